@@ -1,0 +1,88 @@
+# Build settings and helper functions shared by every folder.
+#
+#   cv_library(NAME SOURCES ... [PUBLIC libs] [PRIVATE libs])   one static library per source folder
+#   cv_test(NAME LABELS ... LIBS ...)                            tests/<folder>/NAME.cpp, one executable
+#   cv_fuzz(NAME LIBS ... [SEEDS dir])                           tests/<folder>/NAME.cpp, a libFuzzer target
+#   cv_bench(NAME LIBS ...)                                      bench/NAME.cpp, a Google Benchmark program
+
+set(CV_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT TEMBROLA_FUZZ_BUILD)
+  list(APPEND CV_WARNINGS -Werror)
+endif()
+
+if(TEMBROLA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -O1)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(TEMBROLA_FUZZ_BUILD)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer -gline-tables-only)
+  add_link_options(-fsanitize=address,undefined)
+  add_custom_target(fuzz_all)
+endif()
+
+if(TEMBROLA_TESTS AND NOT TEMBROLA_FUZZ_BUILD)
+  enable_testing()
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+
+if(TEMBROLA_BENCH AND NOT TEMBROLA_FUZZ_BUILD)
+  find_package(benchmark REQUIRED)
+endif()
+
+function(cv_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${CV_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+endfunction()
+
+# A test executable from tests/<folder>/<name>.cpp; every test in it carries the given labels.
+function(cv_test name)
+  if(NOT TEMBROLA_TESTS OR TEMBROLA_FUZZ_BUILD)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "LABELS;LIBS;SOURCES" ${ARGN})
+  add_executable(${name} ${name}.cpp ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${CV_WARNINGS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()
+
+# A libFuzzer target from tests/<folder>/<name>.cpp. The clang fuzz tree builds it; the test tree
+# runs it from there for TEMBROLA_FUZZ_SECONDS on the seeds in SEEDS (default tests/fuzz_seeds/<name>).
+function(cv_fuzz name)
+  cmake_parse_arguments(ARG "" "SEEDS" "LIBS" ${ARGN})
+  if(NOT ARG_SEEDS)
+    set(ARG_SEEDS ${CMAKE_SOURCE_DIR}/tests/fuzz_seeds/${name})
+  endif()
+  if(TEMBROLA_FUZZ_BUILD)
+    add_executable(${name} ${name}.cpp)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(fuzz_all ${name})
+  elseif(TEMBROLA_TESTS AND TEMBROLA_FUZZ_DIR)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    add_test(NAME fuzz.${name}
+      COMMAND bash ${CMAKE_SOURCE_DIR}/tools/run_fuzz.sh ${TEMBROLA_FUZZ_DIR}/${rel}/${name}
+              ${ARG_SEEDS} ${TEMBROLA_FUZZ_SECONDS})
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+  endif()
+endfunction()
+
+# A Google Benchmark program from bench/<name>.cpp.
+function(cv_bench name)
+  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  add_executable(${name} ${name}.cpp ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${CV_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

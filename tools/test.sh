@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every test (AddressSanitizer and UndefinedBehaviorSanitizer),
+# every fuzz target (clang's libFuzzer) and every benchmark, then runs the whole suite through ctest
+# in a pinned environment: UTC, C.UTF-8, a fresh HOME and XDG folders, pinned fonts and an Xvfb server.
+# Arguments go to ctest, so `tools/test.sh -L core` runs one label.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bash "$root/tools/setup.sh"
+
+jobs=$(nproc)
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+
+# Fuzz targets need clang; they get a build tree of their own, which the main tree's ctest runs.
+cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DTEMBROLA_FUZZ_BUILD=ON \
+  "${launcher[@]}" >/dev/null
+cmake --build "$root/build/fuzz" --target fuzz_all -j "$jobs"
+
+cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DTEMBROLA_SANITIZE=ON -DTEMBROLA_TESTS=ON -DTEMBROLA_BENCH=ON \
+  -DTEMBROLA_FUZZ_DIR="$root/build/fuzz" "${launcher[@]}" >/dev/null
+cmake --build "$root/build/test" -j "$jobs"
+
+# The pinned environment.
+scratch=$(mktemp -d /tmp/tembrola-test.XXXXXX)
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+export TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8
+export HOME="$scratch/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+export XDG_CACHE_HOME="$HOME/.cache" XDG_STATE_HOME="$HOME/.local/state"
+export XDG_RUNTIME_DIR="$scratch/runtime"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME"
+mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
+sed "s|@CACHE@|$scratch/fontconfig|" "$root/tools/fonts.conf.in" > "$scratch/fonts.conf"
+export FONTCONFIG_FILE="$scratch/fonts.conf"
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+# The X server for tests labelled x11: a display number of its own, stopped on exit.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+if [ ! -s "$scratch/display" ]; then
+  echo "test: Xvfb did not start" >&2; cat "$scratch/xvfb.log" >&2; exit 1
+fi
+export DISPLAY=":$(cat "$scratch/display")"
+
+ctest --test-dir "$root/build/test" --output-on-failure --no-tests=error -j "$jobs" "$@"

@@ -5,6 +5,8 @@
 # Arguments go to ctest, so `tools/test.sh -L core` runs one label.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# TEMBROLA_BUILD_DIR lets several working copies of the build share one checkout.
+build=${TEMBROLA_BUILD_DIR:-$root/build}
 bash "$root/tools/setup.sh"
 
 jobs=$(nproc)
@@ -12,15 +14,24 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
 # Fuzz targets need clang; they get a build tree of their own, which the main tree's ctest runs.
-cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DTEMBROLA_FUZZ_BUILD=ON \
-  "${launcher[@]}" >/dev/null
-cmake --build "$root/build/fuzz" --target fuzz_all -j "$jobs"
+# TEMBROLA_NO_FUZZ=1 leaves them out, and TEMBROLA_BUILD_TARGETS="a b" builds only those targets:
+# both are for quick rounds while working on one area.
+fuzz_dir="$build/fuzz"
+if [ -n "${TEMBROLA_NO_FUZZ:-}" ]; then
+  fuzz_dir=""
+else
+  cmake -S "$root" -B "$build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DTEMBROLA_FUZZ_BUILD=ON \
+    "${launcher[@]}" >/dev/null
+  cmake --build "$build/fuzz" --target fuzz_all -j "$jobs"
+fi
 
-cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+cmake -S "$root" -B "$build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DTEMBROLA_SANITIZE=ON -DTEMBROLA_TESTS=ON -DTEMBROLA_BENCH=ON \
-  -DTEMBROLA_FUZZ_DIR="$root/build/fuzz" "${launcher[@]}" >/dev/null
-cmake --build "$root/build/test" -j "$jobs"
+  -DTEMBROLA_FUZZ_DIR="$fuzz_dir" "${launcher[@]}" >/dev/null
+targets=()
+for t in ${TEMBROLA_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$build/test" -j "$jobs" "${targets[@]}"
 
 # The pinned environment.
 scratch=$(mktemp -d /tmp/tembrola-test.XXXXXX)
@@ -52,4 +63,4 @@ if [ ! -s "$scratch/display" ]; then
 fi
 export DISPLAY=":$(cat "$scratch/display")"
 
-ctest --test-dir "$root/build/test" --output-on-failure --no-tests=error -j "$jobs" "$@"
+ctest --test-dir "$build/test" --output-on-failure --no-tests=error -j "$jobs" "$@"

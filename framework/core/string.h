@@ -3,6 +3,17 @@
 #include <cstdarg>
 #include <cstdint>
 
+// Declarations that the text-tool operations below need (text_search.h, find_replace.h, wildcard.h and
+// the container headers define them).
+using FindFlags = uint32_t;
+using SplitFlags = uint32_t;
+using CharTest = bool (*)(int);
+template <typename T> class Collection;
+template <typename T> class FlatVector;
+class WildcardA;
+class WildcardW;
+struct FindReplaceJob;
+
 // The framework's only text class and its general byte buffer. Narrow (Windows-1252, or UTF-8 where a
 // path starts with '|') and UTF-16 text share the class: plain operations count bytes, operations ending
 // in _wide count 16-bit units. A 16-bit zero always follows the data, so the buffer reads as a C string of
@@ -19,10 +30,290 @@ public:
     // ---- Comparison, case and character classes (string_compare.cpp) ----
 
     // ---- Editing, trimming and line breaks (string_edit.cpp) ----
+    // Positions and counts are bytes, or 16-bit units for the _wide forms; a start below 0 counts as 0
+    // and a count of 0x7fffffff means to the end. A line break is CR, LF, CR LF or LF CR.
+
+    bool truncate_at(char ch);
+    bool truncate_at_wide(char16_t unit);
+    bool truncate_at_any(const char* set);
+    bool truncate_at_any_wide(const char16_t* set);
+    bool truncate_at_blank();
+    bool truncate_at_text(const char* text, FindFlags flags);
+    bool truncate_at_last(char ch);
+    bool truncate_after_last(char ch);
+    bool keep_first_line();
+
+    int32_t remove_start(int32_t n);
+    int32_t remove_end(int32_t n);
+    int32_t remove_start_wide(int32_t units);
+    int32_t remove_end_wide(int32_t units);
+    bool erase_wide(int32_t index, int32_t count);
+    bool drop_first(char ch);
+    bool drop_last(char ch);
+    bool drop_first_wide(char16_t unit);
+    bool drop_last_wide(char16_t unit);
+    bool drop_first_wide_in_set(const char16_t* set);
+    bool drop_trailing_line_break();
+    bool drop_trailing_line_break_wide();
+    bool strip_enclosing(char ch);
+    bool strip_enclosing_wide(char16_t unit);
+    bool strip_enclosing_pair(char open, char close);
+    bool remove_prefix(const char* text, int32_t n = 0x7fffffff);
+    bool remove_prefix_nocase(const char* text, int32_t n = 0x7fffffff);
+    bool remove_prefix_wide(const char16_t* text, int32_t units = 0x7fffffff);
+    bool remove_prefix_wide_nocase(const char16_t* text, int32_t units = 0x7fffffff);
+    bool remove_prefix_string_nocase(const String& other);
+    bool remove_prefix_string_wide_nocase(const String& other);
+    bool remove_suffix(const char* text, int32_t n = 0x7fffffff);
+    bool remove_suffix_nocase(const char* text, int32_t n = 0x7fffffff);
+    bool remove_suffix_wide(const char16_t* text, int32_t units = 0x7fffffff);
+    bool remove_suffix_wide_nocase(const char16_t* text, int32_t units = 0x7fffffff);
+    int32_t strip_leading_zeros();
+
+    // Each of these returns the removed piece and removes it from this String.
+    String cut(int32_t pos, int32_t count);
+    String cut_wide(int32_t pos, int32_t count);
+    String cut_start(int32_t n);
+    String cut_after_char(char ch);
+    String cut_before_char(char ch);
+    String pop_token(char ch);
+    String pop_token_wide(char16_t unit);
+    String pop_line();
+    String pop_line_wide();
+    String cut_quoted(char quote, int32_t pos);
+    String cut_quoted_wide(char16_t quote, int32_t pos);
+    bool cut_bracketed_end(char open, char close, String* inner);
+    bool cut_bracketed_end_wide(char16_t open, char16_t close, String* inner);
+    char pop_first_byte();
+    char16_t pop_first_wide();
+    char pop_last_byte();
+    int32_t pop_int();
+
+    int32_t collapse_spaces();
+    int32_t collapse_spaces_wide();
+    int32_t replace_trailing_run(char from, char to);
+    int32_t trim_wide();
+    bool ends_with_line_break_wide() const;
+
+    // Each returns the index of the find, or -1 and no change.
+    int32_t drop_before(const char* text, bool case_sensitive);
+    int32_t drop_before_wide(const char16_t* text, bool case_sensitive);
+    int32_t drop_through(const char* text, bool case_sensitive);
+    int32_t drop_through_char(char ch);
+    int32_t drop_through_wide_char(char16_t unit);
+    int32_t drop_through_last_char(char ch);
+    int32_t drop_before_last_of(const char* set);
+    int32_t drop_before_last_of_wide(const char16_t* set);
+    int32_t drop_before_last_wide_char(char16_t unit);
+    int32_t drop_first_line();
+
+    int32_t remove_char(char ch, int32_t start = 0, int32_t count = 0x7fffffff);
+    int32_t remove_wide_char(char16_t unit, int32_t start = 0, int32_t count = 0x7fffffff);
+    bool remove_first_char(char ch, int32_t start = 0, FindFlags flags = 0);
+    bool remove_first_wide_char(char16_t unit, int32_t start = 0, FindFlags flags = 0);
+    int32_t remove_chars(const char* set, int32_t start, uint32_t flags);
+    int32_t remove_chars_wide(const char16_t* set, int32_t start, uint32_t flags);
+    int32_t keep_only(CharTest predicate, int32_t start = 0);
+    int32_t keep_only_wide(CharTest predicate, int32_t start = 0);
+    int32_t remove_wide_text(const char16_t* text, int32_t max_count, bool case_sensitive);
+    int32_t remove_positions(const FlatVector<int32_t>& positions);
+    int32_t remove_positions_wide(const FlatVector<int32_t>& positions);
+    int32_t remove_duplicate_lines();
+    int32_t remove_duplicate_lines_wide();
+
+    bool ensure_leading(char ch);
+    bool ensure_leading_wide(char16_t unit);
+    bool ensure_trailing(char ch);
+    bool ensure_trailing_wide(char16_t unit);
+    bool ensure_prefix(const char* text, int32_t n = 0x7fffffff);
+    bool ensure_prefix_wide(const char16_t* text, int32_t units = 0x7fffffff);
+    bool ensure_prefix_wide_nocase(const char16_t* text, int32_t units = 0x7fffffff);
+    bool ensure_suffix(const char* text, int32_t n = 0x7fffffff);
+    bool ensure_suffix_wide(const char16_t* text, int32_t units = 0x7fffffff);
+    bool ensure_trailing_line_break();
+    bool ensure_trailing_line_break_wide();
+    bool end_with_line_break();
+    bool ensure_blank_line_wide();
+    bool ensure_trailing_line_breaks(int32_t n);
+
+    int32_t normalize_line_breaks();
+    int32_t normalize_line_breaks_wide();
+    int32_t line_breaks_to_lf();
+    int32_t line_breaks_to_lf_wide();
+    int32_t replace_line_breaks(const char* text);
+    int32_t replace_line_breaks_wide(const char16_t* text);
+    int32_t to_single_line();
+    int32_t to_single_line_wide();
+    int32_t count_lines() const;
+    int32_t count_lines_wide() const;
+    int32_t count_trailing_line_breaks() const;
+    int32_t count_trailing_line_breaks_wide() const;
+    int32_t count_trailing_char(char ch) const;
+    int32_t count_trailing_if(CharTest predicate) const;
+
+    // 2 for FF FE (UTF-16LE), 3 for FE FF (UTF-16BE), 4 for EF BB BF (UTF-8), 1 for none.
+    int32_t detect_bom() const;
+    int32_t strip_bom();
 
     // ---- Search and splitting (text_search.cpp) ----
+    // Results are indexes (units for the _wide forms) or -1; nothing here changes the String except
+    // the trims. text_search.h has the FindFlags and SplitFlags bits.
+
+    int32_t find(const char* pattern, int32_t start = 0, FindFlags flags = 0, int32_t pattern_length = 0x7fffffff,
+                 WildcardA* portions = nullptr) const;
+    int32_t find_wide(const char16_t* pattern, int32_t start = 0, FindFlags flags = 0,
+                      int32_t pattern_length = 0x7fffffff, WildcardW* portions = nullptr) const;
+    int32_t find_text(const char* pattern, int32_t pattern_length, int32_t start, FindFlags flags) const;
+    int32_t find_text_wide(const char16_t* pattern, int32_t pattern_length, int32_t start, FindFlags flags) const;
+    bool split_at(const char* separator, String& before, String& after) const;
+    bool split_at_index(int32_t index, String& before, String& after) const;
+    bool split_at_index_wide(int32_t index, String& before, String& after) const;
+    bool split_at_char(char ch, String& before, String& after) const;
+    bool split_at_char_wide(char16_t unit, String& before, String& after) const;
+    bool split_at_any_of(const char* set, String& before, String& after) const;
+    int32_t count_occurrences(const char* text, int32_t start = 0, FindFlags flags = 0) const;
+    bool contains_wide(const char16_t* text, int32_t count = 0x7fffffff) const;
+    bool contains_wide(const String& other) const;
+    bool contains_wide_nocase(const char16_t* text, int32_t count = 0x7fffffff) const;
+    bool contains_wide_nocase(const String& other) const;
+    bool contains_line_wide(const char16_t* text, int32_t count, bool exact) const;
+
+    int32_t find_char(char ch, int32_t start = 0, FindFlags flags = 0) const;
+    int32_t find_wide_char(char16_t unit, int32_t start = 0, FindFlags flags = 0) const;
+    const char* find_char_pointer(char ch, int32_t start = 0, FindFlags flags = 0) const;
+    int32_t find_last_char(char ch, int32_t start = 0x7fffffff, FindFlags flags = 0) const;
+    int32_t find_last_wide_char(char16_t unit, int32_t start = 0x7fffffff, FindFlags flags = 0) const;
+    int32_t find_last_byte(char ch, int32_t start = 0x7fffffff) const;
+    int32_t find_last_wide_unit(char16_t unit, int32_t start = 0x7fffffff) const;
+    bool contains_char(char ch) const;
+    bool contains_wide_char(char16_t unit) const;
+    int32_t find_first_of(const char* set, int32_t start = 0) const;
+    int32_t find_first_of_wide(const char16_t* set, int32_t start = 0) const;
+    int32_t find_first_not_of(const char* set, int32_t start = 0) const;
+    int32_t find_first_not_of_wide(const char16_t* set, int32_t start = 0) const;
+    int32_t find_last_of(const char* set, int32_t start = 0x7fffffff) const;
+    int32_t find_last_of_wide(const char16_t* set, int32_t start = 0x7fffffff) const;
+    int32_t find_last_not_of_wide(const char16_t* set, int32_t start = 0x7fffffff) const;
+    int32_t find_line_break(int32_t start = 0) const;
+    int32_t find_blank(int32_t start = 0) const;
+    int32_t find_blank_wide(int32_t start = 0) const;
+
+    int32_t find_first_if(int32_t start, CharTest test) const;
+    int32_t find_first_if_wide(int32_t start, CharTest test) const;
+    int32_t find_first_if_not(int32_t start, CharTest test) const;
+    int32_t find_first_if_not_wide(int32_t start, CharTest test) const;
+    int32_t find_last_if(int32_t start, CharTest test) const;
+    int32_t find_last_if_wide(int32_t start, CharTest test) const;
+    int32_t find_last_if_not(int32_t start, CharTest test) const;
+    int32_t find_last_if_not_wide(int32_t start, CharTest test) const;
+
+    int32_t find_int_start(int32_t start = 0) const;
+    int32_t find_number_start(int32_t start = 0) const;
+    int32_t find_number_start_wide(int32_t start = 0) const;
+    // Line-end flags: 0x40 the break itself, 0x10 skip quoted parts, 0x80 the length instead of -1,
+    // 0x1000 (UTF-16 only) big-endian units.
+    int32_t find_line_end(int32_t pos, uint32_t flags = 0) const;
+    int32_t find_line_end_wide(int32_t pos, uint32_t flags = 0) const;
+    int32_t find_line_start(int32_t pos, uint32_t flags = 0) const;
+    int32_t find_line_start_wide(int32_t pos, uint32_t flags = 0) const;
+    int32_t find_last_line_break(int32_t pos) const;
+    int32_t find_last(const char* text, int32_t start, bool case_sensitive) const;
+    int32_t find_last_wide(const char16_t* text, int32_t start, bool case_sensitive) const;
+
+    bool starts_with(const char* text, int32_t n = 0x7fffffff) const;
+    bool starts_with_string(const String& other, int32_t n = 0x7fffffff) const;
+    bool starts_with_nocase(const char* text, int32_t n = 0x7fffffff) const;
+    bool starts_with_any(const char* text, ...) const;
+    bool starts_with_any_nocase(const char* text, ...) const;
+    bool starts_with_wide(const char16_t* text, int32_t units = 0x7fffffff) const;
+    bool starts_with_wide_nocase(const char16_t* text, int32_t units = 0x7fffffff) const;
+    bool starts_with_string_wide_nocase(const String& other, int32_t units = 0x7fffffff) const;
+    bool first_char_equals_nocase(char ch) const;
+    bool first_char_in(const char* set) const;
+    bool first_wide_in(const char16_t* set) const;
+    bool ends_with(const char* text, int32_t n = 0x7fffffff) const;
+    bool ends_with_wide(const char16_t* text, int32_t units = 0x7fffffff) const;
+    bool last_char_in(const char* set) const;
+    bool last_wide_in(const char16_t* set) const;
+
+    // Cursor steps; reading outside the text gives the character 0, which stops every run.
+    int32_t skip_run(int32_t& position, char ch) const;
+    int32_t skip_run_wide(int32_t& position, char16_t unit) const;
+    int32_t skip_blanks_at(int32_t& position) const;
+    int32_t skip_blanks_at_wide(int32_t& position) const;
+    bool skip_line_break(int32_t& position) const;
+    bool skip_line_break_wide(int32_t& position) const;
+    bool skip_line_break_back(int32_t& position) const;
+    bool skip_line_break_back_wide(int32_t& position) const;
+
+    // Hands each token to receiver.add (the final empty token of flag 0x1 to add_ptr(nullptr));
+    // returns the number of tokens.
+    int32_t split(Collection<String>& receiver, const char* delimiters, SplitFlags flags = 0) const;
+    int32_t split_wide(Collection<String>& receiver, const char16_t* delimiters, SplitFlags flags = 0) const;
+    int32_t split_ints(Collection<int32_t>& receiver) const;
+    int32_t split_doubles(Collection<double>& receiver) const;
+
+    int32_t trim_start();
+    int32_t trim_end();
+    int32_t trim_start_wide();
+    int32_t trim_end_wide();
+    int32_t trim_start_chars(const char* set);
+    int32_t trim_end_chars(const char* set);
+    int32_t trim_start_chars_wide(const char16_t* set);
+    int32_t trim_end_chars_wide(const char16_t* set);
+    int32_t trim_start_byte(char ch);
+    int32_t trim_end_byte(char ch);
+    int32_t trim_start_unit_wide(char16_t unit);
+    int32_t trim_end_unit_wide(char16_t unit);
+    int32_t trim_unquote();
+    int32_t trim_unquote_wide();
+    int32_t remove_blank_run(int32_t position, bool forward);
+    int32_t trim_line_ends();
+    int32_t trim_line_ends_wide();
+    int32_t trim_line_starts();
+    int32_t trim_line_starts_wide();
 
     // ---- Find and replace (find_replace.cpp) ----
+    // Range replacements return false and change nothing for a bad range; find_replace.h has the job.
+
+    bool replace(int32_t pos, int32_t count, const String& text);
+    bool replace_fill(int32_t pos, int32_t count, char byte, int32_t n);
+    bool replace_repeat(int32_t pos, int32_t count, const char* text, int32_t n);
+    bool replace_wide_units(int32_t pos, int32_t count, const char16_t* units, int32_t n);
+    bool replace_wide(int32_t pos, int32_t count, const String& text);
+    int32_t replace_wcstr(int32_t pos, int32_t count, const char16_t* text);
+    bool replace_wide_unit(int32_t pos, int32_t count, char16_t unit);
+    bool replace_fill_wide(int32_t pos, int32_t count, char16_t unit, int32_t n);
+
+    int32_t replace_char(char from, char to, bool case_sensitive);
+    int32_t replace_wide_char(char16_t from, char16_t to, bool case_sensitive);
+    int32_t replace_char_by_text(char byte, const char* text, FindFlags flags = 0);
+    int32_t replace_wide_char_by_text(char16_t unit, const char16_t* text, FindFlags flags = 0);
+    int32_t double_char(char byte);
+    int32_t replace_text_by_unit(const char16_t* text, char16_t unit, FindFlags flags = 0);
+
+    bool replace_first(const char* find, const char* replacement);
+    bool replace_first_wide(const char16_t* find, const char16_t* replacement);
+    bool replace_prefix_wide(const char16_t* text, const char16_t* replacement, uint32_t flags = 0);
+    int32_t replace_lines_wide(const char16_t* text, const char16_t* replacement, uint32_t flags = 0);
+
+    int32_t find_replace_job(FindReplaceJob& job);
+    int32_t find_replace_job_wide(FindReplaceJob& job);
+    int32_t find_replace(const char* find, const char* replacement, FindFlags flags = 0, int32_t start = 0,
+                         int32_t limit = 0x7fffffff, int32_t skip = 0);
+    int32_t find_replace_string(const char* find, const String& replacement, FindFlags flags = 0,
+                                int32_t start = 0, int32_t limit = 0x7fffffff, int32_t skip = 0);
+    int32_t find_replace_bytes(const char* find, int32_t find_length, const char* replacement,
+                               int32_t replacement_length, FindFlags flags = 0, int32_t start = 0,
+                               int32_t limit = 0x7fffffff, int32_t skip = 0);
+    int32_t find_replace_by_char(const char* find, char replacement, FindFlags flags = 0, int32_t start = 0);
+    int32_t find_replace_wide(const char16_t* find, const char16_t* replacement, FindFlags flags = 0,
+                              int32_t start = 0, int32_t limit = 0x7fffffff, int32_t skip = 0);
+    int32_t find_replace_wide_string(const char16_t* find, const String& replacement, FindFlags flags = 0,
+                                     int32_t start = 0, int32_t limit = 0x7fffffff, int32_t skip = 0);
+    int32_t find_replace_wide_units(const char16_t* find, int32_t find_units, const char16_t* replacement,
+                                    int32_t replacement_units, FindFlags flags = 0, int32_t start = 0,
+                                    int32_t limit = 0x7fffffff, int32_t skip = 0);
 
     // ---- Number text (number_text.cpp) ----
     // Parsers and free formatting functions: framework/core/number_text.h.
@@ -76,7 +367,58 @@ public:
 
     // ---- Lines and words (line_tools.cpp) ----
 
+    int32_t line_count_trailing() const;
+    int32_t line_count_trailing_wide() const;
+    int32_t line_count() const;
+    int32_t line_count_wide() const;
+    int32_t longest_line(int32_t* index) const;
+    int32_t longest_line_wide(int32_t* index) const;
+    int32_t line_with_most_words(int32_t* index) const;
+    int32_t line_with_most_words_wide(int32_t* index) const;
+    int32_t visible_length_wide() const;
+
+    bool read_line_at(String& line, int32_t& position) const;
+    bool delete_line(int32_t& position);
+    bool delete_line_wide(int32_t& position);
+    int32_t find_line_wide(const char16_t* text, int32_t count, bool exact) const;
+
+    int32_t sort_lines(bool descending);
+    int32_t sort_lines_wide(bool descending);
+    void reverse_lines(String& out) const;
+    void reverse_lines_wide(String& out) const;
+    int32_t indent_lines(int32_t count, char ch);
+    int32_t indent_lines_wide(int32_t count, char16_t unit);
+    int32_t sentence_spacing();
+    int32_t sentence_spacing_wide();
+    int32_t shuffle_lines();
+    int32_t shuffle_lines_wide();
+    int32_t split_at_zeros(Collection<String>& receiver) const;
+    int32_t split_at_zeros_wide(Collection<String>& receiver) const;
+
+    // Word flags: 0x1 first skip whitespace, 0x4 first skip blanks, 0x2 afterwards skip whitespace,
+    // 0x8 afterwards skip blanks; word_bounds knows only 0x1 (the end moves over following spaces).
+    bool word_bounds(int32_t position, int32_t* start, int32_t* end, uint32_t flags = 0) const;
+    bool word_bounds_wide(int32_t position, int32_t* start, int32_t* end, uint32_t flags = 0) const;
+    bool next_word(int32_t& position, uint32_t flags = 0) const;
+    bool next_word_wide(int32_t& position, uint32_t flags = 0) const;
+    bool previous_word(int32_t& position, uint32_t flags = 0) const;
+    bool previous_word_wide(int32_t& position, uint32_t flags = 0) const;
+
+    bool truncate_visible_wide(int32_t count);
+    bool truncate_wide(int32_t units);
+
     // ---- Enclosing, reversal and byte order (string_misc.cpp) ----
+
+    bool enclose(char byte);
+    bool enclose_pair(char open, char close);
+    bool enclose_cstr(const char* text);
+    bool enclose_wcstr(const char16_t* text);
+    void reverse_bytes();
+    void reverse_lines_in_place();
+    void reverse_lines_in_place_wide();
+    bool assign_wide_swapped(const char16_t* units, int32_t count);
+    bool assign_narrowed(const char16_t* units, int32_t count);
+    bool assign_narrowed_string(const String& other);
 
 private:
     char* m_data = nullptr;

@@ -1,0 +1,80 @@
+#pragma once
+// Regions: sets of pixels made of rectangles, ellipses, rounded rectangles and polygons, with the
+// algebra of the drawing interface (and, or, xor, difference, copy). Backed by pixman.
+//
+// Coordinates are device pixels. Every shape constructor takes its bounding rectangle in the
+// exclusive form of the drawing interface; ellipses and rounded rectangles keep that interface's
+// rule that their shape covers one pixel less than the bounding rectangle on the right and bottom,
+// so that {0, 0, 11, 11} gives an ellipse ten pixels across.
+
+#include "framework/os/types.h"
+
+#include <pixman.h>
+
+#include <cstddef>
+#include <vector>
+
+namespace os {
+
+// Modes of `Region::combine`.
+constexpr int RGN_AND = 1;
+constexpr int RGN_OR = 2;
+constexpr int RGN_XOR = 3;
+constexpr int RGN_DIFF = 4;
+constexpr int RGN_COPY = 5;
+
+// What a region operation reports about its result.
+constexpr int REGION_ERROR = 0;
+constexpr int NULLREGION = 1;
+constexpr int SIMPLEREGION = 2;
+constexpr int COMPLEXREGION = 3;
+
+// Polygon fill modes.
+constexpr int ALTERNATE = 1;
+constexpr int WINDING = 2;
+
+class Region {
+public:
+    Region();
+    explicit Region(Rect const& rect);
+    Region(Region const& other);
+    Region(Region&& other) noexcept;
+    Region& operator=(Region const& other);
+    Region& operator=(Region&& other) noexcept;
+    ~Region();
+
+    static Region from_rects(Rect const* rects, std::size_t count);
+    // The ellipse inside `box`, one pixel short on the right and bottom (see above).
+    static Region ellipse(Rect const& box);
+    // A rectangle with rounded corners whose corner ellipse is corner_width x corner_height.
+    static Region round_rect(Rect const& box, int corner_width, int corner_height);
+    // The pixels whose centres lie inside the polygon, by the fill mode (ALTERNATE or WINDING).
+    static Region polygon(Point const* points, std::size_t count, int fill_mode);
+    static Region polygons(Point const* points, int const* counts, std::size_t polygon_count, int fill_mode);
+
+    // Queries.
+    bool is_empty() const;
+    int complexity() const; // NULLREGION, SIMPLEREGION or COMPLEXREGION
+    Rect bounds_get() const; // {0,0,0,0} when empty
+    bool contains(Point p) const;
+    bool intersects(Rect const& rect) const;
+    std::vector<Rect> rects_get() const; // in bands, top to bottom, left to right
+    friend bool operator==(Region const& a, Region const& b);
+
+    // Commands. Each returns the complexity of the result.
+    int rect_set(Rect const& rect);
+    int clear();
+    int combine(Region const& a, Region const& b, int mode); // this = a <mode> b; REGION_ERROR for a bad mode
+    int intersect(Rect const& rect);
+    int unite(Rect const& rect);
+    int subtract(Rect const& rect);
+    int offset(int dx, int dy);
+
+    pixman_region32_t* native() { return &m_region; }
+    pixman_region32_t const* native() const { return &m_region; }
+
+private:
+    pixman_region32_t m_region;
+};
+
+} // namespace os

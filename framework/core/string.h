@@ -24,8 +24,178 @@ struct FindReplaceJob;
 class String {
 public:
     // ---- Storage, capacity and the edit primitive (string.cpp) ----
+    // The block comes from memory_reallocate and goes back to the C heap's free. Lengths and positions
+    // are bytes (16-bit units in the _wide forms); a count of 0x7fffffff means to the end. Only
+    // replace_bytes, the inserts and appends built on it, keep_range, assign_bytes and assign_widened
+    // accept a source that points into this String's own bytes. Length operations not named try_ end in
+    // the out-of-memory report when memory cannot be had; the try_ forms return null and change nothing.
+
+    String() = default;
+    String(const char* text);       // NOLINT(google-explicit-constructor): a cheap conversion
+    String(const char16_t* text);   // NOLINT(google-explicit-constructor)
+    String(const String& other);
+    String(String&& other) noexcept;
+    String& operator=(String&& other) noexcept;
+    ~String();
+    void clear();
+
+    // Reading: never null, a String without a block reads as the shared empty text.
+    const char* data() const;
+    const char16_t* data_wide() const;
+    // Writing: the block itself, null without one.
+    char* buffer() { return m_data; }
+    char16_t* buffer_wide() { return reinterpret_cast<char16_t*>(m_data); }
+    int32_t length() const { return m_length; }
+    int32_t length_wide() const { return m_length / 2; }
+    int32_t capacity() const { return m_capacity; }
+    bool is_empty() const { return m_length == 0; }
+
+    char* set_length(int32_t n);
+    char* try_set_length(int32_t n);
+    char* try_set_length_tight(int32_t n);
+    char* set_length_exact(int32_t n);
+    char* set_length_grow(int32_t n, int32_t slack);
+    char16_t* try_set_length_wide(int32_t units);
+    char16_t* set_length_exact_wide(int32_t units);
+    void compact();
+    bool extend_to(int32_t n, int32_t slack);
+    char* reserve(int32_t c);
+    char* try_reserve(int32_t c);
+    char* reserve_at_least(int32_t n);
+    void empty();
+    char* empty_with_room(int32_t n);
+    char* append_room(int32_t n);
+    char* append_space(int32_t n);
+    char* try_append_space(int32_t n);
+    char16_t* append_space_wide(int32_t units);
+    void terminate();
+    void update_length();
+    void update_length_wide();
+
+    bool splice(int32_t pos, int32_t count, int32_t new_count);
+    bool replace_bytes(int32_t pos, int32_t count, const void* source, int32_t source_length);
+    bool replace_cstr(int32_t pos, int32_t count, const char* text);
+    bool splice_wide(int32_t index, int32_t count, int32_t new_count);
+    bool insert_wide(const char16_t* text, int32_t index);
+    bool insert_wide_char(char16_t unit, int32_t index);
+    bool insert_wide_n(const char16_t* text, int32_t index, int32_t n);
+    bool insert_fill(uint8_t value, int32_t count, int32_t pos);
+    bool insert_string_part(int32_t pos, const String& other, int32_t n);
+    char* insert_space(int32_t pos, int32_t n);
+    // The list ends with a null pointer.
+    bool prepend_cstrs(const char* text, ...);
+    bool prepend_cstrs_v(const char* text, va_list more);
+    bool prepend_wcstrs(const char16_t* text, ...);
+    bool prepend_wcstrs_v(const char16_t* text, va_list more);
+
+    char* pointer_at(int32_t i);
+    const char* pointer_at(int32_t i) const;
+    char16_t* wide_pointer_at(int32_t i);
+    const char16_t* wide_pointer_at(int32_t i) const;
+    uint8_t byte_at(int32_t i) const;
+    char16_t wide_at(int32_t i) const;
+    bool set_byte_at(int32_t i, uint8_t value);
+    bool set_wide_at(int32_t i, char16_t value);
+    // A bad index is a programming error and ends the program.
+    char& operator[](int32_t i);
+    const char& operator[](int32_t i) const;
+    bool contains_pointer(const void* p) const;
+    bool range_invalid(int32_t pos, int32_t count) const;
+    bool read_bytes_at(void* destination, int32_t pos, int32_t count) const;
+    bool copy_to(void* destination, int32_t n) const;
+    bool copy_to_wide(char16_t* destination, int32_t units) const;
+
+    String mid(int32_t pos, int32_t count) const;
+    String mid_wide(int32_t pos, int32_t count) const;
+    bool mid_into(String& target, int32_t count, int32_t pos) const;
+    bool mid_wide_into(String& target, int32_t count, int32_t pos) const;
+    bool keep_range(int32_t pos, int32_t count);
+    bool keep_range_wide(int32_t pos, int32_t count);
+
+    void take(String& other);
+    void move_assign(String& other);
+    // The caller frees the returned block with the C heap's free.
+    char* detach();
+    static void swap(String& a, String& b);
+    // Takes over a C-heap block holding n bytes (units); n <= 0 frees it.
+    void adopt(void* block, int32_t n);
+    void adopt_wide(void* block, int32_t units);
+
+    char16_t* widen();
+    char* narrow();
+    void narrow_copy(String& target) const;
+    void swap_byte_pairs();
 
     // ---- Assignment, appending and operators (string_assign.cpp) ----
+    // Assignment replaces the old content (to clear is to free the block); appending grows through
+    // replace_bytes at the end unless a comment says otherwise. C-string lists end with a null pointer.
+
+    String& operator=(const String& other);
+    void assign(const String& other);
+    void assign_bytes(const void* source, int32_t n);
+    void assign_if_not_empty(const String& other);
+    void assign_cstr_bounded(const char* text, int32_t n);
+    bool assign_up_to_char(const char* text, char ch);
+    void assign_first_line(const char* text);
+    void assign_wide(const char16_t* text, int32_t units);
+    void assign_widened(const char* text, int32_t n);
+    void assign_widened_cstr(const char* text);
+    // Capacity exactly length + 2; the source must lie outside this String's block.
+    void assign_exact(const void* source, int32_t n);
+    void assign_cstr_exact(const char* text);
+    void assign_string_exact(const String& other);
+    void assign_wcstr_exact(const char16_t* text);
+    void assign_wide_exact(const char16_t* text, int32_t units);
+    // False (and the String cleared) when memory cannot be had.
+    bool try_assign_bytes(const void* source, int32_t n);
+    bool try_assign(const String& other);
+    bool try_assign_cstr(const char* text);
+    bool try_assign_wcstr(const char16_t* text);
+    // Two pieces, capacity exactly n1 + n2 + 2; no source may lie in this String.
+    void assign_concat(const void* source1, int32_t n1, const void* source2, int32_t n2);
+    void assign_concat_strings(const String& a, const String& b);
+    void assign_concat_string_cstr(const String& a, const char* text);
+    void assign_concat_cstr_string(const char* text, const String& a);
+    void assign_concat_cstr(const char* text1, const char* text2);
+    void assign_concat_string_wcstr(const String& a, const char16_t* text);
+    void assign_concat_wcstr_string(const char16_t* text, const String& a);
+    void assign_concat_wcstrs(const char16_t* text1, const char16_t* text2);
+    void assign_cstrs(const char* text, ...);
+    void assign_cstrs_v(const char* text, va_list more);
+    void assign_wcstrs(const char16_t* text, ...);
+    void assign_wcstrs_v(const char16_t* text, va_list more);
+    void assign_cstr_array(const char* const* array);
+    void assign_wcstr_array(const char16_t* const* array);
+
+    void append(const String& other);
+    void append_bytes(const void* source, int32_t n);
+    void append_two(const String& a, const String& b);
+    void append_string_cstr(const String& a, const char* text);
+    void append_cstr_string(const char* text, const String& a);
+    void append_two_cstrs(const char* text1, const char* text2);
+    void append_wide(const char16_t* text, int32_t units);
+    void append_wide_char(char16_t unit);
+    void append_wide_pair(const char16_t* text, const String& a);
+    void append_wide_string_wcstr(const String& a, const char16_t* text);
+    void append_two_wcstrs(const char16_t* text1, const char16_t* text2);
+    void append_cstrs(const char* text, ...);
+    void append_cstrs_v(const char* text, va_list more);
+    void append_wcstrs(const char16_t* text, ...);
+    void append_wcstrs_v(const char16_t* text, va_list more);
+    void append_cstr_array(const char* const* array);
+    void append_wcstr_array(const char16_t* const* array);
+    void append_line(const String& other);
+    void append_line_bytes(const void* source, int32_t n);
+    void append_line_wide(const char16_t* text, int32_t units);
+    void append_line_wide_string(const String& a);
+    void append_cstr_as_line(const char* text);
+    void append_wcstr_as_line(const char16_t* text);
+    void append_int(int32_t value);
+    void append_int64(int64_t value);
+    void append_int_wide(int32_t value);
+    void append_int32_raw(int32_t value);
+    // align 'a': half the padding (rounded down) before the text; 'b': all before; else all after.
+    void append_wide_padded(const char16_t* text, int32_t width, char16_t fill, char align);
 
     // ---- Comparison, case and character classes (string_compare.cpp) ----
 
@@ -425,3 +595,20 @@ private:
     int32_t m_length = 0;
     int32_t m_capacity = 0;
 };
+
+// ---- Storage (string.cpp) ----
+// Capacity for a length set through String::set_length: n + 2 below 64, n + 40 below 16,384, else n + 1,024.
+int32_t string_capacity_for_length(int32_t n);
+// Slack that edits pass to String::set_length_grow: the capacity after a growing edit is about twice the
+// new length (n + 14, n + 48, n + 96 or n + 2,048).
+int32_t string_edit_slack(int32_t n);
+
+// ---- Assignment and operators (string_assign.cpp) ----
+// The lists end with a null pointer.
+String string_from_cstrs(const char* text, ...);
+String string_from_wcstrs(const char16_t* text, ...);
+String operator+(const String& a, const String& b);
+String operator+(const String& a, const char* text);
+String operator+(const String& a, char ch);
+String operator+(const char* text, const String& a);
+String operator+(char ch, const String& a);

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+// Memory for the framework's own buffers (every String, every container block) and what happens when
+// it runs short: the caches that can give memory back are asked first, the request is retried, and only
+// then does the program end with the "Out Of Memory" report. None of this state has a lock: listeners
+// are made and destroyed on the main thread; memory_release_all runs on the thread whose allocation
+// failed.
+
+// Base of every cache that can give memory back when an allocation fails. Constructing one registers
+// it with the listener registry and destroying it unregisters it; the registry only points to listeners
+// and owns none. There is no virtual destructor: a listener is never deleted through this base.
+class MemoryReleaseListener {
+public:
+    MemoryReleaseListener();
+    MemoryReleaseListener(const MemoryReleaseListener&);
+    MemoryReleaseListener& operator=(const MemoryReleaseListener&) { return *this; }
+
+    // Gives back what the object can do without; true when it freed anything. Every class that derives
+    // from this supplies its own: the base version is a programming error and ends the program.
+    virtual bool release_memory();
+
+protected:
+    ~MemoryReleaseListener();
+};
+
+// The registry of listeners, walked in the order they registered. It is made on first use, so a
+// listener built by any start-up step of any module is registered.
+void memory_listener_register(MemoryReleaseListener* listener);
+void memory_listener_unregister(MemoryReleaseListener* listener);
+// Makes sure the registry exists (the core module's first start-up step), and its exit step: the
+// registry's storage goes; listeners destroyed later find nothing to remove.
+void memory_listener_registry_ensure();
+void memory_listener_registry_destroy();
+// Asks every registered listener once, in registration order; true when one of them freed memory. Sets
+// the low-memory flag. After 50,000 calls in the life of the program it asks no one and returns false.
+bool memory_release_all();
+// Empties the registry for good without calling or touching any listener and without freeing anything:
+// from then on nothing registers and nothing is found.
+void memory_listeners_forget();
+
+// realloc (a null block allocates) that never returns null: the new-handler is asked between up to
+// 100 attempts, then the bad-allocation path ends in the report or throws std::bad_alloc. size > 0.
+void* memory_reallocate(void* block, size_t size);
+// realloc with up to 100 attempts while the listeners free memory; null on failure, the block then
+// unchanged and still the caller's. size > 0.
+void* memory_try_reallocate(void* block, size_t size);
+// Forgets the listeners, calls the new-handler once with the size, then throws std::bad_alloc whose
+// what() reads "bad allocation".
+[[noreturn]] void memory_throw_bad_alloc(size_t size);
+
+// The new-handler of the framework: called with the size that could not be had; returns non-zero to
+// ask for another attempt. operator new reaches it too, but the standard new-handler does not learn the
+// size, so such a report shows a size of 0.
+using MemoryNewHandler = int (*)(size_t size);
+MemoryNewHandler memory_new_handler_set(MemoryNewHandler handler); // returns the previous one
+MemoryNewHandler memory_new_handler_get();
+// The core handler: 1 when memory_release_all freed something, otherwise the "Out Of Memory" report
+// through fatal_error_exit (exit code 1).
+int memory_out_handler(size_t size);
+void memory_out_handler_install();
+
+// The advice line of the report. The pointer is kept, not copied: the caller keeps the text alive.
+void memory_advice_default();
+const char* memory_advice_set(const char* text);
+const char* memory_advice_get();
+
+// Set by the first memory_release_all and never cleared by the framework; the crash report reads it.
+void memory_low_flag_set(bool value);
+bool memory_low_flag_get();
+
+// The C heap's realloc by default. Tests put a failing one in place to drive the out-of-memory paths;
+// returns the previous function.
+using MemoryReallocFunction = void* (*)(void* block, size_t size);
+MemoryReallocFunction memory_realloc_function_set(MemoryReallocFunction function);

@@ -1,6 +1,7 @@
 #include "framework/core/c_string.h"
 
 #include "framework/core/char_class.h"
+#include "framework/core/string.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -987,6 +988,27 @@ bool wmemory_contains_line_break(const char16_t* units, int n)
             return true;
     }
     return false;
+}
+
+bool cstr_value_after(const char* text, const char* key, String& output, int flags)
+{
+    const char* found = cstr_find(text, key, (flags & VALUE_AFTER_NOCASE) == 0);
+    if (!found)
+        return false;
+    const char* start = found + cstr_length(key);
+    if (flags & VALUE_AFTER_NEXT_LINE)
+        start = cstr_next_line(start);
+    const char* end = start;
+    while (*end && !char_is_line_break(code_of(*end)))
+        ++end;
+    if ((flags & VALUE_AFTER_NO_TRIM) == 0) {
+        while (start < end && is_whitespace(code_of(*start)))
+            ++start;
+        while (end > start && is_whitespace(code_of(end[-1])))
+            --end;
+    }
+    output.assign_bytes(start, static_cast<int32_t>(end - start));
+    return true;
 }
 
 // ---- Prefixes, suffixes and kinds of text ----

@@ -198,6 +198,98 @@ public:
     void append_wide_padded(const char16_t* text, int32_t width, char16_t fill, char align);
 
     // ---- Comparison, case and character classes (string_compare.cpp) ----
+    // Case conversion in place; each returns the number of characters changed. Narrow forms cover the
+    // length; to_lower_wide and to_upper_wide the units up to the first zero unit; the other _wide forms
+    // length / 2 units. The rules are those of the cstr_ and wcstr_ functions of c_string.h.
+    int32_t lowercase_ascii();
+    int32_t uppercase_ascii();
+    int32_t to_lower();
+    int32_t to_upper();
+    int32_t to_lower_wide();
+    int32_t to_upper_wide();
+    int32_t sentence_case_ascii();
+    int32_t sentence_case();
+    int32_t sentence_case_wide();
+    int32_t title_case_ascii();
+    int32_t title_case();
+    int32_t title_case_wide();
+    int32_t swap_case();
+    int32_t swap_case_wide();
+    // 1 upper case, 2 lower case, 3 title case, 4 sentence case; any other kind does nothing (0).
+    int32_t change_case_wide(int32_t kind);
+    bool capitalize_first_ascii();
+    bool is_single_case() const;
+
+    // Three-way comparison: -1, 0 or 1, negative when this String sorts first. An empty other text gives
+    // 0 when this one is empty too, else 1; otherwise a String without a block gives -1; otherwise the
+    // texts are compared including the terminating zero of the shorter, so a proper prefix sorts first.
+    // Narrow case folding is ASCII; UTF-16 case folding is ICU's full folding (wcstr_compare_nocase).
+    // A units argument of 0x7fffffff means up to the zero unit.
+    int32_t compare(const String& other) const;
+    int32_t compare_nocase(const String& other) const;
+    int32_t compare_cstr_exact(const char* text) const;
+    int32_t compare_cstr_nocase(const char* text) const;
+    int32_t compare_cstr(const char* text, bool case_sensitive, int32_t max_count) const;
+    int32_t compare_n(const String& other, bool case_sensitive, int32_t max_count) const;
+    int32_t compare_wide(const String& other) const;
+    int32_t compare_wcstr(const char16_t* text, int32_t units) const;
+    int32_t compare_wide_nocase(const String& other) const;
+    int32_t compare_wcstr_nocase(const char16_t* text, int32_t units) const;
+    int32_t compare_wide_flag(const String& other, bool case_sensitive) const;
+    int32_t compare_wcstr_flag(const char16_t* text, bool case_sensitive, int32_t units) const;
+    // count bytes (units) from pos against the text; 0x7fffffff when the range is not inside the String.
+    int32_t compare_at(int32_t pos, int32_t count, const char* text, bool case_sensitive) const;
+    int32_t compare_at_wide(int32_t pos, int32_t count, const char16_t* text, bool case_sensitive) const;
+
+    // Equality: texts of different lengths are never equal; two empty texts are.
+    bool equals(const String& other) const;
+    bool equals_nocase(const String& other) const;
+    bool operator==(const String& other) const { return equals(other); }
+    bool operator!=(const String& other) const { return !equals(other); }
+    bool equals_cstr(const char* text) const;
+    bool equals_cstr_nocase(const char* text) const;
+    bool equals_bytes(const void* text, int32_t n) const;
+    bool equals_bytes_nocase(const void* text, int32_t n) const;
+    bool equals_wide(const String& other) const;
+    bool equals_wide_nocase(const String& other) const;
+    bool equals_wcstr(const char16_t* text) const;
+    bool equals_wcstr_nocase(const char16_t* text) const;
+    bool equals_wide_n(const char16_t* text, int32_t units) const;
+    bool equals_wide_n_nocase(const char16_t* text, int32_t units) const;
+    // The candidate lists end with a null pointer; an empty list gives false.
+    bool equals_any_cstr(const char* text, ...) const;
+    bool equals_any_cstr_v(const char* text, va_list more) const;
+    bool equals_any_cstr_nocase(const char* text, ...) const;
+    bool equals_any_cstr_nocase_v(const char* text, va_list more) const;
+    bool equals_any_wcstr(const char16_t* text, ...) const;
+    bool equals_any_wcstr_v(const char16_t* text, va_list more) const;
+    bool equals_any_wcstr_nocase(const char16_t* text, ...) const;
+    bool equals_any_wcstr_nocase_v(const char16_t* text, va_list more) const;
+
+    // Character classes of the content.
+    bool has_high_bytes(int32_t pos, int32_t count) const;
+    bool all_bytes_match(CharTest predicate, int32_t pos, int32_t count) const;
+    bool is_ascii_wide() const;
+    bool is_narrow_wide() const;
+    int32_t count_high_bytes() const;
+    int32_t count_non_ascii_wide() const;
+    // Occurrences outside double-quoted parts; the quotes themselves are never counted.
+    int32_t count_char_unquoted(char ch) const;
+    int32_t count_wide_char_unquoted(char16_t unit) const;
+    int32_t count_wide_char(char16_t unit) const;
+    int32_t leading_span(const char* set) const;
+    int32_t leading_span_wide(const char16_t* set) const;
+    int32_t count_chars_in_set(const char* set, int32_t pos, int32_t count) const;
+    int32_t count_chars_in_set_wide(const char16_t* set, int32_t pos, int32_t count) const;
+    // Sentences of more than two characters; longest and shortest may be null.
+    int32_t sentence_stats(int32_t* longest, int32_t* shortest) const;
+    int32_t sentence_stats_wide(int32_t* longest, int32_t* shortest) const;
+
+    // Byte tools of the C-string library.
+    void fill(uint8_t byte);
+    void xor_bytes(uint8_t value);
+    int32_t edit_distance_nocase(const String& other) const;
+
 
     // ---- Editing, trimming and line breaks (string_edit.cpp) ----
     // Positions and counts are bytes, or 16-bit units for the _wide forms; a start below 0 counts as 0

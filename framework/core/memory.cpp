@@ -46,7 +46,7 @@ struct Registry {
 constinit Registry g_registry;
 // Storage abandoned by memory_listeners_forget stays reachable here, so leak checkers do not report it
 // at exit; it is never touched again.
-constinit RegistryNode** g_abandoned_buckets = nullptr;
+RegistryNode** volatile g_abandoned_buckets = nullptr;
 
 constinit const char* g_advice = DEFAULT_ADVICE;
 std::atomic<bool> g_low_memory{false};

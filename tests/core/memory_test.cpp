@@ -1,0 +1,389 @@
+#include "framework/core/memory.h"
+
+#include "framework/core/fatal_error.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+using testing::ContainsRegex;
+using testing::ExitedWithCode;
+using testing::HasSubstr;
+
+namespace {
+
+// Allocation failure on demand: the next g_failures_left calls of the heap fail.
+int g_failures_left = 0;
+int g_attempts = 0;
+
+void* failing_realloc(void* block, size_t size)
+{
+    ++g_attempts;
+    if (g_failures_left > 0) {
+        if (g_failures_left != INT32_MAX)
+            --g_failures_left;
+        return nullptr;
+    }
+    return std::realloc(block, size);
+}
+
+constexpr int ALWAYS = INT32_MAX;
+
+// Puts the failing heap in place for one test and the real one back afterwards.
+class FailingHeap {
+public:
+    explicit FailingHeap(int failures)
+    {
+        g_failures_left = failures;
+        g_attempts = 0;
+        memory_realloc_function_set(failing_realloc);
+    }
+    ~FailingHeap() { memory_realloc_function_set(nullptr); }
+};
+
+std::vector<std::string> g_calls;
+
+class RecordingListener final : public MemoryReleaseListener {
+public:
+    RecordingListener(const char* name, bool frees) : m_name(name), m_frees(frees) {}
+    ~RecordingListener() = default;
+    bool release_memory() override
+    {
+        g_calls.push_back(m_name);
+        if (m_frees_once) {
+            m_frees_once = false;
+            g_failures_left = 0;
+            return true;
+        }
+        return m_frees;
+    }
+    void free_once_and_cure_the_heap() { m_frees_once = true; }
+
+private:
+    const char* m_name;
+    bool m_frees;
+    bool m_frees_once = false;
+};
+
+class ThrowingListener : public MemoryReleaseListener {
+public:
+    bool release_memory() override
+    {
+        g_calls.push_back("throws");
+        throw std::runtime_error("listener failed");
+    }
+};
+
+// A listener that removes the next one while the walk is in progress.
+class DestroyingListener : public MemoryReleaseListener {
+public:
+    explicit DestroyingListener(RecordingListener** victim) : m_victim(victim) {}
+    bool release_memory() override
+    {
+        g_calls.push_back("destroyer");
+        delete *m_victim;
+        *m_victim = nullptr;
+        return false;
+    }
+
+private:
+    RecordingListener** m_victim;
+};
+
+class BaseOnlyListener : public MemoryReleaseListener {
+public:
+    bool release_memory() override { return MemoryReleaseListener::release_memory(); }
+};
+
+std::string report_header(const char* size_text)
+{
+    return std::string("Out Of Memory.\r\nAdvice: Make sure the hard drive is not full.\r\nRequested size = ") + size_text
+        + "\r\n\r\nStack contents:";
+}
+
+} // namespace
+
+TEST(MemoryTest, ReleaseAllAsksEveryListenerInOrderOfConstruction)
+{
+    g_calls.clear();
+    RecordingListener first("first", false);
+    RecordingListener second("second", true);
+    RecordingListener third("third", false);
+    EXPECT_TRUE(memory_release_all());
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_TRUE(memory_low_flag_get());
+}
+
+TEST(MemoryTest, ReleaseAllIsFalseWhenNobodyFrees)
+{
+    g_calls.clear();
+    RecordingListener only("only", false);
+    EXPECT_FALSE(memory_release_all());
+    EXPECT_EQ(g_calls, std::vector<std::string>{"only"});
+}
+
+TEST(MemoryTest, DestroyedListenerLeavesTheRegistry)
+{
+    g_calls.clear();
+    RecordingListener kept("kept", false);
+    {
+        RecordingListener gone("gone", true);
+    }
+    EXPECT_FALSE(memory_release_all());
+    EXPECT_EQ(g_calls, std::vector<std::string>{"kept"});
+}
+
+TEST(MemoryTest, CopiedListenerRegistersToo)
+{
+    g_calls.clear();
+    RecordingListener original("copy", false);
+    RecordingListener copy(original);
+    memory_release_all();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"copy", "copy"}));
+}
+
+TEST(MemoryTest, ListenerThatThrowsEndsTheWalkKeepingTheResultSoFar)
+{
+    g_calls.clear();
+    RecordingListener frees("frees", true);
+    ThrowingListener throws;
+    RecordingListener never("never", true);
+    EXPECT_TRUE(memory_release_all());
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"frees", "throws"}));
+}
+
+TEST(MemoryTest, ListenerMayDestroyAnotherDuringTheWalk)
+{
+    g_calls.clear();
+    RecordingListener* victim = nullptr;
+    DestroyingListener destroyer(&victim);
+    victim = new RecordingListener("victim", true);
+    RecordingListener last("last", false);
+    EXPECT_FALSE(memory_release_all());
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"destroyer", "last"}));
+    EXPECT_EQ(victim, nullptr);
+}
+
+TEST(MemoryTest, ListenersAreAskedAtMostFiftyThousandTimes)
+{
+    EXPECT_EXIT(
+        {
+            RecordingListener listener("counted", false);
+            for (int i = 0; i < 50000; ++i)
+                memory_release_all();
+            g_calls.clear();
+            memory_low_flag_set(false);
+            bool result = memory_release_all();
+            std::exit(!result && g_calls.empty() && memory_low_flag_get() ? 0 : 2);
+        },
+        ExitedWithCode(0), "");
+}
+
+TEST(MemoryTest, TryReallocateRetriesOnlyWhileListenersFreeMemory)
+{
+    struct Row {
+        const char* name;
+        bool listener_frees;
+        int failures;
+        int expected_attempts;
+        int expected_listener_calls;
+        bool expected_success;
+    };
+    const Row rows[] = {
+        {"nothing to free: one attempt", false, ALWAYS, 1, 1, false},
+        {"always reports success: 100 attempts", true, ALWAYS, 100, 99, false},
+        {"heap recovers on the third attempt", true, 2, 3, 2, true},
+        {"first attempt succeeds", false, 0, 1, 0, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        g_calls.clear();
+        RecordingListener listener("listener", row.listener_frees);
+        FailingHeap heap(row.failures);
+        void* block = memory_try_reallocate(nullptr, 64);
+        EXPECT_EQ(g_attempts, row.expected_attempts);
+        EXPECT_EQ(block != nullptr, row.expected_success);
+        EXPECT_EQ(static_cast<int>(g_calls.size()), row.expected_listener_calls);
+        std::free(block);
+    }
+}
+
+TEST(MemoryTest, TryReallocateLeavesTheBlockWithTheCaller)
+{
+    char* block = static_cast<char*>(memory_reallocate(nullptr, 8));
+    memcpy(block, "kept", 5);
+    {
+        FailingHeap heap(ALWAYS);
+        EXPECT_EQ(memory_try_reallocate(block, 1 << 20), nullptr);
+    }
+    EXPECT_STREQ(block, "kept");
+    std::free(block);
+}
+
+TEST(MemoryTest, ReallocateAsksTheListenersBetweenAttempts)
+{
+    g_calls.clear();
+    RecordingListener healer("healer", false);
+    healer.free_once_and_cure_the_heap();
+    FailingHeap heap(ALWAYS);
+    void* block = memory_reallocate(nullptr, 300);
+    EXPECT_NE(block, nullptr);
+    EXPECT_EQ(g_attempts, 2);
+    EXPECT_EQ(g_calls, std::vector<std::string>{"healer"});
+    std::free(block);
+}
+
+TEST(MemoryTest, OutOfMemoryReportShowsTheSizeInDecimalAndHexadecimal)
+{
+    struct Row {
+        size_t size;
+        const char* size_text;
+    };
+    const Row rows[] = {
+        {300, "300 (0x0000012C)"},
+        {1, "1 (0x00000001)"},
+        {0x7FFFFFFF, "2147483647 (0x7FFFFFFF)"},
+        {5000000000ull, "5000000000 (0x12A05F200)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.size_text);
+        EXPECT_EXIT(
+            {
+                FailingHeap heap(ALWAYS);
+                memory_reallocate(nullptr, row.size);
+            },
+            ExitedWithCode(1), HasSubstr(report_header(row.size_text)));
+    }
+}
+
+TEST(MemoryTest, OutOfMemoryReportEndsWithTenGroupsOfEightStackWords)
+{
+    // Each group starts with a carriage return alone; the first two words are the markers.
+    EXPECT_EXIT(
+        {
+            FailingHeap heap(ALWAYS);
+            memory_reallocate(nullptr, 300);
+        },
+        ExitedWithCode(1),
+        ContainsRegex("Stack contents:\r11223344 55667788( [0-9A-F]{8}){6}(\r[0-9A-F]{8}( [0-9A-F]{8}){7}){9}\n"));
+}
+
+TEST(MemoryTest, OutOfMemoryReportUsesTheAdviceText)
+{
+    EXPECT_EXIT(
+        {
+            memory_advice_set("Close some windows.");
+            FailingHeap heap(ALWAYS);
+            memory_reallocate(nullptr, 16);
+        },
+        ExitedWithCode(1), HasSubstr("Out Of Memory.\r\nAdvice: Close some windows.\r\nRequested size = 16 "));
+}
+
+TEST(MemoryTest, ReportComesAfterListenersStopFreeing)
+{
+    // The listener frees twice, then has nothing left: three attempts, then the report.
+    EXPECT_EXIT(
+        {
+            class TwiceListener : public MemoryReleaseListener {
+            public:
+                bool release_memory() override
+                {
+                    fprintf(stderr, "[release %d]", ++m_calls);
+                    return m_calls <= 2;
+                }
+                int m_calls = 0;
+            } listener;
+            FailingHeap heap(ALWAYS);
+            memory_reallocate(nullptr, 300);
+        },
+        ExitedWithCode(1), HasSubstr("[release 1][release 2][release 3]Out Of Memory."));
+}
+
+TEST(MemoryTest, WithoutNewHandlerReallocateThrowsBadAllocation)
+{
+    EXPECT_EXIT(
+        {
+            memory_new_handler_set(nullptr);
+            FailingHeap heap(ALWAYS);
+            try {
+                memory_reallocate(nullptr, 300);
+            } catch (const std::bad_alloc& error) {
+                std::exit(strcmp(error.what(), "bad allocation") == 0 && g_attempts == 1 ? 0 : 2);
+            }
+            std::exit(3);
+        },
+        ExitedWithCode(0), "");
+}
+
+TEST(MemoryTest, HundredthFailureForgetsTheListenersBeforeTheReport)
+{
+    // A listener that always claims success is asked 99 times; after the 100th attempt the registry
+    // is forgotten and the handler reports.
+    EXPECT_EXIT(
+        {
+            class LiarListener : public MemoryReleaseListener {
+            public:
+                bool release_memory() override
+                {
+                    ++m_calls;
+                    return true;
+                }
+                ~LiarListener() { fprintf(stderr, "[asked %d]", m_calls); }
+                int m_calls = 0;
+            } listener;
+            FailingHeap heap(ALWAYS);
+            fatal_error_display_set([](const char*) { fprintf(stderr, "[attempts %d]", g_attempts); });
+            memory_reallocate(nullptr, 300);
+        },
+        ExitedWithCode(1), HasSubstr("[attempts 100]"));
+}
+
+TEST(MemoryTest, ForgottenRegistryRegistersAndRemovesNothing)
+{
+    EXPECT_EXIT(
+        {
+            RecordingListener before("before", true);
+            memory_listeners_forget();
+            RecordingListener after("after", true);
+            g_calls.clear();
+            bool freed = memory_release_all();
+            std::exit(!freed && g_calls.empty() ? 0 : 2);
+        },
+        ExitedWithCode(0), "");
+}
+
+TEST(MemoryTest, BaseReleaseIsAnInternalFatalError)
+{
+    EXPECT_EXIT(
+        {
+            BaseOnlyListener listener;
+            memory_release_all();
+        },
+        ExitedWithCode(1), HasSubstr("Internal Fatal Error\r\nModule: cv_core\r\nLine: 939\n"));
+}
+
+TEST(MemoryTest, AdviceAndLowMemoryFlag)
+{
+    memory_advice_default();
+    EXPECT_STREQ(memory_advice_get(), "Make sure the hard drive is not full.");
+    static const char custom[] = "Free some space.";
+    EXPECT_EQ(memory_advice_set(custom), custom);
+    EXPECT_EQ(memory_advice_get(), custom);
+    memory_advice_default();
+    memory_low_flag_set(false);
+    EXPECT_FALSE(memory_low_flag_get());
+    memory_low_flag_set(true);
+    EXPECT_TRUE(memory_low_flag_get());
+}
+
+TEST(MemoryTest, StartUpInstallsTheOutOfMemoryHandler)
+{
+    EXPECT_EQ(memory_new_handler_get(), &memory_out_handler);
+    EXPECT_NE(std::get_new_handler(), nullptr);
+}

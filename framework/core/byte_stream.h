@@ -59,6 +59,13 @@ public:
     uint8_t read_until_any_of(const char* set, String& text);
     bool read_until_text(const char* text, String& collected);
     int32_t read_blanks(String& text);
+
+protected:
+    // read_cstr and read_wcstr for readers that can step back: blocks of 512 bytes (1024 for UTF-16)
+    // through read_some, then skip back to just behind the zero. False, with the String left as it
+    // was, when the first block is empty; true otherwise, also when the data ended without a zero.
+    bool read_cstr_in_blocks(String& text);
+    bool read_wcstr_in_blocks(String& text);
 };
 
 // The byte-writing interface: one virtual operation; everything else is built on it.

@@ -21,6 +21,10 @@ int32_t days_in_month(int32_t month, int32_t year); // 0 for a month outside 1..
 int32_t quarter_of_month(int32_t month);
 int32_t current_year(); // the local year now
 
+struct Date;
+// Fills month, day, year and weekday from the Date's day number (a day number of 0: all three 0).
+void date_from_julian_day(Date& date);
+
 // Fixed English names; any index outside the table gives "".
 const char* month_name(int32_t month);         // 1..12
 const char* weekday_name(int32_t weekday);     // 1..7, 1 = Sunday
@@ -77,8 +81,9 @@ struct TimeOfDay {
     bool is_invalid() const;
     int compare(const TimeOfDay& other) const; // no time compares equal to midnight
 
-    // Text (date_text.cpp). The cursor form moves the cursor behind what it read.
-    bool parse(const char*& cursor);
+    // Text (date_text.cpp). The cursor form moves the cursor behind what it read; the other form
+    // reads from the start of the text.
+    bool parse(const char** cursor);
     bool parse(const char* text);
 };
 

@@ -583,6 +583,7 @@ public:
     void assign_int_wide(int32_t value);
     void assign_double(double value, int32_t precision);      // precision < 0: shortest of %.6f
     void assign_double_wide(double value, int32_t precision);
+    void append_double(double value, int32_t digits);          // the text of string_from_double
     void assign_picture(double value, const char* picture);   // "08.2", "8,2", "8,,0" ...
     void insert_thousands_separators(bool group_four_digits);
     void insert_thousands_separators_wide(bool group_four_digits);

@@ -1,0 +1,1309 @@
+#include "framework/core/number_text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "framework/core/format.h"
+
+namespace {
+
+const char* const ONES[] = {"Zero",    "One",     "Two",       "Three",    "Four",     "Five",    "Six",
+                            "Seven",   "Eight",   "Nine",      "Ten",      "Eleven",   "Twelve",  "Thirteen",
+                            "Fourteen", "Fifteen", "Sixteen",  "Seventeen", "Eighteen", "Nineteen"};
+const char* const TENS[] = {"Twenty", "Thirty", "Forty", "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
+const char* const ORDINAL_ONES[] = {"",      "First",   "Second", "Third", "Fourth",
+                                    "Fifth", "Sixth",   "Seventh", "Eighth", "Ninth"};
+const char* const ORDINAL_TENS[] = {"Twentieth", "Thirtieth", "Fortieth",  "Fiftieth",
+                                    "Sixtieth",  "Seventieth", "Eightieth", "Ninetieth"};
+
+template <typename Char>
+bool is_blank(Char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+template <typename Char>
+bool is_digit(Char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+template <typename Char>
+int hex_value_or_minus(Char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+template <typename Char>
+void skip_blanks(const Char*& p)
+{
+    while (is_blank(*p))
+        ++p;
+}
+
+// The integer parser of every width: steps as documented in number_text.h's users; the value wraps.
+template <typename Value, typename Char>
+Value parse_integer(const Char*& cursor, ParseFlags flags, Value failure)
+{
+    if (!cursor)
+        return failure;
+    const Char* p = cursor;
+    if (flags & PARSE_SKIP_LEADING_BLANKS)
+        skip_blanks(p);
+    bool negative = false;
+    if (!(flags & PARSE_NO_SIGN) && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    using Unsigned = std::make_unsigned_t<Value>;
+    Unsigned value = 0;
+    bool any_digit = false;
+    for (;; ++p) {
+        if (is_digit(*p)) {
+            value = static_cast<Unsigned>(value * 10u + static_cast<Unsigned>(*p - '0'));
+            any_digit = true;
+        } else if (*p != ',' || !(flags & PARSE_DIGIT_COMMAS)) {
+            break;
+        }
+    }
+    if (!any_digit) {
+        cursor = p;
+        return failure;
+    }
+    if (flags & PARSE_SKIP_TRAILING_BLANKS)
+        skip_blanks(p);
+    if ((flags & PARSE_SKIP_COMMA_AFTER) && *p == ',') {
+        ++p;
+        if (flags & PARSE_SKIP_TRAILING_BLANKS)
+            skip_blanks(p);
+    }
+    cursor = p;
+    if (negative)
+        value = static_cast<Unsigned>(0u - value);
+    return static_cast<Value>(value);
+}
+
+template <typename Char>
+double parse_double(const Char*& cursor, ParseFlags flags)
+{
+    const double failure = (flags & PARSE_FAIL_MINIMUM) ? PARSE_DOUBLE_FAILURE : 0.0;
+    if (!cursor)
+        return failure;
+    const Char* p = cursor;
+    if (flags & PARSE_SKIP_LEADING_BLANKS)
+        skip_blanks(p);
+    bool negative = false;
+    if (!(flags & PARSE_NO_SIGN) && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+        if (flags & PARSE_BLANKS_AFTER_SIGN) {
+            while (*p == ' ')
+                ++p;
+        }
+    }
+    double value = 0.0;
+    bool any_digit = false;
+    for (;; ++p) {
+        if (is_digit(*p)) {
+            value = value * 10.0 + (*p - '0');
+            any_digit = true;
+        } else if (*p != ',' || !(flags & PARSE_DIGIT_COMMAS)) {
+            break;
+        }
+    }
+    if (*p == '.' && (any_digit || is_digit(p[1]))) {
+        ++p;
+        double divisor = 10.0;
+        for (; is_digit(*p); ++p) {
+            value += (*p - '0') / divisor;
+            divisor *= 10.0;
+            any_digit = true;
+        }
+    }
+    if (!any_digit) {
+        cursor = p;
+        return failure;
+    }
+    if (flags & PARSE_SKIP_TRAILING_BLANKS)
+        skip_blanks(p);
+    cursor = p;
+    return negative ? -value : value;
+}
+
+template <typename Char>
+uint32_t parse_hex(const Char*& cursor, ParseFlags flags)
+{
+    const uint32_t failure = (flags & PARSE_FAIL_MINIMUM) ? 0xFFFFFFFFu : 0u;
+    if (!cursor)
+        return failure;
+    const Char* p = cursor;
+    if (flags & PARSE_SKIP_LEADING_BLANKS)
+        skip_blanks(p);
+    uint32_t value = 0;
+    bool any_digit = false;
+    for (int digit; (digit = hex_value_or_minus(*p)) >= 0; ++p) {
+        value = value * 16u + static_cast<uint32_t>(digit);
+        any_digit = true;
+    }
+    if (!any_digit) {
+        cursor = p;
+        return failure;
+    }
+    if (flags & PARSE_SKIP_TRAILING_BLANKS)
+        skip_blanks(p);
+    cursor = p;
+    return value;
+}
+
+// Decimal text of a 64-bit magnitude with an optional '-', into a buffer of at least 21 characters.
+template <typename Char>
+int32_t decimal_text(Char* out, uint64_t magnitude, bool negative)
+{
+    char digits[24];
+    int32_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    int32_t length = 0;
+    if (negative)
+        out[length++] = '-';
+    while (n > 0)
+        out[length++] = static_cast<Char>(digits[--n]);
+    out[length] = 0;
+    return length;
+}
+
+uint64_t magnitude_of(int64_t value)
+{
+    return value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+}
+
+String narrow_decimal(uint64_t magnitude, bool negative)
+{
+    char text[24];
+    String result;
+    result.assign_bytes(text, decimal_text(text, magnitude, negative));
+    return result;
+}
+
+String wide_decimal(uint64_t magnitude, bool negative)
+{
+    char16_t text[24];
+    String result;
+    result.assign_wide(text, decimal_text(text, magnitude, negative));
+    return result;
+}
+
+// Widens narrow text byte by byte into a new UTF-16 String.
+String widened(const String& narrow)
+{
+    String result;
+    result.assign_widened(narrow.data(), narrow.length());
+    return result;
+}
+
+// "%.*f", or for a negative precision "%.6f" without trailing zeros; a negative zero as zero.
+int32_t double_text(char* out, int32_t capacity, double value, int32_t precision)
+{
+    int32_t n = std::snprintf(out, static_cast<size_t>(capacity), "%.*f", precision < 0 ? 6 : precision, value);
+    if (n < 0 || n >= capacity)
+        n = capacity - 1;
+    if (precision < 0 && std::memchr(out, '.', static_cast<size_t>(n))) {
+        while (n > 0 && out[n - 1] == '0')
+            --n;
+        if (n > 0 && out[n - 1] == '.')
+            --n;
+    }
+    if (n > 1 && out[0] == '-') {
+        bool all_zero = true;
+        for (int32_t i = 1; i < n; ++i) {
+            if (out[i] != '0' && out[i] != '.')
+                all_zero = false;
+        }
+        if (all_zero) {
+            std::memmove(out, out + 1, static_cast<size_t>(n - 1));
+            --n;
+        }
+    }
+    out[n] = 0;
+    return n;
+}
+
+// Number words of a non-negative whole number (steps 3 to 6 of number_words).
+void append_whole_words(String& out, uint64_t n)
+{
+    struct Scale {
+        uint64_t size;
+        const char* word;
+    };
+    static const Scale SCALES[] = {{1000000, " Million"}, {1000, " Thousand"}, {100, " Hundred"}};
+    for (const Scale& scale : SCALES) {
+        if (n >= scale.size) {
+            append_whole_words(out, n / scale.size);
+            out.append_bytes(scale.word, static_cast<int32_t>(std::strlen(scale.word)));
+            n %= scale.size;
+            if (n == 0)
+                return;
+            out.append_bytes(" ", 1);
+        }
+    }
+    const char* word = nullptr;
+    if (n >= 20) {
+        word = TENS[(n - 20) / 10];
+        out.append_bytes(word, static_cast<int32_t>(std::strlen(word)));
+        if (n % 10 == 0)
+            return;
+        out.append_bytes(" ", 1);
+        n %= 10;
+    }
+    word = ONES[n];
+    out.append_bytes(word, static_cast<int32_t>(std::strlen(word)));
+}
+
+void append_cstr(String& out, const char* text)
+{
+    out.append_bytes(text, static_cast<int32_t>(std::strlen(text)));
+}
+
+void append_number_words(String& out, double value, int32_t mode)
+{
+    if (mode == NUMBER_WORDS_YEAR && value > 100 && value < 10000 &&
+        static_cast<int64_t>(value) % 1000 >= 10) {
+        const int64_t whole = static_cast<int64_t>(value);
+        append_whole_words(out, static_cast<uint64_t>(whole / 100));
+        append_cstr(out, " ");
+        if (whole % 100 < 10)
+            append_cstr(out, "Oh ");
+        append_whole_words(out, static_cast<uint64_t>(whole % 100));
+        return;
+    }
+    if (value < 0) {
+        append_cstr(out, "Negative ");
+        value = -value;
+    }
+    const double whole = std::floor(value);
+    append_whole_words(out, static_cast<uint64_t>(whole));
+    const double fraction = value - whole;
+    char text[64];
+    switch (mode) {
+    case NUMBER_WORDS_AMOUNT:
+        if (fraction == 0.0) {
+            append_cstr(out, " and No/100");
+        } else {
+            std::snprintf(text, sizeof text, " and %.0f/100", fraction * 100.0);
+            append_cstr(out, text);
+        }
+        break;
+    case NUMBER_WORDS_FRACTION: {
+        if (fraction == 0.0)
+            break;
+        static const struct {
+            double value;
+            const char* words;
+        } NAMED[] = {{0.125, "One Eighth"},    {0.25, "One Fourth"},   {0.375, "Three Eighths"},
+                     {0.5, "One Half"},        {0.625, "Five Eighths"}, {0.75, "Three Fourths"},
+                     {0.875, "Seven Eighths"}};
+        append_cstr(out, " and ");
+        for (const auto& named : NAMED) {
+            if (std::fabs(fraction - named.value) < 0.00001) {
+                append_cstr(out, named.words);
+                return;
+            }
+        }
+        std::snprintf(text, sizeof text, "%.0f/1000", fraction * 1000.0);
+        append_cstr(out, text);
+        break;
+    }
+    case NUMBER_WORDS_DECIMALS: {
+        append_cstr(out, " Point");
+        std::snprintf(text, sizeof text, "%.3f", fraction);
+        const char* digits = std::strchr(text, '.');
+        if (!digits)
+            break;
+        for (const char* p = digits + 1; is_digit(*p); ++p) {
+            append_cstr(out, " ");
+            append_cstr(out, ONES[*p - '0']);
+            const char* rest = p + 1;
+            while (*rest == '0')
+                ++rest;
+            if (!is_digit(*rest))
+                break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+const char* ordinal_suffix(int32_t n)
+{
+    if (n < 0)
+        return "th";
+    if (n >= 4 && n <= 20)
+        return "th";
+    const int32_t last_two = n % 100;
+    if (last_two >= 11 && last_two <= 13)
+        return "th";
+    switch (n % 10) {
+    case 1: return "st";
+    case 2: return "nd";
+    case 3: return "rd";
+    default: return "th";
+    }
+}
+
+void append_ordinal_words(String& out, int64_t n)
+{
+    if (n < 0) {
+        append_cstr(out, "Negative ");
+        n = -n;
+    }
+    const int64_t last_two = n % 100;
+    if (last_two == 12) {
+        if (n > 12) {
+            append_whole_words(out, static_cast<uint64_t>(n - 12));
+            append_cstr(out, " ");
+        }
+        append_cstr(out, "Twelfth");
+    } else if (last_two == 0 || (last_two >= 10 && last_two <= 19)) {
+        append_whole_words(out, static_cast<uint64_t>(n));
+        append_cstr(out, "th");
+    } else if (n % 10 != 0) {
+        const int64_t d = n % 10;
+        if (n - d != 0) {
+            append_whole_words(out, static_cast<uint64_t>(n - d));
+            append_cstr(out, " ");
+        }
+        append_cstr(out, ORDINAL_ONES[d]);
+    } else {
+        const int64_t hundreds = n - last_two;
+        if (hundreds != 0) {
+            append_whole_words(out, static_cast<uint64_t>(hundreds));
+            append_cstr(out, " ");
+        }
+        append_cstr(out, ORDINAL_TENS[(last_two - 20) / 10]);
+    }
+}
+
+// insert_thousands_separators for both widths, on a copy of the characters.
+template <typename Char>
+int32_t group_thousands(Char* text, int32_t length, bool group_four_digits)
+{
+    // Returns the new length; text has room for length * 4 / 3 + 2 characters.
+    int32_t first = 0;
+    while (first < length && !is_digit(text[first]))
+        ++first;
+    if (first == length)
+        return length;
+    int32_t n = 0;
+    for (int32_t i = 0; i < length; ++i) {
+        if (text[i] != ',')
+            text[n++] = text[i];
+    }
+    length = n;
+    first = 0;
+    while (first < length && !is_digit(text[first]))
+        ++first;
+    int32_t end = first;
+    while (end < length && text[end] != '.')
+        ++end;
+    if (end == length) {
+        end = first;
+        while (end < length && is_digit(text[end]))
+            ++end;
+    }
+    const int32_t digits = end - first;
+    if (digits <= (group_four_digits ? 3 : 4))
+        return length;
+    const int32_t commas = (digits - 1) / 3;
+    std::memmove(text + end + commas, text + end, static_cast<size_t>(length - end) * sizeof(Char));
+    int32_t from = end - 1;
+    int32_t to = end + commas - 1;
+    int32_t run = 0;
+    while (from >= first) {
+        text[to--] = text[from--];
+        if (++run == 3 && from >= first) {
+            text[to--] = ',';
+            run = 0;
+        }
+    }
+    return length + commas;
+}
+
+template <typename Char>
+int32_t text_length(const Char* text)
+{
+    int32_t n = 0;
+    while (text[n])
+        ++n;
+    return n;
+}
+
+} // namespace
+
+// ---- Integer and double to text ----
+
+String string_from_int(int32_t value)
+{
+    return narrow_decimal(magnitude_of(value), value < 0);
+}
+
+String string_from_int_wide(int32_t value)
+{
+    return wide_decimal(magnitude_of(value), value < 0);
+}
+
+String string_from_int64(int64_t value)
+{
+    return narrow_decimal(magnitude_of(value), value < 0);
+}
+
+String string_from_int64_wide(int64_t value)
+{
+    return wide_decimal(magnitude_of(value), value < 0);
+}
+
+String string_from_uint64(uint64_t value)
+{
+    return narrow_decimal(value, false);
+}
+
+String string_from_uint64_wide(uint64_t value)
+{
+    return wide_decimal(value, false);
+}
+
+String string_from_int64_grouped(int64_t value)
+{
+    String result = string_from_int64(value);
+    result.insert_thousands_separators(false);
+    return result;
+}
+
+String string_from_int64_grouped_wide(int64_t value)
+{
+    String result = string_from_int64_wide(value);
+    result.insert_thousands_separators_wide(false);
+    return result;
+}
+
+String string_from_hex64(uint64_t value, int32_t minimum_digits)
+{
+    char digits[16];
+    int32_t n = 0;
+    do {
+        digits[n++] = hex_digit_char(static_cast<int32_t>(value & 0xF));
+        value >>= 4;
+    } while (value != 0);
+    String result;
+    const int32_t zeros = minimum_digits > n ? minimum_digits - n : 0;
+    char* out = result.set_length(zeros + n);
+    std::memset(out, '0', static_cast<size_t>(zeros));
+    for (int32_t i = 0; i < n; ++i)
+        out[zeros + i] = digits[n - 1 - i];
+    return result;
+}
+
+char* int_to_text(int32_t value, char* buffer)
+{
+    if (value == INT32_MIN) {
+        std::memcpy(buffer, "-2147483648", 12);
+        return buffer;
+    }
+    decimal_text(buffer, magnitude_of(value), value < 0);
+    return buffer;
+}
+
+String string_from_double(double value, int32_t precision)
+{
+    String result;
+    result.assign_double(value, precision);
+    return result;
+}
+
+String string_from_double_wide(double value, int32_t precision)
+{
+    String result;
+    result.assign_double_wide(value, precision);
+    return result;
+}
+
+String string_from_double_grouped_wide(double value, int32_t precision)
+{
+    String result = string_from_double_wide(value, precision);
+    result.insert_thousands_separators_wide(false);
+    return result;
+}
+
+const char16_t* bool_text_wide(bool flag)
+{
+    return flag ? u"Yes" : u"No";
+}
+
+char* format_byte_size(int64_t size, char* buffer)
+{
+    constexpr int64_t KB = 1024;
+    constexpr int64_t MB = KB * 1024;
+    constexpr int64_t GB = MB * 1024;
+    constexpr int64_t TB = GB * 1024;
+    if (size < KB)
+        std::snprintf(buffer, 32, "%lld bytes", static_cast<long long>(size));
+    else if (size < MB)
+        std::snprintf(buffer, 32, "%.2f KB", static_cast<double>(size) / KB);
+    else if (size < GB)
+        std::snprintf(buffer, 32, "%.2f MB", static_cast<double>(size) / MB);
+    else if (size < TB)
+        std::snprintf(buffer, 32, "%.2f GB", static_cast<double>(size) / GB);
+    else
+        std::snprintf(buffer, 32, "%.2f TB", static_cast<double>(size) / TB);
+    return buffer;
+}
+
+String string_from_byte_size(int64_t size)
+{
+    char text[32];
+    String result;
+    result.assign_bytes(text, static_cast<int32_t>(std::strlen(format_byte_size(size, text))));
+    return result;
+}
+
+String string_from_byte_size_wide(int64_t size)
+{
+    return widened(string_from_byte_size(size));
+}
+
+String string_from_byte_count(int64_t size)
+{
+    String result = string_from_int64_grouped(size);
+    append_cstr(result, " bytes");
+    if (size > 1024) {
+        char text[32];
+        append_cstr(result, " (");
+        append_cstr(result, format_byte_size(size, text));
+        append_cstr(result, ")");
+    }
+    return result;
+}
+
+String string_from_byte_count_wide(int64_t size)
+{
+    return widened(string_from_byte_count(size));
+}
+
+// ---- Hexadecimal ----
+
+char hex_digit_char(int32_t value)
+{
+    return "0123456789ABCDEF"[value & 0xF];
+}
+
+int32_t hex_digit_value(int32_t character)
+{
+    if (character <= '9')
+        return character - '0';
+    return (character | 0x20) - 'a' + 10;
+}
+
+int32_t hex_pair_value(int32_t high, int32_t low)
+{
+    const int h = hex_value_or_minus(high);
+    const int l = hex_value_or_minus(low);
+    if (h < 0 || l < 0)
+        return -1;
+    return h * 16 + l;
+}
+
+void hex_dump(const void* bytes, int32_t n, char* output, const char* separator, int32_t separator_length)
+{
+    const auto* in = static_cast<const uint8_t*>(bytes);
+    for (int32_t i = 0; i < n; ++i) {
+        if (i > 0 && separator && separator_length > 0) {
+            std::memcpy(output, separator, static_cast<size_t>(separator_length));
+            output += separator_length;
+        }
+        *output++ = hex_digit_char(in[i] >> 4);
+        *output++ = hex_digit_char(in[i] & 0xF);
+    }
+}
+
+// ---- Ordinals and words ----
+
+char* ordinal_format(int32_t n, char* buffer)
+{
+    int_to_text(n, buffer);
+    std::strcat(buffer, ordinal_suffix(n));
+    return buffer;
+}
+
+char16_t* ordinal_format_wide(int32_t n, char16_t* buffer)
+{
+    char text[16];
+    ordinal_format(n, text);
+    int32_t i = 0;
+    for (; text[i]; ++i)
+        buffer[i] = static_cast<unsigned char>(text[i]);
+    buffer[i] = 0;
+    return buffer;
+}
+
+String string_from_ordinal(int32_t n)
+{
+    char text[16];
+    String result;
+    result.assign_bytes(text, static_cast<int32_t>(std::strlen(ordinal_format(n, text))));
+    return result;
+}
+
+String string_from_ordinal_words(int32_t n)
+{
+    String result;
+    append_ordinal_words(result, n);
+    return result;
+}
+
+char* ordinal_words_format(int32_t n, char* buffer)
+{
+    const String words = string_from_ordinal_words(n);
+    std::memcpy(buffer, words.data(), static_cast<size_t>(words.length()) + 1);
+    return buffer;
+}
+
+String number_words(double value, int32_t mode)
+{
+    String result;
+    append_number_words(result, value, mode);
+    return result;
+}
+
+// ---- Parsers of C strings ----
+
+int32_t cstr_parse_int(const char*& cursor, ParseFlags flags)
+{
+    return parse_integer<int32_t>(cursor, flags, (flags & PARSE_FAIL_MINIMUM) ? PARSE_INT_FAILURE : 0);
+}
+
+int32_t wcstr_parse_int(const char16_t*& cursor, ParseFlags flags)
+{
+    return parse_integer<int32_t>(cursor, flags, (flags & PARSE_FAIL_MINIMUM) ? PARSE_INT_FAILURE : 0);
+}
+
+int32_t cstr_to_int(const char* text, ParseFlags flags)
+{
+    return cstr_parse_int(text, flags);
+}
+
+int32_t wcstr_to_int(const char16_t* text, ParseFlags flags)
+{
+    return wcstr_parse_int(text, flags);
+}
+
+int32_t cstr_parse_int_at(const char* text, ParseFlags flags, int32_t& index)
+{
+    if (index < 0)
+        return 0;
+    if (!text)
+        return cstr_parse_int(text, flags);
+    const char* cursor = text + index;
+    const int32_t value = cstr_parse_int(cursor, flags);
+    index = static_cast<int32_t>(cursor - text);
+    return value;
+}
+
+int64_t cstr_parse_int64(const char*& cursor, ParseFlags flags)
+{
+    // The failure value under 0x8 is the 32-bit minimum widened, as stored data expects.
+    return parse_integer<int64_t>(cursor, flags, (flags & PARSE_FAIL_MINIMUM) ? int64_t{PARSE_INT_FAILURE} : 0);
+}
+
+int64_t cstr_to_int64(const char* text, ParseFlags flags)
+{
+    return cstr_parse_int64(text, flags);
+}
+
+int64_t cstr_to_int64_simple(const char* text)
+{
+    return parse_integer<int64_t>(text, 0, 0);
+}
+
+double cstr_parse_double(const char*& cursor, ParseFlags flags)
+{
+    return parse_double(cursor, flags);
+}
+
+double cstr_to_double(const char* text, ParseFlags flags)
+{
+    return parse_double(text, flags);
+}
+
+double wcstr_parse_double(const char16_t*& cursor, ParseFlags flags)
+{
+    return parse_double(cursor, flags);
+}
+
+double wcstr_to_double(const char16_t* text, ParseFlags flags)
+{
+    return parse_double(text, flags);
+}
+
+uint32_t cstr_parse_hex(const char*& cursor, ParseFlags flags)
+{
+    return parse_hex(cursor, flags);
+}
+
+uint32_t cstr_parse_hex_at(const char* text, ParseFlags flags, int32_t& index)
+{
+    if (index < 0 || !text) {
+        const char* none = nullptr;
+        return parse_hex(none, flags);
+    }
+    const char* cursor = text + index;
+    const uint32_t value = parse_hex(cursor, flags);
+    index = static_cast<int32_t>(cursor - text);
+    return value;
+}
+
+uint32_t cstr_hex_to_int(const char* text)
+{
+    return parse_hex(text, 0);
+}
+
+int32_t cstr_decimal_places(const char* text)
+{
+    if (!text)
+        return 0;
+    const char* point = std::strchr(text, '.');
+    if (!point)
+        return 0;
+    int32_t n = 0;
+    while (is_digit(point[1 + n]))
+        ++n;
+    return n;
+}
+
+namespace {
+
+template <typename Char>
+bool text_to_bool(const Char* text, int32_t length)
+{
+    int32_t start = 0;
+    while (start < length && is_blank(text[start]))
+        ++start;
+    while (length > start && is_blank(text[length - 1]))
+        --length;
+    const int32_t n = length - start;
+    if (n == 0)
+        return false;
+    static const char* const FALSE_WORDS[] = {"0", "n", "no", "f", "false"};
+    for (const char* word : FALSE_WORDS) {
+        if (static_cast<int32_t>(std::strlen(word)) != n)
+            continue;
+        bool same = true;
+        for (int32_t i = 0; i < n && same; ++i) {
+            Char c = text[start + i];
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<Char>(c + 32);
+            same = c == word[i];
+        }
+        if (same)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool string_to_bool(const String& text)
+{
+    return text_to_bool(text.data(), text.length());
+}
+
+bool string_to_bool_wide(const String& text)
+{
+    return text_to_bool(text.data_wide(), text.length_wide());
+}
+
+// ---- Versions ----
+
+void version_parse(const char* text, Version& version)
+{
+    if (!text)
+        return;
+    for (const char* p = text; *p;) {
+        if (is_digit(*p)) {
+            uint32_t value = 0;
+            while (is_digit(*p))
+                value = value * 10u + static_cast<uint32_t>(*p++ - '0');
+            if (version.count < Version::MAX_PARTS)
+                version.parts[version.count++] = static_cast<int32_t>(value);
+            continue;
+        }
+        if ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z'))
+            version.letter = *p;
+        else if (*p == '.' && version.count == 0)
+            version.parts[version.count++] = 0;
+        ++p;
+    }
+}
+
+int32_t version_compare(const char* a, const char* b)
+{
+    Version first;
+    Version second;
+    version_parse(a, first);
+    version_parse(b, second);
+    for (int32_t i = 0;; ++i) {
+        const bool first_done = i >= first.count;
+        const bool second_done = i >= second.count;
+        if (first_done && second_done)
+            return static_cast<signed char>(first.letter) - static_cast<signed char>(second.letter);
+        if (first_done)
+            return -1;
+        if (second_done)
+            return 1;
+        if (first.parts[i] != second.parts[i])
+            return static_cast<int32_t>(static_cast<uint32_t>(first.parts[i]) - static_cast<uint32_t>(second.parts[i]));
+    }
+}
+
+// ---- String members ----
+
+void String::assign_int(int32_t value)
+{
+    char text[12];
+    assign_bytes(text, decimal_text(text, magnitude_of(value), value < 0));
+}
+
+void String::assign_int_wide(int32_t value)
+{
+    char16_t text[12];
+    assign_wide(text, decimal_text(text, magnitude_of(value), value < 0));
+}
+
+void String::assign_double(double value, int32_t precision)
+{
+    char small[400];
+    const int32_t n = double_text(small, sizeof small, value, precision);
+    assign_bytes(small, n);
+}
+
+void String::assign_double_wide(double value, int32_t precision)
+{
+    char small[400];
+    const int32_t n = double_text(small, sizeof small, value, precision);
+    assign_widened(small, n);
+}
+
+void String::append_double(double value, int32_t digits)
+{
+    char small[400];
+    const int32_t n = double_text(small, sizeof small, value, digits);
+    append_bytes(small, n);
+}
+
+void String::assign_picture(double value, const char* picture)
+{
+    const char* p = picture ? picture : "";
+    bool zero = false;
+    if (*p == '0') {
+        zero = true;
+        ++p;
+    }
+    const int32_t whole_digits = parse_integer<int32_t>(p, 0, 0);
+    bool grouped = false;
+    bool group_four = false;
+    if (*p == ',') {
+        grouped = true;
+        ++p;
+        if (*p == ',') {
+            group_four = true;
+            ++p;
+        }
+    } else if (*p == '.') {
+        ++p;
+    }
+    const int32_t decimals = parse_integer<int32_t>(p, PARSE_NO_SIGN, 0);
+    const int32_t width = decimals == 0 ? whole_digits : whole_digits + decimals + 1;
+    char format[32];
+    std::snprintf(format, sizeof format, "%%%s%d.%df", zero ? "0" : "", width, decimals);
+    assign_format(format, value);
+    if (grouped)
+        insert_thousands_separators(group_four);
+}
+
+void String::insert_thousands_separators(bool group_four_digits)
+{
+    const int32_t n = length();
+    if (n == 0)
+        return;
+    String work;
+    char* text = work.set_length(n + n / 3 + 2);
+    std::memcpy(text, data(), static_cast<size_t>(n));
+    const int32_t new_length = group_thousands(text, n, group_four_digits);
+    if (new_length == n && std::memcmp(text, data(), static_cast<size_t>(n)) == 0)
+        return;
+    work.set_length(new_length);
+    take(work);
+}
+
+void String::insert_thousands_separators_wide(bool group_four_digits)
+{
+    const int32_t n = length_wide();
+    if (n == 0)
+        return;
+    String work;
+    char16_t* text = reinterpret_cast<char16_t*>(work.set_length((n + n / 3 + 2) * 2));
+    std::memcpy(text, data_wide(), static_cast<size_t>(n) * 2);
+    const int32_t new_length = group_thousands(text, n, group_four_digits);
+    if (new_length == n && std::memcmp(text, data_wide(), static_cast<size_t>(n) * 2) == 0)
+        return;
+    work.set_length(new_length * 2);
+    take(work);
+}
+
+void String::to_hex(const char* separator)
+{
+    const int32_t n = length();
+    if (n == 0)
+        return;
+    const int32_t separator_length = separator ? static_cast<int32_t>(std::strlen(separator)) : 0;
+    String work;
+    char* out = work.set_length(2 * n + (n - 1) * separator_length);
+    hex_dump(data(), n, out, separator, separator_length);
+    take(work);
+}
+
+int32_t String::from_hex(const char* separators)
+{
+    const int32_t n = length();
+    const char* text = data();
+    String kept;
+    char* out = kept.set_length(n);
+    int32_t count = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (separators && *separators && std::memchr(separators, text[i], std::strlen(separators)))
+            continue;
+        out[count++] = text[i];
+    }
+    kept.set_length(count);
+    take(kept);
+    if (count % 2 != 0)
+        return -1;
+    for (int32_t i = 0; i < count; ++i) {
+        if (hex_value_or_minus(data()[i]) < 0)
+            return -2;
+    }
+    if (count == 0)
+        return 0;
+    String bytes;
+    char* converted = bytes.set_length(count / 2);
+    for (int32_t i = 0; i < count / 2; ++i)
+        converted[i] = static_cast<char>(hex_pair_value(data()[2 * i], data()[2 * i + 1]));
+    take(bytes);
+    return count / 2;
+}
+
+int32_t String::to_int() const
+{
+    return cstr_to_int(data(), 0);
+}
+
+int32_t String::to_int_wide() const
+{
+    return wcstr_to_int(data_wide(), 0);
+}
+
+double String::to_double_at(int32_t pos) const
+{
+    if (pos < 0 || pos > length())
+        return 0.0;
+    return cstr_to_double(data() + pos, 0);
+}
+
+namespace {
+
+// The index of the first digit, sign or point at or after pos; -1 when there is none.
+template <typename Char>
+int32_t number_start(const Char* text, int32_t length, int32_t pos)
+{
+    for (int32_t i = pos < 0 ? 0 : pos; i < length; ++i) {
+        const Char c = text[i];
+        if (is_digit(c) || c == '+' || c == '-' || c == '.')
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+int32_t String::find_int(int32_t pos) const
+{
+    const int32_t start = number_start(data(), length(), pos);
+    return start < 0 ? 0 : cstr_to_int(data() + start, PARSE_DIGIT_COMMAS);
+}
+
+int32_t String::find_int_wide(int32_t pos) const
+{
+    const int32_t start = number_start(data_wide(), length_wide(), pos);
+    return start < 0 ? 0 : wcstr_to_int(data_wide() + start, PARSE_DIGIT_COMMAS);
+}
+
+int64_t String::find_int64(int32_t pos) const
+{
+    const int32_t start = number_start(data(), length(), pos);
+    return start < 0 ? 0 : cstr_to_int64(data() + start, PARSE_DIGIT_COMMAS);
+}
+
+uint64_t String::to_uint64() const
+{
+    return static_cast<uint64_t>(cstr_to_int64(data(), PARSE_NO_SIGN));
+}
+
+int64_t String::to_int64() const
+{
+    return cstr_to_int64_simple(data());
+}
+
+double String::find_double(int32_t pos) const
+{
+    const int32_t start = number_start(data(), length(), pos);
+    return start < 0 ? 0.0 : cstr_to_double(data() + start, PARSE_DIGIT_COMMAS | PARSE_BLANKS_AFTER_SIGN);
+}
+
+double String::find_double_wide(int32_t pos) const
+{
+    const int32_t start = number_start(data_wide(), length_wide(), pos);
+    return start < 0 ? 0.0 : wcstr_to_double(data_wide() + start, PARSE_DIGIT_COMMAS | PARSE_BLANKS_AFTER_SIGN);
+}
+
+namespace {
+
+template <typename Char>
+int32_t parse_int_in(const Char* text, int32_t length, int32_t& pos)
+{
+    if (pos < 0 || pos >= length)
+        return PARSE_INT_FAILURE;
+    const Char* cursor = text + pos;
+    const int32_t value = parse_integer<int32_t>(cursor, 0, 0);
+    pos = static_cast<int32_t>(cursor - text);
+    return value;
+}
+
+template <typename Char>
+double parse_double_in(const Char* text, int32_t length, int32_t& pos)
+{
+    if (pos < 0 || pos >= length)
+        return PARSE_DOUBLE_FAILURE;
+    const Char* cursor = text + pos;
+    const double value = parse_double(cursor, 0);
+    pos = static_cast<int32_t>(cursor - text);
+    return value;
+}
+
+template <typename Char>
+uint32_t parse_hex_in(const Char* text, int32_t length, int32_t& pos)
+{
+    if (pos < 0 || pos >= length)
+        return 0;
+    const Char* cursor = text + pos;
+    const uint32_t value = parse_hex(cursor, 0);
+    pos = static_cast<int32_t>(cursor - text);
+    return value;
+}
+
+template <typename Char>
+double byte_size_of(const Char* text, int32_t length)
+{
+    int32_t pos = 0;
+    while (pos < length && is_blank(text[pos]))
+        ++pos;
+    if (pos >= length)
+        return PARSE_DOUBLE_FAILURE;
+    double value = parse_double_in(text, length, pos);
+    while (pos < length && is_blank(text[pos]))
+        ++pos;
+    if (pos + 1 < length && (text[pos + 1] == 'b' || text[pos + 1] == 'B')) {
+        switch (text[pos] | 0x20) {
+        case 'k': value *= 1024.0; break;
+        case 'm': value *= 1048576.0; break;
+        case 'g': value *= 1073741824.0; break;
+        case 't': value *= 1099511627776.0; break;
+        default: break;
+        }
+    }
+    return value;
+}
+
+} // namespace
+
+int32_t String::parse_int_at(int32_t& pos) const
+{
+    return parse_int_in(data(), length(), pos);
+}
+
+int32_t String::parse_int_at_wide(int32_t& pos) const
+{
+    return parse_int_in(data_wide(), length_wide(), pos);
+}
+
+double String::parse_double_at(int32_t& pos) const
+{
+    return parse_double_in(data(), length(), pos);
+}
+
+double String::parse_double_at_wide(int32_t& pos) const
+{
+    return parse_double_in(data_wide(), length_wide(), pos);
+}
+
+uint32_t String::parse_hex_at(int32_t& pos) const
+{
+    return parse_hex_in(data(), length(), pos);
+}
+
+uint32_t String::parse_hex_at_wide(int32_t& pos) const
+{
+    return parse_hex_in(data_wide(), length_wide(), pos);
+}
+
+double String::to_byte_size() const
+{
+    return byte_size_of(data(), length());
+}
+
+double String::to_byte_size_wide() const
+{
+    return byte_size_of(data_wide(), length_wide());
+}
+
+namespace {
+
+// The zero-padded decimal text of value, at least width characters with the sign.
+template <typename Char>
+int32_t padded_decimal(Char* out, int32_t value, int32_t width)
+{
+    Char digits[24];
+    const int32_t n = decimal_text(digits, magnitude_of(value), false);
+    int32_t length = 0;
+    if (value < 0)
+        out[length++] = '-';
+    for (int32_t i = length + n; i < width && length < 12; ++i)
+        out[length++] = '0';
+    for (int32_t i = 0; i < n; ++i)
+        out[length++] = digits[i];
+    out[length] = 0;
+    return length;
+}
+
+} // namespace
+
+int32_t String::increment_trailing_number(int32_t delta, int32_t value_if_none, bool no_sign)
+{
+    const int32_t n = length();
+    const char* text = data();
+    char out[40];
+    if (n == 0 || !is_digit(text[n - 1])) {
+        if (value_if_none == PARSE_INT_FAILURE)
+            return PARSE_INT_FAILURE;
+        append_bytes(out, decimal_text(out, magnitude_of(value_if_none), value_if_none < 0));
+        return value_if_none;
+    }
+    int32_t start = n;
+    while (start > 0 && is_digit(text[start - 1]))
+        --start;
+    if (!no_sign && start > 0 && text[start - 1] == '-')
+        --start;
+    const char* cursor = text + start;
+    const int32_t value = static_cast<int32_t>(static_cast<uint32_t>(parse_integer<int32_t>(cursor, 0, 0)) +
+                                               static_cast<uint32_t>(delta));
+    const int32_t width = n - start;
+    replace_bytes(start, n - start, out, padded_decimal(out, value, width));
+    return value;
+}
+
+int32_t String::increment_trailing_number_wide(int32_t delta, int32_t value_if_none, bool no_sign)
+{
+    const int32_t n = length_wide();
+    const char16_t* text = data_wide();
+    char16_t out[40];
+    if (n == 0 || !is_digit(text[n - 1])) {
+        if (value_if_none == PARSE_INT_FAILURE)
+            return PARSE_INT_FAILURE;
+        append_wide(out, decimal_text(out, magnitude_of(value_if_none), value_if_none < 0));
+        return value_if_none;
+    }
+    int32_t start = n;
+    while (start > 0 && is_digit(text[start - 1]))
+        --start;
+    if (!no_sign && start > 0 && text[start - 1] == '-')
+        --start;
+    const char16_t* cursor = text + start;
+    const int32_t value = static_cast<int32_t>(static_cast<uint32_t>(parse_integer<int32_t>(cursor, 0, 0)) +
+                                               static_cast<uint32_t>(delta));
+    const int32_t width = n - start;
+    const int32_t new_units = padded_decimal(out, value, width);
+    replace_bytes(start * 2, (n - start) * 2, out, new_units * 2);
+    return value;
+}
+
+int32_t String::add_to_number_at_wide(int32_t delta, int32_t pos)
+{
+    const int32_t n = length_wide();
+    const char16_t* text = data_wide();
+    char16_t out[24];
+    int32_t start = pos < 0 ? 0 : pos;
+    while (start < n && !is_digit(text[start]))
+        ++start;
+    if (start >= n) {
+        append_wide(out, decimal_text(out, magnitude_of(delta), delta < 0));
+        return delta;
+    }
+    const char16_t* cursor = text + start;
+    const int32_t value = static_cast<int32_t>(
+        static_cast<uint32_t>(parse_integer<int32_t>(cursor, PARSE_NO_SIGN, 0)) + static_cast<uint32_t>(delta));
+    const int32_t end = static_cast<int32_t>(cursor - text);
+    replace_bytes(start * 2, (end - start) * 2, out, decimal_text(out, magnitude_of(value), value < 0) * 2);
+    return value;
+}
+
+void String::pad(int32_t width, char fill, uint32_t flags)
+{
+    if (width < 0)
+        width = 0;
+    if ((flags & 0x2) && length() > width)
+        replace_bytes(width, 0x7fffffff, nullptr, 0);
+    const int32_t missing = width - length();
+    if (missing <= 0)
+        return;
+    insert_fill(static_cast<uint8_t>(fill), missing, (flags & 0x4) ? 0 : length());
+}
+
+void String::pad_wide(int32_t width, char16_t fill, uint32_t flags)
+{
+    if (width < 0)
+        width = 0;
+    const bool visible = flags & 0x1;
+    if (flags & 0x2) {
+        if (visible)
+            truncate_visible_wide(width);
+        else if (length_wide() > width)
+            replace_bytes(width * 2, 0x7fffffff, nullptr, 0);
+    }
+    const int32_t current = visible ? visible_length_wide() : length_wide();
+    const int32_t missing = width - current;
+    if (missing <= 0)
+        return;
+    String padding;
+    char16_t* units = padding.append_space_wide(missing);
+    for (int32_t i = 0; i < missing; ++i)
+        units[i] = fill;
+    replace_bytes((flags & 0x4) ? 0 : length(), 0, padding.data(), missing * 2);
+}

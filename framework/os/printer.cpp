@@ -1,0 +1,214 @@
+// Printing to PDF through Cairo. A page's pixels are drawn by the raster code into a white page
+// bitmap, its text into a Cairo recording surface; ending the page writes the inked bounding box of
+// the pixels as an image and then replays the recording on top, which keeps the text as text.
+
+#include "framework/os/printer.h"
+
+#include "framework/os/gdi_internal.h"
+
+#include <cairo-pdf.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace os {
+
+using namespace gdi;
+
+namespace gdi {
+
+struct PrintJob {
+    PrinterSetup setup;
+    cairo_surface_t* pdf = nullptr;
+    cairo_t* pdf_cr = nullptr;
+    cairo_surface_t* recording = nullptr;
+    bool page_open = false;
+    int pages = 0;
+
+    ~PrintJob() { close(); }
+    void close()
+    {
+        if (recording)
+            cairo_surface_destroy(recording);
+        recording = nullptr;
+        if (pdf_cr)
+            cairo_destroy(pdf_cr);
+        pdf_cr = nullptr;
+        if (pdf)
+            cairo_surface_destroy(pdf);
+        pdf = nullptr;
+    }
+};
+
+} // namespace gdi
+
+namespace {
+
+std::string utf8_of(std::u16string const& s)
+{
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        std::uint32_t c = s[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+Dc* printer_find(DeviceContextHandle handle)
+{
+    Dc* dc = dc_find(handle);
+    return dc && dc->kind == DcKind::Printer && dc->job ? dc : nullptr;
+}
+
+void page_discard(Dc& dc)
+{
+    if (dc.vector)
+        cairo_destroy(dc.vector);
+    dc.vector = nullptr;
+    if (dc.job->recording)
+        cairo_surface_destroy(dc.job->recording);
+    dc.job->recording = nullptr;
+    dc.state.bitmap.reset();
+    dc.job->page_open = false;
+}
+
+} // namespace
+
+DeviceContextHandle printer_dc_create(PrinterSetup const& setup)
+{
+    if (setup.pdf_path.empty() || setup.dpi < 36 || setup.dpi > 1200 || setup.page_width_inches <= 0 ||
+        setup.page_height_inches <= 0 || setup.page_width_inches > 50 || setup.page_height_inches > 50)
+        return DeviceContextHandle{};
+    DeviceContextHandle screen = dc_create_screen();
+    Dc* dc = dc_find(screen);
+    dc->kind = DcKind::Printer;
+    dc->dpi_x = dc->dpi_y = setup.dpi;
+    dc->page_width = int(setup.page_width_inches * setup.dpi + 0.5);
+    dc->page_height = int(setup.page_height_inches * setup.dpi + 0.5);
+    dc->offset_x = dc->offset_y = std::max(0, int(setup.unprintable_inches * setup.dpi + 0.5));
+    dc->job = std::make_shared<PrintJob>();
+    dc->job->setup = setup;
+    return screen;
+}
+
+int print_doc_start(DeviceContextHandle handle, std::u16string const& document_name)
+{
+    Dc* dc = printer_find(handle);
+    if (!dc || dc->job->pdf)
+        return 0;
+    PrinterSetup const& s = dc->job->setup;
+    cairo_surface_t* pdf = cairo_pdf_surface_create(s.pdf_path.c_str(), s.page_width_inches * 72, s.page_height_inches * 72);
+    if (cairo_surface_status(pdf) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(pdf);
+        return 0;
+    }
+    if (!document_name.empty())
+        cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_TITLE, utf8_of(document_name).c_str());
+    dc->job->pdf = pdf;
+    dc->job->pdf_cr = cairo_create(pdf);
+    dc->job->pages = 0;
+    return 1;
+}
+
+int print_page_start(DeviceContextHandle handle)
+{
+    Dc* dc = printer_find(handle);
+    if (!dc || !dc->job->pdf || dc->job->page_open)
+        return 0;
+    auto page = std::make_shared<BitmapObject>();
+    page->width = dc->page_width;
+    page->height = dc->page_height;
+    page->pixels.assign(std::size_t(page->width) * std::size_t(page->height), 0x00FFFFFF);
+    dc->state.bitmap = page;
+    dc->job->recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    dc->vector = cairo_create(dc->job->recording);
+    dc->job->page_open = true;
+    return 1;
+}
+
+int print_page_end(DeviceContextHandle handle)
+{
+    Dc* dc = printer_find(handle);
+    if (!dc || !dc->job->page_open)
+        return 0;
+    BitmapObject& page = *dc->state.bitmap;
+    // The inked part of the page's pixels.
+    int top = page.height, bottom = -1, left = page.width, right = -1;
+    for (int y = 0; y < page.height; ++y) {
+        std::uint32_t const* row = page.row(y);
+        for (int x = 0; x < page.width; ++x)
+            if ((row[x] & 0xFFFFFF) != 0xFFFFFF) {
+                top = std::min(top, y);
+                bottom = y;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    }
+    cairo_t* cr = dc->job->pdf_cr;
+    cairo_save(cr);
+    cairo_scale(cr, 72.0 / dc->dpi_x, 72.0 / dc->dpi_y);
+    if (bottom >= 0) {
+        int const w = right - left + 1, h = bottom - top + 1;
+        cairo_surface_t* image = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(page.row(top) + left), CAIRO_FORMAT_RGB24, w, h, page.width * 4);
+        cairo_set_source_surface(cr, image, left, top);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_paint(cr);
+        cairo_surface_destroy(image);
+    }
+    cairo_destroy(dc->vector);
+    dc->vector = nullptr;
+    cairo_set_source_surface(cr, dc->job->recording, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_show_page(cr);
+    ++dc->job->pages;
+    page_discard(*dc);
+    return cairo_status(cr) == CAIRO_STATUS_SUCCESS ? 1 : 0;
+}
+
+int print_doc_end(DeviceContextHandle handle)
+{
+    Dc* dc = printer_find(handle);
+    if (!dc || !dc->job->pdf)
+        return 0;
+    if (dc->job->page_open)
+        print_page_end(handle);
+    cairo_surface_finish(dc->job->pdf);
+    bool const ok = cairo_surface_status(dc->job->pdf) == CAIRO_STATUS_SUCCESS && dc->job->pages > 0;
+    dc->job->close();
+    return ok ? 1 : 0;
+}
+
+int print_doc_abort(DeviceContextHandle handle)
+{
+    Dc* dc = printer_find(handle);
+    if (!dc || !dc->job->pdf)
+        return 0;
+    if (dc->job->page_open)
+        page_discard(*dc);
+    cairo_surface_finish(dc->job->pdf);
+    dc->job->close();
+    std::remove(dc->job->setup.pdf_path.c_str());
+    return 1;
+}
+
+} // namespace os

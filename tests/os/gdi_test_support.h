@@ -1,0 +1,83 @@
+#pragma once
+// A small in-memory drawing surface for the drawing tests: a bitmap with a context on it.
+
+#include "framework/os/gdi.h"
+
+#include <cstdint>
+
+namespace os::test {
+
+class TestSurface {
+public:
+    TestSurface(int width, int height, Color fill = 0xFFFFFF)
+        : m_width(width)
+        , m_height(height)
+    {
+        m_bitmap = bitmap_create(width, height, 32);
+        m_dc = dc_create_for_bitmap(m_bitmap);
+        PixelBuffer b = bitmap_pixels_get(m_bitmap);
+        for (int i = 0; i < width * height; ++i)
+            b.pixels[i] = ((fill & 0xFF) << 16) | (fill & 0xFF00) | ((fill >> 16) & 0xFF);
+    }
+    ~TestSurface()
+    {
+        dc_delete(m_dc);
+        object_delete(object_of(m_bitmap));
+    }
+    TestSurface(TestSurface const&) = delete;
+    TestSurface& operator=(TestSurface const&) = delete;
+
+    DeviceContextHandle dc() const { return m_dc; }
+    BitmapHandle bitmap() const { return m_bitmap; }
+    // The colour at a pixel as 0x00BBGGRR.
+    Color at(int x, int y) const
+    {
+        std::uint32_t p = raw(x, y);
+        return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+    }
+    std::uint32_t raw(int x, int y) const { return bitmap_pixels_get(m_bitmap).pixels[y * m_width + x]; }
+    void raw_set(int x, int y, std::uint32_t v) { bitmap_pixels_get(m_bitmap).pixels[y * m_width + x] = v; }
+    int count(Color c) const
+    {
+        int n = 0;
+        for (int y = 0; y < m_height; ++y)
+            for (int x = 0; x < m_width; ++x)
+                n += at(x, y) == c;
+        return n;
+    }
+    // The bounding box of the pixels of colour c, exclusive; empty when there are none.
+    Rect bounds(Color c) const
+    {
+        Rect r{m_width, m_height, -1, -1};
+        for (int y = 0; y < m_height; ++y)
+            for (int x = 0; x < m_width; ++x)
+                if (at(x, y) == c) {
+                    r.left = x < r.left ? x : r.left;
+                    r.top = y < r.top ? y : r.top;
+                    r.right = x + 1 > r.right ? x + 1 : r.right;
+                    r.bottom = y + 1 > r.bottom ? y + 1 : r.bottom;
+                }
+        return r.right < 0 ? Rect{} : r;
+    }
+    Rect bounds_not(Color c) const
+    {
+        Rect r{m_width, m_height, -1, -1};
+        for (int y = 0; y < m_height; ++y)
+            for (int x = 0; x < m_width; ++x)
+                if (at(x, y) != c) {
+                    r.left = x < r.left ? x : r.left;
+                    r.top = y < r.top ? y : r.top;
+                    r.right = x + 1 > r.right ? x + 1 : r.right;
+                    r.bottom = y + 1 > r.bottom ? y + 1 : r.bottom;
+                }
+        return r.right < 0 ? Rect{} : r;
+    }
+
+private:
+    int m_width;
+    int m_height;
+    BitmapHandle m_bitmap{};
+    DeviceContextHandle m_dc{};
+};
+
+} // namespace os::test

@@ -522,9 +522,10 @@ bool DateTime::parse(const char* text, bool day_first)
     if (!time.parse(&p))
         return false;
     skip_blanks(p);
-    if (*p == '+' || *p == '-') {
+    // A zone of +0000 is a zone too: only a sign without digits leaves the time as it stands.
+    if ((*p == '+' || *p == '-') && is_digit(p[1])) {
         const int32_t z = read_number(p);
-        if (z != 0) {
+        {
             const int32_t q = z / 100;
             const int32_t r = z % 100;
             add_minutes(zone_bias() - (q * 60 + r));

@@ -28,6 +28,8 @@ public:
     MemoryStream() = default;
     MemoryStream(const MemoryStream&) = delete;
     MemoryStream& operator=(const MemoryStream&) = delete;
+    MemoryStream(MemoryStream&&) noexcept = default;
+    MemoryStream& operator=(MemoryStream&&) noexcept = default;
     ~MemoryStream() override = default;
 
     // ---- Queries ----

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
+#include <random>
 #include <string>
 
 namespace {
@@ -421,6 +422,31 @@ TEST(CodePages, UnicodeBlocks)
     EXPECT_EQ(unicode_block_get(147)->first, 0xFFF0);
     EXPECT_EQ(unicode_block_get(147)->last, 0xFFFF);
     EXPECT_EQ(unicode_block_get(148), nullptr);
+}
+
+TEST(CodePageRoundTrip, RandomTextSurvivesUtf8AndUtf16And1252)
+{
+    // Characters from every UTF-8 length, the 1252 upper half and surrogate pairs, in random mixes.
+    const char16_t pool[] = {u'a', u'Z', u' ', u'\r', u'\n', 0xE9, 0xFF, 0x20AC, 0x178, 0x4E2D, 0xFFFD, 0x81};
+    std::mt19937 random(42);
+    for (int round = 0; round < 500; ++round) {
+        std::u16string text;
+        int length = static_cast<int>(random() % 40);
+        for (int i = 0; i < length; ++i) {
+            if (random() % 8 == 0) {
+                char32_t c = 0x10000 + random() % 0xFFFFF;
+                text.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+                text.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+            } else {
+                text.push_back(pool[random() % (sizeof pool / sizeof pool[0])]);
+            }
+        }
+        SCOPED_TRACE(round);
+        std::string utf8 = to_bytes(text, 65001);
+        EXPECT_EQ(to_wide(utf8, 65001), text);
+        std::string latin = to_bytes(text, 1252, "?", WIDE_NO_BEST_FIT);
+        EXPECT_EQ(to_bytes(to_wide(latin, 1252), 1252, "?", WIDE_NO_BEST_FIT), latin);
+    }
 }
 
 } // namespace

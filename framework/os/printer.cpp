@@ -138,7 +138,8 @@ int print_page_start(DeviceContextHandle handle)
     page->height = dc->page_height;
     page->pixels.assign(std::size_t(page->width) * std::size_t(page->height), 0x00FFFFFF);
     dc->state.bitmap = page;
-    dc->job->recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    cairo_rectangle_t const extents{0, 0, double(page->width), double(page->height)};
+    dc->job->recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
     dc->vector = cairo_create(dc->job->recording);
     dc->job->page_open = true;
     return 1;

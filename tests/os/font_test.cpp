@@ -1,0 +1,222 @@
+#include "framework/os/font.h"
+
+#include "tests/os/gdi_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+#include <vector>
+
+using namespace os;
+using os::test::TestSurface;
+
+namespace {
+
+LogFont description(std::u16string const& face, int height, int weight = FW_NORMAL)
+{
+    LogFont d;
+    d.height = height;
+    d.weight = weight;
+    d.quality = ANTIALIASED_QUALITY;
+    std::copy(face.begin(), face.end(), d.face);
+    return d;
+}
+
+// A font selected into a surface for the length of a test.
+class Selected {
+public:
+    Selected(TestSurface& s, LogFont const& d)
+        : m_dc(s.dc())
+        , m_font(font_create(d))
+    {
+        m_previous = object_select(m_dc, object_of(m_font));
+    }
+    ~Selected()
+    {
+        object_select(m_dc, m_previous);
+        object_delete(object_of(m_font));
+    }
+
+private:
+    DeviceContextHandle m_dc;
+    FontHandle m_font;
+    ObjectHandle m_previous{};
+};
+
+} // namespace
+
+TEST(Font, FaceNamesResolveThroughSubstitution)
+{
+    TestSurface s(10, 10);
+    Selected f(s, description(u"Arial", -16));
+    EXPECT_EQ(text_face_get(s.dc()), u"Liberation Sans");
+    // The installed-family question matches exactly: the substituted name is not a family.
+    EXPECT_TRUE(font_family_is_installed(u"Liberation Sans"));
+    EXPECT_TRUE(font_family_is_installed(u"DejaVu Sans Mono"));
+    EXPECT_FALSE(font_family_is_installed(u"Arial"));
+    EXPECT_FALSE(font_family_is_installed(u""));
+    auto families = font_families_list();
+    bool mono = false;
+    for (FontFamily const& family : families)
+        if (family.name == u"Liberation Mono")
+            mono = family.pitch == FIXED_PITCH;
+    EXPECT_TRUE(mono);
+}
+
+TEST(Font, PositiveHeightIsTheCellNegativeTheEm)
+{
+    TestSurface s(10, 10);
+    TextMetrics cell, em;
+    {
+        Selected f(s, description(u"Liberation Serif", 40));
+        ASSERT_TRUE(text_metrics_get(s.dc(), cell));
+    }
+    {
+        Selected f(s, description(u"Liberation Serif", -40));
+        ASSERT_TRUE(text_metrics_get(s.dc(), em));
+    }
+    EXPECT_EQ(cell.height, 40);
+    EXPECT_EQ(cell.height, cell.ascent + cell.descent);
+    EXPECT_GT(em.height, 40); // the em plus the internal leading
+    EXPECT_EQ(em.height - em.internal_leading, 40);
+    EXPECT_TRUE(cell.pitch_and_family & TMPF_FIXED_PITCH); // set for a proportional font
+}
+
+TEST(Font, WidthsAddUpToTheAdvance)
+{
+    TestSurface s(10, 10);
+    Selected f(s, description(u"Liberation Sans", -20));
+    std::u16string const text = u"Hello, World: 0123";
+    Size extent;
+    ASSERT_TRUE(text_extent_get(s.dc(), text.data(), int(text.size()), extent));
+    int sum = 0, abc_sum = 0;
+    for (char16_t c : text) {
+        int w = 0;
+        AbcWidths abc;
+        ASSERT_TRUE(char_widths_get(s.dc(), c, c, &w));
+        ASSERT_TRUE(char_abc_widths_get(s.dc(), c, c, &abc));
+        sum += w;
+        abc_sum += abc.a + abc.b + abc.c;
+    }
+    EXPECT_EQ(extent.width, sum);
+    EXPECT_EQ(abc_sum, sum);
+    TextMetrics m;
+    text_metrics_get(s.dc(), m);
+    EXPECT_EQ(extent.height, m.height);
+    // Justification adds the extra space over the break characters.
+    text_justification_set(s.dc(), 7, 2);
+    Size justified;
+    text_extent_get(s.dc(), text.data(), int(text.size()), justified);
+    EXPECT_EQ(justified.width, extent.width + 7);
+}
+
+TEST(Font, ASurrogatePairIsOneCharacter)
+{
+    TestSurface s(10, 10);
+    Selected f(s, description(u"DejaVu Sans", -20));
+    std::u16string const pair = u"\U0001D400"; // a character outside the basic plane
+    Size both;
+    ASSERT_TRUE(text_extent_get(s.dc(), pair.data(), 2, both));
+    int w = 0;
+    char_widths_get(s.dc(), 0x1D400, 0x1D400, &w);
+    EXPECT_EQ(both.width, w);
+}
+
+TEST(Font, KerningPairsOfTheFixtureFont)
+{
+    TestSurface s(10, 10);
+    Selected f(s, description(u"Liberation Sans", -100));
+    int const count = kerning_pairs_get(s.dc(), nullptr, 0);
+    ASSERT_GT(count, 0);
+    std::vector<KerningPair> pairs(static_cast<std::size_t>(count));
+    ASSERT_EQ(kerning_pairs_get(s.dc(), pairs.data(), count), count);
+    bool found = false;
+    for (KerningPair const& p : pairs)
+        if (p.first == u'A' && p.second == u'V') {
+            found = true;
+            EXPECT_LT(p.amount, 0); // the pair is drawn closer together
+        }
+    EXPECT_TRUE(found);
+    // A fixed-pitch font has none.
+    Selected mono(s, description(u"DejaVu Sans Mono", -100));
+    EXPECT_EQ(kerning_pairs_get(s.dc(), nullptr, 0), 0);
+}
+
+TEST(Font, TextFitsItsMeasuredBox)
+{
+    TestSurface s(300, 80);
+    Selected f(s, description(u"Liberation Serif", -30));
+    bk_mode_set(s.dc(), TRANSPARENT);
+    std::u16string const text = u"Hamburgefonstiv";
+    Size extent;
+    text_extent_get(s.dc(), text.data(), int(text.size()), extent);
+    ASSERT_TRUE(text_out(s.dc(), 20, 10, text.data(), int(text.size())));
+    Rect const ink = s.bounds_not(0xFFFFFF);
+    ASSERT_FALSE(ink.is_empty());
+    EXPECT_GE(ink.left, 20 - 2);
+    EXPECT_LE(ink.right, 20 + extent.width + 2);
+    EXPECT_GE(ink.top, 10);
+    EXPECT_LE(ink.bottom, 10 + extent.height);
+    // Right alignment ends the run at x.
+    TestSurface r(300, 80);
+    Selected g(r, description(u"Liberation Serif", -30));
+    bk_mode_set(r.dc(), TRANSPARENT);
+    text_align_set(r.dc(), TA_RIGHT | TA_TOP);
+    text_out(r.dc(), 250, 10, text.data(), int(text.size()));
+    EXPECT_LE(r.bounds_not(0xFFFFFF).right, 250 + 2);
+    EXPECT_GE(r.bounds_not(0xFFFFFF).left, 250 - extent.width - 2);
+}
+
+TEST(Font, OpaqueBackgroundAndClipping)
+{
+    TestSurface s(200, 60);
+    Selected f(s, description(u"Liberation Sans", -20));
+    bk_color_set(s.dc(), 0x00FF00);
+    std::u16string const text = u"Clipped text";
+    Size extent;
+    text_extent_get(s.dc(), text.data(), int(text.size()), extent);
+    // Opaque mode fills exactly the text cell behind the glyphs.
+    ASSERT_TRUE(text_out(s.dc(), 10, 5, text.data(), int(text.size())));
+    EXPECT_EQ(s.bounds(0x00FF00), (Rect{10, 5, 10 + extent.width, 5 + extent.height}));
+    // A clipped, opaque rectangle: the rectangle is filled and nothing is drawn outside it.
+    TestSurface c(200, 60);
+    Selected g(c, description(u"Liberation Sans", -20));
+    bk_color_set(c.dc(), 0x00FF00);
+    Rect const box{10, 5, 40, 25};
+    ASSERT_TRUE(ext_text_out(c.dc(), 10, 5, ETO_OPAQUE | ETO_CLIPPED, &box, text.data(), int(text.size()), nullptr));
+    EXPECT_EQ(c.bounds_not(0xFFFFFF), box);
+}
+
+TEST(Font, GivenAdvancesPlaceTheGlyphs)
+{
+    TestSurface s(200, 40);
+    Selected f(s, description(u"Liberation Sans", -20));
+    bk_mode_set(s.dc(), TRANSPARENT);
+    std::u16string const text = u"ll";
+    int const advances[2] = {100, 10};
+    ext_text_out(s.dc(), 0, 0, 0, nullptr, text.data(), 2, advances);
+    Rect const ink = s.bounds_not(0xFFFFFF);
+    EXPECT_GE(ink.right, 100); // the second l starts 100 pixels along
+    EXPECT_LT(ink.left, 10);
+}
+
+TEST(Font, UnderlineAndStrikeOutDrawBars)
+{
+    TestSurface plain(100, 40), lined(100, 40);
+    LogFont d = description(u"Liberation Sans", -20);
+    std::u16string const text = u"....";
+    {
+        Selected f(plain, d);
+        bk_mode_set(plain.dc(), TRANSPARENT);
+        text_out(plain.dc(), 0, 0, text.data(), 4);
+    }
+    d.underline = 1;
+    d.strike_out = 1;
+    {
+        Selected f(lined, d);
+        bk_mode_set(lined.dc(), TRANSPARENT);
+        text_out(lined.dc(), 0, 0, text.data(), 4);
+    }
+    EXPECT_GT(lined.count(0), plain.count(0) + 20);
+}

@@ -1,0 +1,103 @@
+#include "framework/os/printer.h"
+
+#include "framework/os/font.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+using namespace os;
+
+namespace {
+
+std::filesystem::path scratch_dir()
+{
+    auto dir = std::filesystem::temp_directory_path() / ("printer_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+std::string pdf_text(std::filesystem::path const& pdf)
+{
+    auto const txt = pdf.string() + ".txt";
+    std::string const command = "pdftotext -layout '" + pdf.string() + "' '" + txt + "'";
+    if (std::system(command.c_str()) != 0)
+        return {};
+    std::ifstream in(txt);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+TEST(Printer, ThreePagesOfTextReadBackFromThePdf)
+{
+    auto const dir = scratch_dir();
+    auto const path = dir / "job.pdf";
+    PrinterSetup setup;
+    setup.pdf_path = path.string();
+    setup.dpi = 150;
+    DeviceContextHandle dc = printer_dc_create(setup);
+    ASSERT_TRUE(dc_is_valid(dc));
+    EXPECT_EQ(device_caps_get(dc, LOGPIXELSY), 150);
+    EXPECT_EQ(device_caps_get(dc, PHYSICALWIDTH), 1275);
+    EXPECT_EQ(device_caps_get(dc, PHYSICALOFFSETX), 38);
+    EXPECT_EQ(device_caps_get(dc, HORZRES), 1275 - 2 * 38);
+
+    LogFont d;
+    d.height = -40;
+    std::u16string const face = u"Liberation Serif";
+    std::copy(face.begin(), face.end(), d.face);
+    FontHandle font = font_create(d);
+    object_select(dc, object_of(font));
+    BrushHandle grey = brush_solid_create(0xC0C0C0);
+
+    ASSERT_GT(print_doc_start(dc, u"Song list"), 0);
+    for (int page = 1; page <= 3; ++page) {
+        ASSERT_GT(print_page_start(dc), 0);
+        fill_rect(dc, {100, 100, 600, 140}, grey); // shapes go to the page's pixels
+        std::u16string const line = u"Tembrola page " + std::u16string(1, char16_t(u'0' + page)) + u" \u00e9t\u00e9";
+        ASSERT_TRUE(text_out(dc, 120, 200, line.data(), int(line.size())));
+        ASSERT_GT(print_page_end(dc), 0);
+    }
+    ASSERT_GT(print_doc_end(dc), 0);
+    dc_delete(dc);
+    object_delete(object_of(font));
+    object_delete(object_of(grey));
+
+    std::string const text = pdf_text(path);
+    for (char const* want : {"Tembrola page 1", "Tembrola page 2", "Tembrola page 3", "\xC3\xA9t\xC3\xA9"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << " in:\n" << text;
+    // pdftotext ends every page with a form feed.
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 3);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Printer, CallsOutOfOrderFailAndAnAbortRemovesTheFile)
+{
+    auto const dir = scratch_dir();
+    PrinterSetup setup;
+    setup.pdf_path = (dir / "aborted.pdf").string();
+    DeviceContextHandle dc = printer_dc_create(setup);
+    EXPECT_EQ(print_page_start(dc), 0); // no document yet
+    ASSERT_GT(print_doc_start(dc, u"x"), 0);
+    EXPECT_EQ(print_doc_start(dc, u"x"), 0);
+    ASSERT_GT(print_page_start(dc), 0);
+    EXPECT_EQ(print_page_start(dc), 0);
+    ASSERT_GT(print_doc_abort(dc), 0);
+    EXPECT_FALSE(std::filesystem::exists(setup.pdf_path));
+    dc_delete(dc);
+    PrinterSetup bad;
+    bad.pdf_path = (dir / "missing" / "folder" / "x.pdf").string();
+    DeviceContextHandle dc2 = printer_dc_create(bad);
+    EXPECT_EQ(print_doc_start(dc2, u"x"), 0);
+    dc_delete(dc2);
+    EXPECT_FALSE(dc_is_valid(printer_dc_create(PrinterSetup{})));
+    std::filesystem::remove_all(dir);
+}

@@ -168,7 +168,20 @@ public:
     void assign_wcstr_array(const char16_t* const* array);
 
     void append(const String& other);
-    void append_bytes(const void* source, int32_t n);
+    // The common case, room behind the text for a source elsewhere, is inline: appending byte by byte
+    // then costs about what std::string does.
+    void append_bytes(const void* source, int32_t n)
+    {
+        const char* bytes = static_cast<const char*>(source);
+        if (n > 0 && bytes && n <= m_capacity - 2 - m_length && (bytes < m_data || bytes >= m_data + m_length)) {
+            __builtin_memcpy(m_data + m_length, bytes, static_cast<unsigned long>(n));
+            m_length += n;
+            m_data[m_length] = 0;
+            m_data[m_length + 1] = 0;
+            return;
+        }
+        append_bytes_edit(source, n);
+    }
     void append_two(const String& a, const String& b);
     void append_string_cstr(const String& a, const char* text);
     void append_cstr_string(const char* text, const String& a);
@@ -196,6 +209,11 @@ public:
     void append_int32_raw(int32_t value);
     // align 'a': half the padding (rounded down) before the text; 'b': all before; else all after.
     void append_wide_padded(const char16_t* text, int32_t width, char16_t fill, char align);
+
+private:
+    void append_bytes_edit(const void* source, int32_t n);
+
+public:
 
     // ---- Comparison, case and character classes (string_compare.cpp) ----
     // Case conversion in place; each returns the number of characters changed. Narrow forms cover the

@@ -445,17 +445,10 @@ void String::append(const String& other)
     append_bytes(other.m_data, other.m_length);
 }
 
-void String::append_bytes(const void* source, int32_t n)
+void String::append_bytes_edit(const void* source, int32_t n)
 {
     if (!source || n <= 0)
         return;
-    // The common case, room behind the text and a source elsewhere, needs no edit at all.
-    if (m_data && n <= m_capacity - 2 - m_length && !contains_pointer(source)) {
-        memcpy(m_data + m_length, source, static_cast<size_t>(n));
-        m_length += n;
-        terminate();
-        return;
-    }
     replace_bytes(m_length, 0, source, n);
 }
 

@@ -1,5 +1,7 @@
 #include "framework/core/fatal_error.h"
 
+#include "framework/core/code_page_internal.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -38,40 +40,16 @@ void write_all(const char* bytes, size_t length)
     }
 }
 
-// Windows-1252 bytes 0x80..0x9F; the five undefined ones stay the C1 controls of the same value.
-constexpr char16_t k_cp1252_high[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-// Appends the UTF-8 form of one code point to a fixed buffer; returns the new fill.
-size_t put_utf8(char* out, size_t used, size_t room, char32_t code)
+// Standard error takes UTF-8. Built in stack buffers: the fatal path allocates nothing, since it also
+// reports running out of memory. A text longer than the buffer is shown cut.
+void write_wide_as_utf8(const char16_t* units, int count)
 {
-    char bytes[4];
-    size_t count;
-    if (code < 0x80) {
-        bytes[0] = static_cast<char>(code);
-        count = 1;
-    } else if (code < 0x800) {
-        bytes[0] = static_cast<char>(0xC0 | (code >> 6));
-        bytes[1] = static_cast<char>(0x80 | (code & 0x3F));
-        count = 2;
-    } else if (code < 0x10000) {
-        bytes[0] = static_cast<char>(0xE0 | (code >> 12));
-        bytes[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        bytes[2] = static_cast<char>(0x80 | (code & 0x3F));
-        count = 3;
-    } else {
-        bytes[0] = static_cast<char>(0xF0 | (code >> 18));
-        bytes[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        bytes[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        bytes[3] = static_cast<char>(0x80 | (code & 0x3F));
-        count = 4;
-    }
-    if (used + count > room)
-        return used;
-    memcpy(out + used, bytes, count);
-    return used + count;
+    char out[FATAL_TEXT_SIZE * 3 + 1];
+    if (code_page_internal::utf16_utf8_size(units, count) > FATAL_TEXT_SIZE * 3)
+        count = FATAL_TEXT_SIZE;
+    int used = code_page_internal::utf16_to_utf8(units, count, out);
+    out[used++] = '\n';
+    write_all(out, static_cast<size_t>(used));
 }
 
 } // namespace
@@ -108,23 +86,12 @@ void fatal_error_exit_wide(const char16_t* text)
         if (FatalErrorDisplayWide display_wide = g_display_wide.load()) {
             display_wide(text);
         } else if (FatalErrorDisplay display = g_display.load()) {
-            // Down to Windows-1252 with '?' for what it cannot hold, in a buffer of the narrow size.
+            // Down to the ANSI code page (Windows-1252) with '?' for what it cannot hold.
             char narrow[FATAL_TEXT_SIZE];
             int used = 0;
             for (const char16_t* unit = text; unit && *unit && used < FATAL_TEXT_SIZE - 1; ++unit) {
-                char16_t code = *unit;
-                char byte = '?';
-                if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
-                    byte = static_cast<char>(code);
-                } else {
-                    for (int i = 0; i < 32; ++i) {
-                        if (k_cp1252_high[i] == code) {
-                            byte = static_cast<char>(0x80 + i);
-                            break;
-                        }
-                    }
-                }
-                narrow[used++] = byte;
+                int byte = code_page_internal::windows_1252_byte(*unit);
+                narrow[used++] = byte < 0 ? '?' : static_cast<char>(byte);
             }
             narrow[used] = 0;
             display(narrow);
@@ -152,35 +119,20 @@ FatalErrorDisplayWide fatal_error_display_wide_set(FatalErrorDisplayWide callbac
 
 void fatal_error_stderr_show(const char* text)
 {
-    // Narrow text is Windows-1252; standard error takes UTF-8. Worst case three bytes per byte.
-    char out[FATAL_TEXT_SIZE * 3 + 1];
-    size_t used = 0;
-    for (const unsigned char* byte = reinterpret_cast<const unsigned char*>(text ? text : ""); *byte; ++byte) {
-        char32_t code = *byte;
-        if (code >= 0x80 && code < 0xA0)
-            code = k_cp1252_high[code - 0x80];
-        used = put_utf8(out, used, sizeof out - 1, code);
-    }
-    out[used++] = '\n';
-    write_all(out, used);
+    // Narrow text is Windows-1252.
+    char16_t units[FATAL_TEXT_SIZE];
+    int count = 0;
+    for (const char* byte = text ? text : ""; *byte && count < FATAL_TEXT_SIZE; ++byte)
+        units[count++] = code_page_internal::WINDOWS_1252[static_cast<unsigned char>(*byte)];
+    write_wide_as_utf8(units, count);
 }
 
 void fatal_error_stderr_show_wide(const char16_t* text)
 {
-    char out[FATAL_TEXT_SIZE * 3 + 1];
-    size_t used = 0;
-    for (const char16_t* unit = text ? text : u""; *unit; ++unit) {
-        char32_t code = *unit;
-        if (code >= 0xD800 && code < 0xDC00 && unit[1] >= 0xDC00 && unit[1] < 0xE000) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (unit[1] - 0xDC00);
-            ++unit;
-        } else if (code >= 0xD800 && code < 0xE000) {
-            code = 0xFFFD;
-        }
-        used = put_utf8(out, used, sizeof out - 1, code);
-    }
-    out[used++] = '\n';
-    write_all(out, used);
+    int count = 0;
+    while (text && text[count] && count < FATAL_TEXT_SIZE)
+        ++count;
+    write_wide_as_utf8(text ? text : u"", count);
 }
 
 bool shutdown_callback_add(ShutdownCallback callback)

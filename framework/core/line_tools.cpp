@@ -201,7 +201,8 @@ int32_t reorder_lines(String& s, bool sort, bool descending)
 {
     const Ch* t = chars<Ch>(s);
     const int32_t length = units<Ch>(s);
-    std::vector<LineRange> lines = cut_lines(t, length, false);
+    // Reversal also ends a line at a zero character.
+    std::vector<LineRange> lines = cut_lines(t, length, !sort);
     const int32_t n = static_cast<int32_t>(lines.size());
     if (n <= 1)
         return n;

@@ -377,6 +377,8 @@ bool FlatVector<T>::rotate_left(int32_t n)
         return false;
     if (n < 0)
         return n == INT32_MIN ? rotate_right(-(n + count)) : rotate_right(-n);
+    if (count == 1)
+        return true; // one element turns onto itself
     int32_t k = n < count ? n : n % count;
     if (k == 0)
         return false;
@@ -405,6 +407,8 @@ bool FlatVector<T>::rotate_right(int32_t n)
         return false;
     if (n < 0)
         return n == INT32_MIN ? rotate_left(-(n + count)) : rotate_left(-n);
+    if (count == 1)
+        return true; // one element turns onto itself
     int32_t k = n < count ? n : n % count;
     if (k == 0)
         return false;

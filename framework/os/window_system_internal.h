@@ -1,0 +1,252 @@
+#pragma once
+// Shared state of the window system and the interface its backends implement. Only framework/os
+// includes this header.
+//
+// Map of the window system's files:
+//   window.cpp            the window table: classes, creation, geometry, focus, activation, the
+//                         default procedure and the interactive move and size loop
+//   message_queue.cpp     posting, sending, retrieval order, timers, paint synthesis, waiting, and the
+//                         cooking of raw input into mouse and key messages
+//   backend_headless.cpp  the backend without a display
+//   backend_x11.cpp       the X11 backend; x11_clipboard.cpp its selections
+
+#include "framework/os/clipboard.h"
+#include "framework/os/keyboard.h"
+#include "framework/os/window_system.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace os::detail {
+
+struct Timer {
+    std::uintptr_t id = 0;
+    std::uint32_t elapse_ms = 0;
+    std::uint64_t due_ms = 0;
+};
+
+struct WindowRecord {
+    WindowHandle handle {};
+    std::u16string class_name;
+    WindowProcedure procedure = nullptr;
+    std::uint32_t class_style = 0;
+    CursorHandle class_cursor {};
+    bool unicode = true;
+    std::u16string title;
+    std::uint32_t style = 0;
+    std::uint32_t ex_style = 0;
+    std::int32_t child_id = 0;
+    std::intptr_t user_data = 0;
+    WindowHandle parent {};           // child windows
+    WindowHandle owner {};            // top-level windows
+    std::vector<WindowHandle> children; // topmost first
+    Rect rect;     // parent client coordinates (screen for top-level windows)
+    Rect client;   // window coordinates
+    Rect normal_rect;
+    bool minimized = false;
+    bool maximized = false;
+    bool destroying = false;
+    bool created = false;
+    std::uint8_t alpha = 255;
+    std::vector<Rect> invalid; // non-overlapping, client coordinates
+    bool erase = false;
+    std::vector<std::uint32_t> surface;
+    std::int32_t surface_width = 0;
+    std::int32_t surface_height = 0;
+    std::vector<Timer> timers;
+    std::uintptr_t native = 0; // the backend's window (an X window id)
+};
+
+// An input event as the backend or synthetic input reports it; it becomes a message when retrieved.
+struct RawInput {
+    enum class Kind { PointerMove, Button, Wheel, Key };
+    Kind kind = Kind::PointerMove;
+    Point point;           // screen
+    int button = 0;        // 0 left, 1 right, 2 middle
+    bool up = false;
+    int wheel_delta = 0;   // multiples of WHEEL_DELTA
+    bool horizontal = false;
+    std::uint32_t virtual_key = 0;
+    std::uint32_t scan_code = 0;
+    bool extended = false;
+    char32_t character = 0;
+    std::uint32_t time = 0;
+};
+
+struct InputEntry {
+    RawInput raw;
+    bool cooked = false;
+    bool dropped = false;
+    Message message;
+};
+
+// A message sent from another thread, waiting for the GUI thread.
+struct SentMessage {
+    WindowHandle window {};
+    std::uint32_t message = 0;
+    WParam wparam = 0;
+    LParam lparam = 0;
+    LResult result = 0;
+    bool done = false;
+};
+
+// What each backend provides. Every call except wake and the synthetic-input calls comes from the GUI
+// thread.
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // A descriptor that becomes readable when events are waiting, or -1.
+    virtual int event_fd() const { return -1; }
+    // Reads waiting events and hands them to the core (raw input, exposure, configuration).
+    virtual void events_read() {}
+
+    virtual bool window_created(WindowRecord&) { return true; }
+    virtual void window_destroyed(WindowRecord&) {}
+    virtual void window_geometry_changed(WindowRecord&) {}
+    virtual void window_visibility_changed(WindowRecord&) {}
+    virtual void window_title_changed(WindowRecord&) {}
+    virtual void window_opacity_changed(WindowRecord&) {}
+    virtual void window_raised(WindowRecord&) {}
+    virtual void window_topmost_changed(WindowRecord&) {}
+    virtual void surface_present(WindowRecord&, Rect const&) {}
+    // The active top-level window of this process changed (null: none of ours is active).
+    virtual void activation_changed(WindowRecord*) {}
+    virtual void capture_changed(WindowRecord*) {}
+    virtual void cursor_changed(CursorHandle) {}
+    virtual void caret_changed() {}
+
+    virtual std::vector<Monitor> monitors() = 0;
+    // The pointer position; the core keeps its own when the backend has none.
+    virtual bool pointer_position(Point&) { return false; }
+    virtual bool pointer_warp(Point) { return false; }
+
+    // Synthetic input; may be called from any thread.
+    virtual bool key_send(std::uint32_t virtual_key, bool up) = 0;
+    virtual bool pointer_move_send(Point screen) = 0;
+    virtual bool button_send(int button, bool up) = 0;
+    virtual bool wheel_send(int notches, bool horizontal) = 0;
+
+    // Windows of other processes.
+    virtual bool foreign_is_valid(WindowHandle) { return false; }
+    virtual bool foreign_post(WindowHandle, std::uint32_t, WParam, LParam) { return false; }
+    virtual void broadcast_post(std::uint32_t, WParam, LParam) {}
+    virtual WindowHandle foreign_find(char16_t const*, char16_t const*) { return {}; }
+    virtual std::u16string foreign_text(WindowHandle) { return {}; }
+    virtual std::u16string foreign_class(WindowHandle) { return {}; }
+    virtual std::int32_t foreign_process_id(WindowHandle) { return 0; }
+    virtual bool foreground_set(WindowHandle) { return false; }
+    virtual WindowHandle foreground_get() { return {}; }
+    virtual bool keystrokes_send(WindowHandle, std::vector<KeyInput> const&) { return false; }
+
+    // The clipboard: items with both text formats already made.
+    virtual bool clipboard_set(std::vector<ClipboardItem> const& items) = 0;
+    virtual std::optional<std::string> clipboard_get(std::uint32_t format) = 0;
+    virtual bool clipboard_has(std::uint32_t format) = 0;
+};
+
+std::unique_ptr<Backend> headless_backend_create(Size screen_size);
+std::unique_ptr<Backend> x11_backend_create(std::string const& display_name);
+
+struct State {
+    BackendKind kind = BackendKind::Headless;
+    std::unique_ptr<Backend> backend;
+    std::thread::id gui_thread;
+    std::unique_ptr<VirtualClock> own_clock;
+    Clock* previous_clock = nullptr;
+
+    // Windows: the table is only changed on the GUI thread, under the lock so that other threads
+    // can check a handle when they post.
+    std::mutex windows_lock;
+    std::unordered_map<std::uintptr_t, std::unique_ptr<WindowRecord>> windows;
+    std::vector<WindowHandle> top_levels; // topmost first
+    std::uintptr_t next_handle = 0x10000;
+    std::vector<WindowClass> classes;
+
+    // The queue.
+    std::mutex queue_lock;
+    std::condition_variable sent_done;
+    std::deque<Message> posted;
+    std::deque<InputEntry> input;
+    std::deque<SentMessage*> sent;
+    bool quit_pending = false;
+    int quit_code = 0;
+    int wake_fd = -1;
+
+    // Focus, activation, capture, cursor.
+    WindowHandle focus {};
+    WindowHandle active {};
+    WindowHandle capture {};
+    CursorHandle cursor {};
+    Point pointer;
+    std::uint8_t key_state[256] = {};
+    std::atomic<std::uint8_t> async_key_state[256] = {};
+    std::uint32_t message_time = 0;
+    Point message_point;
+    bool alt_alone = false; // Alt went down and no other key followed yet
+
+    // Double-click detection.
+    struct {
+        WindowHandle window {};
+        int button = -1;
+        std::uint32_t time = 0;
+        Point point;
+        bool non_client = false;
+    } last_press;
+
+    // The caret.
+    struct {
+        WindowHandle window {};
+        Size size;
+        Point position;
+        int hide_count = 1;
+    } caret;
+
+    std::vector<WindowHandle> clipboard_listeners;
+};
+
+// The running system's state; null when not running.
+State* state_get();
+
+// Window table helpers (GUI thread).
+WindowRecord* record_get(WindowHandle window);
+bool is_gui_thread();
+Rect window_screen_rect(WindowRecord const& record);
+
+// Called by backends on the GUI thread.
+void raw_input_queue(RawInput const& input); // also thread-safe
+void wake();                                  // thread-safe
+void system_activation(WindowHandle top_level); // the system activated one of ours, or none
+void system_configure(WindowHandle window, Rect const& screen_rect);
+void system_expose(WindowHandle window, Rect const& window_rect);
+void system_close_request(WindowHandle window);
+void system_pointer_moved(Point screen);
+void foreign_message_received(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam);
+void clipboard_changed_notify();
+
+// Key state bookkeeping shared by the backends' input.
+KeyModifiers modifiers_async();
+void async_key_update(std::uint32_t virtual_key, bool up);
+
+// Invalid-area arithmetic.
+void rect_list_add(std::vector<Rect>& list, Rect const& rect);
+void rect_list_subtract(std::vector<Rect>& list, Rect const& rect);
+Rect rect_intersect(Rect const& a, Rect const& b);
+Rect rect_bounds(std::vector<Rect> const& list);
+
+// Text conversion at the system boundary.
+std::string utf16_to_utf8(std::u16string_view text);
+std::u16string utf8_to_utf16(std::string_view text);
+bool ascii_equal_nocase(std::u16string_view a, std::u16string_view b);
+
+// The queue helpers used by window.cpp.
+void messages_of_window_drop(WindowHandle window);
+void paint_frame(WindowRecord& record);
+
+} // namespace os::detail

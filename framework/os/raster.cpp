@@ -126,10 +126,17 @@ bool brush_row(BrushObject const& brush, DcState const& state, bool mono, int y,
         int const w = brush.pattern_width, h = brush.pattern_height;
         std::uint32_t const* row = brush.pattern.data() + std::size_t(modulo(y - state.brush_origin.y, h)) * std::size_t(w);
         int px = modulo(x0 - state.brush_origin.x, w);
-        for (int i = 0; i < n; ++i) {
+        // One period, then doubling copies of what is already written.
+        int const first = std::min(n, w);
+        for (int i = 0; i < first; ++i) {
             out[i] = mono ? mono_of(row[px]) : row[px];
             if (++px == w)
                 px = 0;
+        }
+        for (int done = first; done < n;) {
+            int const chunk = std::min(done, n - done);
+            std::memcpy(out + done, out, std::size_t(chunk) * 4);
+            done += chunk;
         }
         return true;
     }
@@ -225,8 +232,8 @@ void blit_core(Dc& dst, Rect const& to, Surface const& src, int sx, int sy, std:
     }
 }
 
-// Separable area-averaging weights of one direction: for each destination index the source range
-// and 16.16 weights that add up to 65536.
+// Separable area-averaging weights of one direction: for each destination index the first source
+// index and weights in 1/256 that add up to 256.
 struct Taps {
     std::vector<int> first;
     std::vector<int> count;
@@ -259,17 +266,15 @@ Taps taps_make(int src, int dst)
         t.offset[std::size_t(i)] = t.weights.size();
         double const total = b - a;
         std::uint32_t used = 0;
-        int n = 0;
         for (int s = s0; s <= s1; ++s) {
             double const cover = std::min(b, double(s + 1)) - std::max(a, double(s));
-            std::uint32_t w = std::uint32_t(std::lround(cover / total * 65536));
+            std::uint32_t w = std::min<std::uint32_t>(256 - used, std::uint32_t(std::lround(cover / total * 256)));
             if (s == s1)
-                w = 65536 - used;
+                w = 256 - used;
             used += w;
             t.weights.push_back(w);
-            ++n;
         }
-        t.count[std::size_t(i)] = n;
+        t.count[std::size_t(i)] = s1 - s0 + 1;
     }
     return t;
 }
@@ -281,37 +286,30 @@ std::vector<std::uint32_t> halftone_scale(Surface const& src, Rect const& from, 
     Taps const ty = taps_make(from.height(), h);
     int const sw = from.width();
     std::vector<std::uint32_t> out(std::size_t(w) * std::size_t(h));
-    std::vector<std::uint32_t> acc(std::size_t(sw) * 4);
+    // The vertical pass sums each channel byte times a weight below 256 (weights add up to 256),
+    // which never leaves 16 bits.
     std::vector<std::uint16_t> column(std::size_t(sw) * 4);
     for (int j = 0; j < h; ++j) {
-        std::fill(acc.begin(), acc.end(), 0);
+        std::fill(column.begin(), column.end(), 0);
+        std::uint16_t* acc = column.data();
         for (int k = 0; k < ty.count[std::size_t(j)]; ++k) {
-            std::uint32_t const wy = ty.weights[ty.offset[std::size_t(j)] + std::size_t(k)];
-            std::uint32_t const* row = src.row(from.top + ty.first[std::size_t(j)] + k) + from.left;
-            std::uint32_t* a = acc.data();
-            for (int x = 0; x < sw; ++x, a += 4) {
-                std::uint32_t const p = row[x];
-                a[0] += wy * (p & 0xFF);
-                a[1] += wy * ((p >> 8) & 0xFF);
-                a[2] += wy * ((p >> 16) & 0xFF);
-                a[3] += wy * (p >> 24);
-            }
+            std::uint16_t const wy = std::uint16_t(ty.weights[ty.offset[std::size_t(j)] + std::size_t(k)]);
+            if (!wy)
+                continue;
+            auto const* bytes = reinterpret_cast<std::uint8_t const*>(src.row(from.top + ty.first[std::size_t(j)] + k) + from.left);
+            for (int x = 0; x < sw * 4; ++x)
+                acc[x] = std::uint16_t(acc[x] + std::uint16_t(bytes[x] * wy));
         }
-        for (std::size_t i = 0; i < acc.size(); ++i)
-            column[i] = std::uint16_t((acc[i] + 128) >> 8);
         std::uint32_t* o = out.data() + std::size_t(j) * std::size_t(w);
         for (int i = 0; i < w; ++i) {
-            std::uint32_t c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+            std::uint32_t c[4] = {};
             std::uint32_t const* wx = tx.weights.data() + tx.offset[std::size_t(i)];
-            std::uint16_t const* col = column.data() + std::size_t(tx.first[std::size_t(i)]) * 4;
-            for (int k = 0; k < tx.count[std::size_t(i)]; ++k, col += 4) {
-                c0 += wx[k] * col[0];
-                c1 += wx[k] * col[1];
-                c2 += wx[k] * col[2];
-                c3 += wx[k] * col[3];
-            }
-            auto ch = [](std::uint32_t v) { return std::min<std::uint32_t>(255, (v + (1u << 23)) >> 24); };
-            o[i] = ch(c0) | (ch(c1) << 8) | (ch(c2) << 16) | (ch(c3) << 24);
+            std::uint16_t const* col = acc + std::size_t(tx.first[std::size_t(i)]) * 4;
+            for (int k = 0; k < tx.count[std::size_t(i)]; ++k, col += 4)
+                for (int ch = 0; ch < 4; ++ch)
+                    c[ch] += wx[k] * col[ch];
+            auto round = [](std::uint32_t v) { return std::min<std::uint32_t>(255, (v + 0x8000) >> 16); };
+            o[i] = round(c[0]) | (round(c[1]) << 8) | (round(c[2]) << 16) | (round(c[3]) << 24);
         }
     }
     return out;
@@ -444,8 +442,13 @@ void area_paint(Dc& dc, Region const& area, BrushObject const* brush, std::uint8
         }
         pattern.resize(std::size_t(w));
         skip.resize(std::size_t(w));
+        bool const plain_copy = code == 0xF0 && (brush->style != BS_HATCHED || dc.state.bk_mode == OPAQUE);
         for (int y = box.top; y < box.bottom; ++y) {
             std::uint32_t* out = d.row(y) + box.left;
+            if (plain_copy) {
+                brush_row(*brush, dc.state, mono, y, box.left, w, out, skip.data());
+                continue;
+            }
             if (need_pattern)
                 brush_row(*brush, dc.state, mono, y, box.left, w, pattern.data(), skip.data());
             for (int x = 0; x < w; ++x) {

@@ -1,6 +1,7 @@
 #include "framework/core/fatal_error.h"
 
 #include "framework/core/code_page_internal.h"
+#include "framework/core/format.h"
 
 #include <atomic>
 #include <cerrno>
@@ -59,10 +60,29 @@ void fatal_error_raise(const char* format, ...)
     char text[FATAL_TEXT_SIZE];
     va_list arguments;
     va_start(arguments, format);
-    vsnprintf(text, sizeof text, format, arguments);
+    int32_t written = cstr_format_bounded_v(text, FATAL_TEXT_SIZE, format, arguments);
     va_end(arguments);
+    if (written < 0)
+        snprintf(text, sizeof text, "%s", format ? format : "");
     text[FATAL_TEXT_SIZE - 1] = 0;
     fatal_error_exit(text);
+}
+
+void fatal_error_raise_wide(const char16_t* format, ...)
+{
+    char16_t text[FATAL_TEXT_SIZE];
+    va_list arguments;
+    va_start(arguments, format);
+    int32_t written = wcstr_format_bounded_v(text, FATAL_TEXT_SIZE, format, arguments);
+    va_end(arguments);
+    if (written < 0) {
+        int count = 0;
+        for (; format && format[count] && count < FATAL_TEXT_SIZE - 1; ++count)
+            text[count] = format[count];
+        text[count] = 0;
+    }
+    text[FATAL_TEXT_SIZE - 1] = 0;
+    fatal_error_exit_wide(text);
 }
 
 void internal_fatal_error_raise(const char* module, int line)

@@ -11,9 +11,11 @@ using FatalErrorDisplay = void (*)(const char* text);
 using FatalErrorDisplayWide = void (*)(const char16_t* text);
 using ShutdownCallback = void (*)(const char* text);
 
-// Formats printf-style into a 4,096-byte buffer (a longer text is cut at 4,095 bytes), then
-// fatal_error_exit.
-[[noreturn]] void fatal_error_raise(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Formats through the framework's formatter (framework/core/format.h) into a buffer of 4,096 bytes (a
+// longer text is cut at 4,095), then fatal_error_exit. A format error shows the format itself.
+[[noreturn]] void fatal_error_raise(const char* format, ...);
+// The same for UTF-16 text: 4,096 units, cut at 4,095, then fatal_error_exit_wide.
+[[noreturn]] void fatal_error_raise_wide(const char16_t* format, ...);
 // "Internal Fatal Error\r\nModule: <module>\r\nLine: <line>"; module is a unit name such as "cv_core".
 [[noreturn]] void internal_fatal_error_raise(const char* module, int line);
 // Runs the shutdown callbacks and the display callback once, then exit(1).

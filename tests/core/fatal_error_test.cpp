@@ -89,6 +89,38 @@ TEST(FatalErrorTest, ReportsTextsExactlyAndExitsWithCodeOne)
     }
 }
 
+TEST(FatalErrorTest, WideReportsAreFormattedAndCut)
+{
+    EXPECT_EXIT(
+        {
+            fatal_error_display_wide_set(framed_display_wide);
+            fatal_error_raise_wide(u"%s=%d", u"A", 7);
+        },
+        ExitedWithCode(1), HasSubstr("<<wide:0041 003D 0037 >>"));
+    // 5,000 units are cut to 4,095; the default display writes them as UTF-8.
+    std::string expected;
+    for (int i = 0; i < 4095; ++i)
+        expected += "\xC3\xA9";
+    EXPECT_EXIT(
+        {
+            std::u16string text(5000, u'\u00e9');
+            fatal_error_raise_wide(u"%s", text.c_str());
+        },
+        ExitedWithCode(1), HasSubstr(expected + "\n"));
+    EXPECT_EXIT(fatal_error_raise_wide(u"%s", (u"x" + std::u16string(5000, u'y')).c_str()), ExitedWithCode(1),
+                testing::Not(HasSubstr(std::string(4095, 'y'))));
+}
+
+TEST(FatalErrorTest, FormatsWithTheFrameworksLanguage)
+{
+    EXPECT_EXIT(
+        {
+            fatal_error_display_set(framed_display);
+            fatal_error_raise("%S and %I64d", u"wide", static_cast<long long>(1) << 40);
+        },
+        ExitedWithCode(1), HasSubstr("<<wide and 1099511627776>>"));
+}
+
 TEST(FatalErrorTest, StandardErrorDisplayWritesUtf8)
 {
     // The default display: Windows-1252 text reaches standard error as UTF-8, followed by a line feed.

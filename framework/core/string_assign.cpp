@@ -2,9 +2,12 @@
 
 #include "framework/core/memory.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <sys/uio.h>
+#include <unistd.h>
 
 // Assignment, appending and the concatenation operators, all built on the storage rules of string.cpp:
 // the plain assignments and appends go through replace_bytes (geometric growth), the exact forms
@@ -64,6 +67,47 @@ void append_two_pieces(String& target, const void* a, int32_t na, const void* b,
     char* out = target.set_length(checked_sum(int64_t(old_length) + na + nb));
     memcpy(out + old_length, a, static_cast<size_t>(na));
     memcpy(out + old_length + na, b, static_cast<size_t>(nb));
+}
+
+// The length in units (1 or 2 bytes) of a zero-terminated text that may not be readable, read through
+// the kernel so that a bad address gives an error instead of a fault: -1 when a byte before the zero
+// cannot be read. Where the kernel refuses such reads to this process, the text is measured directly.
+int64_t guarded_text_units(const void* text, int unit_size)
+{
+    constexpr size_t CHUNK = 4096;
+    const auto start = reinterpret_cast<uintptr_t>(text);
+    unsigned char chunk[CHUNK];
+    unsigned char carry = 0; // the first byte of a two-byte unit that straddles two chunks
+    int64_t offset = 0;
+    const pid_t self = getpid();
+    for (;;) {
+        uintptr_t address = start + static_cast<uintptr_t>(offset);
+        // Never cross a page in one read, so a read either succeeds whole or fails whole.
+        size_t length = CHUNK - (address % CHUNK);
+        iovec local{chunk, length};
+        iovec remote{reinterpret_cast<void*>(address), length};
+        ssize_t got = process_vm_readv(self, &local, 1, &remote, 1, 0);
+        if (got < 0) {
+            if (errno == EFAULT)
+                return -1;
+            // No guard available here: measure directly.
+            if (unit_size == 1)
+                return static_cast<int64_t>(strlen(static_cast<const char*>(text)));
+            return wide_units(static_cast<const char16_t*>(text));
+        }
+        for (size_t i = 0; i < static_cast<size_t>(got); ++i, ++offset) {
+            if (unit_size == 1) {
+                if (chunk[i] == 0)
+                    return offset;
+            } else if (offset % 2 == 0) {
+                carry = chunk[i];
+            } else if (carry == 0 && chunk[i] == 0) {
+                return offset / 2;
+            }
+        }
+        if (offset / unit_size > INT32_MAX)
+            return offset / unit_size;
+    }
 }
 
 bool text_ends_in_line_break(const String& text)
@@ -295,17 +339,23 @@ bool String::try_assign(const String& other)
 
 bool String::try_assign_cstr(const char* text)
 {
-    return try_assign_bytes(text, TO_END);
+    // A text that cannot be read counts as empty instead of ending the program.
+    int64_t n = text ? guarded_text_units(text, 1) : 0;
+    if (n > INT32_MAX) {
+        clear();
+        return false;
+    }
+    return try_assign_bytes(text, n < 0 ? 0 : static_cast<int32_t>(n));
 }
 
 bool String::try_assign_wcstr(const char16_t* text)
 {
-    int64_t bytes = int64_t(wide_units(text)) * 2;
-    if (bytes > INT32_MAX) {
+    int64_t units = text ? guarded_text_units(text, 2) : 0;
+    if (units * 2 > INT32_MAX) {
         clear();
         return false;
     }
-    return try_assign_bytes(text, static_cast<int32_t>(bytes));
+    return try_assign_bytes(text, units < 0 ? 0 : static_cast<int32_t>(units * 2));
 }
 
 void String::assign_concat(const void* source1, int32_t n1, const void* source2, int32_t n2)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -313,4 +315,38 @@ TEST(StringAssignTest, ManyAppendsStayWellFormed)
     }
     EXPECT_EQ(bytes_of(text), expected);
     expect_well_formed(text);
+}
+
+TEST(StringAssignTest, TryAssignOfAnUnreadableTextCountsAsEmpty)
+{
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* pages = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    char* first = static_cast<char*>(pages);
+    char* second = first + page;
+    ASSERT_EQ(mprotect(second, page, PROT_NONE), 0);
+
+    String text("old");
+    EXPECT_TRUE(text.try_assign_cstr(second));
+    EXPECT_EQ(text.capacity(), 0);
+    EXPECT_TRUE(text.try_assign_wcstr(reinterpret_cast<const char16_t*>(second)));
+    EXPECT_EQ(text.capacity(), 0);
+
+    // A text that runs into the unreadable page without its zero counts as empty too.
+    memset(second - 4, 'z', 4);
+    EXPECT_TRUE(text.try_assign_cstr(second - 4));
+    EXPECT_EQ(text.length(), 0);
+
+    // One that ends just before it is read whole, across the readable page.
+    memset(first, 'a', page - 1);
+    second[-1] = 0;
+    EXPECT_TRUE(text.try_assign_cstr(first));
+    EXPECT_EQ(text.length(), static_cast<int32_t>(page - 1));
+    char16_t* wide_end = reinterpret_cast<char16_t*>(second) - 3;
+    wide_end[0] = u'h';
+    wide_end[1] = u'i';
+    wide_end[2] = 0;
+    EXPECT_TRUE(text.try_assign_wcstr(wide_end));
+    EXPECT_EQ(units_of(text), u"hi");
+    munmap(pages, 2 * page);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/core/number_text.h"
+#include "framework/core/search_expression.h"
 
 // How each getter reads each storage:
 //   integer  the stored 64 bits, cut to the width asked for;
@@ -104,11 +105,6 @@ bool apply_op(int32_t op, int compared)
     default:
         return false;
     }
-}
-
-int32_t ternary_from_int(int32_t value)
-{
-    return value == 0 || value == 2 ? value : 1;
 }
 
 } // namespace
@@ -736,7 +732,7 @@ void Var::convert_to(int32_t kind)
         set_ip_address(to_ip_address());
         break;
     case VAR_TERNARY:
-        set_ternary(ternary_from_int(to_int()));
+        set_ternary(ternary_normalize(to_int()));
         break;
     }
 }

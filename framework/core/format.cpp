@@ -59,8 +59,15 @@ struct Sink {
     {
         if (n > room - count)
             n = room - count;
-        for (int32_t i = 0; i < n; ++i)
-            out[count++] = c;
+        if (n <= 0)
+            return;
+        if constexpr (sizeof(Char) == 1) {
+            std::memset(out + count, c, static_cast<size_t>(n));
+            count += n;
+        } else {
+            for (int32_t i = 0; i < n; ++i)
+                out[count++] = c;
+        }
     }
 };
 
@@ -139,8 +146,15 @@ void write_integer(Sink<Char>& sink, const Spec& spec, uint64_t magnitude, bool 
         base = 8;
     else if (spec.conversion == 'x' || spec.conversion == 'X' || spec.conversion == 'p')
         base = 16;
-    for (uint64_t v = magnitude; v != 0; v /= base)
-        digits[n++] = alphabet[v % base];
+    if (base == 10) {
+        // Division by a constant, which the compiler turns into a multiplication.
+        for (uint64_t v = magnitude; v != 0; v /= 10)
+            digits[n++] = static_cast<char>('0' + v % 10);
+    } else {
+        const unsigned shift = base == 16 ? 4 : 3;
+        for (uint64_t v = magnitude; v != 0; v >>= shift)
+            digits[n++] = alphabet[v & (base - 1)];
+    }
 
     int32_t zeros = 0; // leading zeros from the precision
     if (spec.precision >= 0) {
@@ -171,6 +185,19 @@ void write_integer(Sink<Char>& sink, const Spec& spec, uint64_t magnitude, bool 
     if (spec.zero && !spec.left && spec.precision < 0 && spec.width > body) {
         zeros += spec.width - body;
         body = spec.width;
+    }
+    // Short bodies are put together here and written in one run.
+    char text[96];
+    if (body <= static_cast<int32_t>(sizeof text)) {
+        int32_t t = 0;
+        for (int32_t i = 0; i < prefix_length; ++i)
+            text[t++] = prefix[i];
+        for (int32_t i = 0; i < zeros; ++i)
+            text[t++] = '0';
+        for (int32_t i = n - 1; i >= 0; --i)
+            text[t++] = digits[i];
+        write_padded(sink, spec, body, [&] { sink.put_narrow_run(text, t); });
+        return;
     }
     write_padded(sink, spec, body, [&] {
         sink.put_narrow_run(prefix, prefix_length);

@@ -13,6 +13,7 @@ template <typename T> class FlatVector;
 class WildcardA;
 class WildcardW;
 struct FindReplaceJob;
+template <typename T> class Deque;
 
 // The framework's only text class and its general byte buffer. Narrow (Windows-1252, or UTF-8 where a
 // path starts with '|') and UTF-16 text share the class: plain operations count bytes, operations ending
@@ -166,6 +167,9 @@ public:
     void assign_wcstrs_v(const char16_t* text, va_list more);
     void assign_cstr_array(const char* const* array);
     void assign_wcstr_array(const char16_t* const* array);
+    // Every String of the list in order (from the end for _reverse), each followed by the separator.
+    void assign_joined(const Deque<String>& list, const char* separator);
+    void assign_joined_reverse(const Deque<String>& list, const char* separator);
 
     void append(const String& other);
     // The common case, room behind the text for a source elsewhere, is inline: appending byte by byte

@@ -1,6 +1,8 @@
 #include "framework/core/string.h"
 
+#include "framework/containers/deque.h"
 #include "framework/core/memory.h"
+#include "framework/core/memory_stream.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -486,6 +488,35 @@ void String::assign_wcstr_array(const char16_t* const* array)
 {
     empty();
     append_wcstr_array(array);
+}
+
+namespace {
+
+void assign_joined_in_order(String& target, const Deque<String>& list, const char* separator, bool reverse)
+{
+    // Deque's element access is not const, though reading changes nothing.
+    auto& elements = const_cast<Deque<String>&>(list);
+    const int32_t separator_length = narrow_length(separator);
+    const int32_t count = elements.count();
+    MemoryStream joined;
+    for (int32_t i = 0; i < count; ++i) {
+        const String& element = *elements.at(reverse ? count - 1 - i : i);
+        joined.write(element.data(), element.length());
+        joined.write(separator, separator_length);
+    }
+    target.take(joined.buffer());
+}
+
+} // namespace
+
+void String::assign_joined(const Deque<String>& list, const char* separator)
+{
+    assign_joined_in_order(*this, list, separator, false);
+}
+
+void String::assign_joined_reverse(const Deque<String>& list, const char* separator)
+{
+    assign_joined_in_order(*this, list, separator, true);
 }
 
 // ---- Appending ----

@@ -1,5 +1,6 @@
 #include "framework/core/string.h"
 
+#include "framework/containers/deque.h"
 #include "framework/core/memory.h"
 
 #include <gtest/gtest.h>
@@ -349,4 +350,20 @@ TEST(StringAssignTest, TryAssignOfAnUnreadableTextCountsAsEmpty)
     EXPECT_TRUE(text.try_assign_wcstr(wide_end));
     EXPECT_EQ(units_of(text), u"hi");
     munmap(pages, 2 * page);
+}
+
+TEST(StringAssignTest, JoinedListsEndWithTheSeparator)
+{
+    Deque<String> list;
+    list.add(String("a"));
+    list.add(String("b"));
+    String text("old");
+    text.assign_joined(list, ", ");
+    EXPECT_EQ(bytes_of(text), "a, b, ");
+    text.assign_joined_reverse(list, "|");
+    EXPECT_EQ(bytes_of(text), "b|a|");
+    Deque<String> empty_list;
+    text.assign_joined(empty_list, ", ");
+    EXPECT_EQ(text.length(), 0);
+    list.clear();
 }

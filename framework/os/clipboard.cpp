@@ -114,13 +114,25 @@ std::optional<std::string> clipboard_get(std::uint32_t format)
     State* s = state_get();
     if (!s)
         return std::nullopt;
-    return s->backend->clipboard_get(format);
+    std::optional<std::string> data = s->backend->clipboard_get(format);
+    if (!data && format == CF_TEXT) {
+        // Other programs offer text only as Unicode: the narrow form is made from it.
+        if (std::optional<std::string> unicode = s->backend->clipboard_get(CF_UNICODETEXT)) {
+            data = utf16_to_cp1252(utf16_from_bytes(*unicode));
+            *data += '\0';
+        }
+    }
+    return data;
 }
 
 bool clipboard_has(std::uint32_t format)
 {
     State* s = state_get();
-    return s && s->backend->clipboard_has(format);
+    if (!s)
+        return false;
+    if (format == CF_TEXT)
+        return s->backend->clipboard_has(CF_TEXT) || s->backend->clipboard_has(CF_UNICODETEXT);
+    return s->backend->clipboard_has(format);
 }
 
 std::uint32_t clipboard_format_register(std::string_view name)

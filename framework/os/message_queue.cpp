@@ -129,7 +129,7 @@ bool cook_mouse(State& s, InputEntry& entry)
             return false;
         m.window = target;
         m.message = raw.horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL;
-        m.wparam = WParam((std::uint32_t(raw.wheel_delta & 0xFFFF) << 16) | mouse_key_flags(s));
+        m.wparam = WParam((std::uint32_t(raw.wheel_delta & 0xFFFF) << 16) | raw.mouse_keys);
         m.lparam = make_lparam(raw.point.x, raw.point.y);
         return true;
     }
@@ -177,7 +177,7 @@ bool cook_mouse(State& s, InputEntry& entry)
     if (hit == HTCLIENT) {
         Point client = window_screen_to_client(target, raw.point);
         m.message = client_message;
-        m.wparam = mouse_key_flags(s);
+        m.wparam = raw.mouse_keys;
         m.lparam = make_lparam(client.x, client.y);
     } else {
         m.message = client_message - (WM_MOUSEMOVE - WM_NCMOUSEMOVE);
@@ -458,6 +458,8 @@ void wait_for(State& s, std::int64_t timeout_ms)
     pollfd fds[2] = { { s.wake_fd, POLLIN, 0 }, { s.backend ? s.backend->event_fd() : -1, POLLIN, 0 } };
     int count = fds[1].fd >= 0 ? 2 : 1;
     int wait_ms = timeout_ms < 0 ? -1 : int(std::min<std::int64_t>(timeout_ms, 1 << 30));
+    if (s.backend && s.backend->events_buffered())
+        return;
     if (clock.is_virtual() && timeout_ms >= 0) {
         if (poll(fds, nfds_t(count), 0) == 0)
             clock.advance_to(clock.now_ms() + std::uint64_t(timeout_ms));
@@ -542,6 +544,7 @@ void detail::raw_input_queue(RawInput const& input)
         static constexpr std::uint32_t BUTTON_KEYS[] = { VK_LBUTTON, VK_RBUTTON, VK_MBUTTON };
         async_key_update(BUTTON_KEYS[std::clamp(raw.button, 0, 2)], raw.up);
     }
+    raw.mouse_keys = mouse_key_flags(*s);
     {
         std::lock_guard guard(s->queue_lock);
         if (raw.kind != RawInput::Kind::Key)

@@ -77,6 +77,7 @@ struct RawInput {
     bool extended = false;
     char32_t character = 0;
     std::uint32_t time = 0;
+    std::uint32_t mouse_keys = 0; // MK_* flags at the time of the event
 };
 
 struct InputEntry {
@@ -106,6 +107,9 @@ public:
     virtual int event_fd() const { return -1; }
     // Reads waiting events and hands them to the core (raw input, exposure, configuration).
     virtual void events_read() {}
+    // Sends what is buffered and tells whether events wait in the backend's own buffer, where
+    // polling the descriptor would not see them.
+    virtual bool events_buffered() { return false; }
 
     virtual bool window_created(WindowRecord&) { return true; }
     virtual void window_destroyed(WindowRecord&) {}

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "framework/core/byte_stream.h"
+#include "framework/core/code_page.h"
 
 // The formatter walks the format once. Literal runs are copied in blocks; each conversion is parsed
 // into a Spec (flags, width, precision, length modifier, conversion letter), its argument is taken from
@@ -23,6 +24,25 @@ constexpr int32_t UNLIMITED = std::numeric_limits<int32_t>::max();
 struct Arguments {
     va_list list;
 };
+
+char16_t wide_from_ansi(char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80)
+        return b;
+    char16_t unit = u'?';
+    char_to_wide_char(b, &unit, CP_ACP);
+    return unit;
+}
+
+char ansi_from_wide(char16_t unit)
+{
+    if (unit < 0x80)
+        return static_cast<char>(unit);
+    char c = '?';
+    wide_char_to_char(unit, &c, CP_ACP);
+    return c;
+}
 
 template <typename Char>
 struct Sink {
@@ -44,6 +64,7 @@ struct Sink {
             count += n;
         }
     }
+    // ASCII text of the formatter's own making (digits, signs, padding).
     void put_narrow_run(const char* text, int32_t n)
     {
         if constexpr (sizeof(Char) == 1) {
@@ -53,6 +74,18 @@ struct Sink {
                 n = room - count;
             for (int32_t i = 0; i < n; ++i)
                 out[count++] = static_cast<unsigned char>(text[i]);
+        }
+    }
+    // Caller's narrow text: in a UTF-16 output it is converted from the ANSI code page.
+    void put_ansi_run(const char* text, int32_t n)
+    {
+        if constexpr (sizeof(Char) == 1) {
+            put_run(text, n);
+        } else {
+            if (n > room - count)
+                n = room - count;
+            for (int32_t i = 0; i < n; ++i)
+                out[count++] = wide_from_ansi(text[i]);
         }
     }
     void fill(Char c, int32_t n)
@@ -106,15 +139,15 @@ void write_padded(Sink<Char>& sink, const Spec& spec, int32_t n, Body put_body)
         sink.fill(' ', padding);
 }
 
-// Narrow text in a UTF-16 output, or UTF-16 text in a narrow output. Narrow text is widened byte by
-// byte; UTF-16 units that do not fit one byte become '?'.
+// Narrow text in a UTF-16 output, or UTF-16 text in a narrow output, goes through the ANSI code page;
+// a UTF-16 unit without a counterpart there becomes '?'.
 template <typename Char>
 void write_narrow_text(Sink<Char>& sink, const Spec& spec, const char* text)
 {
     if (!text)
         text = "(null)";
     const int32_t n = measure(text, spec.precision >= 0 ? spec.precision : UNLIMITED);
-    write_padded(sink, spec, n, [&] { sink.put_narrow_run(text, n); });
+    write_padded(sink, spec, n, [&] { sink.put_ansi_run(text, n); });
 }
 
 template <typename Char>
@@ -130,7 +163,7 @@ void write_wide_text(Sink<Char>& sink, const Spec& spec, const char16_t* text)
             sink.put_run(text, n);
         } else {
             for (int32_t i = 0; i < n; ++i)
-                sink.put(text[i] < 0x100 ? static_cast<char>(text[i]) : '?');
+                sink.put(ansi_from_wide(text[i]));
         }
     });
 }
@@ -479,13 +512,11 @@ bool format_into(Sink<Char>& sink, const Char* format, Arguments& args)
                 wide_char = false;
             else if (spec.length == Length::Long || spec.length == Length::Wide)
                 wide_char = true;
-            const char16_t unit = wide_char ? static_cast<char16_t>(value)
-                                            : static_cast<char16_t>(static_cast<unsigned char>(value));
             write_padded(sink, spec, 1, [&] {
                 if (WIDE_OUTPUT)
-                    sink.put(static_cast<Char>(unit));
+                    sink.put(static_cast<Char>(wide_char ? static_cast<char16_t>(value) : wide_from_ansi(static_cast<char>(value))));
                 else
-                    sink.put(static_cast<Char>(unit < 0x100 ? unit : '?'));
+                    sink.put(static_cast<Char>(wide_char ? ansi_from_wide(static_cast<char16_t>(value)) : static_cast<char>(value)));
             });
             break;
         }

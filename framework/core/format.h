@@ -9,8 +9,9 @@
 // (the C library cannot format char16_t). The language is printf's with the Windows run time's additions
 // that callers use: length modifiers h, hh, l, ll, L, j, z, t, I, I32 and I64. In narrow formats %s and
 // %c take narrow text and %S and %C UTF-16; in UTF-16 formats it is the other way round; %hs and %hc are
-// always narrow, %ls, %lc, %ws and %wc always UTF-16. Conversions: d i u o x X c C s S f F e E g G a A p
-// and %%; %n is refused as a format error.
+// always narrow, %ls, %lc, %ws and %wc always UTF-16; text of the other width goes through the ANSI code
+// page (a character it lacks becomes '?'). Conversions: d i u o x X c C s S f F e E g G a A p and %%;
+// %n and unknown conversions are format errors. %p writes every hexadecimal digit of the pointer.
 //
 // Formatting into a String or onto a writer goes through a work buffer of FORMAT_BUFFER_CHARS characters:
 // one call produces at most 65,535 characters and a longer output is cut there, never overflowed.

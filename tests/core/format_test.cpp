@@ -129,8 +129,9 @@ TEST(Format, WideTextsAndNarrowArguments)
     const String s = string_format_wide(u"%s-%S-%d-%c-%hs-%ls|%5s|%-4c|", u"w\u00e9", "n", 12, u'\u20ac', "h", u"l",
                                         u"ab", u'z');
     EXPECT_EQ(wide_of(s), u"w\u00e9-n-12-\u20ac-h-l|   ab|z   |");
-    // In narrow formats %S is UTF-16; units beyond one byte become '?'.
-    EXPECT_EQ(text_of(string_format("%S|%C|%ls", u"ab\u20ac", u'x', u"q")), "ab?|x|q");
+    // Text of the other width goes through the ANSI code page (1252); what it lacks becomes '?'.
+    EXPECT_EQ(text_of(string_format("%S|%C|%ls|%S", u"ab\u20ac", u'x', u"q", u"\u4e00")), "ab\x80|x|q|?");
+    EXPECT_EQ(wide_of(string_format_wide(u"%S|%C", "\x80\xe9", '\x80')), u"\u20ac\u00e9|\u20ac");
     EXPECT_EQ(wide_of(string_format_wide(u"%.2f|%x", 2.345, 255)), u"2.35|ff");
 }
 

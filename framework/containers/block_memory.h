@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "framework/core/memory.h"
 
@@ -22,4 +24,12 @@ U* block_try_resize(U* block, size_t places)
 inline void block_free(void* block)
 {
     std::free(block);
+}
+
+// Moves n places of a block as bytes (the ranges may overlap); nothing for n <= 0.
+template <typename U>
+void move_places(U* destination, const U* source, int32_t n)
+{
+    if (n > 0)
+        std::memmove(static_cast<void*>(destination), static_cast<const void*>(source), size_t(n) * sizeof(U));
 }

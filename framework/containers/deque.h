@@ -174,7 +174,7 @@ public:
             return false;
         T** base = m_block + m_start;
         T* kept = base[first];
-        std::memmove(base + first, base + first + 1, size_t(second - first) * sizeof(T*));
+        move_places(base + first, base + first + 1, second - first);
         base[second] = kept;
         return true;
     }
@@ -184,7 +184,7 @@ public:
             return false;
         T** base = m_block + m_start;
         T* kept = base[second];
-        std::memmove(base + first + 1, base + first, size_t(second - first) * sizeof(T*));
+        move_places(base + first + 1, base + first, second - first);
         base[first] = kept;
         return true;
     }
@@ -252,7 +252,7 @@ private:
     {
         T** block = block_resize<T*>(nullptr, size_t(capacity));
         if (this->m_count > 0)
-            std::memcpy(block + new_start, m_block + m_start, size_t(this->m_count) * sizeof(T*));
+            move_places(block + new_start, m_block + m_start, this->m_count);
         block_free(m_block);
         m_block = block;
         m_capacity = capacity;
@@ -261,7 +261,7 @@ private:
     void recentre(int32_t new_start)
     {
         if (new_start != m_start && this->m_count > 0)
-            std::memmove(m_block + new_start, m_block + m_start, size_t(this->m_count) * sizeof(T*));
+            move_places(m_block + new_start, m_block + m_start, this->m_count);
         m_start = new_start;
     }
     // Gives room for one more pointer on the wanted side (front or back) of a block that has room only
@@ -324,10 +324,10 @@ T* Deque<T>::insert_pointer(int32_t index, T* object)
     if (front ? m_start == 0 : m_start + count >= m_capacity)
         open_room_for_one();
     if (front) {
-        std::memmove(m_block + m_start - 1, m_block + m_start, size_t(index) * sizeof(T*));
+        move_places(m_block + m_start - 1, m_block + m_start, index);
         --m_start;
     } else {
-        std::memmove(m_block + m_start + index + 1, m_block + m_start + index, size_t(count - index) * sizeof(T*));
+        move_places(m_block + m_start + index + 1, m_block + m_start + index, count - index);
     }
     ++this->m_count;
     m_block[m_start + index] = object;
@@ -367,9 +367,9 @@ bool Deque<T>::remove_range(int32_t first, int32_t last)
         delete base[i];
     int32_t tail = this->m_count - n - first;
     if (tail <= first) {
-        std::memmove(base + first, base + last + 1, size_t(tail) * sizeof(T*));
+        move_places(base + first, base + last + 1, tail);
     } else {
-        std::memmove(base + n, base, size_t(first) * sizeof(T*));
+        move_places(base + n, base, first);
         m_start += n;
     }
     this->m_count -= n;
@@ -388,8 +388,8 @@ bool Deque<T>::rotate(int32_t k, bool left)
     T** block = block_resize<T*>(nullptr, size_t(capacity));
     T** source = m_block + m_start;
     int32_t split = left ? k : count - k; // the element that becomes the first
-    std::memcpy(block + new_start, source + split, size_t(count - split) * sizeof(T*));
-    std::memcpy(block + new_start + (count - split), source, size_t(split) * sizeof(T*));
+    move_places(block + new_start, source + split, count - split);
+    move_places(block + new_start + (count - split), source, split);
     block_free(m_block);
     m_block = block;
     m_start = new_start;

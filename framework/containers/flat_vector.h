@@ -70,7 +70,7 @@ public:
         m_capacity = capacity_for(other.m_count);
         m_block = block_resize<T>(m_block, size_t(m_capacity));
         m_start = (m_capacity - this->m_count) / 4;
-        std::memcpy(m_block + m_start, other.m_block + other.m_start, size_t(this->m_count) * sizeof(T));
+        move_places(m_block + m_start, other.m_block + other.m_start, this->m_count);
     }
     // Takes over other's elements and block; other is left empty. This vector's own block is freed.
     void take(FlatVector& other)
@@ -110,7 +110,7 @@ public:
     void copy_to(T* out) override
     {
         if (this->m_count > 0)
-            std::memcpy(out, m_block + m_start, size_t(this->m_count) * sizeof(T));
+            move_places(out, m_block + m_start, this->m_count);
     }
     void clear() override { clear_storage(); }
     T* add_front_ptr(const T* value) override
@@ -182,10 +182,10 @@ public:
         } else if (last == count - 1) {
             // nothing moves
         } else if (first <= count - last) {
-            std::memmove(base + n, base, size_t(first) * sizeof(T));
+            move_places(base + n, base, first);
             m_start += n;
         } else {
-            std::memmove(base + first, base + last + 1, size_t(count - last - 1) * sizeof(T));
+            move_places(base + first, base + last + 1, count - last - 1);
         }
         this->m_count -= n;
         return true;
@@ -222,7 +222,7 @@ public:
             return false;
         T* base = m_block + m_start;
         T kept = base[first];
-        std::memmove(base + first, base + first + 1, size_t(second - first) * sizeof(T));
+        move_places(base + first, base + first + 1, second - first);
         base[second] = kept;
         return true;
     }
@@ -232,7 +232,7 @@ public:
             return false;
         T* base = m_block + m_start;
         T kept = base[second];
-        std::memmove(base + first + 1, base + first, size_t(second - first) * sizeof(T));
+        move_places(base + first + 1, base + first, second - first);
         base[first] = kept;
         return true;
     }
@@ -276,7 +276,7 @@ private:
     void move_elements_to(int32_t new_start)
     {
         if (new_start != m_start && this->m_count > 0)
-            std::memmove(m_block + new_start, m_block + m_start, size_t(this->m_count) * sizeof(T));
+            move_places(m_block + new_start, m_block + m_start, this->m_count);
         m_start = new_start;
     }
     static int32_t clamp_place(int32_t value, int32_t high)
@@ -311,16 +311,16 @@ T* FlatVector<T>::insert_new(int32_t index)
             --m_start;
         } else {
             int32_t new_start = clamp_place((m_capacity - count - 1) / 4, free_high);
-            std::memmove(m_block + new_start + 1, m_block + m_start, size_t(count) * sizeof(T));
+            move_places(m_block + new_start + 1, m_block + m_start, count);
             m_start = new_start;
         }
     } else {
         bool room_after = m_start + count < m_capacity;
         if (m_start > 0 && (index < count / 2 || !room_after)) {
-            std::memmove(m_block + m_start - 1, m_block + m_start, size_t(index) * sizeof(T));
+            move_places(m_block + m_start - 1, m_block + m_start, index);
             --m_start;
         } else {
-            std::memmove(m_block + m_start + index + 1, m_block + m_start + index, size_t(count - index) * sizeof(T));
+            move_places(m_block + m_start + index + 1, m_block + m_start + index, count - index);
         }
     }
     ++this->m_count;
@@ -354,7 +354,7 @@ bool FlatVector<T>::try_set_size(int32_t n)
             int32_t new_start = (want - n) / 4;
             int32_t kept = n < this->m_count ? n : this->m_count;
             if (kept > 0)
-                std::memcpy(block + new_start, m_block + m_start, size_t(kept) * sizeof(T));
+                move_places(block + new_start, m_block + m_start, kept);
             block_free(m_block);
             m_block = block;
             m_capacity = want;
@@ -383,15 +383,15 @@ bool FlatVector<T>::rotate_left(int32_t n)
     if (k == 0)
         return false;
     if (m_capacity - m_start - count >= k) {
-        std::memcpy(m_block + m_start + count, m_block + m_start, size_t(k) * sizeof(T));
+        move_places(m_block + m_start + count, m_block + m_start, k);
         m_start += k;
         return true;
     }
     int32_t capacity = capacity_for(count);
     T* block = block_resize<T>(nullptr, size_t(capacity));
     int32_t new_start = (capacity - count) / 4;
-    std::memcpy(block + new_start, m_block + m_start + k, size_t(count - k) * sizeof(T));
-    std::memcpy(block + new_start + count - k, m_block + m_start, size_t(k) * sizeof(T));
+    move_places(block + new_start, m_block + m_start + k, count - k);
+    move_places(block + new_start + count - k, m_block + m_start, k);
     block_free(m_block);
     m_block = block;
     m_capacity = capacity;
@@ -413,15 +413,15 @@ bool FlatVector<T>::rotate_right(int32_t n)
     if (k == 0)
         return false;
     if (m_start >= k) {
-        std::memcpy(m_block + m_start - k, m_block + m_start + count - k, size_t(k) * sizeof(T));
+        move_places(m_block + m_start - k, m_block + m_start + count - k, k);
         m_start -= k;
         return true;
     }
     int32_t capacity = int32_t(std::min<int64_t>(2 * int64_t(count), INT32_MAX));
     T* block = block_resize<T>(nullptr, size_t(capacity));
     int32_t new_start = count / 4;
-    std::memcpy(block + new_start, m_block + m_start + count - k, size_t(k) * sizeof(T));
-    std::memcpy(block + new_start + k, m_block + m_start, size_t(count - k) * sizeof(T));
+    move_places(block + new_start, m_block + m_start + count - k, k);
+    move_places(block + new_start + k, m_block + m_start, count - k);
     block_free(m_block);
     m_block = block;
     m_capacity = capacity;

@@ -279,6 +279,26 @@ TEST(VarListText, EveryKindRoundTripsToItsTextKind)
     EXPECT_EQ(value_of(read, "ternary").to_int64(), 2);
 }
 
+TEST(VarListText, LongListKeepsItsOrderThroughTheRoundTrip)
+{
+    VarList list;
+    Var value;
+    std::string expected;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string name = "n" + std::to_string((i * 7919) % 2000);
+        value.set_int(i);
+        list.set(String(name.c_str()), value);
+        expected += (i ? ";" : "") + name + "=" + std::to_string(i);
+    }
+    EXPECT_GT(list.table().bucket_count(), 41); // grown beyond its first size
+    EXPECT_EQ(to_text(list), expected);
+
+    VarList read;
+    ASSERT_EQ(parse(read, expected), VAR_LIST_OK);
+    EXPECT_EQ(read.table().count(), 2000);
+    EXPECT_EQ(to_text(read), expected);
+}
+
 // ---- Comma syntax ----
 
 TEST(VarListComma, ParsesHeaderLists)

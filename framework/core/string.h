@@ -600,7 +600,7 @@ public:
                                     int32_t limit = 0x7fffffff, int32_t skip = 0);
 
     // ---- Number text (number_text.cpp) ----
-    // Parsers and free formatting functions: framework/core/number_text.h.
+    // Formatting in number_text.cpp, parsing in number_parse.cpp; free functions in number_text.h.
     void assign_int(int32_t value);
     void assign_int_wide(int32_t value);
     void assign_double(double value, int32_t precision);      // precision < 0: shortest of %.6f

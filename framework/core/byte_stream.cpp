@@ -706,3 +706,67 @@ bool ByteWriter::flush_buffer(MemoryStream& pending, int32_t threshold)
     pending.reset();
     return result;
 }
+
+// ---- Binary fields ----
+
+namespace {
+
+bool field_outside(const String& text, int32_t offset, int32_t width)
+{
+    return offset < 0 || offset > text.length() - width;
+}
+
+const uint8_t* field_bytes(const String& text, int32_t offset)
+{
+    return reinterpret_cast<const uint8_t*>(text.data()) + offset;
+}
+
+} // namespace
+
+int32_t String::int32_at(int32_t offset) const
+{
+    return field_outside(*this, offset, 4) ? -1 : get_le32(field_bytes(*this, offset));
+}
+
+int32_t String::int32_be_at(int32_t offset) const
+{
+    return field_outside(*this, offset, 4) ? -1 : static_cast<int32_t>(memory_read_be32(data(), offset));
+}
+
+bool String::set_int32_at(int32_t offset, int32_t value)
+{
+    if (field_outside(*this, offset, 4))
+        return false;
+    put_le32(reinterpret_cast<uint8_t*>(buffer()) + offset, static_cast<uint32_t>(value));
+    return true;
+}
+
+uint16_t String::wide_at_offset(int32_t offset) const
+{
+    return field_outside(*this, offset, 2) ? 0xFFFF : static_cast<uint16_t>(get_le16(field_bytes(*this, offset)));
+}
+
+uint16_t String::uint16_be_at(int32_t offset) const
+{
+    return field_outside(*this, offset, 2) ? 0xFFFF : memory_read_be16(data(), offset);
+}
+
+bool String::set_uint16_at(int32_t offset, uint16_t value)
+{
+    if (field_outside(*this, offset, 2))
+        return false;
+    put_le16(reinterpret_cast<uint8_t*>(buffer()) + offset, value);
+    return true;
+}
+
+uint32_t memory_read_be32(const void* bytes, int32_t offset)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(bytes) + offset;
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+uint16_t memory_read_be16(const void* bytes, int32_t offset)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(bytes) + offset;
+    return static_cast<uint16_t>(p[0] << 8 | p[1]);
+}

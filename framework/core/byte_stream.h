@@ -98,6 +98,10 @@ public:
 class ByteStream : public ByteReader, public ByteWriter {
 };
 
+// Big-endian values from a raw buffer; the caller checks the bounds.
+uint32_t memory_read_be32(const void* bytes, int32_t offset);
+uint16_t memory_read_be16(const void* bytes, int32_t offset);
+
 bool stream_write_format(ByteWriter& writer, const char* format, ...);
 bool stream_write_format_wide(ByteWriter& writer, const char16_t* format, ...);
 // A null-terminated list of C strings, joined and written with one write call.

@@ -636,6 +636,15 @@ public:
     void pad(int32_t width, char fill, uint32_t flags);
     void pad_wide(int32_t width, char16_t fill, uint32_t flags);
 
+    // Binary fields at byte offsets (byte_stream.cpp); the value must lie wholly inside the text, else
+    // the reads give -1 (0xFFFF for 16 bits) and the writes false.
+    int32_t int32_at(int32_t offset) const;
+    int32_t int32_be_at(int32_t offset) const;
+    bool set_int32_at(int32_t offset, int32_t value);
+    uint16_t wide_at_offset(int32_t offset) const;
+    uint16_t uint16_be_at(int32_t offset) const;
+    bool set_uint16_at(int32_t offset, uint16_t value);
+
     // ---- Formatted output (format.cpp) ----
     // printf-style formats through the framework's own formatter (framework/core/format.h); one call
     // produces at most 65,535 characters, a longer output is cut there. A format error leaves the text

@@ -363,4 +363,26 @@ TEST(ByteStream, FlushBuffer)
     EXPECT_EQ(pending.size(), 0);
 }
 
+TEST(ByteStream, BinaryFieldsInsideAString)
+{
+    String s(std::string("\x01\x02\x03\x04\x05\x06", 6).c_str());
+    EXPECT_EQ(s.int32_at(0), 0x04030201);
+    EXPECT_EQ(s.int32_be_at(2), 0x03040506);
+    EXPECT_EQ(s.int32_at(3), -1);
+    EXPECT_EQ(s.int32_at(-1), -1);
+    EXPECT_EQ(s.wide_at_offset(4), 0x0605);
+    EXPECT_EQ(s.uint16_be_at(4), 0x0506);
+    EXPECT_EQ(s.wide_at_offset(5), 0xFFFF);
+    EXPECT_EQ(s.uint16_be_at(5), 0xFFFF);
+    EXPECT_TRUE(s.set_int32_at(2, 0x0A0B0C0D));
+    EXPECT_EQ(text_of(s), std::string("\x01\x02\x0D\x0C\x0B\x0A", 6));
+    EXPECT_FALSE(s.set_int32_at(3, 0));
+    EXPECT_TRUE(s.set_uint16_at(0, 0xBEEF));
+    EXPECT_EQ(s.wide_at_offset(0), 0xBEEF);
+    EXPECT_FALSE(s.set_uint16_at(5, 1));
+    const uint8_t raw[] = {0xDE, 0xAD, 0xBE, 0xEF};
+    EXPECT_EQ(memory_read_be32(raw, 0), 0xDEADBEEFu);
+    EXPECT_EQ(memory_read_be16(raw, 2), 0xBEEF);
+}
+
 } // namespace

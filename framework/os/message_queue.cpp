@@ -452,7 +452,7 @@ bool retrieve(State& s, Message& out, WindowHandle filter, std::uint32_t first, 
 
 // Blocks until the wake descriptor or the backend's descriptor is readable, or until the timeout
 // (milliseconds, -1 for none). A virtual clock is moved to the deadline instead of sleeping.
-void wait_for(State& s, std::int64_t timeout_ms)
+void wait_for(State& s, std::int64_t timeout_ms, std::uint64_t arrivals_seen)
 {
     Clock& clock = clock_get();
     pollfd fds[2] = { { s.wake_fd, POLLIN, 0 }, { s.backend ? s.backend->event_fd() : -1, POLLIN, 0 } };
@@ -460,6 +460,16 @@ void wait_for(State& s, std::int64_t timeout_ms)
     int wait_ms = timeout_ms < 0 ? -1 : int(std::min<std::int64_t>(timeout_ms, 1 << 30));
     if (s.backend && s.backend->events_buffered())
         return;
+    // Announce the wait, then look once more: a poster either sees the flag and writes to wake_fd, or
+    // pushed before the flag was set, and then its message is seen here.
+    s.waiting.store(true);
+    {
+        std::lock_guard guard(s.queue_lock);
+        if (s.arrivals != arrivals_seen || !s.sent.empty()) {
+            s.waiting.store(false);
+            return;
+        }
+    }
     if (clock.is_virtual() && timeout_ms >= 0) {
         if (poll(fds, nfds_t(count), 0) == 0)
             clock.advance_to(clock.now_ms() + std::uint64_t(timeout_ms));
@@ -467,11 +477,18 @@ void wait_for(State& s, std::int64_t timeout_ms)
         while (poll(fds, nfds_t(count), wait_ms) < 0 && errno == EINTR) {
         }
     }
+    s.waiting.store(false);
     if (fds[0].revents & POLLIN) {
         std::uint64_t value = 0;
         ssize_t got = read(s.wake_fd, &value, sizeof value);
         (void)got;
     }
+}
+
+std::uint64_t arrivals_get(State& s)
+{
+    std::lock_guard guard(s.queue_lock);
+    return s.arrivals;
 }
 
 std::int64_t time_to_next_timer(State& s)
@@ -490,7 +507,7 @@ std::int64_t time_to_next_timer(State& s)
 void detail::wake()
 {
     State* s = state_get();
-    if (!s)
+    if (!s || !s->waiting.load())
         return;
     std::uint64_t one = 1;
     ssize_t written = write(s->wake_fd, &one, sizeof one);
@@ -549,6 +566,7 @@ void detail::raw_input_queue(RawInput const& input)
         std::lock_guard guard(s->queue_lock);
         if (raw.kind != RawInput::Kind::Key)
             s->pointer = raw.point;
+        ++s->arrivals;
         // Pointer moves are merged: only the latest position of a run of moves is kept.
         if (raw.kind == RawInput::Kind::PointerMove && !s->input.empty() && !s->input.back().cooked
             && s->input.back().raw.kind == RawInput::Kind::PointerMove) {
@@ -683,6 +701,7 @@ bool message_post(WindowHandle window, std::uint32_t message, WParam wparam, LPa
             return false;
         m.point = s->pointer;
         s->posted.push_back(m);
+        ++s->arrivals;
     }
     wake();
     return true;
@@ -702,6 +721,7 @@ bool thread_message_post(std::uint32_t message, WParam wparam, LParam lparam)
         std::lock_guard guard(s->queue_lock);
         m.point = s->pointer;
         s->posted.push_back(m);
+        ++s->arrivals;
     }
     wake();
     return true;
@@ -716,6 +736,7 @@ void quit_post(int exit_code)
         std::lock_guard guard(s->queue_lock);
         s->quit_pending = true;
         s->quit_code = exit_code;
+        ++s->arrivals;
     }
     wake();
 }
@@ -735,6 +756,7 @@ LResult message_send(WindowHandle window, std::uint32_t message, WParam wparam, 
     SentMessage sent { window, message, wparam, lparam, 0, false };
     std::unique_lock lock(s->queue_lock);
     s->sent.push_back(&sent);
+    ++s->arrivals;
     lock.unlock();
     wake();
     lock.lock();
@@ -764,12 +786,13 @@ int message_get(Message& out, WindowHandle window, std::uint32_t first, std::uin
     if (!s || !is_gui_thread() || (!is_null(window) && !record_get(window)))
         return -1;
     for (;;) {
+        std::uint64_t arrivals = arrivals_get(*s);
         if (retrieve(*s, out, window, first, last, PM_REMOVE)) {
             s->message_time = out.time;
             s->message_point = out.point;
             return out.message == WM_QUIT ? 0 : 1;
         }
-        wait_for(*s, time_to_next_timer(*s));
+        wait_for(*s, time_to_next_timer(*s), arrivals);
     }
 }
 
@@ -779,9 +802,10 @@ void message_wait()
     if (!s || !is_gui_thread())
         return;
     Message probe;
+    std::uint64_t arrivals = arrivals_get(*s);
     if (retrieve(*s, probe, {}, 0, 0, PM_NOREMOVE))
         return;
-    wait_for(*s, time_to_next_timer(*s));
+    wait_for(*s, time_to_next_timer(*s), arrivals);
 }
 
 bool message_translate(Message const& message)
@@ -798,6 +822,7 @@ bool message_translate(Message const& message)
     auto post_front = [&](std::vector<Message> const& chars) {
         std::lock_guard guard(s->queue_lock);
         s->posted.insert(s->posted.begin(), chars.begin(), chars.end());
+        ++s->arrivals;
     };
     Message m = message;
     m.message = char_message;

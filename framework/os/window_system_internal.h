@@ -182,6 +182,11 @@ struct State {
     bool quit_pending = false;
     int quit_code = 0;
     int wake_fd = -1;
+    // Set while the GUI thread is about to block; only then does a poster write to wake_fd.
+    std::atomic<bool> waiting { false };
+    // Counts every arrival in the queue (under queue_lock), so that a wait can tell whether anything
+    // came since the last look.
+    std::uint64_t arrivals = 0;
 
     // Focus, activation, capture, cursor.
     WindowHandle focus {};

@@ -101,18 +101,16 @@ bool dib_format_parse(void const* info, std::size_t available, DibFormat& out)
     if (out.compression == BI_BITFIELDS || out.compression == BI_ALPHABITFIELDS) {
         if (out.bits != 16 && out.bits != 32)
             return false;
-        int const count = out.compression == BI_ALPHABITFIELDS ? 4 : 3;
-        // Headers of 52 bytes and more carry the masks inside themselves.
-        std::uint8_t const* m = size >= 52 ? p + 40 : p + size;
-        if (size < 52) {
-            if (available < size + 4 * std::size_t(count))
-                return false;
-            offset += 4 * std::size_t(count);
-        }
-        for (int i = 0; i < count; ++i)
-            out.masks[i] = read32(m + 4 * i);
-        if (size >= 56 && count == 3)
-            out.masks[3] = read32(p + 52);
+        std::size_t const count = out.compression == BI_ALPHABITFIELDS ? 4 : 3;
+        // Headers of 52 bytes and more carry three masks inside themselves, of 56 and more four;
+        // masks the header has no room for follow it.
+        std::size_t const inside = size > 40 ? std::min<std::size_t>(4, (size - 40) / 4) : 0;
+        std::size_t const after = count > inside ? count - inside : 0;
+        if (available < size + 4 * after)
+            return false;
+        for (std::size_t i = 0; i < std::max(count, inside); ++i)
+            out.masks[i] = i < inside ? read32(p + 40 + 4 * i) : read32(p + size + 4 * (i - inside));
+        offset += 4 * after;
     } else if (out.compression != BI_RGB) {
         return false;
     } else if (out.bits == 16) {
@@ -185,10 +183,11 @@ void dib_row_decode(DibFormat const& f, std::uint8_t const* row, std::uint32_t* 
 
 } // namespace gdi
 
-int dib_bits_get(BitmapHandle bitmap, int first_row, int rows, void* pixels, void* info)
+int dib_bits_get(BitmapHandle bitmap, int first_row, int rows, void* pixels, std::size_t pixels_capacity, void* info,
+                 std::size_t info_capacity)
 {
     auto b = object_find_as<BitmapObject>(handle_value(bitmap), Kind::Bitmap);
-    if (!b || !info)
+    if (!b || !info || info_capacity < 48)
         return 0;
     auto* h = static_cast<std::uint8_t*>(info);
     if (read32(h) < 40)
@@ -220,6 +219,8 @@ int dib_bits_get(BitmapHandle bitmap, int first_row, int rows, void* pixels, voi
     if (first_row < 0 || rows <= 0 || first_row >= b->height)
         return 0;
     rows = std::min(rows, b->height - first_row);
+    if (std::size_t(rows) * std::size_t(stride) > pixels_capacity)
+        return 0;
     std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
     if (compression == BI_BITFIELDS && read32(h) == 40) {
         for (int i = 0; i < 3; ++i)
@@ -271,14 +272,15 @@ int dib_bits_get(BitmapHandle bitmap, int first_row, int rows, void* pixels, voi
     return rows;
 }
 
-int dib_bits_set(BitmapHandle bitmap, int first_row, int rows, void const* pixels, void const* info)
+int dib_bits_set(BitmapHandle bitmap, int first_row, int rows, void const* pixels, std::size_t pixels_length,
+                 void const* info, std::size_t info_length)
 {
     auto b = object_find_as<BitmapObject>(handle_value(bitmap), Kind::Bitmap);
     DibFormat f;
-    if (!b || !pixels || !dib_format_parse(info, SIZE_MAX, f) || f.width != b->width || first_row < 0 || rows <= 0)
+    if (!b || !pixels || !dib_format_parse(info, info_length, f) || f.width != b->width || first_row < 0 || rows <= 0)
         return 0;
     rows = std::min({rows, f.height - first_row, b->height - first_row});
-    if (rows <= 0)
+    if (rows <= 0 || std::size_t(rows) * std::size_t(f.stride) > pixels_length)
         return 0;
     auto const* in = static_cast<std::uint8_t const*>(pixels);
     for (int i = 0; i < rows; ++i) {

@@ -120,7 +120,8 @@ int region_combine(RegionHandle out, RegionHandle a, RegionHandle b, int mode);
 BitmapHandle bitmap_create(int width, int height, int bits_per_pixel);
 // A bitmap from a bitmap description (the header bytes of a packed DIB, with masks and palette);
 // `pixels` (may be null) are decoded into it. The height's sign decides the row order of `pixels`.
-BitmapHandle dib_section_create(void const* info, void const* pixels);
+// Every call that takes DIB bytes is given their lengths and fails when they fall short.
+BitmapHandle dib_section_create(void const* info, std::size_t info_length, void const* pixels, std::size_t pixels_length);
 bool bitmap_description_get(BitmapHandle bitmap, BitmapDescription& out);
 PixelBuffer bitmap_pixels_get(BitmapHandle bitmap);
 
@@ -226,13 +227,17 @@ bool stretch_blt(DeviceContextHandle dc, int x, int y, int width, int height, De
 // bitmaps (positive height) and from the top row for top-down ones. Returns the number of source
 // rows drawn, 0 on failure.
 int dib_stretch(DeviceContextHandle dc, int x, int y, int width, int height, int source_x, int source_y,
-                int source_width, int source_height, void const* pixels, void const* info, std::uint32_t rop);
+                int source_width, int source_height, void const* pixels, std::size_t pixels_length, void const* info,
+                std::size_t info_length, std::uint32_t rop);
 // Reads rows of a bitmap into DIB form at 16, 24 or 32 bits per pixel. `info` holds a header whose
 // width, height (sign: row order), bit count and compression describe the wanted form; with
-// `pixels` null only the header's image size is filled in. Returns the rows read, 0 on failure.
-int dib_bits_get(BitmapHandle bitmap, int first_row, int rows, void* pixels, void* info);
+// `pixels` null only the header's image size is filled in. `info` has room for the header and two
+// palette entries (48 bytes). Returns the rows read, 0 on failure.
+int dib_bits_get(BitmapHandle bitmap, int first_row, int rows, void* pixels, std::size_t pixels_capacity, void* info,
+                 std::size_t info_capacity);
 // Writes rows of DIB pixels into a bitmap; returns the rows written.
-int dib_bits_set(BitmapHandle bitmap, int first_row, int rows, void const* pixels, void const* info);
+int dib_bits_set(BitmapHandle bitmap, int first_row, int rows, void const* pixels, std::size_t pixels_length,
+                 void const* info, std::size_t info_length);
 bool alpha_blend(DeviceContextHandle dc, int x, int y, int width, int height, DeviceContextHandle source,
                  int source_x, int source_y, int source_width, int source_height, BlendFunction blend);
 // Rectangles (GRADIENT_FILL_RECT_H or _V; `mesh` holds GradientRect records) or triangles

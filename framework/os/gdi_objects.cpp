@@ -377,11 +377,11 @@ BitmapHandle bitmap_create(int width, int height, int bits_per_pixel)
     return BitmapHandle(make(b));
 }
 
-BitmapHandle dib_section_create(void const* info, void const* pixels)
+BitmapHandle dib_section_create(void const* info, std::size_t info_length, void const* pixels, std::size_t pixels_length)
 {
     DibFormat f;
-    if (!info || !dib_format_parse(info, SIZE_MAX, f) || f.width <= 0 || f.height <= 0 || f.width > 32768 ||
-        f.height > 32768)
+    if (!info || !dib_format_parse(info, info_length, f) || f.width <= 0 || f.height <= 0 || f.width > 32768 ||
+        f.height > 32768 || (pixels && pixels_length < f.image_size()))
         return BitmapHandle{};
     auto b = std::make_shared<BitmapObject>();
     b->width = f.width;

@@ -241,14 +241,15 @@ struct Taps {
     std::vector<std::size_t> offset;
 };
 
-Taps taps_make(int src, int dst)
+Taps taps_make(int src, int dst, int d0, int d1)
 {
     Taps t;
-    t.first.resize(std::size_t(dst));
-    t.count.resize(std::size_t(dst));
-    t.offset.resize(std::size_t(dst));
+    std::size_t const n = std::size_t(d1 - d0);
+    t.first.resize(n);
+    t.count.resize(n);
+    t.offset.resize(n);
     double const scale = double(src) / dst;
-    for (int i = 0; i < dst; ++i) {
+    for (int i = d0; i < d1; ++i) {
         double a = i * scale, b = (i + 1) * scale;
         if (scale < 1) {
             // Enlarging: a one-pixel-wide window centred on the destination pixel's centre in the
@@ -261,9 +262,9 @@ Taps taps_make(int src, int dst)
                 b = a + 1;
             }
         }
-        int const s0 = int(std::floor(a)), s1 = std::min(src - 1, int(std::ceil(b)) - 1);
-        t.first[std::size_t(i)] = s0;
-        t.offset[std::size_t(i)] = t.weights.size();
+        int const s0 = std::min(src - 1, int(std::floor(a))), s1 = std::max(s0, std::min(src - 1, int(std::ceil(b)) - 1));
+        t.first[std::size_t(i - d0)] = s0;
+        t.offset[std::size_t(i - d0)] = t.weights.size();
         double const total = b - a;
         std::uint32_t used = 0;
         for (int s = s0; s <= s1; ++s) {
@@ -274,22 +275,25 @@ Taps taps_make(int src, int dst)
             used += w;
             t.weights.push_back(w);
         }
-        t.count[std::size_t(i)] = s1 - s0 + 1;
+        t.count[std::size_t(i - d0)] = s1 - s0 + 1;
     }
     return t;
 }
 
-// The source rectangle scaled to w x h by area averaging (all four channels).
-std::vector<std::uint32_t> halftone_scale(Surface const& src, Rect const& from, int w, int h)
+// The source rectangle scaled to w x h by area averaging (all four channels), computed for the
+// destination window `part` only (coordinates relative to the w x h result).
+std::vector<std::uint32_t> halftone_scale(Surface const& src, Rect const& from, int w, int h, Rect const& part)
 {
-    Taps const tx = taps_make(from.width(), w);
-    Taps const ty = taps_make(from.height(), h);
+    Taps const tx = taps_make(from.width(), w, part.left, part.right);
+    Taps const ty = taps_make(from.height(), h, part.top, part.bottom);
     int const sw = from.width();
-    std::vector<std::uint32_t> out(std::size_t(w) * std::size_t(h));
+    int const pw = part.width(), ph = part.height();
+    std::vector<std::uint32_t> out(std::size_t(pw) * std::size_t(ph));
     // The vertical pass sums each channel byte times a weight below 256 (weights add up to 256),
     // which never leaves 16 bits.
     std::vector<std::uint16_t> column(std::size_t(sw) * 4);
-    for (int j = 0; j < h; ++j) {
+    std::vector<std::uint8_t> bytes_row(std::size_t(sw) * 4);
+    for (int j = 0; j < ph; ++j) {
         std::fill(column.begin(), column.end(), 0);
         std::uint16_t* acc = column.data();
         for (int k = 0; k < ty.count[std::size_t(j)]; ++k) {
@@ -300,16 +304,21 @@ std::vector<std::uint32_t> halftone_scale(Surface const& src, Rect const& from, 
             for (int x = 0; x < sw * 4; ++x)
                 acc[x] = std::uint16_t(acc[x] + std::uint16_t(bytes[x] * wy));
         }
-        std::uint32_t* o = out.data() + std::size_t(j) * std::size_t(w);
-        for (int i = 0; i < w; ++i) {
-            std::uint32_t c[4] = {};
+        // Both passes keep 8 bits per channel between them, so each is a 16-bit multiply-add.
+        for (std::size_t k = 0; k < bytes_row.size(); ++k)
+            bytes_row[k] = std::uint8_t((acc[k] + 128) >> 8);
+        auto* o = reinterpret_cast<std::uint8_t*>(out.data() + std::size_t(j) * std::size_t(pw));
+        for (int i = 0; i < pw; ++i, o += 4) {
+            std::uint16_t c[4] = {};
             std::uint32_t const* wx = tx.weights.data() + tx.offset[std::size_t(i)];
-            std::uint16_t const* col = acc + std::size_t(tx.first[std::size_t(i)]) * 4;
-            for (int k = 0; k < tx.count[std::size_t(i)]; ++k, col += 4)
+            std::uint8_t const* col = bytes_row.data() + std::size_t(tx.first[std::size_t(i)]) * 4;
+            for (int k = 0; k < tx.count[std::size_t(i)]; ++k, col += 4) {
+                std::uint16_t const wk = std::uint16_t(wx[k]);
                 for (int ch = 0; ch < 4; ++ch)
-                    c[ch] += wx[k] * col[ch];
-            auto round = [](std::uint32_t v) { return std::min<std::uint32_t>(255, (v + 0x8000) >> 16); };
-            o[i] = round(c[0]) | (round(c[1]) << 8) | (round(c[2]) << 16) | (round(c[3]) << 24);
+                    c[ch] = std::uint16_t(c[ch] + col[ch] * wk);
+            }
+            for (int ch = 0; ch < 4; ++ch)
+                o[ch] = std::uint8_t((c[ch] + 128) >> 8);
         }
     }
     return out;
@@ -349,50 +358,57 @@ void stretch_core(Dc& dst, int x, int y, int w, int h, Surface const& src, Rect 
         if (w <= 0 || h <= 0)
             return;
     }
-    bool const halftone = dst.state.stretch_mode == HALFTONE && src.bits != 1;
-    if (halftone || mirror_x || mirror_y || !(code == 0xCC)) {
-        std::vector<std::uint32_t> scaled;
-        if (halftone) {
-            scaled = halftone_scale(src, from, w, h);
-        } else {
-            scaled.resize(std::size_t(w) * std::size_t(h));
-            for (int j = 0; j < h; ++j) {
-                int const sy = from.top + int((std::int64_t(2 * j + 1) * from.height()) / (2 * std::int64_t(h)));
-                std::uint32_t const* in = src.row(sy);
-                std::uint32_t* out = scaled.data() + std::size_t(j) * std::size_t(w);
-                for (int i = 0; i < w; ++i)
-                    out[i] = in[from.left + int((std::int64_t(2 * i + 1) * from.width()) / (2 * std::int64_t(w)))];
-            }
-        }
-        if (mirror_x)
-            for (int j = 0; j < h; ++j)
-                std::reverse(scaled.begin() + std::ptrdiff_t(j) * w, scaled.begin() + std::ptrdiff_t(j + 1) * w);
-        if (mirror_y)
-            for (int j = 0; j < h / 2; ++j)
-                std::swap_ranges(scaled.begin() + std::ptrdiff_t(j) * w, scaled.begin() + std::ptrdiff_t(j + 1) * w,
-                                 scaled.begin() + std::ptrdiff_t(h - 1 - j) * w);
-        Surface s{scaled.data(), w, h, w, src.bits};
-        blit_core(dst, {x, y, x + w, y + h}, s, 0, 0, code, src_dc);
-        return;
-    }
-    // Nearest pixel straight into the destination.
-    Surface d = dst.surface_get();
-    if (!d.pixels)
-        return;
+    // Only the destination pixels inside the clip are computed.
     Region area(Rect{x, y, x + w, y + h});
     area.combine(area, dst.clip_effective(), RGN_AND);
     if (area.is_empty())
         return;
+    Rect const visible = area.bounds_get();
+    // The visible window in the unmirrored result's coordinates.
+    Rect part{visible.left - x, visible.top - y, visible.right - x, visible.bottom - y};
+    if (mirror_x)
+        part = {w - part.right, part.top, w - part.left, part.bottom};
+    if (mirror_y)
+        part = {part.left, h - part.bottom, part.right, h - part.top};
+    auto source_column = [&](int i) { return from.left + int((std::int64_t(2 * std::int64_t(i) + 1) * from.width()) / (2 * std::int64_t(w))); };
+    auto source_row = [&](int j) { return from.top + int((std::int64_t(2 * std::int64_t(j) + 1) * from.height()) / (2 * std::int64_t(h))); };
+    bool const halftone = dst.state.stretch_mode == HALFTONE && src.bits != 1;
+    if (halftone || mirror_x || mirror_y || code != 0xCC) {
+        int const pw = part.width(), ph = part.height();
+        std::vector<std::uint32_t> scaled;
+        if (halftone) {
+            scaled = halftone_scale(src, from, w, h, part);
+        } else {
+            scaled.resize(std::size_t(pw) * std::size_t(ph));
+            for (int j = 0; j < ph; ++j) {
+                std::uint32_t const* in = src.row(source_row(part.top + j));
+                std::uint32_t* out = scaled.data() + std::size_t(j) * std::size_t(pw);
+                for (int i = 0; i < pw; ++i)
+                    out[i] = in[source_column(part.left + i)];
+            }
+        }
+        if (mirror_x)
+            for (int j = 0; j < ph; ++j)
+                std::reverse(scaled.begin() + std::ptrdiff_t(j) * pw, scaled.begin() + std::ptrdiff_t(j + 1) * pw);
+        if (mirror_y)
+            for (int j = 0; j < ph / 2; ++j)
+                std::swap_ranges(scaled.begin() + std::ptrdiff_t(j) * pw, scaled.begin() + std::ptrdiff_t(j + 1) * pw,
+                                 scaled.begin() + std::ptrdiff_t(ph - 1 - j) * pw);
+        Surface s{scaled.data(), pw, ph, pw, src.bits};
+        blit_core(dst, visible, s, 0, 0, code, src_dc);
+        return;
+    }
+    // Nearest pixel straight into the destination.
+    Surface d = dst.surface_get();
     SourceConversion const convert = conversion_for(dst, src, src_dc);
-    std::vector<int> column(static_cast<std::size_t>(w));
-    for (int i = 0; i < w; ++i)
-        column[std::size_t(i)] = from.left + int((std::int64_t(2 * i + 1) * from.width()) / (2 * std::int64_t(w)));
+    std::vector<int> column(static_cast<std::size_t>(visible.width()));
+    for (int i = 0; i < visible.width(); ++i)
+        column[std::size_t(i)] = source_column(visible.left - x + i);
     for (Rect const& box : area.rects_get()) {
-        int const* cols = column.data() + (box.left - x);
+        int const* cols = column.data() + (box.left - visible.left);
         int const n = box.width();
         for (int yy = box.top; yy < box.bottom; ++yy) {
-            int const j = yy - y;
-            std::uint32_t const* in = src.row(from.top + int((std::int64_t(2 * j + 1) * from.height()) / (2 * std::int64_t(h))));
+            std::uint32_t const* in = src.row(source_row(yy - y));
             std::uint32_t* out = d.row(yy) + box.left;
             if (convert.mode == SourceConversion::Mode::None)
                 for (int i = 0; i < n; ++i)
@@ -617,15 +633,20 @@ bool stretch_blt(DeviceContextHandle handle, int x, int y, int width, int height
 }
 
 int dib_stretch(DeviceContextHandle handle, int x, int y, int width, int height, int source_x, int source_y,
-                int source_width, int source_height, void const* pixels, void const* info, std::uint32_t rop)
+                int source_width, int source_height, void const* pixels, std::size_t pixels_length, void const* info,
+                std::size_t info_length, std::uint32_t rop)
 {
     Dc* dc = dc_find(handle);
     DibFormat f;
-    if (!dc || !pixels || !info || !dib_format_parse(info, SIZE_MAX, f) || source_width == 0 || source_height == 0)
+    if (!dc || !pixels || !info || !dib_format_parse(info, info_length, f) || source_width == 0 || source_height == 0 ||
+        pixels_length < f.image_size())
         return 0;
     // The source rectangle in rows counted from the top, cut to the bitmap.
-    int sx0 = std::min(source_x, source_x + source_width), sx1 = std::max(source_x, source_x + source_width);
-    int sy0 = std::min(source_y, source_y + source_height), sy1 = std::max(source_y, source_y + source_height);
+    auto clamp_int = [](std::int64_t v) { return int(std::clamp<std::int64_t>(v, -0x40000000, 0x40000000)); };
+    int sx0 = clamp_int(std::min<std::int64_t>(source_x, std::int64_t(source_x) + source_width));
+    int sx1 = clamp_int(std::max<std::int64_t>(source_x, std::int64_t(source_x) + source_width));
+    int sy0 = clamp_int(std::min<std::int64_t>(source_y, std::int64_t(source_y) + source_height));
+    int sy1 = clamp_int(std::max<std::int64_t>(source_y, std::int64_t(source_y) + source_height));
     if (!f.top_down) {
         int const t = f.height - sy1, b = f.height - sy0;
         sy0 = t;
@@ -635,21 +656,23 @@ int dib_stretch(DeviceContextHandle handle, int x, int y, int width, int height,
     Rect const cut{std::max(sx0, 0), std::max(sy0, 0), std::min(sx1, f.width), std::min(sy1, f.height)};
     if (cut.is_empty())
         return 0;
-    std::vector<std::uint32_t> buffer(std::size_t(wanted.width()) * std::size_t(wanted.height()), 0);
+    // Only the part of the source inside the bitmap is decoded; the rest of the source rectangle
+    // draws nothing, and its share of the destination is left alone.
+    std::vector<std::uint32_t> buffer(std::size_t(cut.width()) * std::size_t(cut.height()));
     for (int yy = cut.top; yy < cut.bottom; ++yy)
-        dib_row_decode(f, dib_row(f, pixels, yy), buffer.data() + std::size_t(yy - sy0) * std::size_t(wanted.width()) + (cut.left - sx0),
+        dib_row_decode(f, dib_row(f, pixels, yy), buffer.data() + std::size_t(yy - cut.top) * std::size_t(cut.width()),
                        cut.left, cut.width());
-    Surface const s{buffer.data(), wanted.width(), wanted.height(), wanted.width(), 32};
+    Surface const s{buffer.data(), cut.width(), cut.height(), cut.width(), 32};
+    Rect const from{wanted.left - cut.left, wanted.top - cut.top, wanted.right - cut.left, wanted.bottom - cut.top};
     Point p0 = dc->to_device({x, y}), p1 = dc->to_device({x + width, y + height});
     bool const mirror_x = (p1.x < p0.x) != (source_width < 0);
     bool const mirror_y = (p1.y < p0.y) != (source_height < 0);
     Rect const to{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::max(p0.x, p1.x), std::max(p0.y, p1.y)};
     std::uint8_t const code = std::uint8_t(rop >> 16);
-    if (!mirror_x && !mirror_y && to.width() == s.width && to.height() == s.height)
-        blit_core(*dc, to, s, 0, 0, code, nullptr);
+    if (!mirror_x && !mirror_y && to.width() == from.width() && to.height() == from.height())
+        blit_core(*dc, to, s, from.left, from.top, code, nullptr);
     else
-        stretch_core(*dc, to.left, to.top, to.width(), to.height(), s, {0, 0, s.width, s.height}, mirror_x, mirror_y, code,
-                     nullptr);
+        stretch_core(*dc, to.left, to.top, to.width(), to.height(), s, from, mirror_x, mirror_y, code, nullptr);
     return cut.height();
 }
 

@@ -76,7 +76,7 @@ TEST(Dib, EveryDepthDecodesInBothRowOrders)
             std::vector<std::uint8_t> pixels = top_down ? row.top : row.bottom;
             std::vector<std::uint8_t> const& second = top_down ? row.bottom : row.top;
             pixels.insert(pixels.end(), second.begin(), second.end());
-            BitmapHandle b = dib_section_create(info.data(), pixels.data());
+            BitmapHandle b = dib_section_create(info.data(), info.size(), pixels.data(), pixels.size());
             ASSERT_NE(handle_value(b), 0u);
             DeviceContextHandle dc = dc_create_for_bitmap(b);
             for (int y = 0; y < 2; ++y)
@@ -84,7 +84,7 @@ TEST(Dib, EveryDepthDecodesInBothRowOrders)
                     EXPECT_EQ(pixel_get(dc, x, y), want[y][x]) << x << "," << y;
             // Drawing the same pixels through a stretch gives the same picture.
             TestSurface s(2, 2, 0x123456);
-            EXPECT_EQ(dib_stretch(s.dc(), 0, 0, 2, 2, 0, 0, 2, 2, pixels.data(), info.data(), SRCCOPY), 2);
+            EXPECT_EQ(dib_stretch(s.dc(), 0, 0, 2, 2, 0, 0, 2, 2, pixels.data(), pixels.size(), info.data(), info.size(), SRCCOPY), 2);
             for (int y = 0; y < 2; ++y)
                 for (int x = 0; x < 2; ++x)
                     EXPECT_EQ(s.at(x, y), want[y][x]) << x << "," << y;
@@ -100,7 +100,7 @@ TEST(Dib, OneBitPixelsComeFromThePalette)
     std::vector<std::uint8_t> info = header(9, -1, 1, BI_RGB, {}, {0x00000000, 0x00FF0000});
     std::uint8_t const pixels[4] = {0x80, 0x80, 0, 0};
     TestSurface s(9, 1);
-    ASSERT_EQ(dib_stretch(s.dc(), 0, 0, 9, 1, 0, 0, 9, 1, pixels, info.data(), SRCCOPY), 1);
+    ASSERT_EQ(dib_stretch(s.dc(), 0, 0, 9, 1, 0, 0, 9, 1, pixels, sizeof pixels, info.data(), info.size(), SRCCOPY), 1);
     EXPECT_EQ(s.at(0, 0), 0x0000FFu);
     EXPECT_EQ(s.at(1, 0), 0u);
     EXPECT_EQ(s.at(8, 0), 0x0000FFu);
@@ -112,9 +112,9 @@ TEST(Dib, SourceRowsCountFromTheBottomOfABottomUpBitmap)
     std::vector<std::uint8_t> info = header(1, 3, 24);
     std::uint8_t const pixels[12] = {255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0};
     TestSurface s(1, 1);
-    EXPECT_EQ(dib_stretch(s.dc(), 0, 0, 1, 1, 0, 0, 1, 1, pixels, info.data(), SRCCOPY), 1);
+    EXPECT_EQ(dib_stretch(s.dc(), 0, 0, 1, 1, 0, 0, 1, 1, pixels, sizeof pixels, info.data(), info.size(), SRCCOPY), 1);
     EXPECT_EQ(s.at(0, 0), 0xFF0000u); // row 0 from the bottom
-    dib_stretch(s.dc(), 0, 0, 1, 1, 0, 2, 1, 1, pixels, info.data(), SRCCOPY);
+    dib_stretch(s.dc(), 0, 0, 1, 1, 0, 2, 1, 1, pixels, sizeof pixels, info.data(), info.size(), SRCCOPY);
     EXPECT_EQ(s.at(0, 0), 0x0000FFu);
 }
 
@@ -124,17 +124,20 @@ TEST(Dib, ReadBackInStoredOrderWithPaddedRows)
     pixel_set(s.dc(), 0, 0, 0x0000FF); // top-left red
     pixel_set(s.dc(), 2, 1, 0xFF0000); // bottom-right blue
     std::vector<std::uint8_t> info = header(3, 2, 24);
-    ASSERT_EQ(dib_bits_get(s.bitmap(), 0, 2, nullptr, info.data()), 1);
+    info.resize(48);
+    ASSERT_EQ(dib_bits_get(s.bitmap(), 0, 2, nullptr, 0, info.data(), info.size()), 1);
     EXPECT_EQ(info[20], 24); // image size: two rows of 12 bytes (9 padded to 12)
     std::vector<std::uint8_t> pixels(24, 0xEE);
-    ASSERT_EQ(dib_bits_get(s.bitmap(), 0, 2, pixels.data(), info.data()), 2);
+    EXPECT_EQ(dib_bits_get(s.bitmap(), 0, 2, pixels.data(), 23, info.data(), info.size()), 0); // no room
+    ASSERT_EQ(dib_bits_get(s.bitmap(), 0, 2, pixels.data(), pixels.size(), info.data(), info.size()), 2);
     // Bottom-up: the first stored row is the bottom one.
     EXPECT_EQ(pixels[6], 255);  // blue of the bottom-right pixel
     EXPECT_EQ(pixels[9], 0);    // padding is zeroed
     EXPECT_EQ(pixels[12 + 2], 255); // red of the top-left pixel
     // Writing them back into another bitmap reproduces the picture.
     TestSurface t(3, 2, 0x777777);
-    ASSERT_EQ(dib_bits_set(t.bitmap(), 0, 2, pixels.data(), info.data()), 2);
+    EXPECT_EQ(dib_bits_set(t.bitmap(), 0, 2, pixels.data(), 12, info.data(), info.size()), 0); // one row short
+    ASSERT_EQ(dib_bits_set(t.bitmap(), 0, 2, pixels.data(), pixels.size(), info.data(), info.size()), 2);
     EXPECT_EQ(t.at(0, 0), 0x0000FFu);
     EXPECT_EQ(t.at(2, 1), 0xFF0000u);
     EXPECT_EQ(t.at(1, 0), 0u);
@@ -145,12 +148,19 @@ TEST(Dib, BadHeadersAreRefused)
     std::vector<std::uint8_t> info = header(2, 2, 24);
     std::uint8_t pixels[16] = {};
     TestSurface s(2, 2);
+    EXPECT_EQ(dib_stretch(s.dc(), 0, 0, 2, 2, 0, 0, 2, 2, pixels, sizeof pixels, info.data(), info.size(), SRCCOPY), 2);
+    // Pixels or header shorter than they claim to be.
+    EXPECT_EQ(dib_stretch(s.dc(), 0, 0, 2, 2, 0, 0, 2, 2, pixels, 15, info.data(), info.size(), SRCCOPY), 0);
+    EXPECT_EQ(dib_stretch(s.dc(), 0, 0, 2, 2, 0, 0, 2, 2, pixels, sizeof pixels, info.data(), 39, SRCCOPY), 0);
     put32(info, 0, 44); // unknown header size
-    EXPECT_EQ(dib_stretch(s.dc(), 0, 0, 2, 2, 0, 0, 2, 2, pixels, info.data(), SRCCOPY), 0);
+    EXPECT_EQ(dib_stretch(s.dc(), 0, 0, 2, 2, 0, 0, 2, 2, pixels, sizeof pixels, info.data(), info.size(), SRCCOPY), 0);
     info = header(2, 2, 7);
-    EXPECT_EQ(dib_stretch(s.dc(), 0, 0, 2, 2, 0, 0, 2, 2, pixels, info.data(), SRCCOPY), 0);
+    EXPECT_EQ(dib_stretch(s.dc(), 0, 0, 2, 2, 0, 0, 2, 2, pixels, sizeof pixels, info.data(), info.size(), SRCCOPY), 0);
     info = header(2, 2, 8, BI_RLE8);
-    EXPECT_EQ(handle_value(dib_section_create(info.data(), nullptr)), 0u);
+    EXPECT_EQ(handle_value(dib_section_create(info.data(), info.size(), nullptr, 0)), 0u);
+    // An 8-bit header whose palette runs past the given bytes.
+    info = header(2, 2, 8);
+    EXPECT_EQ(handle_value(dib_section_create(info.data(), info.size(), nullptr, 0)), 0u);
 }
 
 TEST(Dib, CoreHeaderWithThreeBytePalette)
@@ -165,6 +175,6 @@ TEST(Dib, CoreHeaderWithThreeBytePalette)
     info[12 + 5 * 3 + 1] = 0xFF; // entry 5 is green
     std::uint8_t const pixels[4] = {5, 0, 0, 0};
     TestSurface s(1, 1);
-    ASSERT_EQ(dib_stretch(s.dc(), 0, 0, 1, 1, 0, 0, 1, 1, pixels, info.data(), SRCCOPY), 1);
+    ASSERT_EQ(dib_stretch(s.dc(), 0, 0, 1, 1, 0, 0, 1, 1, pixels, sizeof pixels, info.data(), info.size(), SRCCOPY), 1);
     EXPECT_EQ(s.at(0, 0), 0x00FF00u);
 }

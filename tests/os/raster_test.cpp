@@ -276,3 +276,18 @@ TEST(Raster, OverlappingBlitOnOneSurfaceScrolls)
     EXPECT_EQ(s.raw(0, 0), 1u);
     EXPECT_EQ(s.raw(0, 2), 3u);
 }
+
+TEST(Raster, HugeStretchComputesOnlyTheVisiblePart)
+{
+    TestSurface src(2, 2, 0x0000FF);
+    for (int mode : {COLORONCOLOR, HALFTONE}) {
+        SCOPED_TRACE(mode);
+        TestSurface dst(4, 4);
+        stretch_mode_set(dst.dc(), mode);
+        ASSERT_TRUE(stretch_blt(dst.dc(), 0, 0, 100000000, 100000000, src.dc(), 0, 0, 2, 2, SRCCOPY));
+        EXPECT_EQ(dst.count(0x0000FF), 16);
+        // Mirrored, the visible corner is still the source's first pixel column.
+        ASSERT_TRUE(stretch_blt(dst.dc(), 4, 0, -100000000, 4, src.dc(), 0, 0, 2, 2, NOTSRCCOPY));
+        EXPECT_EQ(dst.count(0xFFFF00), 16);
+    }
+}

@@ -6,6 +6,7 @@
 
 #include "framework/core/text_search.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 
@@ -70,8 +71,105 @@ bool whole_word_at(const Ch* text, int32_t length, int32_t pos, int32_t width, F
     return !word_at(text, length, pos - 1, flags) && !word_at(text, length, pos + width, flags);
 }
 
-// Fast path of the forward search without set, '?' or quote modes: candidates come from a scan for the
-// pattern's first character (memmem for exact narrow text), then the whole pattern is compared.
+// How common a byte is in the texts the framework searches (song tables, playlists, paths, help text):
+// blanks and lower-case letters by their English frequency first, then upper case, digits and path
+// punctuation, everything else rare. The scan below looks for the pattern's rarest byte.
+int byte_rank_of(uint8_t c)
+{
+    static const char* const common = " etaoinsrhldcumfpgwybvkxjqz";
+    if (const char* p = std::strchr(common, c); p && c)
+        return 255 - static_cast<int>(p - common);
+    if (c >= 'A' && c <= 'Z')
+        return 200;
+    if (c >= '0' && c <= '9')
+        return 190;
+    if (c == '\\' || c == '/' || c == '.' || c == '\r' || c == '\n' || c == ',')
+        return 180;
+    return c >= 128 ? 100 : 50;
+}
+
+struct ByteRanks {
+    uint8_t exact[256];
+    uint8_t folded[256]; // the rank of the more common case of a letter
+    ByteRanks()
+    {
+        for (int c = 0; c < 256; ++c)
+            exact[c] = static_cast<uint8_t>(byte_rank_of(static_cast<uint8_t>(c)));
+        for (int c = 0; c < 256; ++c)
+            folded[c] = std::max(exact[char_to_lower_ascii(c) & 0xff], exact[char_to_upper_ascii(c) & 0xff]);
+    }
+};
+
+const ByteRanks& byte_ranks()
+{
+    static const ByteRanks ranks;
+    return ranks;
+}
+
+// The first case-insensitive (nocase) or exact match of a narrow pattern in [from, last]: candidates
+// come from memchr for the pattern's rarest byte (in either case), then the whole pattern is compared.
+// An exact search whose candidates turn out to be dense hands the rest to memmem.
+int32_t find_narrow(const char* text, int32_t length, int32_t from, const char* pattern, int32_t width, bool nocase)
+{
+    const int32_t last = length - width;
+    const uint8_t* ranks = nocase ? byte_ranks().folded : byte_ranks().exact;
+    int32_t rare = 0;
+    for (int32_t i = 1; i < width; ++i)
+        if (ranks[static_cast<uint8_t>(pattern[i])] < ranks[static_cast<uint8_t>(pattern[rare])])
+            rare = i;
+    const uint8_t r = static_cast<uint8_t>(pattern[rare]);
+    const bool two_cases = nocase && char_is_letter_ascii(r);
+    const int lower = char_to_lower_ascii(r);
+    const int upper = char_to_upper_ascii(r);
+    const char* end = text + last + rare + 1; // the rare byte of the last candidate, plus one
+    const char* next_lower = nullptr;
+    const char* next_upper = nullptr;
+    const char* scan_lower = text + from + rare;
+    const char* scan_upper = scan_lower;
+    int32_t misses = 0;
+    while (true) {
+        const char* hit;
+        if (!two_cases) {
+            hit = scan_lower < end ? static_cast<const char*>(std::memchr(scan_lower, r, static_cast<size_t>(end - scan_lower)))
+                                   : nullptr;
+            if (!hit)
+                return -1;
+            scan_lower = hit + 1;
+        } else {
+            // Two memchr streams, one per case; the nearer hit comes first.
+            if (!next_lower && scan_lower < end) {
+                next_lower = static_cast<const char*>(std::memchr(scan_lower, lower, static_cast<size_t>(end - scan_lower)));
+                scan_lower = next_lower ? next_lower + 1 : end;
+            }
+            if (!next_upper && scan_upper < end) {
+                next_upper = static_cast<const char*>(std::memchr(scan_upper, upper, static_cast<size_t>(end - scan_upper)));
+                scan_upper = next_upper ? next_upper + 1 : end;
+            }
+            if (!next_lower && !next_upper)
+                return -1;
+            if (next_lower && (!next_upper || next_lower < next_upper)) {
+                hit = next_lower;
+                next_lower = nullptr;
+            } else {
+                hit = next_upper;
+                next_upper = nullptr;
+            }
+        }
+        const int32_t candidate = static_cast<int32_t>(hit - text) - rare;
+        const bool equal = nocase ? memory_compare_nocase(text + candidate, pattern, width) == 0
+                                  : std::memcmp(text + candidate, pattern, static_cast<size_t>(width)) == 0;
+        if (equal)
+            return candidate;
+        if (!nocase && ++misses > 32 && int64_t(misses) * 16 > int64_t(candidate - from)) {
+            const int32_t rest = candidate + 1;
+            const void* p = memmem(text + rest, static_cast<size_t>(length - rest), pattern, static_cast<size_t>(width));
+            return p ? static_cast<int32_t>(static_cast<const char*>(p) - text) : -1;
+        }
+    }
+}
+
+// Fast path of the forward search without set, '?' or quote modes: a candidate scan, then the whole
+// pattern is compared and, for whole words, the neighbours are tested.
 template <typename Ch>
 int32_t find_forward_plain(const Ch* text, int32_t length, const Ch* pattern, int32_t width, int32_t start,
                            FindFlags flags)
@@ -81,20 +179,15 @@ int32_t find_forward_plain(const Ch* text, int32_t length, const Ch* pattern, in
     int32_t pos = start;
     while (pos <= last) {
         int32_t hit = -1;
-        if (!nocase) {
-            if constexpr (sizeof(Ch) == 1) {
-                const void* p = memmem(text + pos, static_cast<size_t>(length - pos), pattern,
-                                       static_cast<size_t>(width));
-                if (p)
-                    hit = static_cast<int32_t>(static_cast<const Ch*>(p) - text);
-            } else {
-                const Ch first = pattern[0];
-                for (int32_t i = pos; i <= last; ++i) {
-                    if (text[i] == first &&
-                        std::memcmp(text + i + 1, pattern + 1, sizeof(Ch) * static_cast<size_t>(width - 1)) == 0) {
-                        hit = i;
-                        break;
-                    }
+        if constexpr (sizeof(Ch) == 1) {
+            hit = find_narrow(text, length, pos, pattern, width, nocase);
+        } else if (!nocase) {
+            const Ch first = pattern[0];
+            for (int32_t i = pos; i <= last; ++i) {
+                if (text[i] == first &&
+                    std::memcmp(text + i + 1, pattern + 1, sizeof(Ch) * static_cast<size_t>(width - 1)) == 0) {
+                    hit = i;
+                    break;
                 }
             }
         } else {

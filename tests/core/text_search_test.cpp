@@ -134,6 +134,59 @@ TEST(TextFind, RowsAgreeInBothWidths)
     }
 }
 
+// The naive definition of a forward search, to check the fast candidate scans against.
+int32_t naive_find(const std::string& text, const std::string& pattern, int32_t start, FindFlags flags)
+{
+    auto fold = [](char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); };
+    auto word = [&](int32_t i) {
+        if (i < 0 || i >= static_cast<int32_t>(text.size()))
+            return false;
+        const char c = text[static_cast<size_t>(i)];
+        return c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    };
+    const int32_t n = static_cast<int32_t>(pattern.size());
+    for (int32_t p = start; p + n <= static_cast<int32_t>(text.size()); ++p) {
+        bool equal = true;
+        for (int32_t k = 0; k < n && equal; ++k) {
+            const char a = text[static_cast<size_t>(p + k)];
+            const char b = pattern[static_cast<size_t>(k)];
+            equal = (flags & FIND_NOCASE) ? fold(a) == fold(b) : a == b;
+        }
+        if (equal && (!(flags & FIND_WHOLE_WORD) || (!word(p - 1) && !word(p + n))))
+            return p;
+    }
+    return -1;
+}
+
+TEST(TextFind, FastScansAgreeWithTheNaiveSearch)
+{
+    // Small alphabets make dense candidates, so every scan path (rare byte, both cases, the switch to
+    // memmem) is exercised.
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    const char alphabet[] = "aAbB -x";
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int length = 1 + static_cast<int>(next() % (round < 2900 ? 60 : 5000));
+        for (int i = 0; i < length; ++i)
+            text.push_back(alphabet[next() % 7]);
+        std::string pattern;
+        const int plength = 1 + static_cast<int>(next() % 4);
+        for (int i = 0; i < plength; ++i)
+            pattern.push_back(alphabet[next() % 7]);
+        const int32_t start = static_cast<int32_t>(next() % static_cast<uint32_t>(length));
+        const FindFlags flags = (next() % 2 ? FIND_NOCASE : 0) | (next() % 3 == 0 ? FIND_WHOLE_WORD : 0);
+        SCOPED_TRACE(text + " / " + pattern + " from " + std::to_string(start) + " flags " + std::to_string(flags));
+        const int32_t expected = naive_find(text, pattern, start, flags);
+        ASSERT_EQ(make(text).find(pattern.c_str(), start, flags), expected);
+        const std::u16string wide_pattern = widen(pattern);
+        ASSERT_EQ(make_wide(text).find_wide(wide_pattern.c_str(), start, flags), expected);
+    }
+}
+
 TEST(TextFind, HighBytesBlockWholeWordOnlyWhenAsked)
 {
     const String s = make("\xE9"

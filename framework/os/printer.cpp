@@ -8,8 +8,16 @@
 
 #include <cairo-pdf.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <vector>
+
+extern char** environ;
 
 namespace os {
 
@@ -210,6 +218,39 @@ int print_doc_abort(DeviceContextHandle handle)
     dc->job->close();
     std::remove(dc->job->setup.pdf_path.c_str());
     return 1;
+}
+
+bool print_file_submit(std::string const& pdf_path, std::string const& printer_name, std::string* error)
+{
+    auto fail = [&](std::string const& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (pdf_path.empty())
+        return fail("no file");
+    std::vector<std::string> args = {"lp"};
+    if (!printer_name.empty()) {
+        args.push_back("-d");
+        args.push_back(printer_name);
+    }
+    args.push_back("--"); // the file name is never taken for an option
+    args.push_back(pdf_path);
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int const rc = posix_spawnp(&pid, "lp", nullptr, nullptr, argv.data(), environ);
+    if (rc != 0)
+        return fail(std::string("lp cannot be started: ") + std::strerror(rc));
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return fail(std::string("lp did not finish: ") + std::strerror(errno));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return fail("lp reported failure");
+    return true;
 }
 
 } // namespace os

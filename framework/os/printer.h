@@ -29,4 +29,9 @@ int print_page_end(DeviceContextHandle dc);
 int print_doc_end(DeviceContextHandle dc);
 int print_doc_abort(DeviceContextHandle dc); // the partly written file is removed
 
+// Hands a finished PDF to the print system with `lp` (CUPS), started with an argument vector, to the
+// named printer or, for an empty name, the default one. False when lp cannot be started or reports
+// failure; `error` (may be null) then gets a short reason.
+bool print_file_submit(std::string const& pdf_path, std::string const& printer_name, std::string* error = nullptr);
+
 } // namespace os

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -99,5 +102,33 @@ TEST(Printer, CallsOutOfOrderFailAndAnAbortRemovesTheFile)
     EXPECT_EQ(print_doc_start(dc2, u"x"), 0);
     dc_delete(dc2);
     EXPECT_FALSE(dc_is_valid(printer_dc_create(PrinterSetup{})));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Printer, SubmittingPassesTheFileAsOneArgument)
+{
+    auto const dir = scratch_dir();
+    auto const bin = dir / "bin";
+    std::filesystem::create_directories(bin);
+    auto const log = dir / "args.txt";
+    {
+        std::ofstream script(bin / "lp");
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log.string() << "'\n";
+    }
+    std::filesystem::permissions(bin / "lp", std::filesystem::perms::owner_all);
+    std::string const saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin.string() + ":" + saved_path).c_str(), 1);
+    std::string const file = (dir / "a file; rm -rf x.pdf").string();
+    std::string error;
+    EXPECT_TRUE(print_file_submit(file, "Office Printer", &error)) << error;
+    std::ifstream in(log);
+    std::stringstream got;
+    got << in.rdbuf();
+    EXPECT_EQ(got.str(), "-d\nOffice Printer\n--\n" + file + "\n");
+    // Without lp on the path the call fails with a reason.
+    ::setenv("PATH", (dir / "nothing").string().c_str(), 1);
+    EXPECT_FALSE(print_file_submit(file, "", &error));
+    EXPECT_NE(error.find("lp cannot be started"), std::string::npos);
+    ::setenv("PATH", saved_path.c_str(), 1);
     std::filesystem::remove_all(dir);
 }

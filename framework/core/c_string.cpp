@@ -285,29 +285,75 @@ int narrow_compare_nocase(const char* a, const char* b)
     }
 }
 
-// Compares a[0..n) and b[0..m) by full case folding. ASCII units are folded here; at the first non-ASCII
-// unit on either side the rest goes to ICU (the folded prefixes are equal, so the rest decides).
+// Simple case folding of every BMP unit, and which units fold to more than one unit (sharp s to "ss" and
+// the like) or are surrogates: those are left to ICU. Built once, on first use.
+struct FoldTable {
+    char16_t fold[65536];
+    uint8_t needs_icu[65536 / 8];
+};
+
+const FoldTable& fold_table()
+{
+    static const FoldTable* table = [] {
+        auto* built = new FoldTable();
+        for (int unit = 0; unit < 65536; ++unit) {
+            bool special = unit >= 0xD800 && unit <= 0xDFFF;
+            char16_t folded = static_cast<char16_t>(unit);
+            if (!special) {
+                UChar source = static_cast<UChar>(unit);
+                UChar result[4];
+                UErrorCode status = U_ZERO_ERROR;
+                int32_t length = u_strFoldCase(result, 4, &source, 1, U_FOLD_CASE_DEFAULT, &status);
+                if (U_FAILURE(status) || length != 1)
+                    special = true;
+                else
+                    folded = result[0];
+            }
+            built->fold[unit] = folded;
+            if (special)
+                built->needs_icu[unit / 8] = static_cast<uint8_t>(built->needs_icu[unit / 8] | (1 << (unit % 8)));
+        }
+        return built;
+    }();
+    return *table;
+}
+
+bool needs_icu(const FoldTable& table, char16_t unit)
+{
+    return (table.needs_icu[unit / 8] >> (unit % 8)) & 1;
+}
+
+// Compares a and b by full case folding, in code unit order, as ICU's u_strCaseCompare does. A length
+// of -1 means up to the zero unit. Units that fold to one unit are compared here through the table;
+// at the first unit that folds to more (or a surrogate pair) the rest goes to ICU: the folded prefixes
+// are equal, so the rest decides.
 int compare_folded(const char16_t* a, int n, const char16_t* b, int m)
 {
-    int common = n < m ? n : m;
+    const FoldTable& table = fold_table();
     int i = 0;
-    for (; i < common; ++i) {
-        int x = a[i];
-        int y = b[i];
-        if ((x | y) >= 0x80)
-            break;
-        if (x != y) {
-            x = fold_ascii(x);
-            y = fold_ascii(y);
-            if (x != y)
-                return x < y ? -1 : 1;
+    for (;; ++i) {
+        bool a_end = n < 0 ? a[i] == 0 : i >= n;
+        bool b_end = m < 0 ? b[i] == 0 : i >= m;
+        if (a_end || b_end)
+            return a_end == b_end ? 0 : (a_end ? -1 : 1);
+        char16_t x = a[i];
+        char16_t y = b[i];
+        if (x == y) {
+            if (x >= 0xD800 && x <= 0xDBFF)
+                break;
+            continue;
         }
+        if (needs_icu(table, x) || needs_icu(table, y))
+            break;
+        char16_t fx = table.fold[x];
+        char16_t fy = table.fold[y];
+        if (fx != fy)
+            return fx < fy ? -1 : 1;
     }
-    if (i == common)
-        return n == m ? 0 : (n < m ? -1 : 1);
     UErrorCode status = U_ZERO_ERROR;
-    int result = u_strCaseCompare(reinterpret_cast<const UChar*>(a + i), n - i, reinterpret_cast<const UChar*>(b + i),
-                                  m - i, U_FOLD_CASE_DEFAULT, &status);
+    int result = u_strCaseCompare(reinterpret_cast<const UChar*>(a + i), n < 0 ? -1 : n - i,
+                                  reinterpret_cast<const UChar*>(b + i), m < 0 ? -1 : m - i, U_FOLD_CASE_DEFAULT,
+                                  &status);
     return sign_of(result);
 }
 
@@ -592,7 +638,7 @@ int wcstr_compare_nocase(const char16_t* a, const char16_t* b, int n)
     if (!b)
         return 1;
     if (n == CSTR_TO_ZERO)
-        return compare_folded(a, wcstr_length(a), b, wcstr_length(b));
+        return compare_folded(a, -1, b, -1);
     if (n <= 0)
         return 0;
     return compare_folded(a, n, b, n);
@@ -612,7 +658,7 @@ int cstr_compare_nocase(const char* a, const char* b) { return narrow_compare_no
 
 int wcstr_compare_nocase_full(const char16_t* a, const char16_t* b)
 {
-    return compare_folded(a ? a : u"", wcstr_length(a), b ? b : u"", wcstr_length(b));
+    return compare_folded(a ? a : u"", -1, b ? b : u"", -1);
 }
 
 int wcstr_compare(const char16_t* a, const char16_t* b) { return generic_compare(a, b); }

@@ -401,35 +401,67 @@ int iconv_encode(const char16_t* text, int count, int code_page, const char* def
 
 // ---- Filling the output String ----
 
+// Where a conversion writes: straight into the caller's String, reusing its block, unless that block
+// holds the source; then into a fresh String that replaces the output at the end.
+class Output {
+public:
+    Output(String& out, const void* source, size_t bytes) : m_out(out)
+    {
+        const char* block = out.buffer();
+        const char* from = static_cast<const char*>(source);
+        m_direct = !block || from + bytes <= block || from >= block + out.capacity();
+    }
+    String& target() { return m_direct ? m_out : m_fresh; }
+    void finish()
+    {
+        if (!m_direct)
+            m_out.take(m_fresh);
+    }
+
+private:
+    String& m_out;
+    String m_fresh;
+    bool m_direct = false;
+};
+
 void assign_units(String& out, const char16_t* units, int count)
 {
-    String result;
+    Output output(out, units, static_cast<size_t>(count > 0 ? count : 0) * 2);
+    String& result = output.target();
     if (count > 0) {
         char* block = result.set_length(count * 2);
         std::memcpy(block, units, static_cast<size_t>(count) * 2);
+    } else {
+        result.clear();
     }
-    out.take(result);
+    output.finish();
 }
 
 void assign_bytes(String& out, const char* bytes, size_t count)
 {
-    String result;
+    Output output(out, bytes, count);
+    String& result = output.target();
     if (count > 0) {
         char* block = result.set_length(static_cast<int32_t>(count));
         std::memcpy(block, bytes, count);
+    } else {
+        result.clear();
     }
-    out.take(result);
+    output.finish();
 }
 
 void assign_swapped(String& out, const char* bytes, int count)
 {
-    String result;
+    Output output(out, bytes, static_cast<size_t>(count > 0 ? count : 0));
+    String& result = output.target();
     if (count > 0) {
         char* block = result.set_length(count);
         std::memcpy(block, bytes, static_cast<size_t>(count));
         memory_swap_bytes(block, block, count / 2);
+    } else {
+        result.clear();
     }
-    out.take(result);
+    output.finish();
 }
 
 // Decodes into out; *replaced counts units made for unreadable input. False: code page unknown.
@@ -448,22 +480,24 @@ bool decode(const char* text, int count, String& out, int code_page, int* replac
     case Codec::Utf8: {
         if (count > 0x3fffffff)
             return false;
-        String result;
+        Output output(out, text, static_cast<size_t>(count));
+        String& result = output.target();
         char16_t* block = reinterpret_cast<char16_t*>(result.set_length(count * 2));
         int units = utf8_to_utf16(text, count, block, replaced);
         result.set_length(units * 2);
-        out.take(result);
+        output.finish();
         return true;
     }
     case Codec::Table: {
         if (count > 0x3fffffff)
             return false;
-        String result;
+        Output output(out, text, static_cast<size_t>(count));
+        String& result = output.target();
         char16_t* block = reinterpret_cast<char16_t*>(result.set_length(count * 2));
         const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
         for (int i = 0; i < count; ++i)
             block[i] = codec.forward ? codec.forward[bytes[i]] : latin1_unit(bytes[i]);
-        out.take(result);
+        output.finish();
         return true;
     }
     case Codec::Iconv: {
@@ -491,13 +525,19 @@ int encode(const char16_t* text, int count, String& out, int code_page, const ch
         assign_swapped(out, reinterpret_cast<const char*>(text), count * 2);
         return 0;
     case Codec::Utf8: {
-        int64_t size = utf16_utf8_size(text, count);
-        if (size > 0x7ffffffd)
-            return -1;
-        String result;
-        char* block = result.set_length(static_cast<int32_t>(size));
-        utf16_to_utf8(text, count, block);
-        out.take(result);
+        // One pass into room for the worst case (3 bytes a unit), measured exactly only for long texts
+        // whose worst case would not fit a String.
+        int64_t room = static_cast<int64_t>(count) * 3;
+        if (room > 0x7ffffffd) {
+            room = utf16_utf8_size(text, count);
+            if (room > 0x7ffffffd)
+                return -1;
+        }
+        Output output(out, text, static_cast<size_t>(count) * 2);
+        String& result = output.target();
+        char* block = result.set_length(static_cast<int32_t>(room));
+        result.set_length(utf16_to_utf8(text, count, block));
+        output.finish();
         return 0;
     }
     case Codec::Table: {

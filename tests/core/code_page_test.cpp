@@ -176,6 +176,20 @@ TEST(MultibyteToWide, ConvertsAStringInPlace)
     EXPECT_EQ(bytes_of(text), "caf\xC3\xA9");
 }
 
+TEST(MultibyteToWide, ReplacesWhatTheOutputHeldBefore)
+{
+    String out;
+    std::string long_text(5000, 'x');
+    EXPECT_TRUE(multibyte_to_wide(long_text.data(), 5000, out, 65001));
+    EXPECT_TRUE(multibyte_to_wide("\xC3\xA9", 2, out, 65001));
+    EXPECT_EQ(wide_of(out), u"\u00E9");
+    EXPECT_TRUE(wide_to_multibyte(u"\u00E9", 1, out, 65001, nullptr, 0));
+    EXPECT_EQ(bytes_of(out), "\xC3\xA9");
+    // The output's own bytes as the source.
+    EXPECT_TRUE(multibyte_to_wide(out.data(), out.length(), out, 65001));
+    EXPECT_EQ(wide_of(out), u"\u00E9");
+}
+
 TEST(WideToMultibyte, ReplacesMissingCharactersBestFitFirst)
 {
     struct Case {

@@ -56,170 +56,6 @@ Rect window_screen_rect(WindowRecord const& record)
     return rect;
 }
 
-bool ascii_equal_nocase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'A' && x <= u'Z')
-            x = char16_t(x - u'A' + u'a');
-        if (y >= u'A' && y <= u'Z')
-            y = char16_t(y - u'A' + u'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
-std::string utf16_to_utf8(std::u16string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD; // a lone surrogate cannot be written in UTF-8
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-std::u16string utf8_to_utf16(std::string_view text)
-{
-    std::u16string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        unsigned char b = static_cast<unsigned char>(text[i]);
-        char32_t c = 0xFFFD;
-        std::size_t length = 1;
-        if (b < 0x80) {
-            c = b;
-        } else if (b >= 0xC2 && b < 0xF5) {
-            std::size_t need = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-            if (i + need <= text.size()) {
-                char32_t value = b & (0xFF >> (need + 1));
-                bool good = true;
-                for (std::size_t k = 1; k < need; ++k) {
-                    unsigned char t = static_cast<unsigned char>(text[i + k]);
-                    if ((t & 0xC0) != 0x80) {
-                        good = false;
-                        break;
-                    }
-                    value = (value << 6) | (t & 0x3F);
-                }
-                char32_t const minimum[] = { 0, 0, 0x80, 0x800, 0x10000 };
-                if (good && value >= minimum[need] && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF)) {
-                    c = value;
-                    length = need;
-                }
-            }
-        }
-        if (c >= 0x10000) {
-            out += char16_t(0xD800 + ((c - 0x10000) >> 10));
-            out += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            out += char16_t(c);
-        }
-        i += length;
-    }
-    return out;
-}
-
-Rect rect_intersect(Rect const& a, Rect const& b)
-{
-    Rect r { std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom) };
-    if (r.is_empty())
-        return {};
-    return r;
-}
-
-Rect rect_bounds(std::vector<Rect> const& list)
-{
-    if (list.empty())
-        return {};
-    Rect r = list.front();
-    for (Rect const& x : list) {
-        r.left = std::min(r.left, x.left);
-        r.top = std::min(r.top, x.top);
-        r.right = std::max(r.right, x.right);
-        r.bottom = std::max(r.bottom, x.bottom);
-    }
-    return r;
-}
-
-namespace {
-
-// The parts of `from` outside `cut`, as up to four rectangles.
-void rect_cut(Rect const& from, Rect const& cut, std::vector<Rect>& out)
-{
-    Rect i = rect_intersect(from, cut);
-    if (i.is_empty()) {
-        out.push_back(from);
-        return;
-    }
-    if (from.top < i.top)
-        out.push_back({ from.left, from.top, from.right, i.top });
-    if (i.bottom < from.bottom)
-        out.push_back({ from.left, i.bottom, from.right, from.bottom });
-    if (from.left < i.left)
-        out.push_back({ from.left, i.top, i.left, i.bottom });
-    if (i.right < from.right)
-        out.push_back({ i.right, i.top, from.right, i.bottom });
-}
-
-constexpr std::size_t INVALID_RECTS_MAX = 64;
-
-} // namespace
-
-void rect_list_add(std::vector<Rect>& list, Rect const& rect)
-{
-    if (rect.is_empty())
-        return;
-    // Keep the list free of overlaps: add only the parts of the new rectangle not yet covered.
-    std::vector<Rect> pieces { rect };
-    for (Rect const& have : list) {
-        std::vector<Rect> next;
-        for (Rect const& piece : pieces)
-            rect_cut(piece, have, next);
-        pieces.swap(next);
-        if (pieces.empty())
-            return;
-    }
-    list.insert(list.end(), pieces.begin(), pieces.end());
-    if (list.size() > INVALID_RECTS_MAX) {
-        Rect bounds = rect_bounds(list);
-        list.assign(1, bounds);
-    }
-}
-
-void rect_list_subtract(std::vector<Rect>& list, Rect const& rect)
-{
-    std::vector<Rect> next;
-    for (Rect const& have : list)
-        rect_cut(have, rect, next);
-    list.swap(next);
-}
-
 } // namespace detail
 
 namespace {
@@ -242,7 +78,9 @@ void surface_resize(WindowRecord& record)
     record.surface_height = height;
 }
 
-bool is_visible_chain(WindowRecord const* record)
+} // namespace
+
+bool detail::is_visible_chain(WindowRecord const* record)
 {
     while (record) {
         if (!(record->style & WS_VISIBLE))
@@ -252,15 +90,14 @@ bool is_visible_chain(WindowRecord const* record)
     return true;
 }
 
-std::vector<WindowHandle>& sibling_list(State& s, WindowRecord& record)
+std::vector<WindowHandle>& detail::sibling_list(State& s, WindowRecord& record)
 {
     if (WindowRecord* parent = record_get(record.parent))
         return parent->children;
     return s.top_levels;
 }
 
-// Moves a window to the top of its siblings (below topmost windows unless it is topmost itself).
-void stacking_raise(State& s, WindowRecord& record)
+void detail::stacking_raise(State& s, WindowRecord& record)
 {
     auto& list = sibling_list(s, record);
     list.erase(std::remove(list.begin(), list.end(), record.handle), list.end());
@@ -275,6 +112,8 @@ void stacking_raise(State& s, WindowRecord& record)
     }
     list.insert(position, record.handle);
 }
+
+namespace {
 
 // Sends WM_NCCALCSIZE for the window's current rectangle and stores the client rectangle.
 void client_rect_compute(WindowRecord& record, WindowPosition* position)
@@ -294,8 +133,6 @@ void client_rect_compute(WindowRecord& record, WindowPosition* position)
     record.client = { client.left - record.rect.left, client.top - record.rect.top, client.right - record.rect.left,
                       client.bottom - record.rect.top };
 }
-
-void focus_change(State& s, WindowHandle to);
 
 void destroy_one(State& s, WindowHandle window);
 
@@ -1106,327 +943,6 @@ bool window_opacity_set(WindowHandle window, std::uint8_t alpha)
     r->alpha = alpha;
     s->backend->window_opacity_changed(*r);
     return true;
-}
-
-// ---- Focus and activation ------------------------------------------------------------------------
-
-namespace {
-
-void focus_change(State& s, WindowHandle to)
-{
-    WindowHandle from = s.focus;
-    if (from == to)
-        return;
-    s.focus = to;
-    if (record_get(from))
-        message_send(from, WM_KILLFOCUS, WParam(handle_value(to)), 0);
-    // The kill-focus handler may have moved the focus on; only then is the new window told.
-    if (s.focus == to && record_get(to))
-        message_send(to, WM_SETFOCUS, WParam(handle_value(from)), 0);
-}
-
-// Changes the active window; `tell_backend` is false when the system itself reported the change.
-WindowHandle activation_change(State& s, WindowHandle to, bool tell_backend)
-{
-    WindowHandle from = s.active;
-    if (from == to)
-        return from;
-    s.active = to;
-    if (record_get(from)) {
-        message_send(from, WM_NCACTIVATE, 0, LParam(handle_value(to)));
-        message_send(from, WM_ACTIVATE, WA_INACTIVE, LParam(handle_value(to)));
-    }
-    if (is_null(from) != is_null(to)) {
-        std::vector<WindowHandle> tops = s.top_levels;
-        for (WindowHandle top : tops) {
-            if (record_get(top))
-                message_send(top, WM_ACTIVATEAPP, is_null(to) ? 0 : 1, 0);
-        }
-    }
-    if (s.active != to)
-        return from;
-    WindowRecord* r = record_get(to);
-    if (!r) {
-        if (!is_null(s.focus))
-            focus_change(s, {});
-        if (tell_backend)
-            s.backend->activation_changed(nullptr);
-        return from;
-    }
-    stacking_raise(s, *r);
-    if (tell_backend) {
-        s.backend->window_raised(*r);
-        s.backend->activation_changed(r);
-    }
-    message_send(to, WM_NCACTIVATE, 1, LParam(handle_value(from)));
-    if (s.active == to)
-        message_send(to, WM_ACTIVATE, WA_ACTIVE, LParam(handle_value(from)));
-    return from;
-}
-
-} // namespace
-
-WindowHandle window_active_set(WindowHandle window)
-{
-    State* s = state_get();
-    if (!s || !is_gui_thread())
-        return {};
-    if (!is_null(window)) {
-        WindowRecord* r = record_get(window_top_level_get(window));
-        if (!r || r->destroying)
-            return {};
-        window = r->handle;
-    }
-    return activation_change(*s, window, true);
-}
-
-WindowHandle window_active_get()
-{
-    State* s = state_get();
-    return s ? s->active : WindowHandle {};
-}
-
-WindowHandle window_focus_set(WindowHandle window)
-{
-    State* s = state_get();
-    if (!s || !is_gui_thread())
-        return {};
-    WindowHandle previous = s->focus;
-    if (is_null(window)) {
-        focus_change(*s, {});
-        return previous;
-    }
-    WindowRecord* r = record_get(window);
-    if (!r || r->destroying)
-        return {};
-    WindowHandle top = window_top_level_get(window);
-    if (s->active != top) {
-        activation_change(*s, top, true);
-        if (s->active != top)
-            return {};
-    }
-    focus_change(*s, window);
-    return previous;
-}
-
-WindowHandle window_focus_get()
-{
-    State* s = state_get();
-    return s ? s->focus : WindowHandle {};
-}
-
-bool window_foreground_set(WindowHandle window)
-{
-    State* s = state_get();
-    if (!s)
-        return false;
-    if (record_get(window)) {
-        window_active_set(window);
-        return s->active == window_top_level_get(window);
-    }
-    return s->backend->foreground_set(window);
-}
-
-WindowHandle window_foreground_get()
-{
-    State* s = state_get();
-    if (!s)
-        return {};
-    if (!is_null(s->active))
-        return s->active;
-    return s->backend->foreground_get();
-}
-
-void detail::system_activation(WindowHandle top_level)
-{
-    State* s = state_get();
-    if (!s)
-        return;
-    if (!is_null(top_level) && !record_get(top_level))
-        top_level = {};
-    activation_change(*s, top_level, false);
-}
-
-// ---- Capture, cursor, caret ----------------------------------------------------------------------
-
-WindowHandle mouse_capture_set(WindowHandle window)
-{
-    State* s = state_get();
-    WindowRecord* r = record_get(window);
-    if (!s || !r)
-        return {};
-    WindowHandle previous = s->capture;
-    if (previous == window)
-        return previous;
-    s->capture = window;
-    s->backend->capture_changed(r);
-    if (record_get(previous))
-        message_send(previous, WM_CAPTURECHANGED, 0, LParam(handle_value(window)));
-    return previous;
-}
-
-bool mouse_capture_release()
-{
-    State* s = state_get();
-    if (!s)
-        return false;
-    WindowHandle previous = s->capture;
-    if (is_null(previous))
-        return true;
-    s->capture = {};
-    s->backend->capture_changed(nullptr);
-    if (record_get(previous))
-        message_send(previous, WM_CAPTURECHANGED, 0, 0);
-    return true;
-}
-
-WindowHandle mouse_capture_get()
-{
-    State* s = state_get();
-    return s ? s->capture : WindowHandle {};
-}
-
-CursorHandle cursor_load(int standard_cursor)
-{
-    switch (standard_cursor) {
-    case IDC_ARROW: case IDC_IBEAM: case IDC_WAIT: case IDC_CROSS: case IDC_UPARROW: case IDC_SIZENWSE:
-    case IDC_SIZENESW: case IDC_SIZEWE: case IDC_SIZENS: case IDC_SIZEALL: case IDC_NO: case IDC_HAND:
-    case IDC_APPSTARTING: case IDC_HELP:
-        // A standard cursor's handle is its number; the backend makes the real cursor on first use.
-        return CursorHandle(std::uintptr_t(standard_cursor));
-    default:
-        return {};
-    }
-}
-
-CursorHandle cursor_set(CursorHandle cursor)
-{
-    State* s = state_get();
-    if (!s)
-        return {};
-    CursorHandle previous = s->cursor;
-    if (previous != cursor) {
-        s->cursor = cursor;
-        s->backend->cursor_changed(cursor);
-    }
-    return previous;
-}
-
-CursorHandle cursor_get()
-{
-    State* s = state_get();
-    return s ? s->cursor : CursorHandle {};
-}
-
-Point cursor_position_get()
-{
-    State* s = state_get();
-    if (!s)
-        return {};
-    Point p;
-    if (s->backend->pointer_position(p))
-        return p;
-    return s->pointer;
-}
-
-bool cursor_position_set(Point screen)
-{
-    State* s = state_get();
-    if (!s)
-        return false;
-    if (s->backend->pointer_warp(screen))
-        return true;
-    return s->backend->pointer_move_send(screen);
-}
-
-bool caret_create(WindowHandle window, std::int32_t width, std::int32_t height)
-{
-    State* s = state_get();
-    if (!s || !record_get(window) || width < 0 || height < 0)
-        return false;
-    s->caret.window = window;
-    s->caret.size = { std::max(1, width), std::max(1, height) };
-    s->caret.position = {};
-    s->caret.hide_count = 1;
-    s->backend->caret_changed();
-    return true;
-}
-
-bool caret_destroy()
-{
-    State* s = state_get();
-    if (!s || is_null(s->caret.window))
-        return false;
-    s->caret.window = {};
-    s->backend->caret_changed();
-    return true;
-}
-
-bool caret_position_set(Point client)
-{
-    State* s = state_get();
-    if (!s || is_null(s->caret.window))
-        return false;
-    s->caret.position = client;
-    s->backend->caret_changed();
-    return true;
-}
-
-Point caret_position_get()
-{
-    State* s = state_get();
-    return s ? s->caret.position : Point {};
-}
-
-bool caret_show(WindowHandle window)
-{
-    State* s = state_get();
-    if (!s || is_null(s->caret.window) || (!is_null(window) && window != s->caret.window))
-        return false;
-    if (s->caret.hide_count > 0 && --s->caret.hide_count == 0)
-        s->backend->caret_changed();
-    return true;
-}
-
-bool caret_hide(WindowHandle window)
-{
-    State* s = state_get();
-    if (!s || is_null(s->caret.window) || (!is_null(window) && window != s->caret.window))
-        return false;
-    if (s->caret.hide_count++ == 0)
-        s->backend->caret_changed();
-    return true;
-}
-
-bool caret_is_visible()
-{
-    State* s = state_get();
-    return s && !is_null(s->caret.window) && s->caret.hide_count == 0 && window_is_visible(s->caret.window);
-}
-
-// ---- Screens -------------------------------------------------------------------------------------
-
-std::vector<Monitor> monitors_get()
-{
-    State* s = state_get();
-    return s ? s->backend->monitors() : std::vector<Monitor> {};
-}
-
-Size screen_size_get()
-{
-    Rect all;
-    bool first = true;
-    for (Monitor const& m : monitors_get()) {
-        if (first) {
-            all = m.area;
-            first = false;
-        }
-        all.left = std::min(all.left, m.area.left);
-        all.top = std::min(all.top, m.area.top);
-        all.right = std::max(all.right, m.area.right);
-        all.bottom = std::max(all.bottom, m.area.bottom);
-    }
-    return { all.right, all.bottom };
 }
 
 } // namespace os

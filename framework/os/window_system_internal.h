@@ -3,8 +3,10 @@
 // includes this header.
 //
 // Map of the window system's files:
-//   window.cpp            the window table: classes, creation, geometry, focus, activation, the
-//                         default procedure and the interactive move and size loop
+//   window.cpp            the window table: start and stop, classes, creation, geometry, text
+//   window_focus.cpp      focus, activation, capture, cursors, the caret, monitors
+//   window_support.cpp    text conversion at the system boundary, rectangle lists
+//   default_procedure.cpp the default window procedure and the interactive move and size loop
 //   message_queue.cpp     posting, sending, retrieval order, timers, paint synthesis, waiting, and the
 //                         cooking of raw input into mouse and key messages
 //   backend_headless.cpp  the backend without a display
@@ -253,6 +255,14 @@ Rect rect_bounds(std::vector<Rect> const& list);
 std::string utf16_to_utf8(std::u16string_view text);
 std::u16string utf8_to_utf16(std::string_view text);
 bool ascii_equal_nocase(std::u16string_view a, std::u16string_view b);
+
+// Window-table helpers shared by window.cpp and window_focus.cpp.
+bool is_visible_chain(WindowRecord const* record);
+std::vector<WindowHandle>& sibling_list(State& s, WindowRecord& record);
+// Moves a window to the top of its siblings (below topmost windows unless it is topmost itself).
+void stacking_raise(State& s, WindowRecord& record);
+// Moves the keyboard focus (WM_KILLFOCUS to the old window, WM_SETFOCUS to the new one).
+void focus_change(State& s, WindowHandle to);
 
 // The queue helpers used by window.cpp.
 void messages_of_window_drop(WindowHandle window);

@@ -472,6 +472,57 @@ TEST_F(WindowSystemTest, MouseMessagesFollowTheHitTestAndTheCapture)
     EXPECT_TRUE(mouse_capture_release());
 }
 
+TEST_F(WindowSystemTest, DraggingTheCaptionMovesTheWindowAndEscapePutsItBack)
+{
+    // The window draws its own caption: the top 20 pixels.
+    g_handler = [](WindowHandle window, std::uint32_t message, WParam, LParam lparam) -> std::optional<LResult> {
+        if (message != WM_NCHITTEST)
+            return std::nullopt;
+        Point p { std::int16_t(lparam & 0xFFFF), std::int16_t((lparam >> 16) & 0xFFFF) };
+        return p.y < window_rect_get(window).top + 20 ? HTCAPTION : HTCLIENT;
+    };
+    WindowHandle w = create({ 100, 100, 300, 300 });
+    pump();
+    g_log.clear();
+    input_mouse_move_send({ 150, 110 });
+    input_mouse_button_send(0, false);
+    input_mouse_move_send({ 180, 150 });
+    input_mouse_button_send(0, true);
+    pump();
+    EXPECT_EQ(window_rect_get(w), (Rect { 130, 140, 330, 340 }));
+    EXPECT_EQ(logged_messages(w, { WM_ENTERSIZEMOVE, WM_MOVING, WM_EXITSIZEMOVE }),
+              (std::vector<std::uint32_t> { WM_ENTERSIZEMOVE, WM_MOVING, WM_EXITSIZEMOVE }));
+    EXPECT_TRUE(is_null(mouse_capture_get()));
+
+    input_mouse_move_send({ 150, 145 });
+    input_mouse_button_send(0, false);
+    input_mouse_move_send({ 400, 400 });
+    input_key_send(VK_ESCAPE, false);
+    pump();
+    EXPECT_EQ(window_rect_get(w), (Rect { 130, 140, 330, 340 }));
+    input_mouse_button_send(0, true);
+    pump();
+}
+
+TEST_F(WindowSystemTest, DraggingABorderSizesTheWindow)
+{
+    g_handler = [](WindowHandle window, std::uint32_t message, WParam, LParam lparam) -> std::optional<LResult> {
+        if (message != WM_NCHITTEST)
+            return std::nullopt;
+        Point p { std::int16_t(lparam & 0xFFFF), std::int16_t((lparam >> 16) & 0xFFFF) };
+        return p.x >= window_rect_get(window).right - 4 ? HTRIGHT : HTCLIENT;
+    };
+    WindowHandle w = create({ 100, 100, 300, 300 });
+    pump();
+    input_mouse_move_send({ 298, 200 });
+    input_mouse_button_send(0, false);
+    input_mouse_move_send({ 348, 260 });
+    input_mouse_button_send(0, true);
+    pump();
+    EXPECT_EQ(window_rect_get(w), (Rect { 100, 100, 350, 300 }));
+    EXPECT_EQ(window_client_rect_get(w), (Rect { 0, 0, 250, 200 }));
+}
+
 TEST_F(WindowSystemTest, ASecondQuickPressIsADoubleClickForAClassThatAsksForIt)
 {
     WindowHandle w = create();

@@ -368,6 +368,8 @@ public:
     String cut_quoted_wide(char16_t quote, int32_t pos);
     bool cut_bracketed_end(char open, char close, String* inner);
     bool cut_bracketed_end_wide(char16_t open, char16_t close, String* inner);
+    bool cut_bracketed_end_int(char open, char close, int32_t* value);
+    bool cut_bracketed_end_int_wide(char16_t open, char16_t close, int32_t* value);
     char pop_first_byte();
     char16_t pop_first_wide();
     char pop_last_byte();

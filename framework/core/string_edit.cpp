@@ -875,6 +875,26 @@ bool String::cut_bracketed_end_wide(char16_t open, char16_t close, String* inner
     return cut_bracketed_end_impl<char16_t>(*this, open, close, inner);
 }
 
+bool String::cut_bracketed_end_int(char open, char close, int32_t* value)
+{
+    String inner;
+    if (!cut_bracketed_end_impl<char>(*this, open, close, &inner))
+        return false;
+    if (value)
+        *value = inner.to_int();
+    return true;
+}
+
+bool String::cut_bracketed_end_int_wide(char16_t open, char16_t close, int32_t* value)
+{
+    String inner;
+    if (!cut_bracketed_end_impl<char16_t>(*this, open, close, &inner))
+        return false;
+    if (value)
+        *value = inner.to_int_wide();
+    return true;
+}
+
 char String::pop_first_byte()
 {
     if (m_length <= 0)

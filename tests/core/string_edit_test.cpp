@@ -196,6 +196,15 @@ TEST(StringEdit, CuttingAPieceOut)
     EXPECT_EQ(narrow(inner), "2");
     EXPECT_EQ(narrow(b), "Song ");
     EXPECT_FALSE(b.cut_bracketed_end('(', ')', &inner));
+    String numbered = make("Track (12)");
+    int32_t value = 0;
+    EXPECT_TRUE(numbered.cut_bracketed_end_int('(', ')', &value));
+    EXPECT_EQ(value, 12);
+    EXPECT_EQ(narrow(numbered), "Track ");
+    String numbered_wide(u"Copy [3]");
+    EXPECT_TRUE(numbered_wide.cut_bracketed_end_int_wide(u'[', u']', &value));
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(narrowed(numbered_wide), "Copy ");
     String bw(u"a[b]");
     EXPECT_TRUE(bw.cut_bracketed_end_wide(u'[', u']', nullptr));
     EXPECT_EQ(narrowed(bw), "a");

@@ -17,6 +17,7 @@
 #include "framework/core/string_collection.h"
 #include "framework/core/text_internal.h"
 #include "framework/core/text_search.h"
+#include "framework/core/text_tools.h"
 
 namespace {
 
@@ -758,4 +759,51 @@ void string_list_shuffle(Vector<String>& list)
         if (j != i)
             String::swap(*list.at(i), *list.at(j));
     }
+}
+
+// ---- Text-tool adaptors ----
+
+namespace {
+
+const TextToolPair g_text_tools[TEXT_TOOL_COUNT] = {
+    {[](String& s) { return s.to_lower(); }, [](String& s) { return s.to_lower_wide(); }},
+    {[](String& s) { return s.to_upper(); }, [](String& s) { return s.to_upper_wide(); }},
+    {[](String& s) { return s.sentence_case(); }, [](String& s) { return s.sentence_case_wide(); }},
+    {[](String& s) { return s.title_case(); }, [](String& s) { return s.title_case_wide(); }},
+    {[](String& s) { return s.swap_case(); }, [](String& s) { return s.swap_case_wide(); }},
+    {[](String& s) { return s.remove_duplicate_lines(); }, [](String& s) { return s.remove_duplicate_lines_wide(); }},
+    {[](String& s) { return s.sort_lines(false); }, [](String& s) { return s.sort_lines_wide(false); }},
+    {[](String& s) { return s.sort_lines(true); }, [](String& s) { return s.sort_lines_wide(true); }},
+    {[](String& s) { return s.indent_lines(1, '\t'); }, [](String& s) { return s.indent_lines_wide(1, u'\t'); }},
+    {[](String& s) { return s.indent_lines(1, ' '); }, [](String& s) { return s.indent_lines_wide(1, u' '); }},
+    {[](String& s) { return s.indent_lines(-1, '\t'); }, [](String& s) { return s.indent_lines_wide(-1, u'\t'); }},
+    {[](String& s) { return s.sentence_spacing(); }, [](String& s) { return s.sentence_spacing_wide(); }},
+    {[](String& s) { return s.trim_line_ends(); }, [](String& s) { return s.trim_line_ends_wide(); }},
+    {[](String& s) {
+         s.reverse_lines_in_place();
+         return 0;
+     },
+     [](String& s) {
+         s.reverse_lines_in_place_wide();
+         return 0;
+     }},
+    {[](String& s) {
+         s.to_hex(nullptr);
+         return 0;
+     },
+     nullptr},
+    {[](String& s) { return s.from_hex(" "); }, nullptr},
+    {[](String& s) { return s.shuffle_lines(); }, [](String& s) { return s.shuffle_lines_wide(); }},
+    {[](String& s) {
+         s.reverse_bytes();
+         return 0;
+     },
+     nullptr},
+};
+
+} // namespace
+
+const TextToolPair& text_tool(TextTool tool)
+{
+    return g_text_tools[static_cast<int32_t>(tool)];
 }

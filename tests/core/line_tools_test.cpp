@@ -9,6 +9,7 @@
 #include "framework/core/random.h"
 #include "framework/core/string.h"
 #include "framework/core/string_collection.h"
+#include "framework/core/text_tools.h"
 
 namespace {
 
@@ -363,6 +364,41 @@ TEST(LineTools, VisibleCharacters)
     EXPECT_FALSE(t.truncate_wide(3));
     EXPECT_TRUE(t.truncate_wide(1));
     EXPECT_EQ(narrowed(t), "a");
+}
+
+TEST(LineTools, TextToolTable)
+{
+    struct Row {
+        TextTool tool;
+        const char* text;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {TextTool::UpperCase, "ab", "AB"},
+        {TextTool::SortDescending, "a\nb\n", "b\na\n"},
+        {TextTool::IndentSpace, "a\nb", " a\n b"},
+        {TextTool::Unindent, "\ta", "a"},
+        {TextTool::TrimLineEnds, "a \nb\t", "a\nb"},
+        {TextTool::ReverseLines, "1\n2\n", "2\n1\n"},
+        {TextTool::ToHex, "AB", "4142"},
+        {TextTool::ReverseCharacters, "abc", "cba"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const TextToolPair& pair = text_tool(row.tool);
+        String s = make(row.text);
+        pair.narrow(s);
+        EXPECT_EQ(narrow(s), row.expected);
+        if (pair.wide) {
+            String w = make_wide(row.text);
+            pair.wide(w);
+            EXPECT_EQ(narrowed(w), row.expected);
+        }
+    }
+    EXPECT_EQ(text_tool(TextTool::FromHex).wide, nullptr);
+    String hex = make("41 42");
+    EXPECT_GE(text_tool(TextTool::FromHex).narrow(hex), 0);
+    EXPECT_EQ(narrow(hex), "AB");
 }
 
 } // namespace

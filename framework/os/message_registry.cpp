@@ -36,8 +36,9 @@ std::string fold(std::string_view name)
     return folded;
 }
 
-// A folder only this user can write to, or empty.
-std::string private_folder()
+} // namespace
+
+std::string private_runtime_folder()
 {
     char const* runtime = std::getenv("XDG_RUNTIME_DIR");
     struct stat info {};
@@ -52,11 +53,13 @@ std::string private_folder()
     return folder;
 }
 
+namespace {
+
 std::string table_path()
 {
     if (!g_path_override.empty())
         return g_path_override;
-    std::string folder = private_folder();
+    std::string folder = private_runtime_folder();
     return folder.empty() ? std::string() : folder + "/corvane-registered-names";
 }
 

@@ -27,4 +27,8 @@ namespace os {
 // Chooses another table file (tests); an empty path returns to the default. Forgets cached names.
 void message_registry_path_set(std::string const& path);
 
+// A folder only this user can write to, for files our processes share: $XDG_RUNTIME_DIR when it is
+// safe, else /tmp/corvane-<uid> (made with mode 0700 and checked). Empty when neither can be used.
+std::string private_runtime_folder();
+
 } // namespace os

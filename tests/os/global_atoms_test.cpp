@@ -1,0 +1,73 @@
+// The global atom table: texts shared between processes under a number, counted uses, deletion.
+
+#include "framework/os/global_atoms.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace os;
+
+namespace {
+
+class GlobalAtomsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char folder[] = "/tmp/atoms-test.XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_folder = folder;
+        global_atoms_path_set(m_folder + "/atoms");
+    }
+    void TearDown() override
+    {
+        global_atoms_path_set("");
+        std::system(("rm -rf '" + m_folder + "'").c_str());
+    }
+    std::string m_folder;
+};
+
+TEST_F(GlobalAtomsTest, AnAtomMadeInOneProcessIsReadAndDeletedInAnother)
+{
+    std::u16string const text = u"!line one\nline two \u00e9\U0001F600";
+    std::uint16_t atom = global_atom_add(text);
+    ASSERT_GE(atom, 0xC000);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::optional<std::u16string> name = global_atom_name_get(atom);
+        bool ok = name && *name == text && global_atom_delete(atom);
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(global_atom_name_get(atom));
+    EXPECT_FALSE(global_atom_delete(atom));
+}
+
+TEST_F(GlobalAtomsTest, EqualNamesShareAnAtomUntilTheLastDelete)
+{
+    std::uint16_t first = global_atom_add(u"Corvane Text");
+    std::uint16_t second = global_atom_add(u"corvane text");
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(global_atom_find(u"CORVANE TEXT"), first);
+    EXPECT_TRUE(global_atom_delete(first));
+    EXPECT_EQ(global_atom_name_get(first), std::u16string(u"Corvane Text"));
+    EXPECT_TRUE(global_atom_delete(first));
+    EXPECT_FALSE(global_atom_name_get(first));
+    // A freed slot is used again.
+    EXPECT_EQ(global_atom_add(u"Another"), first);
+}
+
+TEST_F(GlobalAtomsTest, NamesOutsideTheLimitsAreRefused)
+{
+    EXPECT_EQ(global_atom_add(u""), 0);
+    EXPECT_EQ(global_atom_add(std::u16string(256, u'x')), 0);
+    EXPECT_NE(global_atom_add(std::u16string(255, u'x')), 0);
+    EXPECT_FALSE(global_atom_name_get(0x1234));
+}
+
+} // namespace

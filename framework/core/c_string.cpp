@@ -1,5 +1,7 @@
 #include "framework/core/c_string.h"
 
+#include "framework/containers/collection.h"
+
 #include "framework/core/char_class.h"
 #include "framework/core/string.h"
 
@@ -1094,6 +1096,28 @@ int memory_count_lines(const char* bytes, int n) { return generic_count_lines(by
 int wmemory_count_lines(const char16_t* units, int n) { return generic_count_lines(units, n); }
 int memory_count_words(const char* bytes, int n) { return generic_count_words(bytes, n, char_is_letter); }
 int wmemory_count_words(const char16_t* units, int n) { return generic_count_words(units, n, wchar_is_letter); }
+
+// ---- Splitting ----
+
+int cstr_split(const char* text, int separator, Collection<String>& receiver)
+{
+    if (cstr_is_empty(text))
+        return 0;
+    int pieces = 0;
+    const char* start = text;
+    for (const char* p = text;; ++p) {
+        if (*p == static_cast<char>(separator) || !*p) {
+            String piece;
+            piece.assign_bytes(start, static_cast<int32_t>(p - start));
+            receiver.add_ptr(&piece);
+            ++pieces;
+            if (!*p)
+                break;
+            start = p + 1;
+        }
+    }
+    return pieces;
+}
 
 // ---- Template filling ----
 

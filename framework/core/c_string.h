@@ -3,6 +3,7 @@
 #include <cstdarg>
 
 class String;
+template <typename T> class Collection;
 
 // Free functions over zero-terminated texts and raw memory, in a narrow form (cstr_, memory_: bytes)
 // and a UTF-16 form (wcstr_, wmemory_: 16-bit units; counts are always units).
@@ -150,6 +151,11 @@ int memory_count_lines(const char* bytes, int n);
 int wmemory_count_lines(const char16_t* units, int n);
 int memory_count_words(const char* bytes, int n);
 int wmemory_count_words(const char16_t* units, int n);
+
+// ---- Splitting ----
+// Cuts the text at every separator and adds each piece (empty ones too) to the receiver through add_ptr;
+// returns the number of pieces, 0 for an empty text.
+int cstr_split(const char* text, int separator, Collection<String>& receiver);
 
 // ---- Template filling ----
 // Writes length characters of the replacement to output, each '?' taking the matched character at the

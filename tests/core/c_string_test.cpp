@@ -1,11 +1,13 @@
 #include "framework/core/c_string.h"
 
+#include "framework/containers/array.h"
 #include "framework/core/string.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -362,6 +364,30 @@ TEST(CString, TemplateFilling)
     char16_t wide[4] = {};
     wcstr_fill_template(wide, u"<?>", u"?", u"\u00E9", 3);
     EXPECT_EQ(std::u16string(wide), u"<\u00E9>");
+}
+
+TEST(CString, SplitKeepsEmptyPieces)
+{
+    struct Case {
+        const char* text;
+        int separator;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"a;b;;c", ';', {"a", "b", "", "c"}},
+        {";a;", ';', {"", "a", ""}},
+        {"abc", ';', {"abc"}},
+        {"", ';', {}},
+        {nullptr, ';', {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(null)");
+        Array<String> list;
+        EXPECT_EQ(cstr_split(c.text, c.separator, list), static_cast<int>(c.pieces.size()));
+        std::vector<std::string> pieces;
+        for (int32_t i = 0; i < list.count(); ++i)
+            pieces.emplace_back(list.get_or_null(i)->data(), static_cast<size_t>(list.get_or_null(i)->length()));
+        EXPECT_EQ(pieces, c.pieces);
+    }
 }
 
 } // namespace

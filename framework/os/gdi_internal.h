@@ -147,7 +147,9 @@ struct Dc {
     Rect rect_to_device(Rect const& r) const; // normalised
     int from_device_x(int x) const;
     int from_device_y(int y) const;
-    // The pixels a drawing operation may touch: the clip region within the bitmap, device pixels.
+    // The whole drawing surface in device pixels: the bitmap, the printer's page or the screen.
+    Rect bounds_get() const;
+    // The pixels a drawing operation may touch: the clip region within the surface, device pixels.
     Region clip_effective() const;
 };
 

@@ -187,12 +187,20 @@ Rect Dc::rect_to_device(Rect const& r) const
     return {std::min(l, rr), std::min(t, b), std::max(l, rr), std::max(t, b)};
 }
 
+Rect Dc::bounds_get() const
+{
+    if (state.bitmap)
+        return {0, 0, state.bitmap->width, state.bitmap->height};
+    if (kind == DcKind::Printer)
+        return {0, 0, page_width, page_height};
+    if (kind == DcKind::Screen)
+        return {0, 0, 1920, 1080};
+    return {};
+}
+
 Region Dc::clip_effective() const
 {
-    Rect bounds{0, 0, 0, 0};
-    if (state.bitmap)
-        bounds = {0, 0, state.bitmap->width, state.bitmap->height};
-    Region r(bounds);
+    Region r(bounds_get());
     if (state.clip)
         r.combine(r, *state.clip, RGN_AND);
     return r;
@@ -831,9 +839,7 @@ int clip_combine(DeviceContextHandle handle, Region const* region, int mode)
         return clip_select(handle, region);
     }
     // Without a clip region the whole surface is the clip.
-    Region current = dc->state.clip ? *dc->state.clip : dc->clip_effective();
-    if (!dc->state.clip && !dc->state.bitmap)
-        current = Region(Rect{-0x3FFFFFFF, -0x3FFFFFFF, 0x3FFFFFFF, 0x3FFFFFFF});
+    Region current = dc->state.clip ? *dc->state.clip : Region(dc->bounds_get());
     Region result;
     if (result.combine(current, *region, mode) == REGION_ERROR)
         return REGION_ERROR;
@@ -886,9 +892,7 @@ int clip_box_get(DeviceContextHandle handle, Rect& out)
     out = {};
     if (!dc)
         return REGION_ERROR;
-    Region r = dc->kind == DcKind::Screen ? Region(Rect{0, 0, 1920, 1080}) : dc->clip_effective();
-    if (dc->kind == DcKind::Printer)
-        r = dc->state.clip ? Region(*dc->state.clip) : Region(Rect{0, 0, dc->page_width, dc->page_height});
+    Region const r = dc->clip_effective();
     if (r.is_empty())
         return NULLREGION;
     Rect const b = r.bounds_get();
@@ -903,8 +907,6 @@ bool rect_visible(DeviceContextHandle handle, Rect const& rect)
     Dc* dc = dc_find(handle);
     if (!dc)
         return false;
-    if (dc->kind == DcKind::Printer && !dc->state.bitmap)
-        return true;
     return dc->clip_effective().intersects(dc->rect_to_device(rect));
 }
 

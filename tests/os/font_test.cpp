@@ -220,3 +220,35 @@ TEST(Font, UnderlineAndStrikeOutDrawBars)
     }
     EXPECT_GT(lined.count(0), plain.count(0) + 20);
 }
+
+TEST(Font, EscapementTurnsTheRun)
+{
+    TestSurface s(120, 120);
+    LogFont d = description(u"Liberation Sans", -20);
+    d.escapement = 900; // upward
+    Selected f(s, d);
+    bk_mode_set(s.dc(), TRANSPARENT);
+    std::u16string const text = u"Rotated";
+    Size extent;
+    text_extent_get(s.dc(), text.data(), int(text.size()), extent);
+    ASSERT_TRUE(text_out(s.dc(), 10, 110, text.data(), int(text.size())));
+    Rect const ink = s.bounds_not(0xFFFFFF);
+    EXPECT_GT(ink.height(), ink.width());
+    EXPECT_LE(ink.bottom, 110 + 2);
+    EXPECT_GE(ink.top, 110 - extent.width - 2);
+}
+
+TEST(Font, FixedPitchFontsMeasureEveryCharacterAlike)
+{
+    TestSurface s(10, 10);
+    Selected f(s, description(u"Liberation Mono", -20));
+    TextMetrics m;
+    ASSERT_TRUE(text_metrics_get(s.dc(), m));
+    EXPECT_FALSE(m.pitch_and_family & TMPF_FIXED_PITCH);
+    int widths[3] = {};
+    char_widths_get(s.dc(), 'i', 'i', &widths[0]);
+    char_widths_get(s.dc(), 'W', 'W', &widths[1]);
+    char_widths_get(s.dc(), 'm', 'm', &widths[2]);
+    EXPECT_EQ(widths[0], widths[1]);
+    EXPECT_EQ(widths[1], widths[2]);
+}

@@ -89,6 +89,12 @@ TEST(Printer, CallsOutOfOrderFailAndAnAbortRemovesTheFile)
     setup.pdf_path = (dir / "aborted.pdf").string();
     DeviceContextHandle dc = printer_dc_create(setup);
     EXPECT_EQ(print_page_start(dc), 0); // no document yet
+    // Clipping set before a page applies to the page.
+    EXPECT_EQ(clip_rect_intersect(dc, 10, 10, 100, 100), SIMPLEREGION);
+    Rect box;
+    EXPECT_EQ(clip_box_get(dc, box), SIMPLEREGION);
+    EXPECT_EQ(box, (Rect{10, 10, 100, 100}));
+    clip_select(dc, nullptr);
     ASSERT_GT(print_doc_start(dc, u"x"), 0);
     EXPECT_EQ(print_doc_start(dc, u"x"), 0);
     ASSERT_GT(print_page_start(dc), 0);

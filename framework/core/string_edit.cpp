@@ -924,15 +924,19 @@ char String::pop_last_byte()
 
 int32_t String::pop_int()
 {
-    int32_t pos = find_number_start(0);
-    if (pos < 0)
+    const int32_t start = find_number_start(0);
+    if (start < 0)
         return static_cast<int32_t>(0x80000000u);
+    int32_t pos = start;
     bool negative = false;
     if (m_data[pos] == '-' || m_data[pos] == '+')
         negative = m_data[pos++] == '-';
     uint32_t value = 0;
     while (pos < m_length && m_data[pos] >= '0' && m_data[pos] <= '9')
         value = value * 10u + static_cast<uint32_t>(m_data[pos++] - '0');
+    // A start without digits (a lone '.') is consumed too, so a loop of pop_int always ends.
+    if (pos == start)
+        ++pos;
     replace_bytes(0, pos, nullptr, 0);
     return static_cast<int32_t>(negative ? 0u - value : value);
 }

@@ -221,6 +221,13 @@ TEST(StringEdit, CuttingAPieceOut)
     EXPECT_EQ(narrow(n), " of 20");
     EXPECT_EQ(n.pop_int(), 20);
     EXPECT_EQ(n.pop_int(), static_cast<int32_t>(0x80000000u));
+    // A lone point is a number start without digits: it reads as 0 and is consumed.
+    String dots = make("a.b.7");
+    EXPECT_EQ(dots.pop_int(), 0);
+    EXPECT_EQ(narrow(dots), "b.7");
+    EXPECT_EQ(dots.pop_int(), 0);
+    EXPECT_EQ(dots.pop_int(), 7);
+    EXPECT_EQ(dots.pop_int(), static_cast<int32_t>(0x80000000u));
 }
 
 TEST(StringEdit, RunsAndFoundTexts)

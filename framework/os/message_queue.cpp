@@ -303,7 +303,7 @@ WindowRecord* paint_candidate(WindowRecord* r, WindowHandle filter)
 {
     if (!r || !(r->style & WS_VISIBLE) || r->minimized)
         return nullptr;
-    if (!r->invalid.empty() && window_matches(r->handle, filter))
+    if (!r->invalid.is_empty() && window_matches(r->handle, filter))
         return r;
     for (WindowHandle child : r->children) {
         if (WindowRecord* found = paint_candidate(record_get(child), filter))
@@ -904,13 +904,22 @@ bool window_invalidate(WindowHandle window, Rect const* rect, bool erase)
     WindowRecord* r = record_get(window);
     if (!r)
         return false;
-    if (!(r->style & WS_VISIBLE))
-        return true;
     Rect whole { 0, 0, r->client.width(), r->client.height() };
-    Rect area = rect ? rect_intersect(*rect, whole) : whole;
+    return window_invalidate_region(window, Region(rect ? rect_intersect(*rect, whole) : whole), erase);
+}
+
+bool window_invalidate_region(WindowHandle window, Region const& region, bool erase)
+{
+    WindowRecord* r = record_get(window);
+    if (!r)
+        return false;
+    if (!(r->style & WS_VISIBLE))
+        return true; // a hidden window is painted whole when it is shown
+    Region area = region;
+    area.intersect({ 0, 0, r->client.width(), r->client.height() });
     if (area.is_empty())
         return true;
-    rect_list_add(r->invalid, area);
+    r->invalid.combine(r->invalid, area, RGN_OR);
     r->erase = r->erase || erase;
     wake();
     return true;
@@ -922,29 +931,46 @@ bool window_validate(WindowHandle window, Rect const* rect)
     if (!r)
         return false;
     if (rect)
-        rect_list_subtract(r->invalid, *rect);
+        r->invalid.subtract(*rect);
     else
         r->invalid.clear();
-    if (r->invalid.empty())
+    if (r->invalid.is_empty())
         r->erase = false;
     return true;
+}
+
+bool window_validate_region(WindowHandle window, Region const& region)
+{
+    WindowRecord* r = record_get(window);
+    if (!r)
+        return false;
+    r->invalid.combine(r->invalid, region, RGN_DIFF);
+    if (r->invalid.is_empty())
+        r->erase = false;
+    return true;
+}
+
+Region window_update_region_get(WindowHandle window)
+{
+    WindowRecord* r = record_get(window);
+    return r ? r->invalid : Region();
 }
 
 bool window_update_rect_get(WindowHandle window, Rect& out)
 {
     WindowRecord* r = record_get(window);
-    if (!r || r->invalid.empty()) {
+    if (!r || r->invalid.is_empty()) {
         out = {};
         return false;
     }
-    out = rect_bounds(r->invalid);
+    out = r->invalid.bounds_get();
     return true;
 }
 
 void window_update(WindowHandle window)
 {
     WindowRecord* r = record_get(window);
-    if (r && !r->invalid.empty() && window_is_visible(window) && !r->minimized)
+    if (r && !r->invalid.is_empty() && window_is_visible(window) && !r->minimized)
         message_send(window, WM_PAINT, 0, 0);
 }
 
@@ -954,8 +980,8 @@ bool window_paint_begin(WindowHandle window, PaintInfo& out)
     WindowRecord* r = record_get(window);
     if (!s || !r)
         return false;
-    out.rects = r->invalid;
-    out.rect = rect_bounds(r->invalid);
+    out.region = r->invalid;
+    out.rect = r->invalid.bounds_get();
     out.erase = r->erase;
     r->invalid.clear();
     r->erase = false;

@@ -202,9 +202,7 @@ void window_system_stop()
     while (!s->top_levels.empty())
         window_destroy(s->top_levels.front());
     s->backend.reset();
-    clock_install(s->previous_clock == &clock_get() ? nullptr : s->previous_clock);
-    if (s->own_clock && &clock_get() == s->own_clock.get())
-        clock_install(nullptr);
+    clock_install(s->previous_clock);
     close(s->wake_fd);
     detail::g_state.reset();
 }
@@ -523,9 +521,9 @@ bool window_position_set(WindowHandle window, WindowHandle insert_after, std::in
         } else if (client_changed) {
             // Only the newly uncovered parts need painting.
             Rect whole { 0, 0, r->client.width(), r->client.height() };
-            rect_list_add(r->invalid, { old_client.width(), 0, whole.right, whole.bottom });
-            rect_list_add(r->invalid, { 0, old_client.height(), whole.right, whole.bottom });
-            if (!r->invalid.empty())
+            r->invalid.unite({ old_client.width(), 0, whole.right, whole.bottom });
+            r->invalid.unite({ 0, old_client.height(), whole.right, whole.bottom });
+            if (!r->invalid.is_empty())
                 wake();
         }
         if (visibility_changed || sized || (flags & SWP_FRAMECHANGED))

@@ -1,5 +1,5 @@
 // Helpers of the window system: text at the system boundary (UTF-8 and UTF-16), class-name comparison,
-// and the lists of non-overlapping rectangles that hold invalid areas.
+// rectangle intersection.
 
 #include "framework/os/window_system_internal.h"
 
@@ -102,73 +102,6 @@ Rect rect_intersect(Rect const& a, Rect const& b)
     if (r.is_empty())
         return {};
     return r;
-}
-
-Rect rect_bounds(std::vector<Rect> const& list)
-{
-    if (list.empty())
-        return {};
-    Rect r = list.front();
-    for (Rect const& x : list) {
-        r.left = std::min(r.left, x.left);
-        r.top = std::min(r.top, x.top);
-        r.right = std::max(r.right, x.right);
-        r.bottom = std::max(r.bottom, x.bottom);
-    }
-    return r;
-}
-
-namespace {
-
-// The parts of `from` outside `cut`, as up to four rectangles.
-void rect_cut(Rect const& from, Rect const& cut, std::vector<Rect>& out)
-{
-    Rect i = rect_intersect(from, cut);
-    if (i.is_empty()) {
-        out.push_back(from);
-        return;
-    }
-    if (from.top < i.top)
-        out.push_back({ from.left, from.top, from.right, i.top });
-    if (i.bottom < from.bottom)
-        out.push_back({ from.left, i.bottom, from.right, from.bottom });
-    if (from.left < i.left)
-        out.push_back({ from.left, i.top, i.left, i.bottom });
-    if (i.right < from.right)
-        out.push_back({ i.right, i.top, from.right, i.bottom });
-}
-
-constexpr std::size_t INVALID_RECTS_MAX = 64;
-
-} // namespace
-
-void rect_list_add(std::vector<Rect>& list, Rect const& rect)
-{
-    if (rect.is_empty())
-        return;
-    // Keep the list free of overlaps: add only the parts of the new rectangle not yet covered.
-    std::vector<Rect> pieces { rect };
-    for (Rect const& have : list) {
-        std::vector<Rect> next;
-        for (Rect const& piece : pieces)
-            rect_cut(piece, have, next);
-        pieces.swap(next);
-        if (pieces.empty())
-            return;
-    }
-    list.insert(list.end(), pieces.begin(), pieces.end());
-    if (list.size() > INVALID_RECTS_MAX) {
-        Rect bounds = rect_bounds(list);
-        list.assign(1, bounds);
-    }
-}
-
-void rect_list_subtract(std::vector<Rect>& list, Rect const& rect)
-{
-    std::vector<Rect> next;
-    for (Rect const& have : list)
-        rect_cut(have, rect, next);
-    list.swap(next);
 }
 
 } // namespace os::detail

@@ -20,6 +20,7 @@
 
 #include "framework/os/clock.h"
 #include "framework/os/messages.h"
+#include "framework/os/region.h"
 #include "framework/os/types.h"
 
 #include <cstdint>
@@ -265,20 +266,25 @@ bool timer_kill(WindowHandle window, std::uintptr_t id);
 
 // Adds a client rectangle (null: the whole client area) to the window's invalid area.
 bool window_invalidate(WindowHandle window, Rect const* rect, bool erase = false);
+bool window_invalidate_region(WindowHandle window, Region const& region, bool erase = false);
 // Removes a client rectangle (null: all) from the invalid area.
 bool window_validate(WindowHandle window, Rect const* rect);
+bool window_validate_region(WindowHandle window, Region const& region);
+// A copy of the invalid area (client coordinates).
+Region window_update_region_get(WindowHandle window);
 // The bounding rectangle of the invalid area; false when nothing is invalid.
 bool window_update_rect_get(WindowHandle window, Rect& out);
 // Sends WM_PAINT now when the window has an invalid area.
 void window_update(WindowHandle window);
 
 struct PaintInfo {
-    Rect rect;               // bounding rectangle of the area to paint, client coordinates
-    std::vector<Rect> rects; // the area itself, as non-overlapping rectangles
+    Rect rect;     // bounding rectangle of the area to paint, client coordinates
+    Region region; // the area itself; painting may clip to it
     bool erase = false;
 };
 
-// Takes the invalid area for painting and validates it; window_paint_end shows the painted pixels.
+// Takes the invalid area for painting and validates it; window_paint_end shows the painted pixels of
+// the client area. Whoever paints the frame (on WM_NCPAINT) shows it with window_surface_present.
 bool window_paint_begin(WindowHandle window, PaintInfo& out);
 void window_paint_end(WindowHandle window, PaintInfo const& info);
 

@@ -5,7 +5,7 @@
 // Map of the window system's files:
 //   window.cpp            the window table: start and stop, classes, creation, geometry, text
 //   window_focus.cpp      focus, activation, capture, cursors, the caret, monitors
-//   window_support.cpp    text conversion at the system boundary, rectangle lists
+//   window_support.cpp    text conversion at the system boundary, rectangle intersection
 //   default_procedure.cpp the default window procedure and the interactive move and size loop
 //   message_queue.cpp     posting, sending, retrieval order, timers, paint synthesis, waiting, and the
 //                         cooking of raw input into mouse and key messages
@@ -56,7 +56,7 @@ struct WindowRecord {
     bool destroying = false;
     bool created = false;
     std::uint8_t alpha = 255;
-    std::vector<Rect> invalid; // non-overlapping, client coordinates
+    Region invalid; // client coordinates
     bool erase = false;
     std::vector<std::uint32_t> surface;
     std::int32_t surface_width = 0;
@@ -245,11 +245,8 @@ void clipboard_changed_notify();
 KeyModifiers modifiers_async();
 void async_key_update(std::uint32_t virtual_key, bool up);
 
-// Invalid-area arithmetic.
-void rect_list_add(std::vector<Rect>& list, Rect const& rect);
-void rect_list_subtract(std::vector<Rect>& list, Rect const& rect);
+// Rectangle arithmetic.
 Rect rect_intersect(Rect const& a, Rect const& b);
-Rect rect_bounds(std::vector<Rect> const& list);
 
 // Text conversion at the system boundary.
 std::string utf16_to_utf8(std::u16string_view text);

@@ -257,7 +257,7 @@ TEST_F(WindowSystemTest, PaintIsMadeFromTheInvalidAreaAndStopsOnceValidated)
     ASSERT_EQ(paints.size(), 1u); // two invalidations, one paint
     EXPECT_EQ(paints[0].rect, (Rect { 10, 10, 40, 30 }));
     long area = 0;
-    for (Rect const& r : paints[0].rects)
+    for (Rect const& r : paints[0].region.rects_get())
         area += long(r.width()) * r.height();
     EXPECT_EQ(area, 100 + 25 * 15 - 25); // the union, with the overlap counted once
     Rect dummy;

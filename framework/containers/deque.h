@@ -48,7 +48,14 @@ public:
     // ---- Collection operations ----
     T* add(const T& value) override
     {
-        T* element = add_new();
+        T* element;
+        if (m_start + this->m_count < m_capacity) {
+            // Room after the last element: what add_new does, without its checks.
+            element = new T();
+            m_block[m_start + this->m_count++] = element;
+        } else {
+            element = add_new();
+        }
         *element = value;
         return element;
     }
@@ -248,13 +255,17 @@ private:
         return first < second;
     }
     // A new block of capacity places with the elements placed from new_start on.
+    // The block is resized in place where the heap can (large blocks are remapped, not copied); the
+    // pointers then move inside it.
     void replace_block(int32_t capacity, int32_t new_start)
     {
-        T** block = block_resize<T*>(nullptr, size_t(capacity));
-        if (this->m_count > 0)
-            move_places(block + new_start, m_block + m_start, this->m_count);
-        block_free(m_block);
-        m_block = block;
+        if (capacity >= m_capacity) {
+            m_block = block_resize<T*>(m_block, size_t(capacity));
+            move_places(m_block + new_start, m_block + m_start, this->m_count);
+        } else {
+            move_places(m_block + new_start, m_block + m_start, this->m_count);
+            m_block = block_resize<T*>(m_block, size_t(capacity));
+        }
         m_capacity = capacity;
         m_start = new_start;
     }

@@ -86,10 +86,33 @@ public:
     // ---- Collection operations ----
     T* add(const T& value) override
     {
+        if (m_block && m_start + this->m_count < m_capacity) {
+            // Room after the last element: what insert_new(count) does, without its checks.
+            T* element = m_block + m_start + this->m_count++;
+            *element = value;
+            return element;
+        }
         T copy = value; // value may lie in the block that the growth moves
         T* element = add_new();
         *element = copy;
         return element;
+    }
+    bool remove_last() override
+    {
+        if (this->m_count > 1) {
+            --this->m_count; // a range that ends at the last element moves nothing
+            return true;
+        }
+        return this->remove_at(this->m_count - 1);
+    }
+    bool remove_first() override
+    {
+        if (this->m_count > 1) {
+            ++m_start;
+            --this->m_count;
+            return true;
+        }
+        return this->remove_at(0);
     }
     T* add_ptr(const T* value) override
     {

@@ -71,10 +71,12 @@ struct HashKey<K, std::enable_if_t<std::is_integral_v<K> || std::is_enum_v<K> ||
     static bool equal(const K& a, const K& b) { return a == b; }
 };
 
-// One entry: the key, the bucket List whose node holds it, its newer and older neighbours in insertion
-// order, and the value.
+// One entry: the key with its hash, the bucket List whose node holds it, its newer and older neighbours
+// in insertion order, and the value.
 template <typename T, typename K>
 struct Bucket {
+    uint32_t hash = 0; // the key's hash: a walk of a bucket compares most keys by this number, which
+                       // sits next to the node's links so that the walk reads one cache line per node
     K key{};
     List<Bucket>* list = nullptr;
     Bucket* next = nullptr;     // the next newer entry; null for the newest
@@ -179,23 +181,12 @@ public:
             return INT32_MIN;
         return int32_t(Keys::hash(key) % buckets);
     }
-    BucketList* bucket_list_get(const K& key)
-    {
-        int32_t index = bucket_index(key);
-        if (index < 0 || index >= m_buckets.count())
-            return nullptr;
-        return m_buckets.at(index);
-    }
+    BucketList* bucket_list_get(const K& key) { return list_for_hash(Keys::hash(key)); }
     BucketType* find_bucket(const K& key)
     {
-        BucketList* list = bucket_list_get(key);
-        if (!list)
-            return nullptr;
-        for (typename BucketList::Node* node = list->head(); node; node = node->next) {
-            if (Keys::equal(node->element.key, key))
-                return &node->element;
-        }
-        return nullptr;
+        uint32_t hash = Keys::hash(key);
+        BucketList* list = list_for_hash(hash);
+        return list ? find_in(list, key, hash) : nullptr;
     }
     T* find(const K& key)
     {
@@ -206,38 +197,30 @@ public:
     // replaced, or when the table has no buckets (nothing stored).
     bool set(const K& key, const T& value)
     {
-        BucketList* list = bucket_list_get(key);
+        uint32_t hash = Keys::hash(key);
+        BucketList* list = list_for_hash(hash);
         if (!list)
             return false;
-        for (typename BucketList::Node* node = list->head(); node; node = node->next) {
-            if (Keys::equal(node->element.key, key)) {
-                node->element.value = value;
-                return false;
-            }
+        if (BucketType* found = find_in(list, key, hash)) {
+            found->value = value;
+            return false;
         }
-        bucket_add(list, key)->value = value;
+        bucket_add_hashed(list, key, hash)->value = value;
         return true;
     }
     // The entry for key, made with a default value when missing; null when the table has no buckets.
     BucketType* find_or_add(const K& key)
     {
-        BucketList* list = bucket_list_get(key);
+        uint32_t hash = Keys::hash(key);
+        BucketList* list = list_for_hash(hash);
         if (!list)
             return nullptr;
-        for (typename BucketList::Node* node = list->head(); node; node = node->next) {
-            if (Keys::equal(node->element.key, key))
-                return &node->element;
-        }
-        return bucket_add(list, key);
+        if (BucketType* found = find_in(list, key, hash))
+            return found;
+        return bucket_add_hashed(list, key, hash);
     }
     // Appends a Bucket for key to the given list and to the insertion order; the caller sets the value.
-    BucketType* bucket_add(BucketList* list, const K& key)
-    {
-        BucketType* bucket = list->node_add();
-        bucket->key = key;
-        bucket_link(list, bucket);
-        return bucket;
-    }
+    BucketType* bucket_add(BucketList* list, const K& key) { return bucket_add_hashed(list, key, Keys::hash(key)); }
     // Links a Bucket that sits in list at the newest end of the insertion order.
     void bucket_link(BucketList* list, BucketType* bucket)
     {
@@ -455,6 +438,29 @@ public:
 
 private:
     [[noreturn]] static void refuse(int32_t line) { internal_fatal_error_raise(CONTAINER_MODULE, line); }
+    BucketList* list_for_hash(uint32_t hash)
+    {
+        int32_t buckets = m_buckets.count();
+        if (buckets <= 0)
+            return nullptr;
+        return m_buckets.at(int32_t(hash % uint32_t(buckets)));
+    }
+    static BucketType* find_in(BucketList* list, const K& key, uint32_t hash)
+    {
+        for (typename BucketList::Node* node = list->head(); node; node = node->next) {
+            if (node->element.hash == hash && Keys::equal(node->element.key, key))
+                return &node->element;
+        }
+        return nullptr;
+    }
+    BucketType* bucket_add_hashed(BucketList* list, const K& key, uint32_t hash)
+    {
+        BucketType* bucket = list->node_add();
+        bucket->key = key;
+        bucket->hash = hash;
+        bucket_link(list, bucket);
+        return bucket;
+    }
     static int32_t buckets_for(int32_t expected)
     {
         double n = (double(expected) + 1) * 1.25;
@@ -516,7 +522,7 @@ void HashTable<T, K>::rehash(int32_t n)
     while (bucket) {
         BucketType* following = bucket->next;
         typename BucketList::Node* node = bucket->list->detach(bucket);
-        BucketList* target = temporary.bucket_list_get(bucket->key);
+        BucketList* target = temporary.list_for_hash(bucket->hash);
         target->node_append(node);
         temporary.bucket_link(target, bucket);
         bucket = following;

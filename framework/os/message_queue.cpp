@@ -395,14 +395,20 @@ bool retrieve(State& s, Message& out, WindowHandle filter, std::uint32_t first, 
                 }
                 if (window_matches(entry.message.window, filter) && in_range(entry.message.message, first, last)) {
                     out = entry.message;
-                    if (remove)
+                    if (remove) {
                         s.input.erase(s.input.begin() + std::ptrdiff_t(index));
-                    if (remove)
                         key_state_follow(s, out);
-                    return true;
+                    }
+                } else {
+                    ++index;
+                    continue;
                 }
             }
-            ++index;
+            // The keyboard hook sees a key message as it is taken, outside the lock (it may post).
+            bool is_key = out.message >= WM_KEYDOWN && out.message <= WM_SYSKEYUP;
+            if (remove && is_key && s.keyboard_hook && s.keyboard_hook(out))
+                continue;
+            return true;
         }
     }
 
@@ -965,6 +971,18 @@ bool window_update_rect_get(WindowHandle window, Rect& out)
     }
     out = r->invalid.bounds_get();
     return true;
+}
+
+void keyboard_hook_set(KeyboardHook hook)
+{
+    if (State* s = state_get())
+        s->keyboard_hook = hook;
+}
+
+void window_frame_redraw(WindowHandle window)
+{
+    if (WindowRecord* r = record_get(window))
+        paint_frame(*r);
 }
 
 void window_update(WindowHandle window)

@@ -255,6 +255,11 @@ Point message_position_get();
 // The behaviour of messages a window procedure does not handle itself.
 LResult default_window_procedure(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam);
 
+// A procedure that sees every key message (WM_KEYDOWN to WM_SYSKEYUP) of the GUI thread as it is taken
+// from the queue, before anyone else; returning true swallows the message. Null removes it.
+using KeyboardHook = bool (*)(Message const& message);
+void keyboard_hook_set(KeyboardHook hook);
+
 // ---- Timers -----------------------------------------------------------------------------------------
 
 // Starts or restarts a timer of the window; each (window, id) has one timer and at most one WM_TIMER
@@ -276,6 +281,8 @@ Region window_update_region_get(WindowHandle window);
 bool window_update_rect_get(WindowHandle window, Rect& out);
 // Sends WM_PAINT now when the window has an invalid area.
 void window_update(WindowHandle window);
+// Asks the window to paint its frame now (WM_NCPAINT with wParam 1), for a window with a frame.
+void window_frame_redraw(WindowHandle window);
 
 struct PaintInfo {
     Rect rect;     // bounding rectangle of the area to paint, client coordinates

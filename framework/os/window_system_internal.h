@@ -220,6 +220,7 @@ struct State {
     } caret;
 
     std::vector<WindowHandle> clipboard_listeners;
+    KeyboardHook keyboard_hook = nullptr;
 };
 
 // The running system's state; null when not running.

@@ -616,6 +616,46 @@ TEST_F(WindowSystemTest, FindingAWindowByClassAndCaption)
     EXPECT_EQ(window_find(u"Test Window", u"Renamed"), w);
 }
 
+TEST_F(WindowSystemTest, TheKeyboardHookSeesKeysFirstAndMaySwallowThem)
+{
+    WindowHandle w = create();
+    pump();
+    static std::vector<WParam> hooked;
+    hooked.clear();
+    keyboard_hook_set([](Message const& m) {
+        hooked.push_back(m.wparam);
+        return m.wparam == VK_F5; // F5 is swallowed
+    });
+    input_key_send(VK_F5, false);
+    input_key_send('Q', false);
+    std::vector<WParam> arrived;
+    Message m;
+    while (message_peek(m, w, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE))
+        arrived.push_back(m.wparam);
+    EXPECT_EQ(hooked, (std::vector<WParam> { VK_F5, 'Q' }));
+    EXPECT_EQ(arrived, (std::vector<WParam> { 'Q' }));
+    keyboard_hook_set(nullptr);
+}
+
+TEST_F(WindowSystemTest, TheCaretBelongsToOneWindowAndCountsItsHides)
+{
+    WindowHandle w = create();
+    pump();
+    EXPECT_FALSE(caret_show(w));
+    ASSERT_TRUE(caret_create(w, 2, 16));
+    EXPECT_FALSE(caret_is_visible()); // a new caret starts hidden
+    EXPECT_TRUE(caret_show(w));
+    EXPECT_TRUE(caret_is_visible());
+    EXPECT_TRUE(caret_hide(w));
+    EXPECT_TRUE(caret_hide(w));
+    EXPECT_TRUE(caret_show(w));
+    EXPECT_FALSE(caret_is_visible()); // hidden twice, shown once
+    EXPECT_TRUE(caret_position_set({ 5, 7 }));
+    EXPECT_EQ(caret_position_get(), (Point { 5, 7 }));
+    window_destroy(w);
+    EXPECT_FALSE(caret_destroy()); // it went with its window
+}
+
 TEST_F(WindowSystemTest, KeystrokesGoOnlyToTheNamedWindow)
 {
     WindowHandle a = create({ 0, 0, 50, 50 });

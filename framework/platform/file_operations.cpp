@@ -1,0 +1,1176 @@
+#include "framework/platform/file_operations.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "framework/core/code_page.h"
+#include "framework/platform/directory.h"
+#include "framework/platform/file_object.h"
+#include "framework/platform/file_result.h"
+#include "framework/platform/last_error.h"
+#include "framework/platform/path.h"
+#include "framework/platform/path_internal.h"
+
+// Copies go through a temporary file beside the target (copy_into_place); moves rename and fall
+// back to such a copy across file systems; replacements are one rename; the trash move follows the
+// freedesktop trash layout (an info file reserves the name, then the file moves into files/).
+
+using namespace path_detail;
+
+namespace {
+
+std::atomic<FileFailureHook> g_failure_hook{nullptr};
+
+// True when the test hook makes this step fail; the last error is then set.
+bool injected_failure(FileStep step, const String& path_wide)
+{
+    FileFailureHook hook = g_failure_hook.load();
+    if (hook && hook(step, path_wide)) {
+        last_error_set(ERROR_WRITE_FAULT);
+        return true;
+    }
+    return false;
+}
+
+bool is_blank_wide(const String& text)
+{
+    for (int32_t i = 0; i < text.length_wide(); ++i)
+        if (text.wide_at(i) != u' ' && text.wide_at(i) != u'\t')
+            return false;
+    return true;
+}
+
+bool native_or_fail(const String& wide, std::string& native)
+{
+    if (native_of(wide, native) && !native.empty())
+        return true;
+    last_error_set(ERROR_INVALID_NAME);
+    return false;
+}
+
+bool narrow_to_wide(const String& path, String& wide)
+{
+    if (path_to_wide(path, wide, CODE_PAGE_WINDOWS_1252))
+        return true;
+    last_error_set(ERROR_INVALID_NAME);
+    return false;
+}
+
+std::string directory_of_native(const std::string& native)
+{
+    size_t slash = native.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : native.substr(0, slash);
+}
+
+bool sync_directory(const std::string& directory)
+{
+    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+uint32_t random_word()
+{
+    uint32_t value = 0;
+    if (getrandom(&value, sizeof value, 0) != sizeof value) {
+        static std::atomic<uint32_t> counter{0};
+        value = uint32_t(time(nullptr)) ^ (uint32_t(getpid()) << 16) ^ (counter++ * 2654435761u);
+    }
+    return value;
+}
+
+// Creates a new file "cvt" + six characters + suffix in the directory with O_EXCL; the descriptor, or
+// -1 with errno set. The name is stored in out.
+int temp_file_create(const std::string& directory, const std::string& suffix, mode_t mode, std::string& out)
+{
+    static const char LETTERS[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        uint32_t bits = random_word();
+        char unique[7];
+        for (int i = 0; i < 6; ++i) {
+            unique[i] = LETTERS[bits % 62];
+            bits /= 62;
+            if (bits == 0)
+                bits = random_word();
+        }
+        unique[6] = 0;
+        out = directory;
+        if (out.empty() || out.back() != '/')
+            out.push_back('/');
+        out += "cvt";
+        out += unique;
+        out += suffix;
+        int fd = ::open(out.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool is_temp_directory(const std::string& directory)
+{
+    std::string temp;
+    return native_of(temp_directory_get_wide(), temp) && temp == directory;
+}
+
+// Copies the bytes of one open file into another from their current positions: the kernel copies
+// (copy_file_range, then sendfile) where it can, else a buffer moves them.
+bool copy_bytes(int from, int to, const String& target_wide)
+{
+    if (injected_failure(FileStep::CopyData, target_wide))
+        return false;
+    bool kernel_copy = true;
+    for (;;) {
+        ssize_t n = kernel_copy ? copy_file_range(from, nullptr, to, nullptr, size_t(1) << 30, 0) : -1;
+        if (n > 0)
+            continue;
+        if (n == 0)
+            return true;
+        if (kernel_copy && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                            errno == EBADF)) {
+            kernel_copy = false;
+            break;
+        }
+        if (errno == EINTR)
+            continue;
+        last_error_set_from_errno();
+        return false;
+    }
+    std::string buffer(size_t(1) << 20, '\0');
+    for (;;) {
+        ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            last_error_set_from_errno();
+            return false;
+        }
+        if (got == 0)
+            return true;
+        ssize_t done = 0;
+        while (done < got) {
+            ssize_t written = ::write(to, buffer.data() + done, size_t(got - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                last_error_set_from_errno();
+                return false;
+            }
+            done += written;
+        }
+    }
+}
+
+// Copies source to target through a temporary file beside the target. The target keeps its old
+// content until the complete copy takes its name. With fail_if_exists the last step refuses an
+// existing target. Modes follow the source; times follow CopyFile: the modification time is kept.
+bool copy_into_place(const std::string& source, const std::string& target, const String& target_wide,
+                     bool fail_if_exists, bool copy_owner)
+{
+    int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) {
+        last_error_set(errno == ENOENT ? ERROR_FILE_NOT_FOUND : last_error_from_errno(errno));
+        return false;
+    }
+    struct stat info;
+    if (fstat(from, &info) != 0 || S_ISDIR(info.st_mode)) {
+        last_error_set(S_ISDIR(info.st_mode) ? ERROR_ACCESS_DENIED : last_error_from_errno(errno));
+        ::close(from);
+        return false;
+    }
+    struct stat existing;
+    bool replacing = stat(target.c_str(), &existing) == 0;
+    if (replacing && fail_if_exists) {
+        ::close(from);
+        last_error_set(ERROR_FILE_EXISTS);
+        return false;
+    }
+    if (replacing && S_ISDIR(existing.st_mode)) {
+        ::close(from);
+        last_error_set(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    if (replacing && existing.st_dev == info.st_dev && existing.st_ino == info.st_ino) {
+        ::close(from);
+        last_error_set(ERROR_SHARING_VIOLATION); // a file cannot be copied onto itself
+        return false;
+    }
+    std::string directory = directory_of_native(target);
+    std::string temp;
+    int to = temp_file_create(directory, ".tmp", 0600, temp);
+    if (to < 0) {
+        last_error_set(errno == ENOENT ? ERROR_PATH_NOT_FOUND : last_error_from_errno(errno));
+        ::close(from);
+        return false;
+    }
+    bool ok = copy_bytes(from, to, target_wide);
+    if (ok) {
+        fchmod(to, info.st_mode & 07777);
+        if (copy_owner && fchown(to, info.st_uid, info.st_gid) != 0) {
+            // Ownership follows only where the process may give it away.
+        }
+        struct timespec times[2] = {info.st_atim, info.st_mtim};
+        futimens(to, times);
+        // An existing file is about to be replaced: its new content must be on the disk first.
+        if (replacing && fsync(to) != 0) {
+            last_error_set_from_errno();
+            ok = false;
+        }
+    }
+    ::close(to);
+    ::close(from);
+    if (ok && injected_failure(FileStep::CopyCommit, target_wide))
+        ok = false;
+    if (ok) {
+        int renamed = fail_if_exists ? renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE)
+                                     : rename(temp.c_str(), target.c_str());
+        if (renamed != 0) {
+            last_error_set_from_errno();
+            ok = false;
+        }
+    }
+    if (!ok) {
+        uint32_t error = last_error_get();
+        unlink(temp.c_str());
+        last_error_set(error);
+    }
+    return ok;
+}
+
+std::string percent_encode(const std::string& path)
+{
+    static const char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if (isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out.push_back(char(c));
+        } else {
+            out.push_back('%');
+            out.push_back(HEX[c >> 4]);
+            out.push_back(HEX[c & 15]);
+        }
+    }
+    return out;
+}
+
+bool make_directory_path(const std::string& directory)
+{
+    String wide = wide_of_native(directory.data(), directory.size());
+    return directory_create_wide(wide);
+}
+
+std::string trash_directory_native()
+{
+    const char* data = getenv("XDG_DATA_HOME");
+    if (data && data[0] == '/')
+        return std::string(data) + "/Trash";
+    const char* home = getenv("HOME");
+    return std::string(home && home[0] ? home : "/") + "/.local/share/Trash";
+}
+
+// Moves a file or folder into the user's trash: an info file named after it (made with O_EXCL, so
+// the name is reserved) records where it came from and when, then the item moves into files/.
+bool trash_move(const std::string& native, const String& path_wide)
+{
+    struct stat info;
+    if (lstat(native.c_str(), &info) != 0) {
+        last_error_set(errno == ENOENT ? ERROR_FILE_NOT_FOUND : last_error_from_errno(errno));
+        return false;
+    }
+    std::string absolute = native;
+    if (absolute[0] != '/') {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof cwd)) {
+            last_error_set_from_errno();
+            return false;
+        }
+        absolute = std::string(cwd) + "/" + absolute;
+    }
+    String absolute_wide = wide_of_native(absolute.data(), absolute.size());
+    path_canonicalize_wide(absolute_wide);
+    native_of(absolute_wide, absolute);
+
+    std::string trash = trash_directory_native();
+    std::string files = trash + "/files";
+    std::string infos = trash + "/info";
+    if (!make_directory_path(files) || !make_directory_path(infos)) {
+        last_error_set(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    chmod(trash.c_str(), 0700);
+
+    std::string name = absolute.substr(absolute.rfind('/') + 1);
+    size_t dot = name.rfind('.');
+    std::string title = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    std::string extension = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+    std::string chosen;
+    std::string info_path;
+    int fd = -1;
+    for (int n = 1; n < 10000 && fd < 0; ++n) {
+        chosen = n == 1 ? name : title + "." + std::to_string(n) + extension;
+        info_path = infos + "/" + chosen + ".trashinfo";
+        fd = ::open(info_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) {
+            last_error_set_from_errno();
+            return false;
+        }
+    }
+    if (fd < 0) {
+        last_error_set(ERROR_FILE_EXISTS);
+        return false;
+    }
+    time_t now = time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    char date[32];
+    strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+    std::string text = "[Trash Info]\nPath=" + percent_encode(absolute) + "\nDeletionDate=" + date + "\n";
+    bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size()) && fsync(fd) == 0;
+    ::close(fd);
+    if (!ok)
+        last_error_set_from_errno();
+    std::string destination = files + "/" + chosen;
+    if (ok && injected_failure(FileStep::TrashMove, path_wide))
+        ok = false;
+    if (ok && rename(absolute.c_str(), destination.c_str()) != 0) {
+        if (errno == EXDEV && S_ISREG(info.st_mode)) {
+            // Another file system: copy into the trash, then remove the original.
+            String destination_wide = wide_of_native(destination.data(), destination.size());
+            ok = copy_into_place(absolute, destination, destination_wide, true, false) &&
+                 (unlink(absolute.c_str()) == 0 || (last_error_set_from_errno(), false));
+            if (!ok)
+                unlink(destination.c_str());
+        } else {
+            last_error_set_from_errno();
+            ok = false;
+        }
+    }
+    if (!ok) {
+        uint32_t error = last_error_get();
+        unlink(info_path.c_str());
+        last_error_set(error);
+    }
+    return ok;
+}
+
+bool stat_wide(const String& path, struct stat& info)
+{
+    std::string native;
+    if (!native_or_fail(path, native))
+        return false;
+    if (stat(native.c_str(), &info) != 0) {
+        last_error_set(errno == ENOENT ? ERROR_FILE_NOT_FOUND : last_error_from_errno(errno));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void file_failure_hook_set(FileFailureHook hook)
+{
+    g_failure_hook.store(hook);
+}
+
+// ---- Whole files ----
+
+int32_t file_read_all(const String& path, String& text, uint32_t options)
+{
+    text.clear();
+    FileObject file;
+    int32_t result = file.open(path, (options & 1) ? 0x2111 : 0x111, FILE_FLAG_SEQUENTIAL_SCAN);
+    if (result != FILE_OK)
+        return result;
+    int64_t size = file.size64();
+    if (size >= INT32_MAX - 16) {
+        last_error_set(ERROR_NOT_ENOUGH_MEMORY);
+        return FILE_ERROR_TOO_LARGE;
+    }
+    if (size > 0 && !text.try_set_length(int32_t(size))) {
+        text.clear();
+        last_error_set(ERROR_NOT_ENOUGH_MEMORY);
+        return FILE_ERROR_TOO_LARGE;
+    }
+    if (size > 0 && !file.read_block(text.buffer(), int32_t(size))) {
+        text.clear();
+        return FILE_ERROR_READ_INTO_MEMORY;
+    }
+    return FILE_OK;
+}
+
+int32_t file_read_all_wide(const String& path, String& text)
+{
+    return file_read_all(path, text, 1);
+}
+
+namespace {
+
+int32_t write_bytes(const String& path, const void* data, int32_t length, uint32_t wide_flag)
+{
+    bool blank = true;
+    if (wide_flag) {
+        blank = is_blank_wide(path);
+    } else {
+        for (int32_t i = 0; i < path.length() && blank; ++i)
+            blank = path.byte_at(i) == ' ' || path.byte_at(i) == '\t';
+    }
+    if (blank) {
+        last_error_set(ERROR_INVALID_NAME);
+        return FILE_ERROR_INVALID_NAME;
+    }
+    if (length == INT_MAX)
+        length = data ? int32_t(strlen(static_cast<const char*>(data))) : 0;
+    FileObject file;
+    int32_t result = file.open(path, FILE_CREATE_ALWAYS | wide_flag, FILE_ATTRIBUTE_NORMAL);
+    if (result != FILE_OK)
+        return result;
+    if (length > 0 && !file.write_block(data, length))
+        return FILE_ERROR_WRITE;
+    return FILE_OK;
+}
+
+} // namespace
+
+int32_t file_write_bytes(const String& path, const void* data, int32_t length)
+{
+    return write_bytes(path, data, length, 0);
+}
+
+int32_t file_write_bytes_wide(const String& path, const void* data, int32_t length)
+{
+    return write_bytes(path, data, length, FILE_WIDE_PATH);
+}
+
+int32_t file_write_all(const String& path, const String& text) { return file_write_bytes(path, text.data(), text.length()); }
+int32_t file_write_all_wide(const String& path, const String& text)
+{
+    return file_write_bytes_wide(path, text.data(), text.length());
+}
+
+bool file_write_temp(const void* data, int32_t length, String* name)
+{
+    FileObject file;
+    if (file.open(String(), FILE_NAME_TEMP, FILE_ATTRIBUTE_NORMAL) != FILE_OK)
+        return false;
+    if (name)
+        *name = file.path();
+    return length <= 0 || file.write_block(data, length);
+}
+
+bool file_write_temp_wide(const void* data, int32_t length, String* name)
+{
+    FileObject file;
+    if (file.open(String(), FILE_NAME_TEMP | FILE_WIDE_PATH, FILE_ATTRIBUTE_NORMAL) != FILE_OK)
+        return false;
+    if (name)
+        *name = file.path_wide();
+    return length <= 0 || file.write_block(data, length);
+}
+
+bool file_create_temp(String* name) { return file_write_temp(nullptr, 0, name); }
+
+String temp_file_with_content(const void* data, int32_t length, const char* extension)
+{
+    String name = temp_file_with_extension(extension);
+    if (name.is_empty())
+        return name;
+    if (file_write_bytes(name, data, length) != FILE_OK) {
+        file_delete(name, 0);
+        name.clear();
+    }
+    return name;
+}
+
+bool file_can_open(const String& path)
+{
+    FileObject file;
+    return file.open(path, 0xB01, FILE_ATTRIBUTE_NORMAL) == FILE_OK;
+}
+
+int32_t file_line_count_wide(const String& path)
+{
+    FileObject file;
+    if (file.open_wide(path, 0x111, FILE_FLAG_SEQUENTIAL_SCAN) != FILE_OK)
+        return -1;
+    if (file.size64() < 5000000)
+        file.memory_load();
+    return file.line_count();
+}
+
+// ---- Temporary names ----
+
+String temp_file_name_get_wide(const String& directory, const String& extension, uint32_t flags)
+{
+    String folder = directory.is_empty() ? temp_directory_get_wide() : directory;
+    std::string native;
+    std::string suffix = ".tmp";
+    if (!extension.is_empty()) {
+        std::string extension_native;
+        if (!native_of(extension, extension_native))
+            return String();
+        suffix = extension_native[0] == '.' ? extension_native : "." + extension_native;
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        if (native_of(folder, native) && !native.empty()) {
+            std::string created;
+            mode_t mode = is_temp_directory(native) ? 0600 : 0666;
+            int fd = temp_file_create(native, suffix, mode, created);
+            if (fd >= 0) {
+                ::close(fd);
+                return wide_of_native(created.data(), created.size());
+            }
+            last_error_set_from_errno();
+        }
+        if (flags & 1)
+            break;
+        folder = temp_directory_get_wide();
+    }
+    return String();
+}
+
+String temp_file_name_get(const String& directory, const char* extension, uint32_t flags)
+{
+    String wide_directory;
+    String wide_extension;
+    if (!narrow_to_wide(directory, wide_directory))
+        return String();
+    if (extension)
+        multibyte_to_wide(extension, 0x7fffffff, wide_extension, CODE_PAGE_WINDOWS_1252);
+    String out;
+    wide_to_path(temp_file_name_get_wide(wide_directory, wide_extension, flags), out, PATH_CODE_PAGE_MARKED);
+    return out;
+}
+
+String temp_file_with_extension_wide(const String& extension)
+{
+    return temp_file_name_get_wide(String(), extension, 0);
+}
+
+String temp_file_with_extension(const char* extension)
+{
+    return temp_file_name_get(String(), extension, 0);
+}
+
+// ---- Existence and attributes ----
+
+bool file_exists_wide(const String& path)
+{
+    std::string native;
+    struct stat info;
+    return native_of(path, native) && !native.empty() && stat(native.c_str(), &info) == 0;
+}
+
+bool file_exists(const String& path)
+{
+    String wide;
+    return path_to_wide(path, wide, CODE_PAGE_WINDOWS_1252) && file_exists_wide(wide);
+}
+
+uint32_t file_attributes_get_wide(const String& path)
+{
+    struct stat info;
+    if (path.is_empty() || !stat_wide(path, info))
+        return INVALID_FILE_ATTRIBUTES;
+    uint32_t attributes = 0;
+    if (S_ISDIR(info.st_mode))
+        attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    if (!(info.st_mode & S_IWUSR))
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    String name = path_file_name_get_wide(path);
+    if (name.wide_at(0) == u'.')
+        attributes |= FILE_ATTRIBUTE_HIDDEN;
+    return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+uint32_t file_attributes_get(const String& path)
+{
+    String wide;
+    return narrow_to_wide(path, wide) ? file_attributes_get_wide(wide) : INVALID_FILE_ATTRIBUTES;
+}
+
+// Only the read-only attribute can be set: it is the owner-write bit (and the group and other write
+// bits the umask allows go with it when it is cleared).
+bool file_attributes_set_wide(const String& path, uint32_t attributes)
+{
+    struct stat info;
+    if (is_blank_wide(path) || !stat_wide(path, info))
+        return false;
+    mode_t mode = info.st_mode & 07777;
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        mode &= mode_t(~0222);
+    } else if (!(mode & S_IWUSR)) {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode |= mode_t(S_IWUSR | (0022 & ~mask & ((mode & 0044) >> 1)));
+    }
+    std::string native;
+    native_of(path, native);
+    if (mode != (info.st_mode & 07777) && chmod(native.c_str(), mode) != 0) {
+        last_error_set_from_errno();
+        return false;
+    }
+    return true;
+}
+
+bool file_attributes_modify_wide(const String& path, uint32_t values, uint32_t mask)
+{
+    uint32_t attributes = file_attributes_get_wide(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return false;
+    uint32_t wanted = (attributes & ~mask) | (values & mask);
+    if (wanted == attributes)
+        return true;
+    return file_attributes_set_wide(path, wanted);
+}
+
+bool file_attributes_modify(const String& path, uint32_t values, uint32_t mask)
+{
+    String wide;
+    return narrow_to_wide(path, wide) && file_attributes_modify_wide(wide, values, mask);
+}
+
+bool file_attribute_switch_wide(const String& path, uint32_t bits, bool on)
+{
+    return file_attributes_modify_wide(path, on ? bits : 0, bits);
+}
+
+bool file_attribute_switch(const String& path, uint32_t bits, bool on)
+{
+    return file_attributes_modify(path, on ? bits : 0, bits);
+}
+
+bool file_read_only_set_wide(const String& path, bool on) { return file_attribute_switch_wide(path, FILE_ATTRIBUTE_READONLY, on); }
+bool file_read_only_set(const String& path, bool on) { return file_attribute_switch(path, FILE_ATTRIBUTE_READONLY, on); }
+
+bool file_is_read_only_wide(const String& path)
+{
+    uint32_t attributes = file_attributes_get_wide(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+bool file_is_read_only(const String& path)
+{
+    String wide;
+    return narrow_to_wide(path, wide) && file_is_read_only_wide(wide);
+}
+
+bool file_is_same_wide(const String& a, const String& b)
+{
+    if (a.equals(b))
+        return true;
+    struct stat x;
+    struct stat y;
+    return stat_wide(a, x) && stat_wide(b, y) && x.st_dev == y.st_dev && x.st_ino == y.st_ino && x.st_ino != 0;
+}
+
+bool streams_equal(FileObject& a, FileObject& b, FileCompareProgress progress, void* user)
+{
+    if (!a.is_open() || !b.is_open())
+        return false;
+    int64_t size = a.size64();
+    if (size != b.size64())
+        return false;
+    int32_t piece_size = size < 65536 ? int32_t(size) : 65536;
+    std::string x(size_t(piece_size) + 1, '\0');
+    std::string y(size_t(piece_size) + 1, '\0');
+    a.position_push_seek(0);
+    b.position_push_seek(0);
+    bool equal = true;
+    int64_t done = 0;
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    int64_t last_call_ms = 0;
+    while (done < size) {
+        int32_t piece = size - done < piece_size ? int32_t(size - done) : piece_size;
+        if (!a.read_block(x.data(), piece) || !b.read_block(y.data(), piece) || memcmp(x.data(), y.data(), size_t(piece)) != 0) {
+            equal = false;
+            break;
+        }
+        done += piece;
+        if (progress) {
+            struct timespec now;
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            int64_t elapsed_ms = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+            if (elapsed_ms - last_call_ms > 199) {
+                last_call_ms = elapsed_ms;
+                if (progress(done, size, 0, user)) {
+                    equal = false;
+                    break;
+                }
+            }
+        }
+    }
+    a.position_pop();
+    b.position_pop();
+    return equal;
+}
+
+bool files_equal_wide(const String& a, const String& b, FileCompareProgress progress, void* user)
+{
+    if (is_blank_wide(a) || is_blank_wide(b))
+        return false;
+    FileObject x;
+    FileObject y;
+    if (x.open_wide(a, 0x111, FILE_FLAG_SEQUENTIAL_SCAN) != FILE_OK ||
+        y.open_wide(b, 0x111, FILE_FLAG_SEQUENTIAL_SCAN) != FILE_OK)
+        return false;
+    return streams_equal(x, y, progress, user);
+}
+
+// ---- Deleting, copying, moving, replacing ----
+
+bool file_delete_wide(const String& path, uint32_t options)
+{
+    if (path.is_empty()) {
+        last_error_set(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if ((options & FILE_DELETE_ONLY_EMPTY) && file_size_get_wide(path) != 0)
+        return false;
+    std::string native;
+    if (!native_or_fail(path, native))
+        return false;
+    // Read-only files are protected by the framework itself: unless told to keep the attributes, the
+    // attribute is simply dropped with the file; with them kept, a read-only file stays.
+    if ((options & FILE_DELETE_KEEP_ATTRIBUTES) && file_is_read_only_wide(path)) {
+        last_error_set(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    if (options & FILE_DELETE_AT_RESTART) {
+        last_error_set(ERROR_CALL_NOT_IMPLEMENTED);
+        return false;
+    }
+    if (options & FILE_DELETE_TO_TRASH)
+        return trash_move(native, path);
+    struct stat info;
+    if (lstat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        last_error_set(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    if (unlink(native.c_str()) == 0)
+        return true;
+    uint32_t error = errno == ENOENT ? (file_exists_wide(path_directory_get_wide(path)) || path_directory_get_wide(path).is_empty()
+                                            ? ERROR_FILE_NOT_FOUND
+                                            : ERROR_PATH_NOT_FOUND)
+                                     : last_error_from_errno(errno);
+    last_error_set(error);
+    if ((options & FILE_DELETE_MISSING_IS_DELETED) && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))
+        return true;
+    if ((options & FILE_DELETE_RESTART_ON_FAILURE) && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+        last_error_set(ERROR_CALL_NOT_IMPLEMENTED); // deleting at the next start is not available
+    return false;
+}
+
+bool file_delete(const String& path, uint32_t options)
+{
+    String wide;
+    return narrow_to_wide(path, wide) && file_delete_wide(wide, options);
+}
+
+bool file_copy_once_wide(const String& source, const String& target, uint32_t options)
+{
+    std::string from;
+    std::string to;
+    if (!native_or_fail(source, from) || !native_or_fail(target, to))
+        return false;
+    return copy_into_place(from, to, target, options & FILE_COPY_FAIL_IF_EXISTS, options & FILE_COPY_SECURITY);
+}
+
+bool file_copy_wide(const String& source, const String& target_given, uint32_t options)
+{
+    if (is_blank_wide(source) || target_given.is_empty() || is_blank_wide(target_given)) {
+        last_error_set(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    last_error_set(ERROR_SUCCESS);
+    String target(target_given);
+    if (options & FILE_COPY_INTO_DIRECTORY)
+        path_append_wide(target, path_file_name_get_wide(source));
+    if (options & FILE_COPY_MAKE_UNIQUE) {
+        String narrow;
+        wide_to_path(target, narrow, PATH_CODE_PAGE_MARKED);
+        if (file_name_make_unique(narrow, 0))
+            path_to_wide(narrow, target, CODE_PAGE_WINDOWS_1252);
+    }
+    if ((options & FILE_COPY_ONLY_MISSING_OR_EMPTY) && file_size_get_wide(target) > 0) {
+        last_error_set(ERROR_FILE_EXISTS);
+        return false;
+    }
+    if (options & FILE_COPY_CREATE_DIRECTORY)
+        directory_create_for_file_wide(target);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (file_copy_once_wide(source, target, options))
+            return true;
+        if (!(options & FILE_COPY_RETRY))
+            break;
+        usleep(100000);
+    }
+    return false;
+}
+
+bool file_copy(const String& source, const String& target, uint32_t options)
+{
+    String from;
+    String to;
+    return narrow_to_wide(source, from) && narrow_to_wide(target, to) && file_copy_wide(from, to, options);
+}
+
+bool file_copy_to_temp_wide(const String& source, String& directory)
+{
+    String folder = directory;
+    if (folder.is_empty())
+        folder = path_directory_get_wide(source);
+    FileObject from;
+    FileObject to;
+    if (from.open_wide(source, 0x111, FILE_FLAG_SEQUENTIAL_SCAN) != FILE_OK)
+        return false;
+    if (to.open_wide(folder, FILE_NAME_TEMP_IN_DIRECTORY, FILE_ATTRIBUTE_NORMAL) != FILE_OK)
+        return false;
+    directory = to.path_wide();
+    if (!copy_bytes(from.handle(), to.handle(), directory)) {
+        to.close_and_delete();
+        return false;
+    }
+    return true;
+}
+
+bool file_move_wide(const String& source, const String& target_given, uint32_t options)
+{
+    if (is_blank_wide(source) || target_given.is_empty() || is_blank_wide(target_given)) {
+        last_error_set(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (!file_exists_wide(source)) {
+        last_error_set(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    if (source.equals(target_given))
+        return true;
+    String target(target_given);
+    if (options & FILE_MOVE_INTO_DIRECTORY)
+        path_append_wide(target, path_file_name_get_wide(source));
+    if (options & FILE_MOVE_RELATIVE_TO_SOURCE)
+        path_resolve_wide(target, path_directory_get_wide(source), 0);
+    if ((options & FILE_MOVE_REFUSE_READ_ONLY) && file_is_read_only_wide(target)) {
+        last_error_set(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    bool target_exists = file_exists_wide(target);
+    if (!source.equals(target) && !file_is_same_wide(source, target)) {
+        if ((options & FILE_MOVE_TARGET_MUST_EXIST) && !target_exists) {
+            last_error_set(ERROR_FILE_NOT_FOUND);
+            return false;
+        }
+        if ((options & FILE_MOVE_FAIL_IF_EXISTS) && target_exists) {
+            last_error_set(ERROR_FILE_EXISTS);
+            return false;
+        }
+    }
+    if (options & FILE_MOVE_CREATE_DIRECTORY)
+        directory_create_for_file_wide(target);
+    if (options & FILE_MOVE_AT_RESTART) {
+        last_error_set(ERROR_CALL_NOT_IMPLEMENTED);
+        return false;
+    }
+    std::string from;
+    std::string to;
+    if (!native_or_fail(source, from) || !native_or_fail(target, to))
+        return false;
+    if (injected_failure(FileStep::MoveCommit, target))
+        return false;
+    // The rename replaces an existing target in one step; the target is never removed first.
+    bool no_replace = options & FILE_MOVE_FAIL_IF_EXISTS;
+    int renamed = no_replace ? renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE)
+                             : rename(from.c_str(), to.c_str());
+    if (renamed == 0)
+        return true;
+    if (errno != EXDEV) {
+        last_error_set(errno == ENOENT ? ERROR_PATH_NOT_FOUND : last_error_from_errno(errno));
+        return false;
+    }
+    // Another file system: copy into place, then remove the source.
+    if (!copy_into_place(from, to, target, no_replace, true))
+        return false;
+    if (unlink(from.c_str()) != 0) {
+        last_error_set_from_errno();
+        return false; // both copies are kept: nothing is lost
+    }
+    return true;
+}
+
+bool file_move(const String& source, const String& target, uint32_t options)
+{
+    String from;
+    String to;
+    return narrow_to_wide(source, from) && narrow_to_wide(target, to) && file_move_wide(from, to, options);
+}
+
+bool file_replace_wide(const String& old_path, const String& new_path, String* error_text, uint32_t options)
+{
+    if (old_path.is_empty() || new_path.is_empty()) {
+        if (error_text)
+            *error_text = old_path.is_empty() ? "No old file was specified." : "No new file was specified.";
+        return false;
+    }
+    std::string old_native;
+    std::string new_native;
+    if (!native_or_fail(old_path, old_native) || !native_or_fail(new_path, new_native))
+        return false;
+    // The new file reaches the disk before it takes the old name, so that after a crash the name holds
+    // either the whole old file or the whole new one.
+    int fd = ::open(new_native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat old_info;
+        if ((options & FILE_REPLACE_KEEP_SECURITY) && stat(old_native.c_str(), &old_info) == 0) {
+            fchmod(fd, old_info.st_mode & 07777);
+            if (fchown(fd, old_info.st_uid, old_info.st_gid) != 0 && error_text)
+                error_text->append_cstrs("Failed to preserve security settings:  ",
+                                         last_error_text(last_error_from_errno(errno)).data(), nullptr);
+        }
+        fsync(fd);
+        ::close(fd);
+    }
+    bool moved = false;
+    for (int attempt = 0; attempt <= 5; ++attempt) {
+        moved = file_move_wide(new_path, old_path, options & ~uint32_t(FILE_REPLACE_KEEP_SECURITY));
+        if (moved || last_error_get() != ERROR_SHARING_VIOLATION || !(options & FILE_REPLACE_RETRY_SHARING))
+            break;
+        usleep(25000 + random_word() % 50000);
+    }
+    if (moved) {
+        sync_directory(directory_of_native(old_native));
+        return true;
+    }
+    uint32_t error = last_error_get();
+    if (error_text) {
+        String reason = error == ERROR_ACCESS_DENIED && file_is_read_only_wide(old_path)
+                            ? String("the read-only attribute is set.")
+                            : last_error_text(error);
+        String old_narrow;
+        wide_to_path(old_path, old_narrow, PATH_CODE_PAGE_MARKED);
+        error_text->append_format("Failed to replace file \"%s\", code %d: %s\r\n", old_narrow.data(), int(error),
+                                  reason.data());
+    }
+    last_error_set(error);
+    return false;
+}
+
+bool file_replace(const String& old_path, const String& new_path, String* error_text, uint32_t options)
+{
+    String from;
+    String to;
+    if (!narrow_to_wide(old_path, from) || !narrow_to_wide(new_path, to)) {
+        if (error_text)
+            *error_text = "The filename is invalid.";
+        return false;
+    }
+    return file_replace_wide(from, to, error_text, options);
+}
+
+bool wininit_rename_add(const String&, const String&)
+{
+    last_error_set(ERROR_CALL_NOT_IMPLEMENTED);
+    return false;
+}
+
+String trash_directory_get_wide()
+{
+    std::string native = trash_directory_native();
+    return wide_of_native(native.data(), native.size());
+}
+
+// ---- File times and sizes by name ----
+
+namespace {
+
+enum class TimeKind { Accessed, Modified, Created };
+
+bool stamp_get(const String& path, FileStamp& stamp, int utc, TimeKind kind)
+{
+    stamp = FileStamp();
+    std::string native;
+    struct statx info;
+    if (!native_or_fail(path, native))
+        return false;
+    if (statx(AT_FDCWD, native.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) {
+        last_error_set(errno == ENOENT ? ERROR_FILE_NOT_FOUND : last_error_from_errno(errno));
+        return false;
+    }
+    struct statx_timestamp t = kind == TimeKind::Accessed ? info.stx_atime
+                               : kind == TimeKind::Modified ? info.stx_mtime
+                               : (info.stx_mask & STATX_BTIME) ? info.stx_btime
+                                                                : info.stx_mtime;
+    FileTime time = filetime_from_unix(t.tv_sec, t.tv_nsec);
+    stamp = utc ? file_stamp_from_filetime(time) : file_stamp_from_filetime_local(time);
+    return true;
+}
+
+bool stamp_set(const String& path, const FileStamp& stamp, int utc, TimeKind kind)
+{
+    FileObject file;
+    if (file.open_wide(path, 0x301, FILE_ATTRIBUTE_NORMAL) != FILE_OK)
+        return false;
+    switch (kind) {
+    case TimeKind::Accessed: return utc ? file.access_time_set_stamp_utc(stamp) : file.access_time_set_stamp(stamp);
+    case TimeKind::Modified: return utc ? file.modified_time_set_stamp_utc(stamp) : file.modified_time_set_stamp(stamp);
+    case TimeKind::Created: return file.creation_time_set_stamp(stamp);
+    }
+    return false;
+}
+
+} // namespace
+
+bool file_modified_stamp_get_wide(const String& path, FileStamp& stamp, int utc) { return stamp_get(path, stamp, utc, TimeKind::Modified); }
+bool file_modified_stamp_get(const String& path, FileStamp& stamp, int utc)
+{
+    String wide;
+    stamp = FileStamp();
+    return narrow_to_wide(path, wide) && file_modified_stamp_get_wide(wide, stamp, utc);
+}
+
+DateTime file_modified_datetime_get_wide(const String& path, int utc)
+{
+    FileStamp stamp;
+    if (!file_modified_stamp_get_wide(path, stamp, utc))
+        return DateTime();
+    return file_stamp_to_datetime(stamp);
+}
+
+DateTime file_modified_datetime_get(const String& path, int utc)
+{
+    String wide;
+    return narrow_to_wide(path, wide) ? file_modified_datetime_get_wide(wide, utc) : DateTime();
+}
+
+bool file_modified_filetime_get_wide(const String& path, FileTime& time, int utc)
+{
+    time = FileTime();
+    FileStamp stamp;
+    if (!file_modified_stamp_get_wide(path, stamp, utc) || !stamp.has_date() || !stamp.has_time())
+        return false;
+    return file_stamp_to_filetime(stamp, &time);
+}
+
+bool file_modified_stamp_set_wide(const String& path, const FileStamp& stamp, int utc) { return stamp_set(path, stamp, utc, TimeKind::Modified); }
+bool file_access_stamp_get_wide(const String& path, FileStamp& stamp, int utc) { return stamp_get(path, stamp, utc, TimeKind::Accessed); }
+bool file_access_stamp_set_wide(const String& path, const FileStamp& stamp, int utc) { return stamp_set(path, stamp, utc, TimeKind::Accessed); }
+bool file_creation_stamp_get_wide(const String& path, FileStamp& stamp, int utc) { return stamp_get(path, stamp, utc, TimeKind::Created); }
+bool file_creation_stamp_set_wide(const String& path, const FileStamp& stamp, int utc) { return stamp_set(path, stamp, utc, TimeKind::Created); }
+
+bool file_times_copy_wide(const String& source, const String& target, uint32_t options)
+{
+    bool ok = true;
+    FileStamp stamp;
+    if (!(options & 1))
+        ok = file_access_stamp_get_wide(source, stamp, 0) && file_access_stamp_set_wide(target, stamp, 0);
+    if (!(options & 2))
+        ok = file_creation_stamp_get_wide(source, stamp, 0) && file_creation_stamp_set_wide(target, stamp, 0) && ok;
+    if (!(options & 4))
+        ok = file_modified_stamp_get_wide(source, stamp, 0) && file_modified_stamp_set_wide(target, stamp, 0) && ok;
+    return ok;
+}
+
+int32_t file_modified_compare_wide(const String& a, const String& b)
+{
+    FileStamp x;
+    FileStamp y;
+    file_modified_stamp_get_wide(a, x, 1);
+    file_modified_stamp_get_wide(b, y, 1);
+    return file_stamp_compare(x, y);
+}
+
+int64_t file_size_get_wide(const String& path)
+{
+    struct stat info;
+    if (path.is_empty() || !stat_wide(path, info))
+        return -1;
+    return int64_t(info.st_size);
+}
+
+int64_t file_size_get(const String& path)
+{
+    String wide;
+    return narrow_to_wide(path, wide) ? file_size_get_wide(wide) : -1;
+}
+
+int32_t file_size_get_int(const String& path)
+{
+    int64_t size = file_size_get(path);
+    return size > INT32_MAX ? INT32_MAX : int32_t(size);
+}
+
+// ---- Holders ----
+
+bool TempFile::release()
+{
+    if (m_name.is_empty())
+        return true;
+    if (!file_delete(m_name, FILE_DELETE_RESTART_ON_FAILURE) && file_exists(m_name))
+        return false;
+    m_name.clear();
+    return true;
+}
+
+bool TempFile::write(const void* data, int32_t length)
+{
+    release();
+    return file_write_temp(data, length, &m_name);
+}
+
+void OwnedFile::release()
+{
+    if (!m_name.is_empty() && m_owned)
+        file_delete(m_name, 0);
+    m_name.clear();
+    m_owned = false;
+}
+
+int32_t FileContent::load()
+{
+    String content;
+    int32_t result = file_read_all(m_name, content, 0);
+    if (result == FILE_OK) {
+        m_content.take(content);
+        m_loaded = true;
+    }
+    return result;
+}
+
+bool FileContent::content_get(String& out)
+{
+    if (!m_loaded && load() != FILE_OK)
+        return false;
+    out = m_content;
+    return true;
+}
+
+void FileContent::content_set(const String& content)
+{
+    m_content = content;
+    m_loaded = true;
+}
+
+int64_t FileContent::size_get()
+{
+    if (m_loaded)
+        return m_content.length();
+    int64_t size = file_size_get(m_name);
+    return size < 0 ? 0 : size > INT32_MAX ? INT32_MAX : size;
+}

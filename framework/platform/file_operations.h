@@ -1,0 +1,201 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/core/string.h"
+#include "framework/platform/file_time.h"
+
+class FileObject;
+
+// Operations on whole files by name. They return a file result code (file_result.h) or a bool with the
+// thread's last error (last_error.h) left set, and show no messages. Narrow forms take the narrow path
+// form (path.h) and call the _wide form.
+//
+// Nothing is lost when an operation fails halfway: a copy is written into a temporary file beside its
+// target and renamed into place only when complete; a move renames, or on another file system copies
+// the same way and removes the source only after the target is in place; a replacement renames the new
+// file over the old one in one step, so the old file stays whole until the new one has taken its name.
+//
+// The system keeps no list of work for the next start, so the "at restart" options (deleting or moving
+// when the system starts again) are unavailable: they fail with ERROR_CALL_NOT_IMPLEMENTED.
+
+// Option bits of file_delete_wide.
+inline constexpr uint32_t FILE_DELETE_KEEP_ATTRIBUTES = 0x1;
+inline constexpr uint32_t FILE_DELETE_AT_RESTART = 0x2;
+inline constexpr uint32_t FILE_DELETE_RESTART_ON_FAILURE = 0x10;
+inline constexpr uint32_t FILE_DELETE_TO_TRASH = 0x80;
+inline constexpr uint32_t FILE_DELETE_ONLY_EMPTY = 0x100;
+inline constexpr uint32_t FILE_DELETE_MISSING_IS_DELETED = 0x800;
+
+// Option bits of file_copy_wide.
+inline constexpr uint32_t FILE_COPY_FAIL_IF_EXISTS = 0x1;
+inline constexpr uint32_t FILE_COPY_CREATE_DIRECTORY = 0x2;
+inline constexpr uint32_t FILE_COPY_RETRY = 0x4;
+inline constexpr uint32_t FILE_COPY_INTO_DIRECTORY = 0x20;
+inline constexpr uint32_t FILE_COPY_MAKE_UNIQUE = 0x40;
+inline constexpr uint32_t FILE_COPY_SECURITY = 0x80;
+inline constexpr uint32_t FILE_COPY_ONLY_MISSING_OR_EMPTY = 0x100;
+inline constexpr uint32_t FILE_COPY_CREATION_TIME = 0x200;
+
+// Option bits of file_move_wide.
+inline constexpr uint32_t FILE_MOVE_TARGET_MUST_EXIST = 0x1;
+inline constexpr uint32_t FILE_MOVE_FAIL_IF_EXISTS = 0x2;
+inline constexpr uint32_t FILE_MOVE_CREATE_DIRECTORY = 0x4;
+inline constexpr uint32_t FILE_MOVE_AT_RESTART = 0x8;
+inline constexpr uint32_t FILE_MOVE_REFUSE_READ_ONLY = 0x40;
+inline constexpr uint32_t FILE_MOVE_INTO_DIRECTORY = 0x80;
+inline constexpr uint32_t FILE_MOVE_RELATIVE_TO_SOURCE = 0x200;
+
+// Option bits of file_replace_wide (the others go to file_move_wide).
+inline constexpr uint32_t FILE_REPLACE_KEEP_SECURITY = 0x100;
+inline constexpr uint32_t FILE_REPLACE_RETRY_SHARING = 0x800;
+
+// ---- Failure injection (for tests) ----
+// The points at which a copy, move, replacement or trash move commits its work. A hook that returns
+// true for a point makes the operation fail there with ERROR_WRITE_FAULT, as a full or failing disk
+// would; null removes the hook. One hook for the process.
+enum class FileStep {
+    CopyData,   // the bytes are being written into the temporary file beside the target
+    CopyCommit, // the complete temporary file is about to take the target's name
+    MoveCommit, // a file is about to be renamed to its new name
+    TrashMove,  // a file is about to be moved into the trash
+};
+using FileFailureHook = bool (*)(FileStep step, const String& path_wide);
+void file_failure_hook_set(FileFailureHook hook);
+
+// ---- Whole files ----
+int32_t file_read_all(const String& path, String& text, uint32_t options = 0); // options 1: UTF-16 path
+int32_t file_read_all_wide(const String& path, String& text);
+int32_t file_write_bytes(const String& path, const void* data, int32_t length);
+int32_t file_write_bytes_wide(const String& path, const void* data, int32_t length);
+int32_t file_write_all(const String& path, const String& text);
+int32_t file_write_all_wide(const String& path, const String& text);
+bool file_write_temp(const void* data, int32_t length, String* name);
+bool file_write_temp_wide(const void* data, int32_t length, String* name);
+bool file_create_temp(String* name);
+String temp_file_with_content(const void* data, int32_t length, const char* extension);
+bool file_can_open(const String& path);
+int32_t file_line_count_wide(const String& path);
+
+// ---- Temporary names ----
+// A new, empty file named "cvt" plus a unique part, made without ever opening an existing file; an
+// empty directory means the temporary folder. With flags bit 0, no second try in the temporary folder.
+String temp_file_name_get_wide(const String& directory, const String& extension, uint32_t flags);
+String temp_file_name_get(const String& directory, const char* extension, uint32_t flags);
+String temp_file_with_extension(const char* extension);
+String temp_file_with_extension_wide(const String& extension);
+
+// ---- Existence and attributes ----
+// Attributes: FILE_ATTRIBUTE_DIRECTORY for folders, FILE_ATTRIBUTE_READONLY when the owner may not
+// write, FILE_ATTRIBUTE_HIDDEN for names starting with '.', FILE_ATTRIBUTE_NORMAL when none applies.
+inline constexpr uint32_t INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+bool file_exists(const String& path);
+bool file_exists_wide(const String& path);
+uint32_t file_attributes_get(const String& path);
+uint32_t file_attributes_get_wide(const String& path);
+bool file_attributes_set_wide(const String& path, uint32_t attributes);
+bool file_attributes_modify_wide(const String& path, uint32_t values, uint32_t mask);
+bool file_attributes_modify(const String& path, uint32_t values, uint32_t mask);
+bool file_attribute_switch_wide(const String& path, uint32_t bits, bool on);
+bool file_attribute_switch(const String& path, uint32_t bits, bool on);
+bool file_read_only_set_wide(const String& path, bool on);
+bool file_read_only_set(const String& path, bool on);
+bool file_is_read_only_wide(const String& path);
+bool file_is_read_only(const String& path);
+bool file_is_same_wide(const String& a, const String& b);
+// Progress: (bytes compared, total, 0, user) -> true to cancel; called at most every 200 ms.
+using FileCompareProgress = bool (*)(int64_t done, int64_t total, int32_t reserved, void* user);
+bool files_equal_wide(const String& a, const String& b, FileCompareProgress progress, void* user);
+bool streams_equal(FileObject& a, FileObject& b, FileCompareProgress progress, void* user);
+
+// ---- Deleting, copying, moving, replacing ----
+bool file_delete_wide(const String& path, uint32_t options);
+bool file_delete(const String& path, uint32_t options);
+bool file_copy_once_wide(const String& source, const String& target, uint32_t options);
+bool file_copy_wide(const String& source, const String& target, uint32_t options);
+bool file_copy(const String& source, const String& target, uint32_t options);
+bool file_copy_to_temp_wide(const String& source, String& directory);
+bool file_move_wide(const String& source, const String& target, uint32_t options);
+bool file_move(const String& source, const String& target, uint32_t options);
+bool file_replace_wide(const String& old_path, const String& new_path, String* error_text, uint32_t options);
+bool file_replace(const String& old_path, const String& new_path, String* error_text, uint32_t options);
+// There is no start-up rename list on this system: always false with ERROR_CALL_NOT_IMPLEMENTED.
+bool wininit_rename_add(const String& target, const String& source);
+
+// The trash of the current user ($XDG_DATA_HOME/Trash, with its files and info folders).
+String trash_directory_get_wide();
+
+// ---- File times and sizes by name (utc 1: UTC, 0: local time) ----
+bool file_modified_stamp_get_wide(const String& path, FileStamp& stamp, int utc);
+bool file_modified_stamp_get(const String& path, FileStamp& stamp, int utc);
+DateTime file_modified_datetime_get_wide(const String& path, int utc);
+DateTime file_modified_datetime_get(const String& path, int utc);
+bool file_modified_filetime_get_wide(const String& path, FileTime& time, int utc);
+bool file_modified_stamp_set_wide(const String& path, const FileStamp& stamp, int utc);
+bool file_access_stamp_get_wide(const String& path, FileStamp& stamp, int utc);
+bool file_access_stamp_set_wide(const String& path, const FileStamp& stamp, int utc);
+bool file_creation_stamp_get_wide(const String& path, FileStamp& stamp, int utc);
+bool file_creation_stamp_set_wide(const String& path, const FileStamp& stamp, int utc); // unavailable
+bool file_times_copy_wide(const String& source, const String& target, uint32_t options);
+int32_t file_modified_compare_wide(const String& a, const String& b);
+int64_t file_size_get_wide(const String& path);
+int64_t file_size_get(const String& path);
+int32_t file_size_get_int(const String& path);
+
+// ---- Holders ----
+
+// Owns a temporary file and deletes it on release.
+class TempFile {
+public:
+    TempFile() = default;
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile() { release(); }
+
+    const String& name() const { return m_name; }
+    bool release();
+    bool write(const void* data, int32_t length);
+    bool create() { return write(nullptr, 0); }
+
+private:
+    String m_name;
+};
+
+// A file name that may be owned; the owned file is deleted on release.
+class OwnedFile {
+public:
+    OwnedFile() = default;
+    OwnedFile(const OwnedFile&) = delete;
+    OwnedFile& operator=(const OwnedFile&) = delete;
+    ~OwnedFile() { release(); }
+
+    void set(const String& name, bool owned)
+    {
+        m_name = name;
+        m_owned = owned;
+    }
+    const String& name() const { return m_name; }
+    bool is_owned() const { return m_owned; }
+    void release();
+
+private:
+    String m_name;
+    bool m_owned = false;
+};
+
+// A file's content, loaded on first use.
+class FileContent {
+public:
+    explicit FileContent(const String& name) : m_name(name) {}
+
+    int32_t load();
+    bool content_get(String& out);
+    void content_set(const String& content);
+    int64_t size_get();
+    bool is_loaded() const { return m_loaded; }
+
+private:
+    String m_name;
+    String m_content;
+    bool m_loaded = false;
+};

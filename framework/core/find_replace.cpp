@@ -86,10 +86,13 @@ int32_t literal_engine(String& target, FindReplaceJob& job)
     const bool first_only = (job.flags & FIND_REPLACE_FIRST_ONLY) != 0;
     const FindFlags flags = job.flags;
     const Ch* find = chars<Ch>(job.find);
-    const int32_t find_length = units<Ch>(job.find);
+    const int32_t pattern_length = units<Ch>(job.find);
+    // In set mode an occurrence is the one character found; otherwise the find text's length.
+    const bool set_mode = (flags & FIND_SET) != 0;
+    const int32_t find_length = set_mode ? 1 : pattern_length;
     const Ch* replacement = chars<Ch>(job.replacement);
     const int32_t replacement_length = units<Ch>(job.replacement);
-    const bool filled = (flags & FIND_QUESTION_ANY) != 0;
+    const bool filled = !set_mode && (flags & FIND_QUESTION_ANY) != 0;
     const bool backward = (flags & FIND_BACKWARD) != 0;
     const bool asking = job.callback && !job.decline_all;
     const int32_t limit = job.limit;
@@ -108,8 +111,8 @@ int32_t literal_engine(String& target, FindReplaceJob& job)
 
     if (replacement_length == find_length) {
         int32_t handled = 0;
-        for (int32_t p = search<Ch>(target, find, find_length, job.start, flags); p >= 0;
-             p = search<Ch>(target, find, find_length, next_start(p), flags)) {
+        for (int32_t p = search<Ch>(target, find, pattern_length, job.start, flags); p >= 0;
+             p = search<Ch>(target, find, pattern_length, next_start(p), flags)) {
             ++found;
             if (skip > 0) {
                 --skip;
@@ -135,8 +138,8 @@ int32_t literal_engine(String& target, FindReplaceJob& job)
     // Different lengths: find every accepted occurrence first, then rewrite once.
     std::vector<int32_t> positions;
     std::vector<Ch> fills; // the filled replacements, in the order of positions (under 0x4 only)
-    for (int32_t p = search<Ch>(target, find, find_length, job.start, flags); p >= 0;
-         p = search<Ch>(target, find, find_length, next_start(p), flags)) {
+    for (int32_t p = search<Ch>(target, find, pattern_length, job.start, flags); p >= 0;
+         p = search<Ch>(target, find, pattern_length, next_start(p), flags)) {
         ++found;
         if (skip > 0) {
             --skip;
@@ -184,13 +187,15 @@ int32_t literal_engine(String& target, FindReplaceJob& job)
             const int32_t tail_end = i == k - 1 ? old_length : positions[i + 1];
             std::memmove(text + tail + (i + 1) * delta, text + tail,
                          sizeof(Ch) * static_cast<size_t>(tail_end - tail));
-            std::memcpy(text + positions[i] + i * delta, text_for(static_cast<size_t>(i)), rbytes);
+            if (rbytes > 0)
+                std::memcpy(text + positions[i] + i * delta, text_for(static_cast<size_t>(i)), rbytes);
         }
     } else {
         Ch* text = chars_mut<Ch>(target);
         int32_t write = positions[0];
         for (int32_t i = 0; i < k; ++i) {
-            std::memcpy(text + write, text_for(static_cast<size_t>(i)), rbytes);
+            if (rbytes > 0)
+                std::memcpy(text + write, text_for(static_cast<size_t>(i)), rbytes);
             write += replacement_length;
             const int32_t tail = positions[i] + find_length;
             const int32_t tail_end = i == k - 1 ? old_length : positions[i + 1];
@@ -256,7 +261,8 @@ int32_t wildcard_engine(String& target, FindReplaceJob& job)
     const int32_t nothing = first_only ? -1 : 0;
     if (job.flags & FIND_BACKWARD)
         return nothing;
-    const FindFlags flags = job.flags & ~FIND_REPLACE_FIRST_ONLY;
+    // Set mode has no meaning for wildcard portions.
+    const FindFlags flags = job.flags & ~(FIND_REPLACE_FIRST_ONLY | FIND_SET);
     const Ch* find = chars<Ch>(job.find);
     const int32_t find_length = units<Ch>(job.find);
     const int32_t length = units<Ch>(target);

@@ -191,7 +191,8 @@ int32_t wildcard_find_impl(const Ch* text, int32_t length, const Ch* pattern, in
             list.at(first + i)->position = own.at(i)->position;
         return result;
     }
-    const FindFlags portion_flags = flags & ~(FIND_WILDCARD | FIND_WHOLE_WORD | FIND_RETURN_END);
+    // Each portion is a literal text: set mode would make a portion one character wide.
+    const FindFlags portion_flags = flags & ~(FIND_WILDCARD | FIND_WHOLE_WORD | FIND_RETURN_END | FIND_SET);
     if (start < 0)
         start = 0;
     while (start <= length) {

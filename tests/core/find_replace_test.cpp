@@ -90,6 +90,11 @@ const ReplaceRow replace_rows[] = {
     {"abc adc", "a?c", "<?>", FIND_QUESTION_ANY, 0, 0x7fffffff, 0, "<b> <d>", 2},
     {"abc adc", "a?c", "?_?", FIND_QUESTION_ANY, 0, 0x7fffffff, 0, "b_? d_?", 2},
     {"ABC", "a?c", "x?z", FIND_QUESTION_ANY | FIND_NOCASE, 0, 0x7fffffff, 0, "xBz", 1},
+    // set mode: each character of the set is one occurrence
+    {"a,b;c", ",;", "<>", FIND_SET, 0, 0x7fffffff, 0, "a<>b<>c", 2},
+    {"a,b;c", ";,", "", FIND_SET | FIND_BACKWARD, 0x7fffffff, 1, 0, "a,bc", 1},
+    {"a,b;c", ",;", "-", FIND_SET | FIND_QUESTION_ANY, 0, 0x7fffffff, 0, "a-b-c", 2},
+    {"a,b;c", "?,;", "", FIND_SET | FIND_WILDCARD, 0, 0x7fffffff, 0, "a,b;c", 0},
     // quoted parts are left alone
     {"a \"a\" a", "a", "b", FIND_SKIP_QUOTED, 0, 0x7fffffff, 0, "b \"a\" b", 2},
     // wildcards

@@ -123,6 +123,7 @@ BitmapHandle bitmap_create(int width, int height, int bits_per_pixel);
 // Every call that takes DIB bytes is given their lengths and fails when they fall short.
 BitmapHandle dib_section_create(void const* info, std::size_t info_length, void const* pixels, std::size_t pixels_length);
 bool bitmap_description_get(BitmapHandle bitmap, BitmapDescription& out);
+BitmapHandle bitmap_copy(BitmapHandle bitmap); // a new bitmap with the same size, depth and pixels
 PixelBuffer bitmap_pixels_get(BitmapHandle bitmap);
 
 ObjectHandle stock_object_get(int index);

@@ -418,6 +418,19 @@ bool bitmap_description_get(BitmapHandle bitmap, BitmapDescription& out)
     return true;
 }
 
+BitmapHandle bitmap_copy(BitmapHandle bitmap)
+{
+    auto b = object_find_as<BitmapObject>(handle_value(bitmap), Kind::Bitmap);
+    if (!b)
+        return BitmapHandle{};
+    auto copy = std::make_shared<BitmapObject>();
+    copy->width = b->width;
+    copy->height = b->height;
+    copy->bits = b->bits;
+    copy->pixels = b->pixels;
+    return BitmapHandle(make(copy));
+}
+
 PixelBuffer bitmap_pixels_get(BitmapHandle bitmap)
 {
     auto b = object_find_as<BitmapObject>(handle_value(bitmap), Kind::Bitmap);

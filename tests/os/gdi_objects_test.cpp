@@ -151,3 +151,20 @@ TEST(GdiObjects, DeviceCapabilitiesAndCompatibleContexts)
     object_delete(first);
     screen_dpi_set(96);
 }
+
+TEST(GdiObjects, BitmapCopiesAreIndependent)
+{
+    TestSurface s(3, 2, 0x0000FF);
+    BitmapHandle copy = bitmap_copy(s.bitmap());
+    ASSERT_NE(handle_value(copy), 0u);
+    pixel_set(s.dc(), 0, 0, 0x00FF00);
+    DeviceContextHandle dc = dc_create_for_bitmap(copy);
+    EXPECT_EQ(pixel_get(dc, 0, 0), 0x0000FFu);
+    BitmapDescription d;
+    ASSERT_TRUE(bitmap_description_get(copy, d));
+    EXPECT_EQ(d.width, 3);
+    EXPECT_EQ(d.height, 2);
+    dc_delete(dc);
+    object_delete(object_of(copy));
+    EXPECT_EQ(handle_value(bitmap_copy(BitmapHandle{})), 0u);
+}

@@ -912,8 +912,10 @@ int32_t String::count_occurrences(const char* text, int32_t start, FindFlags fla
     if (n <= 0)
         return 0;
     flags &= ~(FIND_RETURN_END | FIND_BACKWARD);
+    // In set mode each occurrence is one character wide.
+    const int32_t step = (flags & FIND_SET) ? 1 : n;
     int32_t count = 0;
-    for (int32_t p = find(text, start, flags, n); p >= 0; p = find(text, p + n, flags, n))
+    for (int32_t p = find(text, start, flags, n); p >= 0; p = find(text, p + step, flags, n))
         ++count;
     return count;
 }

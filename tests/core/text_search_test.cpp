@@ -219,6 +219,7 @@ TEST(TextFind, CountsOccurrencesWithoutOverlap)
     EXPECT_EQ(make("aaaa").count_occurrences("aa"), 2);
     EXPECT_EQ(make("a A a").count_occurrences("a", 0, FIND_NOCASE), 3);
     EXPECT_EQ(make("abc").count_occurrences(""), 0);
+    EXPECT_EQ(make("a,b;c,").count_occurrences(",;", 0, FIND_SET), 3);
 }
 
 TEST(TextFind, CharactersAndSets)

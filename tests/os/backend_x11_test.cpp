@@ -270,15 +270,17 @@ TEST(X11Backend, XTestClicksAndKeysArriveAsMessages)
     window_system_stop();
 }
 
-// The X window of another process's framework window, found through its process id.
-Window peer_window(Display* display, pid_t pid)
+// The X window of another process's framework window, found through its process id among the root's
+// children and, under a reparenting window manager, their children.
+Window peer_window_below(Display* display, Window parent_window, pid_t pid, int depth)
 {
     Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
     Window found = 0;
-    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    if (!XQueryTree(display, parent_window, &root, &parent, &children, &count))
+        return 0;
     for (unsigned int i = 0; i < count && !found; ++i) {
         Atom type = None;
         int format = 0;
@@ -290,10 +292,17 @@ Window peer_window(Display* display, pid_t pid)
             found = children[i];
         if (data)
             XFree(data);
+        if (!found && depth > 0)
+            found = peer_window_below(display, children[i], pid, depth - 1);
     }
     if (children)
         XFree(children);
     return found;
+}
+
+Window peer_window(Display* display, pid_t pid)
+{
+    return peer_window_below(display, DefaultRootWindow(display), pid, 1);
 }
 
 TEST(X11Backend, ARegisteredBroadcastReachesAnotherProcessWhichRefusesSystemMessages)
@@ -352,6 +361,30 @@ TEST(X11Backend, AWindowOfAnotherProcessIsFoundByClassAndCaption)
     EXPECT_EQ(window_class_name_get(found), CLASS_NAME);
     EXPECT_EQ(window_text_get(found), u"Tembrola Peer");
     EXPECT_TRUE(is_null(window_find(CLASS_NAME, u"Tembrola Nobody")));
+    message_post(HWND_BROADCAST, message_register("Corvane Test Done"), 0, 0);
+    window_system_stop();
+}
+
+TEST(X11Backend, KeystrokesAreTypedIntoTheNamedWindowOfAnotherProcess)
+{
+    Peer peer([](int fd) {
+        peer_run(
+            fd,
+            [&](Message const& m) {
+                if (m.message == WM_CHAR)
+                    report(fd, "char " + std::to_string(m.wparam));
+            },
+            nullptr);
+    });
+    ASSERT_EQ(peer.line(), std::string("ready"));
+    ASSERT_TRUE(window_system_start(BackendKind::X11));
+    WindowHandle target = window_find(CLASS_NAME, u"Tembrola Peer");
+    ASSERT_FALSE(is_null(target));
+    ASSERT_TRUE(keystrokes_send(target, { { VK_SHIFT, false }, { 'H', false }, { 'H', true }, { VK_SHIFT, true }, { 'I', false },
+                                          { 'I', true } }));
+    EXPECT_EQ(peer.line(), std::string("char 72"));
+    EXPECT_EQ(peer.line(), std::string("char 105"));
+    EXPECT_FALSE(keystrokes_send(WindowHandle(0x7777777), { { 'X', false } }));
     message_post(HWND_BROADCAST, message_register("Corvane Test Done"), 0, 0);
     window_system_stop();
 }

@@ -441,7 +441,7 @@ public:
     int32_t detect_bom() const;
     int32_t strip_bom();
 
-    // ---- Search and splitting (text_search.cpp) ----
+    // ---- Search and splitting (text_search.cpp; splitting and trimming in text_split.cpp) ----
     // Results are indexes (units for the _wide forms) or -1; nothing here changes the String except
     // the trims. text_search.h has the FindFlags and SplitFlags bits.
 

@@ -65,6 +65,16 @@ int32_t cstr_len_max(const Ch* text, int32_t n)
     return i;
 }
 
+// Whether c is in a zero-terminated set (the terminator itself is not looked at).
+template <typename Ch>
+bool in_set(const Ch* set, Ch c)
+{
+    for (const Ch* s = set; *s; ++s)
+        if (*s == c)
+            return true;
+    return false;
+}
+
 // Blank, tab, CR or LF.
 template <typename Ch>
 bool is_space(Ch c)

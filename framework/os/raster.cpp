@@ -541,28 +541,23 @@ bool region_frame(DeviceContextHandle handle, Region const& region, BrushHandle 
     if (!dc || !b || width <= 0 || height <= 0)
         return false;
     // The frame is the region less the region shrunk by the width and height: a pixel stays inside
-    // the shrunk region only when the whole (2w+1) x (2h+1) neighbourhood around it is inside.
+    // the shrunk region only when the whole (2w+1) x (2h+1) block around it is inside. Shrinking by a
+    // block is shrinking by a row of 2w+1 pixels and then by a column of 2h+1.
     Region const device = region_to_device(*dc, region);
     int const w = std::max(1, int(std::lround(width * std::abs(dc->scale_x()))));
     int const h = std::max(1, int(std::lround(height * std::abs(dc->scale_y()))));
-    Region inner(device);
-    for (int dx : {-w, w}) {
+    Region across(device);
+    for (int dx = -w; dx <= w; ++dx) {
         Region moved(device);
         moved.offset(dx, 0);
-        inner.combine(inner, moved, RGN_AND);
+        across.combine(across, moved, RGN_AND);
     }
-    for (int dy : {-h, h}) {
-        Region moved(device);
+    Region inner(across);
+    for (int dy = -h; dy <= h; ++dy) {
+        Region moved(across);
         moved.offset(0, dy);
         inner.combine(inner, moved, RGN_AND);
     }
-    // Shrinking by offsets alone misses diagonal holes; approximate the rest with the corners.
-    for (int dx : {-w, w})
-        for (int dy : {-h, h}) {
-            Region moved(device);
-            moved.offset(dx, dy);
-            inner.combine(inner, moved, RGN_AND);
-        }
     Region frame;
     frame.combine(device, inner, RGN_DIFF);
     area_paint(*dc, frame, b.get(), 0xF0);

@@ -291,3 +291,29 @@ TEST(Raster, HugeStretchComputesOnlyTheVisiblePart)
         EXPECT_EQ(dst.count(0xFFFF00), 16);
     }
 }
+
+TEST(Raster, FrameOfARegionIsItsInnerBand)
+{
+    TestSurface s(16, 16);
+    BrushHandle black = brush_solid_create(0);
+    // A square with a 2 x 2 hole; the frame is two pixels wide and one high, inside the outline and
+    // around the hole.
+    Region r(Rect{1, 1, 15, 15});
+    r.subtract({7, 7, 9, 9});
+    ASSERT_TRUE(region_frame(s.dc(), r, black, 2, 1));
+    struct Row {
+        Point p;
+        bool inked;
+    } const rows[] = {
+        {{1, 4}, true},   {{2, 4}, true},  {{3, 4}, false}, // left band
+        {{4, 1}, true},   {{4, 2}, false},                  // top band
+        {{5, 7}, true},   {{6, 7}, true},  {{4, 7}, false}, // beside the hole
+        {{7, 6}, true},   {{7, 5}, false},                  // above the hole
+        {{7, 7}, false},                                    // the hole itself
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.p.x << "," << row.p.y);
+        EXPECT_EQ(s.at(row.p.x, row.p.y), row.inked ? 0u : 0xFFFFFFu);
+    }
+    object_delete(object_of(black));
+}

@@ -98,6 +98,7 @@ TEST(StringTest, LengthOperationsFollowTheCapacityRules)
         {"compact", [](String& s) { s.set_length(100), s.set_length(90), s.compact(); }, 90, 92},
         {"compact of empty clears", [](String& s) { s.reserve(50), s.compact(); }, 0, 0},
         {"reserve keeps the length", [](String& s) { s.set_length(10), s.reserve(500); }, 10, 500},
+        {"reserve below the text keeps what fits", [](String& s) { s.set_length(10), s.reserve(5); }, 3, 5},
         {"reserve_at_least grows", [](String& s) { s.set_length(10), s.reserve_at_least(300); }, 10, 300},
         {"reserve_at_least never shrinks", [](String& s) { s.set_length(100), s.reserve_at_least(50); }, 100, 140},
         {"reserve_at_least on empty", [](String& s) { s.reserve_at_least(8); }, 0, 8},

@@ -108,13 +108,12 @@ struct Library {
     FT_Library ft = nullptr;
     std::map<std::pair<std::string, int>, std::unique_ptr<FaceEntry>> faces;
     Library() { FT_Init_FreeType(&ft); }
-    // Faces must go before the library; the Cairo faces keep FreeType faces alive until then.
-    ~Library() = default;
 };
 
+// The library and its faces live for the whole process: Cairo's caches may use a face until exit.
 Library& library()
 {
-    static Library* lib = new Library(); // lives for the whole process: Cairo may still use the faces
+    static Library* lib = new Library();
     return *lib;
 }
 

@@ -131,7 +131,6 @@ struct Dc {
     bool path_open = false;
     bool path_closed = false;
     cairo_path_t* path = nullptr;
-    std::vector<Point> path_pending; // points of the figure being built, device pixels
     cairo_t* path_cr = nullptr;
 
     ~Dc();

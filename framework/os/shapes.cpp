@@ -50,8 +50,7 @@ void cairo_color_set(cairo_t* cr, Color c)
 class PixelWriter {
 public:
     explicit PixelWriter(Dc& dc)
-        : m_dc(dc)
-        , m_surface(dc.surface_get())
+        : m_surface(dc.surface_get())
         , m_clip(dc.clip_effective())
         , m_code(rop3_from_rop2(dc.state.rop2))
     {
@@ -69,7 +68,6 @@ public:
     }
 
 private:
-    Dc& m_dc;
     Surface m_surface;
     Region m_clip;
     std::uint8_t m_code;

@@ -252,3 +252,16 @@ TEST(Font, FixedPitchFontsMeasureEveryCharacterAlike)
     EXPECT_EQ(widths[0], widths[1]);
     EXPECT_EQ(widths[1], widths[2]);
 }
+
+TEST(Font, NonAntialiasedQualityDrawsOnlyTheTextColour)
+{
+    TestSurface s(120, 40);
+    LogFont d = description(u"Liberation Sans", -20);
+    d.quality = NONANTIALIASED_QUALITY;
+    Selected f(s, d);
+    bk_mode_set(s.dc(), TRANSPARENT);
+    std::u16string const text = u"Sharp edges";
+    text_out(s.dc(), 2, 2, text.data(), int(text.size()));
+    EXPECT_GT(s.count(0), 50);
+    EXPECT_EQ(s.count(0) + s.count(0xFFFFFF), 120 * 40);
+}

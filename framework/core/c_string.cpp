@@ -3,6 +3,7 @@
 #include "framework/containers/collection.h"
 
 #include "framework/core/char_class.h"
+#include "framework/core/memory.h"
 #include "framework/core/string.h"
 
 #include <cerrno>
@@ -64,7 +65,18 @@ bool probe_read(const void* address, void* buffer, size_t size)
     iovec local{buffer, size};
     iovec remote{const_cast<void*>(address), size};
     ssize_t got = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
-    return got == static_cast<ssize_t>(size);
+    if (got >= 0 || (errno != ENOSYS && errno != EPERM))
+        return got == static_cast<ssize_t>(size);
+    // Where the call is not allowed, a pipe tells the same: writing from an unreadable page fails with
+    // EFAULT.
+    int ends[2];
+    if (pipe(ends) != 0)
+        return false;
+    bool readable = write(ends[1], address, size) == static_cast<ssize_t>(size)
+        && read(ends[0], buffer, size) == static_cast<ssize_t>(size);
+    close(ends[0]);
+    close(ends[1]);
+    return readable;
 }
 
 template <typename Char>
@@ -757,9 +769,7 @@ int text_edit_distance(const char* a, int length_a, const char* b, int length_b)
     int* heap_rows = nullptr;
     int* rows = stack_rows;
     if (length_a > 624) {
-        heap_rows = static_cast<int*>(std::malloc(sizeof(int) * 2 * (static_cast<size_t>(length_a) + 1)));
-        if (!heap_rows)
-            throw std::bad_alloc();
+        heap_rows = static_cast<int*>(memory_reallocate(nullptr, sizeof(int) * 2 * (static_cast<size_t>(length_a) + 1)));
         rows = heap_rows;
     }
     int* previous = rows;

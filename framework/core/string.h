@@ -177,11 +177,15 @@ public:
     void append_bytes(const void* source, int32_t n)
     {
         const char* bytes = static_cast<const char*>(source);
-        if (n > 0 && bytes && n <= m_capacity - 2 - m_length && (bytes < m_data || bytes >= m_data + m_length)) {
-            __builtin_memcpy(m_data + m_length, bytes, static_cast<unsigned long>(n));
-            m_length += n;
-            m_data[m_length] = 0;
-            m_data[m_length + 1] = 0;
+        char* data = m_data;
+        const int32_t length = m_length;
+        if (n > 0 && bytes && n <= m_capacity - 2 - length) {
+            // The fields are read once and the length written last: the byte stores may alias them. A
+            // move also serves a source in this String's own bytes, which lie before the room it fills.
+            const uint16_t zero = 0;
+            __builtin_memmove(data + length, bytes, static_cast<unsigned long>(n));
+            __builtin_memcpy(data + length + n, &zero, 2);
+            m_length = length + n;
             return;
         }
         append_bytes_edit(source, n);

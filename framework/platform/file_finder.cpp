@@ -165,7 +165,7 @@ bool FileFinder::find_first_wide(const String& pattern_given, FileInfoW* entry)
         return false;
     }
     if (native_directory.empty())
-        native_directory = ".";
+        native_directory.push_back('.'); // the current folder
     m_pattern_has_wildcards = native_name.find_first_of("*?") != std::string::npos;
     m_pattern_matches_all = native_name == "*" || native_name == "*.*";
     assign_narrow(m_native_directory, native_directory);

@@ -7,9 +7,9 @@
 
 set(CV_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT TEMBROLA_FUZZ_BUILD)
-  # g++ 12 at -O3 reports out-of-bounds stores it cannot rule out on paths that never run (block copies
+  # g++ 12 at -O3 reports out-of-bounds and overlapping copies it cannot rule out on paths that never run (block copies
   # after a checked reallocation); left on, they would fail optimised builds over correct code.
-  list(APPEND CV_WARNINGS -Werror -Wno-stringop-overflow)
+  list(APPEND CV_WARNINGS -Werror -Wno-stringop-overflow -Wno-restrict)
 endif()
 
 if(TEMBROLA_SANITIZE)

@@ -371,24 +371,35 @@ int64_t scan(const String& pattern_given, Deque<FileInfoW>& entries, uint32_t fl
     else if (filter.wide)
         finder.filter_set_wide(filter.wide, filter.user);
 
+    // Full names are the folder's prefix and the entry's name.
+    String prefix = directory;
+    if (!prefix.is_empty() && prefix.wide_at(prefix.length_wide() - 1) != u'/')
+        prefix.append_wide(u"/", 1);
     int64_t total = 0;
     std::vector<String> subdirectories;
-    FileInfoW entry;
-    for (bool found = finder.find_first_wide(pattern, &entry); found; found = finder.find_next_wide(&entry)) {
+    // Each entry is found straight into a new slot of the list; a dropped entry's slot is reused.
+    FileInfoW* slot = entries.add_new();
+    for (bool found = finder.find_first_wide(pattern, slot); found; found = finder.find_next_wide(slot)) {
         if (!(flags & SCAN_NO_MESSAGES))
             file_scan_messages_pump();
-        bool is_directory = entry.is_directory();
+        bool is_directory = slot->is_directory();
         if (is_directory && matches_all && (flags & SCAN_RECURSIVE))
-            subdirectories.push_back(entry.name);
+            subdirectories.push_back(slot->name);
         if (is_directory ? !(flags & (SCAN_DIRECTORIES | SCAN_ONLY_DIRECTORIES)) : (flags & SCAN_ONLY_DIRECTORIES))
             continue;
-        if (!is_directory && (flags & SCAN_SKIP_SHELL_FILES) && is_shell_file(entry.name))
+        if (!is_directory && (flags & SCAN_SKIP_SHELL_FILES) && is_shell_file(slot->name))
             continue;
-        if (!(flags & SCAN_BARE_NAMES) && !directory.is_empty())
-            entry.name = path_join_wide(directory, entry.name);
-        total += entry.size;
-        entries.add(entry);
+        if (!(flags & SCAN_BARE_NAMES) && !prefix.is_empty()) {
+            String full;
+            full.reserve_at_least(prefix.length() + slot->name.length() + 2);
+            full.append(prefix);
+            full.append(slot->name);
+            slot->name.take(full);
+        }
+        total += slot->size;
+        slot = entries.add_new();
     }
+    entries.remove_last();
     if (finder.is_aborted()) {
         last_error_set(ERROR_REQUEST_ABORTED);
         return -2;

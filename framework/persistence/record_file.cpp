@@ -1,0 +1,803 @@
+// The block heap and the record layer of RecordFile.
+//
+// Map: heap_* and block_* keep the chain of blocks (first fit, split, merge); records_init and
+// record_header_* keep the record header in the first block and the index block it points to;
+// record_begin opens a block at the end of the heap, the archive's entry writers fill it through
+// record_bytes_write, and record_end closes it, frees a replaced old block and moves the new one into
+// the first free block that fits. record_read parses a record's block from memory (glob_table.cpp).
+#include "framework/persistence/record_file.h"
+
+#include <cstring>
+
+#include "framework/platform/file_result.h"
+
+namespace {
+
+// Record bytes are buffered up to this size before they go to the file.
+constexpr int32_t WRITE_BUFFER_FLUSH = 1 << 20;
+
+void put_u16(uint8_t* at, uint16_t value)
+{
+    std::memcpy(at, &value, 2);
+}
+
+void put_i32(uint8_t* at, int32_t value)
+{
+    std::memcpy(at, &value, 4);
+}
+
+int32_t get_i32(const uint8_t* at)
+{
+    int32_t value;
+    std::memcpy(&value, at, 4);
+    return value;
+}
+
+} // namespace
+
+RecordFile::RecordFile() : m_archive(*this)
+{
+}
+
+RecordFile::~RecordFile()
+{
+    close();
+}
+
+bool RecordFile::position_plausible(int64_t position) const
+{
+    return position >= HEAP_HEADER_SIZE && position <= INT32_MAX - BLOCK_HEADER_SIZE;
+}
+
+// ---- Heap level ----
+
+bool RecordFile::heap_create(const String& path)
+{
+    close();
+    if (FileObject::open(path, FILE_CREATE_ALWAYS) != FILE_OK)
+        return false;
+    if (!heap_init()) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool RecordFile::heap_init()
+{
+    m_heap_magic = HEAP_MAGIC;
+    m_first_block = 0;
+    m_last_block = 0;
+    return heap_header_write();
+}
+
+int32_t RecordFile::heap_open(const String& path, bool read_only)
+{
+    close();
+    const uint32_t flags = read_only ? FILE_OPEN_EXISTING | FILE_NO_WRITE | FILE_SHARE_READ | FILE_SHARE_WRITE
+                                     : FILE_OPEN_EXISTING;
+    if (FileObject::open(path, flags) != FILE_OK)
+        return HEAP_OPEN_FAILED;
+    if (!heap_header_check()) {
+        close();
+        return HEAP_OPEN_BAD_HEADER;
+    }
+    return HEAP_OPEN_OK;
+}
+
+bool RecordFile::heap_header_check()
+{
+    uint8_t bytes[HEAP_HEADER_SIZE];
+    if (!is_open() || !seek(0) || !read(bytes, HEAP_HEADER_SIZE))
+        return false;
+    std::memcpy(&m_heap_magic, bytes, 2);
+    m_first_block = get_i32(bytes + 2);
+    m_last_block = get_i32(bytes + 6);
+    return m_heap_magic == HEAP_MAGIC;
+}
+
+bool RecordFile::heap_header_write()
+{
+    uint8_t bytes[HEAP_HEADER_SIZE];
+    put_u16(bytes, m_heap_magic);
+    put_i32(bytes + 2, m_first_block);
+    put_i32(bytes + 6, m_last_block);
+    return is_open() && seek(0) && write(bytes, HEAP_HEADER_SIZE);
+}
+
+bool RecordFile::block_header_read(BlockHeader& header, int32_t position)
+{
+    if (!is_open() || position == 0 || position < -1)
+        return false;
+    if (position > 0 && !seek(position))
+        return false;
+    uint8_t bytes[BLOCK_HEADER_SIZE];
+    if (!read(bytes, BLOCK_HEADER_SIZE))
+        return false;
+    header.state = bytes[0];
+    header.used = get_i32(bytes + 1);
+    header.capacity = get_i32(bytes + 5);
+    header.next = get_i32(bytes + 9);
+    header.previous = get_i32(bytes + 13);
+    return (header.state == BLOCK_FREE || header.state == BLOCK_USED) && header.used >= 0 &&
+           header.capacity >= header.used;
+}
+
+bool RecordFile::block_header_write(const BlockHeader& header, int32_t position)
+{
+    if (!is_open() || position == 0 || position < -1)
+        return false;
+    if (position > 0 && !seek(position))
+        return false;
+    uint8_t bytes[BLOCK_HEADER_SIZE];
+    bytes[0] = header.state;
+    put_i32(bytes + 1, header.used);
+    put_i32(bytes + 5, header.capacity);
+    put_i32(bytes + 9, header.next);
+    put_i32(bytes + 13, header.previous);
+    return write(bytes, BLOCK_HEADER_SIZE);
+}
+
+// Reads a header and checks what the heap operations rely on: it validates, its links point forward
+// and backward within 32-bit offsets (so a walk always ends), and, with need_used, it is in use.
+bool RecordFile::block_header_read_valid(BlockHeader& header, int32_t position, bool need_used)
+{
+    if (!position_plausible(position) || !block_header_read(header, position))
+        return false;
+    if (need_used && !block_is_used(header))
+        return false;
+    if (header.next != 0 && (header.next <= position || !position_plausible(header.next)))
+        return false;
+    if (header.previous != 0 && (header.previous >= position || !position_plausible(header.previous)))
+        return false;
+    return int64_t(position) + BLOCK_HEADER_SIZE + header.capacity <= INT32_MAX;
+}
+
+bool RecordFile::header_state_write(int32_t position, uint8_t state)
+{
+    return seek(position) && write(&state, 1);
+}
+
+int32_t RecordFile::block_allocate(int32_t n)
+{
+    if (!is_open() || n <= 0)
+        return 0;
+    if (m_first_block == 0) {
+        BlockHeader header{BLOCK_USED, n, n, 0, 0};
+        if (!block_header_write(header, HEAP_HEADER_SIZE))
+            return 0;
+        m_first_block = m_last_block = HEAP_HEADER_SIZE;
+        if (!heap_header_write())
+            return 0;
+        return HEAP_HEADER_SIZE + BLOCK_HEADER_SIZE;
+    }
+    int32_t position = m_first_block;
+    BlockHeader header;
+    for (;;) {
+        if (!block_header_read_valid(header, position, false))
+            return 0;
+        if (block_is_used(header)) {
+            if (header.next == 0)
+                break; // append after this used last block
+            position = header.next;
+            continue;
+        }
+        if (header.next == 0) {
+            header.capacity = n; // a free last block is taken whatever its capacity
+        } else if (header.capacity >= n) {
+            const int32_t spare = header.capacity - n;
+            header.used = n;
+            if (spare > BLOCK_SPLIT_SPARE && !block_split(header, position))
+                return 0;
+        } else {
+            position = header.next;
+            continue;
+        }
+        header.state = BLOCK_USED;
+        header.used = n;
+        if (!block_header_write(header, position))
+            return 0;
+        if (header.next == 0) {
+            m_last_block = position;
+            if (!heap_header_write())
+                return 0;
+        }
+        return position + BLOCK_HEADER_SIZE;
+    }
+    // position is a used last block: cut it to its used length and append the new block after it.
+    const int64_t appended = int64_t(position) + BLOCK_HEADER_SIZE + header.used;
+    if (appended + BLOCK_HEADER_SIZE + n > INT32_MAX)
+        return 0;
+    header.capacity = header.used;
+    header.next = int32_t(appended);
+    BlockHeader fresh{BLOCK_USED, n, n, 0, position};
+    if (!block_header_write(header, position) || !block_header_write(fresh, int32_t(appended)))
+        return 0;
+    m_last_block = int32_t(appended);
+    if (!heap_header_write())
+        return 0;
+    return int32_t(appended) + BLOCK_HEADER_SIZE;
+}
+
+bool RecordFile::block_split(BlockHeader& header, int32_t position)
+{
+    if (header.next == 0)
+        return true;
+    const int32_t free_position = position + BLOCK_HEADER_SIZE + header.used;
+    BlockHeader spare{BLOCK_FREE, 0, header.capacity - header.used - BLOCK_HEADER_SIZE, header.next, position};
+    BlockHeader successor;
+    if (!block_header_read_valid(successor, header.next, false))
+        return false;
+    if (block_is_used(successor)) {
+        successor.previous = free_position;
+        if (!block_header_write(successor, header.next))
+            return false;
+    } else {
+        spare.capacity += BLOCK_HEADER_SIZE + successor.capacity;
+        if (!header_state_write(header.next, 0))
+            return false;
+        spare.next = successor.next;
+        if (successor.next != 0) {
+            BlockHeader after;
+            if (!block_header_read_valid(after, successor.next, false))
+                return false;
+            after.previous = free_position;
+            if (!block_header_write(after, successor.next))
+                return false;
+        } else {
+            m_last_block = free_position;
+            if (!heap_header_write())
+                return false;
+        }
+    }
+    if (!block_header_write(spare, free_position))
+        return false;
+    header.capacity = header.used;
+    header.next = free_position;
+    return true;
+}
+
+bool RecordFile::block_free(int32_t data_position)
+{
+    const int32_t position = data_position - BLOCK_HEADER_SIZE;
+    BlockHeader block;
+    if (!is_open() || !block_header_read_valid(block, position, true))
+        return false;
+    if (block.next != 0) {
+        BlockHeader successor;
+        if (!block_header_read_valid(successor, block.next, false))
+            return false;
+        if (!block_is_used(successor)) {
+            if (!header_state_write(block.next, 0))
+                return false;
+            block.capacity += BLOCK_HEADER_SIZE + successor.capacity;
+            block.next = successor.next;
+            if (successor.next != 0) {
+                BlockHeader after;
+                if (!block_header_read_valid(after, successor.next, false))
+                    return false;
+                after.previous = position;
+                if (!block_header_write(after, successor.next))
+                    return false;
+            } else {
+                m_last_block = position;
+                if (!heap_header_write())
+                    return false;
+            }
+        }
+    }
+    if (block.previous != 0) {
+        BlockHeader predecessor;
+        if (!block_header_read_valid(predecessor, block.previous, false))
+            return false;
+        if (!block_is_used(predecessor)) {
+            predecessor.next = block.next;
+            predecessor.capacity += block.capacity + BLOCK_HEADER_SIZE;
+            if (!header_state_write(position, 0) || !block_header_write(predecessor, block.previous))
+                return false;
+            if (block.next != 0) {
+                BlockHeader after;
+                if (!block_header_read_valid(after, block.next, false))
+                    return false;
+                after.previous = block.previous;
+                return block_header_write(after, block.next);
+            }
+            m_last_block = block.previous;
+            return heap_header_write();
+        }
+    }
+    block.state = BLOCK_FREE;
+    block.used = 0;
+    return block_header_write(block, position);
+}
+
+int32_t RecordFile::block_resize(int32_t data_position, int32_t n)
+{
+    if (data_position <= 0)
+        return block_allocate(n);
+    if (!is_open() || n <= 0)
+        return 0;
+    const int32_t position = data_position - BLOCK_HEADER_SIZE;
+    BlockHeader block;
+    if (!block_header_read_valid(block, position, false))
+        return 0;
+    if (!block_is_used(block) || block.used == n)
+        return data_position;
+    if (block.next == 0) {
+        block.used = n;
+        block.capacity = n;
+        return block_header_write(block, position) ? data_position : 0;
+    }
+    if (n <= block.capacity) {
+        block.used = n;
+        if (block.capacity - n > BLOCK_SPLIT_SPARE && !block_split(block, position))
+            return 0;
+        return block_header_write(block, position) ? data_position : 0;
+    }
+    String data;
+    if (!block_data_read(data_position, data) || !block_free(data_position))
+        return 0;
+    const int32_t moved = block_allocate(n);
+    if (moved == 0)
+        return 0;
+    const int32_t kept = data.length() < n ? data.length() : n;
+    if (kept > 0 && (!seek(moved) || !write(data.data(), kept)))
+        return 0;
+    return moved;
+}
+
+int32_t RecordFile::block_open_end()
+{
+    if (!is_open())
+        return 0;
+    if (m_last_block == 0) {
+        const int32_t data_position = block_allocate(RECORD_HEADER_SIZE);
+        return data_position != 0 && seek(data_position) ? data_position : 0;
+    }
+    BlockHeader last;
+    if (!block_header_read_valid(last, m_last_block, false) || last.next != 0)
+        return 0;
+    if (!block_is_used(last)) {
+        const int32_t data_position = m_last_block + BLOCK_HEADER_SIZE;
+        return seek(data_position) ? data_position : 0;
+    }
+    const int64_t appended = int64_t(m_last_block) + BLOCK_HEADER_SIZE + last.used;
+    if (!position_plausible(appended))
+        return 0;
+    last.capacity = last.used;
+    last.next = int32_t(appended);
+    BlockHeader fresh{BLOCK_USED, 0, 0, 0, m_last_block};
+    if (!block_header_write(last, m_last_block) || !block_header_write(fresh, int32_t(appended)))
+        return 0;
+    m_last_block = int32_t(appended);
+    if (!heap_header_write())
+        return 0;
+    const int32_t data_position = int32_t(appended) + BLOCK_HEADER_SIZE;
+    return seek(data_position) ? data_position : 0;
+}
+
+bool RecordFile::block_close_end(int32_t end)
+{
+    BlockHeader last;
+    if (!is_open() || m_last_block == 0 || !block_header_read_valid(last, m_last_block, false))
+        return false;
+    const int32_t length = end - m_last_block - BLOCK_HEADER_SIZE;
+    if (length < 0)
+        return false;
+    last.state = BLOCK_USED;
+    last.used = length;
+    last.capacity = length;
+    return block_header_write(last, m_last_block);
+}
+
+int32_t RecordFile::block_relocate(int32_t data_position)
+{
+    const int32_t position = data_position - BLOCK_HEADER_SIZE;
+    BlockHeader block;
+    if (!is_open() || !block_header_read_valid(block, position, true))
+        return 0;
+    const int32_t n = block.used;
+    if (n <= 0)
+        return 0;
+    // First fit lands in an earlier block only when a free block before this one is large enough or is
+    // its direct predecessor (which absorbs it). Otherwise the block stays where it is and its bytes,
+    // which freeing and allocating never touch, need not be read and written again.
+    bool moves = false;
+    for (int32_t walk = m_first_block; walk != 0 && walk < position;) {
+        BlockHeader header;
+        if (!block_header_read_valid(header, walk, false))
+            return 0;
+        if (!block_is_used(header) && (header.capacity >= n || header.next == position)) {
+            moves = true;
+            break;
+        }
+        walk = header.next;
+    }
+    String data;
+    if (moves && !block_data_read(data_position, data))
+        return 0;
+    if (!block_free(data_position))
+        return 0;
+    const int32_t placed = block_allocate(n);
+    if (placed == 0)
+        return 0;
+    if (placed != data_position) {
+        // Without an earlier fitting block the allocation lands here again; anything else means the
+        // chain is damaged, and the bytes were not kept.
+        if (!moves || data.length() != n)
+            return 0;
+        if (!seek(placed) || !write(data.data(), n))
+            return 0;
+    }
+    return placed;
+}
+
+bool RecordFile::block_data_read(int32_t data_position, String& data)
+{
+    data.clear();
+    const int32_t position = data_position - BLOCK_HEADER_SIZE;
+    BlockHeader block;
+    if (!is_open() || !block_header_read_valid(block, position, false))
+        return false;
+    if (block.used == 0)
+        return true;
+    // The header's length is trusted only as far as the file reaches.
+    if (int64_t(data_position) + block.used > size64())
+        return false;
+    char* bytes = data.try_set_length(block.used);
+    if (!bytes)
+        return false;
+    if (!seek(data_position) || !read(bytes, block.used)) {
+        data.clear();
+        return false;
+    }
+    return true;
+}
+
+int32_t RecordFile::block_allocate_write(int32_t n, const void* data)
+{
+    const int32_t data_position = block_allocate(n);
+    if (data_position == 0)
+        return 0;
+    if (data && (!seek(data_position) || !write(data, n)))
+        return 0;
+    return data_position;
+}
+
+int32_t RecordFile::first_data_position() const
+{
+    if (!is_open() || m_first_block == 0)
+        return 0;
+    return m_first_block + BLOCK_HEADER_SIZE;
+}
+
+bool RecordFile::first_data_seek()
+{
+    const int32_t position = first_data_position();
+    return position != 0 && seek(position);
+}
+
+// ---- Record level ----
+
+bool RecordFile::create(const String& path)
+{
+    return heap_create(path) && records_init();
+}
+
+bool RecordFile::records_init()
+{
+    m_record_magic = RECORD_MAGIC;
+    m_index_position = 0;
+    m_record_count = 0;
+    if (block_allocate(RECORD_HEADER_SIZE) == 0)
+        return false;
+    return record_header_write();
+}
+
+int32_t RecordFile::open(const String& path, bool read_only)
+{
+    const int32_t heap = heap_open(path, read_only);
+    if (heap == HEAP_OPEN_FAILED)
+        return RECORD_OPEN_FAILED;
+    if (heap != HEAP_OPEN_OK)
+        return RECORD_OPEN_BAD_HEADER;
+    if (!record_header_read()) {
+        close();
+        return RECORD_OPEN_BAD_HEADER;
+    }
+    return RECORD_OPEN_OK;
+}
+
+bool RecordFile::record_header_read()
+{
+    uint8_t bytes[RECORD_HEADER_SIZE];
+    if (!first_data_seek() || !read(bytes, RECORD_HEADER_SIZE))
+        return false;
+    std::memcpy(&m_record_magic, bytes, 2);
+    m_index_position = get_i32(bytes + 2);
+    m_record_count = get_i32(bytes + 6);
+    return m_record_magic == RECORD_MAGIC && m_record_count >= 0 && m_index_position >= 0;
+}
+
+bool RecordFile::record_header_write()
+{
+    uint8_t bytes[RECORD_HEADER_SIZE];
+    put_u16(bytes, m_record_magic);
+    put_i32(bytes + 2, m_index_position);
+    put_i32(bytes + 6, m_record_count);
+    return first_data_seek() && write(bytes, RECORD_HEADER_SIZE);
+}
+
+bool RecordFile::close()
+{
+    if (m_record_writing && is_open()) {
+        // A record left unfinished gives its block back; a replaced record stays as it was.
+        m_write_buffer.clear();
+        if (block_close_end(m_write_base))
+            (void)block_free(m_last_block + BLOCK_HEADER_SIZE);
+    }
+    reader_state_reset();
+    writer_state_reset();
+    m_heap_magic = 0;
+    m_first_block = m_last_block = 0;
+    m_record_magic = 0;
+    m_index_position = 0;
+    m_record_count = 0;
+    if (!is_open())
+        return true;
+    return FileObject::close();
+}
+
+void RecordFile::reader_state_reset()
+{
+    m_loaded.clear();
+    m_current_table = nullptr;
+    m_table_stack.clear();
+    m_current_group = nullptr;
+    m_group_stack.clear();
+    m_table_number = 0;
+    m_table_number_stack.clear();
+}
+
+void RecordFile::writer_state_reset()
+{
+    m_record_writing = false;
+    m_replaced_data_position = 0;
+    m_entry_count = 0;
+    m_entry_count_stack.clear();
+    m_entry_placeholder_stack.clear();
+    m_table_count = 0;
+    m_table_count_stack.clear();
+    m_table_placeholder_stack.clear();
+    m_write_buffer.clear();
+    m_write_base = 0;
+}
+
+bool RecordFile::record_read(int32_t n)
+{
+    reader_state_reset();
+    if (!is_open() || n < 0 || n >= m_record_count || m_index_position <= 0)
+        return false;
+    if (int64_t(m_index_position) + 4 * int64_t(n) + 4 > size64())
+        return false;
+    int32_t slot = 0;
+    if (!seek(m_index_position + 4 * n) || !read(&slot, 4) || slot <= 0)
+        return false;
+    String data;
+    if (!block_data_read(slot, data))
+        return false;
+    const bool parsed =
+        glob_table_parse(reinterpret_cast<const uint8_t*>(data.data()), data.length(), m_loaded) >= 0;
+    m_current_table = &m_loaded;
+    return parsed;
+}
+
+bool RecordFile::table_read(GlobTable& table)
+{
+    table.clear();
+    if (!is_open())
+        return false;
+    const int32_t position = tell();
+    const int64_t rest = size64() - position;
+    if (position < 0 || rest <= 0 || rest > INT32_MAX)
+        return false;
+    String data;
+    char* bytes = data.try_set_length(int32_t(rest));
+    if (!bytes || !read(bytes, int32_t(rest)))
+        return false;
+    const int32_t used = glob_table_parse(reinterpret_cast<const uint8_t*>(bytes), int32_t(rest), table);
+    if (used < 0)
+        return false;
+    return seek(position + used);
+}
+
+bool RecordFile::record_free(int32_t n)
+{
+    if (!is_open() || n < 0 || n >= m_record_count || m_index_position <= 0)
+        return false;
+    int32_t slot = 0;
+    if (!seek(m_index_position + 4 * n) || !read(&slot, 4))
+        return false;
+    if (slot != 0 && !block_free(slot))
+        return false;
+    const int32_t zero = 0;
+    return seek(m_index_position + 4 * n) && write(&zero, 4);
+}
+
+bool RecordFile::record_begin(int32_t n)
+{
+    if (!is_open() || n < 0 || n >= INT32_MAX / 4 - 1 || m_record_writing)
+        return false;
+    writer_state_reset();
+    if (n < m_record_count) {
+        // The old block is freed by record_end, once the new table is complete.
+        if (!seek(m_index_position + 4 * n) || !read(&m_replaced_data_position, 4))
+            return false;
+    } else {
+        const int32_t index = block_resize(m_index_position, (n + 1) * 4);
+        if (index == 0)
+            return false;
+        const int32_t added = n + 1 - m_record_count;
+        String zeros;
+        zeros.set_length(added * 4);
+        std::memset(zeros.buffer(), 0, size_t(added) * 4);
+        if (!seek(index + 4 * m_record_count) || !write(zeros.data(), added * 4))
+            return false;
+        m_index_position = index;
+        m_record_count = n + 1;
+        if (!record_header_write())
+            return false;
+    }
+    m_record_number = n;
+    const int32_t start = block_open_end();
+    if (start == 0)
+        return false;
+    m_record_start = start;
+    m_write_base = start;
+    m_record_writing = true;
+    const int32_t placeholder = 0;
+    return record_bytes_write(&placeholder, 4);
+}
+
+bool RecordFile::record_end()
+{
+    if (!is_open() || !m_record_writing)
+        return false;
+    const int32_t replaced = m_replaced_data_position;
+    m_replaced_data_position = 0;
+    const bool complete = record_int32_patch(m_record_start, m_entry_count) && record_bytes_flush();
+    m_record_writing = false;
+    m_write_buffer.clear();
+    if (!complete)
+        return false;
+    if (!block_close_end(m_write_base))
+        return false;
+    if (replaced > 0 && !block_free(replaced))
+        return false;
+    const int32_t placed = block_relocate(m_record_start);
+    if (placed == 0)
+        return false;
+    return seek(m_index_position + 4 * m_record_number) && write(&placed, 4);
+}
+
+// ---- The record writer's buffer ----
+
+bool RecordFile::record_bytes_write(const void* bytes, int32_t n)
+{
+    if (!m_record_writing) {
+        // Outside a record the entry writers write straight at the file's position.
+        return is_open() && write(bytes, n);
+    }
+    if (n <= 0)
+        return n == 0;
+    if (int64_t(record_write_position()) + n > INT32_MAX)
+        return false;
+    m_write_buffer.append_bytes(bytes, n);
+    if (m_write_buffer.length() >= WRITE_BUFFER_FLUSH)
+        return record_bytes_flush();
+    return true;
+}
+
+bool RecordFile::record_bytes_flush()
+{
+    if (m_write_buffer.is_empty())
+        return true;
+    if (!seek(m_write_base) || !write(m_write_buffer.data(), m_write_buffer.length()))
+        return false;
+    m_write_base += m_write_buffer.length();
+    m_write_buffer.set_length(0);
+    return true;
+}
+
+bool RecordFile::record_int32_patch(int32_t position, int32_t value)
+{
+    if (m_record_writing && position >= m_write_base) {
+        const int32_t offset = position - m_write_base;
+        if (offset + 4 > m_write_buffer.length())
+            return false;
+        std::memcpy(m_write_buffer.buffer() + offset, &value, 4);
+        return true;
+    }
+    if (m_record_writing && position + 4 > m_write_base)
+        return false;
+    const int32_t back = tell();
+    return back >= 0 && seek(position) && write(&value, 4) && seek(back);
+}
+
+// ---- Groups ----
+
+bool RecordFile::group_write_begin(const char* name)
+{
+    if (!m_archive.entry_header_write(name, GLOB_TABLES, 0))
+        return false;
+    // entry_header_write wrote a count; it is the placeholder for the table count.
+    m_table_placeholder_stack.add(record_write_position() - 4);
+    m_table_count_stack.add(m_table_count);
+    m_table_count = 0;
+    return true;
+}
+
+bool RecordFile::table_write_begin()
+{
+    m_entry_placeholder_stack.add(record_write_position());
+    m_entry_count_stack.add(m_entry_count);
+    m_entry_count = 0;
+    const int32_t placeholder = 0;
+    return record_bytes_write(&placeholder, 4);
+}
+
+bool RecordFile::table_write_end()
+{
+    if (m_entry_placeholder_stack.count() == 0)
+        return false;
+    const int32_t placeholder = *m_entry_placeholder_stack.last();
+    m_entry_placeholder_stack.remove_last();
+    const bool written = record_int32_patch(placeholder, m_entry_count);
+    m_entry_count = *m_entry_count_stack.last();
+    m_entry_count_stack.remove_last();
+    ++m_table_count;
+    return written;
+}
+
+bool RecordFile::group_write_end()
+{
+    if (m_table_placeholder_stack.count() == 0)
+        return false;
+    const int32_t placeholder = *m_table_placeholder_stack.last();
+    m_table_placeholder_stack.remove_last();
+    const bool written = record_int32_patch(placeholder, m_table_count);
+    m_table_count = *m_table_count_stack.last();
+    m_table_count_stack.remove_last();
+    ++m_entry_count;
+    return written;
+}
+
+bool RecordFile::group_read_enter(const char* name)
+{
+    m_table_stack.add(m_current_table);
+    m_group_stack.add(m_current_group);
+    m_table_number_stack.add(m_table_number);
+    GlobBucket* bucket = nullptr;
+    if (m_current_table && name && *name)
+        bucket = m_current_table->find(String(name));
+    if (!bucket || bucket->type() != GLOB_TABLES || bucket->count() < 1) {
+        group_read_leave();
+        return false;
+    }
+    m_current_group = bucket->tables();
+    m_table_number = 0;
+    m_current_table = m_current_group->at(0);
+    return true;
+}
+
+void RecordFile::group_read_leave()
+{
+    if (m_table_stack.count() == 0)
+        return;
+    m_current_table = *m_table_stack.last();
+    m_table_stack.remove_last();
+    m_current_group = *m_group_stack.last();
+    m_group_stack.remove_last();
+    m_table_number = *m_table_number_stack.last();
+    m_table_number_stack.remove_last();
+}

@@ -1,0 +1,191 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/containers/flat_vector.h"
+#include "framework/core/settings_archive.h"
+#include "framework/core/string.h"
+#include "framework/persistence/glob_table.h"
+#include "framework/platform/file_object.h"
+
+class RecordFile;
+
+// Results of RecordFile::heap_open and RecordFile::open.
+inline constexpr int32_t HEAP_OPEN_OK = 7;
+inline constexpr int32_t HEAP_OPEN_FAILED = 12;     // the file could not be opened
+inline constexpr int32_t HEAP_OPEN_BAD_HEADER = 17; // the heap header is wrong (the file is closed)
+inline constexpr int32_t RECORD_OPEN_OK = 8;
+inline constexpr int32_t RECORD_OPEN_FAILED = 13;
+inline constexpr int32_t RECORD_OPEN_BAD_HEADER = 18; // the heap or record header is wrong
+
+inline constexpr uint16_t HEAP_MAGIC = 0xFA9E;
+inline constexpr uint16_t RECORD_MAGIC = 0xBCF1;
+inline constexpr uint8_t BLOCK_FREE = 0xC3;
+inline constexpr uint8_t BLOCK_USED = 0xE9;
+inline constexpr int32_t HEAP_HEADER_SIZE = 10;
+inline constexpr int32_t BLOCK_HEADER_SIZE = 17;
+inline constexpr int32_t RECORD_HEADER_SIZE = 10;
+// A block is split only when more than this many bytes would be left over.
+inline constexpr int32_t BLOCK_SPLIT_SPARE = 57;
+
+// The 17-byte header in front of every block of the heap.
+struct BlockHeader {
+    uint8_t state = 0;
+    int32_t used = 0;
+    int32_t capacity = 0;
+    int32_t next = 0;     // position of the next block, 0 for the last
+    int32_t previous = 0; // position of the previous block, 0 for the first
+};
+
+// The archive face of a RecordFile: values are stored as typed entries of the record being written, and
+// loaded from the record read last. Its state is the RecordFile's reader and writer state.
+class RecordFileArchive : public SettingsArchive {
+public:
+    explicit RecordFileArchive(RecordFile& file) : m_file(file) {}
+
+    bool exchange(const char* name, Var& value) override;
+    bool group_enter(const char* name) override;
+    void group_leave() override;
+
+    // Loading: the named value of the current table into value; false when missing or nothing is loaded.
+    bool value_read(const char* name, Var& value);
+
+    // Entry writers: one entry of the table being written. A count <= 0 writes nothing and succeeds; an
+    // empty name is refused (false), since a reader refuses the whole table for it.
+    bool int8_array_write(const char* name, const int8_t* elements, int32_t count);
+    bool uint8_array_write(const char* name, const uint8_t* elements, int32_t count);
+    bool int16_array_write(const char* name, const int16_t* elements, int32_t count);
+    bool uint16_array_write(const char* name, const uint16_t* elements, int32_t count);
+    bool int32_array_write(const char* name, const int32_t* elements, int32_t count);
+    bool float_array_write(const char* name, const float* elements, int32_t count);
+    bool double_array_write(const char* name, const double* elements, int32_t count);
+    bool string_array_write(const char* name, const String* elements, int32_t count);
+    // The name (cut to 255 bytes), the type code with bit 7 when count is 1, else the code and the count.
+    bool entry_header_write(const char* name, int32_t type, int32_t count);
+
+private:
+    bool fixed_array_write(const char* name, int32_t type, const void* elements, int32_t count);
+
+    RecordFile& m_file;
+};
+
+// A disk file of numbered records, each a serialised table of named, typed values (which may nest
+// tables). The file is a heap of blocks chained in file order, allocated first fit, split and merged;
+// a record is written at the end of the heap and then moved into the first free block that fits. All
+// integers on disk are little-endian; positions are absolute 32-bit offsets, 0 meaning none.
+//
+// Failures are results: every operation on a closed file, on a block header that does not validate or
+// on bytes that do not parse returns false or 0 and repairs nothing. Reading never allocates more than
+// the file can hold. When a record is rewritten, its old block stays in place until the new table is
+// complete, so a failed write leaves the old record readable.
+class RecordFile : public FileObject {
+public:
+    RecordFile();
+    ~RecordFile() override;
+
+    RecordFileArchive& archive() { return m_archive; }
+
+    // ---- Heap level ----
+    bool heap_create(const String& path);
+    bool heap_init();
+    int32_t heap_open(const String& path, bool read_only);
+    bool heap_header_check();
+    bool heap_header_write();
+    // position -1 reads (writes) at the current position; 0 or another negative position fails.
+    bool block_header_read(BlockHeader& header, int32_t position);
+    bool block_header_write(const BlockHeader& header, int32_t position);
+    static bool block_is_used(const BlockHeader& header) { return header.state != BLOCK_FREE; }
+    int32_t block_allocate(int32_t n);
+    bool block_free(int32_t data_position);
+    int32_t block_resize(int32_t data_position, int32_t n);
+    bool block_split(BlockHeader& header, int32_t position);
+    int32_t block_open_end();
+    bool block_close_end(int32_t end);
+    int32_t block_relocate(int32_t data_position);
+    // The block's used bytes into data; false for a bad header. An empty block gives an empty data.
+    bool block_data_read(int32_t data_position, String& data);
+    int32_t block_allocate_write(int32_t n, const void* data);
+    int32_t first_data_position() const;
+    bool first_data_seek();
+
+    int32_t heap_first_block() const { return m_first_block; }
+    int32_t heap_last_block() const { return m_last_block; }
+
+    // ---- Record level ----
+    bool create(const String& path);
+    bool records_init();
+    int32_t open(const String& path, bool read_only);
+    bool record_header_read();
+    bool record_header_write();
+    // Closes the file and empties the loaded table and every reader and writer stack; false when the
+    // file object could not finish its close.
+    bool close();
+    int32_t record_count() const { return m_record_count; }
+    int32_t index_position() const { return m_index_position; }
+
+    bool record_read(int32_t n);
+    bool record_begin(int32_t n);
+    bool record_end();
+    bool record_free(int32_t n);
+    // One serialised table at the current position of the file.
+    bool table_read(GlobTable& table);
+
+    // The loaded record and the reader's current table (null when nothing is loaded).
+    GlobTable& loaded_table() { return m_loaded; }
+    GlobTable* current_table() const { return m_current_table; }
+
+    // ---- Groups ----
+    bool group_write_begin(const char* name);
+    bool table_write_begin();
+    bool table_write_end();
+    bool group_write_end();
+    bool group_read_enter(const char* name);
+    void group_read_leave();
+
+private:
+    friend class RecordFileArchive;
+
+    // Record writing goes through a buffer that is flushed to the file in large pieces; these keep the
+    // current position and the placeholders whether the bytes are still buffered or already written.
+    bool record_bytes_write(const void* bytes, int32_t n);
+    bool record_bytes_flush();
+    bool record_int32_patch(int32_t position, int32_t value);
+    int32_t record_write_position() { return m_record_writing ? m_write_base + m_write_buffer.length() : tell(); }
+    void writer_state_reset();
+    void reader_state_reset();
+    bool header_state_write(int32_t position, uint8_t state);
+    bool block_header_read_valid(BlockHeader& header, int32_t position, bool need_used);
+    // A position a block header may occupy: past the heap header and inside 32-bit offsets.
+    bool position_plausible(int64_t position) const;
+
+    RecordFileArchive m_archive;
+    uint16_t m_heap_magic = 0;
+    int32_t m_first_block = 0;
+    int32_t m_last_block = 0;
+    uint16_t m_record_magic = 0;
+    int32_t m_index_position = 0;
+    int32_t m_record_count = 0;
+
+    // Reader state.
+    GlobTable m_loaded;
+    GlobTable* m_current_table = nullptr;
+    FlatVector<GlobTable*> m_table_stack;
+    GlobTableArray* m_current_group = nullptr;
+    FlatVector<GlobTableArray*> m_group_stack;
+    int32_t m_table_number = 0;
+    FlatVector<int32_t> m_table_number_stack;
+
+    // Writer state.
+    bool m_record_writing = false;
+    int32_t m_record_number = 0;
+    int32_t m_replaced_data_position = 0; // the old block of the record being rewritten, freed at the end
+    int32_t m_entry_count = 0;
+    FlatVector<int32_t> m_entry_count_stack;
+    FlatVector<int32_t> m_entry_placeholder_stack;
+    int32_t m_table_count = 0;
+    FlatVector<int32_t> m_table_count_stack;
+    FlatVector<int32_t> m_table_placeholder_stack;
+    int32_t m_record_start = 0;
+    int32_t m_write_base = 0; // file position of the first buffered byte
+    String m_write_buffer;
+};

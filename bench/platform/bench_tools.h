@@ -1,16 +1,15 @@
 #pragma once
 
+#include "framework/core/string.h"
+
 #include <fcntl.h>
+#include <filesystem>
 #include <spawn.h>
 #include <stdlib.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <filesystem>
-#include <string>
 #include <vector>
-
-#include "framework/core/string.h"
 
 extern char** environ;
 

@@ -1,14 +1,13 @@
 // Copying a 1 GB file: file_copy_wide (through a temporary file beside the target, renamed into
 // place) against cp(1) on the same file in the same folder.
-#include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <string>
-#include <vector>
-
 #include "bench/platform/bench_tools.h"
 #include "framework/platform/file_operations.h"
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -54,7 +53,7 @@ void copy_with_cp(benchmark::State& state)
     std::string source = folder().path() + "/source.bin";
     std::string target = folder().path() + "/copy.bin";
     for (auto _ : state) {
-        if (!bench_run({"cp", source, target}))
+        if (!bench_run({ "cp", source, target }))
             state.SkipWithError("cp failed");
         state.PauseTiming();
         unlink(target.c_str());

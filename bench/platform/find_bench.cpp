@@ -1,21 +1,20 @@
 // Finding every file under a generated tree of 100,000 files in 5,000 folders: the recursive scan
 // (names, attributes, sizes and times of every entry) against find(1) listing the same files.
-#include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <string>
-
 #include "bench/platform/bench_tools.h"
 #include "framework/containers/deque.h"
 #include "framework/platform/file_finder.h"
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int TOP_FOLDERS = 50;
 constexpr int FOLDERS_EACH = 100; // 50 x 100 = 5,000 folders that hold files
-constexpr int FILES_EACH = 20;    // 5,000 x 20 = 100,000 files
+constexpr int FILES_EACH = 20; // 5,000 x 20 = 100,000 files
 
 const BenchFolder& tree()
 {
@@ -66,14 +65,14 @@ void list_every_file(benchmark::State& state)
 void find_type_f(benchmark::State& state)
 {
     for (auto _ : state)
-        if (!bench_run({"find", tree().path(), "-type", "f"}))
+        if (!bench_run({ "find", tree().path(), "-type", "f" }))
             state.SkipWithError("find failed");
 }
 
 void find_with_sizes_and_times(benchmark::State& state)
 {
     for (auto _ : state)
-        if (!bench_run({"find", tree().path(), "-type", "f", "-printf", "%s %T@ %p\n"}))
+        if (!bench_run({ "find", tree().path(), "-type", "f", "-printf", "%s %T@ %p\n" }))
             state.SkipWithError("find failed");
 }
 

@@ -1,10 +1,11 @@
 #include "framework/platform/directory.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
+#include "framework/core/code_page.h"
+#include "framework/platform/file_finder.h"
+#include "framework/platform/file_operations.h"
+#include "framework/platform/last_error.h"
+#include "framework/platform/path.h"
+#include "framework/platform/path_internal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,15 +13,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 #include <vector>
-
-#include "framework/core/code_page.h"
-#include "framework/platform/file_finder.h"
-#include "framework/platform/file_operations.h"
-#include "framework/platform/last_error.h"
-#include "framework/platform/path.h"
-#include "framework/platform/path_internal.h"
 
 using namespace path_detail;
 
@@ -52,9 +51,8 @@ bool is_root(const String& path)
 
 void sleep_ms(int milliseconds)
 {
-    struct timespec pause = {milliseconds / 1000, long(milliseconds % 1000) * 1000000L};
-    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-    }
+    struct timespec pause = { milliseconds / 1000, long(milliseconds % 1000) * 1000000L };
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) { }
 }
 
 // Removes a folder, waiting up to 2 seconds while it is reported not empty (a scanner or indexer may
@@ -75,9 +73,9 @@ bool remove_with_wait(const String& path, bool pump)
 // The folders of the system itself that a tree deletion must never touch.
 bool is_system_folder(const String& path)
 {
-    static const char16_t* const FOLDERS[] = {u"/", u"/bin", u"/boot", u"/dev", u"/etc", u"/lib", u"/lib64",
-                                              u"/opt", u"/proc", u"/sbin", u"/sys", u"/usr", u"/usr/bin",
-                                              u"/usr/lib", u"/usr/local", u"/usr/share", u"/var", u"/home"};
+    static const char16_t* const FOLDERS[]
+        = { u"/", u"/bin", u"/boot", u"/dev", u"/etc", u"/lib", u"/lib64", u"/opt", u"/proc", u"/sbin",
+              u"/sys", u"/usr", u"/usr/bin", u"/usr/lib", u"/usr/local", u"/usr/share", u"/var", u"/home" };
     for (const char16_t* folder : FOLDERS)
         if (path_equals_wide(path, String(folder)))
             return true;
@@ -102,7 +100,8 @@ std::string unescape_mount_field(const std::string& field)
 {
     std::string out;
     for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() + 0 && isdigit(static_cast<unsigned char>(field[i + 1]))) {
+        if (field[i] == '\\' && i + 3 < field.size() + 0
+            && isdigit(static_cast<unsigned char>(field[i + 1]))) {
             out.push_back(char(std::stoi(field.substr(i + 1, 3), nullptr, 8)));
             i += 3;
         } else {
@@ -114,8 +113,8 @@ std::string unescape_mount_field(const std::string& field)
 
 bool is_network_type(const std::string& type)
 {
-    return type == "nfs" || type == "nfs4" || type == "cifs" || type == "smb3" || type == "smbfs" ||
-           type == "fuse.sshfs" || type == "9p" || type == "afs" || type == "ceph" || type == "glusterfs";
+    return type == "nfs" || type == "nfs4" || type == "cifs" || type == "smb3" || type == "smbfs"
+        || type == "fuse.sshfs" || type == "9p" || type == "afs" || type == "ceph" || type == "glusterfs";
 }
 
 bool is_real_file_system(const MountEntry& entry)
@@ -148,8 +147,8 @@ std::vector<MountEntry> mounts_read()
             continue;
         // A later mount on the same point hides the earlier one.
         out.erase(std::remove_if(out.begin(), out.end(),
-                                 [&](const MountEntry& e) { return e.mount_point == entry.mount_point; }),
-                  out.end());
+                      [&](const MountEntry& e) { return e.mount_point == entry.mount_point; }),
+            out.end());
         out.push_back(entry);
     }
     fclose(file);
@@ -406,7 +405,7 @@ int32_t directory_move_wide(const String& source, const String& target, uint32_t
             file_scan_messages_pump();
     }
     std::sort(folders.begin(), folders.end(),
-              [](const String& a, const String& b) { return a.length_wide() > b.length_wide(); });
+        [](const String& a, const String& b) { return a.length_wide() > b.length_wide(); });
     for (const String& folder : folders)
         if (!remove_with_wait(folder, !(options & 8)))
             failed = true;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/containers/deque.h"
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 // Folders, and the "drives" of this system: the mount points of real file systems (block devices and
 // network file systems), named by their paths.

@@ -1,21 +1,20 @@
 #include "framework/platform/file_finder.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <atomic>
-#include <cstring>
-#include <string>
-#include <vector>
-
 #include "framework/core/code_page.h"
 #include "framework/platform/directory.h"
 #include "framework/platform/file_object.h"
 #include "framework/platform/last_error.h"
 #include "framework/platform/path.h"
 #include "framework/platform/path_internal.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
 
 // The finder reads a directory stream and reports the entries whose names match the pattern's name
 // part, with their attributes, sizes and times from one statx call each. The scans build on it: one
@@ -26,7 +25,7 @@ using namespace path_detail;
 
 namespace {
 
-std::atomic<MessagePumpHook> g_pump{nullptr};
+std::atomic<MessagePumpHook> g_pump { nullptr };
 
 char ascii_lower(char c)
 {
@@ -160,7 +159,8 @@ bool FileFinder::find_first_wide(const String& pattern_given, FileInfoW* entry)
     String name = path_file_name_get_wide(pattern);
     std::string native_directory;
     std::string native_name;
-    if (!native_of(m_directory_wide, native_directory) || !native_of(name, native_name) || native_name.empty()) {
+    if (!native_of(m_directory_wide, native_directory) || !native_of(name, native_name)
+        || native_name.empty()) {
         last_error_set(ERROR_INVALID_NAME);
         return false;
     }
@@ -172,7 +172,8 @@ bool FileFinder::find_first_wide(const String& pattern_given, FileInfoW* entry)
     assign_narrow(m_name_pattern, native_name);
     DIR* dir = opendir(native_directory.c_str());
     if (!dir) {
-        last_error_set(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : last_error_from_errno(errno));
+        last_error_set(
+            errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : last_error_from_errno(errno));
         return false;
     }
     m_dir = dir;
@@ -210,11 +211,12 @@ bool FileFinder::next_entry(FileInfoW& out)
         if (!name_is_reportable(name))
             continue;
         if (!m_pattern_matches_all) {
-            bool matched = m_pattern_has_wildcards ? wildcard_match(pattern, name) : strcmp(pattern, name) == 0;
+            bool matched
+                = m_pattern_has_wildcards ? wildcard_match(pattern, name) : strcmp(pattern, name) == 0;
             // "name.*" also matches a name without an extension.
             size_t pattern_length = size_t(m_name_pattern.length());
-            if (!matched && m_pattern_has_wildcards && pattern_length > 2 && !strchr(name, '.') &&
-                strcmp(pattern + pattern_length - 2, ".*") == 0) {
+            if (!matched && m_pattern_has_wildcards && pattern_length > 2 && !strchr(name, '.')
+                && strcmp(pattern + pattern_length - 2, ".*") == 0) {
                 std::string shorter(pattern, pattern_length - 2);
                 matched = wildcard_match(shorter.c_str(), name);
             }
@@ -353,7 +355,8 @@ int64_t scan(const String& pattern_given, Deque<FileInfoW>& entries, uint32_t fl
     if (!(flags & SCAN_APPEND))
         entries.clear();
     String pattern(pattern_given);
-    if (pattern.length_wide() >= 3 && String(pattern.data_wide() + pattern.length_wide() - 3).equals_wcstr_nocase(u" /s")) {
+    if (pattern.length_wide() >= 3
+        && String(pattern.data_wide() + pattern.length_wide() - 3).equals_wcstr_nocase(u" /s")) {
         pattern.remove_end_wide(3);
         flags |= SCAN_RECURSIVE;
     }
@@ -385,7 +388,8 @@ int64_t scan(const String& pattern_given, Deque<FileInfoW>& entries, uint32_t fl
         bool is_directory = slot->is_directory();
         if (is_directory && matches_all && (flags & SCAN_RECURSIVE))
             subdirectories.push_back(slot->name);
-        if (is_directory ? !(flags & (SCAN_DIRECTORIES | SCAN_ONLY_DIRECTORIES)) : (flags & SCAN_ONLY_DIRECTORIES))
+        if (is_directory ? !(flags & (SCAN_DIRECTORIES | SCAN_ONLY_DIRECTORIES))
+                         : (flags & SCAN_ONLY_DIRECTORIES))
             continue;
         if (!is_directory && (flags & SCAN_SKIP_SHELL_FILES) && is_shell_file(slot->name))
             continue;
@@ -503,8 +507,8 @@ int64_t directory_scan(const String& pattern, Deque<FileInfo>& entries, uint32_t
     return scan_narrow(pattern, entries, flags, ScanFilter());
 }
 
-int64_t directory_scan_filtered_wide(const String& pattern, Deque<FileInfoW>& entries, uint32_t flags,
-                                     FileFilterWide filter, void* user)
+int64_t directory_scan_filtered_wide(
+    const String& pattern, Deque<FileInfoW>& entries, uint32_t flags, FileFilterWide filter, void* user)
 {
     ScanFilter chosen;
     chosen.wide = filter;
@@ -522,8 +526,8 @@ int64_t directory_list(const String& pattern, Deque<String>& names, uint32_t fla
     return list(pattern, names, flags, ScanFilter(), false);
 }
 
-int64_t directory_list_filtered(const String& pattern, Deque<String>& names, uint32_t flags, FileFilterNarrow filter,
-                                void* user)
+int64_t directory_list_filtered(
+    const String& pattern, Deque<String>& names, uint32_t flags, FileFilterNarrow filter, void* user)
 {
     ScanFilter chosen;
     chosen.narrow = filter;
@@ -531,8 +535,8 @@ int64_t directory_list_filtered(const String& pattern, Deque<String>& names, uin
     return list(pattern, names, flags, chosen, false);
 }
 
-int64_t directory_list_filtered_wide(const String& pattern, Deque<String>& names, uint32_t flags,
-                                     FileFilterWide filter, void* user)
+int64_t directory_list_filtered_wide(
+    const String& pattern, Deque<String>& names, uint32_t flags, FileFilterWide filter, void* user)
 {
     ScanFilter chosen;
     chosen.wide = filter;
@@ -540,20 +544,21 @@ int64_t directory_list_filtered_wide(const String& pattern, Deque<String>& names
     return list(pattern, names, flags, chosen, true);
 }
 
-int64_t directory_files_list(const String& directory, Deque<String>& names, uint32_t flags, FileFilterNarrow filter,
-                             void* user)
+int64_t directory_files_list(
+    const String& directory, Deque<String>& names, uint32_t flags, FileFilterNarrow filter, void* user)
 {
     if (directory.is_empty())
         return -1;
     return directory_list_filtered(path_join(directory, String("*.*")), names, flags, filter, user);
 }
 
-int64_t directory_files_list_wide(const String& directory, Deque<String>& names, uint32_t flags,
-                                  FileFilterWide filter, void* user)
+int64_t directory_files_list_wide(
+    const String& directory, Deque<String>& names, uint32_t flags, FileFilterWide filter, void* user)
 {
     if (directory.is_empty())
         return -1;
-    return directory_list_filtered_wide(path_join_wide(directory, String(u"*.*")), names, flags, filter, user);
+    return directory_list_filtered_wide(
+        path_join_wide(directory, String(u"*.*")), names, flags, filter, user);
 }
 
 void name_list_expand_directories_wide(Deque<String>& names, uint32_t flags)
@@ -586,8 +591,8 @@ void name_list_expand_directories(Deque<String>& names, uint32_t flags)
     }
 }
 
-int64_t directory_list_relative_wide(const String& directory, const String& pattern, Deque<String>& names,
-                                     uint32_t flags)
+int64_t directory_list_relative_wide(
+    const String& directory, const String& pattern, Deque<String>& names, uint32_t flags)
 {
     if (directory.is_empty() || pattern.is_empty())
         return -1;
@@ -611,7 +616,8 @@ int64_t directory_list_relative_wide(const String& directory, const String& patt
             names.add(marked);
         }
         int32_t before = names.count();
-        int64_t sub_total = directory_list_relative_wide(path_join_wide(directory, sub), pattern, names, flags);
+        int64_t sub_total
+            = directory_list_relative_wide(path_join_wide(directory, sub), pattern, names, flags);
         if (sub_total > 0)
             total += sub_total;
         for (int32_t i = before; i < names.count(); ++i) {
@@ -666,5 +672,11 @@ void sort_names_by_date(Deque<String>& names, bool ascending, bool wide)
 
 } // namespace
 
-void name_list_sort_by_date(Deque<String>& names, bool ascending) { sort_names_by_date(names, ascending, false); }
-void name_list_sort_by_date_wide(Deque<String>& names, bool ascending) { sort_names_by_date(names, ascending, true); }
+void name_list_sort_by_date(Deque<String>& names, bool ascending)
+{
+    sort_names_by_date(names, ascending, false);
+}
+void name_list_sort_by_date_wide(Deque<String>& names, bool ascending)
+{
+    sort_names_by_date(names, ascending, true);
+}

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/containers/deque.h"
 #include "framework/containers/element_traits.h"
 #include "framework/core/string.h"
 #include "framework/platform/file_time.h"
+
+#include <cstdint>
 
 // One directory entry: the file attributes (FILE_ATTRIBUTE_DIRECTORY 0x10, FILE_ATTRIBUTE_READONLY 0x1,
 // FILE_ATTRIBUTE_HIDDEN 0x2 for dot names, else FILE_ATTRIBUTE_NORMAL), the size, the name (or the full
@@ -24,8 +24,7 @@ struct FileInfo {
     bool is_directory() const { return attributes & 0x10; }
 };
 
-struct FileInfoW : FileInfo {
-};
+struct FileInfoW : FileInfo { };
 
 CONTAINER_ELEMENT_NAME(FileInfo, "struct FileInfo");
 CONTAINER_ELEMENT_NAME(FileInfoW, "struct FileInfoW");
@@ -112,7 +111,7 @@ private:
     String m_directory;
     String m_directory_wide;
     String m_native_directory; // the folder as the system takes it
-    String m_name_pattern;     // UTF-8
+    String m_name_pattern; // UTF-8
     bool m_pattern_has_wildcards = false;
     bool m_pattern_matches_all = false;
     FileFilterNarrow m_filter_narrow = nullptr;
@@ -128,24 +127,24 @@ bool file_info_get_wide(const String& path, FileInfoW& entry, bool utc);
 // Total size of the reported entries, or -2 when a filter aborted.
 int64_t directory_scan(const String& pattern, Deque<FileInfo>& entries, uint32_t flags);
 int64_t directory_scan_wide(const String& pattern, Deque<FileInfoW>& entries, uint32_t flags);
-int64_t directory_scan_filtered_wide(const String& pattern, Deque<FileInfoW>& entries, uint32_t flags,
-                                     FileFilterWide filter, void* user);
+int64_t directory_scan_filtered_wide(
+    const String& pattern, Deque<FileInfoW>& entries, uint32_t flags, FileFilterWide filter, void* user);
 int64_t directory_list(const String& pattern, Deque<String>& names, uint32_t flags);
 int64_t directory_list_wide(const String& pattern, Deque<String>& names, uint32_t flags);
-int64_t directory_list_filtered(const String& pattern, Deque<String>& names, uint32_t flags, FileFilterNarrow filter,
-                                void* user);
-int64_t directory_list_filtered_wide(const String& pattern, Deque<String>& names, uint32_t flags,
-                                     FileFilterWide filter, void* user);
-int64_t directory_files_list(const String& directory, Deque<String>& names, uint32_t flags, FileFilterNarrow filter,
-                             void* user);
-int64_t directory_files_list_wide(const String& directory, Deque<String>& names, uint32_t flags,
-                                  FileFilterWide filter, void* user);
+int64_t directory_list_filtered(
+    const String& pattern, Deque<String>& names, uint32_t flags, FileFilterNarrow filter, void* user);
+int64_t directory_list_filtered_wide(
+    const String& pattern, Deque<String>& names, uint32_t flags, FileFilterWide filter, void* user);
+int64_t directory_files_list(
+    const String& directory, Deque<String>& names, uint32_t flags, FileFilterNarrow filter, void* user);
+int64_t directory_files_list_wide(
+    const String& directory, Deque<String>& names, uint32_t flags, FileFilterWide filter, void* user);
 void name_list_expand_directories(Deque<String>& names, uint32_t flags);
 void name_list_expand_directories_wide(Deque<String>& names, uint32_t flags);
 // Every file below a folder as a path relative to it; flags 1 lists folders too (with a trailing
 // '/'), 2 stays at the top level. The total size, -1 for an empty argument.
-int64_t directory_list_relative_wide(const String& directory, const String& pattern, Deque<String>& names,
-                                     uint32_t flags);
+int64_t directory_list_relative_wide(
+    const String& directory, const String& pattern, Deque<String>& names, uint32_t flags);
 void file_info_list_sort_by_date(Deque<FileInfo>& entries, bool ascending);
 void name_list_sort_by_date(Deque<String>& names, bool ascending);
 void name_list_sort_by_date_wide(Deque<String>& names, bool ascending);

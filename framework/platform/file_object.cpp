@@ -1,16 +1,5 @@
 #include "framework/platform/file_object.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstring>
-#include <ctime>
-#include <string>
-
 #include "framework/core/code_page.h"
 #include "framework/core/fatal_error.h"
 #include "framework/platform/file_operations.h"
@@ -18,6 +7,16 @@
 #include "framework/platform/last_error.h"
 #include "framework/platform/path.h"
 #include "framework/platform/path_internal.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Opening, in order: the name by its name mode, both forms of it, the system open, the sharing
 // check through open-file-description locks, the retries, and the result code of a failure.
@@ -64,36 +63,46 @@ bool byte_held_by_other(int fd, off_t offset)
 
 void sleep_ms(int milliseconds)
 {
-    struct timespec pause = {milliseconds / 1000, long(milliseconds % 1000) * 1000000L};
-    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-    }
+    struct timespec pause = { milliseconds / 1000, long(milliseconds % 1000) * 1000000L };
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) { }
 }
 
 int32_t result_from_error(uint32_t error, const String& path_wide, bool write_access)
 {
     switch (error) {
-    case ERROR_FILE_NOT_FOUND: return FILE_ERROR_NOT_FOUND;
-    case ERROR_PATH_NOT_FOUND: return FILE_ERROR_DIRECTORY_MISSING;
-    case ERROR_TOO_MANY_OPEN_FILES: return FILE_ERROR_TOO_MANY_OPEN;
+    case ERROR_FILE_NOT_FOUND:
+        return FILE_ERROR_NOT_FOUND;
+    case ERROR_PATH_NOT_FOUND:
+        return FILE_ERROR_DIRECTORY_MISSING;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return FILE_ERROR_TOO_MANY_OPEN;
     case ERROR_ACCESS_DENIED: {
         int32_t code = write_access && file_is_read_only_wide(path_wide) ? FILE_ERROR_READ_ONLY
-                                                                          : FILE_ERROR_ACCESS_DENIED;
+                                                                         : FILE_ERROR_ACCESS_DENIED;
         last_error_set(ERROR_ACCESS_DENIED);
         return code;
     }
-    case ERROR_INVALID_DRIVE: return FILE_ERROR_NO_DRIVE;
-    case ERROR_NOT_READY: return FILE_ERROR_NOT_READY;
-    case ERROR_SHARING_VIOLATION: return FILE_ERROR_LOCKED;
+    case ERROR_INVALID_DRIVE:
+        return FILE_ERROR_NO_DRIVE;
+    case ERROR_NOT_READY:
+        return FILE_ERROR_NOT_READY;
+    case ERROR_SHARING_VIOLATION:
+        return FILE_ERROR_LOCKED;
     case ERROR_REM_NOT_LIST:
     case ERROR_BAD_NETPATH:
     case ERROR_NETNAME_DELETED:
     case ERROR_NETWORK_ACCESS_DENIED:
     case ERROR_BAD_NET_NAME:
-    case ERROR_NO_NET_OR_BAD_PATH: return FILE_ERROR_NETWORK_PATH;
-    case ERROR_FILE_EXISTS: return FILE_ERROR_EXISTS;
-    case ERROR_INVALID_PARAMETER: return FILE_ERROR_INVALID_PARAMETER;
-    case ERROR_INVALID_NAME: return FILE_ERROR_INVALID_NAME;
-    default: return FILE_ERROR_UNKNOWN;
+    case ERROR_NO_NET_OR_BAD_PATH:
+        return FILE_ERROR_NETWORK_PATH;
+    case ERROR_FILE_EXISTS:
+        return FILE_ERROR_EXISTS;
+    case ERROR_INVALID_PARAMETER:
+        return FILE_ERROR_INVALID_PARAMETER;
+    case ERROR_INVALID_NAME:
+        return FILE_ERROR_INVALID_NAME;
+    default:
+        return FILE_ERROR_UNKNOWN;
     }
 }
 
@@ -164,7 +173,8 @@ int32_t FileObject::open(const String& path, uint32_t flags, uint32_t attributes
     if (result != FILE_OK) {
         m_error_text = file_error_text(result);
         if (flags & FILE_REQUIRED)
-            fatal_error_raise("Failed to open required file:\r\n%s\r\n\r\n%s", m_path.data(), m_error_text.data());
+            fatal_error_raise(
+                "Failed to open required file:\r\n%s\r\n\r\n%s", m_path.data(), m_error_text.data());
     }
     return result;
 }
@@ -185,8 +195,9 @@ bool FileObject::sharing_locks_take(bool want_read, bool want_write, bool share_
         fd = m_lock_handle;
     }
     // Announce first, then look: two opens racing each other both see the conflict.
-    if ((want_read && !lock_byte(fd, SHARE_READING)) || (want_write && !lock_byte(fd, SHARE_WRITING)) ||
-        (!share_read && !lock_byte(fd, SHARE_DENY_READ)) || (!share_write && !lock_byte(fd, SHARE_DENY_WRITE)))
+    if ((want_read && !lock_byte(fd, SHARE_READING)) || (want_write && !lock_byte(fd, SHARE_WRITING))
+        || (!share_read && !lock_byte(fd, SHARE_DENY_READ))
+        || (!share_write && !lock_byte(fd, SHARE_DENY_WRITE)))
         return errno != EAGAIN; // a file system without locks shares everything
     if (want_read && byte_held_by_other(fd, SHARE_DENY_READ))
         return false;
@@ -204,7 +215,8 @@ int32_t FileObject::open_handle(const String& path, uint32_t flags, uint32_t att
     close();
     uint32_t name_mode = flags & FILE_NAME_MODE_MASK;
     bool wide = (flags & FILE_WIDE_PATH) != 0;
-    bool empty = wide ? path.length_wide() == 0 || path.wide_at(0) == 0 : path.length() == 0 || path.byte_at(0) == 0;
+    bool empty
+        = wide ? path.length_wide() == 0 || path.wide_at(0) == 0 : path.length() == 0 || path.byte_at(0) == 0;
     if (name_mode != FILE_NAME_TEMP && empty) {
         last_error_set(ERROR_INVALID_NAME);
         return FILE_ERROR_INVALID_NAME;
@@ -274,7 +286,8 @@ int32_t FileObject::open_handle(const String& path, uint32_t flags, uint32_t att
         struct stat info;
         // The owner-write bit is the read-only attribute; it is checked here because the system lets
         // a privileged process write anyway.
-        if (want_write && stat(native.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && !(info.st_mode & S_IWUSR)) {
+        if (want_write && stat(native.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)
+            && !(info.st_mode & S_IWUSR)) {
             error = ERROR_ACCESS_DENIED;
         } else {
             mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
@@ -285,8 +298,8 @@ int32_t FileObject::open_handle(const String& path, uint32_t flags, uint32_t att
                 error = ERROR_ACCESS_DENIED;
             } else if (!sharing_locks_take(want_read, want_write, share_read, share_write)) {
                 error = ERROR_SHARING_VIOLATION;
-            } else if (disposition == FILE_CREATE_ALWAYS && S_ISREG(info.st_mode) && info.st_size > 0 &&
-                       ftruncate(m_handle, 0) != 0) {
+            } else if (disposition == FILE_CREATE_ALWAYS && S_ISREG(info.st_mode) && info.st_size > 0
+                && ftruncate(m_handle, 0) != 0) {
                 error = last_error_from_errno(errno);
             }
             if (error != ERROR_SUCCESS && m_handle >= 0) {
@@ -569,8 +582,8 @@ bool FileObject::read_line(String& line, int32_t maximum)
         // The break ends the piece: its partner may be the first byte of the next one.
         if (n == LINE_PIECE && maximum > LINE_PIECE && remaining > LINE_PIECE) {
             uint8_t last = line.byte_at(line.length() - 1);
-            bool single = line.length() - 1 == piece_start ||
-                          line.byte_at(line.length() - 2) != (last == '\r' ? '\n' : '\r');
+            bool single = line.length() - 1 == piece_start
+                || line.byte_at(line.length() - 2) != (last == '\r' ? '\n' : '\r');
             if ((last == '\r' || last == '\n') && single) {
                 uint8_t extra;
                 if (!read_bytes(&extra, 1))
@@ -793,8 +806,7 @@ bool FileObject::memory_store()
 bool FileObject::info_get(FileInformation& info)
 {
     struct statx extended;
-    if (m_handle < 0 ||
-        statx(m_handle, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &extended) != 0)
+    if (m_handle < 0 || statx(m_handle, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &extended) != 0)
         return false;
     info.attributes = S_ISDIR(extended.stx_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
     if (!(extended.stx_mode & S_IWUSR))
@@ -808,8 +820,8 @@ bool FileObject::info_get(FileInformation& info)
     info.accessed = filetime_from_unix(extended.stx_atime.tv_sec, extended.stx_atime.tv_nsec);
     info.modified = filetime_from_unix(extended.stx_mtime.tv_sec, extended.stx_mtime.tv_nsec);
     info.created = (extended.stx_mask & STATX_BTIME)
-                       ? filetime_from_unix(extended.stx_btime.tv_sec, extended.stx_btime.tv_nsec)
-                       : info.modified;
+        ? filetime_from_unix(extended.stx_btime.tv_sec, extended.stx_btime.tv_nsec)
+        : info.modified;
     return true;
 }
 
@@ -851,9 +863,9 @@ bool FileObject::time_set(const FileTime* accessed, const FileTime* modified, bo
     int64_t seconds;
     int64_t nanoseconds;
     if (accessed && filetime_to_unix(*accessed, seconds, nanoseconds))
-        times[0] = {time_t(seconds), long(nanoseconds)};
+        times[0] = { time_t(seconds), long(nanoseconds) };
     if (modified && filetime_to_unix(*modified, seconds, nanoseconds))
-        times[1] = {time_t(seconds), long(nanoseconds)};
+        times[1] = { time_t(seconds), long(nanoseconds) };
     if (futimens(m_handle, times) != 0) {
         last_error_set_from_errno();
         return false;
@@ -861,8 +873,14 @@ bool FileObject::time_set(const FileTime* accessed, const FileTime* modified, bo
     return true;
 }
 
-bool FileObject::modified_time_set(const FileTime& time) { return time_set(nullptr, &time, true); }
-bool FileObject::modified_time_set_local(const FileTime& time) { return modified_time_set(filetime_local_to_utc(time)); }
+bool FileObject::modified_time_set(const FileTime& time)
+{
+    return time_set(nullptr, &time, true);
+}
+bool FileObject::modified_time_set_local(const FileTime& time)
+{
+    return modified_time_set(filetime_local_to_utc(time));
+}
 
 bool FileObject::modified_time_set_stamp(const FileStamp& stamp)
 {
@@ -876,8 +894,14 @@ bool FileObject::modified_time_set_stamp_utc(const FileStamp& stamp)
     return file_stamp_to_filetime(stamp, &time) && modified_time_set(time);
 }
 
-bool FileObject::access_time_set(const FileTime& time) { return time_set(&time, nullptr, false); }
-bool FileObject::access_time_set_local(const FileTime& time) { return access_time_set(filetime_local_to_utc(time)); }
+bool FileObject::access_time_set(const FileTime& time)
+{
+    return time_set(&time, nullptr, false);
+}
+bool FileObject::access_time_set_local(const FileTime& time)
+{
+    return access_time_set(filetime_local_to_utc(time));
+}
 
 bool FileObject::access_time_set_stamp(const FileStamp& stamp)
 {
@@ -897,9 +921,18 @@ bool FileObject::creation_time_set(const FileTime&)
     return false;
 }
 
-bool FileObject::creation_time_set_local(const FileTime& time) { return creation_time_set(time); }
-bool FileObject::creation_time_set_stamp(const FileStamp&) { return creation_time_set(FileTime()); }
-bool FileObject::creation_time_set_stamp_utc(const FileStamp&) { return creation_time_set(FileTime()); }
+bool FileObject::creation_time_set_local(const FileTime& time)
+{
+    return creation_time_set(time);
+}
+bool FileObject::creation_time_set_stamp(const FileStamp&)
+{
+    return creation_time_set(FileTime());
+}
+bool FileObject::creation_time_set_stamp_utc(const FileStamp&)
+{
+    return creation_time_set(FileTime());
+}
 
 // ---- Mapping and locks ----
 
@@ -912,7 +945,8 @@ void* FileObject::map(const char*)
     int64_t size = size64();
     if (size <= 0)
         return nullptr;
-    void* view = mmap(nullptr, size_t(size), PROT_READ | (m_map_write ? PROT_WRITE : 0), MAP_SHARED, m_handle, 0);
+    void* view
+        = mmap(nullptr, size_t(size), PROT_READ | (m_map_write ? PROT_WRITE : 0), MAP_SHARED, m_handle, 0);
     if (view == MAP_FAILED) {
         last_error_set_from_errno();
         return nullptr;

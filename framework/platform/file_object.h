@@ -1,37 +1,37 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/containers/flat_vector.h"
 #include "framework/core/byte_stream.h"
 #include "framework/core/memory_stream.h"
 #include "framework/core/string.h"
 #include "framework/platform/file_time.h"
 
+#include <cstdint>
+
 // Flags of FileObject::open.
 enum FileOpenFlags : uint32_t {
-    FILE_OPEN_ALWAYS = 0x0,       // open or create
+    FILE_OPEN_ALWAYS = 0x0, // open or create
     FILE_OPEN_EXISTING = 0x1,
-    FILE_CREATE_NEW = 0x2,        // fails when the file exists
-    FILE_CREATE_ALWAYS = 0x3,     // create or truncate
+    FILE_CREATE_NEW = 0x2, // fails when the file exists
+    FILE_CREATE_ALWAYS = 0x3, // create or truncate
     FILE_DISPOSITION_MASK = 0x3,
     FILE_NO_READ = 0x8,
     FILE_NO_WRITE = 0x10,
-    FILE_REQUIRED = 0x20,         // a failure to open ends the program
-    FILE_RETRY_ONCE = 0x40,       // after the first failure of any kind, wait 150 ms and try again
+    FILE_REQUIRED = 0x20, // a failure to open ends the program
+    FILE_RETRY_ONCE = 0x40, // after the first failure of any kind, wait 150 ms and try again
     FILE_IN_MEMORY = 0x80,
     FILE_SHARE_READ = 0x100,
     FILE_SHARE_WRITE = 0x200,
     FILE_APPEND = 0x400,
     FILE_CLOSE_AFTER_OPEN = 0x800,
     FILE_NO_SHARING_RETRIES = 0x1000,
-    FILE_WIDE_PATH = 0x2000,      // the path argument is UTF-16
+    FILE_WIDE_PATH = 0x2000, // the path argument is UTF-16
     FILE_NAME_MODE_MASK = 0xE0000000,
-    FILE_NAME_TEMP = 0x20000000,            // a new temporary file in the temporary folder
+    FILE_NAME_TEMP = 0x20000000, // a new temporary file in the temporary folder
     FILE_NAME_TEMP_IN_DIRECTORY = 0x40000000, // a new temporary file in the folder given as path
-    FILE_NAME_IN_TEMP = 0x60000000,         // the path is a name inside the temporary folder
-    FILE_NAME_TEMP_BESIDE = 0x80000000,     // a new temporary file in the folder of the path
-    FILE_NAME_TEMP_EXTENSION = 0xA0000000,  // a new temporary file whose extension is the path
+    FILE_NAME_IN_TEMP = 0x60000000, // the path is a name inside the temporary folder
+    FILE_NAME_TEMP_BESIDE = 0x80000000, // a new temporary file in the folder of the path
+    FILE_NAME_TEMP_EXTENSION = 0xA0000000, // a new temporary file whose extension is the path
 };
 
 inline constexpr uint32_t FILE_ATTRIBUTE_READONLY = 0x1;
@@ -44,7 +44,7 @@ inline constexpr uint32_t FILE_FLAG_SEQUENTIAL_SCAN = 0x8000000;
 struct FileInformation {
     uint32_t attributes = 0;
     uint64_t volume_serial = 0; // the device number
-    uint64_t file_index = 0;    // the inode number
+    uint64_t file_index = 0; // the inode number
     int64_t size = 0;
     uint32_t link_count = 0;
     FileTime created;
@@ -104,8 +104,8 @@ public:
     // ---- Reading and positioning ----
     bool read_block(void* buffer, int32_t n);
     bool read_bytes(void* buffer, int32_t n);
-    int32_t read_byte();      // 0..255, or -1
-    int32_t read_u16();       // 0..65535 little-endian, or -1
+    int32_t read_byte(); // 0..255, or -1
+    int32_t read_u16(); // 0..65535 little-endian, or -1
     bool match_u16(uint16_t value);
     bool read_line(String& line, int32_t maximum);
     bool read_all(String& text);

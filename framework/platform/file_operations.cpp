@@ -1,19 +1,5 @@
 #include "framework/platform/file_operations.h"
 
-#include <fcntl.h>
-#include <sys/random.h>
-#include <sys/sendfile.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstring>
-#include <ctime>
-#include <string>
-
 #include "framework/core/code_page.h"
 #include "framework/platform/directory.h"
 #include "framework/platform/file_object.h"
@@ -21,6 +7,19 @@
 #include "framework/platform/last_error.h"
 #include "framework/platform/path.h"
 #include "framework/platform/path_internal.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <string>
+#include <sys/random.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Copies go through a temporary file beside the target (copy_into_place); moves rename and fall
 // back to such a copy across file systems; replacements are one rename; the trash move follows the
@@ -30,7 +29,7 @@ using namespace path_detail;
 
 namespace {
 
-std::atomic<FileFailureHook> g_failure_hook{nullptr};
+std::atomic<FileFailureHook> g_failure_hook { nullptr };
 
 // True when the test hook makes this step fail; the last error is then set.
 bool injected_failure(FileStep step, const String& path_wide)
@@ -89,7 +88,7 @@ uint32_t random_word()
 {
     uint32_t value = 0;
     if (getrandom(&value, sizeof value, 0) != sizeof value) {
-        static std::atomic<uint32_t> counter{0};
+        static std::atomic<uint32_t> counter { 0 };
         value = uint32_t(time(nullptr)) ^ (uint32_t(getpid()) << 16) ^ (counter++ * 2654435761u);
     }
     return value;
@@ -143,8 +142,9 @@ bool copy_bytes(int from, int to, const String& target_wide)
             continue;
         if (n == 0)
             return true;
-        if (kernel_copy && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-                            errno == EBADF)) {
+        if (kernel_copy
+            && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP
+                || errno == EBADF)) {
             kernel_copy = false;
             break;
         }
@@ -182,7 +182,7 @@ bool copy_bytes(int from, int to, const String& target_wide)
 // content until the complete copy takes its name. With fail_if_exists the last step refuses an
 // existing target. Modes follow the source; times follow CopyFile: the modification time is kept.
 bool copy_into_place(const std::string& source, const std::string& target, const String& target_wide,
-                     bool fail_if_exists, bool copy_owner)
+    bool fail_if_exists, bool copy_owner)
 {
     int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (from < 0) {
@@ -226,7 +226,7 @@ bool copy_into_place(const std::string& source, const std::string& target, const
         if (copy_owner && fchown(to, info.st_uid, info.st_gid) != 0) {
             // Ownership follows only where the process may give it away.
         }
-        struct timespec times[2] = {info.st_atim, info.st_mtim};
+        struct timespec times[2] = { info.st_atim, info.st_mtim };
         futimens(to, times);
         // An existing file is about to be replaced: its new content must be on the disk first.
         if (replacing && fsync(to) != 0) {
@@ -239,8 +239,9 @@ bool copy_into_place(const std::string& source, const std::string& target, const
     if (ok && injected_failure(FileStep::CopyCommit, target_wide))
         ok = false;
     if (ok) {
-        int renamed = fail_if_exists ? renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE)
-                                     : rename(temp.c_str(), target.c_str());
+        int renamed = fail_if_exists
+            ? renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE)
+            : rename(temp.c_str(), target.c_str());
         if (renamed != 0) {
             last_error_set_from_errno();
             ok = false;
@@ -353,8 +354,8 @@ bool trash_move(const std::string& native, const String& path_wide)
         if (errno == EXDEV && S_ISREG(info.st_mode)) {
             // Another file system: copy into the trash, then remove the original.
             String destination_wide = wide_of_native(destination.data(), destination.size());
-            ok = copy_into_place(absolute, destination, destination_wide, true, false) &&
-                 (unlink(absolute.c_str()) == 0 || (last_error_set_from_errno(), false));
+            ok = copy_into_place(absolute, destination, destination_wide, true, false)
+                && (unlink(absolute.c_str()) == 0 || (last_error_set_from_errno(), false));
             if (!ok)
                 unlink(destination.c_str());
         } else {
@@ -458,7 +459,10 @@ int32_t file_write_bytes_wide(const String& path, const void* data, int32_t leng
     return write_bytes(path, data, length, FILE_WIDE_PATH);
 }
 
-int32_t file_write_all(const String& path, const String& text) { return file_write_bytes(path, text.data(), text.length()); }
+int32_t file_write_all(const String& path, const String& text)
+{
+    return file_write_bytes(path, text.data(), text.length());
+}
 int32_t file_write_all_wide(const String& path, const String& text)
 {
     return file_write_bytes_wide(path, text.data(), text.length());
@@ -484,7 +488,10 @@ bool file_write_temp_wide(const void* data, int32_t length, String* name)
     return length <= 0 || file.write_block(data, length);
 }
 
-bool file_create_temp(String* name) { return file_write_temp(nullptr, 0, name); }
+bool file_create_temp(String* name)
+{
+    return file_write_temp(nullptr, 0, name);
+}
 
 String temp_file_with_content(const void* data, int32_t length, const char* extension)
 {
@@ -656,8 +663,14 @@ bool file_attribute_switch(const String& path, uint32_t bits, bool on)
     return file_attributes_modify(path, on ? bits : 0, bits);
 }
 
-bool file_read_only_set_wide(const String& path, bool on) { return file_attribute_switch_wide(path, FILE_ATTRIBUTE_READONLY, on); }
-bool file_read_only_set(const String& path, bool on) { return file_attribute_switch(path, FILE_ATTRIBUTE_READONLY, on); }
+bool file_read_only_set_wide(const String& path, bool on)
+{
+    return file_attribute_switch_wide(path, FILE_ATTRIBUTE_READONLY, on);
+}
+bool file_read_only_set(const String& path, bool on)
+{
+    return file_attribute_switch(path, FILE_ATTRIBUTE_READONLY, on);
+}
 
 bool file_is_read_only_wide(const String& path)
 {
@@ -677,7 +690,8 @@ bool file_is_same_wide(const String& a, const String& b)
         return true;
     struct stat x;
     struct stat y;
-    return stat_wide(a, x) && stat_wide(b, y) && x.st_dev == y.st_dev && x.st_ino == y.st_ino && x.st_ino != 0;
+    return stat_wide(a, x) && stat_wide(b, y) && x.st_dev == y.st_dev && x.st_ino == y.st_ino
+        && x.st_ino != 0;
 }
 
 bool streams_equal(FileObject& a, FileObject& b, FileCompareProgress progress, void* user)
@@ -699,7 +713,8 @@ bool streams_equal(FileObject& a, FileObject& b, FileCompareProgress progress, v
     int64_t last_call_ms = 0;
     while (done < size) {
         int32_t piece = size - done < piece_size ? int32_t(size - done) : piece_size;
-        if (!a.read_block(x.data(), piece) || !b.read_block(y.data(), piece) || memcmp(x.data(), y.data(), size_t(piece)) != 0) {
+        if (!a.read_block(x.data(), piece) || !b.read_block(y.data(), piece)
+            || memcmp(x.data(), y.data(), size_t(piece)) != 0) {
             equal = false;
             break;
         }
@@ -728,8 +743,8 @@ bool files_equal_wide(const String& a, const String& b, FileCompareProgress prog
         return false;
     FileObject x;
     FileObject y;
-    if (x.open_wide(a, 0x111, FILE_FLAG_SEQUENTIAL_SCAN) != FILE_OK ||
-        y.open_wide(b, 0x111, FILE_FLAG_SEQUENTIAL_SCAN) != FILE_OK)
+    if (x.open_wide(a, 0x111, FILE_FLAG_SEQUENTIAL_SCAN) != FILE_OK
+        || y.open_wide(b, 0x111, FILE_FLAG_SEQUENTIAL_SCAN) != FILE_OK)
         return false;
     return streams_equal(x, y, progress, user);
 }
@@ -766,14 +781,17 @@ bool file_delete_wide(const String& path, uint32_t options)
     }
     if (unlink(native.c_str()) == 0)
         return true;
-    uint32_t error = errno == ENOENT ? (file_exists_wide(path_directory_get_wide(path)) || path_directory_get_wide(path).is_empty()
-                                            ? ERROR_FILE_NOT_FOUND
-                                            : ERROR_PATH_NOT_FOUND)
-                                     : last_error_from_errno(errno);
+    uint32_t error = errno == ENOENT
+        ? (file_exists_wide(path_directory_get_wide(path)) || path_directory_get_wide(path).is_empty()
+                ? ERROR_FILE_NOT_FOUND
+                : ERROR_PATH_NOT_FOUND)
+        : last_error_from_errno(errno);
     last_error_set(error);
-    if ((options & FILE_DELETE_MISSING_IS_DELETED) && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))
+    if ((options & FILE_DELETE_MISSING_IS_DELETED)
+        && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))
         return true;
-    if ((options & FILE_DELETE_RESTART_ON_FAILURE) && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+    if ((options & FILE_DELETE_RESTART_ON_FAILURE) && error != ERROR_FILE_NOT_FOUND
+        && error != ERROR_PATH_NOT_FOUND)
         last_error_set(ERROR_CALL_NOT_IMPLEMENTED); // deleting at the next start is not available
     return false;
 }
@@ -790,7 +808,8 @@ bool file_copy_once_wide(const String& source, const String& target, uint32_t op
     std::string to;
     if (!native_or_fail(source, from) || !native_or_fail(target, to))
         return false;
-    return copy_into_place(from, to, target, options & FILE_COPY_FAIL_IF_EXISTS, options & FILE_COPY_SECURITY);
+    return copy_into_place(
+        from, to, target, options & FILE_COPY_FAIL_IF_EXISTS, options & FILE_COPY_SECURITY);
 }
 
 bool file_copy_wide(const String& source, const String& target_given, uint32_t options)
@@ -942,7 +961,7 @@ bool file_replace_wide(const String& old_path, const String& new_path, String* e
             fchmod(fd, old_info.st_mode & 07777);
             if (fchown(fd, old_info.st_uid, old_info.st_gid) != 0 && error_text)
                 error_text->append_cstrs("Failed to preserve security settings:  ",
-                                         last_error_text(last_error_from_errno(errno)).data(), nullptr);
+                    last_error_text(last_error_from_errno(errno)).data(), nullptr);
         }
         fsync(fd);
         ::close(fd);
@@ -961,12 +980,12 @@ bool file_replace_wide(const String& old_path, const String& new_path, String* e
     uint32_t error = last_error_get();
     if (error_text) {
         String reason = error == ERROR_ACCESS_DENIED && file_is_read_only_wide(old_path)
-                            ? String("the read-only attribute is set.")
-                            : last_error_text(error);
+            ? String("the read-only attribute is set.")
+            : last_error_text(error);
         String old_narrow;
         wide_to_path(old_path, old_narrow, PATH_CODE_PAGE_MARKED);
-        error_text->append_format("Failed to replace file \"%s\", code %d: %s\r\n", old_narrow.data(), int(error),
-                                  reason.data());
+        error_text->append_format(
+            "Failed to replace file \"%s\", code %d: %s\r\n", old_narrow.data(), int(error), reason.data());
     }
     last_error_set(error);
     return false;
@@ -1014,9 +1033,9 @@ bool stamp_get(const String& path, FileStamp& stamp, int utc, TimeKind kind)
         return false;
     }
     struct statx_timestamp t = kind == TimeKind::Accessed ? info.stx_atime
-                               : kind == TimeKind::Modified ? info.stx_mtime
-                               : (info.stx_mask & STATX_BTIME) ? info.stx_btime
-                                                                : info.stx_mtime;
+        : kind == TimeKind::Modified                      ? info.stx_mtime
+        : (info.stx_mask & STATX_BTIME)                   ? info.stx_btime
+                                                          : info.stx_mtime;
     FileTime time = filetime_from_unix(t.tv_sec, t.tv_nsec);
     stamp = utc ? file_stamp_from_filetime(time) : file_stamp_from_filetime_local(time);
     return true;
@@ -1028,16 +1047,22 @@ bool stamp_set(const String& path, const FileStamp& stamp, int utc, TimeKind kin
     if (file.open_wide(path, 0x301, FILE_ATTRIBUTE_NORMAL) != FILE_OK)
         return false;
     switch (kind) {
-    case TimeKind::Accessed: return utc ? file.access_time_set_stamp_utc(stamp) : file.access_time_set_stamp(stamp);
-    case TimeKind::Modified: return utc ? file.modified_time_set_stamp_utc(stamp) : file.modified_time_set_stamp(stamp);
-    case TimeKind::Created: return file.creation_time_set_stamp(stamp);
+    case TimeKind::Accessed:
+        return utc ? file.access_time_set_stamp_utc(stamp) : file.access_time_set_stamp(stamp);
+    case TimeKind::Modified:
+        return utc ? file.modified_time_set_stamp_utc(stamp) : file.modified_time_set_stamp(stamp);
+    case TimeKind::Created:
+        return file.creation_time_set_stamp(stamp);
     }
     return false;
 }
 
 } // namespace
 
-bool file_modified_stamp_get_wide(const String& path, FileStamp& stamp, int utc) { return stamp_get(path, stamp, utc, TimeKind::Modified); }
+bool file_modified_stamp_get_wide(const String& path, FileStamp& stamp, int utc)
+{
+    return stamp_get(path, stamp, utc, TimeKind::Modified);
+}
 bool file_modified_stamp_get(const String& path, FileStamp& stamp, int utc)
 {
     String wide;
@@ -1068,11 +1093,26 @@ bool file_modified_filetime_get_wide(const String& path, FileTime& time, int utc
     return file_stamp_to_filetime(stamp, &time);
 }
 
-bool file_modified_stamp_set_wide(const String& path, const FileStamp& stamp, int utc) { return stamp_set(path, stamp, utc, TimeKind::Modified); }
-bool file_access_stamp_get_wide(const String& path, FileStamp& stamp, int utc) { return stamp_get(path, stamp, utc, TimeKind::Accessed); }
-bool file_access_stamp_set_wide(const String& path, const FileStamp& stamp, int utc) { return stamp_set(path, stamp, utc, TimeKind::Accessed); }
-bool file_creation_stamp_get_wide(const String& path, FileStamp& stamp, int utc) { return stamp_get(path, stamp, utc, TimeKind::Created); }
-bool file_creation_stamp_set_wide(const String& path, const FileStamp& stamp, int utc) { return stamp_set(path, stamp, utc, TimeKind::Created); }
+bool file_modified_stamp_set_wide(const String& path, const FileStamp& stamp, int utc)
+{
+    return stamp_set(path, stamp, utc, TimeKind::Modified);
+}
+bool file_access_stamp_get_wide(const String& path, FileStamp& stamp, int utc)
+{
+    return stamp_get(path, stamp, utc, TimeKind::Accessed);
+}
+bool file_access_stamp_set_wide(const String& path, const FileStamp& stamp, int utc)
+{
+    return stamp_set(path, stamp, utc, TimeKind::Accessed);
+}
+bool file_creation_stamp_get_wide(const String& path, FileStamp& stamp, int utc)
+{
+    return stamp_get(path, stamp, utc, TimeKind::Created);
+}
+bool file_creation_stamp_set_wide(const String& path, const FileStamp& stamp, int utc)
+{
+    return stamp_set(path, stamp, utc, TimeKind::Created);
+}
 
 bool file_times_copy_wide(const String& source, const String& target, uint32_t options)
 {
@@ -1081,9 +1121,11 @@ bool file_times_copy_wide(const String& source, const String& target, uint32_t o
     if (!(options & 1))
         ok = file_access_stamp_get_wide(source, stamp, 0) && file_access_stamp_set_wide(target, stamp, 0);
     if (!(options & 2))
-        ok = file_creation_stamp_get_wide(source, stamp, 0) && file_creation_stamp_set_wide(target, stamp, 0) && ok;
+        ok = file_creation_stamp_get_wide(source, stamp, 0) && file_creation_stamp_set_wide(target, stamp, 0)
+            && ok;
     if (!(options & 4))
-        ok = file_modified_stamp_get_wide(source, stamp, 0) && file_modified_stamp_set_wide(target, stamp, 0) && ok;
+        ok = file_modified_stamp_get_wide(source, stamp, 0) && file_modified_stamp_set_wide(target, stamp, 0)
+            && ok;
     return ok;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/core/string.h"
 #include "framework/platform/file_time.h"
+
+#include <cstdint>
 
 class FileObject;
 
@@ -55,10 +55,10 @@ inline constexpr uint32_t FILE_REPLACE_RETRY_SHARING = 0x800;
 // true for a point makes the operation fail there with ERROR_WRITE_FAULT, as a full or failing disk
 // would; null removes the hook. One hook for the process.
 enum class FileStep {
-    CopyData,   // the bytes are being written into the temporary file beside the target
+    CopyData, // the bytes are being written into the temporary file beside the target
     CopyCommit, // the complete temporary file is about to take the target's name
     MoveCommit, // a file is about to be renamed to its new name
-    TrashMove,  // a file is about to be moved into the trash
+    TrashMove, // a file is about to be moved into the trash
 };
 using FileFailureHook = bool (*)(FileStep step, const String& path_wide);
 void file_failure_hook_set(FileFailureHook hook);
@@ -186,7 +186,10 @@ private:
 // A file's content, loaded on first use.
 class FileContent {
 public:
-    explicit FileContent(const String& name) : m_name(name) {}
+    explicit FileContent(const String& name)
+        : m_name(name)
+    {
+    }
 
     int32_t load();
     bool content_get(String& out);

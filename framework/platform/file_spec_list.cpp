@@ -1,18 +1,18 @@
 #include "framework/platform/file_spec_list.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <string>
-#include <unordered_set>
-#include <vector>
-
 #include "framework/platform/directory.h"
 #include "framework/platform/file_finder.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/last_error.h"
 #include "framework/platform/path.h"
 #include "framework/platform/path_internal.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 using namespace path_detail;
 
@@ -85,7 +85,7 @@ std::string narrow_text(const std::u16string& text)
 }
 
 void expand(const String& spec_text, Deque<String>& names, const String& default_given, String* report,
-            FlatVector<int32_t>* line_indices, int64_t* total_size, uint32_t flags, Deque<String>* bases, bool wide)
+    FlatVector<int32_t>* line_indices, int64_t* total_size, uint32_t flags, Deque<String>* bases, bool wide)
 {
     // Everything below works on UTF-16; narrow names are converted at both ends.
     String text;
@@ -100,8 +100,8 @@ void expand(const String& spec_text, Deque<String>& names, const String& default
     if (report && (flags & FILE_SPEC_CLEAR_REPORT))
         report->clear();
     if (report && !default_folder.is_empty() && !directory_exists_wide(default_folder))
-        report->append_cstrs("The default path \"", narrow_text(wide_of(default_folder)).c_str(), "\" does not exist.\r\n",
-                             nullptr);
+        report->append_cstrs("The default path \"", narrow_text(wide_of(default_folder)).c_str(),
+            "\" does not exist.\r\n", nullptr);
     std::u16string all = wide_of(text);
     std::u16string blank_check = all;
     trim(blank_check);
@@ -152,8 +152,8 @@ void expand(const String& spec_text, Deque<String>& names, const String& default
         line = environment_expand(line);
         std::u16string folder;
         std::u16string rest;
-        if ((flags & FILE_SPEC_DIRECTORIES) && !line.empty() && line.back() == u'/' &&
-            line.find(u';') == std::u16string::npos) {
+        if ((flags & FILE_SPEC_DIRECTORIES) && !line.empty() && line.back() == u'/'
+            && line.find(u';') == std::u16string::npos) {
             rest = line;
         } else {
             String split = string_of(line);
@@ -187,9 +187,8 @@ void expand(const String& spec_text, Deque<String>& names, const String& default
                 if (!path_is_absolute_wide(full)) {
                     if (report)
                         report->append_cstrs("The file specification \"", narrow_text(spec).c_str(), "\" ",
-                                             mention.c_str(),
-                                             "is not an absolute path.  Please include the drive and directory.\r\n",
-                                             nullptr);
+                            mention.c_str(),
+                            "is not an absolute path.  Please include the drive and directory.\r\n", nullptr);
                     continue;
                 }
             } else {
@@ -207,7 +206,7 @@ void expand(const String& spec_text, Deque<String>& names, const String& default
                     if (!(flags & FILE_SPEC_ALLOW_DUPLICATES) && !seen.insert(wide_of(name)).second) {
                         if (report)
                             report->append_cstrs("The file \"", narrow_text(wide_of(name)).c_str(),
-                                                 "\" occurs more than once.\r\n", nullptr);
+                                "\" occurs more than once.\r\n", nullptr);
                         continue;
                     }
                     found_names.push_back(name);
@@ -222,9 +221,10 @@ void expand(const String& spec_text, Deque<String>& names, const String& default
                 }
             } else if (report && !(flags & FILE_SPEC_QUIET_NO_MATCH)) {
                 bool wildcard = spec.find_first_of(u"*?") != std::u16string::npos;
-                report->append_cstrs(spec.back() == u'/' ? "The folder" : "The file", wildcard ? " specification" : "",
-                                     " \"", narrow_text(spec).c_str(), "\" ", mention.c_str(),
-                                     wildcard ? "does not match any files.\r\n" : "does not exist.\r\n", nullptr);
+                report->append_cstrs(spec.back() == u'/' ? "The folder" : "The file",
+                    wildcard ? " specification" : "", " \"", narrow_text(spec).c_str(), "\" ",
+                    mention.c_str(), wildcard ? "does not match any files.\r\n" : "does not exist.\r\n",
+                    nullptr);
             }
         }
     }
@@ -246,10 +246,11 @@ void expand(const String& spec_text, Deque<String>& names, const String& default
     }
     if ((flags & SCAN_SORT_MASK) == SCAN_BY_NAME) {
         bool ascending = flags & FILE_SPEC_ASCENDING;
-        std::stable_sort(final_names.begin(), final_names.end(), [ascending](const String& a, const String& b) {
-            int32_t c = path_compare_wide(a, b);
-            return ascending ? c < 0 : c > 0;
-        });
+        std::stable_sort(
+            final_names.begin(), final_names.end(), [ascending](const String& a, const String& b) {
+                int32_t c = path_compare_wide(a, b);
+                return ascending ? c < 0 : c > 0;
+            });
     }
     for (String& name : final_names) {
         if (wide) {
@@ -265,15 +266,15 @@ void expand(const String& spec_text, Deque<String>& names, const String& default
 } // namespace
 
 void file_spec_list_expand(const String& spec_text, Deque<String>& names, const String& default_folder,
-                           String* report, FlatVector<int32_t>* line_indices, int64_t* total_size, uint32_t flags,
-                           Deque<String>* bases)
+    String* report, FlatVector<int32_t>* line_indices, int64_t* total_size, uint32_t flags,
+    Deque<String>* bases)
 {
     expand(spec_text, names, default_folder, report, line_indices, total_size, flags, bases, false);
 }
 
 void file_spec_list_expand_wide(const String& spec_text, Deque<String>& names, const String& default_folder,
-                                String* report, FlatVector<int32_t>* line_indices, int64_t* total_size,
-                                uint32_t flags, Deque<String>* bases)
+    String* report, FlatVector<int32_t>* line_indices, int64_t* total_size, uint32_t flags,
+    Deque<String>* bases)
 {
     expand(spec_text, names, default_folder, report, line_indices, total_size, flags, bases, true);
 }
@@ -297,8 +298,8 @@ bool file_list_copy(Deque<String>& names, const String& target_folder, uint32_t 
             continue;
         all = false;
         if (report)
-            report->append_cstrs("Failed to copy \"", name.data(), "\": \r\n", last_error_text_get().data(), "\r\n",
-                                 nullptr);
+            report->append_cstrs(
+                "Failed to copy \"", name.data(), "\": \r\n", last_error_text_get().data(), "\r\n", nullptr);
         if (flags & 0x10)
             break;
     }
@@ -306,7 +307,7 @@ bool file_list_copy(Deque<String>& names, const String& target_folder, uint32_t 
 }
 
 bool file_spec_list_copy(const String& spec_text, const String& target_folder, uint32_t copy_flags,
-                         const String& default_folder, String* report, uint32_t expansion_flags)
+    const String& default_folder, String* report, uint32_t expansion_flags)
 {
     Deque<String> names;
     String own_report;

@@ -42,7 +42,8 @@ FileTime filetime_from_unix(int64_t seconds, int64_t nanoseconds)
 bool filetime_to_unix(const FileTime& time, int64_t& seconds, int64_t& nanoseconds)
 {
     int64_t ticks = int64_t(time.ticks) - int64_t(UNIX_EPOCH_TICKS);
-    seconds = ticks >= 0 ? ticks / int64_t(TICKS_PER_SECOND) : -((-ticks + 9999999) / int64_t(TICKS_PER_SECOND));
+    seconds
+        = ticks >= 0 ? ticks / int64_t(TICKS_PER_SECOND) : -((-ticks + 9999999) / int64_t(TICKS_PER_SECOND));
     nanoseconds = (ticks - seconds * int64_t(TICKS_PER_SECOND)) * 100;
     return true;
 }
@@ -65,10 +66,10 @@ bool filetime_to_systemtime(const FileTime& time, SystemTime& out)
 
 bool systemtime_to_filetime(const SystemTime& time, FileTime& out)
 {
-    if (time.year < 1601 || time.year > 30827 || time.month < 1 || time.month > 12 || time.day < 1 ||
-        time.day > days_in_month(time.month, time.year) || time.hour < 0 || time.hour > 23 || time.minute < 0 ||
-        time.minute > 59 || time.second < 0 || time.second > 59 || time.milliseconds < 0 ||
-        time.milliseconds > 999)
+    if (time.year < 1601 || time.year > 30827 || time.month < 1 || time.month > 12 || time.day < 1
+        || time.day > days_in_month(time.month, time.year) || time.hour < 0 || time.hour > 23
+        || time.minute < 0 || time.minute > 59 || time.second < 0 || time.second > 59 || time.milliseconds < 0
+        || time.milliseconds > 999)
         return false;
     int64_t days = days_from_civil(time.year, time.month, time.day) + 134774;
     int64_t seconds = days * 86400 + time.hour * 3600 + time.minute * 60 + time.second;
@@ -134,8 +135,8 @@ DateTime file_stamp_to_datetime(const FileStamp& stamp)
 String file_stamp_text(const FileStamp& stamp)
 {
     String text;
-    text.assign_format("%d/%02d/%02d %02d:%02d:%02d", stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute,
-                       stamp.second);
+    text.assign_format("%d/%02d/%02d %02d:%02d:%02d", stamp.year, stamp.month, stamp.day, stamp.hour,
+        stamp.minute, stamp.second);
     return text;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/core/date_time.h"
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 // File times. FileTime counts 100-nanosecond ticks since 1 January 1601 UTC (or local time where a
 // function says so); SystemTime is its broken-down form. FileStamp is the framework's plain record of

@@ -1,13 +1,12 @@
 #include "framework/platform/last_error.h"
 
-#include <sys/stat.h>
+#include "framework/core/code_page.h"
+#include "framework/core/string.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
-#include "framework/core/code_page.h"
-#include "framework/core/string.h"
+#include <sys/stat.h>
 
 namespace {
 
@@ -19,38 +18,38 @@ struct ErrorText {
 };
 
 constexpr ErrorText ERROR_TEXTS[] = {
-    {ERROR_SUCCESS, "The operation completed successfully."},
-    {ERROR_FILE_NOT_FOUND, "The system cannot find the file specified."},
-    {ERROR_PATH_NOT_FOUND, "The system cannot find the path specified."},
-    {ERROR_TOO_MANY_OPEN_FILES, "The system cannot open the file."},
-    {ERROR_ACCESS_DENIED, "Access is denied."},
-    {ERROR_NOT_ENOUGH_MEMORY, "Not enough memory resources are available to process this command."},
-    {ERROR_INVALID_DRIVE, "The system cannot find the drive specified."},
-    {ERROR_NOT_SAME_DEVICE, "The system cannot move the file to a different disk drive."},
-    {ERROR_NOT_READY, "The device is not ready."},
-    {ERROR_WRITE_FAULT, "The system cannot write to the specified device."},
-    {ERROR_READ_FAULT, "The system cannot read from the specified device."},
-    {ERROR_SHARING_VIOLATION,
-     "The process cannot access the file because it is being used by another process."},
-    {ERROR_LOCK_VIOLATION,
-     "The process cannot access the file because another process has locked a portion of the file."},
-    {ERROR_HANDLE_EOF, "Reached the end of the file."},
-    {ERROR_NOT_SUPPORTED, "The request is not supported."},
-    {ERROR_BAD_NETPATH, "The network path was not found."},
-    {ERROR_FILE_EXISTS, "The file exists."},
-    {ERROR_INVALID_PARAMETER, "The parameter is incorrect."},
-    {ERROR_DISK_FULL, "There is not enough space on the disk."},
-    {ERROR_CALL_NOT_IMPLEMENTED, "This function is not supported on this system."},
-    {ERROR_INVALID_NAME, "The filename, directory name, or volume label syntax is incorrect."},
-    {ERROR_DIR_NOT_EMPTY, "The directory is not empty."},
-    {ERROR_BAD_PATHNAME, "The specified path is invalid."},
-    {ERROR_BUSY, "The requested resource is in use."},
-    {ERROR_ALREADY_EXISTS, "Cannot create a file when that file already exists."},
-    {ERROR_FILENAME_EXCED_RANGE, "The filename or extension is too long."},
-    {ERROR_FILE_TOO_LARGE, "The file size exceeds the limit allowed and cannot be saved."},
-    {ERROR_DIRECTORY, "The directory name is invalid."},
-    {ERROR_REQUEST_ABORTED, "The request was aborted."},
-    {ERROR_CANT_RESOLVE_FILENAME, "The name of the file cannot be resolved by the system."},
+    { ERROR_SUCCESS, "The operation completed successfully." },
+    { ERROR_FILE_NOT_FOUND, "The system cannot find the file specified." },
+    { ERROR_PATH_NOT_FOUND, "The system cannot find the path specified." },
+    { ERROR_TOO_MANY_OPEN_FILES, "The system cannot open the file." },
+    { ERROR_ACCESS_DENIED, "Access is denied." },
+    { ERROR_NOT_ENOUGH_MEMORY, "Not enough memory resources are available to process this command." },
+    { ERROR_INVALID_DRIVE, "The system cannot find the drive specified." },
+    { ERROR_NOT_SAME_DEVICE, "The system cannot move the file to a different disk drive." },
+    { ERROR_NOT_READY, "The device is not ready." },
+    { ERROR_WRITE_FAULT, "The system cannot write to the specified device." },
+    { ERROR_READ_FAULT, "The system cannot read from the specified device." },
+    { ERROR_SHARING_VIOLATION,
+        "The process cannot access the file because it is being used by another process." },
+    { ERROR_LOCK_VIOLATION,
+        "The process cannot access the file because another process has locked a portion of the file." },
+    { ERROR_HANDLE_EOF, "Reached the end of the file." },
+    { ERROR_NOT_SUPPORTED, "The request is not supported." },
+    { ERROR_BAD_NETPATH, "The network path was not found." },
+    { ERROR_FILE_EXISTS, "The file exists." },
+    { ERROR_INVALID_PARAMETER, "The parameter is incorrect." },
+    { ERROR_DISK_FULL, "There is not enough space on the disk." },
+    { ERROR_CALL_NOT_IMPLEMENTED, "This function is not supported on this system." },
+    { ERROR_INVALID_NAME, "The filename, directory name, or volume label syntax is incorrect." },
+    { ERROR_DIR_NOT_EMPTY, "The directory is not empty." },
+    { ERROR_BAD_PATHNAME, "The specified path is invalid." },
+    { ERROR_BUSY, "The requested resource is in use." },
+    { ERROR_ALREADY_EXISTS, "Cannot create a file when that file already exists." },
+    { ERROR_FILENAME_EXCED_RANGE, "The filename or extension is too long." },
+    { ERROR_FILE_TOO_LARGE, "The file size exceeds the limit allowed and cannot be saved." },
+    { ERROR_DIRECTORY, "The directory name is invalid." },
+    { ERROR_REQUEST_ABORTED, "The request was aborted." },
+    { ERROR_CANT_RESOLVE_FILENAME, "The name of the file cannot be resolved by the system." },
 };
 
 } // namespace
@@ -70,40 +69,63 @@ void last_error_set(uint32_t code)
 uint32_t last_error_from_errno(int error_number)
 {
     switch (error_number) {
-    case 0: return ERROR_SUCCESS;
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case 0:
+        return ERROR_SUCCESS;
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
     case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case ENFILE:
+        return ERROR_TOO_MANY_OPEN_FILES;
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR: return ERROR_ACCESS_DENIED;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    case EXDEV: return ERROR_NOT_SAME_DEVICE;
-    case EAGAIN: return ERROR_SHARING_VIOLATION;
-    case EIO: return ERROR_WRITE_FAULT;
-    case ENOTSUP: return ERROR_NOT_SUPPORTED;
-    case EEXIST: return ERROR_FILE_EXISTS;
-    case EINVAL: return ERROR_INVALID_PARAMETER;
+    case EISDIR:
+        return ERROR_ACCESS_DENIED;
+    case ENOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case EXDEV:
+        return ERROR_NOT_SAME_DEVICE;
+    case EAGAIN:
+        return ERROR_SHARING_VIOLATION;
+    case EIO:
+        return ERROR_WRITE_FAULT;
+    case ENOTSUP:
+        return ERROR_NOT_SUPPORTED;
+    case EEXIST:
+        return ERROR_FILE_EXISTS;
+    case EINVAL:
+        return ERROR_INVALID_PARAMETER;
     case ENOSPC:
-    case EDQUOT: return ERROR_DISK_FULL;
-    case ENOSYS: return ERROR_CALL_NOT_IMPLEMENTED;
-    case ENAMETOOLONG: return ERROR_INVALID_NAME; // a name or path longer than the system takes
-    case EILSEQ: return ERROR_INVALID_NAME;
-    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+    case EDQUOT:
+        return ERROR_DISK_FULL;
+    case ENOSYS:
+        return ERROR_CALL_NOT_IMPLEMENTED;
+    case ENAMETOOLONG:
+        return ERROR_INVALID_NAME; // a name or path longer than the system takes
+    case EILSEQ:
+        return ERROR_INVALID_NAME;
+    case ENOTEMPTY:
+        return ERROR_DIR_NOT_EMPTY;
     case EBUSY:
-    case ETXTBSY: return ERROR_BUSY;
-    case EFBIG: return ERROR_FILE_TOO_LARGE;
+    case ETXTBSY:
+        return ERROR_BUSY;
+    case EFBIG:
+        return ERROR_FILE_TOO_LARGE;
     case ENODEV:
     case ENXIO:
-    case ENOMEDIUM: return ERROR_NOT_READY;
-    case ELOOP: return ERROR_CANT_RESOLVE_FILENAME;
+    case ENOMEDIUM:
+        return ERROR_NOT_READY;
+    case ELOOP:
+        return ERROR_CANT_RESOLVE_FILENAME;
     case EHOSTDOWN:
     case EHOSTUNREACH:
     case ENETUNREACH:
-    case ESTALE: return ERROR_BAD_NETPATH;
-    default: return LAST_ERROR_ERRNO_BASE + uint32_t(error_number);
+    case ESTALE:
+        return ERROR_BAD_NETPATH;
+    default:
+        return LAST_ERROR_ERRNO_BASE + uint32_t(error_number);
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 template <typename T> class Deque;
 
@@ -34,7 +34,7 @@ bool path_to_wide_in_place(String& path, int code_page = 0);
 bool path_wide_to_native(const String& path, String& out);
 
 // ---- Separators and indices ----
-int32_t last_separator(const String& path);        // the part before the first ';' outside quotes
+int32_t last_separator(const String& path); // the part before the first ';' outside quotes
 int32_t last_separator_wide(const String& path);
 int32_t file_name_start(const String& path);
 int32_t file_name_start_wide(const String& path);
@@ -68,7 +68,7 @@ String path_file_name_get(const String& path);
 String path_file_name_get_wide(const String& path);
 String path_file_title_get(const String& path);
 String path_file_title_get_wide(const String& path);
-String path_extension_get(const String& path);      // with its dot
+String path_extension_get(const String& path); // with its dot
 String path_extension_get_bare(const String& path); // without
 String path_extension_get_wide(const String& path); // without
 String path_extension_get_dot_wide(const String& path);

@@ -1,12 +1,10 @@
 #include "framework/platform/directory.h"
-
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <string>
-
 #include "framework/platform/last_error.h"
 #include "tests/platform/platform_test_folder.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -45,7 +43,7 @@ TEST(DirectoryTest, TreeDeletionRemovesEverythingButNeverSystemFolders)
     EXPECT_TRUE(directory_tree_delete_wide(folder.wide("tree"), 0));
     EXPECT_FALSE(folder.exists("tree"));
     EXPECT_EQ(folder.read("outside/keep.txt"), "keep"); // the link was removed, not followed
-    const char16_t* refused[] = {u"/", u"/usr", u"/etc/", u"/home", u"/usr/./bin"};
+    const char16_t* refused[] = { u"/", u"/usr", u"/etc/", u"/home", u"/usr/./bin" };
     for (const char16_t* path : refused) {
         SCOPED_TRACE(std::string(path, path + std::char_traits<char16_t>::length(path)));
         EXPECT_FALSE(directory_tree_delete_wide(String(path), 0));
@@ -69,7 +67,8 @@ TEST(DirectoryTest, MoveTreesAndFindExistingAncestors)
     EXPECT_EQ(directory_move_wide(folder.wide("copied"), folder.wide("y"), 1), 6);
     String path = folder.wide("copied/sub/not/there");
     EXPECT_TRUE(directory_existing_ancestor_wide(path));
-    EXPECT_EQ(std::u16string(path.data_wide(), size_t(path.length_wide())), std_of_wide(folder.wide("copied/sub")));
+    EXPECT_EQ(
+        std::u16string(path.data_wide(), size_t(path.length_wide())), std_of_wide(folder.wide("copied/sub")));
     String relative(u"rel/x");
     EXPECT_FALSE(directory_existing_ancestor_wide(relative));
 }

@@ -1,13 +1,11 @@
 #include "framework/platform/file_finder.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <set>
-#include <string>
-
 #include "framework/platform/last_error.h"
 #include "tests/platform/platform_test_folder.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -54,13 +52,13 @@ TEST_F(FileFinderTest, WildcardsFindMatchingNames)
         std::set<std::string> names;
     };
     const Row rows[] = {
-        {"*.mp3", {"a.mp3", "B.MP3"}},
-        {"?.mp3", {"a.mp3", "B.MP3"}},
-        {"*.*", {"a.mp3", "B.MP3", "notes.txt", "README", "sub", "Thumbs.db"}},
-        {"README.*", {"README"}},
-        {"a.mp3", {"a.mp3"}},
-        {"A.mp3", {}}, // a name without wildcards is the exact name
-        {"n*s.t?t", {"notes.txt"}},
+        { "*.mp3", { "a.mp3", "B.MP3" } },
+        { "?.mp3", { "a.mp3", "B.MP3" } },
+        { "*.*", { "a.mp3", "B.MP3", "notes.txt", "README", "sub", "Thumbs.db" } },
+        { "README.*", { "README" } },
+        { "a.mp3", { "a.mp3" } },
+        { "A.mp3", {} }, // a name without wildcards is the exact name
+        { "n*s.t?t", { "notes.txt" } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pattern);
@@ -79,15 +77,16 @@ TEST_F(FileFinderTest, RecursiveScansAndTotals)
     int64_t total = directory_scan_wide(wide, entries, SCAN_NO_MESSAGES);
     EXPECT_EQ(total, 5 + 3 + 7 + 2);
     EXPECT_EQ(wide_names_of(entries),
-              (std::set<std::string>{folder.at("a.mp3"), folder.at("B.MP3"), folder.at("sub/c.mp3"),
-                                     folder.at("sub/deeper/d.mp3")}));
+        (std::set<std::string> {
+            folder.at("a.mp3"), folder.at("B.MP3"), folder.at("sub/c.mp3"), folder.at("sub/deeper/d.mp3") }));
     Deque<String> names;
     EXPECT_EQ(directory_list(pattern("*.mp3"), names, 0), 8);
     EXPECT_EQ(names.count(), 2);
     EXPECT_EQ(directory_list(pattern("*"), names, SCAN_RECURSIVE | SCAN_ONLY_DIRECTORIES), 0);
-    EXPECT_EQ(names_of(names), (std::set<std::string>{folder.at("sub"), folder.at("sub/deeper")}));
-    directory_list(pattern("*"), names, SCAN_RECURSIVE | SCAN_SKIP_SHELL_FILES | SCAN_BARE_NAMES | SCAN_NO_EXTENSIONS);
-    EXPECT_EQ(names_of(names), (std::set<std::string>{"a", "B", "notes", "README", "c", "d", "e"}));
+    EXPECT_EQ(names_of(names), (std::set<std::string> { folder.at("sub"), folder.at("sub/deeper") }));
+    directory_list(
+        pattern("*"), names, SCAN_RECURSIVE | SCAN_SKIP_SHELL_FILES | SCAN_BARE_NAMES | SCAN_NO_EXTENSIONS);
+    EXPECT_EQ(names_of(names), (std::set<std::string> { "a", "B", "notes", "README", "c", "d", "e" }));
 }
 
 TEST_F(FileFinderTest, ListsSortByNameAndDate)
@@ -139,7 +138,7 @@ TEST_F(FileFinderTest, FiltersTakeSkipAndAbort)
     int calls = 0;
     Deque<String> names;
     directory_list_filtered(pattern("*"), names, SCAN_BARE_NAMES, take_mp3, &calls);
-    EXPECT_EQ(names_of(names), (std::set<std::string>{"a.mp3"}));
+    EXPECT_EQ(names_of(names), (std::set<std::string> { "a.mp3" }));
     EXPECT_GT(calls, 1);
 }
 
@@ -152,7 +151,7 @@ TEST(FileFinderNamesTest, NamesThatPathsCannotCarryAreNeverReported)
     folder.write("\xD0\x96.mp3", "");
     Deque<String> names;
     directory_list(String((folder.path() + "/*").c_str()), names, SCAN_BARE_NAMES);
-    EXPECT_EQ(names_of(names), (std::set<std::string>{"good.mp3", "|\xD0\x96.mp3"}));
+    EXPECT_EQ(names_of(names), (std::set<std::string> { "good.mp3", "|\xD0\x96.mp3" }));
     FileFinder finder;
     FileInfo entry;
     EXPECT_FALSE(finder.find_first(String((folder.path() + "/missing/*").c_str()), &entry));
@@ -171,21 +170,24 @@ TEST_F(FileFinderTest, RelativeListsAndDirectoryExpansion)
     directory_list_relative_wide(wide_base, String(u"*.mp3"), names, 0);
     std::set<std::string> relative;
     for (int32_t i = 0; i < names.count(); ++i)
-        relative.insert(std::string(names.at(i)->data_wide(), names.at(i)->data_wide() + names.at(i)->length_wide()));
+        relative.insert(
+            std::string(names.at(i)->data_wide(), names.at(i)->data_wide() + names.at(i)->length_wide()));
     // Folders are entered only when they match the pattern, as in any one directory listing.
-    EXPECT_EQ(relative, (std::set<std::string>{"a.mp3", "B.MP3"}));
+    EXPECT_EQ(relative, (std::set<std::string> { "a.mp3", "B.MP3" }));
     names.clear();
     directory_list_relative_wide(wide_base, String(u"*"), names, 1);
     relative.clear();
     for (int32_t i = 0; i < names.count(); ++i)
-        relative.insert(std::string(names.at(i)->data_wide(), names.at(i)->data_wide() + names.at(i)->length_wide()));
+        relative.insert(
+            std::string(names.at(i)->data_wide(), names.at(i)->data_wide() + names.at(i)->length_wide()));
     EXPECT_TRUE(relative.count("sub/"));
     EXPECT_TRUE(relative.count("sub/deeper/d.mp3"));
     Deque<String> list;
     list.add(String(folder.at("a.mp3").c_str()));
     list.add(String(folder.at("sub").c_str()));
     name_list_expand_directories(list, 0);
-    EXPECT_EQ(names_of(list), (std::set<std::string>{folder.at("a.mp3"), folder.at("sub/c.mp3"), folder.at("sub/e.ogg")}));
+    EXPECT_EQ(names_of(list),
+        (std::set<std::string> { folder.at("a.mp3"), folder.at("sub/c.mp3"), folder.at("sub/e.ogg") }));
 }
 
 } // namespace

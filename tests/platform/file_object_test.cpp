@@ -1,18 +1,16 @@
-#include "framework/platform/file_object.h"
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <climits>
-#include <string>
-
 #include "framework/core/fatal_error.h"
+#include "framework/platform/file_object.h"
 #include "framework/platform/file_result.h"
 #include "framework/platform/last_error.h"
 #include "tests/platform/platform_test_folder.h"
+
+#include <climits>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -57,13 +55,14 @@ TEST(FileObjectOpenTest, BadNamesGiveTheirResultCodes)
         int32_t code;
     };
     const Row rows[] = {
-        {"|" + folder.at("bad\xC3("), FILE_CREATE_ALWAYS, FILE_ERROR_INVALID_NAME},
-        {folder.at(std::string(300, 'n')), FILE_CREATE_ALWAYS, FILE_ERROR_INVALID_NAME},
-        {folder.at(std::string(5000, 'p').replace(100, 1, "/")), FILE_OPEN_EXISTING, FILE_ERROR_INVALID_NAME},
-        {folder.at("missing/a.txt"), FILE_CREATE_ALWAYS, FILE_ERROR_DIRECTORY_MISSING},
-        {folder.at("missing/a.txt"), FILE_OPEN_EXISTING, FILE_ERROR_DIRECTORY_MISSING},
-        {folder.at("a.txt"), FILE_OPEN_EXISTING, FILE_ERROR_NOT_FOUND},
-        {folder.path(), FILE_OPEN_EXISTING | FILE_NO_WRITE, FILE_ERROR_ACCESS_DENIED},
+        { "|" + folder.at("bad\xC3("), FILE_CREATE_ALWAYS, FILE_ERROR_INVALID_NAME },
+        { folder.at(std::string(300, 'n')), FILE_CREATE_ALWAYS, FILE_ERROR_INVALID_NAME },
+        { folder.at(std::string(5000, 'p').replace(100, 1, "/")), FILE_OPEN_EXISTING,
+            FILE_ERROR_INVALID_NAME },
+        { folder.at("missing/a.txt"), FILE_CREATE_ALWAYS, FILE_ERROR_DIRECTORY_MISSING },
+        { folder.at("missing/a.txt"), FILE_OPEN_EXISTING, FILE_ERROR_DIRECTORY_MISSING },
+        { folder.at("a.txt"), FILE_OPEN_EXISTING, FILE_ERROR_NOT_FOUND },
+        { folder.path(), FILE_OPEN_EXISTING | FILE_NO_WRITE, FILE_ERROR_ACCESS_DENIED },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path.substr(0, 120));
@@ -114,8 +113,9 @@ TEST(FileObjectOpenTest, SharingModesBindOtherOpens)
     EXPECT_EQ(writer.open(path, FILE_OPEN_EXISTING | FILE_SHARE_READ | FILE_SHARE_WRITE), FILE_OK);
     writer.close();
     ASSERT_EQ(exclusive_reader.open(path, FILE_OPEN_EXISTING | FILE_NO_WRITE), FILE_OK);
-    EXPECT_EQ(writer.open(path, FILE_OPEN_EXISTING | FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_NO_SHARING_RETRIES),
-              FILE_ERROR_LOCKED);
+    EXPECT_EQ(
+        writer.open(path, FILE_OPEN_EXISTING | FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_NO_SHARING_RETRIES),
+        FILE_ERROR_LOCKED);
 }
 
 TEST(FileObjectOpenTest, RequiredFileThatFailsEndsTheProgram)
@@ -206,14 +206,17 @@ TEST(FileObjectReadTest, LineCountsInBothWidths)
         int32_t lines;
     };
     const Row rows[] = {
-        {"", 0},
-        {"a\r\nb", 2},
-        {"a\nb\n", 2},
-        {"\r\n\r\n", 2},
-        {"a\n\rb", 2},
-        {"one", 1},
-        {std::string("\xFF\xFE" "a\0\r\0\n\0b\0", 10), 2},
-        {std::string("\xFE\xFF\0a\0\n\0b", 8), 2},
+        { "", 0 },
+        { "a\r\nb", 2 },
+        { "a\nb\n", 2 },
+        { "\r\n\r\n", 2 },
+        { "a\n\rb", 2 },
+        { "one", 1 },
+        { std::string("\xFF\xFE"
+                      "a\0\r\0\n\0b\0",
+              10),
+            2 },
+        { std::string("\xFE\xFF\0a\0\n\0b", 8), 2 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.content);
@@ -232,7 +235,8 @@ TEST(FileObjectMemoryTest, WritesReachTheDiskAtClose)
     TestFolder folder;
     folder.write("image.txt", "head");
     FileObject file;
-    ASSERT_EQ(file.open(folder.narrow("image.txt"), FILE_OPEN_EXISTING | FILE_IN_MEMORY | FILE_APPEND), FILE_OK);
+    ASSERT_EQ(
+        file.open(folder.narrow("image.txt"), FILE_OPEN_EXISTING | FILE_IN_MEMORY | FILE_APPEND), FILE_OK);
     EXPECT_TRUE(file.is_in_memory());
     EXPECT_TRUE(file.write_block("+tail", 5));
     EXPECT_EQ(file.size_get(), 9);
@@ -244,8 +248,9 @@ TEST(FileObjectMemoryTest, WritesReachTheDiskAtClose)
 TEST(FileObjectMemoryTest, FailedWriteBackIsReported)
 {
     FileObject file;
-    ASSERT_EQ(file.open(String("/dev/full"), FILE_OPEN_EXISTING | FILE_IN_MEMORY | FILE_SHARE_READ | FILE_SHARE_WRITE),
-              FILE_OK);
+    ASSERT_EQ(file.open(String("/dev/full"),
+                  FILE_OPEN_EXISTING | FILE_IN_MEMORY | FILE_SHARE_READ | FILE_SHARE_WRITE),
+        FILE_OK);
     EXPECT_TRUE(file.write_block("lost?", 5));
     EXPECT_FALSE(file.close());
     EXPECT_THAT(std_of(file.error_text_get()), HasSubstr("Failed to write the file back from memory: "));

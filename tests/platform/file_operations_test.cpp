@@ -1,17 +1,15 @@
-#include "framework/platform/file_operations.h"
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-
-#include <filesystem>
-#include <string>
-
 #include "framework/platform/file_object.h"
+#include "framework/platform/file_operations.h"
 #include "framework/platform/file_result.h"
 #include "framework/platform/last_error.h"
 #include "tests/platform/platform_test_folder.h"
+
+#include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -88,7 +86,8 @@ TEST(AttributeTest, ReadOnlyIsTheOwnerWriteBit)
     EXPECT_EQ(file_attributes_get(path), FILE_ATTRIBUTE_READONLY);
     EXPECT_TRUE(file_read_only_set(path, false));
     EXPECT_EQ(file_attributes_get(path), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(file_attributes_get(String(folder.path().c_str())) & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(file_attributes_get(String(folder.path().c_str())) & FILE_ATTRIBUTE_DIRECTORY,
+        FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(file_attributes_get(folder.narrow("gone")), INVALID_FILE_ATTRIBUTES);
     EXPECT_FALSE(file_attributes_modify(folder.narrow("gone"), 0, FILE_ATTRIBUTE_READONLY));
 }
@@ -135,8 +134,9 @@ TEST(DeleteTest, TrashEntriesFollowTheFreedesktopLayout)
     EXPECT_EQ(data.read("Trash/files/my song.mp3"), "tune");
     EXPECT_EQ(data.read("Trash/files/my song.2.mp3"), "second");
     std::string info = data.read("Trash/info/my song.mp3.trashinfo");
-    EXPECT_THAT(info, MatchesRegex("\\[Trash Info\\]\nPath=.*/my%20song\\.mp3\nDeletionDate="
-                                   "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\n"));
+    EXPECT_THAT(info,
+        MatchesRegex("\\[Trash Info\\]\nPath=.*/my%20song\\.mp3\nDeletionDate="
+                     "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\n"));
     EXPECT_THAT(info, HasSubstr("Path=" + folder.path() + "/my%20song.mp3\n"));
     EXPECT_THAT(data.read("Trash/info/my song.2.mp3.trashinfo"), HasSubstr("/other/my%20song.mp3\n"));
     // A failed move into the trash leaves the file and no stray info entry.
@@ -156,13 +156,15 @@ TEST(CopyTest, OptionsAndTheTargetIsWholeOrUntouched)
     folder.write("src.txt", "source bytes");
     folder.write("empty.txt", "");
     folder.write("full.txt", "old");
-    EXPECT_TRUE(file_copy_wide(folder.wide("src.txt"), folder.wide("empty.txt"), FILE_COPY_ONLY_MISSING_OR_EMPTY));
+    EXPECT_TRUE(
+        file_copy_wide(folder.wide("src.txt"), folder.wide("empty.txt"), FILE_COPY_ONLY_MISSING_OR_EMPTY));
     EXPECT_EQ(folder.read("empty.txt"), "source bytes");
-    EXPECT_FALSE(file_copy_wide(folder.wide("src.txt"), folder.wide("full.txt"), FILE_COPY_ONLY_MISSING_OR_EMPTY));
+    EXPECT_FALSE(
+        file_copy_wide(folder.wide("src.txt"), folder.wide("full.txt"), FILE_COPY_ONLY_MISSING_OR_EMPTY));
     EXPECT_FALSE(file_copy_wide(folder.wide("src.txt"), folder.wide("full.txt"), FILE_COPY_FAIL_IF_EXISTS));
     EXPECT_EQ(folder.read("full.txt"), "old");
     EXPECT_TRUE(file_copy_wide(folder.wide("src.txt"), folder.wide("deep/er"),
-                               FILE_COPY_CREATE_DIRECTORY | FILE_COPY_INTO_DIRECTORY));
+        FILE_COPY_CREATE_DIRECTORY | FILE_COPY_INTO_DIRECTORY));
     EXPECT_EQ(folder.read("deep/er/src.txt"), "source bytes");
     EXPECT_TRUE(file_copy_wide(folder.wide("src.txt"), folder.wide("full.txt"), FILE_COPY_MAKE_UNIQUE));
     EXPECT_EQ(folder.read("full2.txt"), "source bytes");
@@ -170,7 +172,7 @@ TEST(CopyTest, OptionsAndTheTargetIsWholeOrUntouched)
     EXPECT_EQ(last_error_get(), ERROR_INVALID_PARAMETER);
     EXPECT_FALSE(file_copy_wide(folder.wide("nothing"), folder.wide("x"), 0));
     EXPECT_EQ(last_error_get(), ERROR_FILE_NOT_FOUND);
-    const FileStep steps[] = {FileStep::CopyData, FileStep::CopyCommit};
+    const FileStep steps[] = { FileStep::CopyData, FileStep::CopyCommit };
     for (FileStep step : steps) {
         SCOPED_TRACE(int(step));
         FailureAt failure(step);
@@ -204,7 +206,7 @@ TEST(MoveTest, TargetsAreReplacedOnlyByACompleteMove)
     EXPECT_EQ(folder.read("b.txt"), "new");
     EXPECT_FALSE(folder.exists("a.txt"));
     EXPECT_TRUE(file_move_wide(folder.wide("b.txt"), String(u"sub/c.txt"),
-                               FILE_MOVE_RELATIVE_TO_SOURCE | FILE_MOVE_CREATE_DIRECTORY));
+        FILE_MOVE_RELATIVE_TO_SOURCE | FILE_MOVE_CREATE_DIRECTORY));
     EXPECT_EQ(folder.read("sub/c.txt"), "new");
     chmod(folder.at("sub/c.txt").c_str(), 0444);
     folder.write("d.txt", "d");
@@ -224,12 +226,13 @@ TEST(ReplaceTest, TheOldFileStaysWholeUntilTheNewOneTakesItsName)
     }
     EXPECT_EQ(folder.read("project.dat"), "version 1");
     EXPECT_EQ(folder.read("saving.tmp"), "version 2");
-    EXPECT_EQ(std_of(error), "Failed to replace file \"" + folder.at("project.dat") +
-                                 "\", code 29: The system cannot write to the specified device.\r\n");
+    EXPECT_EQ(std_of(error),
+        "Failed to replace file \"" + folder.at("project.dat")
+            + "\", code 29: The system cannot write to the specified device.\r\n");
     error.clear();
     chmod(folder.at("project.dat").c_str(), 0640);
-    EXPECT_TRUE(file_replace(folder.narrow("project.dat"), folder.narrow("saving.tmp"), &error,
-                             FILE_REPLACE_KEEP_SECURITY));
+    EXPECT_TRUE(file_replace(
+        folder.narrow("project.dat"), folder.narrow("saving.tmp"), &error, FILE_REPLACE_KEEP_SECURITY));
     EXPECT_TRUE(error.is_empty());
     EXPECT_EQ(folder.read("project.dat"), "version 2");
     EXPECT_FALSE(folder.exists("saving.tmp"));

@@ -1,12 +1,10 @@
 #include "framework/platform/file_spec_list.h"
+#include "tests/platform/platform_test_folder.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <set>
+#include <stdlib.h>
 #include <string>
-
-#include "tests/platform/platform_test_folder.h"
 
 namespace {
 
@@ -22,7 +20,7 @@ protected:
     }
 
     std::set<std::string> expand(const std::string& text, uint32_t flags, std::string* report_out = nullptr,
-                                 const std::string& default_folder = "")
+        const std::string& default_folder = "")
     {
         Deque<String> names;
         String report;
@@ -55,23 +53,25 @@ TEST_F(FileSpecListTest, EmptyTextIsReportedOnlyWhenAsked)
 TEST_F(FileSpecListTest, PatternsListsAndRecursion)
 {
     std::string music = folder.at("music");
-    EXPECT_EQ(expand(music + "/*.mp3", 0), (std::set<std::string>{music + "/a.mp3", music + "/b.mp3"}));
+    EXPECT_EQ(expand(music + "/*.mp3", 0), (std::set<std::string> { music + "/a.mp3", music + "/b.mp3" }));
     EXPECT_EQ(total, 6);
     EXPECT_EQ(expand(music + "/*.mp3 /s", 0),
-              (std::set<std::string>{music + "/a.mp3", music + "/b.mp3", music + "/live/c.mp3"}));
+        (std::set<std::string> { music + "/a.mp3", music + "/b.mp3", music + "/live/c.mp3" }));
     EXPECT_EQ(expand(music + "/*.mp3;*.jpg", FILE_SPEC_BARE_NAMES),
-              (std::set<std::string>{"a.mp3", "b.mp3", "cover.jpg"}));
-    EXPECT_EQ(expand("*.jpg\r\nlive/c.mp3", FILE_SPEC_NO_EXTENSIONS | FILE_SPEC_CLEAR_LINE_INDICES, nullptr, music),
-              (std::set<std::string>{music + "/cover", music + "/live/c"}));
+        (std::set<std::string> { "a.mp3", "b.mp3", "cover.jpg" }));
+    EXPECT_EQ(
+        expand("*.jpg\r\nlive/c.mp3", FILE_SPEC_NO_EXTENSIONS | FILE_SPEC_CLEAR_LINE_INDICES, nullptr, music),
+        (std::set<std::string> { music + "/cover", music + "/live/c" }));
     ASSERT_EQ(indices.count(), 2);
     EXPECT_EQ(*indices.at(0), 0);
     EXPECT_EQ(*indices.at(1), 1);
-    EXPECT_EQ(expand("; a comment\r\n" + music + "/b.mp3", FILE_SPEC_COMMENTS), (std::set<std::string>{music + "/b.mp3"}));
+    EXPECT_EQ(expand("; a comment\r\n" + music + "/b.mp3", FILE_SPEC_COMMENTS),
+        (std::set<std::string> { music + "/b.mp3" }));
     setenv("CV_SPEC_TEST_MUSIC", music.c_str(), 1);
-    EXPECT_EQ(expand("%CV_SPEC_TEST_MUSIC%/a.mp3", 0), (std::set<std::string>{music + "/a.mp3"}));
+    EXPECT_EQ(expand("%CV_SPEC_TEST_MUSIC%/a.mp3", 0), (std::set<std::string> { music + "/a.mp3" }));
     unsetenv("CV_SPEC_TEST_MUSIC");
     EXPECT_EQ(expand(music + "/*", FILE_SPEC_SKIP_SHELL_FILES | FILE_SPEC_BARE_NAMES),
-              (std::set<std::string>{"a.mp3", "b.mp3", "cover.jpg"}));
+        (std::set<std::string> { "a.mp3", "b.mp3", "cover.jpg" }));
 }
 
 TEST_F(FileSpecListTest, ProblemsAreReportedWithTheirLines)
@@ -93,7 +93,7 @@ TEST_F(FileSpecListTest, ProblemsAreReportedWithTheirLines)
     EXPECT_EQ(report, "");
     expand("a.mp3", 0, &report, folder.at("nowhere"));
     EXPECT_EQ(report.substr(0, report.find("\r\n") + 2),
-              "The default path \"" + folder.at("nowhere") + "\" does not exist.\r\n");
+        "The default path \"" + folder.at("nowhere") + "\" does not exist.\r\n");
 }
 
 TEST_F(FileSpecListTest, DuplicatesAreListedOnce)
@@ -112,8 +112,8 @@ TEST_F(FileSpecListTest, CopyingTheListedFiles)
 {
     std::string music = folder.at("music");
     String report;
-    EXPECT_TRUE(file_spec_list_copy(String((music + "/*.mp3").c_str()), folder.narrow("out"), 0x2, String(), &report,
-                                    0));
+    EXPECT_TRUE(file_spec_list_copy(
+        String((music + "/*.mp3").c_str()), folder.narrow("out"), 0x2, String(), &report, 0));
     EXPECT_EQ(folder.read("out/a.mp3"), "aaaa");
     EXPECT_EQ(folder.read("out/b.mp3"), "bb");
     Deque<String> names;
@@ -121,14 +121,17 @@ TEST_F(FileSpecListTest, CopyingTheListedFiles)
     names.add(folder.narrow("music/gone2.mp3"));
     report.clear();
     EXPECT_FALSE(file_list_copy(names, folder.narrow("out"), 0, &report));
-    EXPECT_EQ(std_of(report), "Failed to copy \"" + music + "/gone1.mp3\": \r\nThe system cannot find the file specified.\r\n"
-                              "Failed to copy \"" + music + "/gone2.mp3\": \r\nThe system cannot find the file specified.\r\n");
+    EXPECT_EQ(std_of(report),
+        "Failed to copy \"" + music
+            + "/gone1.mp3\": \r\nThe system cannot find the file specified.\r\n"
+              "Failed to copy \""
+            + music + "/gone2.mp3\": \r\nThe system cannot find the file specified.\r\n");
     report.clear();
     EXPECT_FALSE(file_list_copy(names, folder.narrow("out"), 0x10, &report));
     EXPECT_EQ(std_of(report).find("gone2"), std::string::npos);
     report.clear();
-    EXPECT_FALSE(file_spec_list_copy(String((music + "/nothing.mp3").c_str()), folder.narrow("out2"), 0x8, String(),
-                                     &report, 0));
+    EXPECT_FALSE(file_spec_list_copy(
+        String((music + "/nothing.mp3").c_str()), folder.narrow("out2"), 0x8, String(), &report, 0));
     EXPECT_FALSE(folder.exists("out2"));
 }
 

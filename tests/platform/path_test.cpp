@@ -1,11 +1,9 @@
+#include "framework/containers/deque.h"
 #include "framework/platform/path.h"
+#include "tests/platform/platform_test_folder.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
-
-#include "framework/containers/deque.h"
-#include "tests/platform/platform_test_folder.h"
 
 namespace {
 
@@ -22,13 +20,13 @@ TEST(PathFormTest, WideToPathChoosesPlainCodePageOrMarkedUtf8)
         std::string narrow;
     };
     const Row rows[] = {
-        {u"/music/a.mp3", -1, "/music/a.mp3"},
-        {u"/music/a.mp3", 0, "/music/a.mp3"},
-        {u"/m/caf\u00e9", 0, "/m/caf\xE9"},
-        {u"/m/caf\u00e9", -1, "|/m/caf\xC3\xA9"},
-        {u"/m/\u0416", 0, "|/m/\xD0\x96"},
-        {u"/m/\u0416", -1, "|/m/\xD0\x96"},
-        {u"", -1, ""},
+        { u"/music/a.mp3", -1, "/music/a.mp3" },
+        { u"/music/a.mp3", 0, "/music/a.mp3" },
+        { u"/m/caf\u00e9", 0, "/m/caf\xE9" },
+        { u"/m/caf\u00e9", -1, "|/m/caf\xC3\xA9" },
+        { u"/m/\u0416", 0, "|/m/\xD0\x96" },
+        { u"/m/\u0416", -1, "|/m/\xD0\x96" },
+        { u"", -1, "" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.narrow);
@@ -59,15 +57,15 @@ TEST(PathJoinTest, AppendKeepsOneSeparatorAndTheMarker)
         std::string expected;
     };
     const Row rows[] = {
-        {"/music", "a.mp3", "/music/a.mp3"},
-        {"/music/", "a.mp3", "/music/a.mp3"},
-        {"/", "/x", "/x"},
-        {"/a/", "/x", "/a/x"},
-        {"", "x", "x"},
-        {"/a", "", "/a"},
-        {"|/\xD0\x96", "a.mp3", "|/\xD0\x96/a.mp3"},
-        {"/caf\xE9", "|\xD0\x96", "|/caf\xC3\xA9/\xD0\x96"},
-        {"|/\xD0\x96", "caf\xE9", "|/\xD0\x96/caf\xC3\xA9"},
+        { "/music", "a.mp3", "/music/a.mp3" },
+        { "/music/", "a.mp3", "/music/a.mp3" },
+        { "/", "/x", "/x" },
+        { "/a/", "/x", "/a/x" },
+        { "", "x", "x" },
+        { "/a", "", "/a" },
+        { "|/\xD0\x96", "a.mp3", "|/\xD0\x96/a.mp3" },
+        { "/caf\xE9", "|\xD0\x96", "|/caf\xC3\xA9/\xD0\x96" },
+        { "|/\xD0\x96", "caf\xE9", "|/\xD0\x96/caf\xC3\xA9" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.directory + " + " + row.name);
@@ -88,13 +86,13 @@ TEST(PathPartsTest, DirectoriesNamesAndExtensions)
         std::string extension;
     };
     const Row rows[] = {
-        {"/x", "/", "x", "x", ""},
-        {"x", "", "x", "x", ""},
-        {"/music/song.MP3", "/music", "song.MP3", "song", ".MP3"},
-        {"a.b/c", "a.b", "c", "c", ""},
-        {"a/b;c/d", "a", "d", "d", ""},
-        {"|/m/\xD0\x96.ogg", "|/m", "|\xD0\x96.ogg", "|\xD0\x96", ".ogg"},
-        {"/a/b/", "/a/b", "", "", ""},
+        { "/x", "/", "x", "x", "" },
+        { "x", "", "x", "x", "" },
+        { "/music/song.MP3", "/music", "song.MP3", "song", ".MP3" },
+        { "a.b/c", "a.b", "c", "c", "" },
+        { "a/b;c/d", "a", "d", "d", "" },
+        { "|/m/\xD0\x96.ogg", "|/m", "|\xD0\x96.ogg", "|\xD0\x96", ".ogg" },
+        { "/a/b/", "/a/b", "", "", "" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path);
@@ -135,8 +133,13 @@ TEST(PathEditTest, ParentStopsAtTheRoot)
         std::u16string expected;
     };
     const Row rows[] = {
-        {u"/a/b", true, u"/a"},   {u"/a", true, u"/"},   {u"/", true, u"/"},       {u"/a/b/", true, u"/a"},
-        {u"a/b", true, u"a"},     {u"a", false, u"a"},   {u"", false, u""},
+        { u"/a/b", true, u"/a" },
+        { u"/a", true, u"/" },
+        { u"/", true, u"/" },
+        { u"/a/b/", true, u"/a" },
+        { u"a/b", true, u"a" },
+        { u"a", false, u"a" },
+        { u"", false, u"" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.path.begin(), row.path.end()));
@@ -167,7 +170,7 @@ TEST(PathEditTest, ExtensionsAreReplacedRemovedAndAdded)
     EXPECT_TRUE(path_has_extension(path, "MP3"));
     EXPECT_TRUE(path_has_extension(path, ".mp3"));
     EXPECT_FALSE(path_has_extension(path, ""));
-    const char16_t* list[] = {u"wav", u"Mp3", nullptr};
+    const char16_t* list[] = { u"wav", u"Mp3", nullptr };
     EXPECT_TRUE(path_has_extension_in_list_wide(W(u"/x/y.mp3"), list));
     EXPECT_TRUE(extension_equals(".MP3", "mp3"));
 }
@@ -192,13 +195,13 @@ TEST(PathResolveTest, RelativeNamesBecomeAbsolute)
         std::u16string expected;
     };
     const Row rows[] = {
-        {u"../../x", u"/a/b/c", 0, true, u"/a/x"},
-        {u"x", u"/y", 0, true, u"/y/x"},
-        {u"x", u"/y/", 0, true, u"/y/x"},
-        {u"/x", u"/y", 0, false, u"/x"},
-        {u"x", u"y", 0, false, u"x"},
-        {u"x", u"y", 1, true, u"y/x"},
-        {u"", u"/y", 0, false, u""},
+        { u"../../x", u"/a/b/c", 0, true, u"/a/x" },
+        { u"x", u"/y", 0, true, u"/y/x" },
+        { u"x", u"/y/", 0, true, u"/y/x" },
+        { u"/x", u"/y", 0, false, u"/x" },
+        { u"x", u"y", 0, false, u"x" },
+        { u"x", u"y", 1, true, u"y/x" },
+        { u"", u"/y", 0, false, u"" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.path.begin(), row.path.end()));
@@ -264,13 +267,26 @@ TEST(PathValidityTest, PathsByFlags)
         bool valid;
     };
     const Row rows[] = {
-        {"/music/a.mp3", 0, true},   {"/music//a.mp3", 0, false}, {"/music/a?.mp3", 0, false},
-        {"/music/a?.mp3", 2, true},  {"/music/*.mp3", 0, false},  {"/music/*.mp3", 1, true},
-        {"/music/", 0, false},       {"/music/", 0x80, true},     {" /music", 0, false},
-        {" /music", 4, true},        {"a\\b", 0, false},          {"a\\b", 0x800, true},
-        {"|/m/x", 0, true},          {"|/m/x", 0x40, false},      {"m/x", 0x20, false},
-        {"/m/x", 0x20, true},        {"", 0, false},              {"/m/a:b", 0, true},
-        {"\"/m/x\"", 0, true},       {"/m/a;b", 0, false},
+        { "/music/a.mp3", 0, true },
+        { "/music//a.mp3", 0, false },
+        { "/music/a?.mp3", 0, false },
+        { "/music/a?.mp3", 2, true },
+        { "/music/*.mp3", 0, false },
+        { "/music/*.mp3", 1, true },
+        { "/music/", 0, false },
+        { "/music/", 0x80, true },
+        { " /music", 0, false },
+        { " /music", 4, true },
+        { "a\\b", 0, false },
+        { "a\\b", 0x800, true },
+        { "|/m/x", 0, true },
+        { "|/m/x", 0x40, false },
+        { "m/x", 0x20, false },
+        { "/m/x", 0x20, true },
+        { "", 0, false },
+        { "/m/a:b", 0, true },
+        { "\"/m/x\"", 0, true },
+        { "/m/a;b", 0, false },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path + " flags " + std::to_string(row.flags));
@@ -307,10 +323,13 @@ TEST(PathNumberTest, NumberedVariantsOfNames)
         std::string expected;
     };
     const Row rows[] = {
-        {"song9.mp3", 2, 0, "song10.mp3"},   {"song09.mp3", 2, 0, "song10.mp3"},
-        {"song.mp3", 2, 0, "song2.mp3"},     {"song(9).mp3", 2, 1, "song(10).mp3"},
-        {"song.mp3", 2, 1, "song(2).mp3"},   {"/a.b/song", 3, 0, "/a.b/song3"},
-        {"track007", 2, 0, "track008"},
+        { "song9.mp3", 2, 0, "song10.mp3" },
+        { "song09.mp3", 2, 0, "song10.mp3" },
+        { "song.mp3", 2, 0, "song2.mp3" },
+        { "song(9).mp3", 2, 1, "song(10).mp3" },
+        { "song.mp3", 2, 1, "song(2).mp3" },
+        { "/a.b/song", 3, 0, "/a.b/song3" },
+        { "track007", 2, 0, "track008" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <stdlib.h>
-#include <sys/stat.h>
+#include "framework/core/string.h"
 
 #include <filesystem>
 #include <fstream>
+#include <stdlib.h>
 #include <string>
-
-#include "framework/core/string.h"
+#include <sys/stat.h>
 
 // A fresh folder under the temporary folder for one test, removed with everything in it afterwards.
 class TestFolder {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "framework/core/string.h"
+#include "framework/platform/file_operations.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <sys/stat.h>
+
+// Helpers shared by file_operations.cpp and file_transfer.cpp.
+namespace file_operations_detail {
+
+extern std::atomic<FileFailureHook> g_failure_hook;
+
+// True when the test hook makes this step fail; the last error is then set.
+bool injected_failure(FileStep step, const String& path_wide);
+bool is_blank_wide(const String& text);
+// The native name of a UTF-16 path; false (ERROR_INVALID_NAME) when it has none.
+bool native_or_fail(const String& wide, std::string& native);
+// A narrow path in UTF-16; false (ERROR_INVALID_NAME) for a marked path that is not UTF-8.
+bool narrow_to_wide(const String& path, String& wide);
+std::string directory_of_native(const std::string& native);
+bool sync_directory(const std::string& directory);
+uint32_t random_word();
+// Creates "cvt" + six characters + suffix in the folder with O_EXCL; the descriptor or -1 (errno).
+int temp_file_create(const std::string& directory, const std::string& suffix, mode_t mode, std::string& out);
+bool is_temp_directory(const std::string& directory);
+bool stat_wide(const String& path, struct stat& info);
+
+} // namespace file_operations_detail

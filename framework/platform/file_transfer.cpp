@@ -1,0 +1,542 @@
+#include "framework/core/code_page.h"
+#include "framework/platform/directory.h"
+#include "framework/platform/file_object.h"
+#include "framework/platform/file_operations.h"
+#include "framework/platform/file_operations_internal.h"
+#include "framework/platform/file_result.h"
+#include "framework/platform/last_error.h"
+#include "framework/platform/path.h"
+#include "framework/platform/path_internal.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <string>
+#include <sys/random.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Deleting, copying, moving and replacing. Copies go through a temporary file beside the target
+// (copy_into_place); moves rename and fall back to such a copy across file systems; replacements are
+// one rename; the trash move follows the freedesktop trash layout (an info file reserves the name,
+// then the file moves into files/).
+
+using namespace path_detail;
+using namespace file_operations_detail;
+
+namespace {
+
+// Copies the bytes of one open file into another from their current positions: the kernel copies
+// (copy_file_range, then sendfile) where it can, else a buffer moves them.
+bool copy_bytes(int from, int to, const String& target_wide)
+{
+    if (injected_failure(FileStep::CopyData, target_wide))
+        return false;
+    bool kernel_copy = true;
+    for (;;) {
+        ssize_t n = kernel_copy ? copy_file_range(from, nullptr, to, nullptr, size_t(1) << 30, 0) : -1;
+        if (n > 0)
+            continue;
+        if (n == 0)
+            return true;
+        if (kernel_copy
+            && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP
+                || errno == EBADF)) {
+            kernel_copy = false;
+            break;
+        }
+        if (errno == EINTR)
+            continue;
+        last_error_set_from_errno();
+        return false;
+    }
+    std::string buffer(size_t(1) << 20, '\0');
+    for (;;) {
+        ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            last_error_set_from_errno();
+            return false;
+        }
+        if (got == 0)
+            return true;
+        ssize_t done = 0;
+        while (done < got) {
+            ssize_t written = ::write(to, buffer.data() + done, size_t(got - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                last_error_set_from_errno();
+                return false;
+            }
+            done += written;
+        }
+    }
+}
+
+// Copies source to target through a temporary file beside the target. The target keeps its old
+// content until the complete copy takes its name. With fail_if_exists the last step refuses an
+// existing target. Modes follow the source; times follow CopyFile: the modification time is kept.
+bool copy_into_place(const std::string& source, const std::string& target, const String& target_wide,
+    bool fail_if_exists, bool copy_owner)
+{
+    int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) {
+        last_error_set(errno == ENOENT ? ERROR_FILE_NOT_FOUND : last_error_from_errno(errno));
+        return false;
+    }
+    struct stat info;
+    if (fstat(from, &info) != 0 || S_ISDIR(info.st_mode)) {
+        last_error_set(S_ISDIR(info.st_mode) ? ERROR_ACCESS_DENIED : last_error_from_errno(errno));
+        ::close(from);
+        return false;
+    }
+    struct stat existing;
+    bool replacing = stat(target.c_str(), &existing) == 0;
+    if (replacing && fail_if_exists) {
+        ::close(from);
+        last_error_set(ERROR_FILE_EXISTS);
+        return false;
+    }
+    if (replacing && S_ISDIR(existing.st_mode)) {
+        ::close(from);
+        last_error_set(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    if (replacing && existing.st_dev == info.st_dev && existing.st_ino == info.st_ino) {
+        ::close(from);
+        last_error_set(ERROR_SHARING_VIOLATION); // a file cannot be copied onto itself
+        return false;
+    }
+    std::string directory = directory_of_native(target);
+    std::string temp;
+    int to = temp_file_create(directory, ".tmp", 0600, temp);
+    if (to < 0) {
+        last_error_set(errno == ENOENT ? ERROR_PATH_NOT_FOUND : last_error_from_errno(errno));
+        ::close(from);
+        return false;
+    }
+    bool ok = copy_bytes(from, to, target_wide);
+    if (ok) {
+        fchmod(to, info.st_mode & 07777);
+        if (copy_owner && fchown(to, info.st_uid, info.st_gid) != 0) {
+            // Ownership follows only where the process may give it away.
+        }
+        struct timespec times[2] = { info.st_atim, info.st_mtim };
+        futimens(to, times);
+        // An existing file is about to be replaced: its new content must be on the disk first.
+        if (replacing && fsync(to) != 0) {
+            last_error_set_from_errno();
+            ok = false;
+        }
+    }
+    ::close(to);
+    ::close(from);
+    if (ok && injected_failure(FileStep::CopyCommit, target_wide))
+        ok = false;
+    if (ok) {
+        int renamed = fail_if_exists
+            ? renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE)
+            : rename(temp.c_str(), target.c_str());
+        if (renamed != 0) {
+            last_error_set_from_errno();
+            ok = false;
+        }
+    }
+    if (!ok) {
+        uint32_t error = last_error_get();
+        unlink(temp.c_str());
+        last_error_set(error);
+    }
+    return ok;
+}
+
+std::string percent_encode(const std::string& path)
+{
+    static const char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if (isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out.push_back(char(c));
+        } else {
+            out.push_back('%');
+            out.push_back(HEX[c >> 4]);
+            out.push_back(HEX[c & 15]);
+        }
+    }
+    return out;
+}
+
+bool make_directory_path(const std::string& directory)
+{
+    String wide = wide_of_native(directory.data(), directory.size());
+    return directory_create_wide(wide);
+}
+
+std::string trash_directory_native()
+{
+    const char* data = getenv("XDG_DATA_HOME");
+    if (data && data[0] == '/')
+        return std::string(data) + "/Trash";
+    const char* home = getenv("HOME");
+    return std::string(home && home[0] ? home : "/") + "/.local/share/Trash";
+}
+
+// Moves a file or folder into the user's trash: an info file named after it (made with O_EXCL, so
+// the name is reserved) records where it came from and when, then the item moves into files/.
+bool trash_move(const std::string& native, const String& path_wide)
+{
+    struct stat info;
+    if (lstat(native.c_str(), &info) != 0) {
+        last_error_set(errno == ENOENT ? ERROR_FILE_NOT_FOUND : last_error_from_errno(errno));
+        return false;
+    }
+    std::string absolute = native;
+    if (absolute[0] != '/') {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof cwd)) {
+            last_error_set_from_errno();
+            return false;
+        }
+        absolute = std::string(cwd) + "/" + absolute;
+    }
+    String absolute_wide = wide_of_native(absolute.data(), absolute.size());
+    path_canonicalize_wide(absolute_wide);
+    native_of(absolute_wide, absolute);
+
+    std::string trash = trash_directory_native();
+    std::string files = trash + "/files";
+    std::string infos = trash + "/info";
+    if (!make_directory_path(files) || !make_directory_path(infos)) {
+        last_error_set(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    chmod(trash.c_str(), 0700);
+
+    std::string name = absolute.substr(absolute.rfind('/') + 1);
+    size_t dot = name.rfind('.');
+    std::string title = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    std::string extension = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+    std::string chosen;
+    std::string info_path;
+    int fd = -1;
+    for (int n = 1; n < 10000 && fd < 0; ++n) {
+        chosen = n == 1 ? name : title + "." + std::to_string(n) + extension;
+        info_path = infos + "/" + chosen + ".trashinfo";
+        fd = ::open(info_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) {
+            last_error_set_from_errno();
+            return false;
+        }
+    }
+    if (fd < 0) {
+        last_error_set(ERROR_FILE_EXISTS);
+        return false;
+    }
+    time_t now = time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    char date[32];
+    strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+    std::string text = "[Trash Info]\nPath=" + percent_encode(absolute) + "\nDeletionDate=" + date + "\n";
+    bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size()) && fsync(fd) == 0;
+    ::close(fd);
+    if (!ok)
+        last_error_set_from_errno();
+    std::string destination = files + "/" + chosen;
+    if (ok && injected_failure(FileStep::TrashMove, path_wide))
+        ok = false;
+    if (ok && rename(absolute.c_str(), destination.c_str()) != 0) {
+        if (errno == EXDEV && S_ISREG(info.st_mode)) {
+            // Another file system: copy into the trash, then remove the original.
+            String destination_wide = wide_of_native(destination.data(), destination.size());
+            ok = copy_into_place(absolute, destination, destination_wide, true, false)
+                && (unlink(absolute.c_str()) == 0 || (last_error_set_from_errno(), false));
+            if (!ok)
+                unlink(destination.c_str());
+        } else {
+            last_error_set_from_errno();
+            ok = false;
+        }
+    }
+    if (!ok) {
+        uint32_t error = last_error_get();
+        unlink(info_path.c_str());
+        last_error_set(error);
+    }
+    return ok;
+}
+
+} // namespace
+
+// ---- Deleting, copying, moving, replacing ----
+
+bool file_delete_wide(const String& path, uint32_t options)
+{
+    if (path.is_empty()) {
+        last_error_set(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if ((options & FILE_DELETE_ONLY_EMPTY) && file_size_get_wide(path) != 0)
+        return false;
+    std::string native;
+    if (!native_or_fail(path, native))
+        return false;
+    // Read-only files are protected by the framework itself: unless told to keep the attributes, the
+    // attribute is simply dropped with the file; with them kept, a read-only file stays.
+    if ((options & FILE_DELETE_KEEP_ATTRIBUTES) && file_is_read_only_wide(path)) {
+        last_error_set(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    if (options & FILE_DELETE_AT_RESTART) {
+        last_error_set(ERROR_CALL_NOT_IMPLEMENTED);
+        return false;
+    }
+    if (options & FILE_DELETE_TO_TRASH)
+        return trash_move(native, path);
+    struct stat info;
+    if (lstat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        last_error_set(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    if (unlink(native.c_str()) == 0)
+        return true;
+    uint32_t error = errno == ENOENT
+        ? (file_exists_wide(path_directory_get_wide(path)) || path_directory_get_wide(path).is_empty()
+                ? ERROR_FILE_NOT_FOUND
+                : ERROR_PATH_NOT_FOUND)
+        : last_error_from_errno(errno);
+    last_error_set(error);
+    if ((options & FILE_DELETE_MISSING_IS_DELETED)
+        && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))
+        return true;
+    if ((options & FILE_DELETE_RESTART_ON_FAILURE) && error != ERROR_FILE_NOT_FOUND
+        && error != ERROR_PATH_NOT_FOUND)
+        last_error_set(ERROR_CALL_NOT_IMPLEMENTED); // deleting at the next start is not available
+    return false;
+}
+
+bool file_delete(const String& path, uint32_t options)
+{
+    String wide;
+    return narrow_to_wide(path, wide) && file_delete_wide(wide, options);
+}
+
+bool file_copy_once_wide(const String& source, const String& target, uint32_t options)
+{
+    std::string from;
+    std::string to;
+    if (!native_or_fail(source, from) || !native_or_fail(target, to))
+        return false;
+    return copy_into_place(
+        from, to, target, options & FILE_COPY_FAIL_IF_EXISTS, options & FILE_COPY_SECURITY);
+}
+
+bool file_copy_wide(const String& source, const String& target_given, uint32_t options)
+{
+    if (is_blank_wide(source) || target_given.is_empty() || is_blank_wide(target_given)) {
+        last_error_set(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    last_error_set(ERROR_SUCCESS);
+    String target(target_given);
+    if (options & FILE_COPY_INTO_DIRECTORY)
+        path_append_wide(target, path_file_name_get_wide(source));
+    if (options & FILE_COPY_MAKE_UNIQUE) {
+        String narrow;
+        wide_to_path(target, narrow, PATH_CODE_PAGE_MARKED);
+        if (file_name_make_unique(narrow, 0))
+            path_to_wide(narrow, target, CODE_PAGE_WINDOWS_1252);
+    }
+    if ((options & FILE_COPY_ONLY_MISSING_OR_EMPTY) && file_size_get_wide(target) > 0) {
+        last_error_set(ERROR_FILE_EXISTS);
+        return false;
+    }
+    if (options & FILE_COPY_CREATE_DIRECTORY)
+        directory_create_for_file_wide(target);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (file_copy_once_wide(source, target, options))
+            return true;
+        if (!(options & FILE_COPY_RETRY))
+            break;
+        usleep(100000);
+    }
+    return false;
+}
+
+bool file_copy(const String& source, const String& target, uint32_t options)
+{
+    String from;
+    String to;
+    return narrow_to_wide(source, from) && narrow_to_wide(target, to) && file_copy_wide(from, to, options);
+}
+
+bool file_copy_to_temp_wide(const String& source, String& directory)
+{
+    String folder = directory;
+    if (folder.is_empty())
+        folder = path_directory_get_wide(source);
+    FileObject from;
+    FileObject to;
+    if (from.open_wide(source, 0x111, FILE_FLAG_SEQUENTIAL_SCAN) != FILE_OK)
+        return false;
+    if (to.open_wide(folder, FILE_NAME_TEMP_IN_DIRECTORY, FILE_ATTRIBUTE_NORMAL) != FILE_OK)
+        return false;
+    directory = to.path_wide();
+    if (!copy_bytes(from.handle(), to.handle(), directory)) {
+        to.close_and_delete();
+        return false;
+    }
+    return true;
+}
+
+bool file_move_wide(const String& source, const String& target_given, uint32_t options)
+{
+    if (is_blank_wide(source) || target_given.is_empty() || is_blank_wide(target_given)) {
+        last_error_set(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (!file_exists_wide(source)) {
+        last_error_set(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    if (source.equals(target_given))
+        return true;
+    String target(target_given);
+    if (options & FILE_MOVE_INTO_DIRECTORY)
+        path_append_wide(target, path_file_name_get_wide(source));
+    if (options & FILE_MOVE_RELATIVE_TO_SOURCE)
+        path_resolve_wide(target, path_directory_get_wide(source), 0);
+    if ((options & FILE_MOVE_REFUSE_READ_ONLY) && file_is_read_only_wide(target)) {
+        last_error_set(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    bool target_exists = file_exists_wide(target);
+    if (!source.equals(target) && !file_is_same_wide(source, target)) {
+        if ((options & FILE_MOVE_TARGET_MUST_EXIST) && !target_exists) {
+            last_error_set(ERROR_FILE_NOT_FOUND);
+            return false;
+        }
+        if ((options & FILE_MOVE_FAIL_IF_EXISTS) && target_exists) {
+            last_error_set(ERROR_FILE_EXISTS);
+            return false;
+        }
+    }
+    if (options & FILE_MOVE_CREATE_DIRECTORY)
+        directory_create_for_file_wide(target);
+    if (options & FILE_MOVE_AT_RESTART) {
+        last_error_set(ERROR_CALL_NOT_IMPLEMENTED);
+        return false;
+    }
+    std::string from;
+    std::string to;
+    if (!native_or_fail(source, from) || !native_or_fail(target, to))
+        return false;
+    if (injected_failure(FileStep::MoveCommit, target))
+        return false;
+    // The rename replaces an existing target in one step; the target is never removed first.
+    bool no_replace = options & FILE_MOVE_FAIL_IF_EXISTS;
+    int renamed = no_replace ? renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE)
+                             : rename(from.c_str(), to.c_str());
+    if (renamed == 0)
+        return true;
+    if (errno != EXDEV) {
+        last_error_set(errno == ENOENT ? ERROR_PATH_NOT_FOUND : last_error_from_errno(errno));
+        return false;
+    }
+    // Another file system: copy into place, then remove the source.
+    if (!copy_into_place(from, to, target, no_replace, true))
+        return false;
+    if (unlink(from.c_str()) != 0) {
+        last_error_set_from_errno();
+        return false; // both copies are kept: nothing is lost
+    }
+    return true;
+}
+
+bool file_move(const String& source, const String& target, uint32_t options)
+{
+    String from;
+    String to;
+    return narrow_to_wide(source, from) && narrow_to_wide(target, to) && file_move_wide(from, to, options);
+}
+
+bool file_replace_wide(const String& old_path, const String& new_path, String* error_text, uint32_t options)
+{
+    if (old_path.is_empty() || new_path.is_empty()) {
+        if (error_text)
+            *error_text = old_path.is_empty() ? "No old file was specified." : "No new file was specified.";
+        return false;
+    }
+    std::string old_native;
+    std::string new_native;
+    if (!native_or_fail(old_path, old_native) || !native_or_fail(new_path, new_native))
+        return false;
+    // The new file reaches the disk before it takes the old name, so that after a crash the name holds
+    // either the whole old file or the whole new one.
+    int fd = ::open(new_native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat old_info;
+        if ((options & FILE_REPLACE_KEEP_SECURITY) && stat(old_native.c_str(), &old_info) == 0) {
+            fchmod(fd, old_info.st_mode & 07777);
+            if (fchown(fd, old_info.st_uid, old_info.st_gid) != 0 && error_text)
+                error_text->append_cstrs("Failed to preserve security settings:  ",
+                    last_error_text(last_error_from_errno(errno)).data(), nullptr);
+        }
+        fsync(fd);
+        ::close(fd);
+    }
+    bool moved = false;
+    for (int attempt = 0; attempt <= 5; ++attempt) {
+        moved = file_move_wide(new_path, old_path, options & ~uint32_t(FILE_REPLACE_KEEP_SECURITY));
+        if (moved || last_error_get() != ERROR_SHARING_VIOLATION || !(options & FILE_REPLACE_RETRY_SHARING))
+            break;
+        usleep(25000 + random_word() % 50000);
+    }
+    if (moved) {
+        sync_directory(directory_of_native(old_native));
+        return true;
+    }
+    uint32_t error = last_error_get();
+    if (error_text) {
+        String reason = error == ERROR_ACCESS_DENIED && file_is_read_only_wide(old_path)
+            ? String("the read-only attribute is set.")
+            : last_error_text(error);
+        String old_narrow;
+        wide_to_path(old_path, old_narrow, PATH_CODE_PAGE_MARKED);
+        error_text->append_format(
+            "Failed to replace file \"%s\", code %d: %s\r\n", old_narrow.data(), int(error), reason.data());
+    }
+    last_error_set(error);
+    return false;
+}
+
+bool file_replace(const String& old_path, const String& new_path, String* error_text, uint32_t options)
+{
+    String from;
+    String to;
+    if (!narrow_to_wide(old_path, from) || !narrow_to_wide(new_path, to)) {
+        if (error_text)
+            *error_text = "The filename is invalid.";
+        return false;
+    }
+    return file_replace_wide(from, to, error_text, options);
+}
+
+bool wininit_rename_add(const String&, const String&)
+{
+    last_error_set(ERROR_CALL_NOT_IMPLEMENTED);
+    return false;
+}
+
+String trash_directory_get_wide()
+{
+    std::string native = trash_directory_native();
+    return wide_of_native(native.data(), native.size());
+}

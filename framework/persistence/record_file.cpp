@@ -259,6 +259,8 @@ bool RecordFile::block_split(BlockHeader& header, int32_t position)
 
 bool RecordFile::block_free(int32_t data_position)
 {
+    if (!position_plausible(int64_t(data_position) - BLOCK_HEADER_SIZE))
+        return false;
     const int32_t position = data_position - BLOCK_HEADER_SIZE;
     BlockHeader block;
     if (!is_open() || !block_header_read_valid(block, position, true))
@@ -315,7 +317,7 @@ int32_t RecordFile::block_resize(int32_t data_position, int32_t n)
 {
     if (data_position <= 0)
         return block_allocate(n);
-    if (!is_open() || n <= 0)
+    if (!is_open() || n <= 0 || !position_plausible(int64_t(data_position) - BLOCK_HEADER_SIZE))
         return 0;
     const int32_t position = data_position - BLOCK_HEADER_SIZE;
     BlockHeader block;
@@ -392,6 +394,8 @@ bool RecordFile::block_close_end(int32_t end)
 
 int32_t RecordFile::block_relocate(int32_t data_position)
 {
+    if (!position_plausible(int64_t(data_position) - BLOCK_HEADER_SIZE))
+        return 0;
     const int32_t position = data_position - BLOCK_HEADER_SIZE;
     BlockHeader block;
     if (!is_open() || !block_header_read_valid(block, position, true))
@@ -435,6 +439,8 @@ int32_t RecordFile::block_relocate(int32_t data_position)
 bool RecordFile::block_data_read(int32_t data_position, String& data)
 {
     data.clear();
+    if (!position_plausible(int64_t(data_position) - BLOCK_HEADER_SIZE))
+        return false;
     const int32_t position = data_position - BLOCK_HEADER_SIZE;
     BlockHeader block;
     if (!is_open() || !block_header_read_valid(block, position, false))
@@ -466,7 +472,7 @@ int32_t RecordFile::block_allocate_write(int32_t n, const void* data)
 
 int32_t RecordFile::first_data_position() const
 {
-    if (!is_open() || m_first_block == 0)
+    if (!is_open() || !position_plausible(m_first_block))
         return 0;
     return m_first_block + BLOCK_HEADER_SIZE;
 }
@@ -516,7 +522,9 @@ bool RecordFile::record_header_read()
     std::memcpy(&m_record_magic, bytes, 2);
     m_index_position = get_i32(bytes + 2);
     m_record_count = get_i32(bytes + 6);
-    return m_record_magic == RECORD_MAGIC && m_record_count >= 0 && m_index_position >= 0;
+    // Index slots are addressed as index position + 4 n: both must stay inside 32-bit offsets.
+    return m_record_magic == RECORD_MAGIC && m_record_count >= 0 && m_index_position >= 0 &&
+           int64_t(m_index_position) + 4 * int64_t(m_record_count) <= INT32_MAX;
 }
 
 bool RecordFile::record_header_write()

@@ -1,7 +1,8 @@
 # Build settings and helper functions shared by every folder.
 #
 #   cv_library(NAME SOURCES ... [PUBLIC libs] [PRIVATE libs])   one static library per source folder
-#   cv_test(NAME LABELS ... LIBS ...)                            tests/<folder>/NAME.cpp, one executable
+#   cv_test(NAME LABELS ... LIBS ...)                            tests/<folder>/NAME.cpp, one executable;
+#                                                                the label x11 also takes the display lock
 #   cv_fuzz(NAME LIBS ... [SEEDS dir])                           tests/<folder>/NAME.cpp, a libFuzzer target
 #   cv_bench(NAME LIBS ...)                                      bench/NAME.cpp, a Google Benchmark program
 
@@ -50,12 +51,22 @@ function(cv_test name)
   cmake_parse_arguments(ARG "" "" "LABELS;LIBS;SOURCES" ${ARGN})
   add_executable(${name} ${name}.cpp ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${CV_WARNINGS})
+  if(TEMBROLA_SANITIZE)
+    # Test files are large tables of assertions: unoptimised they compile in half the time, and the code
+    # under test keeps its optimisation.
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(properties LABELS "${ARG_LABELS}")
+  if("x11" IN_LIST ARG_LABELS)
+    # Tests on the one X server take turns: they move the pointer, the focus and the clipboard.
+    list(APPEND properties RESOURCE_LOCK x11_display)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}")
+    PROPERTIES ${properties})
 endfunction()
 
 # A libFuzzer target from tests/<folder>/<name>.cpp. The clang fuzz tree builds it; the test tree

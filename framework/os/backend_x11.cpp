@@ -816,6 +816,8 @@ void X11Backend::key_event(XKeyEvent& event)
 
 void X11Backend::client_message(XClientMessageEvent& event)
 {
+    if (xdnd_client_message(event))
+        return;
     if (event.message_type == atom(Atom_WM_PROTOCOLS) && Atom(event.data.l[0]) == atom(Atom_WM_DELETE_WINDOW)) {
         WindowHandle handle = handle_of(event.window);
         if (!is_null(handle))

@@ -87,8 +87,12 @@ public:
     std::optional<std::string> clipboard_get(std::uint32_t format) override;
     bool clipboard_has(std::uint32_t format) override;
 
+    void drop_target_changed(WindowRecord& top_level, bool any) override;
+
 private:
     Atom atom(AtomIndex index) const { return m_atoms[index]; }
+    // An atom by name, interned once.
+    Atom atom_named(char const* name);
     WindowHandle handle_of(::Window native) const;
     bool window_manager_present();
     void lock_state_read();
@@ -110,7 +114,12 @@ private:
     // The clipboard (x11_clipboard.cpp).
     void selection_request(XSelectionRequestEvent& request);
     Atom format_target(std::uint32_t format);
-    std::optional<std::string> selection_convert(Atom target);
+    // Converts a selection (None: CLIPBOARD) into a property of our selection window and waits for it.
+    std::optional<std::string> selection_convert(Atom target, Atom selection = None, Time time = CurrentTime);
+
+    // Drags from other programs (x11_drop.cpp).
+    bool xdnd_client_message(XClientMessageEvent& event);
+    std::optional<std::string> xdnd_fetch(std::uint32_t format);
     bool selection_is_ours();
 
     Display* m_display = nullptr;
@@ -139,6 +148,19 @@ private:
     } m_caret_drawn;
     ::Window m_selection_window = 0;
     std::vector<ClipboardItem> m_clipboard;
+    std::unordered_map<std::string, Atom> m_named_atoms;
+    // The XDND drag over one of our windows.
+    struct {
+        ::Window source = 0;
+        ::Window window = 0; // our top-level window the source talks to
+        int version = 0;
+        std::vector<Atom> types;
+        bool entered = false; // the window system has been told of the drag
+        Point point;
+        std::uint32_t key_state = 0;
+        std::uint32_t allowed = 0;
+        Time time = CurrentTime;
+    } m_xdnd;
 };
 
 } // namespace os::detail

@@ -79,6 +79,20 @@ std::string utf16_to_bytes(std::u16string_view text)
 
 } // namespace
 
+namespace detail {
+
+std::u16string ansi_to_utf16(std::string_view bytes)
+{
+    return cp1252_to_utf16(bytes);
+}
+
+std::string utf16_to_ansi(std::u16string_view text)
+{
+    return utf16_to_cp1252(text);
+}
+
+} // namespace detail
+
 bool clipboard_set(std::vector<ClipboardItem> const& items)
 {
     State* s = state_get();

@@ -13,6 +13,7 @@
 //   backend_x11.cpp       the X11 backend; x11_clipboard.cpp its selections
 
 #include "framework/os/clipboard.h"
+#include "framework/os/drop.h"
 #include "framework/os/keyboard.h"
 #include "framework/os/window_system.h"
 
@@ -63,6 +64,7 @@ struct WindowRecord {
     std::int32_t surface_height = 0;
     std::vector<Timer> timers;
     std::uintptr_t native = 0; // the backend's window (an X window id)
+    DropTarget* drop_target = nullptr; // borrowed; see drop_target_register
 };
 
 // An input event as the backend or synthetic input reports it; it becomes a message when retrieved.
@@ -127,6 +129,9 @@ public:
     virtual void capture_changed(WindowRecord*) {}
     virtual void cursor_changed(CursorHandle) {}
     virtual void caret_changed() {}
+    // A window of this top-level window became a drop target or stopped being one; `any` tells whether
+    // one of the tree still is.
+    virtual void drop_target_changed(WindowRecord& /*top_level*/, bool /*any*/) {}
 
     virtual std::vector<Monitor> monitors() = 0;
     // The pointer position; the core keeps its own when the backend has none.
@@ -220,6 +225,14 @@ struct State {
     } caret;
 
     std::vector<WindowHandle> clipboard_listeners;
+
+    // The drag from outside that is over one of our windows (drop.cpp).
+    struct {
+        bool active = false;
+        WindowHandle target {}; // the registered window under the pointer, or none
+        std::uint32_t effect = 0; // what it accepted last
+        std::shared_ptr<DropData> data;
+    } drag;
     KeyboardHook keyboard_hook = nullptr;
 };
 
@@ -241,6 +254,17 @@ void system_close_request(WindowHandle window);
 void system_pointer_moved(Point screen);
 void foreign_message_received(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam);
 void clipboard_changed_notify();
+
+// A drag from outside, as the backend sees it (drop.cpp): each call finds the registered window under
+// the point and tells it, leaving the previous one; the results are the effect the target accepted.
+std::uint32_t drag_enter(std::shared_ptr<DropData> data, Point screen, std::uint32_t key_state, std::uint32_t allowed);
+std::uint32_t drag_over(Point screen, std::uint32_t key_state, std::uint32_t allowed);
+void drag_leave();
+std::uint32_t drag_drop(Point screen, std::uint32_t key_state, std::uint32_t allowed);
+
+// Windows-1252 text, the narrow text of the clipboard (clipboard.cpp).
+std::u16string ansi_to_utf16(std::string_view bytes);
+std::string utf16_to_ansi(std::u16string_view text);
 
 // Key state bookkeeping shared by the backends' input.
 KeyModifiers modifiers_async();

@@ -136,11 +136,11 @@ void X11Backend::selection_request(XSelectionRequestEvent& request)
     XFlush(m_display);
 }
 
-std::optional<std::string> X11Backend::selection_convert(Atom target)
+std::optional<std::string> X11Backend::selection_convert(Atom target, Atom selection, Time time)
 {
     Atom property = atom(Atom_CORVANE_SELECTION);
     XDeleteProperty(m_display, m_selection_window, property);
-    XConvertSelection(m_display, atom(Atom_CLIPBOARD), target, property, m_selection_window, CurrentTime);
+    XConvertSelection(m_display, selection != None ? selection : atom(Atom_CLIPBOARD), target, property, m_selection_window, time);
     XFlush(m_display);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SELECTION_TIMEOUT_MS);
     auto wait_event = [&](int type, XEvent& event) -> bool {

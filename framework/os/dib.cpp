@@ -62,7 +62,7 @@ std::uint32_t field_get(Field const& f, std::uint32_t v)
 
 namespace gdi {
 
-bool dib_format_parse(void const* info, std::size_t available, DibFormat& out)
+bool dib_format_parse(void const* info, std::size_t available, DibFormat& out, bool run_length)
 {
     out = DibFormat{};
     if (!info || available < 12)
@@ -111,6 +111,10 @@ bool dib_format_parse(void const* info, std::size_t available, DibFormat& out)
         for (std::size_t i = 0; i < std::max(count, inside); ++i)
             out.masks[i] = i < inside ? read32(p + 40 + 4 * i) : read32(p + size + 4 * (i - inside));
         offset += 4 * after;
+    } else if (out.compression == BI_RLE8 || out.compression == BI_RLE4) {
+        // Compressed rows run bottom-up only.
+        if (!run_length || out.top_down || out.bits != (out.compression == BI_RLE8 ? 8 : 4))
+            return false;
     } else if (out.compression != BI_RGB) {
         return false;
     } else if (out.bits == 16) {
@@ -277,9 +281,15 @@ int dib_bits_set(BitmapHandle bitmap, int first_row, int rows, void const* pixel
 {
     auto b = object_find_as<BitmapObject>(handle_value(bitmap), Kind::Bitmap);
     DibFormat f;
-    if (!b || !pixels || !dib_format_parse(info, info_length, f) || f.width != b->width || first_row < 0 || rows <= 0)
+    if (!b || !pixels || !dib_format_parse(info, info_length, f, true) || f.width != b->width || first_row < 0 || rows <= 0)
         return 0;
     rows = std::min({rows, f.height - first_row, b->height - first_row});
+    std::vector<std::uint8_t> expanded;
+    if (rows > 0 && dib_rle_expand(f, pixels, pixels_length, expanded)) {
+        // The stream covers the whole image: rows from first_row on come from it.
+        pixels = expanded.data() + std::size_t(first_row) * std::size_t(f.stride);
+        pixels_length = expanded.size() - std::size_t(first_row) * std::size_t(f.stride);
+    }
     if (rows <= 0 || std::size_t(rows) * std::size_t(f.stride) > pixels_length)
         return 0;
     auto const* in = static_cast<std::uint8_t const*>(pixels);

@@ -180,8 +180,12 @@ struct DibFormat {
     std::size_t image_size() const { return std::size_t(stride) * std::size_t(height); }
 };
 // Parses the header (12, 40, 52, 56, 108 or 124 bytes) with its masks and palette. `available`
-// is how many bytes may be read. Compressed (run-length) bitmaps are refused.
-bool dib_format_parse(void const* info, std::size_t available, DibFormat& out);
+// is how many bytes may be read. Run-length-compressed bitmaps (bottom-up only) are accepted when
+// `run_length` is set, else refused.
+bool dib_format_parse(void const* info, std::size_t available, DibFormat& out, bool run_length = false);
+// Expands the run-length-compressed pixels `data` of a BI_RLE8 or BI_RLE4 format into plain stored
+// rows of the same depth and marks the format BI_RGB. False for any other format.
+bool dib_rle_expand(DibFormat& format, void const* data, std::size_t length, std::vector<std::uint8_t>& out);
 // Decodes `count` pixels from column x0 of one stored row into 0xAARRGGBB (alpha 0 unless the
 // format has alpha: 32 bits without masks keep their fourth byte).
 void dib_row_decode(DibFormat const& format, std::uint8_t const* row, std::uint32_t* out, int x0, int count);

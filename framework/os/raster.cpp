@@ -633,8 +633,14 @@ int dib_stretch(DeviceContextHandle handle, int x, int y, int width, int height,
 {
     Dc* dc = dc_find(handle);
     DibFormat f;
-    if (!dc || !pixels || !info || !dib_format_parse(info, info_length, f) || source_width == 0 || source_height == 0 ||
-        pixels_length < f.image_size())
+    std::vector<std::uint8_t> expanded;
+    if (!dc || !pixels || !info || !dib_format_parse(info, info_length, f, true) || source_width == 0 || source_height == 0)
+        return 0;
+    if (dib_rle_expand(f, pixels, pixels_length, expanded)) {
+        pixels = expanded.data();
+        pixels_length = expanded.size();
+    }
+    if (pixels_length < f.image_size())
         return 0;
     // The source rectangle in rows counted from the top, cut to the bitmap.
     auto clamp_int = [](std::int64_t v) { return int(std::clamp<std::int64_t>(v, -0x40000000, 0x40000000)); };

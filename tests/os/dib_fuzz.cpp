@@ -2,6 +2,7 @@
 // read from the input, which must never be read past its end.
 
 #include "framework/os/gdi.h"
+#include "framework/os/gdi_internal.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,5 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     if (handle_value(b))
         object_delete(object_of(b));
     dib_stretch(dc, 0, 0, 16, 16, 0, 0, 8, 8, data + split, size - split, data, split, SRCCOPY);
+    // The bytes as a packed bitmap, compressed or not: drawn, and written into a bitmap of its size.
+    gdi::DibFormat f;
+    if (gdi::dib_format_parse(data, size, f, true) && f.pixel_offset <= size && f.width <= 256 && f.height <= 256) {
+        std::uint8_t const* pixels = data + f.pixel_offset;
+        std::size_t const length = size - f.pixel_offset;
+        dib_stretch(dc, 0, 0, 16, 16, 0, 0, f.width, f.height, pixels, length, data, f.pixel_offset, SRCCOPY);
+        BitmapHandle t = bitmap_create(f.width, f.height > 0 ? f.height : 1, 32);
+        dib_bits_set(t, 0, f.height, pixels, length, data, f.pixel_offset);
+        object_delete(object_of(t));
+    }
     return 0;
 }

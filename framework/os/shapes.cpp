@@ -4,7 +4,8 @@
 // along the major axis, each line leaving out its last point. Fills of rectangles, ellipses,
 // rounded rectangles and polygons are the same pixel sets as the regions of those shapes (region.h),
 // painted with the brush by the binary raster operation. Wide (geometric) pens and arcs are
-// stroked by Cairo without antialiasing; paths are filled and stroked by Cairo with antialiasing.
+// stroked by Cairo without antialiasing, their pixels combined with the pen colour by the binary
+// raster operation as thin lines are; paths are filled and stroked by Cairo with antialiasing.
 
 #include "framework/os/gdi_internal.h"
 
@@ -185,6 +186,70 @@ cairo_t* stroke_begin(Dc& dc, PenObject const& pen, cairo_antialias_t antialias)
     return cr;
 }
 
+// Strokes the current path of a context made by stroke_begin, then destroys the context. Under
+// R2_COPYPEN Cairo paints the pen colour itself; any other binary raster operation combines the pen
+// colour with each pixel the stroke covers, the coverage rendered by the same stroke into a mask.
+void stroke_finish(Dc& dc, PenObject const& pen, cairo_t* cr)
+{
+    if (dc.state.rop2 == R2_COPYPEN) {
+        cairo_stroke(cr);
+        cairo_destroy(cr);
+        return;
+    }
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
+    Rect const bounds = dc.bounds_get();
+    Rect const box{std::max(bounds.left, int(std::floor(x0)) - 1), std::max(bounds.top, int(std::floor(y0)) - 1),
+                   std::min(bounds.right, int(std::ceil(x1)) + 1), std::min(bounds.bottom, int(std::ceil(y1)) + 1)};
+    if (box.is_empty()) {
+        cairo_destroy(cr);
+        return;
+    }
+    cairo_path_t* path = cairo_copy_path(cr);
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, box.width(), box.height());
+    cairo_t* m = cairo_create(mask);
+    cairo_set_antialias(m, cairo_get_antialias(cr));
+    cairo_set_line_width(m, cairo_get_line_width(cr));
+    cairo_set_line_cap(m, cairo_get_line_cap(cr));
+    cairo_set_line_join(m, cairo_get_line_join(cr));
+    cairo_set_miter_limit(m, cairo_get_miter_limit(cr));
+    if (int const n = cairo_get_dash_count(cr); n > 0) {
+        std::vector<double> dashes(std::size_t(n), 0.0);
+        double offset = 0;
+        cairo_get_dash(cr, dashes.data(), &offset);
+        cairo_set_dash(m, dashes.data(), n, offset);
+    }
+    cairo_destroy(cr);
+    cairo_translate(m, -box.left, -box.top);
+    cairo_append_path(m, path);
+    cairo_path_destroy(path);
+    cairo_stroke(m);
+    cairo_destroy(m);
+    cairo_surface_flush(mask);
+    unsigned char const* data = cairo_image_surface_get_data(mask);
+    int const stride = cairo_image_surface_get_stride(mask);
+    std::vector<Rect> runs;
+    for (int y = 0; y < box.height(); ++y) {
+        unsigned char const* row = data + std::ptrdiff_t(y) * stride;
+        for (int x = 0; x < box.width();) {
+            if (row[x] < 128) {
+                ++x;
+                continue;
+            }
+            int const start = x;
+            while (x < box.width() && row[x] >= 128)
+                ++x;
+            runs.push_back({box.left + start, box.top + y, box.left + x, box.top + y + 1});
+        }
+    }
+    cairo_surface_destroy(mask);
+    Region cover = Region::from_rects(runs.data(), runs.size());
+    cover.combine(cover, dc.clip_effective(), RGN_AND);
+    BrushObject ink;
+    ink.color = pen.color;
+    area_paint(dc, cover, &ink, rop3_from_rop2(dc.state.rop2));
+}
+
 bool pen_is_wide(PenObject const& pen)
 {
     return pen.is_geometric() && pen.width > 1;
@@ -211,8 +276,7 @@ void outline_draw(Dc& dc, std::vector<Point> const& pts, bool closed)
         cairo_line_to(cr, pts[i].x + 0.5, pts[i].y + 0.5);
     if (closed)
         cairo_close_path(cr);
-    cairo_stroke(cr);
-    cairo_destroy(cr);
+    stroke_finish(dc, *pen, cr);
 }
 
 void fill_draw(Dc& dc, Region const& area)
@@ -327,8 +391,7 @@ bool rectangle(DeviceContextHandle handle, int left, int top, int right, int bot
         double const inset = pen->basic_style() == PS_INSIDEFRAME ? pen_device_width(*dc, *pen) / 2 : 0.5;
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
         cairo_rectangle(cr, r.left + inset, r.top + inset, r.width() - 2 * inset, r.height() - 2 * inset);
-        cairo_stroke(cr);
-        cairo_destroy(cr);
+        stroke_finish(*dc, *pen, cr);
         return true;
     }
     outline_draw(*dc, {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}}, true);
@@ -391,8 +454,7 @@ bool rounded_shape(DeviceContextHandle handle, int left, int top, int right, int
         corner(x0 + rx, y0 + h - ry, std::numbers::pi / 2);
         corner(x0 + rx, y0 + ry, std::numbers::pi);
         cairo_close_path(cr);
-        cairo_stroke(cr);
-        cairo_destroy(cr);
+        stroke_finish(*dc, *pen, cr);
         return true;
     }
     Region ring;
@@ -441,10 +503,8 @@ bool arc(DeviceContextHandle handle, int left, int top, int right, int bottom, i
     cairo_new_sub_path(cr);
     cairo_arc_negative(cr, 0, 0, 1, a0, a1);
     cairo_restore(cr);
-    if (!dc->path_open) {
-        cairo_stroke(cr);
-        cairo_destroy(cr);
-    }
+    if (!dc->path_open)
+        stroke_finish(*dc, *pen, cr);
     return true;
 }
 

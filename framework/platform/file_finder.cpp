@@ -468,29 +468,27 @@ int64_t list(const String& pattern, Deque<String>& names, uint32_t flags, const 
             int32_t c = stamp_order(a->modified, b->modified);
             return ascending ? c < 0 : c > 0;
         });
-    std::vector<String> out;
+    // The names move out of the scanned entries into the list without copies.
+    std::vector<String*> out;
     out.reserve(order.size());
     for (const FileInfoW* entry : order) {
-        String name = entry->name;
+        String* name = new String();
+        name->take(const_cast<FileInfoW*>(entry)->name);
         if (flags & SCAN_BARE_NAMES)
-            path_directory_strip_wide(name);
+            path_directory_strip_wide(*name);
         if (flags & SCAN_NO_EXTENSIONS)
-            path_extension_remove_wide(name);
+            path_extension_remove_wide(*name);
         out.push_back(name);
     }
     if ((flags & SCAN_SORT_MASK) == SCAN_BY_NAME)
-        std::stable_sort(out.begin(), out.end(), [ascending](const String& a, const String& b) {
-            int32_t c = path_compare_wide(a, b);
+        std::stable_sort(out.begin(), out.end(), [ascending](const String* a, const String* b) {
+            int32_t c = path_compare_wide(*a, *b);
             return ascending ? c < 0 : c > 0;
         });
-    for (String& name : out) {
-        if (wide) {
-            names.add(name);
-        } else {
-            String narrow;
-            wide_to_path(name, narrow, 0);
-            names.add(narrow);
-        }
+    for (String* name : out) {
+        if (!wide)
+            wide_to_path_in_place(*name, 0);
+        names.attach(name);
     }
     return total;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "framework/core/code_page.h"
+#include "framework/core/date_locale.h"
 #include "framework/core/date_time.h"
 #include "framework/core/number_text.h"
 #include "framework/core/string.h"
@@ -342,6 +343,39 @@ String DateTime::format_wide(const char* pattern) const
     String wide;
     string_multibyte_to_wide(text, wide, CP_ACP);
     return wide;
+}
+
+String Date::format_locale(const char* format, uint32_t flags) const
+{
+    String text;
+    if (!is_invalid())
+        date_text_format(text, year, month, day, format, flags);
+    return text;
+}
+
+String TimeOfDay::format_locale(const char* format, uint32_t flags) const
+{
+    String text;
+    if (!is_invalid())
+        time_text_format(text, hour, minute, second, format, flags);
+    return text;
+}
+
+String DateTime::format_locale(const char* date_format, const char* time_format, uint32_t flags) const
+{
+    const bool date_valid = !date.is_invalid();
+    const bool time_valid = !time.is_invalid();
+    if (date_valid && time_valid) {
+        String text;
+        date_time_text_format(text, date.year, date.month, date.day, time.hour, time.minute, time.second, date_format,
+                              time_format, flags);
+        return text;
+    }
+    if (date_valid)
+        return date.format_locale(date_format, flags);
+    if (time_valid)
+        return time.format_locale(time_format, flags);
+    return String();
 }
 
 String DateTime::format_mail_short() const

@@ -63,6 +63,9 @@ struct Date {
     // Text (date_text.cpp). parse gives the position behind the date, or null with the Date emptied.
     const char* parse(const char* text, bool day_first);
     const char* parse_resolved(const char* text, bool day_first);
+    // In the locale's format (date_locale.h: format text, style value or null; DATE_TEXT_* flags);
+    // empty for an invalid date.
+    String format_locale(const char* format, uint32_t flags) const;
 };
 
 // Hour, minute and second; any value out of range (-1 above all) means no time.
@@ -85,6 +88,8 @@ struct TimeOfDay {
     // reads from the start of the text.
     bool parse(const char** cursor);
     bool parse(const char* text);
+    // In the locale's format (date_locale.h); empty for no time.
+    String format_locale(const char* format, uint32_t flags) const;
 };
 
 // A Date followed by a TimeOfDay. Fresh: the empty date and no time.
@@ -120,6 +125,8 @@ struct DateTime {
     String format_mail_short() const;
     String zone_text() const;
     bool parse(const char* text, bool day_first);
+    // In the locale's format (date_locale.h): only the valid parts; a blank between date and time.
+    String format_locale(const char* date_format, const char* time_format, uint32_t flags) const;
 };
 
 // Offsets of the local time zone in minutes east of UTC, from the system's time-zone database.

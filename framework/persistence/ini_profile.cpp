@@ -276,8 +276,10 @@ bool descriptor_write_all(int fd, const char* bytes, size_t length)
     return true;
 }
 
-// Writes the text into a temporary file beside the target and renames it over the target.
-bool file_text_replace(const String& path_wide, const std::u16string& text)
+// Writes the text into a temporary file beside the target, with the target's permissions, and renames it
+// over the target. The rename is atomic for every other process; the file is not synced to the disk,
+// as a settings file is written many times in a row and each sync costs milliseconds.
+bool file_text_replace(const String& path_wide, const std::u16string& text, mode_t mode)
 {
     String bytes;
     if (!wide_to_multibyte(text.data(), int32_t(text.size()), bytes, FILE_CODE_PAGE, "?", 0))
@@ -288,11 +290,16 @@ bool file_text_replace(const String& path_wide, const std::u16string& text)
     if (temporary.is_empty() || !native_path_of(temporary, native))
         return false;
     const int fd = ::open(native.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    bool written = fd >= 0 && descriptor_write_all(fd, bytes.data(), size_t(bytes.length()));
-    if (fd >= 0)
-        ::close(fd);
+    bool written = fd >= 0 && fchmod(fd, mode & 07777) == 0 &&
+                   descriptor_write_all(fd, bytes.data(), size_t(bytes.length()));
+    if (!written)
+        last_error_set_from_errno();
+    if (fd >= 0 && ::close(fd) != 0 && written) {
+        last_error_set_from_errno();
+        written = false;
+    }
     if (written)
-        written = file_replace_wide(path_wide, temporary, nullptr, FILE_REPLACE_KEEP_SECURITY);
+        written = file_move_wide(temporary, path_wide, 0);
     if (!written) {
         const uint32_t error = last_error_get();
         file_delete_wide(temporary, 0);
@@ -339,7 +346,7 @@ bool ini_file_edit(const String& path_wide, Edit edit)
         std::u16string text = text_of_bytes(bytes.data(), int32_t(bytes.size()));
         bool result = true;
         if (edit(text))
-            result = file_text_replace(path_wide, text);
+            result = file_text_replace(path_wide, text, locked.st_mode);
         ::close(fd); // releases the lock, after the new file has the name
         return result;
     }

@@ -146,11 +146,29 @@ bool RecordFile::block_header_read_valid(BlockHeader& header, int32_t position, 
         return false;
     if (need_used && !block_is_used(header))
         return false;
-    if (header.next != 0 && (header.next <= position || !position_plausible(header.next)))
+    // Blocks are contiguous: a block's successor starts right behind its data.
+    if (header.next != 0 && int64_t(header.next) != int64_t(position) + BLOCK_HEADER_SIZE + header.capacity)
+        return false;
+    if (header.next != 0 && !position_plausible(header.next))
         return false;
     if (header.previous != 0 && (header.previous >= position || !position_plausible(header.previous)))
         return false;
     return int64_t(position) + BLOCK_HEADER_SIZE + header.capacity <= INT32_MAX;
+}
+
+bool RecordFile::block_in_chain(int64_t position)
+{
+    if (!position_plausible(position))
+        return false;
+    for (int64_t walk = m_first_block; walk != 0 && walk <= position;) {
+        if (walk == position)
+            return true;
+        BlockHeader header;
+        if (!block_header_read_valid(header, int32_t(walk), false))
+            return false;
+        walk = header.next;
+    }
+    return false;
 }
 
 bool RecordFile::header_state_write(int32_t position, uint8_t state)
@@ -516,6 +534,15 @@ int32_t RecordFile::open(const String& path, bool read_only)
 
 bool RecordFile::record_header_read()
 {
+    // The heap must hold the record header block at 10 and a last block that ends the chain; the index
+    // must be a used block large enough for every slot. Writing into a heap that breaks these would
+    // overwrite bytes of other blocks.
+    BlockHeader first;
+    BlockHeader last;
+    if (m_first_block != HEAP_HEADER_SIZE || m_last_block < m_first_block ||
+        !block_header_read_valid(first, m_first_block, true) || first.used < RECORD_HEADER_SIZE ||
+        !block_header_read_valid(last, m_last_block, false) || last.next != 0)
+        return false;
     uint8_t bytes[RECORD_HEADER_SIZE];
     if (!first_data_seek() || !read(bytes, RECORD_HEADER_SIZE))
         return false;
@@ -523,8 +550,15 @@ bool RecordFile::record_header_read()
     m_index_position = get_i32(bytes + 2);
     m_record_count = get_i32(bytes + 6);
     // Index slots are addressed as index position + 4 n: both must stay inside 32-bit offsets.
-    return m_record_magic == RECORD_MAGIC && m_record_count >= 0 && m_index_position >= 0 &&
-           int64_t(m_index_position) + 4 * int64_t(m_record_count) <= INT32_MAX;
+    if (m_record_magic != RECORD_MAGIC || m_record_count < 0 || m_index_position < 0 ||
+        int64_t(m_index_position) + 4 * int64_t(m_record_count) > INT32_MAX)
+        return false;
+    if (m_index_position == 0)
+        return m_record_count == 0;
+    BlockHeader index;
+    return block_in_chain(m_index_position - BLOCK_HEADER_SIZE) &&
+           block_header_read_valid(index, m_index_position - BLOCK_HEADER_SIZE, true) &&
+           int64_t(index.used) >= 4 * int64_t(m_record_count);
 }
 
 bool RecordFile::record_header_write()
@@ -626,7 +660,7 @@ bool RecordFile::record_free(int32_t n)
     int32_t slot = 0;
     if (!seek(m_index_position + 4 * n) || !read(&slot, 4))
         return false;
-    if (slot != 0 && !block_free(slot))
+    if (slot != 0 && (!block_in_chain(int64_t(slot) - BLOCK_HEADER_SIZE) || !block_free(slot)))
         return false;
     const int32_t zero = 0;
     return seek(m_index_position + 4 * n) && write(&zero, 4);
@@ -680,7 +714,7 @@ bool RecordFile::record_end()
         return false;
     if (!block_close_end(m_write_base))
         return false;
-    if (replaced > 0 && !block_free(replaced))
+    if (replaced != 0 && (!block_in_chain(int64_t(replaced) - BLOCK_HEADER_SIZE) || !block_free(replaced)))
         return false;
     const int32_t placed = block_relocate(m_record_start);
     if (placed == 0)

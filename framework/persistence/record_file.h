@@ -154,6 +154,8 @@ private:
     void writer_state_reset();
     void reader_state_reset();
     bool header_state_write(int32_t position, uint8_t state);
+    // True when a block of the chain starts at the position.
+    bool block_in_chain(int64_t position);
     bool block_header_read_valid(BlockHeader& header, int32_t position, bool need_used);
     // A position a block header may occupy: past the heap header and inside 32-bit offsets.
     bool position_plausible(int64_t position) const;

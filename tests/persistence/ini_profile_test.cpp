@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/platform/file_operations.h"
 #include "tests/platform/platform_test_folder.h"
 
 namespace {
@@ -168,6 +169,16 @@ TEST(PercentEscapeTest, DecodingTakesOnlyPercentAndTwoHexadecimalDigits)
     String encoded("a%b\"c'd\x01");
     percent_encode(encoded);
     EXPECT_EQ(std_of(encoded), "a%25b%22c%27d%01");
+}
+
+TEST_F(IniProfileTest, AFailedReplacementLeavesTheFileAsItWas)
+{
+    folder.write("tool.ini", "[S]\r\na=1\r\n");
+    file_failure_hook_set([](FileStep step, const String&) { return step == FileStep::MoveCommit; });
+    EXPECT_FALSE(ini_write_string("S", "a", "2", path));
+    file_failure_hook_set(nullptr);
+    EXPECT_EQ(folder.read("tool.ini"), "[S]\r\na=1\r\n");
+    EXPECT_EQ(folder.count_entries(), 1u); // the temporary file is gone
 }
 
 // Two processes write 500 keys each into one file at the same time; every key must survive.

@@ -1,0 +1,32 @@
+// 125 key writes into one INI file, as the settings store writes its settings; the target is under
+// 100 ms for all of them. Each write locks, re-reads, edits and atomically replaces the file.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <string>
+
+#include "framework/persistence/ini_profile.h"
+
+namespace {
+
+void BM_IniWrite125Keys(benchmark::State& state)
+{
+    char pattern[] = "/tmp/cv-ini-bench-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    const String path((folder + "/settings.ini").c_str());
+    int round = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 125; ++i) {
+            const std::string key = "Setting" + std::to_string(i);
+            const std::string value = std::to_string(round * 1000 + i);
+            if (!ini_write_string("Corvane", key.c_str(), value.c_str(), path))
+                std::abort();
+        }
+        ++round;
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 125);
+}
+BENCHMARK(BM_IniWrite125Keys)->Unit(benchmark::kMillisecond);
+
+} // namespace

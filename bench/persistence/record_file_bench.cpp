@@ -1,0 +1,135 @@
+// One record of 100,000 rows of 10 text fields (about 20 MB) written and read through RecordFile,
+// against a plain sequential write and read of the same bytes through the system.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "framework/persistence/record_file.h"
+
+namespace {
+
+constexpr int ROWS = 100000;
+constexpr int FIELDS = 10;
+
+const std::string& folder()
+{
+    static const std::string path = [] {
+        char pattern[] = "/tmp/cv-record-bench-XXXXXX";
+        return std::string(mkdtemp(pattern));
+    }();
+    return path;
+}
+
+const std::vector<String>& fields()
+{
+    static const std::vector<String> texts = [] {
+        std::vector<String> made;
+        for (int i = 0; i < ROWS * FIELDS; ++i) {
+            char text[32];
+            std::snprintf(text, sizeof text, "value %08d-%03d", i / FIELDS, i % FIELDS);
+            made.emplace_back(text);
+        }
+        return made;
+    }();
+    return texts;
+}
+
+const char* const NAMES[FIELDS] = {"f0", "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9"};
+
+void record_write(const String& path)
+{
+    RecordFile file;
+    if (!file.create(path) || !file.record_begin(0) || !file.group_write_begin("Rows"))
+        std::abort();
+    const std::vector<String>& texts = fields();
+    for (int row = 0; row < ROWS; ++row) {
+        file.table_write_begin();
+        for (int field = 0; field < FIELDS; ++field)
+            file.archive().string_array_write(NAMES[field], &texts[size_t(row * FIELDS + field)], 1);
+        file.table_write_end();
+    }
+    if (!file.group_write_end() || !file.record_end() || !file.close())
+        std::abort();
+}
+
+std::string file_bytes(const std::string& path)
+{
+    std::string bytes;
+    FILE* in = std::fopen(path.c_str(), "rb");
+    char block[65536];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, in)) > 0)
+        bytes.append(block, n);
+    std::fclose(in);
+    return bytes;
+}
+
+void BM_RecordWrite(benchmark::State& state)
+{
+    const String path((folder() + "/record.dat").c_str());
+    for (auto _ : state)
+        record_write(path);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file_bytes(path.data()).size()));
+}
+BENCHMARK(BM_RecordWrite)->Unit(benchmark::kMillisecond);
+
+// The reference: the same bytes written with plain write calls of 1 MiB.
+void BM_RawWrite(benchmark::State& state)
+{
+    const std::string source = folder() + "/source.dat";
+    record_write(String(source.c_str()));
+    const std::string bytes = file_bytes(source);
+    const std::string path = folder() + "/raw.dat";
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        for (size_t at = 0; at < bytes.size(); at += 1 << 20) {
+            const size_t n = bytes.size() - at < (1u << 20) ? bytes.size() - at : 1u << 20;
+            if (::write(fd, bytes.data() + at, n) != ssize_t(n))
+                std::abort();
+        }
+        ::close(fd);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+BENCHMARK(BM_RawWrite)->Unit(benchmark::kMillisecond);
+
+void BM_RecordRead(benchmark::State& state)
+{
+    const std::string path = folder() + "/read.dat";
+    record_write(String(path.c_str()));
+    for (auto _ : state) {
+        RecordFile file;
+        if (file.open(String(path.c_str()), true) != RECORD_OPEN_OK || !file.record_read(0))
+            std::abort();
+        benchmark::DoNotOptimize(file.loaded_table().count());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file_bytes(path).size()));
+}
+BENCHMARK(BM_RecordRead)->Unit(benchmark::kMillisecond);
+
+// The reference: the whole file read into memory with plain read calls of 1 MiB.
+void BM_RawRead(benchmark::State& state)
+{
+    const std::string path = folder() + "/read.dat";
+    record_write(String(path.c_str()));
+    const size_t size = file_bytes(path).size();
+    for (auto _ : state) {
+        std::string bytes(size, '\0');
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        size_t at = 0;
+        ssize_t n;
+        while (at < size && (n = ::read(fd, bytes.data() + at, size - at < (1u << 20) ? size - at : 1u << 20)) > 0)
+            at += size_t(n);
+        ::close(fd);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,235 @@
+#include "framework/persistence/record_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/containers/hash_table.h"
+#include "framework/core/var.h"
+#include "tests/persistence/record_file_test_support.h"
+
+namespace {
+
+TEST_F(RecordFileTest, EntriesOfSeveralElementsCarryACountAndGroupsNestTables)
+{
+    RecordFile file;
+    ASSERT_TRUE(file.create(path));
+    ASSERT_TRUE(file.record_begin(0));
+    RecordFileArchive& archive = file.archive();
+    archive.storing_set(true);
+    const int16_t shorts[2] = {-2, 3};
+    ASSERT_TRUE(archive.int16_array_write("S", shorts, 2));
+    ASSERT_TRUE(archive.int16_array_write("Empty", shorts, 0)); // skipped
+    ASSERT_TRUE(archive.group_enter("G"));
+    ASSERT_TRUE(archive.string_write("T", String("xy")));
+    archive.group_leave();
+    ASSERT_TRUE(file.record_end());
+    file.close();
+
+    Bytes table;
+    table.i32(2);
+    table.u8(1).raw("S").u8(26).i32(2).u16(0xFFFE).u16(3);
+    table.u8(1).raw("G").u8(126).i32(1);
+    table.i32(1).u8(1).raw("T").u8(103 | 0x80).u16(2).raw("xy");
+    const std::string bytes = folder.read("project.dat");
+    ASSERT_EQ(bytes.size(), 75 + table.text.size());
+    EXPECT_EQ(bytes.substr(75), table.text);
+}
+
+
+TEST_F(RecordFileTest, NamesAndTextLengthsTakeTheirLimitsAndForms)
+{
+    RecordFile file;
+    ASSERT_TRUE(file.create(path));
+    ASSERT_TRUE(file.record_begin(0));
+    const std::string long_name(300, 'n');
+    const String texts[3] = {String(std::string(65534, 'a').c_str()), String(std::string(65535, 'b').c_str()),
+                             String(std::string(70000, 'c').c_str())};
+    ASSERT_TRUE(file.archive().string_array_write(long_name.c_str(), texts, 3));
+    ASSERT_TRUE(file.record_end());
+    file.close();
+
+    const std::string bytes = folder.read("project.dat");
+    size_t at = 75 + 4;
+    ASSERT_EQ(uint8_t(bytes[at]), 255);
+    EXPECT_EQ(bytes.substr(at + 1, 255), std::string(255, 'n'));
+    at += 1 + 255;
+    EXPECT_EQ(uint8_t(bytes[at]), 103);
+    at += 1 + 4;
+    EXPECT_EQ(bytes.substr(at, 2), std::string("\xFE\xFF"));
+    at += 2 + 65534;
+    EXPECT_EQ(bytes.substr(at, 6), std::string("\xFF\xFF\xFF\xFF\x00\x00", 6));
+    at += 6 + 65535;
+    EXPECT_EQ(bytes.substr(at, 6), std::string("\xFF\xFF\x70\x11\x01\x00", 6));
+
+    ASSERT_EQ(file.open(path, true), RECORD_OPEN_OK);
+    ASSERT_TRUE(file.record_read(0));
+    GlobBucket* bucket = file.loaded_table().find(String(std::string(255, 'n').c_str()));
+    ASSERT_NE(bucket, nullptr);
+    ASSERT_EQ(bucket->count(), 3);
+    EXPECT_EQ(bucket->texts()[2].length(), 70000);
+}
+
+
+TEST_F(RecordFileTest, EveryValueKindRoundTripsThroughTheArchive)
+{
+    struct Row {
+        const char* name;
+        Var stored;
+        bool written;
+        VarKind loaded_kind;
+    };
+    std::vector<Row> rows;
+    auto add = [&](const char* name, bool written, VarKind loaded, auto setter) {
+        Row row{name, Var(), written, loaded};
+        setter(row.stored);
+        rows.push_back(row);
+    };
+    add("bool", true, VAR_CHAR, [](Var& v) { v.set_bool(1); });
+    add("char", true, VAR_CHAR, [](Var& v) { v.set_char(-5); });
+    add("byte", true, VAR_BYTE, [](Var& v) { v.set_byte(250); });
+    add("short", true, VAR_SHORT, [](Var& v) { v.set_short(-30000); });
+    add("ushort", true, VAR_USHORT, [](Var& v) { v.set_ushort(60000); });
+    add("int", true, VAR_INT, [](Var& v) { v.set_int(-123456789); });
+    add("uint", true, VAR_INT, [](Var& v) { v.set_uint(4000000000u); });
+    add("int64", true, VAR_INT, [](Var& v) { v.set_int64(0x100000005LL); });
+    add("float", true, VAR_FLOAT, [](Var& v) { v.set_float(1.5f); });
+    add("double", true, VAR_DOUBLE, [](Var& v) { v.set_double(-2.25e300); });
+    add("string", true, VAR_STRING, [](Var& v) { v.set_cstr("caf\xE9"); });
+    add("date", true, VAR_STRING, [](Var& v) { v.set_date_ymd(2021, 3, 15); });
+    add("datetime", true, VAR_STRING, [](Var& v) { v.set_date_time_parts(2021, 3, 15, 14, 5, 9); });
+    add("null", false, VAR_NULL, [](Var& v) { v.clear(); });
+    add("uint64", false, VAR_NULL, [](Var& v) { v.set_uint64(7); });
+    add("time", false, VAR_NULL, [](Var& v) { v.set_time_hms(1, 2, 3); });
+    add("ip", false, VAR_NULL, [](Var& v) { v.set_ip_address(0x7F000001); });
+    add("ternary", false, VAR_NULL, [](Var& v) { v.set_ternary(1); });
+
+    RecordFile file;
+    ASSERT_TRUE(file.create(path));
+    ASSERT_TRUE(file.record_begin(0));
+    file.archive().storing_set(true);
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Var copy = row.stored;
+        EXPECT_EQ(file.archive().exchange(row.name, copy), row.written);
+    }
+    ASSERT_TRUE(file.record_end());
+    file.close();
+
+    ASSERT_EQ(file.open(path, true), RECORD_OPEN_OK);
+    ASSERT_TRUE(file.record_read(0));
+    file.archive().storing_set(false);
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Var loaded;
+        loaded.set_int(77);
+        EXPECT_EQ(file.archive().exchange(row.name, loaded), row.written);
+        if (!row.written) {
+            EXPECT_EQ(loaded.to_int(), 77); // left as it was
+            continue;
+        }
+        EXPECT_EQ(loaded.kind(), row.loaded_kind);
+        switch (row.stored.kind()) {
+        case VAR_DATE:
+            EXPECT_STREQ(loaded.text(), row.stored.to_date_time().format_date().data());
+            break;
+        case VAR_DATE_TIME:
+            EXPECT_STREQ(loaded.text(), row.stored.to_date_time().format().data());
+            break;
+        case VAR_STRING:
+            EXPECT_STREQ(loaded.text(), row.stored.text());
+            break;
+        case VAR_UINT:
+        case VAR_INT64:
+            EXPECT_EQ(uint32_t(loaded.to_int()), uint32_t(row.stored.to_int64()));
+            break;
+        case VAR_BOOL:
+            EXPECT_TRUE(loaded.to_bool());
+            break;
+        default:
+            EXPECT_EQ(loaded.to_double(), row.stored.to_double());
+        }
+    }
+}
+
+
+TEST_F(RecordFileTest, ArchiveLoadingOfMissingNamesAndGroups)
+{
+    RecordFile file;
+    ASSERT_TRUE(file.create(path));
+    ASSERT_TRUE(file.record_begin(0));
+    RecordFileArchive& archive = file.archive();
+    archive.storing_set(true);
+    ASSERT_TRUE(archive.group_enter("Outer"));
+    ASSERT_TRUE(archive.group_enter("Inner"));
+    ASSERT_TRUE(archive.int_write("Deep", 9));
+    archive.group_leave();
+    archive.group_leave();
+    ASSERT_TRUE(archive.int_write("Top", 1));
+    ASSERT_TRUE(file.record_end());
+    ASSERT_TRUE(file.record_read(0));
+    archive.storing_set(false);
+
+    int32_t value = 5;
+    EXPECT_FALSE(archive.int_read("Missing", value));
+    EXPECT_EQ(value, 5);
+    Var group_value;
+    group_value.set_int(3);
+    EXPECT_TRUE(archive.exchange("Outer", group_value)); // a group read as a value: true, unchanged
+    EXPECT_EQ(group_value.to_int(), 3);
+
+    EXPECT_TRUE(archive.enter_path("Outer\\Inner\\"));
+    EXPECT_TRUE(archive.int_read("Deep", value));
+    EXPECT_EQ(value, 9);
+    archive.group_leave();
+    archive.group_leave();
+    EXPECT_TRUE(archive.int_read("Top", value));
+    EXPECT_EQ(value, 1);
+
+    EXPECT_TRUE(archive.enter_path("Outer\\Inner")); // only the first group is entered
+    EXPECT_FALSE(archive.int_read("Deep", value));
+    archive.group_leave();
+    EXPECT_FALSE(archive.enter_path("\\Outer\\"));
+    EXPECT_FALSE(archive.enter_path(""));
+    EXPECT_FALSE(archive.group_enter("Top")); // not a group
+    EXPECT_TRUE(archive.int_read("Top", value));
+}
+
+
+TEST_F(RecordFileTest, StringTablesStoreCountKeysAndData)
+{
+    HashTable<String, String> table;
+    table.bucket_count_reserve(4);
+    table.set(String("k0"), String("v0"));
+    table.set(String("k1"), String("v1"));
+    table.set(String("k2"), String("v2"));
+    for (uint32_t flags : {0u, uint32_t(SettingsArchive::TABLE_KEYS_ONLY)}) {
+        SCOPED_TRACE(flags);
+        RecordFile file;
+        ASSERT_TRUE(file.create(path));
+        ASSERT_TRUE(file.record_begin(0));
+        file.archive().storing_set(true);
+        ASSERT_TRUE(file.archive().string_table_exchange("X", table, flags));
+        ASSERT_TRUE(file.record_end());
+        ASSERT_TRUE(file.record_read(0));
+        GlobTable& loaded = file.loaded_table();
+        EXPECT_EQ(loaded.count(), flags ? 4 : 7);
+        int32_t count = 0;
+        ASSERT_NE(loaded.find(String("XCount")), nullptr);
+        std::memcpy(&count, loaded.find(String("XCount"))->elements(), 4);
+        EXPECT_EQ(count, 3);
+        EXPECT_NE(loaded.find(String("X_key2")), nullptr);
+        EXPECT_EQ(loaded.find(String("X_data0")) != nullptr, flags == 0);
+
+        HashTable<String, String> back;
+        file.archive().storing_set(false);
+        ASSERT_TRUE(file.archive().string_table_exchange("X", back, flags));
+        ASSERT_EQ(back.count(), 3);
+        EXPECT_STREQ(back.find(String("k1"))->data(), flags ? "" : "v1");
+    }
+}
+
+
+} // namespace

@@ -286,8 +286,8 @@ int32_t FileObject::open_handle(const String& path, uint32_t flags, uint32_t att
         struct stat info;
         // The owner-write bit is the read-only attribute; it is checked here because the system lets
         // a privileged process write anyway.
-        if (want_write && stat(native.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)
-            && !(info.st_mode & S_IWUSR)) {
+        if (want_write && disposition != FILE_CREATE_NEW && stat(native.c_str(), &info) == 0
+            && !S_ISDIR(info.st_mode) && !(info.st_mode & S_IWUSR)) {
             error = ERROR_ACCESS_DENIED;
         } else {
             mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;

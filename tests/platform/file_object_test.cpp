@@ -82,6 +82,7 @@ TEST(FileObjectOpenTest, ReadOnlyFileOpensForReadingOnly)
     EXPECT_EQ(file.open(folder.narrow("locked.txt"), FILE_OPEN_EXISTING), FILE_ERROR_READ_ONLY);
     EXPECT_EQ(last_error_get(), ERROR_ACCESS_DENIED);
     EXPECT_EQ(file.open(folder.narrow("locked.txt"), FILE_CREATE_ALWAYS), FILE_ERROR_READ_ONLY);
+    EXPECT_EQ(file.open(folder.narrow("locked.txt"), FILE_CREATE_NEW), FILE_ERROR_EXISTS);
     EXPECT_EQ(folder.read("locked.txt"), "keep");
     EXPECT_EQ(file.open(folder.narrow("locked.txt"), 0x111), FILE_OK);
 }

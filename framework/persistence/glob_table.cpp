@@ -213,9 +213,11 @@ GlobBucket* GlobTable::entry_add(const String& name)
 
 namespace {
 
-// A bounded cursor over the bytes of a record.
+// A bounded cursor over the bytes of a record, with a buffer for entry names that every entry reuses.
 class RecordCursor {
 public:
+    String name;
+
     RecordCursor(const uint8_t* bytes, int32_t length) : m_bytes(bytes), m_length(length) {}
 
     int32_t position() const { return m_position; }
@@ -289,9 +291,8 @@ bool entry_parse(RecordCursor& cursor, GlobTable& table, int32_t depth)
     const uint8_t* name_bytes = cursor.take_span(name_length);
     if (!name_bytes)
         return false;
-    String name;
-    name.assign_bytes(name_bytes, name_length);
-    GlobBucket* bucket = table.entry_add(name);
+    cursor.name.assign_bytes(name_bytes, name_length);
+    GlobBucket* bucket = table.entry_add(cursor.name);
     if (!bucket)
         return false;
     bucket->release();

@@ -22,30 +22,6 @@ namespace {
 using namespace text_internal;
 
 template <typename Ch>
-const Ch* chars(const String& s)
-{
-    if constexpr (sizeof(Ch) == 1)
-        return s.data();
-    else
-        return s.data_wide();
-}
-
-template <typename Ch>
-Ch* chars_mut(String& s)
-{
-    if constexpr (sizeof(Ch) == 1)
-        return s.buffer();
-    else
-        return s.buffer_wide();
-}
-
-template <typename Ch>
-int32_t units(const String& s)
-{
-    return s.length() / static_cast<int32_t>(sizeof(Ch));
-}
-
-template <typename Ch>
 int32_t search(const String& s, const Ch* pattern, int32_t pattern_length, int32_t start, FindFlags flags,
                typename std::conditional<sizeof(Ch) == 1, WildcardA, WildcardW>::type* portions = nullptr)
 {

@@ -24,21 +24,6 @@ namespace {
 using namespace text_internal;
 
 template <typename Ch>
-const Ch* chars(const String& s)
-{
-    if constexpr (sizeof(Ch) == 1)
-        return s.data();
-    else
-        return s.data_wide();
-}
-
-template <typename Ch>
-int32_t units(const String& s)
-{
-    return s.length() / static_cast<int32_t>(sizeof(Ch));
-}
-
-template <typename Ch>
 bool is_word(Ch c)
 {
     if constexpr (sizeof(Ch) == 1)

@@ -2,6 +2,7 @@
 
 #include "framework/core/fatal_error.h"
 #include "framework/core/memory.h"
+#include "framework/core/string_internal.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -40,14 +41,17 @@ int64_t edit_slack64(int64_t n)
     return n + 2048;
 }
 
-int32_t wide_text_units(const char16_t* text)
+// Inserts the texts of a null-terminated list of C strings at the start with one splice.
+template <typename Ch>
+bool prepend_list(String& s, const Ch* first, va_list more)
 {
-    if (!text)
-        return 0;
-    int32_t units = 0;
-    while (text[units])
-        ++units;
-    return units;
+    const int64_t total = string_internal::cstr_list_bytes(first, more);
+    if (total > INT32_MAX)
+        memory_throw_bad_alloc(static_cast<size_t>(total));
+    if (!s.splice(0, 0, static_cast<int32_t>(total)))
+        return false;
+    string_internal::cstr_list_copy(s.buffer(), first, more);
+    return true;
 }
 
 bool fits(int64_t value)
@@ -533,25 +537,7 @@ bool String::prepend_cstrs(const char* text, ...)
 
 bool String::prepend_cstrs_v(const char* text, va_list more)
 {
-    int64_t total = 0;
-    va_list walk;
-    va_copy(walk, more);
-    for (const char* piece = text; piece; piece = va_arg(walk, const char*))
-        total += static_cast<int64_t>(strlen(piece));
-    va_end(walk);
-    if (total > INT32_MAX)
-        memory_throw_bad_alloc(static_cast<size_t>(total));
-    if (!splice(0, 0, static_cast<int32_t>(total)))
-        return false;
-    char* out = m_data;
-    va_copy(walk, more);
-    for (const char* piece = text; piece; piece = va_arg(walk, const char*)) {
-        size_t n = strlen(piece);
-        memcpy(out, piece, n);
-        out += n;
-    }
-    va_end(walk);
-    return true;
+    return prepend_list(*this, text, more);
 }
 
 bool String::prepend_wcstrs(const char16_t* text, ...)
@@ -565,25 +551,7 @@ bool String::prepend_wcstrs(const char16_t* text, ...)
 
 bool String::prepend_wcstrs_v(const char16_t* text, va_list more)
 {
-    int64_t total = 0;
-    va_list walk;
-    va_copy(walk, more);
-    for (const char16_t* piece = text; piece; piece = va_arg(walk, const char16_t*))
-        total += wide_text_units(piece);
-    va_end(walk);
-    if (total * 2 > INT32_MAX)
-        memory_throw_bad_alloc(static_cast<size_t>(total) * 2);
-    if (!splice(0, 0, static_cast<int32_t>(total * 2)))
-        return false;
-    char* out = m_data;
-    va_copy(walk, more);
-    for (const char16_t* piece = text; piece; piece = va_arg(walk, const char16_t*)) {
-        size_t bytes = static_cast<size_t>(wide_text_units(piece)) * 2;
-        memcpy(out, piece, bytes);
-        out += bytes;
-    }
-    va_end(walk);
-    return true;
+    return prepend_list(*this, text, more);
 }
 
 // ---- Element access and copying out ----

@@ -3,6 +3,7 @@
 #include "framework/containers/deque.h"
 #include "framework/core/memory.h"
 #include "framework/core/memory_stream.h"
+#include "framework/core/string_internal.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -29,16 +30,6 @@ int32_t narrow_length(const char* text)
     return static_cast<int32_t>(n);
 }
 
-int32_t wide_units(const char16_t* text)
-{
-    if (!text)
-        return 0;
-    int32_t units = 0;
-    while (text[units])
-        ++units;
-    return units;
-}
-
 // Bytes of a count of UTF-16 units; a count a 32-bit length cannot hold is memory that cannot be had.
 int32_t wide_bytes(int64_t units)
 {
@@ -53,6 +44,41 @@ int32_t checked_sum(int64_t total)
     if (total > INT32_MAX)
         memory_throw_bad_alloc(static_cast<size_t>(total));
     return static_cast<int32_t>(total);
+}
+
+// Assigns the texts of a null-terminated list of C strings with one length change.
+template <typename Ch>
+void assign_list(String& s, const Ch* first, va_list more)
+{
+    char* out = s.set_length(checked_sum(string_internal::cstr_list_bytes(first, more)));
+    if (out)
+        string_internal::cstr_list_copy(out, first, more);
+}
+
+// Appends the texts of such a list with one length change.
+template <typename Ch>
+void append_list(String& s, const Ch* first, va_list more)
+{
+    const int64_t total = string_internal::cstr_list_bytes(first, more);
+    if (total <= 0)
+        return;
+    const int32_t old_length = s.length();
+    char* out = s.set_length(checked_sum(total + old_length)) + old_length;
+    string_internal::cstr_list_copy(out, first, more);
+}
+
+// Appends the texts of a null-terminated array of C strings with one length change and room to spare.
+template <typename Ch>
+void append_array(String& s, const Ch* const* array)
+{
+    if (!array)
+        return;
+    const int64_t total = string_internal::cstr_array_bytes(array);
+    if (total <= 0)
+        return;
+    const int32_t old_length = s.length();
+    char* out = s.set_length_grow(checked_sum(total + old_length), 1024) + old_length;
+    string_internal::cstr_array_copy(out, array);
 }
 
 void append_two_pieces(String& target, const void* a, int32_t na, const void* b, int32_t nb)
@@ -95,7 +121,7 @@ int64_t guarded_text_units(const void* text, int unit_size)
             // No guard available here: measure directly.
             if (unit_size == 1)
                 return static_cast<int64_t>(strlen(static_cast<const char*>(text)));
-            return wide_units(static_cast<const char16_t*>(text));
+            return wcstr_length(static_cast<const char16_t*>(text));
         }
         for (size_t i = 0; i < static_cast<size_t>(got); ++i, ++offset) {
             if (unit_size == 1) {
@@ -228,7 +254,7 @@ void String::assign_wide(const char16_t* text, int32_t units)
         return;
     }
     if (units == TO_END)
-        units = wide_units(text);
+        units = wcstr_length(text);
     assign_bytes(text, wide_bytes(units));
 }
 
@@ -293,7 +319,7 @@ void String::assign_string_exact(const String& other)
 
 void String::assign_wcstr_exact(const char16_t* text)
 {
-    assign_exact(text, wide_bytes(wide_units(text)));
+    assign_exact(text, wide_bytes(wcstr_length(text)));
 }
 
 void String::assign_wide_exact(const char16_t* text, int32_t units)
@@ -303,7 +329,7 @@ void String::assign_wide_exact(const char16_t* text, int32_t units)
         return;
     }
     if (units == TO_END)
-        units = wide_units(text);
+        units = wcstr_length(text);
     assign_exact(text, wide_bytes(units));
 }
 
@@ -409,17 +435,17 @@ void String::assign_concat_cstr(const char* text1, const char* text2)
 
 void String::assign_concat_string_wcstr(const String& a, const char16_t* text)
 {
-    assign_concat(a.m_data, a.m_length, text, wide_bytes(wide_units(text)));
+    assign_concat(a.m_data, a.m_length, text, wide_bytes(wcstr_length(text)));
 }
 
 void String::assign_concat_wcstr_string(const char16_t* text, const String& a)
 {
-    assign_concat(text, wide_bytes(wide_units(text)), a.m_data, a.m_length);
+    assign_concat(text, wide_bytes(wcstr_length(text)), a.m_data, a.m_length);
 }
 
 void String::assign_concat_wcstrs(const char16_t* text1, const char16_t* text2)
 {
-    assign_concat(text1, wide_bytes(wide_units(text1)), text2, wide_bytes(wide_units(text2)));
+    assign_concat(text1, wide_bytes(wcstr_length(text1)), text2, wide_bytes(wcstr_length(text2)));
 }
 
 void String::assign_cstrs(const char* text, ...)
@@ -432,22 +458,7 @@ void String::assign_cstrs(const char* text, ...)
 
 void String::assign_cstrs_v(const char* text, va_list more)
 {
-    int64_t total = 0;
-    va_list walk;
-    va_copy(walk, more);
-    for (const char* piece = text; piece; piece = va_arg(walk, const char*))
-        total += narrow_length(piece);
-    va_end(walk);
-    char* out = set_length(checked_sum(total));
-    if (!out)
-        return;
-    va_copy(walk, more);
-    for (const char* piece = text; piece; piece = va_arg(walk, const char*)) {
-        size_t n = strlen(piece);
-        memcpy(out, piece, n);
-        out += n;
-    }
-    va_end(walk);
+    assign_list(*this, text, more);
 }
 
 void String::assign_wcstrs(const char16_t* text, ...)
@@ -460,22 +471,7 @@ void String::assign_wcstrs(const char16_t* text, ...)
 
 void String::assign_wcstrs_v(const char16_t* text, va_list more)
 {
-    int64_t units = 0;
-    va_list walk;
-    va_copy(walk, more);
-    for (const char16_t* piece = text; piece; piece = va_arg(walk, const char16_t*))
-        units += wide_units(piece);
-    va_end(walk);
-    char* out = set_length(wide_bytes(units));
-    if (!out)
-        return;
-    va_copy(walk, more);
-    for (const char16_t* piece = text; piece; piece = va_arg(walk, const char16_t*)) {
-        size_t bytes = static_cast<size_t>(wide_units(piece)) * 2;
-        memcpy(out, piece, bytes);
-        out += bytes;
-    }
-    va_end(walk);
+    assign_list(*this, text, more);
 }
 
 void String::assign_cstr_array(const char* const* array)
@@ -592,7 +588,7 @@ void String::append_wide(const char16_t* text, int32_t units)
     if (!text || units <= 0)
         return;
     if (units == TO_END)
-        units = wide_units(text);
+        units = wcstr_length(text);
     append_bytes(text, wide_bytes(units));
 }
 
@@ -603,7 +599,7 @@ void String::append_wide_char(char16_t unit)
 
 void String::append_wide_pair(const char16_t* text, const String& a)
 {
-    const int32_t nt = wide_bytes(wide_units(text));
+    const int32_t nt = wide_bytes(wcstr_length(text));
     const int32_t na = a.m_length >= 2 ? a.m_length : 0;
     if (nt <= 0 || na <= 0) {
         if (na > 0)
@@ -620,7 +616,7 @@ void String::append_wide_pair(const char16_t* text, const String& a)
 
 void String::append_wide_string_wcstr(const String& a, const char16_t* text)
 {
-    const int32_t nt = wide_bytes(wide_units(text));
+    const int32_t nt = wide_bytes(wcstr_length(text));
     const int32_t na = a.m_length >= 2 ? a.m_length : 0;
     if (nt <= 0 || na <= 0) {
         if (na > 0)
@@ -637,7 +633,7 @@ void String::append_wide_string_wcstr(const String& a, const char16_t* text)
 
 void String::append_two_wcstrs(const char16_t* text1, const char16_t* text2)
 {
-    append_two_pieces(*this, text1, wide_bytes(wide_units(text1)), text2, wide_bytes(wide_units(text2)));
+    append_two_pieces(*this, text1, wide_bytes(wcstr_length(text1)), text2, wide_bytes(wcstr_length(text2)));
 }
 
 void String::append_cstrs(const char* text, ...)
@@ -650,23 +646,7 @@ void String::append_cstrs(const char* text, ...)
 
 void String::append_cstrs_v(const char* text, va_list more)
 {
-    int64_t total = 0;
-    va_list walk;
-    va_copy(walk, more);
-    for (const char* piece = text; piece; piece = va_arg(walk, const char*))
-        total += narrow_length(piece);
-    va_end(walk);
-    if (total <= 0)
-        return;
-    const int32_t old_length = m_length;
-    char* out = set_length(checked_sum(total + old_length)) + old_length;
-    va_copy(walk, more);
-    for (const char* piece = text; piece; piece = va_arg(walk, const char*)) {
-        size_t n = strlen(piece);
-        memcpy(out, piece, n);
-        out += n;
-    }
-    va_end(walk);
+    append_list(*this, text, more);
 }
 
 void String::append_wcstrs(const char16_t* text, ...)
@@ -679,59 +659,17 @@ void String::append_wcstrs(const char16_t* text, ...)
 
 void String::append_wcstrs_v(const char16_t* text, va_list more)
 {
-    int64_t units = 0;
-    va_list walk;
-    va_copy(walk, more);
-    for (const char16_t* piece = text; piece; piece = va_arg(walk, const char16_t*))
-        units += wide_units(piece);
-    va_end(walk);
-    if (units <= 0)
-        return;
-    const int32_t old_length = m_length;
-    char* out = set_length(checked_sum(int64_t(wide_bytes(units)) + old_length)) + old_length;
-    va_copy(walk, more);
-    for (const char16_t* piece = text; piece; piece = va_arg(walk, const char16_t*)) {
-        size_t bytes = static_cast<size_t>(wide_units(piece)) * 2;
-        memcpy(out, piece, bytes);
-        out += bytes;
-    }
-    va_end(walk);
+    append_list(*this, text, more);
 }
 
 void String::append_cstr_array(const char* const* array)
 {
-    if (!array)
-        return;
-    int64_t total = 0;
-    for (const char* const* piece = array; *piece; ++piece)
-        total += narrow_length(*piece);
-    if (total <= 0)
-        return;
-    const int32_t old_length = m_length;
-    char* out = set_length_grow(checked_sum(total + old_length), 1024) + old_length;
-    for (const char* const* piece = array; *piece; ++piece) {
-        size_t n = strlen(*piece);
-        memcpy(out, *piece, n);
-        out += n;
-    }
+    append_array(*this, array);
 }
 
 void String::append_wcstr_array(const char16_t* const* array)
 {
-    if (!array)
-        return;
-    int64_t units = 0;
-    for (const char16_t* const* piece = array; *piece; ++piece)
-        units += wide_units(*piece);
-    if (units <= 0)
-        return;
-    const int32_t old_length = m_length;
-    char* out = set_length_grow(checked_sum(int64_t(wide_bytes(units)) + old_length), 1024) + old_length;
-    for (const char16_t* const* piece = array; *piece; ++piece) {
-        size_t bytes = static_cast<size_t>(wide_units(*piece)) * 2;
-        memcpy(out, *piece, bytes);
-        out += bytes;
-    }
+    append_array(*this, array);
 }
 
 void String::append_line(const String& other)
@@ -764,7 +702,7 @@ void String::append_line_wide(const char16_t* text, int32_t units)
     if (!text || units < 0)
         units = 0;
     else if (units == TO_END)
-        units = wide_units(text);
+        units = wcstr_length(text);
     const int32_t bytes = wide_bytes(units);
     const int32_t old_length = m_length;
     char* out = set_length(checked_sum(int64_t(old_length) + bytes + 4)) + old_length;
@@ -800,7 +738,7 @@ void String::append_wcstr_as_line(const char16_t* text)
         return;
     if (!wide_text_ends_in_line_break(*this))
         append_wide(u"\r\n", 2);
-    append_wide(text, wide_units(text));
+    append_wide(text, wcstr_length(text));
 }
 
 void String::append_int(int32_t value)
@@ -834,7 +772,7 @@ void String::append_int32_raw(int32_t value)
 
 void String::append_wide_padded(const char16_t* text, int32_t width, char16_t fill, char align)
 {
-    const int32_t units = wide_units(text);
+    const int32_t units = wcstr_length(text);
     if (units >= width) {
         append_wide(text, units);
         return;

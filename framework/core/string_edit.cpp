@@ -23,21 +23,6 @@ int32_t unit_bytes(int32_t count)
     return count >= 0x3fffffff ? TO_END : 2 * count;
 }
 
-template <typename Ch>
-const Ch* chars(const String& s)
-{
-    if constexpr (sizeof(Ch) == 1)
-        return s.data();
-    else
-        return s.data_wide();
-}
-
-template <typename Ch>
-int32_t units(const String& s)
-{
-    return s.length() / static_cast<int32_t>(sizeof(Ch));
-}
-
 // Removes units [pos, pos + count) of a text of the given width.
 template <typename Ch>
 void erase_units(String& s, int32_t pos, int32_t count)

@@ -8,8 +8,35 @@
 
 #include "framework/core/c_string.h"
 #include "framework/core/char_class.h"
+#include "framework/core/string.h"
 
 namespace text_internal {
+
+// A String's text and its length in characters of the given width.
+template <typename Ch>
+const Ch* chars(const String& s)
+{
+    if constexpr (sizeof(Ch) == 1)
+        return s.data();
+    else
+        return s.data_wide();
+}
+
+template <typename Ch>
+Ch* chars_mut(String& s)
+{
+    if constexpr (sizeof(Ch) == 1)
+        return s.buffer();
+    else
+        return s.buffer_wide();
+}
+
+template <typename Ch>
+int32_t units(const String& s)
+{
+    return s.length() / static_cast<int32_t>(sizeof(Ch));
+}
+
 
 // The character as the class tests take it: a byte as 0..255, a unit as 0..65535.
 inline int char_value(char c)

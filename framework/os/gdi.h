@@ -225,8 +225,9 @@ bool bit_blt(DeviceContextHandle dc, int x, int y, int width, int height, Device
 bool stretch_blt(DeviceContextHandle dc, int x, int y, int width, int height, DeviceContextHandle source,
                  int source_x, int source_y, int source_width, int source_height, std::uint32_t rop);
 // Draws a rectangle of a packed DIB's pixels. `source_y` counts from the bottom row for bottom-up
-// bitmaps (positive height) and from the top row for top-down ones. Returns the number of source
-// rows drawn, 0 on failure.
+// bitmaps (positive height) and from the top row for top-down ones. Bottom-up pixels may be
+// run-length compressed (BI_RLE8, BI_RLE4); `pixels_length` then bounds the stream. Returns the
+// number of source rows drawn, 0 on failure.
 int dib_stretch(DeviceContextHandle dc, int x, int y, int width, int height, int source_x, int source_y,
                 int source_width, int source_height, void const* pixels, std::size_t pixels_length, void const* info,
                 std::size_t info_length, std::uint32_t rop);
@@ -236,7 +237,8 @@ int dib_stretch(DeviceContextHandle dc, int x, int y, int width, int height, int
 // palette entries (48 bytes). Returns the rows read, 0 on failure.
 int dib_bits_get(BitmapHandle bitmap, int first_row, int rows, void* pixels, std::size_t pixels_capacity, void* info,
                  std::size_t info_capacity);
-// Writes rows of DIB pixels into a bitmap; returns the rows written.
+// Writes rows of DIB pixels into a bitmap; returns the rows written. Compressed pixels (BI_RLE8,
+// BI_RLE4) are one stream for the whole image, of which the rows from `first_row` are written.
 int dib_bits_set(BitmapHandle bitmap, int first_row, int rows, void const* pixels, std::size_t pixels_length,
                  void const* info, std::size_t info_length);
 bool alpha_blend(DeviceContextHandle dc, int x, int y, int width, int height, DeviceContextHandle source,

@@ -93,6 +93,14 @@ TEST(GlobBucketDeathTest, AnUnknownTypeIsAnInternalFatalError)
             GlobBucket copy(bucket);
         },
         ::testing::ExitedWithCode(1), "Internal Fatal Error\r\nModule: cv_globfile\r\nLine: 116");
+    EXPECT_EXIT(
+        {
+            GlobBucket bucket;
+            ASSERT_TRUE(bucket.allocate(GLOB_TEXT, 2));
+            *reinterpret_cast<uint8_t*>(&bucket) = 99;
+            bucket.release();
+        },
+        ::testing::ExitedWithCode(1), "Internal Fatal Error\r\nModule: cv_globfile\r\nLine: 64");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 // temporary file beside it and rename that over the name while the lock is held.
 #include "framework/persistence/ini_profile.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -318,7 +319,14 @@ bool ini_file_edit(const String& path_wide, Edit edit)
         return false;
     }
     for (int attempt = 0; attempt < LOCK_ATTEMPTS_MAX; ++attempt) {
-        const int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        bool created = false;
+        int fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT) {
+            fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            created = fd >= 0;
+            if (fd < 0 && errno == EEXIST)
+                continue; // another writer made it first
+        }
         if (fd < 0) {
             last_error_set_from_errno();
             return false;
@@ -347,6 +355,12 @@ bool ini_file_edit(const String& path_wide, Edit edit)
         bool result = true;
         if (edit(text))
             result = file_text_replace(path_wide, text, locked.st_mode);
+        if (!result && created) {
+            // A file this write created stays only when the write succeeded.
+            const uint32_t error = last_error_get();
+            unlink(native.c_str());
+            last_error_set(error);
+        }
         ::close(fd); // releases the lock, after the new file has the name
         return result;
     }

@@ -179,6 +179,12 @@ TEST_F(IniProfileTest, AFailedReplacementLeavesTheFileAsItWas)
     file_failure_hook_set(nullptr);
     EXPECT_EQ(folder.read("tool.ini"), "[S]\r\na=1\r\n");
     EXPECT_EQ(folder.count_entries(), 1u); // the temporary file is gone
+
+    file_failure_hook_set([](FileStep step, const String&) { return step == FileStep::MoveCommit; });
+    EXPECT_FALSE(ini_write_string("S", "a", "2", folder.narrow("new.ini")));
+    file_failure_hook_set(nullptr);
+    EXPECT_FALSE(folder.exists("new.ini")); // a file the failed write created is not left behind
+    EXPECT_EQ(folder.count_entries(), 1u);
 }
 
 // Two processes write 500 keys each into one file at the same time; every key must survive.

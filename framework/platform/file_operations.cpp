@@ -586,6 +586,39 @@ bool file_modified_filetime_get_wide(const String& path, FileTime& time, int utc
     return file_stamp_to_filetime(stamp, &time);
 }
 
+bool file_modified_datetime_test_wide(const String& path, DateTime& datetime, int utc)
+{
+    FileStamp stamp;
+    datetime = DateTime();
+    if (!file_modified_stamp_get_wide(path, stamp, utc))
+        return false;
+    datetime = file_stamp_to_datetime(stamp);
+    return true;
+}
+
+bool file_modified_filetime_get(const String& path, FileTime& time, int utc)
+{
+    String wide;
+    time = FileTime();
+    return narrow_to_wide(path, wide) && file_modified_filetime_get_wide(wide, time, utc);
+}
+
+bool file_modified_systemtime_get_wide(const String& path, SystemTime& time, int utc)
+{
+    time = SystemTime();
+    FileTime file_time;
+    if (!file_modified_filetime_get_wide(path, file_time, utc))
+        return false;
+    return filetime_to_systemtime(file_time, time);
+}
+
+bool file_modified_systemtime_get(const String& path, SystemTime& time, int utc)
+{
+    String wide;
+    time = SystemTime();
+    return narrow_to_wide(path, wide) && file_modified_systemtime_get_wide(wide, time, utc);
+}
+
 bool file_modified_stamp_set_wide(const String& path, const FileStamp& stamp, int utc)
 {
     return stamp_set(path, stamp, utc, TimeKind::Modified);
@@ -605,6 +638,16 @@ bool file_creation_stamp_get_wide(const String& path, FileStamp& stamp, int utc)
 bool file_creation_stamp_set_wide(const String& path, const FileStamp& stamp, int utc)
 {
     return stamp_set(path, stamp, utc, TimeKind::Created);
+}
+
+bool file_creation_datetime_get_wide(const String& path, DateTime& datetime, int utc)
+{
+    FileStamp stamp;
+    datetime = DateTime();
+    if (!file_creation_stamp_get_wide(path, stamp, utc))
+        return false;
+    datetime = file_stamp_to_datetime(stamp);
+    return !datetime.date.is_invalid() && !datetime.time.is_invalid();
 }
 
 bool file_times_copy_wide(const String& source, const String& target, uint32_t options)

@@ -130,12 +130,18 @@ bool file_modified_stamp_get_wide(const String& path, FileStamp& stamp, int utc)
 bool file_modified_stamp_get(const String& path, FileStamp& stamp, int utc);
 DateTime file_modified_datetime_get_wide(const String& path, int utc);
 DateTime file_modified_datetime_get(const String& path, int utc);
+bool file_modified_datetime_test_wide(const String& path, DateTime& datetime, int utc);
 bool file_modified_filetime_get_wide(const String& path, FileTime& time, int utc);
+bool file_modified_filetime_get(const String& path, FileTime& time, int utc);
+bool file_modified_systemtime_get_wide(const String& path, SystemTime& time, int utc);
+bool file_modified_systemtime_get(const String& path, SystemTime& time, int utc);
 bool file_modified_stamp_set_wide(const String& path, const FileStamp& stamp, int utc);
 bool file_access_stamp_get_wide(const String& path, FileStamp& stamp, int utc);
 bool file_access_stamp_set_wide(const String& path, const FileStamp& stamp, int utc);
 bool file_creation_stamp_get_wide(const String& path, FileStamp& stamp, int utc);
 bool file_creation_stamp_set_wide(const String& path, const FileStamp& stamp, int utc); // unavailable
+// False (and an empty DateTime) when the file is missing or its creation time is no valid date and time.
+bool file_creation_datetime_get_wide(const String& path, DateTime& datetime, int utc);
 bool file_times_copy_wide(const String& source, const String& target, uint32_t options);
 int32_t file_modified_compare_wide(const String& a, const String& b);
 int64_t file_size_get_wide(const String& path);

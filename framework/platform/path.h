@@ -118,6 +118,16 @@ bool path_resolve_from_current_wide(String& path);
 // Removes "." components and folds ".." into its parent, on the text alone; true when changed.
 bool path_canonicalize_wide(String& path);
 bool path_canonicalize(String& path);
+// The file system keeps one name per file, with no short aliases: the long and the short name of a path
+// are the path as given, whether or not it exists (a missing one leaves its error as the last error);
+// empty for an empty path.
+String path_long_name_get_wide(const String& path);
+String path_short_name_get_wide(const String& path);
+// Gives every component of an absolute path the letter case it has on disk; true when the path changed.
+// A component that exists as written stays as written; one that does not takes the name of the single
+// entry of its folder that equals it ignoring case. When a component has no such entry, or several, the
+// whole path stays as given. A relative path is only lower-cased, and only with flags bit 0.
+bool path_true_case_wide(String& path, uint32_t flags);
 
 // ---- Tests and comparisons ----
 bool path_is_absolute(const String& path);

@@ -1,6 +1,8 @@
 #include "framework/containers/deque.h"
 #include "framework/core/code_page.h"
+#include "framework/platform/file_finder.h"
 #include "framework/platform/file_operations.h"
+#include "framework/platform/last_error.h"
 #include "framework/platform/path.h"
 #include "framework/platform/path_internal.h"
 
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -80,6 +83,109 @@ bool path_canonicalize(String& path)
     if (!path_to_wide(path, wide) || !path_canonicalize_wide(wide))
         return false;
     wide_to_path(wide, path, PATH_CODE_PAGE_MARKED);
+    return true;
+}
+
+// ---- Long, short and true-case names ----
+
+namespace {
+
+// True when the path names a directory entry exactly as written (a dangling link counts).
+bool entry_exists(const String& path)
+{
+    std::string native;
+    struct stat info;
+    if (!native_of(path, native) || native.empty()) {
+        last_error_set(ERROR_INVALID_NAME);
+        return false;
+    }
+    if (lstat(native.c_str(), &info) != 0) {
+        last_error_set(last_error_from_errno(errno));
+        return false;
+    }
+    return true;
+}
+
+String name_on_disk(const String& path)
+{
+    if (!path.is_empty())
+        entry_exists(path);
+    return path;
+}
+
+// The name of the one entry of the folder that equals the name ignoring case; false when none or
+// several do.
+bool entry_ignoring_case(const std::u16string& directory, const String& name, std::u16string& found)
+{
+    FileFinder finder;
+    FileInfoW entry;
+    int matches = 0;
+    String pattern = path_join_wide(string_of(directory), String(u"*"));
+    for (bool more = finder.find_first_wide(pattern, &entry); more; more = finder.find_next_wide(&entry)) {
+        if (!entry.name.equals_wide_nocase(name))
+            continue;
+        if (++matches > 1)
+            return false;
+        found = wide_of(entry.name);
+    }
+    return matches == 1;
+}
+
+} // namespace
+
+String path_long_name_get_wide(const String& path)
+{
+    return name_on_disk(path);
+}
+
+String path_short_name_get_wide(const String& path)
+{
+    return name_on_disk(path);
+}
+
+bool path_true_case_wide(String& path, uint32_t flags)
+{
+    std::u16string s = wide_of(path);
+    if (s.empty())
+        return false;
+    if (s[0] != u'/') {
+        if (!(flags & 1))
+            return false;
+        String lower = path;
+        lower.to_lower_wide();
+        if (lower.equals_wide(path))
+            return false;
+        path = lower;
+        return true;
+    }
+    if (s.size() >= CANONICAL_LIMIT)
+        return false;
+    canonicalize_plain(s);
+    while (s.size() > 1 && s.back() == u'/')
+        s.pop_back();
+
+    std::u16string rebuilt;
+    size_t start = 1;
+    while (start < s.size()) {
+        size_t end = s.find(u'/', start);
+        if (end == std::u16string::npos)
+            end = s.size();
+        std::u16string component = s.substr(start, end - start);
+        std::u16string candidate = rebuilt + u'/' + component;
+        std::u16string found;
+        if (entry_exists(string_of(candidate)))
+            rebuilt = candidate;
+        else if (entry_ignoring_case(rebuilt.empty() ? u"/" : rebuilt, string_of(component), found))
+            rebuilt += u'/' + found;
+        else
+            return false;
+        start = end + 1;
+    }
+    if (rebuilt.empty())
+        rebuilt = u"/";
+    if (rebuilt == s)
+        return false;
+    assign_wide(path, rebuilt);
     return true;
 }
 

@@ -303,4 +303,57 @@ TEST(TimesBySizeTest, StampsAndSizesByName)
     EXPECT_EQ(std_of(out), "12345");
 }
 
+TEST(TimesBySizeTest, ModifiedTimeInEveryFormAndTheCreationDate)
+{
+    TestFolder folder;
+    folder.write("t.txt", "12345");
+    FileStamp stamp;
+    stamp.year = 2019;
+    stamp.month = 2;
+    stamp.day = 3;
+    stamp.hour = 4;
+    stamp.minute = 5;
+    stamp.second = 6;
+    ASSERT_TRUE(file_modified_stamp_set_wide(folder.wide("t.txt"), stamp, 1));
+
+    SystemTime system;
+    ASSERT_TRUE(file_modified_systemtime_get(folder.narrow("t.txt"), system, 1));
+    EXPECT_EQ(system.year, 2019);
+    EXPECT_EQ(system.month, 2);
+    EXPECT_EQ(system.day, 3);
+    EXPECT_EQ(system.day_of_week, 0); // a Sunday
+    EXPECT_EQ(system.hour, 4);
+    EXPECT_EQ(system.minute, 5);
+    EXPECT_EQ(system.second, 6);
+    EXPECT_EQ(system.milliseconds, 0);
+    EXPECT_FALSE(file_modified_systemtime_get_wide(folder.wide("none"), system, 1));
+    EXPECT_EQ(system.year, 0);
+    EXPECT_EQ(system.hour, 0);
+
+    FileTime time;
+    ASSERT_TRUE(file_modified_filetime_get(folder.narrow("t.txt"), time, 1));
+    EXPECT_EQ(std_of(file_stamp_text(file_stamp_from_filetime(time))), "2019/02/03 04:05:06");
+    EXPECT_FALSE(file_modified_filetime_get(folder.narrow("none"), time, 1));
+    EXPECT_EQ(time.ticks, 0u);
+
+    DateTime datetime;
+    ASSERT_TRUE(file_modified_datetime_test_wide(folder.wide("t.txt"), datetime, 1));
+    EXPECT_EQ(datetime.date.year, 2019);
+    EXPECT_EQ(datetime.date.month, 2);
+    EXPECT_EQ(datetime.date.day, 3);
+    EXPECT_EQ(datetime.time.hour, 4);
+    EXPECT_EQ(datetime.time.second, 6);
+    EXPECT_FALSE(file_modified_datetime_test_wide(folder.wide("none"), datetime, 1));
+    EXPECT_TRUE(datetime.date.is_invalid());
+
+    // The creation time is read (the file system's birth time, or the last change where it keeps none)
+    // but cannot be set.
+    ASSERT_TRUE(file_creation_datetime_get_wide(folder.wide("t.txt"), datetime, 1));
+    EXPECT_FALSE(datetime.date.is_invalid());
+    EXPECT_GE(datetime.date.year, 2019);
+    EXPECT_FALSE(file_creation_datetime_get_wide(folder.wide("none"), datetime, 1));
+    EXPECT_TRUE(datetime.date.is_invalid());
+    EXPECT_FALSE(file_creation_stamp_set_wide(folder.wide("t.txt"), stamp, 1));
+}
+
 } // namespace

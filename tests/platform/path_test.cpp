@@ -1,4 +1,5 @@
 #include "framework/containers/deque.h"
+#include "framework/platform/last_error.h"
 #include "framework/platform/path.h"
 #include "tests/platform/platform_test_folder.h"
 
@@ -363,6 +364,79 @@ TEST(PathDirectoryTest, CurrentDirectoryRoundTrip)
     EXPECT_FALSE(current_directory_set_wide(W(u"  ")));
     ASSERT_TRUE(current_directory_set_wide(before));
     EXPECT_FALSE(program_directory_get_wide().is_empty());
+}
+
+// A path inside the folder as UTF-16, from its UTF-8 bytes.
+String wide_in(const TestFolder& folder, const std::string& name)
+{
+    String wide;
+    EXPECT_TRUE(path_to_wide(String(("|" + folder.at(name)).c_str()), wide));
+    return wide;
+}
+
+TEST(PathTrueCaseTest, ComponentsTakeTheirLetterCaseFromTheDisk)
+{
+    TestFolder folder;
+    folder.write("Music/Artist/Track.mp3", "a");
+    folder.write("Music/Artist/\xc3\x84rger.mp3", "b"); // Ärger
+    folder.write("Music/Twin/Song.mp3", "c");
+    folder.write("Music/Twin/song.mp3", "d");
+    folder.write("Music/Twin/Only.txt", "e");
+    struct Row {
+        const char* given;
+        const char* expected; // null: the path stays as given
+    };
+    const Row rows[] = {
+        { "Music/Artist/Track.mp3", nullptr },
+        { "Music/Artist/", nullptr },
+        { "music/ARTIST/track.MP3", "Music/Artist/Track.mp3" },
+        { "MUSIC/artist/\xc3\xa4RGER.mp3", "Music/Artist/\xc3\x84rger.mp3" }, // äRGER
+        { "music/twin/Song.mp3", "Music/Twin/Song.mp3" },
+        { "music/twin/song.mp3", "Music/Twin/song.mp3" },
+        { "music/twin/SONG.mp3", nullptr }, // two entries differ only by case
+        { "music/twin/only.TXT", "Music/Twin/Only.txt" },
+        { "music/artist/missing.mp3", nullptr },
+        { "music/nothing/track.mp3", nullptr },
+        { "music/./artist/../artist/track.mp3", "Music/Artist/Track.mp3" },
+        { "music/artist/", "Music/Artist" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.given);
+        String path = wide_in(folder, row.given);
+        String expected = wide_in(folder, row.expected ? row.expected : row.given);
+        EXPECT_EQ(path_true_case_wide(path, 0), row.expected != nullptr);
+        EXPECT_EQ(std_of_wide(path), std_of_wide(expected));
+    }
+}
+
+TEST(PathTrueCaseTest, RelativePathsAreOnlyLowerCasedWhenAsked)
+{
+    String path = W(u"Music/Track.MP3");
+    EXPECT_FALSE(path_true_case_wide(path, 0));
+    EXPECT_EQ(std_of_wide(path), u"Music/Track.MP3");
+    EXPECT_TRUE(path_true_case_wide(path, 1));
+    EXPECT_EQ(std_of_wide(path), u"music/track.mp3");
+    String root = W(u"/");
+    EXPECT_FALSE(path_true_case_wide(root, 1));
+    EXPECT_EQ(std_of_wide(root), u"/");
+    String empty;
+    EXPECT_FALSE(path_true_case_wide(empty, 1));
+}
+
+TEST(PathTrueCaseTest, LongAndShortNamesAreThePathItself)
+{
+    TestFolder folder;
+    folder.write("Long Name.mp3", "a");
+    String present = folder.wide("Long Name.mp3");
+    EXPECT_EQ(std_of_wide(path_long_name_get_wide(present)), std_of_wide(present));
+    EXPECT_EQ(std_of_wide(path_short_name_get_wide(present)), std_of_wide(present));
+    String missing = folder.wide("none/Missing.mp3");
+    last_error_set(ERROR_SUCCESS);
+    EXPECT_EQ(std_of_wide(path_long_name_get_wide(missing)), std_of_wide(missing));
+    EXPECT_EQ(last_error_get(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(std_of_wide(path_short_name_get_wide(missing)), std_of_wide(missing));
+    EXPECT_TRUE(path_long_name_get_wide(String()).is_empty());
+    EXPECT_TRUE(path_short_name_get_wide(String()).is_empty());
 }
 
 } // namespace

@@ -40,18 +40,7 @@ std::string path_get()
 int table_open()
 {
     std::string path = path_get();
-    if (path.empty())
-        return -1;
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return -1;
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != getuid()
-        || std::size_t(info.st_size) > FILE_SIZE_MAX || flock(fd, LOCK_EX) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    return path.empty() ? -1 : shared_table_open(path, FILE_SIZE_MAX, LOCK_EX);
 }
 
 int hex_value(char c)

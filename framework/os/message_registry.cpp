@@ -38,6 +38,20 @@ std::string fold(std::string_view name)
 
 } // namespace
 
+int shared_table_open(std::string const& path, std::size_t size_max, int lock_kind)
+{
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != getuid()
+        || std::size_t(info.st_size) > size_max || flock(fd, lock_kind) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 std::string private_runtime_folder()
 {
     char const* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -67,18 +81,7 @@ std::string table_path()
 int table_open(int lock_kind)
 {
     std::string path = table_path();
-    if (path.empty())
-        return -1;
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return -1;
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != getuid()
-        || std::size_t(info.st_size) > TABLE_FILE_SIZE_MAX || flock(fd, lock_kind) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    return path.empty() ? -1 : shared_table_open(path, TABLE_FILE_SIZE_MAX, lock_kind);
 }
 
 // Reads every line of the table into the caches; returns the number of lines.

@@ -7,6 +7,7 @@
 // under /tmp), one name a line; the line's index gives the number. Writers hold an exclusive lock on
 // the file while they append.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,5 +31,10 @@ void message_registry_path_set(std::string const& path);
 // A folder only this user can write to, for files our processes share: $XDG_RUNTIME_DIR when it is
 // safe, else /tmp/corvane-<uid> (made with mode 0700 and checked). Empty when neither can be used.
 std::string private_runtime_folder();
+
+// Opens (creating it with mode 0600) and locks a table file that our processes share; -1 when it cannot
+// be used safely: a link, not a regular file, another user's, or larger than size_max bytes.
+// lock_kind is LOCK_SH or LOCK_EX.
+int shared_table_open(std::string const& path, std::size_t size_max, int lock_kind);
 
 } // namespace os

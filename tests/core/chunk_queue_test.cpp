@@ -4,13 +4,9 @@
 
 #include "framework/core/chunk_queue.h"
 #include "framework/core/string.h"
+#include "tests/support/text_fixtures.h"
 
 namespace {
-
-std::string narrow(const String& s)
-{
-    return std::string(s.data(), static_cast<size_t>(s.length()));
-}
 
 TEST(ChunkQueue, ReadsAcrossChunks)
 {
@@ -43,7 +39,7 @@ TEST(ChunkQueue, TakeAllGivesOnlyUnreadBytes)
     EXPECT_TRUE(queue.read(out, 2));
     String all;
     queue.take_all(all);
-    EXPECT_EQ(narrow(all), std::string("cd\0", 3));
+    EXPECT_EQ(text_of(all), std::string("cd\0", 3));
     EXPECT_EQ(all.capacity(), 5);
     EXPECT_EQ(queue.available(), 0);
     queue.take_all(all);
@@ -59,7 +55,7 @@ TEST(ChunkQueue, SingleUnreadChunkIsHandedOver)
     String all;
     queue.take_all(all);
     EXPECT_EQ(all.data(), block);
-    EXPECT_EQ(narrow(all), "hello");
+    EXPECT_EQ(text_of(all), "hello");
 }
 
 TEST(ChunkQueue, EmptyChunksAreRefused)

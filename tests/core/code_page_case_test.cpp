@@ -3,13 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "tests/support/text_fixtures.h"
 
 namespace {
-
-std::string bytes_of(const String& s)
-{
-    return std::string(s.data(), static_cast<size_t>(s.length()));
-}
 
 TEST(CodePageCase, CharactersInACodePage)
 {
@@ -67,7 +63,7 @@ TEST(CodePageCase, TextOperationsCountWhatChanged)
         String text;
         text.assign_bytes(c.text.data(), static_cast<int32_t>(c.text.size()));
         EXPECT_EQ(c.convert(text, c.code_page), c.changed);
-        EXPECT_EQ(bytes_of(text), c.expected);
+        EXPECT_EQ(text_of(text), c.expected);
     }
 }
 

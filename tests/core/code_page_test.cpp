@@ -8,17 +8,13 @@
 #include <iconv.h>
 #include <random>
 #include <string>
+#include "tests/support/text_fixtures.h"
 
 namespace {
 
 std::u16string wide_of(const String& s)
 {
     return std::u16string(s.data_wide(), static_cast<size_t>(s.length_wide()));
-}
-
-std::string bytes_of(const String& s)
-{
-    return std::string(s.data(), static_cast<size_t>(s.length()));
 }
 
 std::u16string to_wide(const std::string& bytes, int code_page, bool* ok = nullptr)
@@ -37,7 +33,7 @@ std::string to_bytes(const std::u16string& text, int code_page, const char* defa
     bool result = wide_to_multibyte(text.data(), static_cast<int>(text.size()), out, code_page, default_character, flags);
     if (ok)
         *ok = result;
-    return bytes_of(out);
+    return text_of(out);
 }
 
 // What glibc's iconv makes of one byte in a code page; 0 when it refuses the byte.
@@ -173,7 +169,7 @@ TEST(MultibyteToWide, ConvertsAStringInPlace)
     EXPECT_TRUE(string_multibyte_to_wide_in_place(text, 1252));
     EXPECT_EQ(wide_of(text), u"caf\u00E9");
     EXPECT_TRUE(string_wide_to_multibyte_in_place(text, 65001, "?", 0));
-    EXPECT_EQ(bytes_of(text), "caf\xC3\xA9");
+    EXPECT_EQ(text_of(text), "caf\xC3\xA9");
 }
 
 TEST(MultibyteToWide, ReplacesWhatTheOutputHeldBefore)
@@ -184,7 +180,7 @@ TEST(MultibyteToWide, ReplacesWhatTheOutputHeldBefore)
     EXPECT_TRUE(multibyte_to_wide("\xC3\xA9", 2, out, 65001));
     EXPECT_EQ(wide_of(out), u"\u00E9");
     EXPECT_TRUE(wide_to_multibyte(u"\u00E9", 1, out, 65001, nullptr, 0));
-    EXPECT_EQ(bytes_of(out), "\xC3\xA9");
+    EXPECT_EQ(text_of(out), "\xC3\xA9");
     // The output's own bytes as the source.
     EXPECT_TRUE(multibyte_to_wide(out.data(), out.length(), out, 65001));
     EXPECT_EQ(wide_of(out), u"\u00E9");
@@ -293,7 +289,7 @@ TEST(StringAnyToMultibyte, ConvertsMarkedTextAndCopiesTheRest)
         source.assign_bytes(c.bytes.data(), static_cast<int>(c.bytes.size()));
         String out;
         EXPECT_TRUE(string_any_to_multibyte(source, out, 1252, "?", 0));
-        EXPECT_EQ(bytes_of(out), c.expected);
+        EXPECT_EQ(text_of(out), c.expected);
     }
 }
 
@@ -301,7 +297,7 @@ TEST(Utf8ToCodePage, ConvertsInPlace)
 {
     String text("\xE2\x82\xAC \xE4\xB8\xAD");
     EXPECT_TRUE(utf8_to_code_page(text, 1252, "?"));
-    EXPECT_EQ(bytes_of(text), "\x80 ?");
+    EXPECT_EQ(text_of(text), "\x80 ?");
 }
 
 TEST(SingleCharacters, ConvertOnlyWholeExactCounterparts)
@@ -354,7 +350,7 @@ TEST(CodePages, InfoAndNames)
 
     EXPECT_EQ(wide_of(code_page_name_get_wide(1201)), u"Unicode BE");
     EXPECT_EQ(wide_of(code_page_name_get_wide(1200)), u"Unicode LE");
-    EXPECT_EQ(bytes_of(code_page_name_get(437)), "437 (IBM437)");
+    EXPECT_EQ(text_of(code_page_name_get(437)), "437 (IBM437)");
     EXPECT_EQ(code_page_name_get_wide(12345).length(), 0);
     EXPECT_EQ(mac_code_page_get(), 10000);
     EXPECT_EQ(thread_code_page_get(), 1252);

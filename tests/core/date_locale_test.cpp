@@ -8,16 +8,12 @@
 #include "framework/core/date_locale.h"
 #include "framework/core/date_time.h"
 #include "framework/core/string.h"
+#include "tests/support/text_fixtures.h"
 
 // The test command runs under C.UTF-8 (LC_ALL), whose formats are "%m/%d/%y", "%H:%M:%S" and
 // "%a %b %e %H:%M:%S %Y" with English names; every result below is pinned by that locale.
 
 namespace {
-
-std::string text_of(const String& s)
-{
-    return std::string(s.data(), static_cast<size_t>(s.length()));
-}
 
 std::u16string wide_of(const String& s)
 {

@@ -6,13 +6,9 @@
 
 #include "framework/core/date_time.h"
 #include "framework/core/string.h"
+#include "tests/support/text_fixtures.h"
 
 namespace {
-
-std::string text_of(const String& s)
-{
-    return std::string(s.data(), static_cast<size_t>(s.length()));
-}
 
 DateTime make_moment(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second)
 {
@@ -21,31 +17,6 @@ DateTime make_moment(int32_t year, int32_t month, int32_t day, int32_t hour, int
     moment.time.set(hour, minute, second);
     return moment;
 }
-
-class ScopedZone {
-public:
-    explicit ScopedZone(const char* zone)
-    {
-        const char* old = std::getenv("TZ");
-        m_had_old = old != nullptr;
-        if (old)
-            m_old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedZone()
-    {
-        if (m_had_old)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had_old = false;
-    std::string m_old;
-};
 
 TEST(DateText, PatternLetters)
 {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include "tests/support/text_fixtures.h"
 
 namespace {
 
@@ -24,31 +25,6 @@ DateTime make_moment(int32_t year, int32_t month, int32_t day, int32_t hour, int
 }
 
 // Sets TZ for one test and puts the old value back afterwards.
-class ScopedZone {
-public:
-    explicit ScopedZone(const char* zone)
-    {
-        const char* old = std::getenv("TZ");
-        m_had_old = old != nullptr;
-        if (old)
-            m_old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedZone()
-    {
-        if (m_had_old)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had_old = false;
-    std::string m_old;
-};
-
 TEST(DateTime, DayNumbersOfReferenceDates)
 {
     struct Row {

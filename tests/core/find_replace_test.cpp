@@ -5,13 +5,9 @@
 #include "framework/core/find_replace.h"
 #include "framework/core/string.h"
 #include "framework/core/text_search.h"
+#include "tests/support/text_fixtures.h"
 
 namespace {
-
-std::string narrow(const String& s)
-{
-    return std::string(s.data(), static_cast<size_t>(s.length()));
-}
 
 std::u16string widen(const std::string& text)
 {
@@ -19,21 +15,6 @@ std::u16string widen(const std::string& text)
     for (const char c : text)
         w.push_back(static_cast<char16_t>(static_cast<uint8_t>(c)));
     return w;
-}
-
-std::string narrowed(const String& s)
-{
-    std::string n;
-    for (int32_t i = 0; i < s.length_wide(); ++i)
-        n.push_back(static_cast<char>(s.data_wide()[i]));
-    return n;
-}
-
-String make(const std::string& text)
-{
-    String s;
-    s.assign_bytes(text.data(), static_cast<int32_t>(text.size()));
-    return s;
 }
 
 String make_wide(const std::string& text)
@@ -121,7 +102,7 @@ TEST(FindReplace, RowsAgreeInBothWidths)
                      std::to_string(row.flags));
         String s = make(row.text);
         EXPECT_EQ(s.find_replace(row.find, row.replacement, row.flags, row.start, row.limit, row.skip), row.result);
-        EXPECT_EQ(narrow(s), row.expected);
+        EXPECT_EQ(text_of(s), row.expected);
 
         String w = make_wide(row.text);
         const std::u16string find = widen(row.find);
@@ -149,7 +130,7 @@ TEST(FindReplace, CallbackDeclinesAnOccurrence)
         job.find = "b";
         job.replacement = replacement;
         EXPECT_EQ(s.find_replace_job(job), 3);
-        EXPECT_EQ(narrow(s), std::string("abc") + replacement);
+        EXPECT_EQ(text_of(s), std::string("abc") + replacement);
     }
 }
 
@@ -157,7 +138,7 @@ std::string g_previews;
 
 bool collect_previews(String&, FindReplaceJob& job, int32_t position, int32_t length)
 {
-    g_previews += std::to_string(position) + ":" + std::to_string(length) + ":" + narrow(job.preview) + ";";
+    g_previews += std::to_string(position) + ":" + std::to_string(length) + ":" + text_of(job.preview) + ";";
     return false;
 }
 
@@ -173,7 +154,7 @@ TEST(FindReplace, CallbackSeesExactlyWhatIsWritten)
     EXPECT_EQ(s.find_replace_job(job), 2);
     // Replacement stars beyond the pattern's repeat the last matched text, in the preview too.
     EXPECT_EQ(g_previews, "0:4:bb+bb+bb;8:2:++;");
-    EXPECT_EQ(narrow(s), "bb+bb+bb xc ++");
+    EXPECT_EQ(text_of(s), "bb+bb+bb xc ++");
     EXPECT_EQ(job.last_position, 12);
 }
 
@@ -185,7 +166,7 @@ TEST(FindReplace, DeclineAllCountsNothing)
     job.find = "ab";
     job.replacement = "x";
     EXPECT_EQ(s.find_replace_job(job), 0);
-    EXPECT_EQ(narrow(s), "abab");
+    EXPECT_EQ(text_of(s), "abab");
 }
 
 TEST(FindReplace, LastPositionIndexesTheFinalText)
@@ -219,11 +200,11 @@ TEST(FindReplace, WrappersTakeLengthsStringsAndChars)
 {
     String s = make("a.b.c");
     EXPECT_EQ(s.find_replace_by_char(".", '/'), 2);
-    EXPECT_EQ(narrow(s), "a/b/c");
+    EXPECT_EQ(text_of(s), "a/b/c");
     EXPECT_EQ(s.find_replace_bytes("/bX", 2, "-", 1), 1);
-    EXPECT_EQ(narrow(s), "a-/c");
+    EXPECT_EQ(text_of(s), "a-/c");
     EXPECT_EQ(s.find_replace_string("-", make("==")), 1);
-    EXPECT_EQ(narrow(s), "a==/c");
+    EXPECT_EQ(text_of(s), "a==/c");
     String w(u"x\u00e9x");
     EXPECT_EQ(w.find_replace_wide_units(u"\u00e9", 1, u"ee", 2), 1);
     EXPECT_EQ(w.find_replace_wide_string(u"x", String(u"Y")), 2);
@@ -234,16 +215,16 @@ TEST(RangeReplace, PrimitivesAndBadRanges)
 {
     String s = make("abcdef");
     EXPECT_TRUE(s.replace(1, 2, make("XYZ")));
-    EXPECT_EQ(narrow(s), "aXYZdef");
+    EXPECT_EQ(text_of(s), "aXYZdef");
     EXPECT_TRUE(s.replace(0, 0x7fffffff, s));
-    EXPECT_EQ(narrow(s), "aXYZdef");
+    EXPECT_EQ(text_of(s), "aXYZdef");
     EXPECT_FALSE(s.replace(-1, 1, make("q")));
     EXPECT_FALSE(s.replace(100, 1, make("q")));
-    EXPECT_EQ(narrow(s), "aXYZdef");
+    EXPECT_EQ(text_of(s), "aXYZdef");
     EXPECT_TRUE(s.replace_fill(1, 3, '-', 2));
-    EXPECT_EQ(narrow(s), "a--def");
+    EXPECT_EQ(text_of(s), "a--def");
     EXPECT_TRUE(s.replace_repeat(0, 1, "<>", 3));
-    EXPECT_EQ(narrow(s), "<><><>--def");
+    EXPECT_EQ(text_of(s), "<><><>--def");
     EXPECT_FALSE(s.replace_repeat(0, 1, "<>", -1));
 
     String w(u"abc");
@@ -263,16 +244,16 @@ TEST(CharReplace, CharactersAndTexts)
 {
     String s = make("AbA a");
     EXPECT_EQ(s.replace_char('a', 'x', false), 3);
-    EXPECT_EQ(narrow(s), "xbx x");
+    EXPECT_EQ(text_of(s), "xbx x");
     EXPECT_EQ(s.replace_char('X', 'y', true), 0);
 
     String q = make("say \"hi\" \"there\"");
     EXPECT_EQ(q.replace_char_by_text('"', "\\\"", 0), 4);
-    EXPECT_EQ(narrow(q), "say \\\"hi\\\" \\\"there\\\"");
+    EXPECT_EQ(text_of(q), "say \\\"hi\\\" \\\"there\\\"");
 
     String it = make("it's");
     EXPECT_EQ(it.double_char('\''), 1);
-    EXPECT_EQ(narrow(it), "it''s");
+    EXPECT_EQ(text_of(it), "it''s");
 
     String w(u"\u00e9t\u00c9");
     EXPECT_EQ(w.replace_wide_char(u'\u00e9', u'e', false), 2);
@@ -289,7 +270,7 @@ TEST(WholeTextReplace, FirstPrefixAndLines)
 {
     String s = make("one two one");
     EXPECT_TRUE(s.replace_first("one", "1"));
-    EXPECT_EQ(narrow(s), "1 two one");
+    EXPECT_EQ(text_of(s), "1 two one");
     EXPECT_FALSE(s.replace_first("three", "3"));
     String w(u"one two one");
     EXPECT_TRUE(w.replace_first_wide(u"one", u"1"));
@@ -316,12 +297,12 @@ TEST(FindReplace, ReplaceAllMakesOneLengthChange)
     std::string expected;
     for (int i = 0; i < 2000; ++i)
         expected += "word HIT! ";
-    EXPECT_EQ(narrow(s), expected);
+    EXPECT_EQ(text_of(s), expected);
     EXPECT_EQ(s.find_replace("HIT! ", ""), 2000);
     std::string words;
     for (int i = 0; i < 2000; ++i)
         words += "word ";
-    EXPECT_EQ(narrow(s), words);
+    EXPECT_EQ(text_of(s), words);
 }
 
 } // namespace

@@ -8,13 +8,9 @@
 #include <vector>
 
 #include "framework/core/memory_stream.h"
+#include "tests/support/text_fixtures.h"
 
 namespace {
-
-std::string text_of(const String& s)
-{
-    return std::string(s.data(), static_cast<size_t>(s.length()));
-}
 
 std::u16string wide_of(const String& s)
 {

@@ -10,38 +10,9 @@
 #include "framework/core/string.h"
 #include "framework/core/string_collection.h"
 #include "framework/core/text_tools.h"
+#include "tests/support/text_fixtures.h"
 
 namespace {
-
-std::string narrow(const String& s)
-{
-    return std::string(s.data(), static_cast<size_t>(s.length()));
-}
-
-std::string narrowed(const String& s)
-{
-    std::string n;
-    for (int32_t i = 0; i < s.length_wide(); ++i)
-        n.push_back(static_cast<char>(s.data_wide()[i]));
-    return n;
-}
-
-String make(const std::string& text)
-{
-    String s;
-    s.assign_bytes(text.data(), static_cast<int32_t>(text.size()));
-    return s;
-}
-
-String make_wide(const std::string& text)
-{
-    std::u16string w;
-    for (const char c : text)
-        w.push_back(static_cast<char16_t>(static_cast<uint8_t>(c)));
-    String s;
-    s.assign_wide(w.data(), static_cast<int32_t>(w.size()));
-    return s;
-}
 
 struct CountRow {
     const char* text;
@@ -87,19 +58,19 @@ TEST(LineTools, LinesAtAPosition)
     String line;
     int32_t pos = 0;
     EXPECT_TRUE(s.read_line_at(line, pos));
-    EXPECT_EQ(narrow(line), "ab");
+    EXPECT_EQ(text_of(line), "ab");
     EXPECT_EQ(pos, 4);
     EXPECT_TRUE(s.read_line_at(line, pos));
-    EXPECT_EQ(narrow(line), "cd");
+    EXPECT_EQ(text_of(line), "cd");
     EXPECT_TRUE(s.read_line_at(line, pos));
-    EXPECT_EQ(narrow(line), "ef");
+    EXPECT_EQ(text_of(line), "ef");
     EXPECT_EQ(pos, 9);
     EXPECT_FALSE(s.read_line_at(line, pos));
 
     String d = make("ab\r\ncd\nef");
     pos = 5;
     EXPECT_TRUE(d.delete_line(pos));
-    EXPECT_EQ(narrow(d), "ab\r\nef");
+    EXPECT_EQ(text_of(d), "ab\r\nef");
     EXPECT_EQ(pos, 4);
     pos = 99;
     EXPECT_FALSE(d.delete_line(pos));
@@ -143,13 +114,13 @@ TEST(LineTools, SortAndReverseKeepLinesApart)
         SCOPED_TRACE(row.name);
         String s = make(row.text);
         s.sort_lines(false);
-        EXPECT_EQ(narrow(s), row.sorted);
+        EXPECT_EQ(text_of(s), row.sorted);
         s = make(row.text);
         s.sort_lines(true);
-        EXPECT_EQ(narrow(s), row.sorted_descending);
+        EXPECT_EQ(text_of(s), row.sorted_descending);
         String out;
         make(row.text).reverse_lines(out);
-        EXPECT_EQ(narrow(out), row.reversed);
+        EXPECT_EQ(text_of(out), row.reversed);
 
         String w = make_wide(row.text);
         w.sort_lines_wide(false);
@@ -178,21 +149,21 @@ TEST(LineTools, ReverseTreatsZeroAsALineEnd)
     s.assign_bytes("a\0b\n", 4);
     String out;
     s.reverse_lines(out);
-    EXPECT_EQ(narrow(out), std::string("b\na\0", 4));
+    EXPECT_EQ(text_of(out), std::string("b\na\0", 4));
 }
 
 TEST(LineTools, Indenting)
 {
     String s = make("a\nb");
     EXPECT_EQ(s.indent_lines(1, '\t'), 2);
-    EXPECT_EQ(narrow(s), "\ta\n\tb");
+    EXPECT_EQ(text_of(s), "\ta\n\tb");
     EXPECT_EQ(s.indent_lines(-1, '\t'), 2);
-    EXPECT_EQ(narrow(s), "a\nb");
+    EXPECT_EQ(text_of(s), "a\nb");
     String e = make("a\n\nb\n");
     e.indent_lines(2, ' ');
-    EXPECT_EQ(narrow(e), "  a\n  \n  b\n");
+    EXPECT_EQ(text_of(e), "  a\n  \n  b\n");
     e.indent_lines(-4, ' ');
-    EXPECT_EQ(narrow(e), "a\n\nb\n");
+    EXPECT_EQ(text_of(e), "a\n\nb\n");
     String w = make_wide(" \tx\n  y");
     EXPECT_EQ(w.indent_lines_wide(-1, u'\t'), 2);
     EXPECT_EQ(narrowed(w), "\tx\n y");
@@ -215,7 +186,7 @@ TEST(LineTools, SentenceSpacing)
         SCOPED_TRACE(row.text);
         String s = make(row.text);
         EXPECT_EQ(s.sentence_spacing(), row.changes);
-        EXPECT_EQ(narrow(s), row.expected);
+        EXPECT_EQ(text_of(s), row.expected);
         String w = make_wide(row.text);
         EXPECT_EQ(w.sentence_spacing_wide(), row.changes);
         EXPECT_EQ(narrowed(w), row.expected);
@@ -243,7 +214,7 @@ TEST(LineTools, ShuffleKeepsEveryLineAndTheMark)
     String s = make("\xEF\xBB\xBF"
                     "1\n2\n3\n4\n5");
     EXPECT_EQ(s.shuffle_lines(), 5);
-    const std::string out = narrow(s);
+    const std::string out = text_of(s);
     ASSERT_EQ(out.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_EQ(sorted_lines(out.substr(3)), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
     EXPECT_NE(out.back(), '\n'); // the text still ends without a break
@@ -260,7 +231,7 @@ TEST(LineTools, ShuffleKeepsEveryLineAndTheMark)
     be.assign_bytes("\xFE\xFF\0a\0\n\0b", 8);
     be.shuffle_lines();
     EXPECT_EQ(be.detect_bom(), 3);
-    const std::string bytes = narrow(be);
+    const std::string bytes = text_of(be);
     EXPECT_TRUE(bytes == std::string("\xFE\xFF\0a\0\n\0b", 8) || bytes == std::string("\xFE\xFF\0b\0\n\0a", 8));
 }
 
@@ -273,7 +244,7 @@ TEST(LineTools, ShuffleOfAList)
     string_list_shuffle(list);
     std::vector<std::string> got;
     for (int32_t i = 0; i < list.count(); ++i)
-        got.push_back(narrow(*list.at(i)));
+        got.push_back(text_of(*list.at(i)));
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<std::string>{"a", "b", "c", "d"}));
 }
@@ -284,8 +255,8 @@ TEST(LineTools, SplitAtZeros)
     s.assign_bytes("a\0bc\0\0d\0", 8);
     List<String> list;
     EXPECT_EQ(s.split_at_zeros(list), 2);
-    EXPECT_EQ(narrow(*list.first()), "a");
-    EXPECT_EQ(narrow(*list.last()), "bc");
+    EXPECT_EQ(text_of(*list.first()), "a");
+    EXPECT_EQ(text_of(*list.last()), "bc");
     String w;
     w.assign_bytes(u"x\0yz", 8);
     List<String> wl;
@@ -388,7 +359,7 @@ TEST(LineTools, TextToolTable)
         const TextToolPair& pair = text_tool(row.tool);
         String s = make(row.text);
         pair.narrow(s);
-        EXPECT_EQ(narrow(s), row.expected);
+        EXPECT_EQ(text_of(s), row.expected);
         if (pair.wide) {
             String w = make_wide(row.text);
             pair.wide(w);
@@ -398,7 +369,7 @@ TEST(LineTools, TextToolTable)
     EXPECT_EQ(text_tool(TextTool::FromHex).wide, nullptr);
     String hex = make("41 42");
     EXPECT_GE(text_tool(TextTool::FromHex).narrow(hex), 0);
-    EXPECT_EQ(narrow(hex), "AB");
+    EXPECT_EQ(text_of(hex), "AB");
 }
 
 } // namespace

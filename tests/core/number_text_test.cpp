@@ -3,13 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "tests/support/text_fixtures.h"
 
 namespace {
-
-std::string text_of(const String& s)
-{
-    return std::string(s.data(), static_cast<size_t>(s.length()));
-}
 
 std::u16string wide_of(const String& s)
 {

@@ -9,13 +9,9 @@
 #include "framework/containers/deque.h"
 #include "framework/containers/hash_table.h"
 #include "framework/core/var.h"
+#include "tests/support/text_fixtures.h"
 
 namespace {
-
-std::string str(const String& text)
-{
-    return std::string(text.data(), static_cast<size_t>(text.length()));
-}
 
 // An archive over a map of names to Vars that records the groups it is asked to enter. Loading a missing
 // name reports false and leaves the Var alone, as the file-backed archives do.
@@ -104,14 +100,14 @@ TEST(SettingsArchive, PathAppendAndRemove)
     EXPECT_FALSE(archive.path_append(" \t\r\n"));
     EXPECT_FALSE(archive.path_append(nullptr));
     EXPECT_TRUE(archive.path_append("Window"));
-    EXPECT_EQ(str(archive.path()), "Window");
+    EXPECT_EQ(text_of(archive.path()), "Window");
     EXPECT_TRUE(archive.path_append("Group"));
-    EXPECT_EQ(str(archive.path()), "Window\\Group");
+    EXPECT_EQ(text_of(archive.path()), "Window\\Group");
     archive.path_remove_last();
-    EXPECT_EQ(str(archive.path()), "Window");
+    EXPECT_EQ(text_of(archive.path()), "Window");
     archive.path() = String("Top\\");
     EXPECT_TRUE(archive.path_append("Next"));
-    EXPECT_EQ(str(archive.path()), "Top\\Next");
+    EXPECT_EQ(text_of(archive.path()), "Top\\Next");
     archive.path_remove_last();
     archive.path_remove_last();
     EXPECT_EQ(archive.path().length(), 0);
@@ -140,7 +136,7 @@ TEST(SettingsArchive, TypedExchangesFollowTheFlag)
     EXPECT_TRUE(archive.string_exchange("Text", text_read));
     EXPECT_TRUE(flag_read);
     EXPECT_EQ(number_read, -5);
-    EXPECT_EQ(str(text_read), "hello");
+    EXPECT_EQ(text_of(text_read), "hello");
 
     int32_t untouched = 42;
     EXPECT_FALSE(archive.int_exchange("Missing", untouched));
@@ -164,7 +160,7 @@ TEST(SettingsArchive, ForcedDirectionsRestoreTheFlag)
     EXPECT_TRUE(archive.bool_read("B", b));
     EXPECT_TRUE(archive.is_storing());
     EXPECT_EQ(n, 7);
-    EXPECT_EQ(str(s), "s");
+    EXPECT_EQ(text_of(s), "s");
     EXPECT_TRUE(b);
 }
 
@@ -175,7 +171,7 @@ TEST(SettingsArchive, EscapedStringsRoundTrip)
     Var value;
     value.set_bytes("a\tb\\c\x01", 6);
     EXPECT_TRUE(archive.exchange_escaped("E", value));
-    EXPECT_EQ(str(archive.values["E"].text_string()), "a\\09b\\\\c\\01");
+    EXPECT_EQ(text_of(archive.values["E"].text_string()), "a\\09b\\\\c\\01");
 
     Var number;
     number.set_int(3);
@@ -185,7 +181,7 @@ TEST(SettingsArchive, EscapedStringsRoundTrip)
     archive.storing_set(false);
     Var read;
     EXPECT_TRUE(archive.exchange_escaped("E", read));
-    EXPECT_EQ(str(read.text_string()), std::string("a\tb\\c\x01", 6));
+    EXPECT_EQ(text_of(read.text_string()), std::string("a\tb\\c\x01", 6));
 }
 
 TEST(SettingsArchive, WideTextTravelsAsUtf8)
@@ -194,7 +190,7 @@ TEST(SettingsArchive, WideTextTravelsAsUtf8)
     archive.storing_set(true);
     String wide(u"Caf\u00e9 \U0001F600");
     EXPECT_TRUE(archive.exchange_wide_text("W", wide));
-    EXPECT_EQ(str(archive.values["W"].text_string()), "Caf\xC3\xA9 \xF0\x9F\x98\x80");
+    EXPECT_EQ(text_of(archive.values["W"].text_string()), "Caf\xC3\xA9 \xF0\x9F\x98\x80");
 
     archive.storing_set(false);
     String read;
@@ -218,8 +214,8 @@ TEST(SettingsArchive, StringTableKeysAndData)
     archive.storing_set(true);
     EXPECT_TRUE(archive.string_table_exchange("X", table, 0));
     EXPECT_EQ(archive.values["XCount"].to_int(), 3);
-    EXPECT_EQ(str(archive.values["X_key2"].text_string()), "k2");
-    EXPECT_EQ(str(archive.values["X_data1"].text_string()), "v1");
+    EXPECT_EQ(text_of(archive.values["X_key2"].text_string()), "k2");
+    EXPECT_EQ(text_of(archive.values["X_data1"].text_string()), "v1");
     EXPECT_EQ(archive.values.size(), 7u);
 
     archive.storing_set(false);
@@ -227,7 +223,7 @@ TEST(SettingsArchive, StringTableKeysAndData)
     EXPECT_TRUE(archive.string_table_exchange("X", loaded, 0));
     EXPECT_EQ(loaded.count(), 3);
     ASSERT_NE(loaded.find(String("k1")), nullptr);
-    EXPECT_EQ(str(*loaded.find(String("k1"))), "v1");
+    EXPECT_EQ(text_of(*loaded.find(String("k1"))), "v1");
 }
 
 TEST(SettingsArchive, StringTableKeysOnly)
@@ -285,7 +281,7 @@ TEST(SettingsArchive, StringListExchange)
     archive.storing_set(true);
     EXPECT_TRUE(archive.string_list_exchange("FileHistory", list));
     EXPECT_EQ(archive.values["FileHistoryCount"].to_int(), 2);
-    EXPECT_EQ(str(archive.values["FileHistory1"].text_string()), "second");
+    EXPECT_EQ(text_of(archive.values["FileHistory1"].text_string()), "second");
 
     archive.storing_set(false);
     archive.values["FileHistoryCount"].set_int(3);
@@ -293,8 +289,8 @@ TEST(SettingsArchive, StringListExchange)
     loaded.add(String("stale"));
     EXPECT_TRUE(archive.string_list_exchange("FileHistory", loaded));
     ASSERT_EQ(loaded.count(), 3);
-    EXPECT_EQ(str(*loaded.at(0)), "first");
-    EXPECT_EQ(str(*loaded.at(1)), "second");
+    EXPECT_EQ(text_of(*loaded.at(0)), "first");
+    EXPECT_EQ(text_of(*loaded.at(1)), "second");
     EXPECT_EQ(loaded.at(2)->length(), 0);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "tests/support/text_fixtures.h"
 
 namespace {
 
@@ -20,11 +21,6 @@ String wide(const std::u16string& units)
     String s;
     s.assign_bytes(units.data(), static_cast<int32_t>(units.size() * 2));
     return s;
-}
-
-std::string bytes_of(const String& s)
-{
-    return std::string(s.data(), static_cast<size_t>(s.length()));
 }
 
 std::u16string units_of(const String& s)
@@ -134,12 +130,12 @@ TEST(StringCompare, CaseOfAString)
 {
     String text("hello. how ARE you? fine");
     EXPECT_EQ(text.sentence_case(), 6);
-    EXPECT_EQ(bytes_of(text), "Hello. How are you? Fine");
+    EXPECT_EQ(text_of(text), "Hello. How are you? Fine");
     String latin("\xE9t\xE9 \xFF");
     EXPECT_EQ(latin.to_upper(), 4);
-    EXPECT_EQ(bytes_of(latin), "\xC9T\xC9 \x9F");
+    EXPECT_EQ(text_of(latin), "\xC9T\xC9 \x9F");
     EXPECT_EQ(latin.lowercase_ascii(), 1);
-    EXPECT_EQ(bytes_of(latin), "\xC9t\xC9 \x9F");
+    EXPECT_EQ(text_of(latin), "\xC9t\xC9 \x9F");
 
     // to_lower_wide stops at the first zero unit; the other UTF-16 forms cover every unit.
     String units = wide(std::u16string(u"AB\0CD", 5));
@@ -159,7 +155,7 @@ TEST(StringCompare, CaseOfAString)
 
     String first("abc");
     EXPECT_TRUE(first.capitalize_first_ascii());
-    EXPECT_EQ(bytes_of(first), "Abc");
+    EXPECT_EQ(text_of(first), "Abc");
     EXPECT_FALSE(first.capitalize_first_ascii());
     EXPECT_FALSE(String().capitalize_first_ascii());
 }
@@ -236,9 +232,9 @@ TEST(StringCompare, ByteTools)
 {
     String text("abc");
     text.fill('z');
-    EXPECT_EQ(bytes_of(text), "zzz");
+    EXPECT_EQ(text_of(text), "zzz");
     text.xor_bytes(0x20);
-    EXPECT_EQ(bytes_of(text), "ZZZ");
+    EXPECT_EQ(text_of(text), "ZZZ");
     String empty;
     empty.fill('x');
     EXPECT_EQ(empty.length(), 0);

@@ -7,38 +7,9 @@
 #include "framework/core/char_class.h"
 #include "framework/core/string.h"
 #include "framework/core/text_search.h"
+#include "tests/support/text_fixtures.h"
 
 namespace {
-
-std::string narrow(const String& s)
-{
-    return std::string(s.data(), static_cast<size_t>(s.length()));
-}
-
-std::string narrowed(const String& s)
-{
-    std::string n;
-    for (int32_t i = 0; i < s.length_wide(); ++i)
-        n.push_back(static_cast<char>(s.data_wide()[i]));
-    return n;
-}
-
-String make(const std::string& text)
-{
-    String s;
-    s.assign_bytes(text.data(), static_cast<int32_t>(text.size()));
-    return s;
-}
-
-String make_wide(const std::string& text)
-{
-    std::u16string w;
-    for (const char c : text)
-        w.push_back(static_cast<char16_t>(static_cast<uint8_t>(c)));
-    String s;
-    s.assign_wide(w.data(), static_cast<int32_t>(w.size()));
-    return s;
-}
 
 // One edit: what it does to the text and what it returns, on narrow text and (where the operation has
 // a twin) on the same text as UTF-16.
@@ -58,7 +29,7 @@ void run(const std::vector<EditRow>& rows)
         if (row.edit) {
             String s = make(row.text);
             EXPECT_EQ(row.edit(s), row.result);
-            EXPECT_EQ(narrow(s), row.expected);
+            EXPECT_EQ(text_of(s), row.expected);
         }
         if (row.edit_wide) {
             String w = make_wide(row.text);
@@ -134,73 +105,73 @@ TEST(StringEdit, RemovingFromTheEnds)
     EXPECT_EQ(w.length(), 0);
     String p = make("ABcd");
     EXPECT_TRUE(p.remove_prefix_string_nocase(make("ab")));
-    EXPECT_EQ(narrow(p), "cd");
+    EXPECT_EQ(text_of(p), "cd");
 }
 
 TEST(StringEdit, CuttingAPieceOut)
 {
     String s = make("ab\r\ncd");
-    EXPECT_EQ(narrow(s.pop_line()), "ab");
-    EXPECT_EQ(narrow(s), "cd");
-    EXPECT_EQ(narrow(s.pop_line()), "cd");
+    EXPECT_EQ(text_of(s.pop_line()), "ab");
+    EXPECT_EQ(text_of(s), "cd");
+    EXPECT_EQ(text_of(s.pop_line()), "cd");
     EXPECT_EQ(s.length(), 0);
     EXPECT_EQ(String().pop_line().length(), 0);
     String z;
     z.assign_bytes("a\0b", 3);
-    EXPECT_EQ(narrow(z.pop_line()), "a");
-    EXPECT_EQ(narrow(z), "b");
+    EXPECT_EQ(text_of(z.pop_line()), "a");
+    EXPECT_EQ(text_of(z), "b");
     String w(u"x\n\ry");
     EXPECT_EQ(narrowed(w.pop_line_wide()), "x");
     EXPECT_EQ(narrowed(w), "y");
 
     String t = make("x,y");
-    EXPECT_EQ(narrow(t.pop_token(',')), "x");
-    EXPECT_EQ(narrow(t), "y");
+    EXPECT_EQ(text_of(t.pop_token(',')), "x");
+    EXPECT_EQ(text_of(t), "y");
     t = make("xy");
-    EXPECT_EQ(narrow(t.pop_token(',')), "xy");
+    EXPECT_EQ(text_of(t.pop_token(',')), "xy");
     EXPECT_EQ(t.length(), 0);
     String tw(u"a|b");
     EXPECT_EQ(narrowed(tw.pop_token_wide(u'|')), "a");
     EXPECT_EQ(narrowed(tw), "b");
 
     String c = make("key=value");
-    EXPECT_EQ(narrow(c.cut_after_char('=')), "value");
-    EXPECT_EQ(narrow(c), "key=");
-    EXPECT_EQ(narrow(c.cut_before_char('=')), "key");
-    EXPECT_EQ(narrow(c), "=");
-    EXPECT_EQ(narrow(c.cut_after_char('x')), "");
-    EXPECT_EQ(narrow(c), "=");
+    EXPECT_EQ(text_of(c.cut_after_char('=')), "value");
+    EXPECT_EQ(text_of(c), "key=");
+    EXPECT_EQ(text_of(c.cut_before_char('=')), "key");
+    EXPECT_EQ(text_of(c), "=");
+    EXPECT_EQ(text_of(c.cut_after_char('x')), "");
+    EXPECT_EQ(text_of(c), "=");
 
     String r = make("abcdef");
-    EXPECT_EQ(narrow(r.cut(1, 2)), "bc");
-    EXPECT_EQ(narrow(r), "adef");
-    EXPECT_EQ(narrow(r.cut(2, 100)), "ef");
-    EXPECT_EQ(narrow(r.cut_start(1)), "a");
-    EXPECT_EQ(narrow(r), "d");
+    EXPECT_EQ(text_of(r.cut(1, 2)), "bc");
+    EXPECT_EQ(text_of(r), "adef");
+    EXPECT_EQ(text_of(r.cut(2, 100)), "ef");
+    EXPECT_EQ(text_of(r.cut_start(1)), "a");
+    EXPECT_EQ(text_of(r), "d");
     String rw(u"abcd");
     EXPECT_EQ(narrowed(rw.cut_wide(1, 2)), "bc");
     EXPECT_EQ(narrowed(rw), "ad");
 
     String q = make("\"a\"\"b\"\"c\" rest");
-    EXPECT_EQ(narrow(q.cut_quoted('"', 0)), "a\"b\"c");
-    EXPECT_EQ(narrow(q), " rest");
-    EXPECT_EQ(narrow(q.cut_quoted('"', 0)), "");
-    EXPECT_EQ(narrow(q), " rest");
+    EXPECT_EQ(text_of(q.cut_quoted('"', 0)), "a\"b\"c");
+    EXPECT_EQ(text_of(q), " rest");
+    EXPECT_EQ(text_of(q.cut_quoted('"', 0)), "");
+    EXPECT_EQ(text_of(q), " rest");
     String open = make("x\"abc");
-    EXPECT_EQ(narrow(open.cut_quoted('"', 1)), "abc");
-    EXPECT_EQ(narrow(open), "x");
+    EXPECT_EQ(text_of(open.cut_quoted('"', 1)), "abc");
+    EXPECT_EQ(text_of(open), "x");
 
     String b = make("Song (2)");
     String inner;
     EXPECT_TRUE(b.cut_bracketed_end('(', ')', &inner));
-    EXPECT_EQ(narrow(inner), "2");
-    EXPECT_EQ(narrow(b), "Song ");
+    EXPECT_EQ(text_of(inner), "2");
+    EXPECT_EQ(text_of(b), "Song ");
     EXPECT_FALSE(b.cut_bracketed_end('(', ')', &inner));
     String numbered = make("Track (12)");
     int32_t value = 0;
     EXPECT_TRUE(numbered.cut_bracketed_end_int('(', ')', &value));
     EXPECT_EQ(value, 12);
-    EXPECT_EQ(narrow(numbered), "Track ");
+    EXPECT_EQ(text_of(numbered), "Track ");
     String numbered_wide(u"Copy [3]");
     EXPECT_TRUE(numbered_wide.cut_bracketed_end_int_wide(u'[', u']', &value));
     EXPECT_EQ(value, 3);
@@ -218,13 +189,13 @@ TEST(StringEdit, CuttingAPieceOut)
 
     String n = make("track -12 of 20");
     EXPECT_EQ(n.pop_int(), -12);
-    EXPECT_EQ(narrow(n), " of 20");
+    EXPECT_EQ(text_of(n), " of 20");
     EXPECT_EQ(n.pop_int(), 20);
     EXPECT_EQ(n.pop_int(), static_cast<int32_t>(0x80000000u));
     // A lone point is a number start without digits: it reads as 0 and is consumed.
     String dots = make("a.b.7");
     EXPECT_EQ(dots.pop_int(), 0);
-    EXPECT_EQ(narrow(dots), "b.7");
+    EXPECT_EQ(text_of(dots), "b.7");
     EXPECT_EQ(dots.pop_int(), 0);
     EXPECT_EQ(dots.pop_int(), 7);
     EXPECT_EQ(dots.pop_int(), static_cast<int32_t>(0x80000000u));
@@ -305,7 +276,7 @@ TEST(StringEdit, RemovingPositions)
         positions.add(p);
     String s = make("abcdefg");
     EXPECT_EQ(s.remove_positions(positions), 4);
-    EXPECT_EQ(narrow(s), "bef");
+    EXPECT_EQ(text_of(s), "bef");
     String w(u"abcdefg");
     EXPECT_EQ(w.remove_positions_wide(positions), 4);
     EXPECT_EQ(narrowed(w), "bef");
@@ -412,7 +383,7 @@ TEST(StringEdit, ByteOrderMarks)
     String s = make("\xEF\xBB\xBFx");
     EXPECT_EQ(s.detect_bom(), 4);
     EXPECT_EQ(s.strip_bom(), 4);
-    EXPECT_EQ(narrow(s), "x");
+    EXPECT_EQ(text_of(s), "x");
     EXPECT_EQ(make("\xFF\xFE").detect_bom(), 2);
     EXPECT_EQ(make("\xFE\xFFx").detect_bom(), 3);
     EXPECT_EQ(make("x").strip_bom(), 1);

@@ -7,20 +7,16 @@
 #include "framework/containers/list.h"
 #include "framework/core/string.h"
 #include "framework/core/string_collection.h"
+#include "tests/support/text_fixtures.h"
 
 namespace {
-
-std::string narrow(const String& s)
-{
-    return std::string(s.data(), static_cast<size_t>(s.length()));
-}
 
 std::vector<std::string> texts(Collection<String>& collection)
 {
     std::vector<std::string> out;
     IterationState state;
     for (String* s = collection.iterate_first(state); s; s = collection.iterate_next(state))
-        out.push_back(narrow(*s));
+        out.push_back(text_of(*s));
     return out;
 }
 
@@ -28,13 +24,13 @@ TEST(StringMisc, Enclosing)
 {
     String s;
     EXPECT_TRUE(s.enclose_pair('(', ')'));
-    EXPECT_EQ(narrow(s), "()");
+    EXPECT_EQ(text_of(s), "()");
     s = "x";
     EXPECT_TRUE(s.enclose('"'));
-    EXPECT_EQ(narrow(s), "\"x\"");
+    EXPECT_EQ(text_of(s), "\"x\"");
     s = "x";
     EXPECT_TRUE(s.enclose_cstr("**"));
-    EXPECT_EQ(narrow(s), "**x**");
+    EXPECT_EQ(text_of(s), "**x**");
     String w(u"x");
     EXPECT_TRUE(w.enclose_wcstr(u"\u00ab"));
     EXPECT_EQ(std::u16string(w.data_wide(), 3), u"\u00abx\u00ab");
@@ -44,10 +40,10 @@ TEST(StringMisc, Reversal)
 {
     String w(u"ab");
     w.reverse_bytes();
-    EXPECT_EQ(narrow(w), std::string("\0b\0a", 4));
+    EXPECT_EQ(text_of(w), std::string("\0b\0a", 4));
     String s("a\r\nb\r\nc");
     s.reverse_lines_in_place();
-    EXPECT_EQ(narrow(s), "c\r\nb\r\na");
+    EXPECT_EQ(text_of(s), "c\r\nb\r\na");
     String lines(u"1\n2\n");
     lines.reverse_lines_in_place_wide();
     EXPECT_EQ(std::u16string(lines.data_wide(), 4), u"2\n1\n");
@@ -72,13 +68,13 @@ TEST(StringMisc, AssignAcrossByteOrders)
 
     String n;
     EXPECT_TRUE(n.assign_narrowed(u"h\u00e9", 0x7fffffff));
-    EXPECT_EQ(narrow(n), "h\xE9");
+    EXPECT_EQ(text_of(n), "h\xE9");
     EXPECT_EQ(n.capacity(), 4);
     String self(u"xyz");
     EXPECT_TRUE(self.assign_narrowed(self.data_wide() + 1, 2));
-    EXPECT_EQ(narrow(self), "yz");
+    EXPECT_EQ(text_of(self), "yz");
     EXPECT_TRUE(n.assign_narrowed_string(String(u"ok")));
-    EXPECT_EQ(narrow(n), "ok");
+    EXPECT_EQ(text_of(n), "ok");
 }
 
 TEST(StringCollection, AddJoinAndMeasure)
@@ -90,13 +86,13 @@ TEST(StringCollection, AddJoinAndMeasure)
     EXPECT_EQ(string_collection_total_length(list), 4);
     String out("x");
     string_collection_join(list, out, ", ");
-    EXPECT_EQ(narrow(out), "xa, b, cd, ");
+    EXPECT_EQ(text_of(out), "xa, b, cd, ");
 
     List<String> empty_texts;
     empty_texts.add(String());
     String nothing("x");
     string_collection_join(empty_texts, nothing, ", ");
-    EXPECT_EQ(narrow(nothing), "x");
+    EXPECT_EQ(text_of(nothing), "x");
 
     Deque<String> wide;
     wide.add(String(u"a"));

@@ -4,13 +4,9 @@
 #include <string>
 
 #include "framework/core/memory_stream.h"
+#include "tests/support/text_fixtures.h"
 
 namespace {
-
-std::string text_of(const String& s)
-{
-    return std::string(s.data(), static_cast<size_t>(s.length()));
-}
 
 MemoryStream stream_of(const std::string& bytes)
 {

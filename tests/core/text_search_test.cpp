@@ -6,24 +6,13 @@
 #include "framework/containers/list.h"
 #include "framework/core/string.h"
 #include "framework/core/text_search.h"
+#include "tests/support/text_fixtures.h"
 
 namespace {
-
-std::string narrow(const String& s)
-{
-    return std::string(s.data(), static_cast<size_t>(s.length()));
-}
 
 std::u16string wide(const String& s)
 {
     return std::u16string(s.data_wide(), static_cast<size_t>(s.length_wide()));
-}
-
-String make(const std::string& text)
-{
-    String s;
-    s.assign_bytes(text.data(), static_cast<int32_t>(text.size()));
-    return s;
 }
 
 String make_wide(const std::string& text)
@@ -50,7 +39,7 @@ std::vector<std::string> tokens(List<String>& list)
     std::vector<std::string> out;
     IterationState state;
     for (String* s = list.iterate_first(state); s; s = list.iterate_next(state))
-        out.push_back(narrow(*s));
+        out.push_back(text_of(*s));
     return out;
 }
 
@@ -334,16 +323,16 @@ TEST(TextFind, SplitsAtIndexCharAndText)
     String before = make("keep");
     String after = make("keep");
     EXPECT_FALSE(make("a=b").split_at("==", before, after));
-    EXPECT_EQ(narrow(before), "keep");
+    EXPECT_EQ(text_of(before), "keep");
     EXPECT_TRUE(make("a==b").split_at("==", before, after));
-    EXPECT_EQ(narrow(before), "a");
-    EXPECT_EQ(narrow(after), "b");
+    EXPECT_EQ(text_of(before), "a");
+    EXPECT_EQ(text_of(after), "b");
     EXPECT_TRUE(make("key:value").split_at_char(':', before, after));
-    EXPECT_EQ(narrow(before), "key");
-    EXPECT_EQ(narrow(after), "value");
+    EXPECT_EQ(text_of(before), "key");
+    EXPECT_EQ(text_of(after), "value");
     EXPECT_FALSE(make("abc").split_at_index(3, before, after));
     EXPECT_TRUE(make("x;y").split_at_any_of(",;", before, after));
-    EXPECT_EQ(narrow(after), "y");
+    EXPECT_EQ(text_of(after), "y");
     EXPECT_TRUE(String(u"ab|cd").split_at_char_wide(u'|', before, after));
     EXPECT_EQ(wide(before), u"ab");
     EXPECT_EQ(wide(after), u"cd");
@@ -435,7 +424,7 @@ TEST(TextTrim, Rows)
         SCOPED_TRACE(row.text);
         String s = make(row.text);
         EXPECT_EQ((s.*row.operation)(), row.removed);
-        EXPECT_EQ(narrow(s), row.expected);
+        EXPECT_EQ(text_of(s), row.expected);
     }
 }
 
@@ -443,10 +432,10 @@ TEST(TextTrim, SetsAndSingleCharacters)
 {
     String s = make("abxyx");
     EXPECT_EQ(s.trim_end_chars("xy"), 3);
-    EXPECT_EQ(narrow(s), "ab");
+    EXPECT_EQ(text_of(s), "ab");
     s = make("xxab");
     EXPECT_EQ(s.trim_start_byte('x'), 2);
-    EXPECT_EQ(narrow(s), "ab");
+    EXPECT_EQ(text_of(s), "ab");
     String z;
     z.assign_bytes("ab\0\0", 4);
     EXPECT_EQ(z.trim_end_chars("q"), 2); // a zero character belongs to every set
@@ -466,10 +455,10 @@ TEST(TextTrim, BlankRunAtAPosition)
 {
     String s = make("a  \t b");
     EXPECT_EQ(s.remove_blank_run(1, true), 4);
-    EXPECT_EQ(narrow(s), "ab");
+    EXPECT_EQ(text_of(s), "ab");
     s = make("a  b");
     EXPECT_EQ(s.remove_blank_run(2, false), 2);
-    EXPECT_EQ(narrow(s), "ab");
+    EXPECT_EQ(text_of(s), "ab");
     EXPECT_EQ(s.remove_blank_run(0, true), 0);
 }
 

@@ -6,19 +6,17 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/memory_stream.h"
+#include "tests/support/text_fixtures.h"
 
 namespace {
 
-std::string str(const String& text)
-{
-    return std::string(text.data(), static_cast<size_t>(text.length()));
-}
+using ::text_of;
 
 std::string to_text(VarList& list)
 {
     String out;
     list.to_text(out);
-    return str(out);
+    return text_of(out);
 }
 
 int32_t parse(VarList& list, const std::string& text)
@@ -38,7 +36,7 @@ const Var& value_of(const VarList& list, const char* name)
 
 std::string text_of(const VarList& list, const char* name)
 {
-    return str(value_of(list, name).text_string());
+    return text_of(value_of(list, name).text_string());
 }
 
 TEST(VarListErrorText, EveryCode)
@@ -114,7 +112,7 @@ TEST(VarListParse, ParseTextGivesTheBufferBack)
     VarList list;
     String text("a=1");
     EXPECT_EQ(list.parse_text(text), VAR_LIST_OK);
-    EXPECT_EQ(str(text), "a=1");
+    EXPECT_EQ(text_of(text), "a=1");
 }
 
 TEST(VarListParse, DateValue)
@@ -162,10 +160,10 @@ TEST(VarListText, AppendsWithOneSeparator)
     list.set(String("a"), value);
     String out("x;");
     list.to_text(out);
-    EXPECT_EQ(str(out), "x;a=1");
+    EXPECT_EQ(text_of(out), "x;a=1");
     String other("x");
     list.to_text(other);
-    EXPECT_EQ(str(other), "x;a=1");
+    EXPECT_EQ(text_of(other), "x;a=1");
 }
 
 TEST(VarListText, NullValueDoesNotStopTheWriting)
@@ -396,7 +394,7 @@ TEST(VarListArchive, StoresAndLoadsThroughTheTypedExchanges)
     EXPECT_TRUE(read.bool_exchange("Visible", visible_read));
     EXPECT_TRUE(read.int_exchange("Missing", missing));
     EXPECT_EQ(width_read, 640);
-    EXPECT_EQ(str(title_read), "Main");
+    EXPECT_EQ(text_of(title_read), "Main");
     EXPECT_TRUE(visible_read);
     EXPECT_EQ(missing, 99); // a missing name leaves the value as it was
 }

@@ -6,17 +6,15 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include "tests/support/text_fixtures.h"
 
 namespace {
+
+using ::text_of;
 
 std::string text_of(const Var& value)
 {
     const String& text = value.text_string();
-    return std::string(text.data(), static_cast<size_t>(text.length()));
-}
-
-std::string str(const String& text)
-{
     return std::string(text.data(), static_cast<size_t>(text.length()));
 }
 
@@ -373,7 +371,7 @@ TEST(Var, FormatMomentOnlyForMoments)
 {
     Var value;
     value.set_date_time_parts(2021, 3, 5, 14, 3, 9);
-    EXPECT_EQ(str(value.format_moment("dd M yy HH:ii:ss")), "05 Mar 2021 14:03:09");
+    EXPECT_EQ(text_of(value.format_moment("dd M yy HH:ii:ss")), "05 Mar 2021 14:03:09");
     value.set_int(5);
     EXPECT_EQ(value.format_moment("dd").length(), 0);
 }

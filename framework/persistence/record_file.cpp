@@ -171,6 +171,41 @@ bool RecordFile::block_in_chain(int64_t position)
     return false;
 }
 
+bool RecordFile::chain_is_whole()
+{
+    int32_t previous = 0;
+    int32_t position = m_first_block;
+    for (;;) {
+        BlockHeader header;
+        if (!block_header_read_valid(header, position, false) || header.previous != previous)
+            return false;
+        if (header.next == 0)
+            return position == m_last_block;
+        previous = position;
+        position = header.next;
+    }
+}
+
+bool RecordFile::record_block_is_own(int32_t n, int32_t slot)
+{
+    // A record's block is a block of the chain that is neither the record header's nor the index's and
+    // that no other slot names; a damaged index that breaks this would free a block still in use.
+    if (slot == first_data_position() || slot == m_index_position ||
+        !block_in_chain(int64_t(slot) - BLOCK_HEADER_SIZE))
+        return false;
+    String slots;
+    char* bytes = slots.try_set_length(4 * m_record_count);
+    if (!bytes || !seek(m_index_position) || !read(bytes, 4 * m_record_count))
+        return false;
+    for (int32_t i = 0; i < m_record_count; ++i) {
+        int32_t other;
+        std::memcpy(&other, bytes + 4 * i, 4);
+        if (i != n && other == slot)
+            return false;
+    }
+    return true;
+}
+
 bool RecordFile::header_state_write(int32_t position, uint8_t state)
 {
     return seek(position) && write(&state, 1);
@@ -538,10 +573,9 @@ bool RecordFile::record_header_read()
     // must be a used block large enough for every slot. Writing into a heap that breaks these would
     // overwrite bytes of other blocks.
     BlockHeader first;
-    BlockHeader last;
     if (m_first_block != HEAP_HEADER_SIZE || m_last_block < m_first_block ||
         !block_header_read_valid(first, m_first_block, true) || first.used < RECORD_HEADER_SIZE ||
-        !block_header_read_valid(last, m_last_block, false) || last.next != 0)
+        !chain_is_whole())
         return false;
     uint8_t bytes[RECORD_HEADER_SIZE];
     if (!first_data_seek() || !read(bytes, RECORD_HEADER_SIZE))
@@ -660,7 +694,7 @@ bool RecordFile::record_free(int32_t n)
     int32_t slot = 0;
     if (!seek(m_index_position + 4 * n) || !read(&slot, 4))
         return false;
-    if (slot != 0 && (!block_in_chain(int64_t(slot) - BLOCK_HEADER_SIZE) || !block_free(slot)))
+    if (slot != 0 && (!record_block_is_own(n, slot) || !block_free(slot)))
         return false;
     const int32_t zero = 0;
     return seek(m_index_position + 4 * n) && write(&zero, 4);
@@ -714,7 +748,7 @@ bool RecordFile::record_end()
         return false;
     if (!block_close_end(m_write_base))
         return false;
-    if (replaced != 0 && (!block_in_chain(int64_t(replaced) - BLOCK_HEADER_SIZE) || !block_free(replaced)))
+    if (replaced != 0 && (!record_block_is_own(m_record_number, replaced) || !block_free(replaced)))
         return false;
     const int32_t placed = block_relocate(m_record_start);
     if (placed == 0)

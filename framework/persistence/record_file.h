@@ -156,6 +156,9 @@ private:
     bool header_state_write(int32_t position, uint8_t state);
     // True when a block of the chain starts at the position.
     bool block_in_chain(int64_t position);
+    bool record_block_is_own(int32_t n, int32_t slot);
+    // True when the chain runs from the first block, with matching back links, to the heap's last block.
+    bool chain_is_whole();
     bool block_header_read_valid(BlockHeader& header, int32_t position, bool need_used);
     // A position a block header may occupy: past the heap header and inside 32-bit offsets.
     bool position_plausible(int64_t position) const;

@@ -13,9 +13,6 @@
 
 namespace {
 
-// Record bytes are buffered up to this size before they go to the file.
-constexpr int32_t WRITE_BUFFER_FLUSH = 1 << 20;
-
 void put_u16(uint8_t* at, uint16_t value)
 {
     std::memcpy(at, &value, 2);
@@ -731,6 +728,7 @@ bool RecordFile::record_begin(int32_t n)
     m_record_start = start;
     m_write_base = start;
     m_record_writing = true;
+    m_write_buffer.reserve(WRITE_BUFFER_FLUSH + 16); // room for the whole buffer: appends stay inline
     const int32_t placeholder = 0;
     return record_bytes_write(&placeholder, 4);
 }
@@ -758,7 +756,7 @@ bool RecordFile::record_end()
 
 // ---- The record writer's buffer ----
 
-bool RecordFile::record_bytes_write(const void* bytes, int32_t n)
+bool RecordFile::record_bytes_write_slow(const void* bytes, int32_t n)
 {
     if (!m_record_writing) {
         // Outside a record the entry writers write straight at the file's position.

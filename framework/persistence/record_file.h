@@ -80,6 +80,9 @@ private:
 // complete, so a failed write leaves the old record readable.
 class RecordFile : public FileObject {
 public:
+    // Record bytes are buffered up to this size before they go to the file.
+    static constexpr int32_t WRITE_BUFFER_FLUSH = 1 << 20;
+
     RecordFile();
     ~RecordFile() override;
 
@@ -147,7 +150,17 @@ private:
 
     // Record writing goes through a buffer that is flushed to the file in large pieces; these keep the
     // current position and the placeholders whether the bytes are still buffered or already written.
-    bool record_bytes_write(const void* bytes, int32_t n);
+    // Inside a record the bytes go into the buffer (the common case stays inline: the archive writes a
+    // few bytes at a time); a full buffer, and writes outside a record, take the slow path.
+    bool record_bytes_write(const void* bytes, int32_t n)
+    {
+        if (m_record_writing && n > 0 && n < WRITE_BUFFER_FLUSH - m_write_buffer.length()) {
+            m_write_buffer.append_bytes(bytes, n);
+            return true;
+        }
+        return record_bytes_write_slow(bytes, n);
+    }
+    bool record_bytes_write_slow(const void* bytes, int32_t n);
     bool record_bytes_flush();
     bool record_int32_patch(int32_t position, int32_t value);
     int32_t record_write_position() { return m_record_writing ? m_write_base + m_write_buffer.length() : tell(); }

@@ -81,8 +81,17 @@ bool RecordFileArchive::string_array_write(const char* name, const String* eleme
         return false;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t length = elements[i].length();
-        uint8_t prefix[6];
+        uint8_t prefix[64];
         int32_t prefix_size = 2;
+        if (length <= int32_t(sizeof prefix) - 2) {
+            // A short text goes out with its length in one piece.
+            const uint16_t short_length = uint16_t(length);
+            std::memcpy(prefix, &short_length, 2);
+            std::memcpy(prefix + 2, elements[i].data(), size_t(length));
+            if (!m_file.record_bytes_write(prefix, 2 + length))
+                return false;
+            continue;
+        }
         if (length < 0xFFFF) {
             const uint16_t short_length = uint16_t(length);
             std::memcpy(prefix, &short_length, 2);

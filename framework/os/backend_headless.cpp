@@ -11,8 +11,9 @@ namespace {
 
 class HeadlessBackend final : public Backend {
 public:
-    explicit HeadlessBackend(Size screen)
+    HeadlessBackend(Size screen, bool notification_area)
         : m_screen(screen)
+        , m_notification_area(notification_area)
         , m_pointer { screen.width / 2, screen.height / 2 }
     {
     }
@@ -105,19 +106,22 @@ public:
         return std::any_of(m_clipboard.begin(), m_clipboard.end(), [&](ClipboardItem const& i) { return i.format == format; });
     }
 
+    bool tray_icon_add(TrayIcon&) override { return m_notification_area; }
+
 private:
     Size m_screen;
+    bool m_notification_area;
     Point m_pointer;
     std::vector<ClipboardItem> m_clipboard;
 };
 
 } // namespace
 
-std::unique_ptr<Backend> headless_backend_create(Size screen_size)
+std::unique_ptr<Backend> headless_backend_create(Size screen_size, bool notification_area)
 {
     if (screen_size.width <= 0 || screen_size.height <= 0)
         return nullptr;
-    return std::make_unique<HeadlessBackend>(screen_size);
+    return std::make_unique<HeadlessBackend>(screen_size, notification_area);
 }
 
 } // namespace os::detail

@@ -28,9 +28,9 @@
 
 namespace os::detail {
 
-namespace {
-
 int g_last_error = 0;
+
+namespace {
 
 int error_handler(Display*, XErrorEvent* event)
 {
@@ -122,7 +122,8 @@ bool X11Backend::open(std::string const& display_name)
     XSelectInput(m_display, m_selection_window, PropertyChangeMask);
     if (m_has_fixes)
         XFixesSelectSelectionInput(m_display, m_selection_window, atom(Atom_CLIPBOARD), XFixesSetSelectionOwnerNotifyMask);
-    XSelectInput(m_display, m_root, PropertyChangeMask);
+    // Structure events bring the MANAGER announcement of a tray that starts.
+    XSelectInput(m_display, m_root, PropertyChangeMask | StructureNotifyMask);
     m_gc = XCreateGC(m_display, m_selection_window, 0, nullptr);
     lock_state_read();
     XSync(m_display, False);
@@ -625,6 +626,8 @@ void X11Backend::events_read()
 
 void X11Backend::event_handle(XEvent& event)
 {
+    if (tray_event(event))
+        return;
     if (m_has_fixes && event.type == m_fixes_event_base + XFixesSelectionNotify) {
         auto& notify = reinterpret_cast<XFixesSelectionNotifyEvent&>(event);
         if (notify.owner != m_selection_window)

@@ -10,6 +10,9 @@
 
 namespace os::detail {
 
+// The code of the last X error reported (errors are expected and do not stop the program).
+extern int g_last_error;
+
 enum AtomIndex {
     Atom_WM_PROTOCOLS,
     Atom_WM_DELETE_WINDOW,
@@ -88,6 +91,10 @@ public:
     bool clipboard_has(std::uint32_t format) override;
 
     void drop_target_changed(WindowRecord& top_level, bool any) override;
+    void window_icon_changed(WindowRecord& record) override;
+    bool tray_icon_add(TrayIcon& icon) override;
+    void tray_icon_changed(TrayIcon& icon) override;
+    void tray_icon_remove(TrayIcon& icon) override;
 
 private:
     Atom atom(AtomIndex index) const { return m_atoms[index]; }
@@ -120,6 +127,10 @@ private:
     // Drags from other programs (x11_drop.cpp).
     bool xdnd_client_message(XClientMessageEvent& event);
     std::optional<std::string> xdnd_fetch(std::uint32_t format);
+
+    // The notification area (x11_tray.cpp).
+    bool tray_event(XEvent& event);
+    void tray_icon_draw(::Window native);
     bool selection_is_ours();
 
     Display* m_display = nullptr;

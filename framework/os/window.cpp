@@ -170,7 +170,7 @@ bool window_system_start(BackendKind kind, StartOptions const& options)
     // The state must exist before the backend starts: the backend reports into it.
     detail::g_state = std::move(s);
     State& state = *detail::g_state;
-    state.backend = kind == BackendKind::Headless ? headless_backend_create(options.screen_size)
+    state.backend = kind == BackendKind::Headless ? headless_backend_create(options.screen_size, options.notification_area)
                                                   : x11_backend_create(options.display_name);
     if (!state.backend) {
         clock_install(state.previous_clock);
@@ -367,6 +367,7 @@ void destroy_one(State& s, WindowHandle window)
     siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
     s.clipboard_listeners.erase(std::remove(s.clipboard_listeners.begin(), s.clipboard_listeners.end(), window),
                                 s.clipboard_listeners.end());
+    tray_icons_of_window_remove(window);
     s.backend->window_destroyed(*r);
     messages_of_window_drop(window);
     std::unique_ptr<WindowRecord> doomed;

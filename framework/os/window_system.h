@@ -41,6 +41,8 @@ struct StartOptions {
     Clock* clock = nullptr;
     // The headless backend's screen.
     Size screen_size { 1920, 1080 };
+    // Whether the headless backend has a notification area (notify_icon.h).
+    bool notification_area = true;
     // The X display to open; empty for $DISPLAY.
     std::string display_name;
 };

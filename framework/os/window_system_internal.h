@@ -14,6 +14,7 @@
 
 #include "framework/os/clipboard.h"
 #include "framework/os/drop.h"
+#include "framework/os/notify_icon.h"
 #include "framework/os/keyboard.h"
 #include "framework/os/window_system.h"
 
@@ -65,6 +66,7 @@ struct WindowRecord {
     std::vector<Timer> timers;
     std::uintptr_t native = 0; // the backend's window (an X window id)
     DropTarget* drop_target = nullptr; // borrowed; see drop_target_register
+    IconImage icon;
 };
 
 // An input event as the backend or synthetic input reports it; it becomes a message when retrieved.
@@ -89,6 +91,12 @@ struct InputEntry {
     bool cooked = false;
     bool dropped = false;
     Message message;
+};
+
+// An icon of ours in the notification area.
+struct TrayIcon {
+    NotifyIconData data;
+    std::uintptr_t native = 0; // the backend's icon window
 };
 
 // A message sent from another thread, waiting for the GUI thread.
@@ -132,6 +140,11 @@ public:
     // A window of this top-level window became a drop target or stopped being one; `any` tells whether
     // one of the tree still is.
     virtual void drop_target_changed(WindowRecord& /*top_level*/, bool /*any*/) {}
+    virtual void window_icon_changed(WindowRecord&) {}
+    // The notification area (notify_icon.cpp keeps the records). Adding fails without one.
+    virtual bool tray_icon_add(TrayIcon&) { return false; }
+    virtual void tray_icon_changed(TrayIcon&) {}
+    virtual void tray_icon_remove(TrayIcon&) {}
 
     virtual std::vector<Monitor> monitors() = 0;
     // The pointer position; the core keeps its own when the backend has none.
@@ -162,7 +175,7 @@ public:
     virtual bool clipboard_has(std::uint32_t format) = 0;
 };
 
-std::unique_ptr<Backend> headless_backend_create(Size screen_size);
+std::unique_ptr<Backend> headless_backend_create(Size screen_size, bool notification_area = true);
 std::unique_ptr<Backend> x11_backend_create(std::string const& display_name);
 
 struct State {
@@ -226,6 +239,8 @@ struct State {
 
     std::vector<WindowHandle> clipboard_listeners;
 
+    std::vector<std::unique_ptr<TrayIcon>> tray_icons;
+
     // The drag from outside that is over one of our windows (drop.cpp).
     struct {
         bool active = false;
@@ -261,6 +276,12 @@ std::uint32_t drag_enter(std::shared_ptr<DropData> data, Point screen, std::uint
 std::uint32_t drag_over(Point screen, std::uint32_t key_state, std::uint32_t allowed);
 void drag_leave();
 std::uint32_t drag_drop(Point screen, std::uint32_t key_state, std::uint32_t allowed);
+
+// The notification area (notify_icon.cpp): a mouse message on an icon, posted to its window; a tray that
+// started (our icons are gone: the windows hear "TaskbarCreated"); a window that goes away with its icons.
+void tray_mouse(WindowHandle window, std::uint32_t id, std::uint32_t mouse_message);
+void tray_manager_started();
+void tray_icons_of_window_remove(WindowHandle window);
 
 // Windows-1252 text, the narrow text of the clipboard (clipboard.cpp).
 std::u16string ansi_to_utf16(std::string_view bytes);

@@ -1,0 +1,346 @@
+// Window icons and the system tray under the X server the test command starts. A second process plays
+// the tray manager: it owns the tray selection, embeds the icon window it is asked to dock and reports
+// what it saw.
+
+#include "framework/os/notify_icon.h"
+#include "framework/os/window_system.h"
+
+#include <gtest/gtest.h>
+
+// Xlib's macros (None, Bool, Status) must come after the test framework's headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <functional>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace os;
+
+namespace {
+
+constexpr char16_t OWNER_TITLE[] = u"Tray Owner";
+
+std::vector<Message> g_log;
+
+LResult logging_procedure(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam)
+{
+    g_log.push_back({ window, message, wparam, lparam, 0, {}, 0 });
+    return default_window_procedure(window, message, wparam, lparam);
+}
+
+void report(int fd, std::string const& text)
+{
+    std::string line = text + "\n";
+    ssize_t written = write(fd, line.data(), line.size());
+    (void)written;
+}
+
+bool window_named_exists(Display* d, std::string const& title)
+{
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
+    bool found = false;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(d, children[i], XInternAtom(d, "_NET_WM_NAME", False), 0, 64, False, AnyPropertyType, &type, &format,
+                           &items, &after, &data);
+        found = data && std::string(reinterpret_cast<char*>(data), items) == title;
+        if (data)
+            XFree(data);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// The tray manager: a blue window at (500, 500) that owns _NET_SYSTEM_TRAY_S<screen>, announced with
+// MANAGER (with `late`, only once our window exists). Reports "ready", then "dock <version> <flags>"
+// and "mapped" for a docked icon, "gone" when the icon window is destroyed.
+void fake_tray(int fd, bool late)
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+        report(fd, "no display");
+        return;
+    }
+    auto A = [d](char const* n) { return XInternAtom(d, n, False); };
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (late && !window_named_exists(d, "Tray Owner") && std::chrono::steady_clock::now() < deadline)
+        usleep(20000);
+    ::Window root = DefaultRootWindow(d);
+    std::string selection_name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(d));
+    Atom selection = A(selection_name.c_str());
+    ::Window manager = XCreateSimpleWindow(d, root, 500, 500, 100, 40, 0, 0, 0x0000FF);
+    XMapWindow(d, manager);
+    XSetSelectionOwner(d, selection, manager, CurrentTime);
+    XEvent announce {};
+    announce.xclient.type = ClientMessage;
+    announce.xclient.window = root;
+    announce.xclient.message_type = A("MANAGER");
+    announce.xclient.format = 32;
+    announce.xclient.data.l[0] = CurrentTime;
+    announce.xclient.data.l[1] = long(selection);
+    announce.xclient.data.l[2] = long(manager);
+    XSendEvent(d, root, False, StructureNotifyMask, &announce);
+    XSync(d, False);
+    report(fd, "ready");
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!XPending(d)) {
+            pollfd p { ConnectionNumber(d), POLLIN, 0 };
+            poll(&p, 1, 50);
+            continue;
+        }
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type == ClientMessage && e.xclient.message_type == A("_NET_SYSTEM_TRAY_OPCODE") && e.xclient.data.l[1] == 0) {
+            ::Window icon = ::Window(e.xclient.data.l[2]);
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(d, icon, A("_XEMBED_INFO"), 0, 2, False, AnyPropertyType, &type, &format, &items, &after, &data);
+            long const* info = reinterpret_cast<long const*>(data);
+            report(fd, items == 2 ? "dock " + std::to_string(info[0]) + " " + std::to_string(info[1]) : "dock without info");
+            if (data)
+                XFree(data);
+            XSelectInput(d, icon, StructureNotifyMask);
+            XReparentWindow(d, icon, manager, 0, 0);
+            XResizeWindow(d, icon, 24, 24);
+            XMapWindow(d, icon);
+            XSync(d, False);
+            report(fd, "mapped");
+        } else if (e.type == DestroyNotify) {
+            report(fd, "gone");
+            break;
+        }
+    }
+    XCloseDisplay(d);
+}
+
+class Peer {
+public:
+    explicit Peer(std::function<void(int)> body)
+    {
+        int fds[2];
+        EXPECT_EQ(pipe(fds), 0);
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            body(fds[1]);
+            _exit(0);
+        }
+        close(fds[1]);
+        m_fd = fds[0];
+    }
+    ~Peer()
+    {
+        int status = 0;
+        if (m_pid > 0)
+            waitpid(m_pid, &status, 0);
+        close(m_fd);
+    }
+    // Whether the peer has written this line so far, waiting at most `wait_ms`.
+    bool said(std::string const& line, int wait_ms = 0)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+        for (;;) {
+            pollfd p { m_fd, POLLIN, 0 };
+            while (poll(&p, 1, 0) > 0) {
+                char chunk[256];
+                ssize_t got = read(m_fd, chunk, sizeof chunk);
+                if (got <= 0)
+                    break;
+                m_buffer.append(chunk, std::size_t(got));
+            }
+            if (("\n" + m_buffer).find("\n" + line + "\n") != std::string::npos)
+                return true;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            usleep(10000);
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_fd = -1;
+    std::string m_buffer;
+};
+
+bool pump_until(WindowHandle ticker, std::function<bool()> const& done, int timeout_ms = 8000)
+{
+    timer_set(ticker, 4242, 20);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    Message m;
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        if (message_get(m) <= 0)
+            break;
+        message_dispatch(m);
+    }
+    timer_kill(ticker, 4242);
+    return done();
+}
+
+WindowHandle owner_open()
+{
+    WindowClass c;
+    c.name = u"Icon Window";
+    c.procedure = logging_procedure;
+    EXPECT_TRUE(window_class_register(c));
+    WindowCreate create;
+    create.class_name = u"Icon Window";
+    create.title = OWNER_TITLE;
+    create.style = WS_POPUP | WS_VISIBLE;
+    create.position = { 100, 100 };
+    create.size = { 200, 100 };
+    return window_create(create);
+}
+
+// A 16 x 16 red icon whose top-left quarter is transparent.
+IconImage test_icon()
+{
+    IconImage icon { 16, 16, std::vector<std::uint32_t>(256, 0xFFFF0000) };
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            icon.pixels[std::size_t(y * 16 + x)] = 0x00FF0000;
+    return icon;
+}
+
+std::uint32_t screen_pixel(int x, int y)
+{
+    Display* d = XOpenDisplay(nullptr);
+    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+    std::uint32_t pixel = image ? std::uint32_t(XGetPixel(image, 0, 0) & 0xFFFFFF) : 0xDEADu;
+    if (image)
+        XDestroyImage(image);
+    XCloseDisplay(d);
+    return pixel;
+}
+
+bool callback_logged(std::uint32_t callback, std::uint32_t id, std::uint32_t mouse_message)
+{
+    return std::any_of(g_log.begin(), g_log.end(), [&](Message const& m) {
+        return m.message == callback && m.wparam == id && m.lparam == LParam(mouse_message);
+    });
+}
+
+TEST(X11Tray, WithoutATrayAddingAnIconFails)
+{
+    ASSERT_TRUE(window_system_start(BackendKind::X11));
+    WindowHandle w = owner_open();
+    NotifyIconData data;
+    data.window = w;
+    data.id = 1;
+    data.flags = NIF_ICON;
+    data.icon = test_icon();
+    EXPECT_FALSE(notify_icon(NIM_ADD, data));
+    window_system_stop();
+}
+
+TEST(X11Tray, AnIconDocksShowsItsImageAndReportsClicksToItsWindow)
+{
+    g_log.clear();
+    Peer tray([](int fd) { fake_tray(fd, false); });
+    ASSERT_TRUE(tray.said("ready", 10000));
+    ASSERT_TRUE(window_system_start(BackendKind::X11));
+    WindowHandle w = owner_open();
+    std::uint32_t callback = message_register("Corvane Tray Message");
+    NotifyIconData data;
+    data.window = w;
+    data.id = 5;
+    data.flags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data.callback_message = callback;
+    data.icon = test_icon();
+    data.tip = u"Tembrola";
+    ASSERT_TRUE(notify_icon(NIM_ADD, data));
+    EXPECT_TRUE(pump_until(w, [&] { return tray.said("mapped"); }));
+    EXPECT_TRUE(tray.said("dock 0 1"));
+    pump_until(w, [] { return false; }, 300);
+    EXPECT_EQ(screen_pixel(500 + 18, 500 + 18), 0xFF0000u); // opaque pixels of the image
+    EXPECT_EQ(screen_pixel(500 + 2, 500 + 2), 0x0000FFu);   // the tray's background through the clear ones
+
+    ASSERT_TRUE(input_mouse_move_send({ 512, 512 }));
+    ASSERT_TRUE(input_mouse_button_send(0, false));
+    ASSERT_TRUE(input_mouse_button_send(0, true));
+    ASSERT_TRUE(input_mouse_button_send(1, false));
+    ASSERT_TRUE(input_mouse_button_send(1, true));
+    EXPECT_TRUE(pump_until(w, [&] { return callback_logged(callback, 5, WM_RBUTTONUP); }));
+    EXPECT_TRUE(callback_logged(callback, 5, WM_LBUTTONDOWN));
+    EXPECT_TRUE(callback_logged(callback, 5, WM_LBUTTONUP));
+    EXPECT_TRUE(callback_logged(callback, 5, WM_RBUTTONDOWN));
+    EXPECT_EQ(cursor_position_get(), (Point { 512, 512 }));
+
+    ASSERT_TRUE(notify_icon(NIM_DELETE, data));
+    EXPECT_TRUE(pump_until(w, [&] { return tray.said("gone"); }));
+    window_system_stop();
+}
+
+TEST(X11Tray, ATrayThatStartsLaterIsAnnouncedAsTaskbarCreated)
+{
+    g_log.clear();
+    Peer tray([](int fd) { fake_tray(fd, true); });
+    ASSERT_TRUE(window_system_start(BackendKind::X11));
+    WindowHandle w = owner_open();
+    std::uint32_t created = message_register("TaskbarCreated");
+    EXPECT_TRUE(pump_until(w, [&] {
+        return std::any_of(g_log.begin(), g_log.end(), [&](Message const& m) { return m.window == w && m.message == created; });
+    }));
+    // The tray is there now: an icon can be added, and removing it ends the fake tray.
+    NotifyIconData data;
+    data.window = w;
+    data.id = 1;
+    data.flags = NIF_ICON;
+    data.icon = test_icon();
+    EXPECT_TRUE(notify_icon(NIM_ADD, data));
+    EXPECT_TRUE(pump_until(w, [&] { return tray.said("mapped"); }));
+    window_system_stop();
+    EXPECT_TRUE(tray.said("gone", 5000));
+}
+
+TEST(X11Tray, TheWindowIconIsPublishedAsNetWmIcon)
+{
+    ASSERT_TRUE(window_system_start(BackendKind::X11));
+    WindowHandle w = owner_open();
+    pump_until(w, [] { return false; }, 200);
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    auto property = [&]() {
+        pump_until(w, [] { return false; }, 100);
+        std::vector<long> values;
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
+        for (unsigned int i = 0; i < count; ++i) {
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(d, children[i], XInternAtom(d, "_NET_WM_ICON", False), 0, 1024, False, XA_CARDINAL, &type, &format,
+                               &items, &after, &data);
+            // Xlib hands out 32-bit values as longs, sign-extended.
+            for (unsigned long k = 0; data && k < items; ++k)
+                values.push_back(reinterpret_cast<long*>(data)[k] & 0xFFFFFFFF);
+            if (data)
+                XFree(data);
+        }
+        if (children)
+            XFree(children);
+        return values;
+    };
+    ASSERT_TRUE(window_icon_set(w, IconImage { 2, 1, { 0xFF102030, 0x80405060 } }));
+    EXPECT_EQ(property(), (std::vector<long> { 2, 1, 0xFF102030, 0x80405060 }));
+    ASSERT_TRUE(window_icon_set(w, IconImage {}));
+    EXPECT_TRUE(property().empty());
+    XCloseDisplay(d);
+    window_system_stop();
+}
+
+} // namespace

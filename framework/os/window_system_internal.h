@@ -283,6 +283,13 @@ void tray_mouse(WindowHandle window, std::uint32_t id, std::uint32_t mouse_messa
 void tray_manager_started();
 void tray_icons_of_window_remove(WindowHandle window);
 
+// Clipboard images (clipboard_images.cpp): a device-independent bitmap as a BMP or PNG file and back;
+// nothing for bytes that do not hold a whole image.
+std::optional<std::string> dib_to_bmp_file(std::string_view dib);
+std::optional<std::string> bmp_file_to_dib(std::string_view file);
+std::optional<std::string> dib_to_png(std::string_view dib);
+std::optional<std::string> png_to_dib(std::string_view png);
+
 // Windows-1252 text, the narrow text of the clipboard (clipboard.cpp).
 std::u16string ansi_to_utf16(std::string_view bytes);
 std::string utf16_to_ansi(std::u16string_view text);

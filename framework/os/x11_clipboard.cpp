@@ -1,6 +1,7 @@
 // The clipboard over the CLIPBOARD selection. While we own it, other programs ask our hidden selection
 // window for targets and we answer from the items in memory: Unicode text as UTF-8 (UTF8_STRING and
-// text/plain;charset=utf-8), registered formats under their registered name. Reading from another owner
+// text/plain;charset=utf-8), file lists as text/uri-list, bitmaps as image/bmp and image/png,
+// registered formats under their registered name. Reading from another owner
 // converts the selection into a property of that window and waits for the answer, reading large answers
 // in increments (INCR).
 
@@ -53,6 +54,10 @@ Atom X11Backend::format_target(std::uint32_t format)
 {
     if (format == CF_UNICODETEXT)
         return atom(Atom_UTF8_STRING);
+    if (format == CF_HDROP)
+        return atom_named("text/uri-list");
+    if (format == CF_DIB)
+        return atom_named("image/bmp");
     if (std::optional<std::string> name = registered_name_get(format))
         return XInternAtom(m_display, name->c_str(), False);
     return None;
@@ -100,6 +105,9 @@ void X11Backend::selection_request(XSelectionRequestEvent& request)
                 if (item.format == CF_UNICODETEXT) {
                     targets.push_back(atom(Atom_UTF8_STRING));
                     targets.push_back(atom(Atom_TEXT_PLAIN_UTF8));
+                } else if (item.format == CF_DIB) {
+                    targets.push_back(atom_named("image/bmp"));
+                    targets.push_back(atom_named("image/png"));
                 } else if (Atom target = format_target(item.format); target != None) {
                     targets.push_back(target);
                 }
@@ -114,6 +122,22 @@ void X11Backend::selection_request(XSelectionRequestEvent& request)
                 if (ClipboardItem const* item = item_of(CF_UNICODETEXT)) {
                     data = utf16_to_utf8(utf16_from_le_bytes(item->data));
                     found = true;
+                }
+            } else if (request.target == atom_named("text/uri-list")) {
+                if (ClipboardItem const* item = item_of(CF_HDROP)) {
+                    if (auto paths = drop_files_to_file_list(item->data)) {
+                        data = file_list_to_uri_list(*paths);
+                        found = true;
+                    }
+                }
+            } else if (request.target == atom_named("image/bmp") || request.target == atom_named("image/png")) {
+                if (ClipboardItem const* item = item_of(CF_DIB)) {
+                    std::optional<std::string> image = request.target == atom_named("image/bmp") ? dib_to_bmp_file(item->data)
+                                                                                                 : dib_to_png(item->data);
+                    if (image) {
+                        data = std::move(*image);
+                        found = true;
+                    }
                 }
             } else {
                 for (ClipboardItem const& item : m_clipboard) {
@@ -218,6 +242,22 @@ std::optional<std::string> X11Backend::clipboard_get(std::uint32_t format)
             return std::nullopt;
         return utf16_to_le_bytes(utf8_to_utf16(*text));
     }
+    if (format == CF_HDROP) {
+        std::optional<std::string> list = selection_convert(atom_named("text/uri-list"));
+        if (!list)
+            return std::nullopt;
+        std::vector<std::u16string> paths = uri_list_to_file_list(*list);
+        if (paths.empty())
+            return std::nullopt;
+        return file_list_to_drop_files(paths);
+    }
+    if (format == CF_DIB) {
+        if (std::optional<std::string> bmp = selection_convert(atom_named("image/bmp")))
+            return bmp_file_to_dib(*bmp);
+        if (std::optional<std::string> png = selection_convert(atom_named("image/png")))
+            return png_to_dib(*png);
+        return std::nullopt;
+    }
     Atom target = format_target(format);
     if (target == None)
         return std::nullopt;
@@ -234,6 +274,8 @@ bool X11Backend::clipboard_has(std::uint32_t format)
     std::vector<Atom> wanted;
     if (format == CF_UNICODETEXT) {
         wanted = { atom(Atom_UTF8_STRING), atom(Atom_TEXT_PLAIN_UTF8) };
+    } else if (format == CF_DIB) {
+        wanted = { atom_named("image/bmp"), atom_named("image/png") };
     } else if (Atom target = format_target(format); target != None) {
         wanted = { target };
     }

@@ -4,8 +4,9 @@
 //
 // Data is kept as the bytes the framework's formats define: CF_UNICODETEXT is UTF-16 (little-endian
 // code units) and CF_TEXT is Windows-1252, both with their terminating zero. Each text format is made
-// from the other when only one was set. Other programs see the text as UTF-8; registered formats
-// travel under their registered name.
+// from the other when only one was set. Other programs see the text as UTF-8, a CF_HDROP file list
+// (a DROPFILES block, drop.h) as text/uri-list, a CF_DIB bitmap as image/bmp or image/png (a PNG of
+// theirs arrives as a 32-bit bitmap); registered formats travel under their registered name.
 
 #include "framework/os/types.h"
 

@@ -9,8 +9,12 @@
 //   default_procedure.cpp the default window procedure and the interactive move and size loop
 //   message_queue.cpp     posting, sending, retrieval order, timers, paint synthesis, waiting, and the
 //                         cooking of raw input into mouse and key messages
+//   drop.cpp              drop targets, the drag from outside, the file-list formats
+//   notify_icon.cpp       window icons and the notification area's records
+//   clipboard_images.cpp  clipboard bitmaps as BMP and PNG files
 //   backend_headless.cpp  the backend without a display
-//   backend_x11.cpp       the X11 backend; x11_clipboard.cpp its selections
+//   backend_x11.cpp       the X11 backend; x11_clipboard.cpp its selections, x11_drop.cpp XDND,
+//                         x11_tray.cpp window icons and the system tray
 
 #include "framework/os/clipboard.h"
 #include "framework/os/drop.h"

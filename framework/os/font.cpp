@@ -8,6 +8,7 @@
 // font's 'kern' table.
 
 #include "framework/os/gdi_internal.h"
+#include "framework/os/utf.h"
 
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
@@ -29,55 +30,6 @@ namespace os {
 using namespace gdi;
 
 namespace {
-
-std::string utf8_of(char16_t const* s, std::size_t n)
-{
-    std::string out;
-    for (std::size_t i = 0; i < n && s[i]; ++i) {
-        std::uint32_t c = s[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            ++i;
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-std::u16string utf16_of(char const* s)
-{
-    std::u16string out;
-    auto const* p = reinterpret_cast<unsigned char const*>(s);
-    while (*p) {
-        std::uint32_t c = *p++;
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        c &= extra == 3 ? 0x07 : extra == 2 ? 0x0F : extra == 1 ? 0x1F : 0x7F;
-        while (extra-- > 0 && (*p & 0xC0) == 0x80)
-            c = (c << 6) | (*p++ & 0x3F);
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += char16_t(0xD800 + (c >> 10));
-            out += char16_t(0xDC00 + (c & 0x3FF));
-        } else {
-            out += char16_t(c);
-        }
-    }
-    return out;
-}
 
 std::size_t face_length(char16_t const* face)
 {
@@ -136,7 +88,7 @@ FaceEntry* face_open(std::string const& file, int index)
 FaceEntry* face_match(LogFont const& d)
 {
     FcPattern* pattern = FcPatternCreate();
-    std::string const family = utf8_of(d.face, face_length(d.face));
+    std::string const family = utf16_to_utf8(std::u16string_view(d.face, face_length(d.face)));
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<FcChar8 const*>(family.empty() ? "sans-serif" : family.c_str()));
     int const weight = d.weight == 0 ? FW_NORMAL : d.weight;
     FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(std::clamp(weight, 1, 1000)));
@@ -224,7 +176,7 @@ Realised* realise(Dc const& dc, LogFont const& d)
     double const sy = std::abs(dc.scale_y()), sx = std::abs(dc.scale_x());
     int const device_height = d.height == 0 ? 16 : std::max(1, int(std::lround(std::abs(d.height) * sy)));
     int const device_width = d.width == 0 ? 0 : std::max(1, int(std::lround(std::abs(d.width) * sx)));
-    std::string key = utf8_of(d.face, face_length(d.face));
+    std::string key = utf16_to_utf8(std::u16string_view(d.face, face_length(d.face)));
     key += '\x1f' + std::to_string(d.height > 0 ? device_height : -device_height) + '\x1f' + std::to_string(device_width) +
            '\x1f' + std::to_string(d.weight) + '\x1f' + std::to_string(int(d.italic)) + '\x1f' +
            std::to_string(quality_of(d)) + '\x1f' + std::to_string(d.pitch_and_family & 3);
@@ -422,7 +374,7 @@ std::u16string text_face_get(DeviceContextHandle handle)
     Selected s = selected_font(handle);
     if (!s.font || !s.font->entry->face->family_name)
         return {};
-    return utf16_of(s.font->entry->face->family_name);
+    return utf8_to_utf16(s.font->entry->face->family_name);
 }
 
 bool char_abc_widths_get(DeviceContextHandle handle, std::uint32_t first, std::uint32_t last, AbcWidths* out)
@@ -659,7 +611,7 @@ bool font_family_is_installed(std::u16string const& family)
 {
     if (family.empty())
         return false;
-    std::string const name = utf8_of(family.data(), family.size());
+    std::string const name = utf16_to_utf8(family);
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<FcChar8 const*>(name.c_str()));
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
@@ -684,7 +636,7 @@ std::vector<FontFamily> font_families_list()
         if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch)
             continue;
         FontFamily f;
-        f.name = utf16_of(reinterpret_cast<char const*>(name));
+        f.name = utf8_to_utf16(reinterpret_cast<char const*>(name));
         int spacing = FC_PROPORTIONAL;
         FcPatternGetInteger(set->fonts[i], FC_SPACING, 0, &spacing);
         f.pitch = spacing >= FC_MONO ? FIXED_PITCH : VARIABLE_PITCH;

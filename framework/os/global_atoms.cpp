@@ -90,7 +90,7 @@ std::vector<Slot> table_read(int fd)
             }
             if (good && count > 0) {
                 slot.count = count;
-                slot.name = detail::utf8_to_utf16(bytes);
+                slot.name = utf8_to_utf16(bytes);
             }
         }
         slots.push_back(std::move(slot)); // a damaged line is a free slot; the numbering stays
@@ -106,7 +106,7 @@ bool table_write(int fd, std::vector<Slot> const& slots)
         content += std::to_string(slot.count);
         content += ' ';
         if (slot.count > 0) {
-            for (unsigned char b : detail::utf16_to_utf8(slot.name)) {
+            for (unsigned char b : utf16_to_utf8(slot.name)) {
                 content += HEX[b >> 4];
                 content += HEX[b & 15];
             }

@@ -3,6 +3,7 @@
 // the pixels as an image and then replays the recording on top, which keeps the text as text.
 
 #include "framework/os/printer.h"
+#include "framework/os/utf.h"
 
 #include "framework/os/gdi_internal.h"
 
@@ -51,34 +52,6 @@ struct PrintJob {
 } // namespace gdi
 
 namespace {
-
-std::string utf8_of(std::u16string const& s)
-{
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        std::uint32_t c = s[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            ++i;
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 Dc* printer_find(DeviceContextHandle handle)
 {
@@ -129,7 +102,7 @@ int print_doc_start(DeviceContextHandle handle, std::u16string const& document_n
         return 0;
     }
     if (!document_name.empty())
-        cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_TITLE, utf8_of(document_name).c_str());
+        cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_TITLE, utf16_to_utf8(document_name).c_str());
     dc->job->pdf = pdf;
     dc->job->pdf_cr = cairo_create(pdf);
     dc->job->pages = 0;

@@ -16,6 +16,7 @@
 //   backend_x11.cpp       the X11 backend; x11_clipboard.cpp its selections, x11_drop.cpp XDND,
 //                         x11_tray.cpp window icons and the system tray
 
+#include "framework/os/utf.h"
 #include "framework/os/clipboard.h"
 #include "framework/os/drop.h"
 #include "framework/os/notify_icon.h"
@@ -305,9 +306,7 @@ void async_key_update(std::uint32_t virtual_key, bool up);
 // Rectangle arithmetic.
 Rect rect_intersect(Rect const& a, Rect const& b);
 
-// Text conversion at the system boundary.
-std::string utf16_to_utf8(std::u16string_view text);
-std::u16string utf8_to_utf16(std::string_view text);
+// Text comparison at the system boundary (conversions: utf.h).
 bool ascii_equal_nocase(std::u16string_view a, std::u16string_view b);
 
 // Window-table helpers shared by window.cpp and window_focus.cpp.

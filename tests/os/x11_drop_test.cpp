@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/os/x11_test_support.h"
+
 // Xlib's macros (None, Bool, Status) must come after the test framework's headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -19,15 +21,11 @@
 #include <unistd.h>
 
 using namespace os;
+using namespace x11_test;
 
 namespace {
 
 constexpr char TITLE[] = "Drop Target";
-
-LResult plain_procedure(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam)
-{
-    return default_window_procedure(window, message, wparam, lparam);
-}
 
 class RecordingTarget final : public DropTarget {
 public:
@@ -66,13 +64,6 @@ public:
 private:
     bool m_accept;
 };
-
-void report(int fd, std::string const& text)
-{
-    std::string line = text + "\n";
-    ssize_t written = write(fd, line.data(), line.size());
-    (void)written;
-}
 
 // A window of the display titled TITLE that carries XdndAware; 0 when none appears in ten seconds.
 ::Window target_find(Display* d)
@@ -195,69 +186,6 @@ void drag_source(int fd, int x, int y, bool many_types)
         }
     }
     XCloseDisplay(d);
-}
-
-class Peer {
-public:
-    explicit Peer(std::function<void(int)> body)
-    {
-        int fds[2];
-        EXPECT_EQ(pipe(fds), 0);
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            body(fds[1]);
-            _exit(0);
-        }
-        close(fds[1]);
-        m_fd = fds[0];
-    }
-    ~Peer()
-    {
-        int status = 0;
-        if (m_pid > 0)
-            waitpid(m_pid, &status, 0);
-        close(m_fd);
-    }
-    // The lines the peer wrote so far, without waiting.
-    std::vector<std::string> lines()
-    {
-        pollfd p { m_fd, POLLIN, 0 };
-        while (poll(&p, 1, 0) > 0) {
-            char chunk[256];
-            ssize_t got = read(m_fd, chunk, sizeof chunk);
-            if (got <= 0)
-                break;
-            m_buffer.append(chunk, std::size_t(got));
-        }
-        std::vector<std::string> out;
-        std::size_t start = 0, end = 0;
-        while ((end = m_buffer.find('\n', start)) != std::string::npos) {
-            out.push_back(m_buffer.substr(start, end - start));
-            start = end + 1;
-        }
-        return out;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_fd = -1;
-    std::string m_buffer;
-};
-
-// Runs the loop until `done` holds or the time is up.
-bool pump_until(WindowHandle ticker, std::function<bool()> const& done, int timeout_ms = 8000)
-{
-    timer_set(ticker, 4242, 20);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    Message m;
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-        if (message_get(m) <= 0)
-            break;
-        message_dispatch(m);
-    }
-    timer_kill(ticker, 4242);
-    return done();
 }
 
 WindowHandle target_window_open()

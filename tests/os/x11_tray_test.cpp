@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/os/x11_test_support.h"
+
 // Xlib's macros (None, Bool, Status) must come after the test framework's headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -20,6 +22,7 @@
 #include <unistd.h>
 
 using namespace os;
+using namespace x11_test;
 
 namespace {
 
@@ -31,13 +34,6 @@ LResult logging_procedure(WindowHandle window, std::uint32_t message, WParam wpa
 {
     g_log.push_back({ window, message, wparam, lparam, 0, {}, 0 });
     return default_window_procedure(window, message, wparam, lparam);
-}
-
-void report(int fd, std::string const& text)
-{
-    std::string line = text + "\n";
-    ssize_t written = write(fd, line.data(), line.size());
-    (void)written;
 }
 
 bool window_named_exists(Display* d, std::string const& title)
@@ -124,69 +120,6 @@ void fake_tray(int fd, bool late)
         }
     }
     XCloseDisplay(d);
-}
-
-class Peer {
-public:
-    explicit Peer(std::function<void(int)> body)
-    {
-        int fds[2];
-        EXPECT_EQ(pipe(fds), 0);
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            body(fds[1]);
-            _exit(0);
-        }
-        close(fds[1]);
-        m_fd = fds[0];
-    }
-    ~Peer()
-    {
-        int status = 0;
-        if (m_pid > 0)
-            waitpid(m_pid, &status, 0);
-        close(m_fd);
-    }
-    // Whether the peer has written this line so far, waiting at most `wait_ms`.
-    bool said(std::string const& line, int wait_ms = 0)
-    {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
-        for (;;) {
-            pollfd p { m_fd, POLLIN, 0 };
-            while (poll(&p, 1, 0) > 0) {
-                char chunk[256];
-                ssize_t got = read(m_fd, chunk, sizeof chunk);
-                if (got <= 0)
-                    break;
-                m_buffer.append(chunk, std::size_t(got));
-            }
-            if (("\n" + m_buffer).find("\n" + line + "\n") != std::string::npos)
-                return true;
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            usleep(10000);
-        }
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_fd = -1;
-    std::string m_buffer;
-};
-
-bool pump_until(WindowHandle ticker, std::function<bool()> const& done, int timeout_ms = 8000)
-{
-    timer_set(ticker, 4242, 20);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    Message m;
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-        if (message_get(m) <= 0)
-            break;
-        message_dispatch(m);
-    }
-    timer_kill(ticker, 4242);
-    return done();
 }
 
 WindowHandle owner_open()

@@ -1,0 +1,121 @@
+#pragma once
+
+// Helpers of the tests that run a second process against our windows on the X server: the peer process
+// and its report lines, and a message loop that runs until a condition holds.
+
+#include <chrono>
+#include <functional>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "framework/os/window_system.h"
+
+namespace x11_test {
+
+inline os::LResult plain_procedure(os::WindowHandle window, std::uint32_t message, os::WParam wparam,
+                                   os::LParam lparam)
+{
+    return os::default_window_procedure(window, message, wparam, lparam);
+}
+
+// One line to the test process, from the peer.
+inline void report(int fd, std::string const& text)
+{
+    std::string line = text + "\n";
+    ssize_t written = write(fd, line.data(), line.size());
+    (void)written;
+}
+
+// A second process, forked at construction, running `body` with the write end of a pipe; it is waited
+// for at destruction.
+class Peer {
+public:
+    explicit Peer(std::function<void(int)> body)
+    {
+        int fds[2];
+        EXPECT_EQ(pipe(fds), 0);
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            body(fds[1]);
+            _exit(0);
+        }
+        close(fds[1]);
+        m_fd = fds[0];
+    }
+    ~Peer()
+    {
+        int status = 0;
+        if (m_pid > 0)
+            waitpid(m_pid, &status, 0);
+        close(m_fd);
+    }
+    Peer(Peer const&) = delete;
+    Peer& operator=(Peer const&) = delete;
+
+    // The lines the peer wrote so far, without waiting.
+    std::vector<std::string> lines()
+    {
+        take_available();
+        std::vector<std::string> out;
+        std::size_t start = 0, end = 0;
+        while ((end = m_buffer.find('\n', start)) != std::string::npos) {
+            out.push_back(m_buffer.substr(start, end - start));
+            start = end + 1;
+        }
+        return out;
+    }
+
+    // True once the peer has written this line, waiting at most wait_ms for it.
+    bool said(std::string const& line, int wait_ms = 0)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+        for (;;) {
+            take_available();
+            if (("\n" + m_buffer).find("\n" + line + "\n") != std::string::npos)
+                return true;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            usleep(10000);
+        }
+    }
+
+private:
+    void take_available()
+    {
+        pollfd p { m_fd, POLLIN, 0 };
+        while (poll(&p, 1, 0) > 0) {
+            char chunk[4096];
+            ssize_t got = read(m_fd, chunk, sizeof chunk);
+            if (got <= 0)
+                break;
+            m_buffer.append(chunk, std::size_t(got));
+        }
+    }
+
+    pid_t m_pid = -1;
+    int m_fd = -1;
+    std::string m_buffer;
+};
+
+// Runs the message loop until `done` holds or the time is up; a short timer keeps the loop turning.
+inline bool pump_until(os::WindowHandle ticker, std::function<bool()> const& done, int timeout_ms = 8000)
+{
+    os::timer_set(ticker, 4242, 20);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    os::Message m;
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        if (os::message_get(m) <= 0)
+            break;
+        os::message_dispatch(m);
+    }
+    os::timer_kill(ticker, 4242);
+    return done();
+}
+
+} // namespace x11_test

@@ -349,15 +349,17 @@ int8_t Var::to_char() const
     return 0;
 }
 
-uint8_t Var::to_byte() const
+// The byte and short readings: integers and reals cut to their low bits, texts read as a number, and 0
+// for moments and null.
+int32_t Var::small_integer_get() const
 {
     switch (m_storage) {
     case VAR_STORAGE_INTEGER:
-        return static_cast<uint8_t>(m_integer);
+        return static_cast<int32_t>(m_integer);
     case VAR_STORAGE_REAL:
-        return static_cast<uint8_t>(double_to_int32(m_real));
+        return double_to_int32(m_real);
     case VAR_STORAGE_TEXT:
-        return static_cast<uint8_t>(m_text.find_int(0));
+        return m_text.find_int(0);
     case VAR_STORAGE_MOMENT:
     case VAR_STORAGE_NONE:
         break;
@@ -365,20 +367,14 @@ uint8_t Var::to_byte() const
     return 0;
 }
 
+uint8_t Var::to_byte() const
+{
+    return static_cast<uint8_t>(small_integer_get());
+}
+
 int16_t Var::to_short() const
 {
-    switch (m_storage) {
-    case VAR_STORAGE_INTEGER:
-        return static_cast<int16_t>(m_integer);
-    case VAR_STORAGE_REAL:
-        return static_cast<int16_t>(double_to_int32(m_real));
-    case VAR_STORAGE_TEXT:
-        return static_cast<int16_t>(m_text.find_int(0));
-    case VAR_STORAGE_MOMENT:
-    case VAR_STORAGE_NONE:
-        break;
-    }
-    return 0;
+    return static_cast<int16_t>(small_integer_get());
 }
 
 int32_t Var::to_int() const

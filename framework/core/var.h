@@ -168,6 +168,7 @@ public:
     [[nodiscard]] bool read_binary(ByteReader& reader);
 
 private:
+    int32_t small_integer_get() const;
     void set_integer_kind(VarKind kind, int64_t value);
     void set_real_kind(VarKind kind, double value);
     void moment_reset();

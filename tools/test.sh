@@ -9,9 +9,14 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${TEMBROLA_BUILD_DIR:-$root/build}
 bash "$root/tools/setup.sh"
 
-jobs=$(nproc)
+# TEMBROLA_JOBS caps parallel compiles and tests when several builds share the machine.
+jobs=${TEMBROLA_JOBS:-$(nproc)}
 launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  # Paths relative to the checkout, so several working copies of one tree share cached objects.
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+fi
 
 # Fuzz targets need clang; they get a build tree of their own, which the main tree's ctest runs.
 # TEMBROLA_NO_FUZZ=1 leaves them out, and TEMBROLA_BUILD_TARGETS="a b" builds only those targets:

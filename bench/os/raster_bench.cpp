@@ -3,7 +3,7 @@
 // stretch (nearest pixel against pixman's nearest filter, area averaging against pixman's
 // separable box convolution).
 
-#include "framework/os/gdi.h"
+#include "framework/os/drawing/gdi.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>

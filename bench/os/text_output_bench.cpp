@@ -1,7 +1,7 @@
 // Text output of the drawing layer against Cairo's own glyph drawing: runs of 40 glyphs in the same
 // face and size onto a 32-bit buffer, 10,000 runs per measurement.
 
-#include "framework/os/font.h"
+#include "framework/os/drawing/font.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo-ft.h>

@@ -1,7 +1,7 @@
 // The message queue against its targets: 100,000 posted messages taken and dispatched in under 0.2 s,
 // and a loop with nothing to do that blocks instead of polling, so it uses no processor time.
 
-#include "framework/os/window_system.h"
+#include "framework/os/window/window_system.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // mapped and painted, XTest input arrives as the right messages, and a second process receives our
 // broadcasts, shares the clipboard and can be found by class and caption.
 
-#include "framework/os/clipboard.h"
-#include "framework/os/window_system.h"
+#include "framework/os/window/clipboard.h"
+#include "framework/os/window/window_system.h"
 
 #include <gtest/gtest.h>
 

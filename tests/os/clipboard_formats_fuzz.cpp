@@ -1,8 +1,8 @@
 // File lists and images that other programs hand us through drags and the clipboard: DROPFILES blocks,
 // text/uri-list, BMP and PNG files are parsed from untrusted bytes and never read past their end.
 
-#include "framework/os/drop.h"
-#include "framework/os/window_system_internal.h"
+#include "framework/os/window/drop.h"
+#include "framework/os/window/window_system_internal.h"
 
 #include <cstddef>
 #include <cstdint>

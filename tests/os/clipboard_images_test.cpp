@@ -1,9 +1,9 @@
 // Clipboard images as BMP and PNG files, and file lists and bitmaps kept by the headless clipboard.
 
-#include "framework/os/clipboard.h"
-#include "framework/os/drop.h"
-#include "framework/os/window_system.h"
-#include "framework/os/window_system_internal.h"
+#include "framework/os/window/clipboard.h"
+#include "framework/os/window/drop.h"
+#include "framework/os/window/window_system.h"
+#include "framework/os/window/window_system_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Device-independent bitmaps from untrusted bytes: the header, masks, palette and pixels are all
 // read from the input, which must never be read past its end.
 
-#include "framework/os/gdi.h"
-#include "framework/os/gdi_internal.h"
+#include "framework/os/drawing/gdi.h"
+#include "framework/os/drawing/gdi_internal.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "framework/os/gdi.h"
+#include "framework/os/drawing/gdi.h"
 
 #include "tests/os/gdi_test_support.h"
 

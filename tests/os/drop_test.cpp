@@ -1,8 +1,8 @@
 // Drop targets on the headless backend: registration, which window a drag reaches, the order of the
 // calls, refusal and cancelling; the DROPFILES block and text/uri-list conversions.
 
-#include "framework/os/drop.h"
-#include "framework/os/window_system.h"
+#include "framework/os/window/drop.h"
+#include "framework/os/window/window_system.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framework/os/font.h"
+#include "framework/os/drawing/font.h"
 
 #include "tests/os/gdi_test_support.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A small in-memory drawing surface for the drawing tests: a bitmap with a context on it.
 
-#include "framework/os/gdi.h"
+#include "framework/os/drawing/gdi.h"
 
 #include <cstdint>
 

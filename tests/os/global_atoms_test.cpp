@@ -1,6 +1,6 @@
 // The global atom table: texts shared between processes under a number, counted uses, deletion.
 
-#include "framework/os/global_atoms.h"
+#include "framework/os/window/global_atoms.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framework/os/icon.h"
+#include "framework/os/drawing/icon.h"
 
 #include "tests/os/gdi_test_support.h"
 

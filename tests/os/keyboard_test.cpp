@@ -1,8 +1,8 @@
 // Keyboard translation: X key symbols to virtual keys, scan codes, US-layout characters, and the key
 // and character messages that typing produces, with their parameter bits.
 
-#include "framework/os/keyboard.h"
-#include "framework/os/window_system.h"
+#include "framework/os/window/keyboard.h"
+#include "framework/os/window/window_system.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>

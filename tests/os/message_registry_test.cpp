@@ -1,7 +1,7 @@
 // Registered names: the same number in every process, case ignored, bad names refused.
 
-#include "framework/os/message_registry.h"
-#include "framework/os/messages.h"
+#include "framework/os/window/message_registry.h"
+#include "framework/os/window/messages.h"
 
 #include <gtest/gtest.h>
 

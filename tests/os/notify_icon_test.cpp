@@ -1,7 +1,7 @@
 // Window icons and notification-area icons on the headless backend.
 
-#include "framework/os/notify_icon.h"
-#include "framework/os/window_system.h"
+#include "framework/os/window/notify_icon.h"
+#include "framework/os/window/window_system.h"
 
 #include <gtest/gtest.h>
 

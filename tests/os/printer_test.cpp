@@ -1,6 +1,6 @@
-#include "framework/os/printer.h"
+#include "framework/os/drawing/printer.h"
 
-#include "framework/os/font.h"
+#include "framework/os/drawing/font.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framework/os/region.h"
+#include "framework/os/drawing/region.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The window system on the headless backend: retrieval order, waking, sending across threads, timers,
 // paint synthesis, nested loops and WM_QUIT, creation and activation messages, mouse and keyboard input.
 
-#include "framework/os/clipboard.h"
-#include "framework/os/window_system.h"
+#include "framework/os/window/clipboard.h"
+#include "framework/os/window/window_system.h"
 
 #include <gtest/gtest.h>
 

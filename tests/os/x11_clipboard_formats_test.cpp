@@ -1,10 +1,10 @@
 // File lists and bitmaps on the X clipboard, with a second process that speaks plain Xlib: it reads
 // what we offer (text/uri-list, image/bmp, image/png) and offers what other programs offer.
 
-#include "framework/os/clipboard.h"
-#include "framework/os/drop.h"
-#include "framework/os/window_system.h"
-#include "framework/os/window_system_internal.h"
+#include "framework/os/window/clipboard.h"
+#include "framework/os/window/drop.h"
+#include "framework/os/window/window_system.h"
+#include "framework/os/window/window_system_internal.h"
 
 #include <gtest/gtest.h>
 

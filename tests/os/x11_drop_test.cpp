@@ -1,8 +1,8 @@
 // Drops from another program under the X server the test command starts: a second process speaks XDND
 // as a drag source to our window, which receives the file list, the text and the pointer position.
 
-#include "framework/os/drop.h"
-#include "framework/os/window_system.h"
+#include "framework/os/window/drop.h"
+#include "framework/os/window/window_system.h"
 
 #include <gtest/gtest.h>
 

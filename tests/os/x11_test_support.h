@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/os/window_system.h"
+#include "framework/os/window/window_system.h"
 
 namespace x11_test {
 

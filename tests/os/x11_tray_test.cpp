@@ -2,8 +2,8 @@
 // the tray manager: it owns the tray selection, embeds the icon window it is asked to dock and reports
 // what it saw.
 
-#include "framework/os/notify_icon.h"
-#include "framework/os/window_system.h"
+#include "framework/os/window/notify_icon.h"
+#include "framework/os/window/window_system.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,229 @@
+// Printing to PDF through Cairo. A page's pixels are drawn by the raster code into a white page
+// bitmap, its text into a Cairo recording surface; ending the page writes the inked bounding box of
+// the pixels as an image and then replays the recording on top, which keeps the text as text.
+
+#include "framework/os/drawing/printer.h"
+#include "framework/os/utf.h"
+
+#include "framework/os/drawing/gdi_internal.h"
+
+#include <cairo-pdf.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+extern char** environ;
+
+namespace os {
+
+using namespace gdi;
+
+namespace gdi {
+
+struct PrintJob {
+    PrinterSetup setup;
+    cairo_surface_t* pdf = nullptr;
+    cairo_t* pdf_cr = nullptr;
+    cairo_surface_t* recording = nullptr;
+    bool page_open = false;
+    int pages = 0;
+
+    ~PrintJob() { close(); }
+    void close()
+    {
+        if (recording)
+            cairo_surface_destroy(recording);
+        recording = nullptr;
+        if (pdf_cr)
+            cairo_destroy(pdf_cr);
+        pdf_cr = nullptr;
+        if (pdf)
+            cairo_surface_destroy(pdf);
+        pdf = nullptr;
+    }
+};
+
+} // namespace gdi
+
+namespace {
+
+Dc* printer_find(DeviceContextHandle handle)
+{
+    Dc* dc = dc_find(handle);
+    return dc && dc->kind == DcKind::Printer && dc->job ? dc : nullptr;
+}
+
+void page_discard(Dc& dc)
+{
+    if (dc.vector)
+        cairo_destroy(dc.vector);
+    dc.vector = nullptr;
+    if (dc.job->recording)
+        cairo_surface_destroy(dc.job->recording);
+    dc.job->recording = nullptr;
+    dc.state.bitmap.reset();
+    dc.job->page_open = false;
+}
+
+} // namespace
+
+DeviceContextHandle printer_dc_create(PrinterSetup const& setup)
+{
+    if (setup.pdf_path.empty() || setup.dpi < 36 || setup.dpi > 1200 || setup.page_width_inches <= 0 ||
+        setup.page_height_inches <= 0 || setup.page_width_inches > 50 || setup.page_height_inches > 50)
+        return DeviceContextHandle{};
+    DeviceContextHandle screen = dc_create_screen();
+    Dc* dc = dc_find(screen);
+    dc->kind = DcKind::Printer;
+    dc->dpi_x = dc->dpi_y = setup.dpi;
+    dc->page_width = int(setup.page_width_inches * setup.dpi + 0.5);
+    dc->page_height = int(setup.page_height_inches * setup.dpi + 0.5);
+    dc->offset_x = dc->offset_y = std::max(0, int(setup.unprintable_inches * setup.dpi + 0.5));
+    dc->job = std::make_shared<PrintJob>();
+    dc->job->setup = setup;
+    return screen;
+}
+
+int print_doc_start(DeviceContextHandle handle, std::u16string const& document_name)
+{
+    Dc* dc = printer_find(handle);
+    if (!dc || dc->job->pdf)
+        return 0;
+    PrinterSetup const& s = dc->job->setup;
+    cairo_surface_t* pdf = cairo_pdf_surface_create(s.pdf_path.c_str(), s.page_width_inches * 72, s.page_height_inches * 72);
+    if (cairo_surface_status(pdf) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(pdf);
+        return 0;
+    }
+    if (!document_name.empty())
+        cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_TITLE, utf16_to_utf8(document_name).c_str());
+    dc->job->pdf = pdf;
+    dc->job->pdf_cr = cairo_create(pdf);
+    dc->job->pages = 0;
+    return 1;
+}
+
+int print_page_start(DeviceContextHandle handle)
+{
+    Dc* dc = printer_find(handle);
+    if (!dc || !dc->job->pdf || dc->job->page_open)
+        return 0;
+    auto page = std::make_shared<BitmapObject>();
+    page->width = dc->page_width;
+    page->height = dc->page_height;
+    page->pixels.assign(std::size_t(page->width) * std::size_t(page->height), 0x00FFFFFF);
+    dc->state.bitmap = page;
+    cairo_rectangle_t const extents{0, 0, double(page->width), double(page->height)};
+    dc->job->recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+    dc->vector = cairo_create(dc->job->recording);
+    dc->job->page_open = true;
+    return 1;
+}
+
+int print_page_end(DeviceContextHandle handle)
+{
+    Dc* dc = printer_find(handle);
+    if (!dc || !dc->job->page_open)
+        return 0;
+    BitmapObject& page = *dc->state.bitmap;
+    // The inked part of the page's pixels.
+    int top = page.height, bottom = -1, left = page.width, right = -1;
+    for (int y = 0; y < page.height; ++y) {
+        std::uint32_t const* row = page.row(y);
+        for (int x = 0; x < page.width; ++x)
+            if ((row[x] & 0xFFFFFF) != 0xFFFFFF) {
+                top = std::min(top, y);
+                bottom = y;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    }
+    cairo_t* cr = dc->job->pdf_cr;
+    cairo_save(cr);
+    cairo_scale(cr, 72.0 / dc->dpi_x, 72.0 / dc->dpi_y);
+    if (bottom >= 0) {
+        int const w = right - left + 1, h = bottom - top + 1;
+        cairo_surface_t* image = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(page.row(top) + left), CAIRO_FORMAT_RGB24, w, h, page.width * 4);
+        cairo_set_source_surface(cr, image, left, top);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_paint(cr);
+        cairo_surface_destroy(image);
+    }
+    cairo_destroy(dc->vector);
+    dc->vector = nullptr;
+    cairo_set_source_surface(cr, dc->job->recording, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_show_page(cr);
+    ++dc->job->pages;
+    page_discard(*dc);
+    return cairo_status(cr) == CAIRO_STATUS_SUCCESS ? 1 : 0;
+}
+
+int print_doc_end(DeviceContextHandle handle)
+{
+    Dc* dc = printer_find(handle);
+    if (!dc || !dc->job->pdf)
+        return 0;
+    if (dc->job->page_open)
+        print_page_end(handle);
+    cairo_surface_finish(dc->job->pdf);
+    bool const ok = cairo_surface_status(dc->job->pdf) == CAIRO_STATUS_SUCCESS && dc->job->pages > 0;
+    dc->job->close();
+    return ok ? 1 : 0;
+}
+
+int print_doc_abort(DeviceContextHandle handle)
+{
+    Dc* dc = printer_find(handle);
+    if (!dc || !dc->job->pdf)
+        return 0;
+    if (dc->job->page_open)
+        page_discard(*dc);
+    cairo_surface_finish(dc->job->pdf);
+    dc->job->close();
+    std::remove(dc->job->setup.pdf_path.c_str());
+    return 1;
+}
+
+bool print_file_submit(std::string const& pdf_path, std::string const& printer_name, std::string* error)
+{
+    auto fail = [&](std::string const& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (pdf_path.empty())
+        return fail("no file");
+    std::vector<std::string> args = {"lp"};
+    if (!printer_name.empty()) {
+        args.push_back("-d");
+        args.push_back(printer_name);
+    }
+    args.push_back("--"); // the file name is never taken for an option
+    args.push_back(pdf_path);
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int const rc = posix_spawnp(&pid, "lp", nullptr, nullptr, argv.data(), environ);
+    if (rc != 0)
+        return fail(std::string("lp cannot be started: ") + std::strerror(rc));
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return fail(std::string("lp did not finish: ") + std::strerror(errno));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return fail("lp reported failure");
+    return true;
+}
+
+} // namespace os

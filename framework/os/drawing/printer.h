@@ -1,0 +1,37 @@
+#pragma once
+// A printer device that renders pages to a PDF file.
+//
+// The printer context has a page of `dpi` pixels per inch with an unprintable margin on every side.
+// Each page is drawn like any other context (shapes, fills and bitmaps into a white page of pixels);
+// text goes into the PDF as text, so the document stays searchable and its text can be extracted.
+// When the page ends, the inked part of its pixels and then its text are written to the PDF page.
+
+#include "framework/os/drawing/gdi.h"
+
+#include <string>
+
+namespace os {
+
+struct PrinterSetup {
+    std::string pdf_path; // where the document is written (UTF-8)
+    double page_width_inches = 8.5;
+    double page_height_inches = 11.0;
+    int dpi = 300;
+    double unprintable_inches = 0.25;
+};
+
+DeviceContextHandle printer_dc_create(PrinterSetup const& setup);
+
+// Each returns a positive value on success and 0 on failure, as the print spooler's calls do.
+int print_doc_start(DeviceContextHandle dc, std::u16string const& document_name);
+int print_page_start(DeviceContextHandle dc);
+int print_page_end(DeviceContextHandle dc);
+int print_doc_end(DeviceContextHandle dc);
+int print_doc_abort(DeviceContextHandle dc); // the partly written file is removed
+
+// Hands a finished PDF to the print system with `lp` (CUPS), started with an argument vector, to the
+// named printer or, for an empty name, the default one. False when lp cannot be started or reports
+// failure; `error` (may be null) then gets a short reason.
+bool print_file_submit(std::string const& pdf_path, std::string const& printer_name, std::string* error = nullptr);
+
+} // namespace os

@@ -1,0 +1,810 @@
+// Raster operations: pattern fills, blits, stretching, alpha blending and gradients, computed on
+// the pixels of the context's bitmap.
+//
+// Every operation clips to the context's effective clip (its clip region within the bitmap) and
+// works box by box over that region. Ternary raster codes are evaluated as the truth table they are
+// (bits 16-23 of the code over pattern, source and destination); the common ones take a fast path
+// with the same result.
+
+#include "framework/os/drawing/gdi_internal.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace os {
+
+using namespace gdi;
+
+namespace gdi {
+
+std::uint32_t rop3_apply(std::uint8_t code, std::uint32_t p, std::uint32_t s, std::uint32_t d)
+{
+    switch (code) {
+    case 0x00: return 0;
+    case 0xFF: return 0xFFFFFFFF;
+    case 0xCC: return s;
+    case 0xF0: return p;
+    case 0xAA: return d;
+    case 0x88: return s & d;
+    case 0xEE: return s | d;
+    case 0x66: return s ^ d;
+    case 0x5A: return p ^ d;
+    case 0x55: return ~d;
+    case 0x33: return ~s;
+    case 0xC0: return p & s;
+    case 0xFC: return p | s;
+    case 0xBB: return ~s | d;
+    case 0x44: return s & ~d;
+    case 0x11: return ~(s | d);
+    default: break;
+    }
+    std::uint32_t r = 0;
+    for (int i = 0; i < 8; ++i)
+        if ((code >> i) & 1)
+            r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+    return r;
+}
+
+std::uint8_t rop3_from_rop2(int rop2)
+{
+    // A binary code r has the truth table r - 1 over (pen << 1 | destination); the ternary table
+    // repeats it for both source values.
+    int const table = std::clamp(rop2, 1, 16) - 1;
+    std::uint8_t code = 0;
+    for (int i = 0; i < 8; ++i) {
+        int const p = (i >> 2) & 1, d = i & 1;
+        if ((table >> (p * 2 + d)) & 1)
+            code |= std::uint8_t(1 << i);
+    }
+    return code;
+}
+
+} // namespace gdi
+
+namespace {
+
+bool uses_pattern(std::uint8_t code) { return ((code >> 4) & 0x0F) != (code & 0x0F); }
+bool uses_source(std::uint8_t code) { return ((code >> 2) & 0x33) != (code & 0x33); }
+
+std::uint32_t mono_of(std::uint32_t px)
+{
+    int const r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+    return (r * 30 + g * 59 + b * 11) >= 12800 ? 0xFFFFFF : 0;
+}
+
+// The 8 x 8 hatch patterns, one byte per row, bit 7 for the leftmost column.
+constexpr std::uint8_t HATCHES[6][8] = {
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF}, // HS_HORIZONTAL
+    {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01}, // HS_VERTICAL
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}, // HS_FDIAGONAL: top left to bottom right
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, // HS_BDIAGONAL: bottom left to top right
+    {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0xFF}, // HS_CROSS
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}, // HS_DIAGCROSS
+};
+
+int modulo(int a, int m)
+{
+    int r = a % m;
+    return r < 0 ? r + m : r;
+}
+
+// One row of brush pixels for device row y, columns x0..x0+n-1. `skip` marks the pixels a hatch
+// brush leaves alone on a transparent background. Returns false for a null brush.
+bool brush_row(BrushObject const& brush, DcState const& state, bool mono, int y, int x0, int n, std::uint32_t* out,
+               std::uint8_t* skip)
+{
+    std::fill_n(skip, n, 0);
+    switch (brush.style) {
+    case BS_SOLID: {
+        std::uint32_t p = pixel_of(brush.color);
+        if (mono)
+            p = mono_of(p);
+        std::fill_n(out, n, p);
+        return true;
+    }
+    case BS_HATCHED: {
+        std::uint8_t const bits = HATCHES[brush.hatch][modulo(y - state.brush_origin.y, 8)];
+        std::uint32_t on = pixel_of(brush.color), off = pixel_of(state.bk_color);
+        if (mono) {
+            on = mono_of(on);
+            off = mono_of(off);
+        }
+        bool const opaque = state.bk_mode == OPAQUE;
+        for (int i = 0; i < n; ++i) {
+            bool const set = (bits >> (7 - modulo(x0 + i - state.brush_origin.x, 8))) & 1;
+            out[i] = set ? on : off;
+            skip[i] = !set && !opaque;
+        }
+        return true;
+    }
+    case BS_DIBPATTERNPT:
+    case BS_PATTERN: {
+        if (brush.pattern.empty())
+            return false;
+        int const w = brush.pattern_width, h = brush.pattern_height;
+        std::uint32_t const* row = brush.pattern.data() + std::size_t(modulo(y - state.brush_origin.y, h)) * std::size_t(w);
+        int px = modulo(x0 - state.brush_origin.x, w);
+        // One period, then doubling copies of what is already written.
+        int const first = std::min(n, w);
+        for (int i = 0; i < first; ++i) {
+            out[i] = mono ? mono_of(row[px]) : row[px];
+            if (++px == w)
+                px = 0;
+        }
+        for (int done = first; done < n;) {
+            int const chunk = std::min(done, n - done);
+            std::memcpy(out + done, out, std::size_t(chunk) * 4);
+            done += chunk;
+        }
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool brush_is_null(BrushObject const* b) { return !b || b->style == BS_NULL; }
+
+// The source pixel as the destination sees it: monochrome bitmaps turn into the destination's text
+// (black) and background (white) colours, colour pixels into monochrome by the source's background.
+struct SourceConversion {
+    enum class Mode { None, MonoToColor, ColorToMono } mode = Mode::None;
+    std::uint32_t white = 0, black = 0, key = 0;
+    std::uint32_t operator()(std::uint32_t s) const
+    {
+        switch (mode) {
+        case Mode::None: return s;
+        case Mode::MonoToColor: return (s & 0xFFFFFF) ? white : black;
+        case Mode::ColorToMono: return (s & 0xFFFFFF) == key ? 0xFFFFFF : 0;
+        }
+        return s;
+    }
+};
+
+SourceConversion conversion_for(Dc const& dst, Surface const& src, Dc const* src_dc)
+{
+    SourceConversion c;
+    bool const dst_mono = dst.state.bitmap && dst.state.bitmap->bits == 1;
+    if (src.bits == 1 && !dst_mono) {
+        c.mode = SourceConversion::Mode::MonoToColor;
+        c.white = pixel_of(dst.state.bk_color);
+        c.black = pixel_of(dst.state.text_color);
+    } else if (src.bits != 1 && dst_mono) {
+        c.mode = SourceConversion::Mode::ColorToMono;
+        c.key = pixel_of(src_dc ? src_dc->state.bk_color : 0xFFFFFF);
+    }
+    return c;
+}
+
+// Same-size transfer of `src` (at sx, sy) onto the device rectangle `to` of the destination.
+void blit_core(Dc& dst, Rect const& to, Surface const& src, int sx, int sy, std::uint8_t code, Dc const* src_dc)
+{
+    Surface d = dst.surface_get();
+    if (!d.pixels || to.is_empty())
+        return;
+    // Only destination pixels whose source lies inside the source surface are drawn.
+    Rect const source_area{to.left + (0 - sx), to.top + (0 - sy), to.left + (src.width - sx), to.top + (src.height - sy)};
+    Region area(to);
+    if (uses_source(code))
+        area.intersect(source_area);
+    area.combine(area, dst.clip_effective(), RGN_AND);
+    if (area.is_empty())
+        return;
+    SourceConversion const convert = uses_source(code) ? conversion_for(dst, src, src_dc) : SourceConversion{};
+    bool const need_pattern = uses_pattern(code);
+    BrushObject const* brush = dst.state.brush.get();
+    if (need_pattern && brush_is_null(brush))
+        return;
+    bool const dst_mono = d.bits == 1;
+    int const dx = sx - to.left, dy = sy - to.top;
+    bool const same = src.pixels == d.pixels;
+    std::vector<std::uint32_t> pattern, source_row;
+    std::vector<std::uint8_t> skip;
+    for (Rect const& box : area.rects_get()) {
+        int const w = box.width();
+        pattern.resize(std::size_t(w));
+        skip.resize(std::size_t(w));
+        source_row.resize(std::size_t(w));
+        bool const upward = same && dy < 0;
+        for (int i = 0; i < box.height(); ++i) {
+            int const y = upward ? box.bottom - 1 - i : box.top + i;
+            std::uint32_t* out = d.row(y) + box.left;
+            std::uint32_t const* in = uses_source(code) ? src.row(y + dy) + box.left + dx : nullptr;
+            if (code == 0xCC && convert.mode == SourceConversion::Mode::None) {
+                std::memmove(out, in, std::size_t(w) * 4);
+                continue;
+            }
+            if (in) {
+                for (int x = 0; x < w; ++x)
+                    source_row[std::size_t(x)] = convert(in[x]);
+            }
+            if (need_pattern)
+                brush_row(*brush, dst.state, dst_mono, y, box.left, w, pattern.data(), skip.data());
+            for (int x = 0; x < w; ++x) {
+                if (need_pattern && skip[std::size_t(x)])
+                    continue;
+                std::uint32_t r = rop3_apply(code, need_pattern ? pattern[std::size_t(x)] : 0,
+                                             in ? source_row[std::size_t(x)] : 0, out[x]);
+                out[x] = dst_mono ? ((r & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFF : 0) : r;
+            }
+        }
+    }
+}
+
+// Separable area-averaging weights of one direction: for each destination index the first source
+// index and weights in 1/256 that add up to 256.
+struct Taps {
+    std::vector<int> first;
+    std::vector<int> count;
+    std::vector<std::uint32_t> weights; // count[i] entries per destination index, in order
+    std::vector<std::size_t> offset;
+};
+
+Taps taps_make(int src, int dst, int d0, int d1)
+{
+    Taps t;
+    std::size_t const n = std::size_t(d1 - d0);
+    t.first.resize(n);
+    t.count.resize(n);
+    t.offset.resize(n);
+    double const scale = double(src) / dst;
+    for (int i = d0; i < d1; ++i) {
+        double a = i * scale, b = (i + 1) * scale;
+        if (scale < 1) {
+            // Enlarging: a one-pixel-wide window centred on the destination pixel's centre in the
+            // source, so that neighbouring source pixels blend linearly.
+            double const c = (i + 0.5) * scale;
+            a = std::max(0.0, c - 0.5);
+            b = std::min(double(src), c + 0.5);
+            if (b <= a) {
+                a = std::min(a, double(src) - 1);
+                b = a + 1;
+            }
+        }
+        int const s0 = std::min(src - 1, int(std::floor(a))), s1 = std::max(s0, std::min(src - 1, int(std::ceil(b)) - 1));
+        t.first[std::size_t(i - d0)] = s0;
+        t.offset[std::size_t(i - d0)] = t.weights.size();
+        double const total = b - a;
+        std::uint32_t used = 0;
+        for (int s = s0; s <= s1; ++s) {
+            double const cover = std::min(b, double(s + 1)) - std::max(a, double(s));
+            std::uint32_t w = std::min<std::uint32_t>(256 - used, std::uint32_t(std::lround(cover / total * 256)));
+            if (s == s1)
+                w = 256 - used;
+            used += w;
+            t.weights.push_back(w);
+        }
+        t.count[std::size_t(i - d0)] = s1 - s0 + 1;
+    }
+    return t;
+}
+
+// The source rectangle scaled to w x h by area averaging (all four channels), computed for the
+// destination window `part` only (coordinates relative to the w x h result).
+std::vector<std::uint32_t> halftone_scale(Surface const& src, Rect const& from, int w, int h, Rect const& part)
+{
+    Taps const tx = taps_make(from.width(), w, part.left, part.right);
+    Taps const ty = taps_make(from.height(), h, part.top, part.bottom);
+    int const sw = from.width();
+    int const pw = part.width(), ph = part.height();
+    std::vector<std::uint32_t> out(std::size_t(pw) * std::size_t(ph));
+    // The vertical pass sums each channel byte times a weight below 256 (weights add up to 256),
+    // which never leaves 16 bits.
+    std::vector<std::uint16_t> column(std::size_t(sw) * 4);
+    std::vector<std::uint8_t> bytes_row(std::size_t(sw) * 4);
+    for (int j = 0; j < ph; ++j) {
+        std::fill(column.begin(), column.end(), 0);
+        std::uint16_t* acc = column.data();
+        for (int k = 0; k < ty.count[std::size_t(j)]; ++k) {
+            std::uint16_t const wy = std::uint16_t(ty.weights[ty.offset[std::size_t(j)] + std::size_t(k)]);
+            if (!wy)
+                continue;
+            auto const* bytes = reinterpret_cast<std::uint8_t const*>(src.row(from.top + ty.first[std::size_t(j)] + k) + from.left);
+            for (int x = 0; x < sw * 4; ++x)
+                acc[x] = std::uint16_t(acc[x] + std::uint16_t(bytes[x] * wy));
+        }
+        // Both passes keep 8 bits per channel between them, so each is a 16-bit multiply-add.
+        for (std::size_t k = 0; k < bytes_row.size(); ++k)
+            bytes_row[k] = std::uint8_t((acc[k] + 128) >> 8);
+        auto* o = reinterpret_cast<std::uint8_t*>(out.data() + std::size_t(j) * std::size_t(pw));
+        for (int i = 0; i < pw; ++i, o += 4) {
+            std::uint16_t c[4] = {};
+            std::uint32_t const* wx = tx.weights.data() + tx.offset[std::size_t(i)];
+            std::uint8_t const* col = bytes_row.data() + std::size_t(tx.first[std::size_t(i)]) * 4;
+            for (int k = 0; k < tx.count[std::size_t(i)]; ++k, col += 4) {
+                std::uint16_t const wk = std::uint16_t(wx[k]);
+                for (int ch = 0; ch < 4; ++ch)
+                    c[ch] = std::uint16_t(c[ch] + col[ch] * wk);
+            }
+            for (int ch = 0; ch < 4; ++ch)
+                o[ch] = std::uint8_t((c[ch] + 128) >> 8);
+        }
+    }
+    return out;
+}
+
+// Scales the source rectangle `from` onto the device rectangle `to`; a negative extent in either
+// mirrors that direction.
+void stretch_core(Dc& dst, int x, int y, int w, int h, Surface const& src, Rect from, bool mirror_x, bool mirror_y,
+                  std::uint8_t code, Dc const* src_dc)
+{
+    if (w <= 0 || h <= 0 || from.is_empty())
+        return;
+    // Source pixels outside the surface are cut away with the matching destination part.
+    if (from.left < 0 || from.top < 0 || from.right > src.width || from.bottom > src.height) {
+        Rect const c{std::max(from.left, 0), std::max(from.top, 0), std::min(from.right, src.width),
+                     std::min(from.bottom, src.height)};
+        if (c.is_empty())
+            return;
+        double const kx = double(w) / from.width(), ky = double(h) / from.height();
+        int nl = int(std::lround((c.left - from.left) * kx)), nr = int(std::lround((c.right - from.left) * kx));
+        int nt = int(std::lround((c.top - from.top) * ky)), nb = int(std::lround((c.bottom - from.top) * ky));
+        if (mirror_x) {
+            int const l = w - nr, r = w - nl;
+            nl = l;
+            nr = r;
+        }
+        if (mirror_y) {
+            int const t = h - nb, b = h - nt;
+            nt = t;
+            nb = b;
+        }
+        x += nl;
+        y += nt;
+        w = nr - nl;
+        h = nb - nt;
+        from = c;
+        if (w <= 0 || h <= 0)
+            return;
+    }
+    // Only the destination pixels inside the clip are computed.
+    Region area(Rect{x, y, x + w, y + h});
+    area.combine(area, dst.clip_effective(), RGN_AND);
+    if (area.is_empty())
+        return;
+    Rect const visible = area.bounds_get();
+    // The visible window in the unmirrored result's coordinates.
+    Rect part{visible.left - x, visible.top - y, visible.right - x, visible.bottom - y};
+    if (mirror_x)
+        part = {w - part.right, part.top, w - part.left, part.bottom};
+    if (mirror_y)
+        part = {part.left, h - part.bottom, part.right, h - part.top};
+    auto source_column = [&](int i) { return from.left + int((std::int64_t(2 * std::int64_t(i) + 1) * from.width()) / (2 * std::int64_t(w))); };
+    auto source_row = [&](int j) { return from.top + int((std::int64_t(2 * std::int64_t(j) + 1) * from.height()) / (2 * std::int64_t(h))); };
+    bool const halftone = dst.state.stretch_mode == HALFTONE && src.bits != 1;
+    if (halftone || mirror_x || mirror_y || code != 0xCC) {
+        int const pw = part.width(), ph = part.height();
+        std::vector<std::uint32_t> scaled;
+        if (halftone) {
+            scaled = halftone_scale(src, from, w, h, part);
+        } else {
+            scaled.resize(std::size_t(pw) * std::size_t(ph));
+            for (int j = 0; j < ph; ++j) {
+                std::uint32_t const* in = src.row(source_row(part.top + j));
+                std::uint32_t* out = scaled.data() + std::size_t(j) * std::size_t(pw);
+                for (int i = 0; i < pw; ++i)
+                    out[i] = in[source_column(part.left + i)];
+            }
+        }
+        if (mirror_x)
+            for (int j = 0; j < ph; ++j)
+                std::reverse(scaled.begin() + std::ptrdiff_t(j) * pw, scaled.begin() + std::ptrdiff_t(j + 1) * pw);
+        if (mirror_y)
+            for (int j = 0; j < ph / 2; ++j)
+                std::swap_ranges(scaled.begin() + std::ptrdiff_t(j) * pw, scaled.begin() + std::ptrdiff_t(j + 1) * pw,
+                                 scaled.begin() + std::ptrdiff_t(ph - 1 - j) * pw);
+        Surface s{scaled.data(), pw, ph, pw, src.bits};
+        blit_core(dst, visible, s, 0, 0, code, src_dc);
+        return;
+    }
+    // Nearest pixel straight into the destination.
+    Surface d = dst.surface_get();
+    SourceConversion const convert = conversion_for(dst, src, src_dc);
+    std::vector<int> column(static_cast<std::size_t>(visible.width()));
+    for (int i = 0; i < visible.width(); ++i)
+        column[std::size_t(i)] = source_column(visible.left - x + i);
+    for (Rect const& box : area.rects_get()) {
+        int const* cols = column.data() + (box.left - visible.left);
+        int const n = box.width();
+        for (int yy = box.top; yy < box.bottom; ++yy) {
+            std::uint32_t const* in = src.row(source_row(yy - y));
+            std::uint32_t* out = d.row(yy) + box.left;
+            if (convert.mode == SourceConversion::Mode::None)
+                for (int i = 0; i < n; ++i)
+                    out[i] = in[cols[i]];
+            else
+                for (int i = 0; i < n; ++i)
+                    out[i] = convert(in[cols[i]]);
+        }
+    }
+}
+
+Surface source_surface(Dc* src)
+{
+    if (!src)
+        return {};
+    return src->surface_get();
+}
+
+} // namespace
+
+namespace gdi {
+
+void area_paint(Dc& dc, Region const& area, BrushObject const* brush, std::uint8_t code)
+{
+    Surface d = dc.surface_get();
+    if (!d.pixels)
+        return;
+    bool const need_pattern = uses_pattern(code);
+    if (need_pattern && brush_is_null(brush))
+        return;
+    Region r;
+    r.combine(area, dc.clip_effective(), RGN_AND);
+    if (r.is_empty())
+        return;
+    bool const mono = d.bits == 1;
+    std::vector<std::uint32_t> pattern;
+    std::vector<std::uint8_t> skip;
+    for (Rect const& box : r.rects_get()) {
+        int const w = box.width();
+        if ((code == 0xF0 && brush->style == BS_SOLID) || code == 0x00 || code == 0xFF) {
+            std::uint32_t v = code == 0x00 ? 0 : code == 0xFF ? (mono ? 0xFFFFFF : 0xFFFFFFFF) : pixel_of(brush->color);
+            if (mono && code == 0xF0)
+                v = mono_of(v);
+            for (int y = box.top; y < box.bottom; ++y)
+                std::fill_n(d.row(y) + box.left, w, v);
+            continue;
+        }
+        pattern.resize(std::size_t(w));
+        skip.resize(std::size_t(w));
+        bool const plain_copy = code == 0xF0 && (brush->style != BS_HATCHED || dc.state.bk_mode == OPAQUE);
+        for (int y = box.top; y < box.bottom; ++y) {
+            std::uint32_t* out = d.row(y) + box.left;
+            if (plain_copy) {
+                brush_row(*brush, dc.state, mono, y, box.left, w, out, skip.data());
+                continue;
+            }
+            if (need_pattern)
+                brush_row(*brush, dc.state, mono, y, box.left, w, pattern.data(), skip.data());
+            for (int x = 0; x < w; ++x) {
+                if (need_pattern && skip[std::size_t(x)])
+                    continue;
+                std::uint32_t r2 = rop3_apply(code, need_pattern ? pattern[std::size_t(x)] : 0, 0, out[x]);
+                out[x] = mono ? ((r2 & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFF : 0) : r2;
+            }
+        }
+    }
+}
+
+} // namespace gdi
+
+bool fill_rect(DeviceContextHandle handle, Rect const& rect, BrushHandle brush)
+{
+    Dc* dc = dc_find(handle);
+    auto b = object_find_as<BrushObject>(handle_value(brush), Kind::Brush);
+    if (!dc || !b || rect.is_empty())
+        return false;
+    area_paint(*dc, Region(dc->rect_to_device(rect)), b.get(), 0xF0);
+    return true;
+}
+
+namespace {
+
+Region region_to_device(Dc const& dc, Region const& logical)
+{
+    if (!dc.is_scaled()) {
+        Region r(logical);
+        r.offset(dc.to_device_x(0), dc.to_device_y(0));
+        return r;
+    }
+    std::vector<Rect> rects = logical.rects_get();
+    for (Rect& r : rects)
+        r = dc.rect_to_device(r);
+    return Region::from_rects(rects.data(), rects.size());
+}
+
+} // namespace
+
+bool region_fill(DeviceContextHandle handle, Region const& region, BrushHandle brush)
+{
+    Dc* dc = dc_find(handle);
+    auto b = object_find_as<BrushObject>(handle_value(brush), Kind::Brush);
+    if (!dc || !b)
+        return false;
+    area_paint(*dc, region_to_device(*dc, region), b.get(), 0xF0);
+    return true;
+}
+
+bool region_paint(DeviceContextHandle handle, Region const& region)
+{
+    Dc* dc = dc_find(handle);
+    if (!dc)
+        return false;
+    area_paint(*dc, region_to_device(*dc, region), dc->state.brush.get(), rop3_from_rop2(dc->state.rop2));
+    return true;
+}
+
+bool region_invert(DeviceContextHandle handle, Region const& region)
+{
+    Dc* dc = dc_find(handle);
+    if (!dc)
+        return false;
+    area_paint(*dc, region_to_device(*dc, region), nullptr, 0x55);
+    return true;
+}
+
+bool region_frame(DeviceContextHandle handle, Region const& region, BrushHandle brush, int width, int height)
+{
+    Dc* dc = dc_find(handle);
+    auto b = object_find_as<BrushObject>(handle_value(brush), Kind::Brush);
+    if (!dc || !b || width <= 0 || height <= 0)
+        return false;
+    // The frame is the region less the region shrunk by the width and height: a pixel stays inside
+    // the shrunk region only when the whole (2w+1) x (2h+1) block around it is inside. Shrinking by a
+    // block is shrinking by a row of 2w+1 pixels and then by a column of 2h+1.
+    Region const device = region_to_device(*dc, region);
+    int const w = std::max(1, int(std::lround(width * std::abs(dc->scale_x()))));
+    int const h = std::max(1, int(std::lround(height * std::abs(dc->scale_y()))));
+    Region across(device);
+    for (int dx = -w; dx <= w; ++dx) {
+        Region moved(device);
+        moved.offset(dx, 0);
+        across.combine(across, moved, RGN_AND);
+    }
+    Region inner(across);
+    for (int dy = -h; dy <= h; ++dy) {
+        Region moved(across);
+        moved.offset(0, dy);
+        inner.combine(inner, moved, RGN_AND);
+    }
+    Region frame;
+    frame.combine(device, inner, RGN_DIFF);
+    area_paint(*dc, frame, b.get(), 0xF0);
+    return true;
+}
+
+bool pat_blt(DeviceContextHandle handle, int x, int y, int width, int height, std::uint32_t rop)
+{
+    Dc* dc = dc_find(handle);
+    if (!dc)
+        return false;
+    std::uint8_t const code = std::uint8_t(rop >> 16);
+    if (uses_source(code))
+        return false;
+    Rect const r = dc->rect_to_device({x, y, x + width, y + height});
+    area_paint(*dc, Region(r), dc->state.brush.get(), code);
+    return true;
+}
+
+bool bit_blt(DeviceContextHandle handle, int x, int y, int width, int height, DeviceContextHandle source, int source_x,
+             int source_y, std::uint32_t rop)
+{
+    Dc* dc = dc_find(handle);
+    if (!dc)
+        return false;
+    std::uint8_t const code = std::uint8_t(rop >> 16);
+    if (!uses_source(code))
+        return pat_blt(handle, x, y, width, height, rop);
+    Dc* src = dc_find(source);
+    if (!src)
+        return false;
+    Rect const to = dc->rect_to_device({x, y, x + width, y + height});
+    Rect const from = src->rect_to_device({source_x, source_y, source_x + width, source_y + height});
+    Surface const s = source_surface(src);
+    if (!s.pixels)
+        return false;
+    if (to.width() == from.width() && to.height() == from.height()) {
+        blit_core(*dc, to, s, from.left, from.top, code, src);
+        return true;
+    }
+    stretch_core(*dc, to.left, to.top, to.width(), to.height(), s, from, false, false, code, src);
+    return true;
+}
+
+bool stretch_blt(DeviceContextHandle handle, int x, int y, int width, int height, DeviceContextHandle source,
+                 int source_x, int source_y, int source_width, int source_height, std::uint32_t rop)
+{
+    Dc* dc = dc_find(handle);
+    Dc* src = dc_find(source);
+    if (!dc || !src)
+        return false;
+    std::uint8_t const code = std::uint8_t(rop >> 16);
+    Point p0 = dc->to_device({x, y}), p1 = dc->to_device({x + width, y + height});
+    Point q0 = src->to_device({source_x, source_y}), q1 = src->to_device({source_x + source_width, source_y + source_height});
+    bool const mirror_x = (p1.x < p0.x) != (q1.x < q0.x);
+    bool const mirror_y = (p1.y < p0.y) != (q1.y < q0.y);
+    Rect const to{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::max(p0.x, p1.x), std::max(p0.y, p1.y)};
+    Rect const from{std::min(q0.x, q1.x), std::min(q0.y, q1.y), std::max(q0.x, q1.x), std::max(q0.y, q1.y)};
+    Surface const s = source_surface(src);
+    if (!s.pixels || to.is_empty() || from.is_empty())
+        return false;
+    if (!mirror_x && !mirror_y && to.width() == from.width() && to.height() == from.height()) {
+        blit_core(*dc, to, s, from.left, from.top, code, src);
+        return true;
+    }
+    stretch_core(*dc, to.left, to.top, to.width(), to.height(), s, from, mirror_x, mirror_y, code, src);
+    return true;
+}
+
+int dib_stretch(DeviceContextHandle handle, int x, int y, int width, int height, int source_x, int source_y,
+                int source_width, int source_height, void const* pixels, std::size_t pixels_length, void const* info,
+                std::size_t info_length, std::uint32_t rop)
+{
+    Dc* dc = dc_find(handle);
+    DibFormat f;
+    std::vector<std::uint8_t> expanded;
+    if (!dc || !pixels || !info || !dib_format_parse(info, info_length, f, true) || source_width == 0 || source_height == 0)
+        return 0;
+    if (dib_rle_expand(f, pixels, pixels_length, expanded)) {
+        pixels = expanded.data();
+        pixels_length = expanded.size();
+    }
+    if (pixels_length < f.image_size())
+        return 0;
+    // The source rectangle in rows counted from the top, cut to the bitmap.
+    auto clamp_int = [](std::int64_t v) { return int(std::clamp<std::int64_t>(v, -0x40000000, 0x40000000)); };
+    int sx0 = clamp_int(std::min<std::int64_t>(source_x, std::int64_t(source_x) + source_width));
+    int sx1 = clamp_int(std::max<std::int64_t>(source_x, std::int64_t(source_x) + source_width));
+    int sy0 = clamp_int(std::min<std::int64_t>(source_y, std::int64_t(source_y) + source_height));
+    int sy1 = clamp_int(std::max<std::int64_t>(source_y, std::int64_t(source_y) + source_height));
+    if (!f.top_down) {
+        int const t = f.height - sy1, b = f.height - sy0;
+        sy0 = t;
+        sy1 = b;
+    }
+    Rect const wanted{sx0, sy0, sx1, sy1};
+    Rect const cut{std::max(sx0, 0), std::max(sy0, 0), std::min(sx1, f.width), std::min(sy1, f.height)};
+    if (cut.is_empty())
+        return 0;
+    // Only the part of the source inside the bitmap is decoded; the rest of the source rectangle
+    // draws nothing, and its share of the destination is left alone.
+    std::vector<std::uint32_t> buffer(std::size_t(cut.width()) * std::size_t(cut.height()));
+    for (int yy = cut.top; yy < cut.bottom; ++yy)
+        dib_row_decode(f, dib_row(f, pixels, yy), buffer.data() + std::size_t(yy - cut.top) * std::size_t(cut.width()),
+                       cut.left, cut.width());
+    Surface const s{buffer.data(), cut.width(), cut.height(), cut.width(), 32};
+    Rect const from{wanted.left - cut.left, wanted.top - cut.top, wanted.right - cut.left, wanted.bottom - cut.top};
+    Point p0 = dc->to_device({x, y}), p1 = dc->to_device({x + width, y + height});
+    bool const mirror_x = (p1.x < p0.x) != (source_width < 0);
+    bool const mirror_y = (p1.y < p0.y) != (source_height < 0);
+    Rect const to{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::max(p0.x, p1.x), std::max(p0.y, p1.y)};
+    std::uint8_t const code = std::uint8_t(rop >> 16);
+    if (!mirror_x && !mirror_y && to.width() == from.width() && to.height() == from.height())
+        blit_core(*dc, to, s, from.left, from.top, code, nullptr);
+    else
+        stretch_core(*dc, to.left, to.top, to.width(), to.height(), s, from, mirror_x, mirror_y, code, nullptr);
+    return cut.height();
+}
+
+bool alpha_blend(DeviceContextHandle handle, int x, int y, int width, int height, DeviceContextHandle source,
+                 int source_x, int source_y, int source_width, int source_height, BlendFunction blend)
+{
+    Dc* dc = dc_find(handle);
+    Dc* src = dc_find(source);
+    if (!dc || !src || blend.operation != AC_SRC_OVER || width < 0 || height < 0 || source_width < 0 || source_height < 0)
+        return false;
+    Surface const s = source_surface(src);
+    Surface d = dc->surface_get();
+    if (!s.pixels || !d.pixels)
+        return false;
+    Rect const to = dc->rect_to_device({x, y, x + width, y + height});
+    Rect const from = src->rect_to_device({source_x, source_y, source_x + source_width, source_y + source_height});
+    if (from.left < 0 || from.top < 0 || from.right > s.width || from.bottom > s.height)
+        return false;
+    if (to.is_empty() || from.is_empty())
+        return true;
+    Region area(to);
+    area.combine(area, dc->clip_effective(), RGN_AND);
+    std::uint32_t const ca = blend.constant_alpha;
+    bool const per_pixel = blend.alpha_format & AC_SRC_ALPHA;
+    auto div255 = [](std::uint32_t v) { return (v + 128 + ((v + 128) >> 8)) >> 8; };
+    for (Rect const& box : area.rects_get())
+        for (int yy = box.top; yy < box.bottom; ++yy) {
+            int const sy = from.top + int((std::int64_t(2 * (yy - to.top) + 1) * from.height()) / (2 * std::int64_t(to.height())));
+            std::uint32_t const* in = s.row(sy);
+            std::uint32_t* out = d.row(yy);
+            for (int xx = box.left; xx < box.right; ++xx) {
+                std::uint32_t const sp =
+                    in[from.left + int((std::int64_t(2 * (xx - to.left) + 1) * from.width()) / (2 * std::int64_t(to.width())))];
+                std::uint32_t const dp = out[xx];
+                std::uint32_t result = 0;
+                // Source channels are premultiplied by their alpha when the source has alpha.
+                std::uint32_t const sa = per_pixel ? div255((sp >> 24) * ca) : ca;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    std::uint32_t const sc = div255(((sp >> shift) & 0xFF) * ca);
+                    std::uint32_t const dc8 = (dp >> shift) & 0xFF;
+                    std::uint32_t v = per_pixel ? sc + div255(dc8 * (255 - sa)) : div255(((sp >> shift) & 0xFF) * ca + dc8 * (255 - ca));
+                    result |= std::min<std::uint32_t>(v, 255) << shift;
+                }
+                out[xx] = result;
+            }
+        }
+    return true;
+}
+
+bool gradient_fill(DeviceContextHandle handle, TriVertex const* vertices, std::size_t vertex_count, void const* mesh,
+                   std::size_t mesh_count, std::uint32_t mode)
+{
+    Dc* dc = dc_find(handle);
+    if (!dc || !vertices || !mesh)
+        return false;
+    Surface d = dc->surface_get();
+    if (!d.pixels)
+        return dc->kind == DcKind::Printer || dc->kind == DcKind::Screen;
+    Region const clip = dc->clip_effective();
+    auto channels = [](TriVertex const& v) {
+        return std::array<double, 4>{double(v.blue), double(v.green), double(v.red), double(v.alpha)};
+    };
+    auto pack = [](std::array<double, 4> const& c) {
+        std::uint32_t p = 0;
+        for (int i = 0; i < 4; ++i)
+            p |= (std::uint32_t(std::clamp(c[std::size_t(i)], 0.0, 65535.0)) >> 8) << (8 * i);
+        return p;
+    };
+    if (mode == GRADIENT_FILL_RECT_H || mode == GRADIENT_FILL_RECT_V) {
+        auto const* rects = static_cast<GradientRect const*>(mesh);
+        for (std::size_t m = 0; m < mesh_count; ++m) {
+            if (rects[m].upper_left >= vertex_count || rects[m].lower_right >= vertex_count)
+                return false;
+            TriVertex const& a = vertices[rects[m].upper_left];
+            TriVertex const& b = vertices[rects[m].lower_right];
+            Point const pa = dc->to_device({a.x, a.y}), pb = dc->to_device({b.x, b.y});
+            Rect const r{std::min(pa.x, pb.x), std::min(pa.y, pb.y), std::max(pa.x, pb.x), std::max(pa.y, pb.y)};
+            bool const horizontal = mode == GRADIENT_FILL_RECT_H;
+            // The colour runs from the first vertex's edge to the second's, whichever way they lie.
+            bool const reversed = horizontal ? pa.x > pb.x : pa.y > pb.y;
+            auto const c0 = channels(reversed ? b : a), c1 = channels(reversed ? a : b);
+            int const extent = horizontal ? r.width() : r.height();
+            Region area(r);
+            area.combine(area, clip, RGN_AND);
+            for (Rect const& box : area.rects_get())
+                for (int y = box.top; y < box.bottom; ++y) {
+                    std::uint32_t* out = d.row(y);
+                    for (int x = box.left; x < box.right; ++x) {
+                        int const pos = horizontal ? x - r.left : y - r.top;
+                        std::array<double, 4> c;
+                        for (std::size_t i = 0; i < 4; ++i)
+                            c[i] = c0[i] + std::trunc((c1[i] - c0[i]) * pos / extent);
+                        out[x] = pack(c);
+                    }
+                }
+        }
+        return true;
+    }
+    if (mode != GRADIENT_FILL_TRIANGLE)
+        return false;
+    auto const* tris = static_cast<GradientTriangle const*>(mesh);
+    for (std::size_t m = 0; m < mesh_count; ++m) {
+        std::uint32_t const idx[3] = {tris[m].vertex1, tris[m].vertex2, tris[m].vertex3};
+        if (idx[0] >= vertex_count || idx[1] >= vertex_count || idx[2] >= vertex_count)
+            return false;
+        Point p[3];
+        std::array<double, 4> c[3];
+        for (int k = 0; k < 3; ++k) {
+            p[k] = dc->to_device({vertices[idx[k]].x, vertices[idx[k]].y});
+            c[k] = channels(vertices[idx[k]]);
+        }
+        double const det = double(p[1].y - p[2].y) * (p[0].x - p[2].x) + double(p[2].x - p[1].x) * (p[0].y - p[2].y);
+        if (det == 0)
+            continue;
+        Region area = Region::polygon(p, 3, ALTERNATE);
+        area.combine(area, clip, RGN_AND);
+        for (Rect const& box : area.rects_get())
+            for (int y = box.top; y < box.bottom; ++y) {
+                std::uint32_t* out = d.row(y);
+                for (int x = box.left; x < box.right; ++x) {
+                    double const l0 = (double(p[1].y - p[2].y) * (x - p[2].x) + double(p[2].x - p[1].x) * (y - p[2].y)) / det;
+                    double const l1 = (double(p[2].y - p[0].y) * (x - p[2].x) + double(p[0].x - p[2].x) * (y - p[2].y)) / det;
+                    double const l2 = 1 - l0 - l1;
+                    std::array<double, 4> v;
+                    for (std::size_t i = 0; i < 4; ++i)
+                        v[i] = l0 * c[0][i] + l1 * c[1][i] + l2 * c[2][i];
+                    out[x] = pack(v);
+                }
+            }
+    }
+    return true;
+}
+
+} // namespace os

@@ -1,0 +1,314 @@
+#include "framework/os/drawing/region.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace os {
+
+namespace {
+
+pixman_box32_t box_of(Rect const& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+int complexity_of(pixman_region32_t const* region)
+{
+    int n = pixman_region32_n_rects(const_cast<pixman_region32_t*>(region));
+    return n == 0 ? NULLREGION : n == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+// Collects horizontal spans row by row and turns them into a region.
+class SpanBuilder {
+public:
+    void span_add(int y, int x0, int x1) // x1 exclusive
+    {
+        if (x1 > x0)
+            m_boxes.push_back({x0, y, x1, y + 1});
+    }
+    Region region_get() const
+    {
+        Region r;
+        if (!m_boxes.empty()) {
+            pixman_region32_fini(r.native());
+            pixman_region32_init_rects(r.native(), m_boxes.data(), int(m_boxes.size()));
+        }
+        return r;
+    }
+
+private:
+    std::vector<pixman_box32_t> m_boxes;
+};
+
+// First and last pixel whose centre lies within [a, b] (a pixel centre is at x + 0.5).
+void centre_span(double a, double b, int& first, int& end)
+{
+    first = int(std::ceil(a - 0.5));
+    end = int(std::floor(b - 0.5)) + 1;
+}
+
+} // namespace
+
+Region::Region() { pixman_region32_init(&m_region); }
+
+Region::Region(Rect const& rect)
+{
+    if (rect.is_empty())
+        pixman_region32_init(&m_region);
+    else
+        pixman_region32_init_rect(&m_region, rect.left, rect.top, unsigned(rect.width()), unsigned(rect.height()));
+}
+
+Region::Region(Region const& other)
+{
+    pixman_region32_init(&m_region);
+    pixman_region32_copy(&m_region, const_cast<pixman_region32_t*>(&other.m_region));
+}
+
+Region::Region(Region&& other) noexcept
+{
+    pixman_region32_init(&m_region);
+    std::swap(m_region, other.m_region);
+}
+
+Region& Region::operator=(Region const& other)
+{
+    if (this != &other)
+        pixman_region32_copy(&m_region, const_cast<pixman_region32_t*>(&other.m_region));
+    return *this;
+}
+
+Region& Region::operator=(Region&& other) noexcept
+{
+    if (this != &other)
+        std::swap(m_region, other.m_region);
+    return *this;
+}
+
+Region::~Region() { pixman_region32_fini(&m_region); }
+
+Region Region::from_rects(Rect const* rects, std::size_t count)
+{
+    std::vector<pixman_box32_t> boxes;
+    boxes.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (!rects[i].is_empty())
+            boxes.push_back(box_of(rects[i]));
+    Region r;
+    if (!boxes.empty()) {
+        pixman_region32_fini(&r.m_region);
+        pixman_region32_init_rects(&r.m_region, boxes.data(), int(boxes.size()));
+    }
+    return r;
+}
+
+Region Region::ellipse(Rect const& box)
+{
+    return round_rect(box, box.right - box.left, box.bottom - box.top);
+}
+
+Region Region::round_rect(Rect const& box, int corner_width, int corner_height)
+{
+    // The shape covers [left, right - 1) x [top, bottom - 1).
+    int const left = std::min(box.left, box.right);
+    int const top = std::min(box.top, box.bottom);
+    double const width = double(std::max(box.left, box.right)) - left - 1;
+    double const height = double(std::max(box.top, box.bottom)) - top - 1;
+    if (width <= 0 || height <= 0)
+        return Region();
+    double const rx = std::min(double(std::abs(corner_width)), width) / 2;
+    double const ry = std::min(double(std::abs(corner_height)), height) / 2;
+    SpanBuilder spans;
+    int const rows = int(height);
+    for (int row = 0; row < rows; ++row) {
+        double const yc = row + 0.5;
+        double dy = 0;
+        if (yc < ry)
+            dy = ry - yc;
+        else if (yc > height - ry)
+            dy = yc - (height - ry);
+        double inset = 0;
+        if (dy > 0 && ry > 0) {
+            double const t = dy / ry;
+            if (t >= 1)
+                continue;
+            inset = rx - rx * std::sqrt(1 - t * t);
+        }
+        int first, end;
+        centre_span(left + inset, left + width - inset, first, end);
+        spans.span_add(top + row, first, end);
+    }
+    return spans.region_get();
+}
+
+Region Region::polygon(Point const* points, std::size_t count, int fill_mode)
+{
+    int n = int(count);
+    return polygons(points, &n, 1, fill_mode);
+}
+
+Region Region::polygons(Point const* points, int const* counts, std::size_t polygon_count, int fill_mode)
+{
+    struct Edge {
+        double x0, y0, x1, y1;
+        int direction;
+    };
+    std::vector<Edge> edges;
+    double min_y = std::numeric_limits<double>::max();
+    double max_y = std::numeric_limits<double>::lowest();
+    std::size_t base = 0;
+    for (std::size_t p = 0; p < polygon_count; ++p) {
+        int const n = counts[p];
+        if (n < 2) {
+            base += std::size_t(std::max(n, 0));
+            continue;
+        }
+        for (int i = 0; i < n; ++i) {
+            Point a = points[base + std::size_t(i)];
+            Point b = points[base + std::size_t((i + 1) % n)];
+            if (a.y == b.y)
+                continue;
+            int direction = 1;
+            if (a.y > b.y) {
+                std::swap(a, b);
+                direction = -1;
+            }
+            edges.push_back({double(a.x), double(a.y), double(b.x), double(b.y), direction});
+            min_y = std::min(min_y, double(a.y));
+            max_y = std::max(max_y, double(b.y));
+        }
+        base += std::size_t(n);
+    }
+    if (edges.empty())
+        return Region();
+    SpanBuilder spans;
+    struct Crossing {
+        double x;
+        int direction;
+    };
+    std::vector<Crossing> crossings;
+    for (int y = int(std::floor(min_y)); y < int(std::ceil(max_y)); ++y) {
+        double const yc = y + 0.5;
+        crossings.clear();
+        for (Edge const& e : edges)
+            if (yc >= e.y0 && yc < e.y1)
+                crossings.push_back({e.x0 + (yc - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.direction});
+        std::sort(crossings.begin(), crossings.end(), [](Crossing const& a, Crossing const& b) { return a.x < b.x; });
+        int winding = 0;
+        for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
+            winding += crossings[i].direction;
+            bool const inside = fill_mode == WINDING ? winding != 0 : (i % 2) == 0;
+            if (!inside)
+                continue;
+            // Pixels whose centre lies in [xa, xb): left edges are in, right edges are out.
+            int const first = int(std::ceil(crossings[i].x - 0.5));
+            int const end = int(std::ceil(crossings[i + 1].x - 0.5));
+            spans.span_add(y, first, end);
+        }
+    }
+    return spans.region_get();
+}
+
+bool Region::is_empty() const { return !pixman_region32_not_empty(const_cast<pixman_region32_t*>(&m_region)); }
+
+int Region::complexity() const { return complexity_of(&m_region); }
+
+Rect Region::bounds_get() const
+{
+    if (is_empty())
+        return {};
+    pixman_box32_t const* e = pixman_region32_extents(const_cast<pixman_region32_t*>(&m_region));
+    return {e->x1, e->y1, e->x2, e->y2};
+}
+
+bool Region::contains(Point p) const
+{
+    return pixman_region32_contains_point(const_cast<pixman_region32_t*>(&m_region), p.x, p.y, nullptr);
+}
+
+bool Region::intersects(Rect const& rect) const
+{
+    if (rect.is_empty())
+        return false;
+    pixman_box32_t box = box_of(rect);
+    return pixman_region32_contains_rectangle(const_cast<pixman_region32_t*>(&m_region), &box) != PIXMAN_REGION_OUT;
+}
+
+std::vector<Rect> Region::rects_get() const
+{
+    int n = 0;
+    pixman_box32_t const* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(&m_region), &n);
+    std::vector<Rect> out;
+    out.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        out.push_back({boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2});
+    return out;
+}
+
+bool operator==(Region const& a, Region const& b)
+{
+    return pixman_region32_equal(const_cast<pixman_region32_t*>(&a.m_region), const_cast<pixman_region32_t*>(&b.m_region));
+}
+
+int Region::rect_set(Rect const& rect)
+{
+    *this = Region(rect);
+    return complexity();
+}
+
+int Region::clear()
+{
+    pixman_region32_clear(&m_region);
+    return NULLREGION;
+}
+
+int Region::combine(Region const& a, Region const& b, int mode)
+{
+    auto* pa = const_cast<pixman_region32_t*>(&a.m_region);
+    auto* pb = const_cast<pixman_region32_t*>(&b.m_region);
+    switch (mode) {
+    case RGN_AND:
+        pixman_region32_intersect(&m_region, pa, pb);
+        break;
+    case RGN_OR:
+        pixman_region32_union(&m_region, pa, pb);
+        break;
+    case RGN_XOR: {
+        Region ab, ba;
+        pixman_region32_subtract(&ab.m_region, pa, pb);
+        pixman_region32_subtract(&ba.m_region, pb, pa);
+        pixman_region32_union(&m_region, &ab.m_region, &ba.m_region);
+        break;
+    }
+    case RGN_DIFF:
+        pixman_region32_subtract(&m_region, pa, pb);
+        break;
+    case RGN_COPY:
+        pixman_region32_copy(&m_region, pa);
+        break;
+    default:
+        return REGION_ERROR;
+    }
+    return complexity();
+}
+
+int Region::intersect(Rect const& rect)
+{
+    return combine(*this, Region(rect), RGN_AND);
+}
+
+int Region::unite(Rect const& rect)
+{
+    return combine(*this, Region(rect), RGN_OR);
+}
+
+int Region::subtract(Rect const& rect)
+{
+    return combine(*this, Region(rect), RGN_DIFF);
+}
+
+int Region::offset(int dx, int dy)
+{
+    pixman_region32_translate(&m_region, dx, dy);
+    return complexity();
+}
+
+} // namespace os

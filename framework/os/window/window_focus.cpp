@@ -1,0 +1,332 @@
+// Focus and activation, mouse capture, cursors, the caret and the screens' monitors.
+
+#include "framework/os/window/window_system_internal.h"
+
+#include <algorithm>
+
+namespace os {
+
+using namespace detail;
+
+// ---- Focus and activation ------------------------------------------------------------------------
+
+void detail::focus_change(State& s, WindowHandle to)
+{
+    WindowHandle from = s.focus;
+    if (from == to)
+        return;
+    s.focus = to;
+    if (record_get(from))
+        message_send(from, WM_KILLFOCUS, WParam(handle_value(to)), 0);
+    // The kill-focus handler may have moved the focus on; only then is the new window told.
+    if (s.focus == to && record_get(to))
+        message_send(to, WM_SETFOCUS, WParam(handle_value(from)), 0);
+}
+
+namespace {
+
+// Changes the active window; `tell_backend` is false when the system itself reported the change.
+WindowHandle activation_change(State& s, WindowHandle to, bool tell_backend)
+{
+    WindowHandle from = s.active;
+    if (from == to)
+        return from;
+    s.active = to;
+    if (record_get(from)) {
+        message_send(from, WM_NCACTIVATE, 0, LParam(handle_value(to)));
+        message_send(from, WM_ACTIVATE, WA_INACTIVE, LParam(handle_value(to)));
+    }
+    if (is_null(from) != is_null(to)) {
+        std::vector<WindowHandle> tops = s.top_levels;
+        for (WindowHandle top : tops) {
+            if (record_get(top))
+                message_send(top, WM_ACTIVATEAPP, is_null(to) ? 0 : 1, 0);
+        }
+    }
+    if (s.active != to)
+        return from;
+    WindowRecord* r = record_get(to);
+    if (!r) {
+        if (!is_null(s.focus))
+            focus_change(s, {});
+        if (tell_backend)
+            s.backend->activation_changed(nullptr);
+        return from;
+    }
+    stacking_raise(s, *r);
+    if (tell_backend) {
+        s.backend->window_raised(*r);
+        s.backend->activation_changed(r);
+    }
+    message_send(to, WM_NCACTIVATE, 1, LParam(handle_value(from)));
+    if (s.active == to)
+        message_send(to, WM_ACTIVATE, WA_ACTIVE, LParam(handle_value(from)));
+    return from;
+}
+
+} // namespace
+
+WindowHandle window_active_set(WindowHandle window)
+{
+    State* s = state_get();
+    if (!s || !is_gui_thread())
+        return {};
+    if (!is_null(window)) {
+        WindowRecord* r = record_get(window_top_level_get(window));
+        if (!r || r->destroying)
+            return {};
+        window = r->handle;
+    }
+    return activation_change(*s, window, true);
+}
+
+WindowHandle window_active_get()
+{
+    State* s = state_get();
+    return s ? s->active : WindowHandle {};
+}
+
+WindowHandle window_focus_set(WindowHandle window)
+{
+    State* s = state_get();
+    if (!s || !is_gui_thread())
+        return {};
+    WindowHandle previous = s->focus;
+    if (is_null(window)) {
+        focus_change(*s, {});
+        return previous;
+    }
+    WindowRecord* r = record_get(window);
+    if (!r || r->destroying)
+        return {};
+    WindowHandle top = window_top_level_get(window);
+    if (s->active != top) {
+        activation_change(*s, top, true);
+        if (s->active != top)
+            return {};
+    }
+    focus_change(*s, window);
+    return previous;
+}
+
+WindowHandle window_focus_get()
+{
+    State* s = state_get();
+    return s ? s->focus : WindowHandle {};
+}
+
+bool window_foreground_set(WindowHandle window)
+{
+    State* s = state_get();
+    if (!s)
+        return false;
+    if (record_get(window)) {
+        window_active_set(window);
+        return s->active == window_top_level_get(window);
+    }
+    return s->backend->foreground_set(window);
+}
+
+WindowHandle window_foreground_get()
+{
+    State* s = state_get();
+    if (!s)
+        return {};
+    if (!is_null(s->active))
+        return s->active;
+    return s->backend->foreground_get();
+}
+
+void detail::system_activation(WindowHandle top_level)
+{
+    State* s = state_get();
+    if (!s)
+        return;
+    if (!is_null(top_level) && !record_get(top_level))
+        top_level = {};
+    activation_change(*s, top_level, false);
+}
+
+// ---- Capture, cursor, caret ----------------------------------------------------------------------
+
+WindowHandle mouse_capture_set(WindowHandle window)
+{
+    State* s = state_get();
+    WindowRecord* r = record_get(window);
+    if (!s || !r)
+        return {};
+    WindowHandle previous = s->capture;
+    if (previous == window)
+        return previous;
+    s->capture = window;
+    s->backend->capture_changed(r);
+    if (record_get(previous))
+        message_send(previous, WM_CAPTURECHANGED, 0, LParam(handle_value(window)));
+    return previous;
+}
+
+bool mouse_capture_release()
+{
+    State* s = state_get();
+    if (!s)
+        return false;
+    WindowHandle previous = s->capture;
+    if (is_null(previous))
+        return true;
+    s->capture = {};
+    s->backend->capture_changed(nullptr);
+    if (record_get(previous))
+        message_send(previous, WM_CAPTURECHANGED, 0, 0);
+    return true;
+}
+
+WindowHandle mouse_capture_get()
+{
+    State* s = state_get();
+    return s ? s->capture : WindowHandle {};
+}
+
+CursorHandle cursor_load(int standard_cursor)
+{
+    switch (standard_cursor) {
+    case IDC_ARROW: case IDC_IBEAM: case IDC_WAIT: case IDC_CROSS: case IDC_UPARROW: case IDC_SIZENWSE:
+    case IDC_SIZENESW: case IDC_SIZEWE: case IDC_SIZENS: case IDC_SIZEALL: case IDC_NO: case IDC_HAND:
+    case IDC_APPSTARTING: case IDC_HELP:
+        // A standard cursor's handle is its number; the backend makes the real cursor on first use.
+        return CursorHandle(std::uintptr_t(standard_cursor));
+    default:
+        return {};
+    }
+}
+
+CursorHandle cursor_set(CursorHandle cursor)
+{
+    State* s = state_get();
+    if (!s)
+        return {};
+    CursorHandle previous = s->cursor;
+    if (previous != cursor) {
+        s->cursor = cursor;
+        s->backend->cursor_changed(cursor);
+    }
+    return previous;
+}
+
+CursorHandle cursor_get()
+{
+    State* s = state_get();
+    return s ? s->cursor : CursorHandle {};
+}
+
+Point cursor_position_get()
+{
+    State* s = state_get();
+    if (!s)
+        return {};
+    Point p;
+    if (s->backend->pointer_position(p))
+        return p;
+    return s->pointer;
+}
+
+bool cursor_position_set(Point screen)
+{
+    State* s = state_get();
+    if (!s)
+        return false;
+    if (s->backend->pointer_warp(screen))
+        return true;
+    return s->backend->pointer_move_send(screen);
+}
+
+bool caret_create(WindowHandle window, std::int32_t width, std::int32_t height)
+{
+    State* s = state_get();
+    if (!s || !record_get(window) || width < 0 || height < 0)
+        return false;
+    s->caret.window = window;
+    s->caret.size = { std::max(1, width), std::max(1, height) };
+    s->caret.position = {};
+    s->caret.hide_count = 1;
+    s->backend->caret_changed();
+    return true;
+}
+
+bool caret_destroy()
+{
+    State* s = state_get();
+    if (!s || is_null(s->caret.window))
+        return false;
+    s->caret.window = {};
+    s->backend->caret_changed();
+    return true;
+}
+
+bool caret_position_set(Point client)
+{
+    State* s = state_get();
+    if (!s || is_null(s->caret.window))
+        return false;
+    s->caret.position = client;
+    s->backend->caret_changed();
+    return true;
+}
+
+Point caret_position_get()
+{
+    State* s = state_get();
+    return s ? s->caret.position : Point {};
+}
+
+bool caret_show(WindowHandle window)
+{
+    State* s = state_get();
+    if (!s || is_null(s->caret.window) || (!is_null(window) && window != s->caret.window))
+        return false;
+    if (s->caret.hide_count > 0 && --s->caret.hide_count == 0)
+        s->backend->caret_changed();
+    return true;
+}
+
+bool caret_hide(WindowHandle window)
+{
+    State* s = state_get();
+    if (!s || is_null(s->caret.window) || (!is_null(window) && window != s->caret.window))
+        return false;
+    if (s->caret.hide_count++ == 0)
+        s->backend->caret_changed();
+    return true;
+}
+
+bool caret_is_visible()
+{
+    State* s = state_get();
+    return s && !is_null(s->caret.window) && s->caret.hide_count == 0 && window_is_visible(s->caret.window);
+}
+
+// ---- Screens -------------------------------------------------------------------------------------
+
+std::vector<Monitor> monitors_get()
+{
+    State* s = state_get();
+    return s ? s->backend->monitors() : std::vector<Monitor> {};
+}
+
+Size screen_size_get()
+{
+    Rect all;
+    bool first = true;
+    for (Monitor const& m : monitors_get()) {
+        if (first) {
+            all = m.area;
+            first = false;
+        }
+        all.left = std::min(all.left, m.area.left);
+        all.top = std::min(all.top, m.area.top);
+        all.right = std::max(all.right, m.area.right);
+        all.bottom = std::max(all.bottom, m.area.bottom);
+    }
+    return { all.right, all.bottom };
+}
+
+} // namespace os

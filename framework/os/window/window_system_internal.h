@@ -1,0 +1,324 @@
+#pragma once
+// Shared state of the window system and the interface its backends implement. Only framework/os
+// includes this header.
+//
+// Map of the window system's files:
+//   window.cpp            the window table: start and stop, classes, creation, geometry, text
+//   window_focus.cpp      focus, activation, capture, cursors, the caret, monitors
+//   window_support.cpp    text conversion at the system boundary, rectangle intersection
+//   default_procedure.cpp the default window procedure and the interactive move and size loop
+//   message_queue.cpp     posting, sending, retrieval order, timers, paint synthesis, waiting, and the
+//                         cooking of raw input into mouse and key messages
+//   drop.cpp              drop targets, the drag from outside, the file-list formats
+//   notify_icon.cpp       window icons and the notification area's records
+//   clipboard_images.cpp  clipboard bitmaps as BMP and PNG files
+//   backend_headless.cpp  the backend without a display
+//   backend_x11.cpp       the X11 backend; x11_clipboard.cpp its selections, x11_drop.cpp XDND,
+//                         x11_tray.cpp window icons and the system tray
+
+#include "framework/os/utf.h"
+#include "framework/os/window/clipboard.h"
+#include "framework/os/window/drop.h"
+#include "framework/os/window/notify_icon.h"
+#include "framework/os/window/keyboard.h"
+#include "framework/os/window/window_system.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace os::detail {
+
+struct Timer {
+    std::uintptr_t id = 0;
+    std::uint32_t elapse_ms = 0;
+    std::uint64_t due_ms = 0;
+};
+
+struct WindowRecord {
+    WindowHandle handle {};
+    std::u16string class_name;
+    WindowProcedure procedure = nullptr;
+    std::uint32_t class_style = 0;
+    CursorHandle class_cursor {};
+    bool unicode = true;
+    std::u16string title;
+    std::uint32_t style = 0;
+    std::uint32_t ex_style = 0;
+    std::int32_t child_id = 0;
+    std::intptr_t user_data = 0;
+    WindowHandle parent {};           // child windows
+    WindowHandle owner {};            // top-level windows
+    std::vector<WindowHandle> children; // topmost first
+    Rect rect;     // parent client coordinates (screen for top-level windows)
+    Rect client;   // window coordinates
+    Rect normal_rect;
+    bool minimized = false;
+    bool maximized = false;
+    bool destroying = false;
+    bool created = false;
+    std::uint8_t alpha = 255;
+    Region invalid; // client coordinates
+    bool erase = false;
+    std::vector<std::uint32_t> surface;
+    std::int32_t surface_width = 0;
+    std::int32_t surface_height = 0;
+    std::vector<Timer> timers;
+    std::uintptr_t native = 0; // the backend's window (an X window id)
+    DropTarget* drop_target = nullptr; // borrowed; see drop_target_register
+    IconImage icon;
+};
+
+// An input event as the backend or synthetic input reports it; it becomes a message when retrieved.
+struct RawInput {
+    enum class Kind { PointerMove, Button, Wheel, Key };
+    Kind kind = Kind::PointerMove;
+    Point point;           // screen
+    int button = 0;        // 0 left, 1 right, 2 middle
+    bool up = false;
+    int wheel_delta = 0;   // multiples of WHEEL_DELTA
+    bool horizontal = false;
+    std::uint32_t virtual_key = 0;
+    std::uint32_t scan_code = 0;
+    bool extended = false;
+    char32_t character = 0;
+    std::uint32_t time = 0;
+    std::uint32_t mouse_keys = 0; // MK_* flags at the time of the event
+};
+
+struct InputEntry {
+    RawInput raw;
+    bool cooked = false;
+    bool dropped = false;
+    Message message;
+};
+
+// An icon of ours in the notification area.
+struct TrayIcon {
+    NotifyIconData data;
+    std::uintptr_t native = 0; // the backend's icon window
+};
+
+// A message sent from another thread, waiting for the GUI thread.
+struct SentMessage {
+    WindowHandle window {};
+    std::uint32_t message = 0;
+    WParam wparam = 0;
+    LParam lparam = 0;
+    LResult result = 0;
+    bool done = false;
+};
+
+// What each backend provides. Every call except wake and the synthetic-input calls comes from the GUI
+// thread.
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // A descriptor that becomes readable when events are waiting, or -1.
+    virtual int event_fd() const { return -1; }
+    // Reads waiting events and hands them to the core (raw input, exposure, configuration).
+    virtual void events_read() {}
+    // Sends what is buffered and tells whether events wait in the backend's own buffer, where
+    // polling the descriptor would not see them.
+    virtual bool events_buffered() { return false; }
+
+    virtual bool window_created(WindowRecord&) { return true; }
+    virtual void window_destroyed(WindowRecord&) {}
+    virtual void window_geometry_changed(WindowRecord&) {}
+    virtual void window_visibility_changed(WindowRecord&) {}
+    virtual void window_title_changed(WindowRecord&) {}
+    virtual void window_opacity_changed(WindowRecord&) {}
+    virtual void window_raised(WindowRecord&) {}
+    virtual void window_topmost_changed(WindowRecord&) {}
+    virtual void surface_present(WindowRecord&, Rect const&) {}
+    // The active top-level window of this process changed (null: none of ours is active).
+    virtual void activation_changed(WindowRecord*) {}
+    virtual void capture_changed(WindowRecord*) {}
+    virtual void cursor_changed(CursorHandle) {}
+    virtual void caret_changed() {}
+    // A window of this top-level window became a drop target or stopped being one; `any` tells whether
+    // one of the tree still is.
+    virtual void drop_target_changed(WindowRecord& /*top_level*/, bool /*any*/) {}
+    virtual void window_icon_changed(WindowRecord&) {}
+    // The notification area (notify_icon.cpp keeps the records). Adding fails without one.
+    virtual bool tray_icon_add(TrayIcon&) { return false; }
+    virtual void tray_icon_changed(TrayIcon&) {}
+    virtual void tray_icon_remove(TrayIcon&) {}
+
+    virtual std::vector<Monitor> monitors() = 0;
+    // The pointer position; the core keeps its own when the backend has none.
+    virtual bool pointer_position(Point&) { return false; }
+    virtual bool pointer_warp(Point) { return false; }
+
+    // Synthetic input; may be called from any thread.
+    virtual bool key_send(std::uint32_t virtual_key, bool up) = 0;
+    virtual bool pointer_move_send(Point screen) = 0;
+    virtual bool button_send(int button, bool up) = 0;
+    virtual bool wheel_send(int notches, bool horizontal) = 0;
+
+    // Windows of other processes.
+    virtual bool foreign_is_valid(WindowHandle) { return false; }
+    virtual bool foreign_post(WindowHandle, std::uint32_t, WParam, LParam) { return false; }
+    virtual void broadcast_post(std::uint32_t, WParam, LParam) {}
+    virtual WindowHandle foreign_find(char16_t const*, char16_t const*) { return {}; }
+    virtual std::u16string foreign_text(WindowHandle) { return {}; }
+    virtual std::u16string foreign_class(WindowHandle) { return {}; }
+    virtual std::int32_t foreign_process_id(WindowHandle) { return 0; }
+    virtual bool foreground_set(WindowHandle) { return false; }
+    virtual WindowHandle foreground_get() { return {}; }
+    virtual bool keystrokes_send(WindowHandle, std::vector<KeyInput> const&) { return false; }
+
+    // The clipboard: items with both text formats already made.
+    virtual bool clipboard_set(std::vector<ClipboardItem> const& items) = 0;
+    virtual std::optional<std::string> clipboard_get(std::uint32_t format) = 0;
+    virtual bool clipboard_has(std::uint32_t format) = 0;
+};
+
+std::unique_ptr<Backend> headless_backend_create(Size screen_size, bool notification_area = true);
+std::unique_ptr<Backend> x11_backend_create(std::string const& display_name);
+
+struct State {
+    BackendKind kind = BackendKind::Headless;
+    std::unique_ptr<Backend> backend;
+    std::thread::id gui_thread;
+    std::unique_ptr<VirtualClock> own_clock;
+    Clock* previous_clock = nullptr;
+
+    // Windows: the table is only changed on the GUI thread, under the lock so that other threads
+    // can check a handle when they post.
+    std::mutex windows_lock;
+    std::unordered_map<std::uintptr_t, std::unique_ptr<WindowRecord>> windows;
+    std::vector<WindowHandle> top_levels; // topmost first
+    std::uintptr_t next_handle = 0x10000;
+    std::vector<WindowClass> classes;
+
+    // The queue.
+    std::mutex queue_lock;
+    std::condition_variable sent_done;
+    std::deque<Message> posted;
+    std::deque<InputEntry> input;
+    std::deque<SentMessage*> sent;
+    bool quit_pending = false;
+    int quit_code = 0;
+    int wake_fd = -1;
+    // Set while the GUI thread is about to block; only then does a poster write to wake_fd.
+    std::atomic<bool> waiting { false };
+    // Counts every arrival in the queue (under queue_lock), so that a wait can tell whether anything
+    // came since the last look.
+    std::uint64_t arrivals = 0;
+
+    // Focus, activation, capture, cursor.
+    WindowHandle focus {};
+    WindowHandle active {};
+    WindowHandle capture {};
+    CursorHandle cursor {};
+    Point pointer;
+    std::uint8_t key_state[256] = {};
+    std::atomic<std::uint8_t> async_key_state[256] = {};
+    std::uint32_t message_time = 0;
+    Point message_point;
+    bool alt_alone = false; // Alt went down and no other key followed yet
+
+    // Double-click detection.
+    struct {
+        WindowHandle window {};
+        int button = -1;
+        std::uint32_t time = 0;
+        Point point;
+        bool non_client = false;
+    } last_press;
+
+    // The caret.
+    struct {
+        WindowHandle window {};
+        Size size;
+        Point position;
+        int hide_count = 1;
+    } caret;
+
+    std::vector<WindowHandle> clipboard_listeners;
+
+    std::vector<std::unique_ptr<TrayIcon>> tray_icons;
+
+    // The drag from outside that is over one of our windows (drop.cpp).
+    struct {
+        bool active = false;
+        WindowHandle target {}; // the registered window under the pointer, or none
+        std::uint32_t effect = 0; // what it accepted last
+        std::shared_ptr<DropData> data;
+    } drag;
+    KeyboardHook keyboard_hook = nullptr;
+};
+
+// The running system's state; null when not running.
+State* state_get();
+
+// Window table helpers (GUI thread).
+WindowRecord* record_get(WindowHandle window);
+bool is_gui_thread();
+Rect window_screen_rect(WindowRecord const& record);
+
+// Called by backends on the GUI thread.
+void raw_input_queue(RawInput const& input); // also thread-safe
+void wake();                                  // thread-safe
+void system_activation(WindowHandle top_level); // the system activated one of ours, or none
+void system_configure(WindowHandle window, Rect const& screen_rect);
+void system_expose(WindowHandle window, Rect const& window_rect);
+void system_close_request(WindowHandle window);
+void system_pointer_moved(Point screen);
+void foreign_message_received(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam);
+void clipboard_changed_notify();
+
+// A drag from outside, as the backend sees it (drop.cpp): each call finds the registered window under
+// the point and tells it, leaving the previous one; the results are the effect the target accepted.
+std::uint32_t drag_enter(std::shared_ptr<DropData> data, Point screen, std::uint32_t key_state, std::uint32_t allowed);
+std::uint32_t drag_over(Point screen, std::uint32_t key_state, std::uint32_t allowed);
+void drag_leave();
+std::uint32_t drag_drop(Point screen, std::uint32_t key_state, std::uint32_t allowed);
+
+// The notification area (notify_icon.cpp): a mouse message on an icon, posted to its window; a tray that
+// started (our icons are gone: the windows hear "TaskbarCreated"); a window that goes away with its icons.
+void tray_mouse(WindowHandle window, std::uint32_t id, std::uint32_t mouse_message);
+void tray_manager_started();
+void tray_icons_of_window_remove(WindowHandle window);
+
+// Clipboard images (clipboard_images.cpp): a device-independent bitmap as a BMP or PNG file and back;
+// nothing for bytes that do not hold a whole image.
+std::optional<std::string> dib_to_bmp_file(std::string_view dib);
+std::optional<std::string> bmp_file_to_dib(std::string_view file);
+std::optional<std::string> dib_to_png(std::string_view dib);
+std::optional<std::string> png_to_dib(std::string_view png);
+
+// Windows-1252 text, the narrow text of the clipboard (clipboard.cpp).
+std::u16string ansi_to_utf16(std::string_view bytes);
+std::string utf16_to_ansi(std::u16string_view text);
+
+// Key state bookkeeping shared by the backends' input.
+KeyModifiers modifiers_async();
+void async_key_update(std::uint32_t virtual_key, bool up);
+
+// Rectangle arithmetic.
+Rect rect_intersect(Rect const& a, Rect const& b);
+
+// Text comparison at the system boundary (conversions: utf.h).
+bool ascii_equal_nocase(std::u16string_view a, std::u16string_view b);
+
+// Window-table helpers shared by window.cpp and window_focus.cpp.
+bool is_visible_chain(WindowRecord const* record);
+std::vector<WindowHandle>& sibling_list(State& s, WindowRecord& record);
+// Moves a window to the top of its siblings (below topmost windows unless it is topmost itself).
+void stacking_raise(State& s, WindowRecord& record);
+// Moves the keyboard focus (WM_KILLFOCUS to the old window, WM_SETFOCUS to the new one).
+void focus_change(State& s, WindowHandle to);
+
+// The queue helpers used by window.cpp.
+void messages_of_window_drop(WindowHandle window);
+void paint_frame(WindowRecord& record);
+
+} // namespace os::detail

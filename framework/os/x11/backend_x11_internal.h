@@ -1,0 +1,177 @@
+#pragma once
+// The X11 backend's class, shared by backend_x11.cpp and x11_clipboard.cpp.
+
+#include "framework/os/window/window_system_internal.h"
+
+#include <X11/Xlib.h>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+namespace os::detail {
+
+// The code of the last X error reported (errors are expected and do not stop the program).
+extern int g_last_error;
+
+enum AtomIndex {
+    Atom_WM_PROTOCOLS,
+    Atom_WM_DELETE_WINDOW,
+    Atom_NET_WM_NAME,
+    Atom_UTF8_STRING,
+    Atom_MOTIF_WM_HINTS,
+    Atom_NET_WM_PID,
+    Atom_NET_ACTIVE_WINDOW,
+    Atom_NET_WM_STATE,
+    Atom_NET_WM_STATE_ABOVE,
+    Atom_NET_WM_WINDOW_OPACITY,
+    Atom_NET_WORKAREA,
+    Atom_NET_SUPPORTING_WM_CHECK,
+    Atom_CLIPBOARD,
+    Atom_TARGETS,
+    Atom_CORVANE_CLASS,
+    Atom_CORVANE_MESSAGE,
+    Atom_CORVANE_SELECTION,
+    Atom_INCR,
+    Atom_WM_STATE,
+    Atom_NET_CLIENT_LIST,
+    Atom_TEXT_PLAIN_UTF8,
+    Atom_WM_CLASS,
+    ATOM_COUNT
+};
+
+class X11Backend final : public Backend {
+public:
+    X11Backend() = default;
+    ~X11Backend() override;
+    X11Backend(X11Backend const&) = delete;
+    X11Backend& operator=(X11Backend const&) = delete;
+
+    bool open(std::string const& display_name);
+
+    int event_fd() const override;
+    void events_read() override;
+    bool events_buffered() override;
+
+    bool window_created(WindowRecord& record) override;
+    void window_destroyed(WindowRecord& record) override;
+    void window_geometry_changed(WindowRecord& record) override;
+    void window_visibility_changed(WindowRecord& record) override;
+    void window_title_changed(WindowRecord& record) override;
+    void window_opacity_changed(WindowRecord& record) override;
+    void window_raised(WindowRecord& record) override;
+    void window_topmost_changed(WindowRecord& record) override;
+    void surface_present(WindowRecord& record, Rect const& rect) override;
+    void activation_changed(WindowRecord* record) override;
+    void capture_changed(WindowRecord* record) override;
+    void cursor_changed(CursorHandle cursor) override;
+    void caret_changed() override;
+
+    std::vector<Monitor> monitors() override;
+    bool pointer_position(Point& out) override;
+    bool pointer_warp(Point screen) override;
+
+    bool key_send(std::uint32_t virtual_key, bool up) override;
+    bool pointer_move_send(Point screen) override;
+    bool button_send(int button, bool up) override;
+    bool wheel_send(int notches, bool horizontal) override;
+
+    bool foreign_is_valid(WindowHandle window) override;
+    bool foreign_post(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam) override;
+    void broadcast_post(std::uint32_t message, WParam wparam, LParam lparam) override;
+    WindowHandle foreign_find(char16_t const* class_name, char16_t const* title) override;
+    std::u16string foreign_text(WindowHandle window) override;
+    std::u16string foreign_class(WindowHandle window) override;
+    std::int32_t foreign_process_id(WindowHandle window) override;
+    bool foreground_set(WindowHandle window) override;
+    WindowHandle foreground_get() override;
+    bool keystrokes_send(WindowHandle target, std::vector<KeyInput> const& keys) override;
+
+    bool clipboard_set(std::vector<ClipboardItem> const& items) override;
+    std::optional<std::string> clipboard_get(std::uint32_t format) override;
+    bool clipboard_has(std::uint32_t format) override;
+
+    void drop_target_changed(WindowRecord& top_level, bool any) override;
+    void window_icon_changed(WindowRecord& record) override;
+    bool tray_icon_add(TrayIcon& icon) override;
+    void tray_icon_changed(TrayIcon& icon) override;
+    void tray_icon_remove(TrayIcon& icon) override;
+
+private:
+    Atom atom(AtomIndex index) const { return m_atoms[index]; }
+    // An atom by name, interned once.
+    Atom atom_named(char const* name);
+    WindowHandle handle_of(::Window native) const;
+    bool window_manager_present();
+    void lock_state_read();
+    void event_handle(XEvent& event);
+    void key_event(XKeyEvent& event);
+    void client_message(XClientMessageEvent& event);
+    void focus_native(::Window native);
+    Cursor cursor_for(int shape);
+    void caret_draw();
+
+    ::Window foreign_native(WindowHandle window) const;
+    WindowHandle foreign_handle(::Window native) const;
+    std::optional<std::string> property_text(::Window native, Atom property);
+    bool is_framework_window(::Window native);
+    std::vector<::Window> client_windows();
+    bool send_client_message(::Window native, std::uint32_t message, WParam wparam, LParam lparam);
+    bool focus_is_in(::Window native);
+
+    // The clipboard (x11_clipboard.cpp).
+    void selection_request(XSelectionRequestEvent& request);
+    Atom format_target(std::uint32_t format);
+    // Converts a selection (None: CLIPBOARD) into a property of our selection window and waits for it.
+    std::optional<std::string> selection_convert(Atom target, Atom selection = None, Time time = CurrentTime);
+
+    // Drags from other programs (x11_drop.cpp).
+    bool xdnd_client_message(XClientMessageEvent& event);
+    std::optional<std::string> xdnd_fetch(std::uint32_t format);
+
+    // The notification area (x11_tray.cpp).
+    bool tray_event(XEvent& event);
+    void tray_icon_draw(::Window native);
+    bool selection_is_ours();
+
+    Display* m_display = nullptr;
+    int m_screen = 0;
+    ::Window m_root = 0;
+    Visual* m_visual = nullptr;
+    int m_depth = 24;
+    Colormap m_colormap = 0;
+    GC m_gc = nullptr;
+    Atom m_atoms[ATOM_COUNT] = {};
+    bool m_has_fixes = false;
+    bool m_has_randr = false;
+    int m_fixes_event_base = 0;
+    XIM m_input_method = nullptr;
+    XIC m_input_context = nullptr;
+    std::unordered_map<::Window, XIC> m_contexts;
+    std::unordered_map<::Window, WindowHandle> m_natives;
+    std::unordered_map<::Window, Rect> m_geometry;
+    std::set<::Window> m_mapped;
+    ::Window m_pending_focus = 0;
+    std::map<int, Cursor> m_cursors;
+    int m_cursor_shape = -1;
+    struct {
+        WindowHandle window {};
+        Rect rect;
+    } m_caret_drawn;
+    ::Window m_selection_window = 0;
+    std::vector<ClipboardItem> m_clipboard;
+    std::unordered_map<std::string, Atom> m_named_atoms;
+    // The XDND drag over one of our windows.
+    struct {
+        ::Window source = 0;
+        ::Window window = 0; // our top-level window the source talks to
+        int version = 0;
+        std::vector<Atom> types;
+        bool entered = false; // the window system has been told of the drag
+        Point point;
+        std::uint32_t key_state = 0;
+        std::uint32_t allowed = 0;
+        Time time = CurrentTime;
+    } m_xdnd;
+};
+
+} // namespace os::detail

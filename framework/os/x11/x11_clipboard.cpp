@@ -1,0 +1,291 @@
+// The clipboard over the CLIPBOARD selection. While we own it, other programs ask our hidden selection
+// window for targets and we answer from the items in memory: Unicode text as UTF-8 (UTF8_STRING and
+// text/plain;charset=utf-8), file lists as text/uri-list, bitmaps as image/bmp and image/png,
+// registered formats under their registered name. Reading from another owner
+// converts the selection into a property of that window and waits for the answer, reading large answers
+// in increments (INCR).
+
+#include "framework/os/x11/backend_x11_internal.h"
+#include "framework/os/window/message_registry.h"
+
+#include <X11/Xatom.h>
+#include <algorithm>
+#include <chrono>
+#include <poll.h>
+
+namespace os::detail {
+
+namespace {
+
+constexpr int SELECTION_TIMEOUT_MS = 1000;
+constexpr std::size_t SELECTION_SIZE_MAX = 64u << 20;
+
+std::u16string utf16_from_le_bytes(std::string const& bytes)
+{
+    std::u16string text;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        char16_t unit = char16_t(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        if (unit == 0)
+            break;
+        text += unit;
+    }
+    return text;
+}
+
+std::string utf16_to_le_bytes(std::u16string_view text)
+{
+    std::string bytes;
+    for (char16_t unit : text) {
+        bytes += char(unit & 0xFF);
+        bytes += char(unit >> 8);
+    }
+    bytes.append(2, '\0');
+    return bytes;
+}
+
+} // namespace
+
+bool X11Backend::selection_is_ours()
+{
+    return XGetSelectionOwner(m_display, atom(Atom_CLIPBOARD)) == m_selection_window;
+}
+
+Atom X11Backend::format_target(std::uint32_t format)
+{
+    if (format == CF_UNICODETEXT)
+        return atom(Atom_UTF8_STRING);
+    if (format == CF_HDROP)
+        return atom_named("text/uri-list");
+    if (format == CF_DIB)
+        return atom_named("image/bmp");
+    if (std::optional<std::string> name = registered_name_get(format))
+        return XInternAtom(m_display, name->c_str(), False);
+    return None;
+}
+
+bool X11Backend::clipboard_set(std::vector<ClipboardItem> const& items)
+{
+    m_clipboard = items;
+    XSetSelectionOwner(m_display, atom(Atom_CLIPBOARD), m_selection_window, CurrentTime);
+    XSync(m_display, False);
+    if (!selection_is_ours()) {
+        m_clipboard.clear();
+        return false;
+    }
+    if (items.empty()) {
+        XSetSelectionOwner(m_display, atom(Atom_CLIPBOARD), None, CurrentTime);
+        XFlush(m_display);
+    }
+    return true;
+}
+
+void X11Backend::selection_request(XSelectionRequestEvent& request)
+{
+    XEvent reply {};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.time = request.time;
+    reply.xselection.property = None;
+    Atom property = request.property != None ? request.property : request.target;
+    long max_bytes = std::max(XExtendedMaxRequestSize(m_display), XMaxRequestSize(m_display)) * 4 - 1024;
+
+    auto item_of = [&](std::uint32_t format) -> ClipboardItem const* {
+        for (ClipboardItem const& item : m_clipboard) {
+            if (item.format == format)
+                return &item;
+        }
+        return nullptr;
+    };
+    if (request.selection == atom(Atom_CLIPBOARD) && !m_clipboard.empty()) {
+        if (request.target == atom(Atom_TARGETS)) {
+            std::vector<Atom> targets { atom(Atom_TARGETS) };
+            for (ClipboardItem const& item : m_clipboard) {
+                if (item.format == CF_UNICODETEXT) {
+                    targets.push_back(atom(Atom_UTF8_STRING));
+                    targets.push_back(atom(Atom_TEXT_PLAIN_UTF8));
+                } else if (item.format == CF_DIB) {
+                    targets.push_back(atom_named("image/bmp"));
+                    targets.push_back(atom_named("image/png"));
+                } else if (Atom target = format_target(item.format); target != None) {
+                    targets.push_back(target);
+                }
+            }
+            XChangeProperty(m_display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char const*>(targets.data()), int(targets.size()));
+            reply.xselection.property = property;
+        } else {
+            std::string data;
+            bool found = false;
+            if (request.target == atom(Atom_UTF8_STRING) || request.target == atom(Atom_TEXT_PLAIN_UTF8)) {
+                if (ClipboardItem const* item = item_of(CF_UNICODETEXT)) {
+                    data = utf16_to_utf8(utf16_from_le_bytes(item->data));
+                    found = true;
+                }
+            } else if (request.target == atom_named("text/uri-list")) {
+                if (ClipboardItem const* item = item_of(CF_HDROP)) {
+                    if (auto paths = drop_files_to_file_list(item->data)) {
+                        data = file_list_to_uri_list(*paths);
+                        found = true;
+                    }
+                }
+            } else if (request.target == atom_named("image/bmp") || request.target == atom_named("image/png")) {
+                if (ClipboardItem const* item = item_of(CF_DIB)) {
+                    std::optional<std::string> image = request.target == atom_named("image/bmp") ? dib_to_bmp_file(item->data)
+                                                                                                 : dib_to_png(item->data);
+                    if (image) {
+                        data = std::move(*image);
+                        found = true;
+                    }
+                }
+            } else {
+                for (ClipboardItem const& item : m_clipboard) {
+                    if (item.format >= REGISTERED_MESSAGE_FIRST && format_target(item.format) == request.target) {
+                        data = item.data;
+                        found = true;
+                        break;
+                    }
+                }
+            }
+            // Answers larger than one request are refused rather than sent in increments.
+            if (found && long(data.size()) <= max_bytes) {
+                XChangeProperty(m_display, request.requestor, property, request.target, 8, PropModeReplace,
+                                reinterpret_cast<unsigned char const*>(data.data()), int(data.size()));
+                reply.xselection.property = property;
+            }
+        }
+    }
+    XSendEvent(m_display, request.requestor, False, NoEventMask, &reply);
+    XFlush(m_display);
+}
+
+std::optional<std::string> X11Backend::selection_convert(Atom target, Atom selection, Time time)
+{
+    Atom property = atom(Atom_CORVANE_SELECTION);
+    XDeleteProperty(m_display, m_selection_window, property);
+    XConvertSelection(m_display, selection != None ? selection : atom(Atom_CLIPBOARD), target, property, m_selection_window, time);
+    XFlush(m_display);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SELECTION_TIMEOUT_MS);
+    auto wait_event = [&](int type, XEvent& event) -> bool {
+        for (;;) {
+            if (XCheckTypedWindowEvent(m_display, m_selection_window, type, &event))
+                return true;
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            if (left <= 0)
+                return false;
+            pollfd fd { ConnectionNumber(m_display), POLLIN, 0 };
+            poll(&fd, 1, int(std::min<long>(left, 50)));
+            XEventsQueued(m_display, QueuedAfterReading);
+        }
+    };
+    XEvent event;
+    if (!wait_event(SelectionNotify, event) || event.xselection.property == None)
+        return std::nullopt;
+
+    auto read_property = [&](Atom& type, bool& ok) -> std::string {
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        ok = XGetWindowProperty(m_display, m_selection_window, property, 0, long(SELECTION_SIZE_MAX / 4), True,
+                                AnyPropertyType, &type, &format, &items, &after, &data)
+            == Success;
+        std::string bytes;
+        if (ok && data) {
+            std::size_t unit = format == 32 ? sizeof(long) : std::size_t(format / 8);
+            bytes.assign(reinterpret_cast<char const*>(data), items * unit);
+        }
+        if (data)
+            XFree(data);
+        return bytes;
+    };
+    Atom type = None;
+    bool ok = false;
+    std::string bytes = read_property(type, ok);
+    if (!ok)
+        return std::nullopt;
+    if (type != atom(Atom_INCR))
+        return bytes;
+    // Increments: each new value of the property is the next piece; an empty one ends the transfer.
+    std::string whole;
+    for (;;) {
+        if (!wait_event(PropertyNotify, event))
+            return std::nullopt;
+        if (event.xproperty.atom != property || event.xproperty.state != PropertyNewValue)
+            continue;
+        std::string piece = read_property(type, ok);
+        if (!ok)
+            return std::nullopt;
+        if (piece.empty())
+            return whole;
+        whole += piece;
+        if (whole.size() > SELECTION_SIZE_MAX)
+            return std::nullopt;
+        deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SELECTION_TIMEOUT_MS);
+    }
+}
+
+std::optional<std::string> X11Backend::clipboard_get(std::uint32_t format)
+{
+    if (selection_is_ours()) {
+        for (ClipboardItem const& item : m_clipboard) {
+            if (item.format == format)
+                return item.data;
+        }
+        return std::nullopt;
+    }
+    if (format == CF_UNICODETEXT) {
+        std::optional<std::string> text = selection_convert(atom(Atom_UTF8_STRING));
+        if (!text)
+            text = selection_convert(atom(Atom_TEXT_PLAIN_UTF8));
+        if (!text)
+            return std::nullopt;
+        return utf16_to_le_bytes(utf8_to_utf16(*text));
+    }
+    if (format == CF_HDROP) {
+        std::optional<std::string> list = selection_convert(atom_named("text/uri-list"));
+        if (!list)
+            return std::nullopt;
+        std::vector<std::u16string> paths = uri_list_to_file_list(*list);
+        if (paths.empty())
+            return std::nullopt;
+        return file_list_to_drop_files(paths);
+    }
+    if (format == CF_DIB) {
+        if (std::optional<std::string> bmp = selection_convert(atom_named("image/bmp")))
+            return bmp_file_to_dib(*bmp);
+        if (std::optional<std::string> png = selection_convert(atom_named("image/png")))
+            return png_to_dib(*png);
+        return std::nullopt;
+    }
+    Atom target = format_target(format);
+    if (target == None)
+        return std::nullopt;
+    return selection_convert(target);
+}
+
+bool X11Backend::clipboard_has(std::uint32_t format)
+{
+    if (selection_is_ours())
+        return std::any_of(m_clipboard.begin(), m_clipboard.end(), [&](ClipboardItem const& i) { return i.format == format; });
+    std::optional<std::string> targets = selection_convert(atom(Atom_TARGETS));
+    if (!targets)
+        return false;
+    std::vector<Atom> wanted;
+    if (format == CF_UNICODETEXT) {
+        wanted = { atom(Atom_UTF8_STRING), atom(Atom_TEXT_PLAIN_UTF8) };
+    } else if (format == CF_DIB) {
+        wanted = { atom_named("image/bmp"), atom_named("image/png") };
+    } else if (Atom target = format_target(format); target != None) {
+        wanted = { target };
+    }
+    std::size_t count = targets->size() / sizeof(long);
+    long const* list = reinterpret_cast<long const*>(targets->data());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (std::find(wanted.begin(), wanted.end(), Atom(list[i])) != wanted.end())
+            return true;
+    }
+    return false;
+}
+
+} // namespace os::detail

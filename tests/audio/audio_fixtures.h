@@ -103,7 +103,8 @@ public:
         const size_t left = m_bytes.size() - m_at;
         size_t take = size_t(n) < left ? size_t(n) : left;
         take = take < size_t(m_piece) ? take : size_t(m_piece);
-        std::memcpy(buffer, m_bytes.data() + m_at, take);
+        if (take > 0)
+            std::memcpy(buffer, m_bytes.data() + m_at, take);
         m_at += take;
         return int32_t(take);
     }

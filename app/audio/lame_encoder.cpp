@@ -32,6 +32,14 @@ struct StreamCloser {
     }
 };
 
+// A setter's common end: the value is kept only when it was accepted.
+bool setting_take(bool accepted, int32_t& member, int32_t value)
+{
+    if (accepted)
+        member = value;
+    return accepted;
+}
+
 } // namespace
 
 // The seven entry points of the encoder library.
@@ -96,50 +104,32 @@ bool LameEncoder::is_valid_rate(int32_t kbps)
 
 bool LameEncoder::quality_set(int32_t quality)
 {
-    if (quality < 0 || quality > 9)
-        return false;
-    m_quality = quality;
-    return true;
+    return setting_take(quality >= 0 && quality <= 9, m_quality, quality);
 }
 
 bool LameEncoder::vbr_quality_set(int32_t quality)
 {
-    if (quality < 0 || quality > 9)
-        return false;
-    m_vbr_quality = quality;
-    return true;
+    return setting_take(quality >= 0 && quality <= 9, m_vbr_quality, quality);
 }
 
 bool LameEncoder::cbr_bitrate_set(int32_t kbps)
 {
-    if (!is_valid_rate(kbps))
-        return false;
-    m_cbr_bitrate = kbps;
-    return true;
+    return setting_take(is_valid_rate(kbps), m_cbr_bitrate, kbps);
 }
 
 bool LameEncoder::max_bitrate_set(int32_t kbps)
 {
-    if (!is_valid_rate(kbps))
-        return false;
-    m_max_bitrate = kbps;
-    return true;
+    return setting_take(is_valid_rate(kbps), m_max_bitrate, kbps);
 }
 
 bool LameEncoder::min_bitrate_set(int32_t kbps)
 {
-    if (!is_valid_rate(kbps))
-        return false;
-    m_min_bitrate = kbps;
-    return true;
+    return setting_take(is_valid_rate(kbps), m_min_bitrate, kbps);
 }
 
 bool LameEncoder::abr_bitrate_set(int32_t kbps)
 {
-    if (kbps < 32 || kbps > 320)
-        return false;
-    m_abr_bitrate = kbps;
-    return true;
+    return setting_take(kbps >= 32 && kbps <= 320, m_abr_bitrate, kbps);
 }
 
 void LameEncoder::config_fill(BE_CONFIG& config, const WaveFormat& format) const

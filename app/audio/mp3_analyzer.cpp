@@ -459,22 +459,29 @@ bool Mp3Analyzer::report_write(ByteWriter& w, uint32_t flags)
                 write_line(w, u"           Sample rate: %d-%d Hz.\r\n", s.sample_rate_min, s.sample_rate_max);
                 write_line(w, u"       Sample rate/avg: %.0f Hz.\r\n", double(s.sample_rate_sum) / double(good));
             }
-            write_line(w, u"      Copyright frames: %d\r\n", s.copyright_frames);
-            write_line(w, u"       Original frames: %d\r\n", s.original_frames);
-            write_line(w, u"            CRC frames: %d\r\n", s.crc_frames);
-            write_line(w, u"      Version 1 frames: %d\r\n", s.versions[3]);
-            write_line(w, u"      Version 2 frames: %d\r\n", s.versions[2]);
-            write_line(w, u"    Version 2.5 frames: %d\r\n", s.versions[0]);
-            write_line(w, u"        Layer 1 frames: %d\r\n", s.layers[3]);
-            write_line(w, u"        Layer 2 frames: %d\r\n", s.layers[2]);
-            write_line(w, u"        Layer 3 frames: %d\r\n", s.layers[1]);
-            write_line(w, u"         Stereo frames: %d\r\n", s.channel_modes[0]);
-            write_line(w, u"   Joint Stereo frames: %d\r\n", s.channel_modes[1]);
-            write_line(w, u"    Dual Stereo frames: %d\r\n", s.channel_modes[2]);
-            write_line(w, u"           Mono frames: %d\r\n", s.channel_modes[3]);
-            write_line(w, u"  Emphasis/none frames: %d\r\n", s.emphases[0]);
-            write_line(w, u" Emphasis/50-15 frames: %d\r\n", s.emphases[1]);
-            write_line(w, u"  Emphasis/CCIT frames: %d\r\n", s.emphases[3]);
+            const struct {
+                const char16_t* label;
+                int32_t count;
+            } counts[] = {
+                {u"      Copyright frames", s.copyright_frames},
+                {u"       Original frames", s.original_frames},
+                {u"            CRC frames", s.crc_frames},
+                {u"      Version 1 frames", s.versions[3]},
+                {u"      Version 2 frames", s.versions[2]},
+                {u"    Version 2.5 frames", s.versions[0]},
+                {u"        Layer 1 frames", s.layers[3]},
+                {u"        Layer 2 frames", s.layers[2]},
+                {u"        Layer 3 frames", s.layers[1]},
+                {u"         Stereo frames", s.channel_modes[0]},
+                {u"   Joint Stereo frames", s.channel_modes[1]},
+                {u"    Dual Stereo frames", s.channel_modes[2]},
+                {u"           Mono frames", s.channel_modes[3]},
+                {u"  Emphasis/none frames", s.emphases[0]},
+                {u" Emphasis/50-15 frames", s.emphases[1]},
+                {u"  Emphasis/CCIT frames", s.emphases[3]},
+            };
+            for (const auto& count : counts)
+                write_line(w, u"%s: %d\r\n", count.label, count.count);
         }
         if (s.overhang > 0)
             write_line(w, u" Last frame truncation: %lld bytes\r\n", (long long)s.overhang);

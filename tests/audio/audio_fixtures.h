@@ -7,7 +7,9 @@
 #include "framework/core/string.h"
 #include "tests/platform/platform_test_folder.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -114,6 +116,16 @@ private:
     int32_t m_piece;
     size_t m_at = 0;
 };
+
+// The names in a test folder, sorted.
+inline std::vector<std::string> folder_names(const TestFolder& folder)
+{
+    std::vector<std::string> names;
+    for (auto& entry : std::filesystem::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // Runs a program found on PATH with its arguments (no shell); its exit status, or -1.
 inline int run_tool(std::initializer_list<std::string> arguments, const std::string& output_file = "")

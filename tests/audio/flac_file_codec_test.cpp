@@ -49,15 +49,6 @@ Bytes pcm_of(const Bytes& wav)
     return Bytes(wav.begin() + 44, wav.end());
 }
 
-std::vector<std::string> folder_names(const TestFolder& folder)
-{
-    std::vector<std::string> names;
-    for (auto& entry : std::filesystem::directory_iterator(folder.path()))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 bool encode(FlacFileCodec& codec, const Bytes& pcm, const String& path, WaveFormat format, int64_t frames = -1)
 {
     BytesReader reader(pcm, 777); // pieces that split frames

@@ -36,15 +36,6 @@ std::pair<std::string, std::string> frame_counts(const std::string& report)
     return {line_after(0, "Frames: "), xing == std::string::npos ? "<no Info tag>" : line_after(xing, "Frames: ")};
 }
 
-std::vector<std::string> folder_names(const TestFolder& folder)
-{
-    std::vector<std::string> names;
-    for (auto& entry : std::filesystem::directory_iterator(folder.path()))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 } // namespace
 
 TEST(LameEncoder, TheConfigurationRecordFollowsTheSettings)

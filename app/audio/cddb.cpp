@@ -28,20 +28,19 @@ void url_encode_append(String& out, const String& text)
     }
 }
 
+constexpr char BLANKS[] = " \t\r\n";
+
 bool is_blank(uint8_t c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return c != 0 && std::strchr(BLANKS, c);
 }
 
 String trimmed(const char* text, int32_t length)
 {
-    int32_t start = 0;
-    while (start < length && is_blank(uint8_t(text[start])))
-        ++start;
-    while (length > start && is_blank(uint8_t(text[length - 1])))
-        --length;
     String out;
-    out.assign_bytes(text + start, length - start);
+    out.assign_bytes(text, length);
+    out.trim_start_chars(BLANKS);
+    out.trim_end_chars(BLANKS);
     return out;
 }
 

@@ -79,15 +79,6 @@ String ansi_field(const uint8_t* bytes, int32_t count)
     return out;
 }
 
-bool write_line(ByteWriter& writer, const char16_t* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    const bool written = writer.write_format_wide_v(format, arguments);
-    va_end(arguments);
-    return written;
-}
-
 } // namespace
 
 bool MpegFrameHeader::decode()
@@ -411,13 +402,13 @@ bool Mp3Analyzer::frame_counted(const MpegFrameHeader& header)
 bool Mp3Analyzer::file_analyze(const String& path, ByteWriter& writer, uint32_t flags)
 {
     if (!(flags & ANALYZE_NO_FILE_LINE))
-        write_line(writer, u"                  File: %s\r\n", path.data_wide());
+        stream_write_format_wide(writer, u"                  File: %s\r\n", path.data_wide());
     const int64_t size = file_size_get_wide(path);
     if (size < 0) {
-        write_line(writer, u"Error - file does not exist.\r\n");
+        stream_write_format_wide(writer, u"Error - file does not exist.\r\n");
         return true;
     }
-    write_line(writer, u"                  Size: %s\r\n", string_from_byte_size_wide(size).data_wide());
+    stream_write_format_wide(writer, u"                  Size: %s\r\n", string_from_byte_size_wide(size).data_wide());
     if (!file_scan(path))
         return false;
     return report_write(writer, flags);
@@ -427,37 +418,37 @@ bool Mp3Analyzer::report_write(ByteWriter& w, uint32_t flags)
 {
     const Mp3Statistics& s = m_stats;
     const int64_t good = int64_t(s.frames) - s.bad_frames;
-    write_line(w, u"              Duration: %lld:%02lld\r\n", (long long)(s.duration_seconds / 60),
+    stream_write_format_wide(w, u"              Duration: %lld:%02lld\r\n", (long long)(s.duration_seconds / 60),
         (long long)(s.duration_seconds % 60));
-    write_line(w, u"                Frames: %d\r\n", s.frames);
+    stream_write_format_wide(w, u"                Frames: %d\r\n", s.frames);
     if (s.frames > 0) {
-        write_line(w, u"            Bad frames: %d (%d%%)\r\n", s.bad_frames,
+        stream_write_format_wide(w, u"            Bad frames: %d (%d%%)\r\n", s.bad_frames,
             int(int64_t(s.bad_frames) * 100 / s.frames));
         if (s.first_bad_offset >= 0) {
             const bool after_id3v2 = m_id3v2.count() > 0
                 && s.first_bad_offset == m_id3v2.at(m_id3v2.count() - 1)->offset + m_id3v2.at(m_id3v2.count() - 1)->size() + 10;
-            write_line(w, u"First bad frame offset: %lld%s\r\n", (long long)s.first_bad_offset,
+            stream_write_format_wide(w, u"First bad frame offset: %lld%s\r\n", (long long)s.first_bad_offset,
                 after_id3v2 ? u" (following the ID3V2 tag)" : u"");
-            write_line(w, u"  First bad frame sig.: %08X\r\n", s.first_bad_bytes);
+            stream_write_format_wide(w, u"  First bad frame sig.: %08X\r\n", s.first_bad_bytes);
         }
         if (good < 1) {
             // Only damaged data: no rate or average can be had from it.
-            write_line(w, u"                 Audio: no valid frames\r\n");
+            stream_write_format_wide(w, u"                 Audio: no valid frames\r\n");
         } else {
             const bool cbr = s.bitrate_min == s.bitrate_max;
-            write_line(w, u"               CBR/VBR: %s\r\n", cbr ? u"CBR" : u"VBR");
+            stream_write_format_wide(w, u"               CBR/VBR: %s\r\n", cbr ? u"CBR" : u"VBR");
             if (cbr) {
-                write_line(w, u"              Bit rate: %d kbps\r\n", s.bitrate_min);
+                stream_write_format_wide(w, u"              Bit rate: %d kbps\r\n", s.bitrate_min);
             } else {
-                write_line(w, u"          Bit rate/avg: %d kbps\r\n", int(s.bitrate_sum / good));
-                write_line(w, u"          Bit rate/min: %d kbps\r\n", s.bitrate_min);
-                write_line(w, u"          Bit rate/max: %d kbps\r\n", s.bitrate_max);
+                stream_write_format_wide(w, u"          Bit rate/avg: %d kbps\r\n", int(s.bitrate_sum / good));
+                stream_write_format_wide(w, u"          Bit rate/min: %d kbps\r\n", s.bitrate_min);
+                stream_write_format_wide(w, u"          Bit rate/max: %d kbps\r\n", s.bitrate_max);
             }
             if (s.sample_rate_min == s.sample_rate_max) {
-                write_line(w, u"           Sample rate: %d Hz.\r\n", s.sample_rate_min);
+                stream_write_format_wide(w, u"           Sample rate: %d Hz.\r\n", s.sample_rate_min);
             } else {
-                write_line(w, u"           Sample rate: %d-%d Hz.\r\n", s.sample_rate_min, s.sample_rate_max);
-                write_line(w, u"       Sample rate/avg: %.0f Hz.\r\n", double(s.sample_rate_sum) / double(good));
+                stream_write_format_wide(w, u"           Sample rate: %d-%d Hz.\r\n", s.sample_rate_min, s.sample_rate_max);
+                stream_write_format_wide(w, u"       Sample rate/avg: %.0f Hz.\r\n", double(s.sample_rate_sum) / double(good));
             }
             const struct {
                 const char16_t* label;
@@ -481,76 +472,76 @@ bool Mp3Analyzer::report_write(ByteWriter& w, uint32_t flags)
                 {u"  Emphasis/CCIT frames", s.emphases[3]},
             };
             for (const auto& count : counts)
-                write_line(w, u"%s: %d\r\n", count.label, count.count);
+                stream_write_format_wide(w, u"%s: %d\r\n", count.label, count.count);
         }
         if (s.overhang > 0)
-            write_line(w, u" Last frame truncation: %lld bytes\r\n", (long long)s.overhang);
+            stream_write_format_wide(w, u" Last frame truncation: %lld bytes\r\n", (long long)s.overhang);
     }
 
     for (int32_t i = 0; i < m_id3v1.count(); ++i) {
         const MpegTagID3v1& tag = *m_id3v1.at(i);
         const uint8_t* b = tag.bytes;
-        write_line(w, u"\r\nID3v1 TAG\r\n");
-        write_line(w, u"   Offset in file: %lld\r\n", (long long)tag.offset);
-        write_line(w, u"         Tag size: %d\r\n", 128);
-        write_line(w, u"            Title: %s\r\n", ansi_field(b + 3, 30).data_wide());
-        write_line(w, u"           Artist: %s\r\n", ansi_field(b + 33, 30).data_wide());
-        write_line(w, u"            Album: %s\r\n", ansi_field(b + 63, 30).data_wide());
-        write_line(w, u"            Track: %d\r\n", int(b[126]));
-        write_line(w, u"             Year: %s\r\n", ansi_field(b + 93, 4).data_wide());
-        write_line(w, u"         Comments: %s\r\n", ansi_field(b + 97, 28).data_wide());
-        write_line(w, u"            Genre: %d %s\r\n", int(b[127]), SongTagFile::genre_name_wide(b[127]).data_wide());
+        stream_write_format_wide(w, u"\r\nID3v1 TAG\r\n");
+        stream_write_format_wide(w, u"   Offset in file: %lld\r\n", (long long)tag.offset);
+        stream_write_format_wide(w, u"         Tag size: %d\r\n", 128);
+        stream_write_format_wide(w, u"            Title: %s\r\n", ansi_field(b + 3, 30).data_wide());
+        stream_write_format_wide(w, u"           Artist: %s\r\n", ansi_field(b + 33, 30).data_wide());
+        stream_write_format_wide(w, u"            Album: %s\r\n", ansi_field(b + 63, 30).data_wide());
+        stream_write_format_wide(w, u"            Track: %d\r\n", int(b[126]));
+        stream_write_format_wide(w, u"             Year: %s\r\n", ansi_field(b + 93, 4).data_wide());
+        stream_write_format_wide(w, u"         Comments: %s\r\n", ansi_field(b + 97, 28).data_wide());
+        stream_write_format_wide(w, u"            Genre: %d %s\r\n", int(b[127]), SongTagFile::genre_name_wide(b[127]).data_wide());
     }
     for (int32_t i = 0; i < m_id3v2.count(); ++i) {
         const MpegTagID3v2& tag = *m_id3v2.at(i);
-        write_line(w, u"\r\nID3v2 TAG\r\n");
-        write_line(w, u"   Offset in file: %lld\r\n", (long long)tag.offset);
-        write_line(w, u"         Tag size: %lld\r\n", (long long)(tag.size() + 10));
-        write_line(w, u"      Tag version: ID3v2.%d.%d\r\n", int(tag.header[3]), int(tag.header[4]));
-        write_line(w, u"  Extended header: %s\r\n", bool_text_wide(tag.header[5] & 0x40));
-        write_line(w, u"     Experimental: %s\r\n", bool_text_wide(tag.header[5] & 0x20));
+        stream_write_format_wide(w, u"\r\nID3v2 TAG\r\n");
+        stream_write_format_wide(w, u"   Offset in file: %lld\r\n", (long long)tag.offset);
+        stream_write_format_wide(w, u"         Tag size: %lld\r\n", (long long)(tag.size() + 10));
+        stream_write_format_wide(w, u"      Tag version: ID3v2.%d.%d\r\n", int(tag.header[3]), int(tag.header[4]));
+        stream_write_format_wide(w, u"  Extended header: %s\r\n", bool_text_wide(tag.header[5] & 0x40));
+        stream_write_format_wide(w, u"     Experimental: %s\r\n", bool_text_wide(tag.header[5] & 0x20));
     }
     for (int32_t i = 0; i < m_music_match.count(); ++i) {
         const MpegTagMusicMatch& tag = *m_music_match.at(i);
         String version;
         multibyte_to_wide(tag.version, int(std::strlen(tag.version)), version, 0);
-        write_line(w, u"\r\nMusicMatch TAG\r\n");
-        write_line(w, u"   Offset in file: %lld\r\n", (long long)tag.offset);
-        write_line(w, u"         Tag size: %lld\r\n", (long long)tag.size);
-        write_line(w, u"      Tag version: %s\r\n", version.data_wide());
+        stream_write_format_wide(w, u"\r\nMusicMatch TAG\r\n");
+        stream_write_format_wide(w, u"   Offset in file: %lld\r\n", (long long)tag.offset);
+        stream_write_format_wide(w, u"         Tag size: %lld\r\n", (long long)tag.size);
+        stream_write_format_wide(w, u"      Tag version: %s\r\n", version.data_wide());
     }
     if (!m_lyrics1_text.is_empty()) {
-        write_line(w, u"\r\nLyrics3v1 TAG\r\n");
-        write_line(w, u"   Offset in file: %lld\r\n", (long long)m_lyrics1_offset);
-        write_line(w, u"             Size: %s bytes\r\n", string_from_int64_grouped_wide(m_lyrics1_text.length()).data_wide());
-        write_line(w, u"        Corrupted: %s\r\n", bool_text_wide(m_lyrics1_corrupt));
+        stream_write_format_wide(w, u"\r\nLyrics3v1 TAG\r\n");
+        stream_write_format_wide(w, u"   Offset in file: %lld\r\n", (long long)m_lyrics1_offset);
+        stream_write_format_wide(w, u"             Size: %s bytes\r\n", string_from_int64_grouped_wide(m_lyrics1_text.length()).data_wide());
+        stream_write_format_wide(w, u"        Corrupted: %s\r\n", bool_text_wide(m_lyrics1_corrupt));
     }
     if (!m_lyrics2_text.is_empty()) {
-        write_line(w, u"\r\nLyrics3v2 TAG\r\n");
-        write_line(w, u"   Offset in file: %lld\r\n", (long long)m_lyrics2_offset);
-        write_line(w, u"             Size: %s bytes\r\n", string_from_int64_grouped_wide(m_lyrics2_text.length()).data_wide());
-        write_line(w, u"        Corrupted: %s\r\n", bool_text_wide(m_lyrics2_corrupt));
+        stream_write_format_wide(w, u"\r\nLyrics3v2 TAG\r\n");
+        stream_write_format_wide(w, u"   Offset in file: %lld\r\n", (long long)m_lyrics2_offset);
+        stream_write_format_wide(w, u"             Size: %s bytes\r\n", string_from_int64_grouped_wide(m_lyrics2_text.length()).data_wide());
+        stream_write_format_wide(w, u"        Corrupted: %s\r\n", bool_text_wide(m_lyrics2_corrupt));
     }
     if (m_ape_found) {
-        write_line(w, u"\r\nAPE TAG\r\n");
-        write_line(w, u"   Offset in file: %lld\r\n", (long long)m_ape_offset);
-        write_line(w, u"             Size: %s bytes\r\n",
+        stream_write_format_wide(w, u"\r\nAPE TAG\r\n");
+        stream_write_format_wide(w, u"   Offset in file: %lld\r\n", (long long)m_ape_offset);
+        stream_write_format_wide(w, u"             Size: %s bytes\r\n",
             string_from_int64_grouped_wide(int64_t(le32(m_ape_header + 12)) + 32).data_wide());
-        write_line(w, u"      Tag Version: %.1f\r\n", le32(m_ape_header + 8) / 1000.0);
-        write_line(w, u"            Items: %u\r\n", le32(m_ape_header + 16));
+        stream_write_format_wide(w, u"      Tag Version: %.1f\r\n", le32(m_ape_header + 8) / 1000.0);
+        stream_write_format_wide(w, u"            Items: %u\r\n", le32(m_ape_header + 16));
     }
     if (m_xing_found) {
         const uint32_t quality = be32(m_xing + 116);
-        write_line(w, u"\r\nXING TAG\r\n");
-        write_line(w, u"   Offset in file: %lld\r\n", (long long)m_xing_offset);
-        write_line(w, u"           Frames: %u\r\n", be32(m_xing + 8));
-        write_line(w, u"        File size: %s\r\n", string_from_int64_grouped_wide(be32(m_xing + 12)).data_wide());
+        stream_write_format_wide(w, u"\r\nXING TAG\r\n");
+        stream_write_format_wide(w, u"   Offset in file: %lld\r\n", (long long)m_xing_offset);
+        stream_write_format_wide(w, u"           Frames: %u\r\n", be32(m_xing + 8));
+        stream_write_format_wide(w, u"        File size: %s\r\n", string_from_int64_grouped_wide(be32(m_xing + 12)).data_wide());
         if (quality != 0) {
-            write_line(w, u"          Quality: %u%%\r\n", quality);
+            stream_write_format_wide(w, u"          Quality: %u%%\r\n", quality);
             if (m_lame_found) {
                 if (s.bitrate_min != s.bitrate_max)
-                    write_line(w, u"      VBR quality: %d (0-9, 0=best)\r\n", int(10 - (int64_t(quality) + 9) / 10));
-                write_line(w, u"Quality algorithm: %d (0-9, 0=best)\r\n", int((100 - int64_t(quality)) % 10));
+                    stream_write_format_wide(w, u"      VBR quality: %d (0-9, 0=best)\r\n", int(10 - (int64_t(quality) + 9) / 10));
+                stream_write_format_wide(w, u"Quality algorithm: %d (0-9, 0=best)\r\n", int((100 - int64_t(quality)) % 10));
             }
         }
     }
@@ -570,45 +561,45 @@ bool Mp3Analyzer::report_write(ByteWriter& w, uint32_t flags)
             = {u"None", u"DPL", u"DPL2", u"Ambisonic", u"Unknown", u"Unknown", u"Unknown", u"Unknown"};
         String encoder;
         multibyte_to_wide(reinterpret_cast<const char*>(e), 9, encoder, 0);
-        write_line(w, u"\r\nLAME TAG\r\n");
-        write_line(w, u"   Offset in file: %lld\r\n", (long long)m_lame_offset);
-        write_line(w, u"          Encoder: %s\r\n", encoder.data_wide());
-        write_line(w, u"     Tag revision: %d\r\n", e[9] >> 4);
+        stream_write_format_wide(w, u"\r\nLAME TAG\r\n");
+        stream_write_format_wide(w, u"   Offset in file: %lld\r\n", (long long)m_lame_offset);
+        stream_write_format_wide(w, u"          Encoder: %s\r\n", encoder.data_wide());
+        stream_write_format_wide(w, u"     Tag revision: %d\r\n", e[9] >> 4);
         if (e[20] == 255)
-            write_line(w, u"         Bit rate: 256+\r\n");
+            stream_write_format_wide(w, u"         Bit rate: 256+\r\n");
         else
-            write_line(w, u"         Bit rate: %d\r\n", int(e[20]));
-        write_line(w, u"          Lowpass: %d Hz.\r\n", e[10] * 100);
-        write_line(w, u"    Bit rate type: %s\r\n", RATE_TYPES[e[9] & 15]);
+            stream_write_format_wide(w, u"         Bit rate: %d\r\n", int(e[20]));
+        stream_write_format_wide(w, u"          Lowpass: %d Hz.\r\n", e[10] * 100);
+        stream_write_format_wide(w, u"    Bit rate type: %s\r\n", RATE_TYPES[e[9] & 15]);
         // Replay gain fields are big-endian: name in bits 13-15, originator in 10-12, sign in 9, and the
         // adjustment in tenths of a dB in bits 0-8.
         for (int g = 0; g < 2; ++g) {
             const uint32_t word = uint32_t(e[15 + 2 * g]) << 8 | e[16 + 2 * g];
             const uint32_t type = word >> 13 & 7;
-            write_line(w, u"       Gain%d type: %s\r\n", g + 1, GAIN_TYPES[type]);
+            stream_write_format_wide(w, u"       Gain%d type: %s\r\n", g + 1, GAIN_TYPES[type]);
             if (type != 0) {
                 const double adjustment = (word & 0x1FF) * 0.1 * ((word & 0x200) ? -1 : 1);
-                write_line(w, u" Gain%d originator: %s\r\n", g + 1, ORIGINATORS[word >> 10 & 7]);
-                write_line(w, u" Gain%d adjustment: %.1f\r\n", g + 1, adjustment);
+                stream_write_format_wide(w, u" Gain%d originator: %s\r\n", g + 1, ORIGINATORS[word >> 10 & 7]);
+                stream_write_format_wide(w, u" Gain%d adjustment: %.1f\r\n", g + 1, adjustment);
             }
         }
-        write_line(w, u"   nspsytune used: %s\r\n", bool_text_wide(e[19] & 0x10));
-        write_line(w, u"   safejoint used: %s\r\n", bool_text_wide(e[19] & 0x20));
-        write_line(w, u"       nogap/next: %s\r\n", bool_text_wide(e[19] & 0x40));
-        write_line(w, u"   nogap/previous: %s\r\n", bool_text_wide(e[19] & 0x80));
-        write_line(w, u" ATH formula type: %d\r\n", e[19] & 15);
-        write_line(w, u"      Delay/start: %d samples\r\n", e[21] << 4 | e[22] >> 4);
-        write_line(w, u"        Delay/end: %d samples\r\n", (e[22] & 15) << 8 | e[23]);
-        write_line(w, u"    Noise shaping: %d\r\n", e[24] & 3);
-        write_line(w, u"      Stereo mode: %s\r\n", STEREO[e[24] >> 2 & 7]);
-        write_line(w, u"  Unwise settings: %s\r\n", bool_text_wide(e[24] & 0x20));
-        write_line(w, u" Source samples/s: %s\r\n", SOURCE_RATES[e[24] >> 6]);
-        write_line(w, u"             Gain: %.1f dB\r\n", int8_t(e[25]) * 1.5);
-        write_line(w, u"Surround encoding: %s\r\n", SURROUND[(uint32_t(e[26]) << 8 | e[27]) >> 11 & 7]);
-        write_line(w, u"       Music size: %s bytes\r\n", string_from_int64_grouped_wide(be32(e + 28)).data_wide());
+        stream_write_format_wide(w, u"   nspsytune used: %s\r\n", bool_text_wide(e[19] & 0x10));
+        stream_write_format_wide(w, u"   safejoint used: %s\r\n", bool_text_wide(e[19] & 0x20));
+        stream_write_format_wide(w, u"       nogap/next: %s\r\n", bool_text_wide(e[19] & 0x40));
+        stream_write_format_wide(w, u"   nogap/previous: %s\r\n", bool_text_wide(e[19] & 0x80));
+        stream_write_format_wide(w, u" ATH formula type: %d\r\n", e[19] & 15);
+        stream_write_format_wide(w, u"      Delay/start: %d samples\r\n", e[21] << 4 | e[22] >> 4);
+        stream_write_format_wide(w, u"        Delay/end: %d samples\r\n", (e[22] & 15) << 8 | e[23]);
+        stream_write_format_wide(w, u"    Noise shaping: %d\r\n", e[24] & 3);
+        stream_write_format_wide(w, u"      Stereo mode: %s\r\n", STEREO[e[24] >> 2 & 7]);
+        stream_write_format_wide(w, u"  Unwise settings: %s\r\n", bool_text_wide(e[24] & 0x20));
+        stream_write_format_wide(w, u" Source samples/s: %s\r\n", SOURCE_RATES[e[24] >> 6]);
+        stream_write_format_wide(w, u"             Gain: %.1f dB\r\n", int8_t(e[25]) * 1.5);
+        stream_write_format_wide(w, u"Surround encoding: %s\r\n", SURROUND[(uint32_t(e[26]) << 8 | e[27]) >> 11 & 7]);
+        stream_write_format_wide(w, u"       Music size: %s bytes\r\n", string_from_int64_grouped_wide(be32(e + 28)).data_wide());
     }
     if (!m_problems.is_empty()) {
-        write_line(w, u"\r\nPROBLEMS DETECTED\r\n");
+        stream_write_format_wide(w, u"\r\nPROBLEMS DETECTED\r\n");
         w.write(m_problems.data(), m_problems.length());
     }
     return true;

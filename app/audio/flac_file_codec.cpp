@@ -149,8 +149,9 @@ int16_t FlacFileCodec::sample_to_16(int32_t value, uint32_t bits_per_sample)
     }
     const uint32_t shift = bits_per_sample - 16;
     const int64_t rounding = (int64_t(1) << (shift - 1)) - 1;
+    // Rounded half towards zero on both sides; a zero sample stays zero, so digital silence stays silent.
     int64_t wide = value;
-    wide = wide <= 0 ? (wide - rounding) >> shift : (wide + rounding) >> shift;
+    wide = wide < 0 ? (wide - rounding) >> shift : (wide + rounding) >> shift;
     // The largest positive values round up past the 16-bit range.
     return int16_t(wide > 32767 ? 32767 : (wide < -32768 ? -32768 : wide));
 }

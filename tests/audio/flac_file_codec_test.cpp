@@ -101,7 +101,7 @@ TEST(FlacFileCodec, SampleSizesBecomeSixteenBits)
         int16_t expected;
     };
     const Row rows[] = {
-        {255, 24, 1}, {128, 24, 0}, {-1, 24, -1}, {-130, 24, -2}, {129, 24, 1}, {0, 24, -1}, // zero counts as negative
+        {255, 24, 1}, {128, 24, 0}, {-1, 24, -1}, {-130, 24, -2}, {129, 24, 1}, {0, 24, 0}, {0, 20, 0}, // silence stays silent
         {8388607, 24, 32767}, {-8388608, 24, -32768}, // the largest values clamp instead of wrapping
         {-128, 8, -32768}, {127, 8, 32512}, {1, 8, 256},
         {2047, 12, 32752}, {-1, 12, -16},
@@ -125,7 +125,7 @@ TEST(FlacFileCodec, EightTwelveTwentyAndTwentyFourBitFilesGiveTheirSamples)
     const Row rows[] = {
         {8, {0, 1, -128, 127}, {0, 256, -32768, 32512}},
         {12, {0, 16, -2048, 2047}, {0, 256, -32768, 32752}},
-        {20, {0, 9, -10, 524287}, {-1, 1, -2, 32767}},
+        {20, {0, 9, -10, 524287}, {0, 1, -2, 32767}},
         {24, {255, 128, -1, -130}, {1, 0, -1, -2}},
     };
     for (const Row& row : rows) {

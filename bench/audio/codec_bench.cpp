@@ -1,0 +1,75 @@
+// A 60-second WAV file to FLAC at level 8 (FlacFileCodec against flac -8) and to MP3 at VBR quality 2
+// (LameEncoder against lame -V2), both writing into the same folder.
+#include "app/audio/flac_file_codec.h"
+#include "app/audio/lame_encoder.h"
+#include "app/audio/wave_file_reader.h"
+#include "bench/audio/audio_bench_tools.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const BenchFolder& folder()
+{
+    static const BenchFolder made = [] {
+        BenchFolder bench("tb-codec-bench");
+        bench_music_wav(bench.path() + "/music.wav", 60);
+        return bench;
+    }();
+    return made;
+}
+
+void flac_with_codec(benchmark::State& state)
+{
+    const String wav = bench_wide(folder().path() + "/music.wav");
+    const String flac = bench_wide(folder().path() + "/ours.flac");
+    for (auto _ : state) {
+        WaveFileReader reader;
+        if (reader.open_wide(wav) != 0)
+            state.SkipWithError("no WAV");
+        FlacFileCodec codec;
+        if (!codec.flac_encode(reader, flac, reader.format(), reader.data_size() / reader.format().block_align()))
+            state.SkipWithError("encoding failed");
+    }
+}
+
+void flac_with_tool(benchmark::State& state)
+{
+    const std::string wav = folder().path() + "/music.wav";
+    const std::string flac = folder().path() + "/tool.flac";
+    for (auto _ : state)
+        if (!bench_run({"flac", "-8", "-s", "-f", "-o", flac, wav}))
+            state.SkipWithError("flac failed");
+}
+
+void mp3_with_encoder(benchmark::State& state)
+{
+    const String wav = bench_wide(folder().path() + "/music.wav");
+    for (auto _ : state) {
+        // The settings of lame -V2: new VBR at quality 2, any frame size, LAME's default algorithm quality.
+        LameEncoder encoder;
+        encoder.vbr_method_set(2);
+        encoder.vbr_quality_set(2);
+        encoder.min_bitrate_set(32);
+        encoder.quality_set(3);
+        String mp3 = bench_wide(folder().path() + "/ours.mp3");
+        if (encoder.file_encode(wav, mp3) != LAME_OK)
+            state.SkipWithError("encoding failed");
+    }
+}
+
+void mp3_with_tool(benchmark::State& state)
+{
+    const std::string wav = folder().path() + "/music.wav";
+    const std::string mp3 = folder().path() + "/tool.mp3";
+    for (auto _ : state)
+        if (!bench_run({"lame", "--quiet", "-V2", wav, mp3}))
+            state.SkipWithError("lame failed");
+}
+
+BENCHMARK(flac_with_codec)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3);
+BENCHMARK(flac_with_tool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3);
+BENCHMARK(mp3_with_encoder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(3);
+BENCHMARK(mp3_with_tool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(3);
+
+} // namespace

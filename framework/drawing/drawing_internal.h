@@ -38,3 +38,12 @@ inline os::Point os_point_of(Point p) { return os::Point{p.x, p.y}; }
 inline os::Size os_size_of(Size s) { return os::Size{s.width, s.height}; }
 
 } // namespace drawing_internal
+
+#include "framework/os/drawing/gdi.h"
+
+namespace drawing_internal {
+
+// The screen's vertical resolution in dots per inch.
+inline int32_t screen_dpi_y() { return os::screen_dpi_get(); }
+
+} // namespace drawing_internal

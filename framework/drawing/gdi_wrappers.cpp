@@ -47,33 +47,6 @@ void header_write(uint8_t* h, int32_t width, int32_t height, int32_t bits, int64
     write32(h + 20, uint32_t(image_size));
 }
 
-// The lengths of a packed DIB's header block (header, masks, palette) and pixel bytes, from its header.
-bool dib_lengths_get(const void* info, size_t& info_length, size_t& pixels_length)
-{
-    const auto* h = static_cast<const uint8_t*>(info);
-    const uint32_t header_size = read32(h);
-    if (header_size < HEADER_SIZE || header_size > 1024)
-        return false;
-    const int64_t width = int32_t(read32(h + 4));
-    const int64_t height = int32_t(read32(h + 8));
-    const int32_t bits = read16(h + 14);
-    const uint32_t compression = read32(h + 16);
-    const uint32_t colors_used = read32(h + 32);
-    if (width <= 0 || width > BITMAP_SIDE_MAX || height == 0 || height < -BITMAP_SIDE_MAX || height > BITMAP_SIDE_MAX ||
-        bits <= 0 || bits > 32 || colors_used > 256)
-        return false;
-    int64_t length = header_size;
-    if (header_size == HEADER_SIZE && compression == os::BI_BITFIELDS)
-        length += 12;
-    else if (header_size == HEADER_SIZE && compression == os::BI_ALPHABITFIELDS)
-        length += 16;
-    length += 4 * int64_t(colors_used ? colors_used : (bits <= 8 ? 1u << bits : 0u));
-    info_length = size_t(length);
-    const bool run_length = compression == os::BI_RLE8 || compression == os::BI_RLE4;
-    pixels_length = run_length ? read32(h + 20) : size_t(dib_stride(width, bits) * (height < 0 ? -height : height));
-    return true;
-}
-
 // Both widths and heights of a stretch, or false when a rectangle is inverted or too large.
 bool stretch_sizes(const Rect& dest, const Rect& source)
 {
@@ -577,11 +550,39 @@ Size dpi_get(DeviceContextHandle dc) { return Size{dpi_x_get(dc), dpi_y_get(dc)}
 
 namespace gdi_internal {
 
+// The lengths of a packed DIB's header block (header, masks, palette) and pixel bytes, from its header.
+bool dib_lengths_get(const void* info, size_t& info_length, size_t& pixels_length)
+{
+    const auto* h = static_cast<const uint8_t*>(info);
+    const uint32_t header_size = gdi::read32(h);
+    if (header_size < gdi::HEADER_SIZE || header_size > 1024)
+        return false;
+    const int64_t width = int32_t(gdi::read32(h + 4));
+    const int64_t height = int32_t(gdi::read32(h + 8));
+    const int32_t bits = gdi::read16(h + 14);
+    const uint32_t compression = gdi::read32(h + 16);
+    const uint32_t colors_used = gdi::read32(h + 32);
+    if (width <= 0 || width > gdi::BITMAP_SIDE_MAX || height == 0 || height < -gdi::BITMAP_SIDE_MAX || height > gdi::BITMAP_SIDE_MAX ||
+        bits <= 0 || bits > 32 || colors_used > 256)
+        return false;
+    int64_t length = header_size;
+    if (header_size == gdi::HEADER_SIZE && compression == os::BI_BITFIELDS)
+        length += 12;
+    else if (header_size == gdi::HEADER_SIZE && compression == os::BI_ALPHABITFIELDS)
+        length += 16;
+    length += 4 * int64_t(colors_used ? colors_used : (bits <= 8 ? 1u << bits : 0u));
+    info_length = size_t(length);
+    const bool run_length = compression == os::BI_RLE8 || compression == os::BI_RLE4;
+    pixels_length = run_length ? gdi::read32(h + 20) : size_t(gdi::dib_stride(width, bits) * (height < 0 ? -height : height));
+    return true;
+}
+
+
 StretchResult platform_stretch(void*, os::DeviceContextHandle dc, const StretchCall& c, const void* bits,
                                const void* info, uint32_t rop)
 {
     size_t info_length = 0, pixels_length = 0;
-    if (!gdi::dib_lengths_get(info, info_length, pixels_length))
+    if (!dib_lengths_get(info, info_length, pixels_length))
         return StretchResult::Failed;
     const int rows = os::dib_stretch(dc, c.x, c.y, c.width, c.height, c.source_x, c.source_y, c.source_width,
                                      c.source_height, bits, pixels_length, info, info_length, rop);

@@ -4,6 +4,8 @@
 
 #include "framework/drawing/gdi_wrappers.h"
 
+#include <cstddef>
+
 namespace gdi_internal {
 
 enum class StretchResult { Drawn, OutOfMemory, Failed };
@@ -20,6 +22,10 @@ using StretchPrimitive = StretchResult (*)(void* context, os::DeviceContextHandl
 
 bool dib_stretch_draw_using(StretchPrimitive primitive, void* context, os::DeviceContextHandle dc, const void* bits,
                             const void* info, const Rect& dest, const Rect& source, uint32_t rop);
+
+// The lengths of a packed DIB's header block (header, masks, palette) and of its pixel bytes, read
+// from its header; false for a header that is not one.
+bool dib_lengths_get(const void* info, std::size_t& info_length, std::size_t& pixels_length);
 
 // The platform layer's stretch.
 StretchResult platform_stretch(void* context, os::DeviceContextHandle dc, const StretchCall& call, const void* bits,

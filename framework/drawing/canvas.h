@@ -14,6 +14,7 @@
 
 #include "framework/containers/flat_vector.h"
 #include "framework/core/geometry.h"
+#include "framework/drawing/color.h"
 #include "framework/drawing/font_table.h"
 #include "framework/os/drawing/gdi_handles.h"
 
@@ -73,6 +74,18 @@ public:
     int32_t clip_stack_depth() const { return m_clip_stack.count(); }
     int32_t mapping_stack_depth() const { return m_mapping_stack.count(); }
 
+    // Points to this canvas's units, and back; points to screen pixels.
+    double points_to_pixels(double points) const;
+    double pixels_to_points(double pixels) const;
+    static double points_to_screen_pixels(double points);
+    // The interface gap: the control font in this canvas's units times the scaled gap factor, at least 1.
+    int32_t gap_square_pixels_get() const;
+    Size gap_size_get() const;
+    // 0.16 em in whole pixels.
+    int32_t small_gap_get() const;
+    int32_t color_depth_get() const; // 1 without a context
+    Color text_color_get() const;    // 0 without a context
+
     // ---- Virtual operations ----
     // Sets the scales from the extents when both viewport sides are positive.
     virtual void scale_set(Size viewport, Size window);
@@ -86,6 +99,10 @@ public:
     void font_quality_set(int32_t quality) { m_font_quality = quality; }
     void keep_fonts_set(bool keep) { m_keep_fonts = keep; }
     void dc_kind_set(int32_t kind) { m_dc_kind = kind; }
+    // COLORONCOLOR when fast, else HALFTONE.
+    void stretch_mode_set(bool fast);
+    // Returns the previous colour; 0 without a context.
+    Color text_color_set(Color color);
 
     // ---- Attaching a context ----
     void hdc_set(os::DeviceContextHandle dc);

@@ -1,5 +1,6 @@
 #include "framework/drawing/color.h"
 
+#include "framework/core/char_class.h"
 #include "framework/core/format.h"
 #include "framework/core/number_text.h"
 #include "framework/core/numeric.h"
@@ -33,17 +34,6 @@ double hsl_hue_to_channel(double p, double q, double t)
     if (t < 0.66666)
         return p + (q - p) * 6 * (0.66666 - t);
     return p;
-}
-
-int32_t hex_digit_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Reads one decimal channel; the digit run is checked before the parser so that a long number cannot
@@ -335,23 +325,23 @@ bool Color::html_parse(const char* text)
 
 bool Color::hex_parse(const char* text)
 {
-    int32_t digits[6] = {};
+    // Up to six leading digits; three are the short form, any other count is right-aligned.
+    char digits[7] = {};
     int32_t count = 0;
-    while (text && count < 6 && hex_digit_value(text[count]) >= 0) {
-        digits[count] = hex_digit_value(text[count]);
+    while (text && count < 6 && char_is_hex_digit(static_cast<unsigned char>(text[count]))) {
+        digits[count] = text[count];
         ++count;
     }
     if (count == 0) {
         m_value = NONE;
         return false;
     }
-    if (count == 3) {
-        rgb_set(digits[0] * 17, digits[1] * 17, digits[2] * 17);
-        return true;
-    }
-    int32_t nibbles[6] = {};
-    for (int32_t i = 0; i < count; ++i)
-        nibbles[6 - count + i] = digits[i];
-    rgb_set(nibbles[0] * 16 + nibbles[1], nibbles[2] * 16 + nibbles[3], nibbles[4] * 16 + nibbles[5]);
+    const char* cursor = digits;
+    const uint32_t v = cstr_parse_hex(cursor, 0);
+    if (count == 3)
+        rgb_set(static_cast<int32_t>(v >> 8) * 17, static_cast<int32_t>((v >> 4) & 0xF) * 17,
+                static_cast<int32_t>(v & 0xF) * 17);
+    else
+        rgb_set(static_cast<int32_t>(v >> 16), static_cast<int32_t>((v >> 8) & 0xFF), static_cast<int32_t>(v & 0xFF));
     return true;
 }

@@ -1,6 +1,7 @@
 #include "framework/drawing/interface_measures.h"
 
 #include "framework/drawing/canvas.h"
+#include "framework/drawing/drawing_internal.h"
 #include "framework/drawing/gdi_wrappers.h"
 #include "framework/drawing/interface_scaling.h"
 #include "framework/drawing/interface_settings.h"
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+using drawing_internal::saturate;
 
 namespace {
 
@@ -110,23 +113,30 @@ uint32_t DibSectionInfo::set(int32_t w, int32_t h, int32_t bits)
 
 Rect popup_rect_place(const Rect& bounds, const Rect& anchor, Size size, uint32_t flags)
 {
-    const int32_t w = std::max(size.width, 1), h = std::max(size.height, 1);
+    // Computed in 64 bits: a huge size or an anchor at the edge of the coordinate range cannot overflow.
+    const int64_t w = std::max(size.width, 1), h = std::max(size.height, 1);
+    const auto make = [](int64_t left, int64_t top, int64_t width, int64_t height) {
+        // Kept whole inside the coordinate range, so that it keeps its size.
+        left = std::clamp<int64_t>(left, INT32_MIN, INT32_MAX - width + 1);
+        top = std::clamp<int64_t>(top, INT32_MIN, INT32_MAX - height + 1);
+        return Rect(saturate(left), saturate(top), saturate(left + width - 1), saturate(top + height - 1));
+    };
     Candidate first, second;
     if (flags & POPUP_BESIDE) {
-        first.rect.set_xywh(anchor.right + 1, anchor.top, w, h);
-        first.room = int64_t{bounds.right} - first.rect.right;
-        second.rect.set_xywh(anchor.left - w, anchor.top, w, h); // right edge at anchor.left - 1
-        second.room = int64_t{second.rect.left} - bounds.left;
+        first.rect = make(int64_t{anchor.right} + 1, anchor.top, w, h);
+        first.room = int64_t{bounds.right} - (int64_t{anchor.right} + w);
+        second.rect = make(int64_t{anchor.left} - w, anchor.top, w, h); // right edge at anchor.left - 1
+        second.room = int64_t{anchor.left} - w - bounds.left;
     } else {
-        int32_t left = anchor.left;
+        int64_t left = anchor.left;
         if (flags & POPUP_CENTER)
-            left = anchor.left + (anchor.width() - w) / 2;
+            left = anchor.left + (int64_t{anchor.right} - anchor.left + 1 - w) / 2;
         else if (flags & POPUP_ALIGN_RIGHT)
-            left = anchor.right - w + 1;
-        first.rect.set_xywh(left, anchor.bottom + 1, w, h);
-        first.room = int64_t{bounds.bottom} - first.rect.bottom;
-        second.rect.set_xywh(left, anchor.top - h, w, h); // bottom edge at anchor.top - 1
-        second.room = int64_t{second.rect.top} - bounds.top;
+            left = int64_t{anchor.right} - w + 1;
+        first.rect = make(left, int64_t{anchor.bottom} + 1, w, h);
+        first.room = int64_t{bounds.bottom} - (int64_t{anchor.bottom} + h);
+        second.rect = make(left, int64_t{anchor.top} - h, w, h); // bottom edge at anchor.top - 1
+        second.room = int64_t{anchor.top} - h - bounds.top;
     }
     if (flags & POPUP_PREFER_ABOVE)
         std::swap(first, second);

@@ -121,6 +121,9 @@ TEST_F(InterfaceMeasures, PopupPlacement)
         {"clipped to the bounds", Rect(-50, 100, 49, 119), Size{150, 200}, POPUP_CLIP_HORIZONTAL,
          Rect(0, 120, 99, 319)},
         {"clipped vertically", Rect(100, 350, 199, 369), Size{150, 600}, POPUP_CLIP_VERTICAL, Rect(100, 370, 249, 799)},
+        {"huge: the bounds", Rect(100, 350, 199, 369), Size{INT32_MAX, INT32_MAX}, POPUP_CENTER, Rect(0, 0, 999, 799)},
+        {"anchor at the end of the range", Rect(INT32_MAX - 5, INT32_MAX - 5, INT32_MAX, INT32_MAX), Size{10, 10},
+         POPUP_BESIDE, Rect(990, 790, 999, 799)},
         {"above has room", Rect(100, 650, 199, 669), Size{150, 400}, POPUP_CLIP_VERTICAL, Rect(100, 250, 249, 649)},
     };
     for (const Row& r : rows) {

@@ -2,6 +2,7 @@
 
 #include "framework/core/numeric.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -595,6 +596,13 @@ bool fit_span(int32_t& low, int32_t& high, int32_t other_low, int32_t other_high
 }
 
 } // namespace
+
+void Rect::grow_to_size(Size size)
+{
+    const int64_t r = int64_t(left) + size.width - 1, b = int64_t(top) + size.height - 1;
+    right = static_cast<int32_t>(std::max<int64_t>(right, std::min<int64_t>(r, INT32_MAX)));
+    bottom = static_cast<int32_t>(std::max<int64_t>(bottom, std::min<int64_t>(b, INT32_MAX)));
+}
 
 bool Rect::fit_inside(const Rect& other)
 {

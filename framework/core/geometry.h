@@ -125,6 +125,8 @@ struct Rect {
     int32_t square_top_left();
     void square_at(Point p, int32_t side);
     void square_at_center(int32_t side);
+    // Widens and heightens the rectangle to at least the size, keeping its top-left corner.
+    void grow_to_size(Size size);
     // Moves and if needed shrinks the rectangle into another; true when it changed.
     bool fit_inside(const Rect& other);
     // Cuts the cheapest side so that the rectangle no longer overlaps another.

@@ -122,6 +122,18 @@ TEST(GeometryTest, FitInside)
     EXPECT_FALSE(inside.fit_inside(Rect(0, 0, 9, 9)));
 }
 
+TEST(GeometryTest, GrowToSizeOnlyGrows)
+{
+    Rect r(10, 20, 14, 22);
+    r.grow_to_size(Size{10, 2});
+    EXPECT_EQ(r, Rect(10, 20, 19, 22));
+    r.grow_to_size(Size{1, 1});
+    EXPECT_EQ(r, Rect(10, 20, 19, 22));
+    Rect edge(INT32_MAX - 1, 0, INT32_MAX - 1, 0);
+    edge.grow_to_size(Size{100, 1});
+    EXPECT_EQ(edge.right, INT32_MAX);
+}
+
 TEST(GeometryTest, Queries)
 {
     const Rect r(0, 0, 9, 5);

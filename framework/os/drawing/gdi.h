@@ -14,6 +14,7 @@
 // Fonts and text are in font.h, printing in printer.h.
 
 #include "framework/os/drawing/gdi_constants.h"
+#include "framework/os/drawing/gdi_handles.h"
 #include "framework/os/drawing/region.h"
 #include "framework/os/types.h"
 
@@ -21,16 +22,6 @@
 #include <cstdint>
 
 namespace os {
-
-// Handle kinds of drawing objects beside those of types.h. All objects share one id space, so any
-// of them converts to the generic `ObjectHandle` for `object_select` and `object_delete`.
-enum class PenHandle : std::uintptr_t {};
-enum class BrushHandle : std::uintptr_t {};
-enum class RegionHandle : std::uintptr_t {};
-enum class ObjectHandle : std::uintptr_t {};
-
-template<typename Handle>
-constexpr ObjectHandle object_of(Handle h) { return ObjectHandle(static_cast<std::uintptr_t>(h)); }
 
 // What `object_kind_get` reports.
 constexpr int OBJ_PEN = 1;

@@ -1,0 +1,258 @@
+#pragma once
+// The canvas: one platform device context with the drawing state the framework keeps beside it: the
+// scale between logical units and device pixels, the scale from points to logical units for fonts, the
+// physical page, and save stacks for pens, brushes, font tables, clip regions and mappings.
+//
+// Every drawing operation of the drawing layer works on a canvas and follows the same rules: without
+// a device context it does nothing and reports false; a colour above 0xFFFFFF draws nothing;
+// rectangles are inclusive and an inverted one draws nothing. Each save on a stack is paired with one
+// restore by the same caller, last in first out.
+//
+// A canvas gets its context from one of the attach operations, which also record how it is given
+// back (`DcKind`). Giving back or replacing the context empties the cached fonts unless keep_fonts is
+// set. After destruction the live tag is zero, so a stale pointer is recognised by `is_valid`.
+
+#include "framework/containers/flat_vector.h"
+#include "framework/core/geometry.h"
+#include "framework/drawing/color.h"
+#include "framework/drawing/font_table.h"
+#include "framework/os/drawing/gdi_handles.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+CONTAINER_ELEMENT_NAME(os::ObjectHandle, "ObjectHandle");
+CONTAINER_ELEMENT_NAME(os::BrushHandle, "BrushHandle");
+CONTAINER_ELEMENT_NAME(os::RegionHandle, "RegionHandle");
+
+// How the context is given back.
+enum DcKind : int32_t {
+    DC_KIND_NOT_OWNED = 0,
+    DC_KIND_CREATED = 1, // deleted by the canvas
+    DC_KIND_SCREEN = 2,  // the screen context, released
+    DC_KIND_WINDOW = 3,  // given back by the window itself
+};
+
+// One saved mapping.
+struct MappingMode {
+    int32_t mode = 1;
+    Size window_extent;
+    Size viewport_extent;
+    double point_scale = 1.0;
+};
+CONTAINER_ELEMENT_NAME(MappingMode, "MappingMode");
+
+class Canvas {
+public:
+    static constexpr uint32_t LIVE_TAG = 0x041AF4C9;
+
+    Canvas();
+    virtual ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    // ---- Queries ----
+    bool is_valid() const { return m_live_tag == LIVE_TAG; }
+    os::DeviceContextHandle hdc_get() const { return m_hdc; }
+    int32_t dc_kind_get() const { return m_dc_kind; }
+    double scale_x_get() const { return m_scale_x; }
+    double scale_y_get() const { return m_scale_y; }
+    int32_t pixel_width_get() const { return m_pixel_width; }
+    int32_t pixel_height_get() const { return m_pixel_height; }
+    double point_scale_get() const { return m_point_scale; }
+    Size page_size_get() const { return Size{m_page_width, m_page_height}; }
+    Rect printable_rect_get() const { return m_printable_rect; }
+    Point printable_origin_get() const { return Point{m_printable_rect.left, m_printable_rect.top}; }
+    bool scaling_get() const { return m_scaling; }
+    bool is_window_dc() const { return m_window_dc; }
+    bool keep_fonts_get() const { return m_keep_fonts; }
+    int32_t font_table_count() const { return static_cast<int32_t>(m_font_tables.size()); }
+    FontTable& font_table_current() { return *m_font_tables.back(); }
+    int32_t pen_stack_depth() const { return m_pen_stack.count(); }
+    int32_t brush_stack_depth() const { return m_brush_stack.count(); }
+    int32_t clip_stack_depth() const { return m_clip_stack.count(); }
+    int32_t mapping_stack_depth() const { return m_mapping_stack.count(); }
+
+    // Points to this canvas's units, and back; points to screen pixels.
+    double points_to_pixels(double points) const;
+    double pixels_to_points(double pixels) const;
+    static double points_to_screen_pixels(double points);
+    // The interface gap: the control font in this canvas's units times the scaled gap factor, at least 1.
+    int32_t gap_square_pixels_get() const;
+    Size gap_size_get() const;
+    // 0.16 em in whole pixels.
+    int32_t small_gap_get() const;
+    int32_t color_depth_get() const; // 1 without a context
+    Color text_color_get() const;    // 0 without a context
+
+    // ---- Virtual operations ----
+    // Sets the scales from the extents when both viewport sides are positive.
+    virtual void scale_set(Size viewport, Size window);
+    virtual int32_t font_quality_get() const { return m_font_quality; }
+    virtual bool is_printer() const { return false; }
+    virtual void origin_reapply() {}
+
+    // ---- State ----
+    void reset();
+    void point_scale_set(double scale);
+    void font_quality_set(int32_t quality) { m_font_quality = quality; }
+    void keep_fonts_set(bool keep) { m_keep_fonts = keep; }
+    void dc_kind_set(int32_t kind) { m_dc_kind = kind; }
+    // COLORONCOLOR when fast, else HALFTONE.
+    void stretch_mode_set(bool fast);
+    // Returns the previous colour; 0 without a context.
+    Color text_color_set(Color color);
+
+    // ---- Attaching a context ----
+    void hdc_set(os::DeviceContextHandle dc);
+    void hdc_adopt(os::DeviceContextHandle dc);
+    bool screen_dc_get();
+    bool window_dc_get(os::WindowHandle window);
+    bool window_frame_dc_get(os::WindowHandle window, os::RegionHandle region);
+    void window_dc_release(os::WindowHandle window);
+    void release();
+    bool dc_create_compatible(os::DeviceContextHandle reference);
+    bool dc_create_screen_compatible();
+    // A bitmap compatible with the reference, selected into this canvas (the object it replaced is
+    // deleted); the canvas's page becomes its size. The caller owns the bitmap.
+    os::BitmapHandle bitmap_compatible_create(os::DeviceContextHandle reference, Size size);
+    // A bottom-up DIB section of the size and depth (the initial bits copied in when given) on a new
+    // context compatible with the screen. The caller owns the bitmap.
+    os::BitmapHandle dib_canvas_create(Size size, int32_t bits_per_pixel, const void* initial_bits);
+
+    // ---- Save stacks ----
+    void object_select(os::ObjectHandle object);
+    void object_restore();
+    void brush_select(os::BrushHandle brush);
+    void brush_restore();
+    void font_table_push();
+    void font_table_pop();
+    // Empties every font table on the stack.
+    void font_tables_clear();
+
+    // ---- Mapping ----
+    void mapping_push();
+    void mapping_pop();
+    void mapping_text_set();
+    void mapping_push_text();
+    void mapping_anisotropic_set();
+    void extents_set(Size viewport, Size window);
+    void mapping_twips_set();
+    void mapping_units_set(Size units_per_inch);
+    void mapping_copy(const Canvas& other);
+    Size window_extent_get() const;
+    Size viewport_extent_get() const;
+    // The window origin in device pixels.
+    Point window_origin_get() const;
+    // Logical units to device pixels by the scales (rounded half away from zero), and back.
+    int32_t logical_to_device_x(int32_t x) const;
+    int32_t logical_to_device_y(int32_t y) const;
+
+    // ---- Clipping (each false and nothing without a context) ----
+    bool clip_rect_intersect(const Rect& rect);
+    bool clip_rect_exclude(const Rect& rect);
+    bool clip_region_and(os::RegionHandle region);
+    // The region is in logical units; it is shifted by the window origin first.
+    bool clip_region_intersect(os::RegionHandle region);
+    bool clip_set(os::RegionHandle region);
+    bool clip_clear() { return clip_set(os::RegionHandle{}); }
+    // The unbounded rectangle and false without a context or with an empty clip.
+    bool clip_box_get(Rect& out) const;
+    bool rect_invisible(const Rect& rect) const;
+    bool clip_push();
+    bool clip_pop();
+    bool clip_push_rect(const Rect& rect);
+    bool clip_push_region(os::RegionHandle region);
+    bool clip_push_region_raw(os::RegionHandle region);
+    bool clip_push_clear();
+
+    // ---- Paths ----
+    bool path_begin();
+    bool path_end();
+    bool path_stroke_fill();
+
+protected:
+    void page_read();
+
+private:
+    uint32_t m_live_tag = LIVE_TAG;
+    os::DeviceContextHandle m_hdc{};
+    double m_scale_x = 1.0;
+    double m_scale_y = 1.0;
+    int32_t m_pixel_width = 1;
+    int32_t m_pixel_height = 1;
+    double m_point_scale = 1.0;
+    int32_t m_page_width = 0;
+    int32_t m_page_height = 0;
+    Rect m_printable_rect;
+    int32_t m_dc_kind = DC_KIND_NOT_OWNED;
+    int32_t m_font_quality = 3;
+    bool m_scaling = false;
+    bool m_window_dc = false;
+    bool m_keep_fonts = false;
+    std::vector<std::unique_ptr<FontTable>> m_font_tables;
+    FlatVector<os::ObjectHandle> m_pen_stack;
+    FlatVector<os::BrushHandle> m_brush_stack;
+    FlatVector<os::RegionHandle> m_clip_stack;
+    FlatVector<MappingMode> m_mapping_stack;
+};
+
+// The off-screen canvas: a context with a DIB section of its own. The buffer only grows.
+class MemoryCanvas : public Canvas {
+public:
+    MemoryCanvas() = default;
+    ~MemoryCanvas() override;
+
+    Size size_get() const { return Size{m_width, m_height}; }
+    os::BitmapHandle bitmap_get() const { return m_bitmap; }
+
+    // A context compatible with the reference and a bitmap of the size at its depth. Kept when the
+    // canvas already has one of the same size and depth.
+    bool create_for(const Canvas& reference, Size size);
+    // Grows the bitmap to at least the size; never shrinks it.
+    bool ensure_size(Size size);
+    void free();
+    // A DIB section of the canvas's size at the depth; none for a side below 1 or a depth above 32.
+    os::BitmapHandle bitmap_create(int32_t bits_per_pixel) const;
+    // Width, height and depth of the bitmap; all 0 when it cannot be read.
+    Size bitmap_size_get(int32_t* bits) const;
+    // The transparency mask of this canvas's picture for drawing it with SRCAND (the mask) and then
+    // SRCPAINT (the picture): a canvas compatible with the reference, white where a pixel is within a
+    // colour distance of 8 of the transparent colour (that pixel of the picture becomes black), black
+    // elsewhere. False, with the mask freed and the picture unchanged, for no transparent colour or any
+    // failure.
+    bool transparency_mask_make(const Canvas& reference, Color transparent, MemoryCanvas& mask);
+
+private:
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    os::BitmapHandle m_bitmap{};
+    os::ObjectHandle m_previous_bitmap{};
+};
+
+// A canvas that owns one bitmap, deleted after the context is given back.
+class BitmapCanvas : public Canvas {
+public:
+    BitmapCanvas() = default;
+    ~BitmapCanvas() override { free(); }
+
+    void bitmap_set(os::BitmapHandle bitmap) { m_bitmap = bitmap; }
+    os::BitmapHandle bitmap_get() const { return m_bitmap; }
+    void free();
+
+private:
+    os::BitmapHandle m_bitmap{};
+};
+
+// The canvas of a print job: page coordinates start at the physical page's corner.
+class PrinterCanvas : public Canvas {
+public:
+    bool is_printer() const override { return true; }
+    void origin_reapply() override;
+};
+
+// The process-wide canvas on the screen's context.
+Canvas& screen_canvas_get();
+// Takes the screen's context again (after the screen's resolution changed).
+void screen_canvas_refresh();

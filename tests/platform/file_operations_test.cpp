@@ -46,7 +46,10 @@ TEST(WholeFileTest, ReadAllAndWriteBytes)
     EXPECT_EQ(file_read_all_wide(folder.wide("a.txt"), text), FILE_OK);
     EXPECT_EQ(std_of(text), "zero-ended");
     EXPECT_EQ(file_write_all(folder.narrow("no/such/dir.txt"), String("x")), FILE_ERROR_DIRECTORY_MISSING);
-    EXPECT_EQ(file_write_bytes(String("/dev/full"), "x", 1), FILE_ERROR_WRITE);
+    {
+        FileSizeLimit full_disk(0);
+        EXPECT_EQ(file_write_bytes(folder.narrow("full.txt"), "x", 1), FILE_ERROR_WRITE);
+    }
     EXPECT_TRUE(file_can_open(folder.narrow("a.txt")));
     EXPECT_FALSE(file_can_open(folder.narrow("b.txt")));
     folder.write("lines.txt", "a\r\nb\r\nc");
@@ -148,6 +151,17 @@ TEST(DeleteTest, TrashEntriesFollowTheFreedesktopLayout)
     EXPECT_EQ(folder.read("kept.mp3"), "kept");
     EXPECT_FALSE(data.exists("Trash/info/kept.mp3.trashinfo"));
     unsetenv("XDG_DATA_HOME");
+}
+
+// Copying a named pipe does not wait for a writer: it is not a file, and the target is not made.
+TEST(CopyTest, APipeIsRefusedWithoutWaiting)
+{
+    TestFolder folder;
+    ASSERT_EQ(mkfifo(folder.at("pipe").c_str(), 0644), 0);
+    PipeValve valve(folder.at("pipe"));
+    EXPECT_FALSE(file_copy_wide(folder.wide("pipe"), folder.wide("copy"), 0));
+    EXPECT_EQ(last_error_get(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(folder.exists("copy"));
 }
 
 TEST(CopyTest, OptionsAndTheTargetIsWholeOrUntouched)

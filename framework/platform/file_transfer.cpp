@@ -323,9 +323,8 @@ bool file_delete_wide(const String& path, uint32_t options)
     if ((options & FILE_DELETE_MISSING_IS_DELETED)
         && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))
         return true;
-    if ((options & FILE_DELETE_RESTART_ON_FAILURE) && error != ERROR_FILE_NOT_FOUND
-        && error != ERROR_PATH_NOT_FOUND)
-        last_error_set(ERROR_CALL_NOT_IMPLEMENTED); // deleting at the next start is not available
+    // Deleting at the next start (FILE_DELETE_RESTART_ON_FAILURE) is not available: the failure stands
+    // with its own reason.
     return false;
 }
 

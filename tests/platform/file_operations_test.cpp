@@ -103,6 +103,12 @@ TEST(DeleteTest, MissingFilesOptionsAndRestartScheduling)
     EXPECT_EQ(last_error_get(), ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(file_delete_wide(folder.wide("missing"), FILE_DELETE_RESTART_ON_FAILURE));
     EXPECT_EQ(last_error_get(), ERROR_FILE_NOT_FOUND);
+    // Deleting at the next start is not available; the failure keeps its own reason.
+    const String too_long = folder.wide(std::string(300, 'a'));
+    EXPECT_FALSE(file_delete_wide(too_long, 0));
+    EXPECT_EQ(last_error_get(), ERROR_INVALID_NAME);
+    EXPECT_FALSE(file_delete_wide(too_long, FILE_DELETE_RESTART_ON_FAILURE));
+    EXPECT_EQ(last_error_get(), ERROR_INVALID_NAME);
     EXPECT_FALSE(file_delete_wide(folder.wide("no/dir"), 0));
     EXPECT_EQ(last_error_get(), ERROR_PATH_NOT_FOUND);
     EXPECT_FALSE(file_delete_wide(String(), 0));

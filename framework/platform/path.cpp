@@ -689,12 +689,10 @@ bool path_relative_make(String& path, const String& directory)
 
 namespace {
 
-template <typename Relative> int32_t lines_make_relative(String& text, bool wide, Relative relative)
+// Calls each (content_start, content_end, break_end) for every line of a text, in units: lines end in
+// LF or CR LF, and the break runs from content_end to break_end.
+template <typename Each> void lines_walk(const String& text, bool wide, Each each)
 {
-    // Lines end in LF or CR LF; the breaks are kept as they are.
-    String out;
-    int32_t changed = 0;
-    int32_t unit = wide ? 2 : 1;
     int32_t count = wide ? text.length_wide() : text.length();
     int32_t start = 0;
     while (start < count) {
@@ -705,15 +703,26 @@ template <typename Relative> int32_t lines_make_relative(String& text, bool wide
         if (content_end > start
             && (wide ? text.wide_at(content_end - 1) : text.byte_at(content_end - 1)) == '\r')
             --content_end;
+        int32_t break_end = end < count ? end + 1 : end;
+        each(start, content_end, break_end);
+        start = break_end;
+    }
+}
+
+template <typename Relative> int32_t lines_make_relative(String& text, bool wide, Relative relative)
+{
+    // The breaks are kept as they are.
+    String out;
+    int32_t changed = 0;
+    int32_t unit = wide ? 2 : 1;
+    lines_walk(text, wide, [&](int32_t start, int32_t content_end, int32_t break_end) {
         String line;
         line.assign_bytes(text.data() + start * unit, (content_end - start) * unit);
         if (relative(line))
             ++changed;
         out.append(line);
-        int32_t break_end = end < count ? end + 1 : end;
         out.append_bytes(text.data() + content_end * unit, (break_end - content_end) * unit);
-        start = break_end;
-    }
+    });
     text.take(out);
     return changed;
 }
@@ -730,4 +739,19 @@ int32_t text_paths_make_relative_wide(String& text, const String& directory)
 {
     return lines_make_relative(
         text, true, [&](String& line) { return path_relative_make_wide(line, directory); });
+}
+
+void text_lines_to_path(String& text, int code_page)
+{
+    String out;
+    lines_walk(text, true, [&](int32_t start, int32_t content_end, int32_t break_end) {
+        String line;
+        line.assign_wide(text.data_wide() + start, content_end - start);
+        String narrow;
+        wide_to_path(line, narrow, code_page);
+        out.append(narrow);
+        for (int32_t i = content_end; i < break_end; ++i)
+            out.append_bytes(text.wide_at(i) == u'\r' ? "\r" : "\n", 1);
+    });
+    text.take(out);
 }

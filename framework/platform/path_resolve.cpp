@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -220,6 +221,17 @@ bool extension_equals(const char* a, const char* b)
     return strcasecmp(a, b) == 0;
 }
 
+bool extension_equals_any(const char* extension, const char* first, ...)
+{
+    va_list more;
+    va_start(more, first);
+    bool found = false;
+    for (const char* candidate = first; candidate && !found; candidate = va_arg(more, const char*))
+        found = extension_equals(extension, candidate);
+    va_end(more);
+    return found;
+}
+
 bool path_has_extension(const String& path, const char* extension)
 {
     if (!extension || !*extension || (extension[0] == '.' && !extension[1]))
@@ -340,6 +352,28 @@ bool path_text_equals(const String& a, const String& b)
     path_to_wide(a, x);
     path_to_wide(b, y);
     return x.equals_wide_nocase(y);
+}
+
+bool path_text_equals_any(const String& name, const char* first, ...)
+{
+    va_list more;
+    va_start(more, first);
+    bool found = false;
+    for (const char* candidate = first; candidate && !found; candidate = va_arg(more, const char*))
+        found = path_text_equals(name, String(candidate));
+    va_end(more);
+    return found;
+}
+
+bool path_text_equals_any_wide(const String& name, const char16_t* first, ...)
+{
+    va_list more;
+    va_start(more, first);
+    bool found = false;
+    for (const char16_t* candidate = first; candidate && !found; candidate = va_arg(more, const char16_t*))
+        found = path_text_equals_wide(name, String(candidate));
+    va_end(more);
+    return found;
 }
 
 bool path_is_valid(const String& path, uint32_t flags)

@@ -1,4 +1,5 @@
 #include "framework/containers/deque.h"
+#include "framework/core/code_page.h"
 #include "framework/platform/last_error.h"
 #include "framework/platform/path.h"
 #include "tests/platform/platform_test_folder.h"
@@ -174,6 +175,36 @@ TEST(PathEditTest, ExtensionsAreReplacedRemovedAndAdded)
     const char16_t* list[] = { u"wav", u"Mp3", nullptr };
     EXPECT_TRUE(path_has_extension_in_list_wide(W(u"/x/y.mp3"), list));
     EXPECT_TRUE(extension_equals(".MP3", "mp3"));
+}
+
+TEST(PathCompareTest, AnyOfAListEndingWithANullPointer)
+{
+    EXPECT_TRUE(path_text_equals_any(String("Song.MP3"), "a.mp3", "song.mp3", nullptr));
+    EXPECT_FALSE(path_text_equals_any(String("Song.MP3"), "a.mp3", "b.mp3", nullptr));
+    EXPECT_FALSE(path_text_equals_any(String("Song.MP3"), nullptr));
+    // A marked name compares by its text: \xC3\x89 is the UTF-8 of the capital E acute, "\xE9" the
+    // small one in the ANSI code page.
+    EXPECT_TRUE(path_text_equals_any(String("|\xC3\x89t\xC3\xA9.mp3"), "x", "\xE9t\xE9.MP3", nullptr));
+    EXPECT_TRUE(path_text_equals_any_wide(W(u"\u00C9t\u00E9"), u"x", u"\u00E9T\u00C9", nullptr));
+    EXPECT_FALSE(path_text_equals_any_wide(W(u"a"), u"b", nullptr));
+    EXPECT_TRUE(extension_equals_any("MP3", "wav", ".mp3", nullptr));
+    EXPECT_TRUE(extension_equals_any(".flac", "FLAC", nullptr));
+    EXPECT_FALSE(extension_equals_any("mp3", "wav", "ogg", nullptr));
+    EXPECT_FALSE(extension_equals_any("mp3", nullptr));
+}
+
+TEST(PathEditTest, TextLinesToPathConvertsEachLine)
+{
+    String text = W(u"/m/a.mp3\r\n/m/\u0416.mp3\n\n/m/caf\u00E9.mp3");
+    text_lines_to_path(text, PATH_CODE_PAGE_MARKED);
+    EXPECT_EQ(std_of(text), "/m/a.mp3\r\n|/m/\xD0\x96.mp3\n\n|/m/caf\xC3\xA9.mp3");
+    // With the ANSI code page a name it can hold stays plain; one it cannot takes the marked form.
+    String ansi = W(u"/m/caf\u00E9.mp3\r\n/m/\u0416.mp3\r\n");
+    text_lines_to_path(ansi, CODE_PAGE_WINDOWS_1252);
+    EXPECT_EQ(std_of(ansi), "/m/caf\xE9.mp3\r\n|/m/\xD0\x96.mp3\r\n");
+    String empty;
+    text_lines_to_path(empty, PATH_CODE_PAGE_MARKED);
+    EXPECT_TRUE(empty.is_empty());
 }
 
 TEST(PathEditTest, NormaliseAndCleanRemoveDoubledSeparatorsBlanksAndQuotes)

@@ -56,7 +56,6 @@ TEST(FileObjectOpenTest, BadNamesGiveTheirResultCodes)
         int32_t code;
     };
     const Row rows[] = {
-        { "|" + folder.at("bad\xC3("), FILE_CREATE_ALWAYS, FILE_ERROR_INVALID_NAME },
         { folder.at(std::string(300, 'n')), FILE_CREATE_ALWAYS, FILE_ERROR_INVALID_NAME },
         { folder.at(std::string(5000, 'p').replace(100, 1, "/")), FILE_OPEN_EXISTING,
             FILE_ERROR_INVALID_NAME },
@@ -72,6 +71,15 @@ TEST(FileObjectOpenTest, BadNamesGiveTheirResultCodes)
         EXPECT_STREQ(file.error_text_get().data(), file_error_text(row.code));
         EXPECT_FALSE(file.is_open());
     }
+    // A UTF-16 name with a lone surrogate that stands for no byte names no file.
+    std::string base = folder.path();
+    std::u16string bad(base.begin(), base.end());
+    bad += u"/bad\xD800";
+    FileObject file;
+    EXPECT_EQ(file.open_wide(String(bad.c_str()), FILE_CREATE_ALWAYS), FILE_ERROR_INVALID_NAME);
+    // Bytes that are not UTF-8 in a marked name are the name's own bytes.
+    EXPECT_EQ(file.open(String(("|" + folder.at("bad\xC3(")).c_str()), FILE_CREATE_ALWAYS), FILE_OK);
+    EXPECT_TRUE(folder.exists("bad\xC3("));
 }
 
 TEST(FileObjectOpenTest, ReadOnlyFileOpensForReadingOnly)

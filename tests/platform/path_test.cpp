@@ -41,14 +41,39 @@ TEST(PathFormTest, WideToPathChoosesPlainCodePageOrMarkedUtf8)
     }
 }
 
-TEST(PathFormTest, MarkedPathWithBytesThatAreNotUtf8IsRefused)
+// Names on disk are bytes: those that are not UTF-8 travel in UTF-16 as the lone surrogates
+// U+DC80..U+DCFF, one per byte, and come back as the same bytes, through the marked narrow form too.
+TEST(PathFormTest, BytesThatAreNotUtf8SurviveEveryForm)
 {
-    String out(u"left over");
-    EXPECT_FALSE(path_to_wide(String("|/m/\xC3("), out));
-    EXPECT_TRUE(out.is_empty());
-    EXPECT_FALSE(path_to_wide(String("|/m/\xED\xA0\x80"), out)); // an encoded surrogate
+    struct Row {
+        std::string bytes;
+        std::u16string wide;
+    };
+    const Row rows[] = {
+        { "/m/\xC3(", u"/m/\xDCC3(" },                              // a lead byte without its tail
+        { "/m/\xED\xA0\x80", u"/m/\xDCED\xDCA0\xDC80" },         // an encoded surrogate
+        { "/m/\xE9t\xE9.mp3", u"/m/\xDCE9t\xDCE9.mp3" },           // Latin-1 bytes
+        { "/m/\xC0\xAF", u"/m/\xDCC0\xDCAF" },                     // an overlong '/'
+        { "/m/caf\xC3\xA9\xFF", u"/m/caf\u00E9\xDCFF" },          // valid UTF-8, then a stray byte
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.bytes);
+        String wide;
+        ASSERT_TRUE(path_to_wide(String(("|" + row.bytes).c_str()), wide));
+        EXPECT_EQ(std_of_wide(wide), row.wide);
+        String native;
+        ASSERT_TRUE(path_wide_to_native(wide, native));
+        EXPECT_EQ(std_of(native), row.bytes);
+        String narrow;
+        wide_to_path(wide, narrow, PATH_CODE_PAGE_MARKED);
+        EXPECT_EQ(std_of(narrow), "|" + row.bytes);
+        wide_to_path(wide, narrow, CODE_PAGE_WINDOWS_1252);
+        EXPECT_EQ(std_of(narrow), "|" + row.bytes);
+    }
+    // A lone surrogate that stands for no byte is no name.
     String native;
-    EXPECT_FALSE(path_wide_to_native(W(u"/m/\xD800x"), native)); // an unpaired surrogate
+    EXPECT_FALSE(path_wide_to_native(W(u"/m/\xD800x"), native));
+    EXPECT_FALSE(path_wide_to_native(W(u"/m/\xDC7F"), native));
 }
 
 TEST(PathJoinTest, AppendKeepsOneSeparatorAndTheMarker)

@@ -221,17 +221,6 @@ bool extension_equals(const char* a, const char* b)
     return strcasecmp(a, b) == 0;
 }
 
-bool extension_equals_any(const char* extension, const char* first, ...)
-{
-    va_list more;
-    va_start(more, first);
-    bool found = false;
-    for (const char* candidate = first; candidate && !found; candidate = va_arg(more, const char*))
-        found = extension_equals(extension, candidate);
-    va_end(more);
-    return found;
-}
-
 bool path_has_extension(const String& path, const char* extension)
 {
     if (!extension || !*extension || (extension[0] == '.' && !extension[1]))
@@ -354,13 +343,24 @@ bool path_text_equals(const String& a, const String& b)
     return x.equals_wide_nocase(y);
 }
 
+namespace {
+
+// True when the test holds for one text of an argument list that ends with a null pointer.
+template <typename Ch, typename Test> bool any_in_list(const Ch* first, va_list more, Test test)
+{
+    for (const Ch* candidate = first; candidate; candidate = va_arg(more, const Ch*))
+        if (test(candidate))
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool path_text_equals_any(const String& name, const char* first, ...)
 {
     va_list more;
     va_start(more, first);
-    bool found = false;
-    for (const char* candidate = first; candidate && !found; candidate = va_arg(more, const char*))
-        found = path_text_equals(name, String(candidate));
+    bool found = any_in_list(first, more, [&](const char* other) { return path_text_equals(name, String(other)); });
     va_end(more);
     return found;
 }
@@ -369,9 +369,17 @@ bool path_text_equals_any_wide(const String& name, const char16_t* first, ...)
 {
     va_list more;
     va_start(more, first);
-    bool found = false;
-    for (const char16_t* candidate = first; candidate && !found; candidate = va_arg(more, const char16_t*))
-        found = path_text_equals_wide(name, String(candidate));
+    bool found
+        = any_in_list(first, more, [&](const char16_t* other) { return path_text_equals_wide(name, String(other)); });
+    va_end(more);
+    return found;
+}
+
+bool extension_equals_any(const char* extension, const char* first, ...)
+{
+    va_list more;
+    va_start(more, first);
+    bool found = any_in_list(first, more, [&](const char* other) { return extension_equals(extension, other); });
     va_end(more);
     return found;
 }

@@ -218,22 +218,7 @@ TEST(NumberText, NumberWords)
         {3.05, NUMBER_WORDS_DECIMALS, "Three Point Zero Five"},
         {5, NUMBER_WORDS_DECIMALS, "Five Point Zero"},
         {0.125, NUMBER_WORDS_DECIMALS, "Zero Point One Two Five"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.text);
-        EXPECT_EQ(text_of(number_words(row.value, row.mode)), row.text);
-    }
-}
-
-// The words are taken from the double itself, so values beyond any integer type keep their scale, and a
-// value with no number in it (NaN, the infinities) has no words rather than garbage.
-TEST(NumberText, NumberWordsBeyondIntegersAndNotANumber)
-{
-    struct Row {
-        double value;
-        int32_t mode;
-        const char* text;
-    } rows[] = {
+        // Beyond 64-bit integers, and values that are no number.
         {1e20, NUMBER_WORDS_PLAIN, "One Hundred Million Million Million"},
         {-1e20, NUMBER_WORDS_PLAIN, "Negative One Hundred Million Million Million"},
         {18446744073709551616.0, NUMBER_WORDS_PLAIN,
@@ -250,7 +235,12 @@ TEST(NumberText, NumberWordsBeyondIntegersAndNotANumber)
         SCOPED_TRACE(row.text);
         EXPECT_EQ(text_of(number_words(row.value, row.mode)), row.text);
     }
-    // The largest double spells out in full, one " Million" per six digits.
+}
+
+// The words are taken from the double itself: the largest one spells out in full, one " Million" per
+// six digits.
+TEST(NumberText, NumberWordsOfTheLargestDouble)
+{
     const std::string largest = text_of(number_words(1.7976931348623157e308, NUMBER_WORDS_PLAIN));
     EXPECT_EQ(largest.rfind("One Hundred Seventy Nine Million", 0), 0u);
 }

@@ -288,6 +288,33 @@ inline std::uint32_t pixel_of_lanes(std::uint64_t v)
     return std::uint32_t(v | (v >> 16));
 }
 
+// The vertical pass of area averaging over N source rows at once: each channel byte times its row's
+// weight, summed in 16 bits (the weights add up to 256), rounded to 8 bits. One pass over the rows, no
+// partial sums kept between them.
+template <int N>
+void vertical_sum(std::uint8_t const* const* rows, std::uint16_t const* weights, std::uint16_t* __restrict out,
+                  std::size_t n)
+{
+    std::uint8_t const* __restrict r[N];
+    std::uint16_t w[N];
+    for (int k = 0; k < N; ++k) {
+        r[k] = rows[k];
+        w[k] = weights[k];
+    }
+    for (std::size_t x = 0; x < n; ++x) {
+        std::uint16_t sum = 128;
+        for (int k = 0; k < N; ++k)
+            sum = std::uint16_t(sum + r[k][x] * w[k]);
+        out[x] = std::uint16_t(sum >> 8);
+    }
+}
+
+constexpr int VERTICAL_FUSED_TAPS = 6;
+using VerticalSum = void (*)(std::uint8_t const* const*, std::uint16_t const*, std::uint16_t*, std::size_t);
+constexpr VerticalSum vertical_fused[VERTICAL_FUSED_TAPS + 1] = {
+    nullptr, vertical_sum<1>, vertical_sum<2>, vertical_sum<3>, vertical_sum<4>, vertical_sum<5>, vertical_sum<6>,
+};
+
 // The source rectangle scaled to w x h by area averaging (all four channels), computed for the
 // destination window `part` only (coordinates relative to the w x h result).
 std::vector<std::uint32_t> halftone_scale(Surface const& src, Rect const& from, int w, int h, Rect const& part)
@@ -319,6 +346,14 @@ std::vector<std::uint32_t> halftone_scale(Surface const& src, Rect const& from, 
             std::uint8_t const* __restrict only = source_bytes(0);
             for (std::size_t x = 0; x < row_bytes; ++x)
                 lanes[x] = only[x];
+        } else if (taps <= VERTICAL_FUSED_TAPS) {
+            std::uint8_t const* rows[VERTICAL_FUSED_TAPS];
+            std::uint16_t weights[VERTICAL_FUSED_TAPS];
+            for (int k = 0; k < taps; ++k) {
+                rows[k] = source_bytes(k);
+                weights[k] = std::uint16_t(wy[k]);
+            }
+            vertical_fused[taps](rows, weights, lanes, row_bytes);
         } else {
             std::uint16_t const w0 = std::uint16_t(wy[0]);
             std::uint8_t const* __restrict first = source_bytes(0);

@@ -13,15 +13,18 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT TEMBROLA_FUZZ_BUILD)
   list(APPEND CV_WARNINGS -Werror -Wno-stringop-overflow -Wno-restrict)
 endif()
 
+# The undefined-behaviour checks include the integer ones; float-cast-overflow (a double too large for
+# the integer it is converted to) is not part of "undefined" and is asked for by name.
 if(TEMBROLA_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -O1)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer -O1)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 if(TEMBROLA_FUZZ_BUILD)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow -fno-sanitize-recover=all
                       -fno-omit-frame-pointer -gline-tables-only)
-  add_link_options(-fsanitize=address,undefined)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
   add_custom_target(fuzz_all)
 endif()
 

@@ -15,9 +15,11 @@
 // until it is removed, and elements can be handed out (detach_first, detach_last) or taken in (attach,
 // attach_front) without a copy. A stored pointer may be null when a null pointer was attached.
 //
-// Element i is block[start + i]. The pointer block grows by half of the needed size; free room is
-// re-centred before a new block is made, but only while enough is left to keep adding at an end
-// amortised constant, otherwise the block grows.
+// Element i is block[start + i]. The pointer block grows by half of the needed size. Adding at the back
+// re-centres the free room in place before it makes a new block (so the back room halves at each
+// re-centre: about log2(count) pointer moves per element added, no element copies); inserting at the
+// front or inside shifts the shorter side and makes room on that side when it has none, so repeated
+// front inserts stay amortised constant.
 template <typename T>
 class Deque : public Vector<T> {
 public:
@@ -295,13 +297,8 @@ void Deque<T>::reserve(int32_t n)
             capacity = INT32_MAX;
         replace_block(int32_t(capacity), int32_t((wanted / 2) / 2));
     } else if (m_start + wanted > m_capacity) {
-        // Re-centring leaves (capacity - n) / 2 free places at the back; when that is small against n,
-        // another re-centre would follow soon, so the block grows instead.
-        int32_t room = m_capacity - n;
-        if (room >= n / 4)
-            recentre(room / 2);
-        else
-            replace_block(int32_t(std::min<int64_t>(wanted + wanted / 2, INT32_MAX)), int32_t((wanted / 2) / 2));
+        // The block is big enough but the room is in front: re-centre in place.
+        recentre((m_capacity - n) / 2);
     }
 }
 

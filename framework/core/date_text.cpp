@@ -394,9 +394,10 @@ String DateTime::zone_text() const
 
 String time_zone_offset_text(int32_t minutes)
 {
-    const int32_t magnitude = std::abs(minutes);
+    const int64_t magnitude = minutes < 0 ? -int64_t(minutes) : int64_t(minutes);
     char text[32];
-    std::snprintf(text, sizeof text, "%c%02d%02d", minutes >= 0 ? '+' : '-', magnitude / 60, magnitude % 60);
+    std::snprintf(text, sizeof text, "%c%02lld%02lld", minutes >= 0 ? '+' : '-', static_cast<long long>(magnitude / 60),
+                  static_cast<long long>(magnitude % 60));
     String result;
     result.assign_bytes(text, static_cast<int32_t>(std::strlen(text)));
     return result;

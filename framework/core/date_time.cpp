@@ -1,6 +1,7 @@
 #include "framework/core/date_time.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -321,7 +322,8 @@ int Date::compare(const Date& other) const
 
 void Date::add_days(int32_t n)
 {
-    day_number += n;
+    // The day count stops at its ends instead of wrapping to the other end of the calendar.
+    day_number = static_cast<int32_t>(std::clamp<int64_t>(int64_t(day_number) + n, INT32_MIN, INT32_MAX));
     date_from_julian_day(*this);
 }
 

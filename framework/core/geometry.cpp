@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 
@@ -373,7 +374,12 @@ int64_t Rect::intersection_area(const Rect& other) const
     common.intersect(other);
     if (!common.is_valid())
         return 0;
-    return (int64_t(common.right) - common.left + 1) * (int64_t(common.bottom) - common.top + 1);
+    // Each side is at most 2^32, so the product can pass the 64-bit range; it saturates.
+    const uint64_t width = uint64_t(int64_t(common.right) - common.left + 1);
+    const uint64_t height = uint64_t(int64_t(common.bottom) - common.top + 1);
+    if (width > uint64_t(INT64_MAX) / height)
+        return INT64_MAX;
+    return int64_t(width * height);
 }
 
 void Rect::normalize()

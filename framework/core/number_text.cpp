@@ -74,34 +74,39 @@ int32_t double_text(char* out, int32_t capacity, double value, int32_t precision
     return n;
 }
 
-// Number words of a non-negative whole number (steps 3 to 6 of number_words).
-void append_whole_words(String& out, uint64_t n)
+// Number words of a non-negative whole number (steps 3 to 6 of number_words). The number is a double so
+// that values beyond every integer type keep their scale: 1e20 is One Hundred Million Million Million.
+void append_whole_words(String& out, double n)
 {
     struct Scale {
-        uint64_t size;
+        double size;
         const char* word;
     };
     static const Scale SCALES[] = {{1000000, " Million"}, {1000, " Thousand"}, {100, " Hundred"}};
     for (const Scale& scale : SCALES) {
         if (n >= scale.size) {
-            append_whole_words(out, n / scale.size);
+            // The remainder is exact; the quotient is taken from what is left without it.
+            const double rest = std::fmod(n, scale.size);
+            append_whole_words(out, std::floor((n - rest) / scale.size));
             out.append_bytes(scale.word, static_cast<int32_t>(std::strlen(scale.word)));
-            n %= scale.size;
+            n = rest;
             if (n == 0)
                 return;
             out.append_bytes(" ", 1);
         }
     }
+    // Below one hundred: small enough for an integer.
+    int32_t small = static_cast<int32_t>(n);
     const char* word = nullptr;
-    if (n >= 20) {
-        word = TENS[(n - 20) / 10];
+    if (small >= 20) {
+        word = TENS[(small - 20) / 10];
         out.append_bytes(word, static_cast<int32_t>(std::strlen(word)));
-        if (n % 10 == 0)
+        if (small % 10 == 0)
             return;
         out.append_bytes(" ", 1);
-        n %= 10;
+        small %= 10;
     }
-    word = ONES[n];
+    word = ONES[small];
     out.append_bytes(word, static_cast<int32_t>(std::strlen(word)));
 }
 
@@ -115,19 +120,22 @@ void append_number_words(String& out, double value, int32_t mode)
     if (mode == NUMBER_WORDS_YEAR && value > 100 && value < 10000 &&
         static_cast<int64_t>(value) % 1000 >= 10) {
         const int64_t whole = static_cast<int64_t>(value);
-        append_whole_words(out, static_cast<uint64_t>(whole / 100));
+        append_whole_words(out, double(whole / 100));
         append_cstr(out, " ");
         if (whole % 100 < 10)
             append_cstr(out, "Oh ");
-        append_whole_words(out, static_cast<uint64_t>(whole % 100));
+        append_whole_words(out, double(whole % 100));
         return;
     }
+    // NaN and the infinities have no words.
+    if (!std::isfinite(value))
+        return;
     if (value < 0) {
         append_cstr(out, "Negative ");
         value = -value;
     }
     const double whole = std::floor(value);
-    append_whole_words(out, static_cast<uint64_t>(whole));
+    append_whole_words(out, whole);
     const double fraction = value - whole;
     char text[64];
     switch (mode) {
@@ -207,24 +215,24 @@ void append_ordinal_words(String& out, int64_t n)
     const int64_t last_two = n % 100;
     if (last_two == 12) {
         if (n > 12) {
-            append_whole_words(out, static_cast<uint64_t>(n - 12));
+            append_whole_words(out, double(n - 12));
             append_cstr(out, " ");
         }
         append_cstr(out, "Twelfth");
     } else if (last_two == 0 || (last_two >= 10 && last_two <= 19)) {
-        append_whole_words(out, static_cast<uint64_t>(n));
+        append_whole_words(out, double(n));
         append_cstr(out, "th");
     } else if (n % 10 != 0) {
         const int64_t d = n % 10;
         if (n - d != 0) {
-            append_whole_words(out, static_cast<uint64_t>(n - d));
+            append_whole_words(out, double(n - d));
             append_cstr(out, " ");
         }
         append_cstr(out, ORDINAL_ONES[d]);
     } else {
         const int64_t hundreds = n - last_two;
         if (hundreds != 0) {
-            append_whole_words(out, static_cast<uint64_t>(hundreds));
+            append_whole_words(out, double(hundreds));
             append_cstr(out, " ");
         }
         append_cstr(out, ORDINAL_TENS[(last_two - 20) / 10]);

@@ -2,6 +2,8 @@
 
 #include "framework/core/fatal_error.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -75,7 +77,8 @@ void int_step_up(int32_t* value, int32_t limit, int32_t step)
     if (*value >= limit || step <= 0)
         return;
     int64_t steps = (int64_t(limit) - *value + step - 1) / step;
-    *value = static_cast<int32_t>(*value + steps * step);
+    // A last step past the top of the range stops there: INT32_MAX still reaches any limit.
+    *value = static_cast<int32_t>(std::min<int64_t>(*value + steps * step, INT32_MAX));
 }
 
 int32_t int_clamp(const int32_t* value, const int32_t* low, const int32_t* high)

@@ -296,6 +296,8 @@ int32_t find_last_char_impl(const Ch* text, int32_t length, Ch ch, int32_t start
         return -1;
     if (start >= length)
         start = length - 1;
+    if (start < 0)
+        start = 0;
     const bool nocase = (flags & FIND_NOCASE) != 0;
     const int upper = to_upper_for_case(ch);
     bool inside = false;
@@ -333,6 +335,8 @@ int32_t find_last_of_impl(const Ch* text, int32_t length, const Ch* set, int32_t
         return -1;
     if (start >= length)
         start = length - 1;
+    if (start < 0)
+        start = 0;
     for (int32_t i = start; i >= 0; --i)
         if (in_set(set, text[i]) == member)
             return i;

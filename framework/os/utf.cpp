@@ -2,9 +2,38 @@
 
 namespace os {
 
-std::string utf16_to_utf8(std::u16string_view text)
+namespace {
+
+// How a conversion treats what has no UTF form of its own: ordinary text writes U+FFFD, a file name
+// keeps each stray byte as the lone surrogate U+DC00 + byte and back.
+enum class Strays { Replace, Keep };
+
+constexpr char16_t STRAY_BYTE_FIRST = 0xDC80;
+constexpr char16_t STRAY_BYTE_LAST = 0xDCFF;
+
+void append_utf8(std::string& out, char32_t c)
 {
-    std::string out;
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// False only with Strays::Keep, for a lone surrogate that stands for no byte.
+bool to_utf8(std::u16string_view text, std::string& out, Strays strays)
+{
+    out.clear();
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
@@ -12,35 +41,28 @@ std::string utf16_to_utf8(std::u16string_view text)
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD; // a lone surrogate cannot be written in UTF-8
+            if (strays == Strays::Replace) {
+                c = 0xFFFD; // a lone surrogate cannot be written in UTF-8
+            } else if (c >= STRAY_BYTE_FIRST && c <= STRAY_BYTE_LAST) {
+                out += char(c - 0xDC00);
+                continue;
+            } else {
+                return false;
+            }
         }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
+        append_utf8(out, c);
     }
-    return out;
+    return true;
 }
 
-std::u16string utf8_to_utf16(std::string_view text)
+std::u16string to_utf16(std::string_view text, Strays strays)
 {
     std::u16string out;
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
         unsigned char b = static_cast<unsigned char>(text[i]);
-        char32_t c = 0xFFFD;
+        char32_t c = strays == Strays::Replace ? 0xFFFD : char32_t(0xDC00 + b);
         std::size_t length = 1;
         if (b < 0x80) {
             c = b;
@@ -73,6 +95,30 @@ std::u16string utf8_to_utf16(std::string_view text)
         i += length;
     }
     return out;
+}
+
+} // namespace
+
+std::string utf16_to_utf8(std::u16string_view text)
+{
+    std::string out;
+    to_utf8(text, out, Strays::Replace);
+    return out;
+}
+
+std::u16string utf8_to_utf16(std::string_view text)
+{
+    return to_utf16(text, Strays::Replace);
+}
+
+std::u16string file_name_to_utf16(std::string_view bytes)
+{
+    return to_utf16(bytes, Strays::Keep);
+}
+
+bool file_name_to_bytes(std::u16string_view name, std::string& out)
+{
+    return to_utf8(name, out, Strays::Keep);
 }
 
 } // namespace os

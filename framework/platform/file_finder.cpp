@@ -12,6 +12,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -324,6 +325,25 @@ struct ScanFilter {
     void* user = nullptr;
 };
 
+// The real folders (device and inode, links followed) a recursive walk has entered, so that a link
+// back up the tree ends the walk and a folder reached by two ways is entered once.
+class FolderVisits {
+public:
+    // True the first time a folder is met; a folder that cannot be looked at counts as new (entering
+    // it finds nothing).
+    bool first_visit(const String& folder_wide)
+    {
+        std::string native;
+        struct stat info;
+        if (!native_of(folder_wide, native) || stat(native.empty() ? "." : native.c_str(), &info) != 0)
+            return true;
+        return m_seen.insert({ uint64_t(info.st_dev), uint64_t(info.st_ino) }).second;
+    }
+
+private:
+    std::set<std::pair<uint64_t, uint64_t>> m_seen;
+};
+
 // Lists the subfolders of a folder by the directory stream's own types (statx only where the type is
 // unknown).
 void subdirectories_list(const String& directory_wide, std::vector<String>& out)
@@ -348,7 +368,8 @@ void subdirectories_list(const String& directory_wide, std::vector<String>& out)
     closedir(dir);
 }
 
-int64_t scan(const String& pattern_given, Deque<FileInfoW>& entries, uint32_t flags, const ScanFilter& filter)
+int64_t scan(const String& pattern_given, Deque<FileInfoW>& entries, uint32_t flags, const ScanFilter& filter,
+    FolderVisits* visits = nullptr)
 {
     if (!(flags & SCAN_NO_MESSAGES))
         file_scan_messages_pump();
@@ -409,11 +430,19 @@ int64_t scan(const String& pattern_given, Deque<FileInfoW>& entries, uint32_t fl
         return -2;
     }
     if (flags & SCAN_RECURSIVE) {
+        FolderVisits own_visits;
+        if (!visits) {
+            visits = &own_visits;
+            visits->first_visit(directory);
+        }
         if (!matches_all)
             subdirectories_list(directory, subdirectories);
         for (const String& sub : subdirectories) {
-            String sub_pattern = path_join3_wide(directory, sub, name_part);
-            int64_t sub_total = scan(sub_pattern, entries, flags | SCAN_APPEND, filter);
+            String sub_directory = path_join_wide(directory, sub);
+            if (!visits->first_visit(sub_directory))
+                continue;
+            String sub_pattern = path_join_wide(sub_directory, name_part);
+            int64_t sub_total = scan(sub_pattern, entries, flags | SCAN_APPEND, filter, visits);
             if (sub_total == -2)
                 return -2;
             if (sub_total > 0)
@@ -589,11 +618,11 @@ void name_list_expand_directories(Deque<String>& names, uint32_t flags)
     }
 }
 
-int64_t directory_list_relative_wide(
-    const String& directory, const String& pattern, Deque<String>& names, uint32_t flags)
+namespace {
+
+int64_t list_relative(
+    const String& directory, const String& pattern, Deque<String>& names, uint32_t flags, FolderVisits& visits)
 {
-    if (directory.is_empty() || pattern.is_empty())
-        return -1;
     FileFinder finder;
     int64_t total = 0;
     FileInfoW entry;
@@ -608,14 +637,16 @@ int64_t directory_list_relative_wide(
         }
     }
     for (const String& sub : subdirectories) {
+        String sub_directory = path_join_wide(directory, sub);
+        if (!visits.first_visit(sub_directory))
+            continue;
         if (flags & 1) {
             String marked = sub;
             marked.append_wide(u"/", 1);
             names.add(marked);
         }
         int32_t before = names.count();
-        int64_t sub_total
-            = directory_list_relative_wide(path_join_wide(directory, sub), pattern, names, flags);
+        int64_t sub_total = list_relative(sub_directory, pattern, names, flags, visits);
         if (sub_total > 0)
             total += sub_total;
         for (int32_t i = before; i < names.count(); ++i) {
@@ -626,6 +657,18 @@ int64_t directory_list_relative_wide(
         }
     }
     return total;
+}
+
+} // namespace
+
+int64_t directory_list_relative_wide(
+    const String& directory, const String& pattern, Deque<String>& names, uint32_t flags)
+{
+    if (directory.is_empty() || pattern.is_empty())
+        return -1;
+    FolderVisits visits;
+    visits.first_visit(directory);
+    return list_relative(directory, pattern, names, flags, visits);
 }
 
 void file_info_list_sort_by_date(Deque<FileInfo>& entries, bool ascending)

@@ -274,7 +274,10 @@ int32_t FileObject::open_handle(const String& path, uint32_t flags, uint32_t att
         return result_from_error(last_error_get(), m_path_wide, want_write);
     }
 
-    int open_flags = O_CLOEXEC | (want_read && want_write ? O_RDWR : want_write ? O_WRONLY : O_RDONLY);
+    // Non-blocking, so that a named pipe or a device never holds the open waiting for its other end;
+    // only regular files are kept open (below), and for those the flag changes nothing.
+    int open_flags
+        = O_CLOEXEC | O_NONBLOCK | (want_read && want_write ? O_RDWR : want_write ? O_WRONLY : O_RDONLY);
     if (disposition == FILE_OPEN_ALWAYS || disposition == FILE_CREATE_ALWAYS)
         open_flags |= O_CREAT;
     else if (disposition == FILE_CREATE_NEW)
@@ -293,12 +296,18 @@ int32_t FileObject::open_handle(const String& path, uint32_t flags, uint32_t att
             mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
             m_handle = ::open(native.c_str(), open_flags, mode);
             if (m_handle < 0) {
-                error = errno == ENOENT ? missing_error(native) : last_error_from_errno(errno);
-            } else if (fstat(m_handle, &info) == 0 && S_ISDIR(info.st_mode)) {
+                // ENXIO: a pipe without a reader or a device without its hardware, neither a file.
+                error = errno == ENOENT ? missing_error(native)
+                    : errno == ENXIO    ? ERROR_ACCESS_DENIED
+                                        : last_error_from_errno(errno);
+            } else if (fstat(m_handle, &info) != 0) {
+                error = last_error_from_errno(errno);
+            } else if (!S_ISREG(info.st_mode)) {
+                // A folder, pipe, socket or device cannot be read as a file.
                 error = ERROR_ACCESS_DENIED;
             } else if (!sharing_locks_take(want_read, want_write, share_read, share_write)) {
                 error = ERROR_SHARING_VIOLATION;
-            } else if (disposition == FILE_CREATE_ALWAYS && S_ISREG(info.st_mode) && info.st_size > 0
+            } else if (disposition == FILE_CREATE_ALWAYS && info.st_size > 0
                 && ftruncate(m_handle, 0) != 0) {
                 error = last_error_from_errno(errno);
             }

@@ -17,7 +17,9 @@ class FileObject;
 // file over the old one in one step, so the old file stays whole until the new one has taken its name.
 //
 // The system keeps no list of work for the next start, so the "at restart" options (deleting or moving
-// when the system starts again) are unavailable: they fail with ERROR_CALL_NOT_IMPLEMENTED.
+// when the system starts again) are unavailable: they fail with ERROR_CALL_NOT_IMPLEMENTED. A deletion
+// that falls back to the next start only when deleting now fails (FILE_DELETE_RESTART_ON_FAILURE) keeps
+// the reason deleting now failed.
 
 // Option bits of file_delete_wide.
 inline constexpr uint32_t FILE_DELETE_KEEP_ATTRIBUTES = 0x1;

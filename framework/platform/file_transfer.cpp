@@ -86,17 +86,24 @@ bool copy_bytes(int from, int to, const String& target_wide)
 bool copy_into_place(const std::string& source, const std::string& target, const String& target_wide,
     bool fail_if_exists, bool copy_owner)
 {
-    int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a named pipe never holds the copy waiting for a writer; only a regular file
+    // is copied.
+    int from = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (from < 0) {
-        last_error_set(errno == ENOENT ? ERROR_FILE_NOT_FOUND : last_error_from_errno(errno));
+        last_error_set(errno == ENOENT ? ERROR_FILE_NOT_FOUND
+                : errno == ENXIO       ? ERROR_ACCESS_DENIED
+                                       : last_error_from_errno(errno));
         return false;
     }
     struct stat info;
-    if (fstat(from, &info) != 0 || S_ISDIR(info.st_mode)) {
-        last_error_set(S_ISDIR(info.st_mode) ? ERROR_ACCESS_DENIED : last_error_from_errno(errno));
+    int const status = fstat(from, &info);
+    if (status != 0 || !S_ISREG(info.st_mode)) {
+        last_error_set(status != 0 ? last_error_from_errno(errno) : ERROR_ACCESS_DENIED);
         ::close(from);
         return false;
     }
+    // Reads of the copy wait for the disk as usual.
+    fcntl(from, F_SETFL, fcntl(from, F_GETFL) & ~O_NONBLOCK);
     struct stat existing;
     bool replacing = stat(target.c_str(), &existing) == 0;
     if (replacing && fail_if_exists) {
@@ -316,9 +323,8 @@ bool file_delete_wide(const String& path, uint32_t options)
     if ((options & FILE_DELETE_MISSING_IS_DELETED)
         && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))
         return true;
-    if ((options & FILE_DELETE_RESTART_ON_FAILURE) && error != ERROR_FILE_NOT_FOUND
-        && error != ERROR_PATH_NOT_FOUND)
-        last_error_set(ERROR_CALL_NOT_IMPLEMENTED); // deleting at the next start is not available
+    // Deleting at the next start (FILE_DELETE_RESTART_ON_FAILURE) is not available: the failure stands
+    // with its own reason.
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/core/code_page.h"
 #include "framework/core/string.h"
+#include "framework/platform/path.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -182,11 +183,7 @@ String temp_directory_get()
 
 String temp_directory_get_wide()
 {
-    String narrow = temp_directory_get();
     String wide;
-    if (narrow.byte_at(0) == '|')
-        multibyte_to_wide(narrow.data() + 1, narrow.length() - 1, wide, CODE_PAGE_UTF8);
-    else
-        multibyte_to_wide(narrow.data(), narrow.length(), wide, CODE_PAGE_UTF8);
+    path_to_wide(temp_directory_get(), wide);
     return wide;
 }

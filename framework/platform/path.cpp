@@ -2,6 +2,7 @@
 
 #include "framework/containers/deque.h"
 #include "framework/core/code_page.h"
+#include "framework/os/utf.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/path_internal.h"
 
@@ -17,41 +18,16 @@ using namespace path_detail;
 
 namespace path_detail {
 
+// File names cross to the system here, both ways, losslessly: a name's bytes that are not UTF-8 travel
+// in UTF-16 as the lone surrogates U+DC80..U+DCFF.
 bool native_of(const String& wide, std::string& out)
 {
-    const char16_t* units = wide.data_wide();
-    int32_t n = wide.length_wide();
-    out.clear();
-    out.reserve(size_t(n) + 8);
-    for (int32_t i = 0; i < n; ++i) {
-        uint32_t c = units[i];
-        if (c == 0)
-            return false;
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= n || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF)
-                return false;
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return false;
-        }
-        if (c < 0x80) {
-            out.push_back(char(c));
-        } else if (c < 0x800) {
-            out.push_back(char(0xC0 | (c >> 6)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(char(0xE0 | (c >> 12)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(char(0xF0 | (c >> 18)));
-            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        }
+    std::u16string_view units(wide.data_wide(), size_t(wide.length_wide()));
+    if (units.find(u'\0') != std::u16string_view::npos) {
+        out.clear();
+        return false;
     }
-    return true;
+    return os::file_name_to_bytes(units, out);
 }
 
 String wide_of_native(const char* bytes, size_t length)
@@ -66,7 +42,7 @@ String wide_of_native(const char* bytes, size_t length)
             units[i] = char16_t(bytes[i]);
         return out;
     }
-    multibyte_to_wide(bytes, int(length), out, CODE_PAGE_UTF8);
+    assign_wide(out, os::file_name_to_utf16(std::string_view(bytes, length)));
     return out;
 }
 
@@ -95,21 +71,24 @@ void wide_to_path(const String& text, String& out, int code_page)
             return;
         }
     }
-    String utf8;
-    wide_to_multibyte(text.data_wide(), text.length_wide(), utf8, CODE_PAGE_UTF8, nullptr, 0);
-    utf8.prepend_cstrs("|", nullptr);
-    out.take(utf8);
+    // The marked form carries the name's bytes as the system takes them; text that is no name (a zero
+    // unit, a lone surrogate that stands for no byte) is converted as any other text.
+    std::string bytes;
+    String marked;
+    if (native_of(text, bytes))
+        assign_narrow(marked, bytes);
+    else
+        wide_to_multibyte(text.data_wide(), text.length_wide(), marked, CODE_PAGE_UTF8, nullptr, 0);
+    marked.prepend_cstrs("|", nullptr);
+    out.take(marked);
 }
 
 bool path_to_wide(const String& path, String& out, int code_page)
 {
     String result;
     if (path.byte_at(0) == PATH_UTF8_MARKER && path.length() > 0) {
-        if (!utf8_is_valid(path.data() + 1, size_t(path.length() - 1))) {
-            out.clear();
-            return false;
-        }
-        multibyte_to_wide(path.data() + 1, path.length() - 1, result, CODE_PAGE_UTF8);
+        // The name's bytes: UTF-8, and any byte that is not part of it kept as itself.
+        result = wide_of_native(path.data() + 1, size_t(path.length() - 1));
     } else {
         multibyte_to_wide(path.data(), path.length(), result, code_page);
     }
@@ -689,12 +668,10 @@ bool path_relative_make(String& path, const String& directory)
 
 namespace {
 
-template <typename Relative> int32_t lines_make_relative(String& text, bool wide, Relative relative)
+// Calls each (content_start, content_end, break_end) for every line of a text, in units: lines end in
+// LF or CR LF, and the break runs from content_end to break_end.
+template <typename Each> void lines_walk(const String& text, bool wide, Each each)
 {
-    // Lines end in LF or CR LF; the breaks are kept as they are.
-    String out;
-    int32_t changed = 0;
-    int32_t unit = wide ? 2 : 1;
     int32_t count = wide ? text.length_wide() : text.length();
     int32_t start = 0;
     while (start < count) {
@@ -705,15 +682,26 @@ template <typename Relative> int32_t lines_make_relative(String& text, bool wide
         if (content_end > start
             && (wide ? text.wide_at(content_end - 1) : text.byte_at(content_end - 1)) == '\r')
             --content_end;
+        int32_t break_end = end < count ? end + 1 : end;
+        each(start, content_end, break_end);
+        start = break_end;
+    }
+}
+
+template <typename Relative> int32_t lines_make_relative(String& text, bool wide, Relative relative)
+{
+    // The breaks are kept as they are.
+    String out;
+    int32_t changed = 0;
+    int32_t unit = wide ? 2 : 1;
+    lines_walk(text, wide, [&](int32_t start, int32_t content_end, int32_t break_end) {
         String line;
         line.assign_bytes(text.data() + start * unit, (content_end - start) * unit);
         if (relative(line))
             ++changed;
         out.append(line);
-        int32_t break_end = end < count ? end + 1 : end;
         out.append_bytes(text.data() + content_end * unit, (break_end - content_end) * unit);
-        start = break_end;
-    }
+    });
     text.take(out);
     return changed;
 }
@@ -730,4 +718,19 @@ int32_t text_paths_make_relative_wide(String& text, const String& directory)
 {
     return lines_make_relative(
         text, true, [&](String& line) { return path_relative_make_wide(line, directory); });
+}
+
+void text_lines_to_path(String& text, int code_page)
+{
+    String out;
+    lines_walk(text, true, [&](int32_t start, int32_t content_end, int32_t break_end) {
+        String line;
+        line.assign_wide(text.data_wide() + start, content_end - start);
+        String narrow;
+        wide_to_path(line, narrow, code_page);
+        out.append(narrow);
+        for (int32_t i = content_end; i < break_end; ++i)
+            out.append_bytes(text.wide_at(i) == u'\r' ? "\r" : "\n", 1);
+    });
+    text.take(out);
 }

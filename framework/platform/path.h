@@ -107,6 +107,9 @@ bool path_relative_make(String& path, const String& directory);
 bool path_relative_make_wide(String& path, const String& directory);
 int32_t text_paths_make_relative(String& text, const String& directory);
 int32_t text_paths_make_relative_wide(String& text, const String& directory);
+// Turns a UTF-16 text into narrow text, each line in the narrow path form of wide_to_path; the line
+// breaks (LF or CR LF) stay.
+void text_lines_to_path(String& text, int code_page);
 
 // ---- Resolving and canonical names ----
 bool path_resolve_wide(String& path, const String& base, uint32_t flags);
@@ -143,7 +146,13 @@ int32_t path_compare(const String& a, const String& b);
 int32_t path_compare_wide(const String& a, const String& b);
 bool path_text_equals(const String& a, const String& b);
 bool path_text_equals_wide(const String& a, const String& b);
+// path_text_equals against each name of a list that ends with a null pointer (narrow path texts, or
+// UTF-16 texts for the wide form).
+bool path_text_equals_any(const String& name, const char* first, ...);
+bool path_text_equals_any_wide(const String& name, const char16_t* first, ...);
 bool extension_equals(const char* a, const char* b);
+// extension_equals against each extension of a list that ends with a null pointer.
+bool extension_equals_any(const char* extension, const char* first, ...);
 
 // Flags of the validity checks: 1 allows '*', 2 allows '?', 4 trims blanks instead of refusing them,
 // 0x20 requires an absolute path, 0x40 refuses a marked path, 0x80 allows a trailing separator,

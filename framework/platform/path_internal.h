@@ -46,9 +46,11 @@ inline String string_of(const std::u16string& text)
     return out;
 }
 
-// A UTF-16 String as the native (UTF-8) bytes; false for an unpaired surrogate or a zero unit.
+// A UTF-16 String as the native bytes: UTF-8, with each lone surrogate U+DC80..U+DCFF turned back into
+// the byte it stands for; false for a zero unit or any other unpaired surrogate.
 bool native_of(const String& wide, std::string& out);
-// Native bytes as a UTF-16 String (bytes that are not UTF-8 become U+FFFD).
+// Native bytes as a UTF-16 String, losslessly: each byte that is not part of valid UTF-8 becomes the
+// lone surrogate U+DC00 + byte.
 String wide_of_native(const char* bytes, size_t length);
 
 // ---- The path algorithms, written once over the unit type ----
@@ -216,43 +218,6 @@ inline std::string ansi_to_utf8(const std::string& text)
     String utf8;
     wide_to_multibyte(wide.data_wide(), wide.length_wide(), utf8, CODE_PAGE_UTF8, nullptr, 0);
     return narrow_of(utf8);
-}
-
-inline bool utf8_is_valid(const char* bytes, size_t n)
-{
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
-    size_t i = 0;
-    while (i < n) {
-        unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t extra;
-        uint32_t value;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            value = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            value = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            value = c & 0x07;
-        } else {
-            return false;
-        }
-        for (size_t k = 1; k <= extra; ++k) {
-            if (i + k >= n || (p[i + k] & 0xC0) != 0x80)
-                return false;
-            value = (value << 6) | (p[i + k] & 0x3F);
-        }
-        if ((extra == 2 && (value < 0x800 || (value >= 0xD800 && value <= 0xDFFF)))
-            || (extra == 3 && (value < 0x10000 || value > 0x10FFFF)))
-            return false;
-        i += extra + 1;
-    }
-    return true;
 }
 
 // Splits a narrow path into its marker flag and its bytes without the marker.

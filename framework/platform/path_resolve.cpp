@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -340,6 +341,47 @@ bool path_text_equals(const String& a, const String& b)
     path_to_wide(a, x);
     path_to_wide(b, y);
     return x.equals_wide_nocase(y);
+}
+
+namespace {
+
+// True when the test holds for one text of an argument list that ends with a null pointer.
+template <typename Ch, typename Test> bool any_in_list(const Ch* first, va_list more, Test test)
+{
+    for (const Ch* candidate = first; candidate; candidate = va_arg(more, const Ch*))
+        if (test(candidate))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool path_text_equals_any(const String& name, const char* first, ...)
+{
+    va_list more;
+    va_start(more, first);
+    bool found = any_in_list(first, more, [&](const char* other) { return path_text_equals(name, String(other)); });
+    va_end(more);
+    return found;
+}
+
+bool path_text_equals_any_wide(const String& name, const char16_t* first, ...)
+{
+    va_list more;
+    va_start(more, first);
+    bool found
+        = any_in_list(first, more, [&](const char16_t* other) { return path_text_equals_wide(name, String(other)); });
+    va_end(more);
+    return found;
+}
+
+bool extension_equals_any(const char* extension, const char* first, ...)
+{
+    va_list more;
+    va_start(more, first);
+    bool found = any_in_list(first, more, [&](const char* other) { return extension_equals(extension, other); });
+    va_end(more);
+    return found;
 }
 
 bool path_is_valid(const String& path, uint32_t flags)

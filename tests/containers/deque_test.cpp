@@ -30,7 +30,10 @@ TEST(Deque, GrowsItsPointerBlockByHalf)
     struct Row {
         int count, capacity, start;
     };
-    const Row rows[] = {{1, 1, 0}, {2, 3, 0}, {3, 3, 0}, {4, 6, 1}};
+    // The sixth add finds the back full and room in front: the block is re-centred in place
+    // (start (6 - 6) / 2); the seventh needs more room than the block has and grows it to 7 + 3.
+    const Row rows[] = {{1, 1, 0}, {2, 3, 0}, {3, 3, 0}, {4, 6, 1}, {5, 6, 1}, {6, 6, 0}, {7, 10, 1},
+                        {8, 10, 1}, {9, 10, 1}, {10, 10, 0}, {11, 16, 2}};
     Deque<int> deque;
     EXPECT_EQ(deque.capacity(), 0);
     for (const Row& row : rows) {
@@ -39,7 +42,16 @@ TEST(Deque, GrowsItsPointerBlockByHalf)
         EXPECT_EQ(deque.capacity(), row.capacity);
         EXPECT_EQ(deque.start(), row.start);
     }
-    EXPECT_EQ(contents(deque), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(contents(deque), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    // Every way of adding at the back goes through the same growth rule.
+    Deque<int> made;
+    for (int i = 0; i < 6; ++i)
+        *made.add_new() = i;
+    EXPECT_EQ(made.capacity(), 6);
+    EXPECT_EQ(made.start(), 0);
+    made.add_copies(9, 1);
+    EXPECT_EQ(made.capacity(), 10);
+    EXPECT_EQ(made.start(), 1);
 }
 
 TEST(Deque, ElementsKeepTheirAddressesWhileOthersComeAndGo)

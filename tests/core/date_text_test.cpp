@@ -121,6 +121,12 @@ TEST(DateText, WideFormat)
     EXPECT_EQ(std::u16string(wide.data_wide(), static_cast<size_t>(wide.length_wide())), u"March 5");
 }
 
+TEST(DateText, ZoneTextOfTheExtremeOffsets)
+{
+    EXPECT_EQ(text_of(time_zone_offset_text(INT32_MIN)), "-3579139408");
+    EXPECT_EQ(text_of(time_zone_offset_text(INT32_MAX)), "+3579139407");
+}
+
 TEST(DateText, ZoneTexts)
 {
     EXPECT_EQ(text_of(time_zone_offset_text(60)), "+0100");

@@ -167,6 +167,34 @@ TEST(DateTime, AddMinutesCarriesIntoTheDay)
     EXPECT_EQ(moment.time.hour, 10);
 }
 
+// Adding days beyond the range of the day count stops at its ends: the date stays valid and never
+// wraps to the other end of the calendar.
+TEST(DateTime, AddDaysStopsAtTheEndsOfTheDayCount)
+{
+    Date date;
+    date.set_ymd(2024, 1, 1);
+    date.add_days(INT32_MAX);
+    EXPECT_EQ(date.day_number, INT32_MAX);
+    EXPECT_FALSE(date.is_invalid());
+    EXPECT_GT(date.year, 5000000);
+    EXPECT_EQ(date.weekday, weekday_from_day_number(INT32_MAX));
+
+    date.set_ymd(2024, 1, 1);
+    date.add_days(INT32_MIN);
+    date.add_days(INT32_MIN);
+    EXPECT_EQ(date.day_number, INT32_MIN);
+    EXPECT_LT(date.year, -5000000);
+
+    date.set_ymd(2024, 1, 1);
+    const int32_t start = date.day_number;
+    date.add_days(INT32_MAX - start);
+    EXPECT_EQ(date.day_number, INT32_MAX);
+    date.add_days(-(INT32_MAX - start));
+    EXPECT_EQ(date.year, 2024);
+    EXPECT_EQ(date.month, 1);
+    EXPECT_EQ(date.day, 1);
+}
+
 TEST(DateTime, AddMonths)
 {
     struct Row {

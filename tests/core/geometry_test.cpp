@@ -134,6 +134,19 @@ TEST(GeometryTest, GrowToSizeOnlyGrows)
     EXPECT_EQ(edge.right, INT32_MAX);
 }
 
+// Areas of rectangles that span most of the coordinate range do not fit 64 bits; they saturate rather
+// than wrap to a negative area.
+TEST(GeometryTest, IntersectionAreaOfNearFullRangeRectangles)
+{
+    const Rect full(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    EXPECT_EQ(full.intersection_area(full), INT64_MAX);
+    EXPECT_EQ(full.intersection_area(Rect(INT32_MIN, 0, INT32_MAX, 0)), int64_t(1) << 32);
+    EXPECT_EQ(full.intersection_area(Rect(INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX)), INT64_MAX);
+    const Rect wide_half(INT32_MIN, 0, INT32_MAX, (1 << 30) - 1);
+    EXPECT_EQ(full.intersection_area(wide_half), int64_t(1) << 62);
+    EXPECT_EQ(full.intersection_area(Rect(0, 0, 9, 5)), 60);
+}
+
 TEST(GeometryTest, Queries)
 {
     const Rect r(0, 0, 9, 5);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include "tests/support/text_fixtures.h"
 
@@ -217,11 +218,31 @@ TEST(NumberText, NumberWords)
         {3.05, NUMBER_WORDS_DECIMALS, "Three Point Zero Five"},
         {5, NUMBER_WORDS_DECIMALS, "Five Point Zero"},
         {0.125, NUMBER_WORDS_DECIMALS, "Zero Point One Two Five"},
+        // Beyond 64-bit integers, and values that are no number.
+        {1e20, NUMBER_WORDS_PLAIN, "One Hundred Million Million Million"},
+        {-1e20, NUMBER_WORDS_PLAIN, "Negative One Hundred Million Million Million"},
+        {18446744073709551616.0, NUMBER_WORDS_PLAIN,
+         "Eighteen Million Four Hundred Forty Six Thousand Seven Hundred Forty Four Million Seventy Three "
+         "Thousand Seven Hundred Nine Million Five Hundred Fifty One Thousand Six Hundred Sixteen"},
+        {1e20, NUMBER_WORDS_AMOUNT, "One Hundred Million Million Million and No/100"},
+        {std::nan(""), NUMBER_WORDS_PLAIN, ""},
+        {std::nan(""), NUMBER_WORDS_AMOUNT, ""},
+        {std::nan(""), NUMBER_WORDS_YEAR, ""},
+        {HUGE_VAL, NUMBER_WORDS_DECIMALS, ""},
+        {-HUGE_VAL, NUMBER_WORDS_PLAIN, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
         EXPECT_EQ(text_of(number_words(row.value, row.mode)), row.text);
     }
+}
+
+// The words are taken from the double itself: the largest one spells out in full, one " Million" per
+// six digits.
+TEST(NumberText, NumberWordsOfTheLargestDouble)
+{
+    const std::string largest = text_of(number_words(1.7976931348623157e308, NUMBER_WORDS_PLAIN));
+    EXPECT_EQ(largest.rfind("One Hundred Seventy Nine Million", 0), 0u);
 }
 
 TEST(NumberText, IntegerParser)

@@ -75,7 +75,12 @@ TEST(NumericTest, StepUpAndClamp)
         int32_t step;
         int32_t expected;
     };
-    const Row rows[] = {{3, 10, 4, 11}, {3, 11, 4, 11}, {12, 10, 4, 12}, {10, 10, 3, 10}, {-5, 0, 2, 1}};
+    // Near the top of the range the next step would pass INT32_MAX: the value stops there, which
+    // still reaches the limit.
+    const Row rows[] = {{3, 10, 4, 11}, {3, 11, 4, 11}, {12, 10, 4, 12}, {10, 10, 3, 10}, {-5, 0, 2, 1},
+                        {0, INT32_MAX, 2, INT32_MAX}, {INT32_MAX - 5, INT32_MAX - 1, 100, INT32_MAX},
+                        {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX}, {INT32_MIN, 1, INT32_MAX, INT32_MAX - 1},
+                        {INT32_MIN, 0, INT32_MAX, INT32_MAX - 1}, {3, INT32_MAX, 4, INT32_MAX}};
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.value << " to " << row.limit << " by " << row.step);
         int32_t value = row.value;

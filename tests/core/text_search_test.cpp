@@ -235,6 +235,38 @@ TEST(TextFind, CharactersAndSets)
     EXPECT_EQ(String(u"abc").find_last_not_of_wide(u"c"), 1);
 }
 
+// A start below 0 counts as 0 for the backward searches too, so a search that steps back with i - 1
+// from position 0 still looks at position 0.
+TEST(TextFind, BackwardSearchesTakeANegativeStartAsZero)
+{
+    const String s = make("ab,a");
+    const String w(u"ab,a");
+    struct Case {
+        const char* what;
+        int32_t found_at_zero;
+        int32_t found_below_zero;
+    };
+    const Case cases[] = {
+        { "find_last_char", s.find_last_char('a', 0), s.find_last_char('a', -1) },
+        { "find_last_char nocase", s.find_last_char('A', 0, FIND_NOCASE), s.find_last_char('A', -5, FIND_NOCASE) },
+        { "find_last_wide_char", w.find_last_wide_char(u'a', 0), w.find_last_wide_char(u'a', -1) },
+        { "find_last_byte", s.find_last_byte('a', 0), s.find_last_byte('a', -1) },
+        { "find_last_wide_unit", w.find_last_wide_unit(u'a', 0), w.find_last_wide_unit(u'a', -1) },
+        { "find_last_of", s.find_last_of(",a", 0), s.find_last_of(",a", -1) },
+        { "find_last_of_wide", w.find_last_of_wide(u",a", 0), w.find_last_of_wide(u",a", -1) },
+        { "find_last_not_of_wide", w.find_last_not_of_wide(u",b", 0), w.find_last_not_of_wide(u",b", -1) },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.found_at_zero, 0) << c.what;
+        EXPECT_EQ(c.found_below_zero, 0) << c.what;
+    }
+    // Nothing at position 0 still gives -1, and an empty text has nothing to find.
+    EXPECT_EQ(make("ba").find_last_char('a', -1), -1);
+    EXPECT_EQ(String().find_last_of("a", -1), -1);
+    // Stepping back from just before a separator at 1 still finds the one at 0.
+    EXPECT_EQ(make(",,b").find_last_of(",", 1 - 2), 0);
+}
+
 TEST(TextFind, NumberAndLineStarts)
 {
     EXPECT_EQ(make("ab-3").find_int_start(), 2);

@@ -230,6 +230,31 @@ TEST(Raster, StretchModes)
     EXPECT_EQ(big.raw(0, 0) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+// Area averaging with uneven windows, shrinking (two or three source pixels per result pixel, partly
+// covered ones weighted by their share) and enlarging (neighbours blended linearly): the exact results.
+TEST(Raster, HalftoneStretchWeightsPartlyCoveredPixels)
+{
+    struct Case {
+        int sw, sh, tw, th;
+        std::vector<std::uint32_t> expected;
+    };
+    const Case cases[] = {
+        {7, 5, 3, 2, {0x5D6E7B, 0x938B7D, 0x717D7F, 0x689662, 0x9E8781, 0x7C79A1}},
+        {3, 1, 7, 1, {0x000000, 0x08111A, 0x1F4565, 0x3779B1, 0x4FAD8F, 0x66E16D, 0x6EF362}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.tw << "x" << c.th);
+        TestSurface src(c.sw, c.sh);
+        for (int i = 0; i < c.sw * c.sh; ++i)
+            src.raw_set(i % c.sw, i / c.sw, std::uint32_t(i * 2654435761u) & 0x00FFFFFF);
+        TestSurface dst(c.tw, c.th);
+        stretch_mode_set(dst.dc(), HALFTONE);
+        ASSERT_TRUE(stretch_blt(dst.dc(), 0, 0, c.tw, c.th, src.dc(), 0, 0, c.sw, c.sh, SRCCOPY));
+        for (int i = 0; i < c.tw * c.th; ++i)
+            EXPECT_EQ(dst.raw(i % c.tw, i / c.tw) & 0xFFFFFF, c.expected[std::size_t(i)]) << i;
+    }
+}
+
 TEST(Raster, AlphaBlendOfPremultipliedPixels)
 {
     TestSurface dst(2, 1, 0xFFFFFF);

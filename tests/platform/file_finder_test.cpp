@@ -3,9 +3,12 @@
 #include "tests/platform/platform_test_folder.h"
 
 #include <algorithm>
+#include <map>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -188,6 +191,92 @@ TEST_F(FileFinderTest, RelativeListsAndDirectoryExpansion)
     name_list_expand_directories(list, 0);
     EXPECT_EQ(names_of(list),
         (std::set<std::string> { folder.at("a.mp3"), folder.at("sub/c.mp3"), folder.at("sub/e.ogg") }));
+}
+
+// Links to folders are followed (music is often kept behind them), but a scan enters each real folder
+// once: links back up the tree end, and a folder reached by two ways is reported once.
+class FileFinderLinksTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder.write("top/a.mp3", "12345");
+        folder.write("top/sub/b.mp3", "123");
+        folder.write("elsewhere/c.mp3", "1");
+        ASSERT_EQ(mkfifo(folder.at("top/pipe").c_str(), 0644), 0);
+        ASSERT_EQ(symlink(folder.at("elsewhere").c_str(), folder.at("top/kept").c_str()), 0);
+    }
+    void link(const std::string& target, const std::string& name)
+    {
+        ASSERT_EQ(symlink(target.c_str(), folder.at(name).c_str()), 0);
+    }
+    String wide(const std::string& tail) const
+    {
+        std::string text = folder.at(tail);
+        return String(std::u16string(text.begin(), text.end()).c_str());
+    }
+    // How often each real file was reported, by its real path.
+    std::map<std::string, int> real_files(Deque<FileInfoW>& entries) const
+    {
+        std::map<std::string, int> out;
+        for (int32_t i = 0; i < entries.count(); ++i) {
+            const String& name = entries.at(i)->name;
+            std::string path(name.data_wide(), name.data_wide() + name.length_wide());
+            char* real = realpath(path.c_str(), nullptr);
+            out[real ? std::string(real) : path] += 1;
+            free(real);
+        }
+        return out;
+    }
+    std::map<std::string, int> each_once() const
+    {
+        std::map<std::string, int> out;
+        for (const char* name : { "top/a.mp3", "top/sub/b.mp3", "elsewhere/c.mp3", "top/pipe" }) {
+            char* real = realpath(folder.at(name).c_str(), nullptr);
+            out[real] = 1;
+            free(real);
+        }
+        return out;
+    }
+
+    TestFolder folder;
+};
+
+TEST_F(FileFinderLinksTest, ALinkBackToTheTopEnds)
+{
+    link("..", "top/sub/back");
+    Deque<FileInfoW> entries;
+    EXPECT_EQ(directory_scan_wide(wide("top/*"), entries, SCAN_RECURSIVE | SCAN_NO_MESSAGES), 5 + 3 + 1);
+    EXPECT_EQ(real_files(entries), each_once());
+}
+
+TEST_F(FileFinderLinksTest, AFolderReachedTwoWaysIsScannedOnce)
+{
+    link("sub", "top/alias");
+    Deque<FileInfoW> entries;
+    EXPECT_EQ(directory_scan_wide(wide("top/*"), entries, SCAN_RECURSIVE | SCAN_NO_MESSAGES), 5 + 3 + 1);
+    EXPECT_EQ(real_files(entries), each_once());
+    // With a name pattern the folders are found by a second pass; the same rule holds there.
+    EXPECT_EQ(directory_scan_wide(wide("top/*.mp3"), entries, SCAN_RECURSIVE | SCAN_NO_MESSAGES), 5 + 3 + 1);
+    EXPECT_EQ(entries.count(), 3);
+}
+
+TEST_F(FileFinderLinksTest, TwoLinksBackEnd)
+{
+    link("..", "top/sub/back");
+    link(".", "top/self");
+    link("sub", "top/alias");
+    Deque<FileInfoW> entries;
+    EXPECT_EQ(directory_scan_wide(wide("top/*"), entries, SCAN_RECURSIVE | SCAN_NO_MESSAGES), 5 + 3 + 1);
+    EXPECT_EQ(real_files(entries), each_once());
+    // The relative listing follows the same rule.
+    Deque<String> names;
+    EXPECT_EQ(directory_list_relative_wide(wide("top"), String(u"*"), names, 0), 5 + 3 + 1);
+    EXPECT_EQ(names.count(), 4);
+    // So does expanding a folder given in a list of names.
+    Deque<String> list;
+    list.add(String(folder.at("top").c_str()));
+    name_list_expand_directories(list, SCAN_RECURSIVE);
+    EXPECT_EQ(list.count(), 4);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "framework/core/fatal_error.h"
 #include "framework/platform/file_object.h"
+#include "framework/platform/file_operations.h"
 #include "framework/platform/file_result.h"
 #include "framework/platform/last_error.h"
 #include "tests/platform/platform_test_folder.h"
@@ -55,7 +56,6 @@ TEST(FileObjectOpenTest, BadNamesGiveTheirResultCodes)
         int32_t code;
     };
     const Row rows[] = {
-        { "|" + folder.at("bad\xC3("), FILE_CREATE_ALWAYS, FILE_ERROR_INVALID_NAME },
         { folder.at(std::string(300, 'n')), FILE_CREATE_ALWAYS, FILE_ERROR_INVALID_NAME },
         { folder.at(std::string(5000, 'p').replace(100, 1, "/")), FILE_OPEN_EXISTING,
             FILE_ERROR_INVALID_NAME },
@@ -71,6 +71,15 @@ TEST(FileObjectOpenTest, BadNamesGiveTheirResultCodes)
         EXPECT_STREQ(file.error_text_get().data(), file_error_text(row.code));
         EXPECT_FALSE(file.is_open());
     }
+    // A UTF-16 name with a lone surrogate that stands for no byte names no file.
+    std::string base = folder.path();
+    std::u16string bad(base.begin(), base.end());
+    bad += u"/bad\xD800";
+    FileObject file;
+    EXPECT_EQ(file.open_wide(String(bad.c_str()), FILE_CREATE_ALWAYS), FILE_ERROR_INVALID_NAME);
+    // Bytes that are not UTF-8 in a marked name are the name's own bytes.
+    EXPECT_EQ(file.open(String(("|" + folder.at("bad\xC3(")).c_str()), FILE_CREATE_ALWAYS), FILE_OK);
+    EXPECT_TRUE(folder.exists("bad\xC3("));
 }
 
 TEST(FileObjectOpenTest, ReadOnlyFileOpensForReadingOnly)
@@ -246,13 +255,49 @@ TEST(FileObjectMemoryTest, WritesReachTheDiskAtClose)
     EXPECT_EQ(folder.read("image.txt"), "head+tail");
 }
 
+// A named pipe or a device node cannot be read as a file: opening one never waits for a peer and is
+// refused as a folder is, and so is a whole-file read of it.
+TEST(FileObjectOpenTest, PipesAndDevicesAreRefusedWithoutWaiting)
+{
+    TestFolder folder;
+    ASSERT_EQ(mkfifo(folder.at("pipe").c_str(), 0644), 0);
+    PipeValve valve(folder.at("pipe"));
+    struct Case {
+        const char* what;
+        String path;
+        uint32_t flags;
+    };
+    const Case cases[] = {
+        {"pipe, reading", folder.narrow("pipe"), 0x111},
+        {"pipe, writing", folder.narrow("pipe"), FILE_OPEN_EXISTING | FILE_NO_READ},
+        {"pipe, create or truncate", folder.narrow("pipe"), FILE_CREATE_ALWAYS},
+        {"pipe, open or create", folder.narrow("pipe"), 0},
+        {"device, reading", String("/dev/zero"), 0x111},
+        {"device, writing", String("/dev/null"), FILE_OPEN_EXISTING | FILE_NO_READ},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileObject file;
+        EXPECT_EQ(file.open(c.path, c.flags), FILE_ERROR_ACCESS_DENIED);
+        EXPECT_FALSE(file.is_open());
+        EXPECT_EQ(std_of(file.error_text_get()), "Access denied.");
+    }
+    String text;
+    EXPECT_EQ(file_read_all(folder.narrow("pipe"), text), FILE_ERROR_ACCESS_DENIED);
+    EXPECT_EQ(file_read_all(String("/dev/zero"), text), FILE_ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(text.is_empty());
+}
+
 TEST(FileObjectMemoryTest, FailedWriteBackIsReported)
 {
+    TestFolder folder;
+    folder.write("full.txt", "");
     FileObject file;
-    ASSERT_EQ(file.open(String("/dev/full"),
+    ASSERT_EQ(file.open(folder.narrow("full.txt"),
                   FILE_OPEN_EXISTING | FILE_IN_MEMORY | FILE_SHARE_READ | FILE_SHARE_WRITE),
         FILE_OK);
     EXPECT_TRUE(file.write_block("lost?", 5));
+    FileSizeLimit full_disk(0);
     EXPECT_FALSE(file.close());
     EXPECT_THAT(std_of(file.error_text_get()), HasSubstr("Failed to write the file back from memory: "));
     EXPECT_FALSE(file.is_open());

@@ -1,7 +1,10 @@
+#include "framework/platform/directory.h"
+#include "framework/platform/file_finder.h"
 #include "framework/platform/file_object.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/file_result.h"
 #include "framework/platform/last_error.h"
+#include "framework/platform/path.h"
 #include "tests/platform/platform_test_folder.h"
 
 #include <filesystem>
@@ -46,7 +49,10 @@ TEST(WholeFileTest, ReadAllAndWriteBytes)
     EXPECT_EQ(file_read_all_wide(folder.wide("a.txt"), text), FILE_OK);
     EXPECT_EQ(std_of(text), "zero-ended");
     EXPECT_EQ(file_write_all(folder.narrow("no/such/dir.txt"), String("x")), FILE_ERROR_DIRECTORY_MISSING);
-    EXPECT_EQ(file_write_bytes(String("/dev/full"), "x", 1), FILE_ERROR_WRITE);
+    {
+        FileSizeLimit full_disk(0);
+        EXPECT_EQ(file_write_bytes(folder.narrow("full.txt"), "x", 1), FILE_ERROR_WRITE);
+    }
     EXPECT_TRUE(file_can_open(folder.narrow("a.txt")));
     EXPECT_FALSE(file_can_open(folder.narrow("b.txt")));
     folder.write("lines.txt", "a\r\nb\r\nc");
@@ -100,6 +106,12 @@ TEST(DeleteTest, MissingFilesOptionsAndRestartScheduling)
     EXPECT_EQ(last_error_get(), ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(file_delete_wide(folder.wide("missing"), FILE_DELETE_RESTART_ON_FAILURE));
     EXPECT_EQ(last_error_get(), ERROR_FILE_NOT_FOUND);
+    // Deleting at the next start is not available; the failure keeps its own reason.
+    const String too_long = folder.wide(std::string(300, 'a'));
+    EXPECT_FALSE(file_delete_wide(too_long, 0));
+    EXPECT_EQ(last_error_get(), ERROR_INVALID_NAME);
+    EXPECT_FALSE(file_delete_wide(too_long, FILE_DELETE_RESTART_ON_FAILURE));
+    EXPECT_EQ(last_error_get(), ERROR_INVALID_NAME);
     EXPECT_FALSE(file_delete_wide(folder.wide("no/dir"), 0));
     EXPECT_EQ(last_error_get(), ERROR_PATH_NOT_FOUND);
     EXPECT_FALSE(file_delete_wide(String(), 0));
@@ -148,6 +160,61 @@ TEST(DeleteTest, TrashEntriesFollowTheFreedesktopLayout)
     EXPECT_EQ(folder.read("kept.mp3"), "kept");
     EXPECT_FALSE(data.exists("Trash/info/kept.mp3.trashinfo"));
     unsetenv("XDG_DATA_HOME");
+}
+
+// Copying a named pipe does not wait for a writer: it is not a file, and the target is not made.
+// A name that is not UTF-8 (any bytes but '/' and zero are legal) is found under a UTF-16 name that
+// opens, renames and deletes that very file, in the UTF-16 and the narrow form alike.
+TEST(NamesTest, ANameThatIsNotUtf8CanBeFoundOpenedRenamedAndDeleted)
+{
+    TestFolder folder;
+    auto wide_of_bytes = [](const std::string& bytes) {
+        String wide;
+        path_to_wide(String(("|" + bytes).c_str()), wide);
+        return wide;
+    };
+    const std::string name = "caf\xE9 \xFF.mp3";
+    folder.write("tree/" + name, "song");
+
+    Deque<FileInfoW> entries;
+    directory_scan_wide(wide_of_bytes(folder.at("tree/*")), entries, SCAN_NO_MESSAGES);
+    ASSERT_EQ(entries.count(), 1);
+    const String found = entries.at(0)->name;
+    Deque<String> names;
+    directory_list(String(folder.at("tree/*").c_str()), names, 0);
+    ASSERT_EQ(names.count(), 1);
+    const String found_narrow = *names.at(0);
+
+    for (bool narrow : { false, true }) {
+        SCOPED_TRACE(narrow ? "narrow" : "UTF-16");
+        FileObject file;
+        ASSERT_EQ(narrow ? file.open(found_narrow, 0x111) : file.open_wide(found, 0x111), FILE_OK);
+        String text;
+        EXPECT_TRUE(file.read_all(text));
+        EXPECT_EQ(std_of(text), "song");
+    }
+
+    const String renamed = wide_of_bytes(folder.at("tree/\xFE\xC3(.mp3"));
+    EXPECT_TRUE(file_move_wide(found, renamed, 0));
+    EXPECT_TRUE(folder.exists("tree/\xFE\xC3(.mp3"));
+    EXPECT_FALSE(folder.exists("tree/" + name));
+    EXPECT_TRUE(file_delete_wide(renamed, 0));
+    EXPECT_EQ(folder.count_entries("tree"), 0u);
+
+    folder.write("tree/" + name, "song");
+    folder.write("tree/\xFFsub/\xC3(.mp3", "x");
+    EXPECT_TRUE(directory_tree_delete_wide(wide_of_bytes(folder.at("tree")), 0));
+    EXPECT_FALSE(folder.exists("tree"));
+}
+
+TEST(CopyTest, APipeIsRefusedWithoutWaiting)
+{
+    TestFolder folder;
+    ASSERT_EQ(mkfifo(folder.at("pipe").c_str(), 0644), 0);
+    PipeValve valve(folder.at("pipe"));
+    EXPECT_FALSE(file_copy_wide(folder.wide("pipe"), folder.wide("copy"), 0));
+    EXPECT_EQ(last_error_get(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(folder.exists("copy"));
 }
 
 TEST(CopyTest, OptionsAndTheTargetIsWholeOrUntouched)

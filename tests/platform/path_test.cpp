@@ -1,4 +1,5 @@
 #include "framework/containers/deque.h"
+#include "framework/core/code_page.h"
 #include "framework/platform/last_error.h"
 #include "framework/platform/path.h"
 #include "tests/platform/platform_test_folder.h"
@@ -40,14 +41,39 @@ TEST(PathFormTest, WideToPathChoosesPlainCodePageOrMarkedUtf8)
     }
 }
 
-TEST(PathFormTest, MarkedPathWithBytesThatAreNotUtf8IsRefused)
+// Names on disk are bytes: those that are not UTF-8 travel in UTF-16 as the lone surrogates
+// U+DC80..U+DCFF, one per byte, and come back as the same bytes, through the marked narrow form too.
+TEST(PathFormTest, BytesThatAreNotUtf8SurviveEveryForm)
 {
-    String out(u"left over");
-    EXPECT_FALSE(path_to_wide(String("|/m/\xC3("), out));
-    EXPECT_TRUE(out.is_empty());
-    EXPECT_FALSE(path_to_wide(String("|/m/\xED\xA0\x80"), out)); // an encoded surrogate
+    struct Row {
+        std::string bytes;
+        std::u16string wide;
+    };
+    const Row rows[] = {
+        { "/m/\xC3(", u"/m/\xDCC3(" },                              // a lead byte without its tail
+        { "/m/\xED\xA0\x80", u"/m/\xDCED\xDCA0\xDC80" },         // an encoded surrogate
+        { "/m/\xE9t\xE9.mp3", u"/m/\xDCE9t\xDCE9.mp3" },           // Latin-1 bytes
+        { "/m/\xC0\xAF", u"/m/\xDCC0\xDCAF" },                     // an overlong '/'
+        { "/m/caf\xC3\xA9\xFF", u"/m/caf\u00E9\xDCFF" },          // valid UTF-8, then a stray byte
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.bytes);
+        String wide;
+        ASSERT_TRUE(path_to_wide(String(("|" + row.bytes).c_str()), wide));
+        EXPECT_EQ(std_of_wide(wide), row.wide);
+        String native;
+        ASSERT_TRUE(path_wide_to_native(wide, native));
+        EXPECT_EQ(std_of(native), row.bytes);
+        String narrow;
+        wide_to_path(wide, narrow, PATH_CODE_PAGE_MARKED);
+        EXPECT_EQ(std_of(narrow), "|" + row.bytes);
+        wide_to_path(wide, narrow, CODE_PAGE_WINDOWS_1252);
+        EXPECT_EQ(std_of(narrow), "|" + row.bytes);
+    }
+    // A lone surrogate that stands for no byte is no name.
     String native;
-    EXPECT_FALSE(path_wide_to_native(W(u"/m/\xD800x"), native)); // an unpaired surrogate
+    EXPECT_FALSE(path_wide_to_native(W(u"/m/\xD800x"), native));
+    EXPECT_FALSE(path_wide_to_native(W(u"/m/\xDC7F"), native));
 }
 
 TEST(PathJoinTest, AppendKeepsOneSeparatorAndTheMarker)
@@ -174,6 +200,36 @@ TEST(PathEditTest, ExtensionsAreReplacedRemovedAndAdded)
     const char16_t* list[] = { u"wav", u"Mp3", nullptr };
     EXPECT_TRUE(path_has_extension_in_list_wide(W(u"/x/y.mp3"), list));
     EXPECT_TRUE(extension_equals(".MP3", "mp3"));
+}
+
+TEST(PathCompareTest, AnyOfAListEndingWithANullPointer)
+{
+    EXPECT_TRUE(path_text_equals_any(String("Song.MP3"), "a.mp3", "song.mp3", nullptr));
+    EXPECT_FALSE(path_text_equals_any(String("Song.MP3"), "a.mp3", "b.mp3", nullptr));
+    EXPECT_FALSE(path_text_equals_any(String("Song.MP3"), nullptr));
+    // A marked name compares by its text: \xC3\x89 is the UTF-8 of the capital E acute, "\xE9" the
+    // small one in the ANSI code page.
+    EXPECT_TRUE(path_text_equals_any(String("|\xC3\x89t\xC3\xA9.mp3"), "x", "\xE9t\xE9.MP3", nullptr));
+    EXPECT_TRUE(path_text_equals_any_wide(W(u"\u00C9t\u00E9"), u"x", u"\u00E9T\u00C9", nullptr));
+    EXPECT_FALSE(path_text_equals_any_wide(W(u"a"), u"b", nullptr));
+    EXPECT_TRUE(extension_equals_any("MP3", "wav", ".mp3", nullptr));
+    EXPECT_TRUE(extension_equals_any(".flac", "FLAC", nullptr));
+    EXPECT_FALSE(extension_equals_any("mp3", "wav", "ogg", nullptr));
+    EXPECT_FALSE(extension_equals_any("mp3", nullptr));
+}
+
+TEST(PathEditTest, TextLinesToPathConvertsEachLine)
+{
+    String text = W(u"/m/a.mp3\r\n/m/\u0416.mp3\n\n/m/caf\u00E9.mp3");
+    text_lines_to_path(text, PATH_CODE_PAGE_MARKED);
+    EXPECT_EQ(std_of(text), "/m/a.mp3\r\n|/m/\xD0\x96.mp3\n\n|/m/caf\xC3\xA9.mp3");
+    // With the ANSI code page a name it can hold stays plain; one it cannot takes the marked form.
+    String ansi = W(u"/m/caf\u00E9.mp3\r\n/m/\u0416.mp3\r\n");
+    text_lines_to_path(ansi, CODE_PAGE_WINDOWS_1252);
+    EXPECT_EQ(std_of(ansi), "/m/caf\xE9.mp3\r\n|/m/\xD0\x96.mp3\r\n");
+    String empty;
+    text_lines_to_path(empty, PATH_CODE_PAGE_MARKED);
+    EXPECT_TRUE(empty.is_empty());
 }
 
 TEST(PathEditTest, NormaliseAndCleanRemoveDoubledSeparatorsBlanksAndQuotes)

@@ -2,11 +2,19 @@
 
 #include "framework/core/string.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <signal.h>
 #include <stdlib.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 // A fresh folder under the temporary folder for one test, removed with everything in it afterwards.
 class TestFolder {
@@ -58,6 +66,66 @@ public:
 
 private:
     std::string m_path;
+};
+
+// Every two seconds until the test ends, opens a named pipe at both ends and closes it again: an open
+// that waits on the pipe for its other end comes back, and a read of it then finds the end of the
+// data, so that code that would wait for ever makes the test fail instead of hanging.
+class PipeValve {
+public:
+    explicit PipeValve(std::string path)
+        : m_thread([this, path = std::move(path)] {
+              std::unique_lock<std::mutex> hold(m_lock);
+              while (!m_ended.wait_for(hold, std::chrono::seconds(2), [this] { return m_done; })) {
+                  int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+                  if (fd >= 0)
+                      ::close(fd);
+              }
+          })
+    {
+    }
+    ~PipeValve()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_done = true;
+        }
+        m_ended.notify_all();
+        m_thread.join();
+    }
+    PipeValve(const PipeValve&) = delete;
+    PipeValve& operator=(const PipeValve&) = delete;
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_ended;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+// While it lives, no file of this process may grow beyond `bytes`: a write past that fails (EFBIG) as a
+// full disk would, instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_old_action = signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        struct rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        signal(SIGXFSZ, m_old_action);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    struct rlimit m_old {};
+    sighandler_t m_old_action;
 };
 
 inline std::string std_of(const String& text)

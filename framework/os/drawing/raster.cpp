@@ -280,6 +280,41 @@ Taps taps_make(int src, int dst, int d0, int d1)
     return t;
 }
 
+// A 64-bit word of four 16-bit lanes, each holding a channel value below 256, packed back into a pixel.
+inline std::uint32_t pixel_of_lanes(std::uint64_t v)
+{
+    v &= 0x00FF00FF00FF00FFull;
+    v = (v | (v >> 8)) & 0x0000FFFF0000FFFFull;
+    return std::uint32_t(v | (v >> 16));
+}
+
+// The vertical pass of area averaging over N source rows at once: each channel byte times its row's
+// weight, summed in 16 bits (the weights add up to 256), rounded to 8 bits. One pass over the rows, no
+// partial sums kept between them.
+template <int N>
+void vertical_sum(std::uint8_t const* const* rows, std::uint16_t const* weights, std::uint16_t* __restrict out,
+                  std::size_t n)
+{
+    std::uint8_t const* __restrict r[N];
+    std::uint16_t w[N];
+    for (int k = 0; k < N; ++k) {
+        r[k] = rows[k];
+        w[k] = weights[k];
+    }
+    for (std::size_t x = 0; x < n; ++x) {
+        std::uint16_t sum = 128;
+        for (int k = 0; k < N; ++k)
+            sum = std::uint16_t(sum + r[k][x] * w[k]);
+        out[x] = std::uint16_t(sum >> 8);
+    }
+}
+
+constexpr int VERTICAL_FUSED_TAPS = 6;
+using VerticalSum = void (*)(std::uint8_t const* const*, std::uint16_t const*, std::uint16_t*, std::size_t);
+constexpr VerticalSum vertical_fused[VERTICAL_FUSED_TAPS + 1] = {
+    nullptr, vertical_sum<1>, vertical_sum<2>, vertical_sum<3>, vertical_sum<4>, vertical_sum<5>, vertical_sum<6>,
+};
+
 // The source rectangle scaled to w x h by area averaging (all four channels), computed for the
 // destination window `part` only (coordinates relative to the w x h result).
 std::vector<std::uint32_t> halftone_scale(Surface const& src, Rect const& from, int w, int h, Rect const& part)
@@ -288,37 +323,64 @@ std::vector<std::uint32_t> halftone_scale(Surface const& src, Rect const& from, 
     Taps const ty = taps_make(from.height(), h, part.top, part.bottom);
     int const sw = from.width();
     int const pw = part.width(), ph = part.height();
+    std::size_t const row_bytes = std::size_t(sw) * 4;
     std::vector<std::uint32_t> out(std::size_t(pw) * std::size_t(ph));
-    // The vertical pass sums each channel byte times a weight below 256 (weights add up to 256),
-    // which never leaves 16 bits.
-    std::vector<std::uint16_t> column(std::size_t(sw) * 4);
-    std::vector<std::uint8_t> bytes_row(std::size_t(sw) * 4);
+    // The vertical pass sums each channel byte times a weight of at most 256 (weights add up to 256),
+    // which never leaves 16 bits. Both passes keep 8 bits per channel between them (rounded), so each
+    // is a 16-bit multiply-add; the horizontal one does the four channels of a pixel at once in the
+    // 16-bit lanes of one 64-bit word, which cannot carry into each other for the same reason.
+    std::vector<std::uint16_t> column(row_bytes);
+    // The row after the vertical pass, one rounded channel value per 16-bit unit: four units are the
+    // lanes of one pixel.
+    std::vector<std::uint16_t> rounded(row_bytes);
     for (int j = 0; j < ph; ++j) {
-        std::fill(column.begin(), column.end(), 0);
-        std::uint16_t* acc = column.data();
-        for (int k = 0; k < ty.count[std::size_t(j)]; ++k) {
-            std::uint16_t const wy = std::uint16_t(ty.weights[ty.offset[std::size_t(j)] + std::size_t(k)]);
-            if (!wy)
-                continue;
-            auto const* bytes = reinterpret_cast<std::uint8_t const*>(src.row(from.top + ty.first[std::size_t(j)] + k) + from.left);
-            for (int x = 0; x < sw * 4; ++x)
-                acc[x] = std::uint16_t(acc[x] + std::uint16_t(bytes[x] * wy));
-        }
-        // Both passes keep 8 bits per channel between them, so each is a 16-bit multiply-add.
-        for (std::size_t k = 0; k < bytes_row.size(); ++k)
-            bytes_row[k] = std::uint8_t((acc[k] + 128) >> 8);
-        auto* o = reinterpret_cast<std::uint8_t*>(out.data() + std::size_t(j) * std::size_t(pw));
-        for (int i = 0; i < pw; ++i, o += 4) {
-            std::uint16_t c[4] = {};
-            std::uint32_t const* wx = tx.weights.data() + tx.offset[std::size_t(i)];
-            std::uint8_t const* col = bytes_row.data() + std::size_t(tx.first[std::size_t(i)]) * 4;
-            for (int k = 0; k < tx.count[std::size_t(i)]; ++k, col += 4) {
-                std::uint16_t const wk = std::uint16_t(wx[k]);
-                for (int ch = 0; ch < 4; ++ch)
-                    c[ch] = std::uint16_t(c[ch] + col[ch] * wk);
+        std::uint16_t* __restrict acc = column.data();
+        std::uint16_t* __restrict lanes = rounded.data();
+        int const taps = ty.count[std::size_t(j)];
+        std::uint32_t const* wy = ty.weights.data() + ty.offset[std::size_t(j)];
+        auto source_bytes = [&](int k) {
+            return reinterpret_cast<std::uint8_t const*>(src.row(from.top + ty.first[std::size_t(j)] + k) + from.left);
+        };
+        if (taps == 1) {
+            // A weight of 256 on one row: the rounded result is that row.
+            std::uint8_t const* __restrict only = source_bytes(0);
+            for (std::size_t x = 0; x < row_bytes; ++x)
+                lanes[x] = only[x];
+        } else if (taps <= VERTICAL_FUSED_TAPS) {
+            std::uint8_t const* rows[VERTICAL_FUSED_TAPS];
+            std::uint16_t weights[VERTICAL_FUSED_TAPS];
+            for (int k = 0; k < taps; ++k) {
+                rows[k] = source_bytes(k);
+                weights[k] = std::uint16_t(wy[k]);
             }
-            for (int ch = 0; ch < 4; ++ch)
-                o[ch] = std::uint8_t((c[ch] + 128) >> 8);
+            vertical_fused[taps](rows, weights, lanes, row_bytes);
+        } else {
+            std::uint16_t const w0 = std::uint16_t(wy[0]);
+            std::uint8_t const* __restrict first = source_bytes(0);
+            for (std::size_t x = 0; x < row_bytes; ++x)
+                acc[x] = std::uint16_t(first[x] * w0);
+            for (int k = 1; k + 1 < taps; ++k) {
+                std::uint16_t const wk = std::uint16_t(wy[k]);
+                std::uint8_t const* __restrict bytes = source_bytes(k);
+                for (std::size_t x = 0; x < row_bytes; ++x)
+                    acc[x] = std::uint16_t(acc[x] + bytes[x] * wk);
+            }
+            std::uint16_t const wl = std::uint16_t(wy[taps - 1]);
+            std::uint8_t const* __restrict last = source_bytes(taps - 1);
+            for (std::size_t x = 0; x < row_bytes; ++x)
+                lanes[x] = std::uint16_t(std::uint16_t(acc[x] + last[x] * wl + 128) >> 8);
+        }
+        std::uint32_t* o = out.data() + std::size_t(j) * std::size_t(pw);
+        for (int i = 0; i < pw; ++i) {
+            std::uint32_t const* wx = tx.weights.data() + tx.offset[std::size_t(i)];
+            std::uint16_t const* pixel = lanes + std::size_t(tx.first[std::size_t(i)]) * 4;
+            std::uint64_t c = 0x0080008000800080ull;
+            for (int k = 0, n = tx.count[std::size_t(i)]; k < n; ++k, pixel += 4) {
+                std::uint64_t v;
+                std::memcpy(&v, pixel, sizeof v);
+                c += v * wx[k];
+            }
+            o[i] = pixel_of_lanes(c >> 8);
         }
     }
     return out;

@@ -42,15 +42,18 @@ constexpr ErrorText ERROR_TEXTS[] = {
     { ERROR_INVALID_PARAMETER, "The parameter is incorrect." },
     { ERROR_DISK_FULL, "There is not enough space on the disk." },
     { ERROR_CALL_NOT_IMPLEMENTED, "This function is not supported on this system." },
+    { ERROR_INSUFFICIENT_BUFFER, "The data area passed to a system call is too small." },
     { ERROR_INVALID_NAME, "The filename, directory name, or volume label syntax is incorrect." },
     { ERROR_DIR_NOT_EMPTY, "The directory is not empty." },
     { ERROR_BAD_PATHNAME, "The specified path is invalid." },
     { ERROR_BUSY, "The requested resource is in use." },
     { ERROR_ALREADY_EXISTS, "Cannot create a file when that file already exists." },
+    { ERROR_ENVVAR_NOT_FOUND, "The system could not find the environment option that was entered." },
     { ERROR_FILENAME_EXCED_RANGE, "The filename or extension is too long." },
     { ERROR_FILE_TOO_LARGE, "The file size exceeds the limit allowed and cannot be saved." },
     { ERROR_DIRECTORY, "The directory name is invalid." },
     { ERROR_REQUEST_ABORTED, "The request was aborted." },
+    { E_UNEXPECTED, "Catastrophic failure" },
     { ERROR_CANT_RESOLVE_FILENAME, "The name of the file cannot be resolved by the system." },
 };
 
@@ -159,6 +162,52 @@ String last_error_text(uint32_t code)
 String last_error_text_get()
 {
     return last_error_text(t_last_error);
+}
+
+String last_error_text_get_wide()
+{
+    return error_text_get_wide(t_last_error);
+}
+
+void last_error_clear()
+{
+    t_last_error = ERROR_SUCCESS;
+}
+
+void last_error_set_invalid_parameter()
+{
+    t_last_error = ERROR_INVALID_PARAMETER;
+}
+
+String error_text_get(uint32_t code)
+{
+    String wide = error_text_get_wide(code);
+    String narrow;
+    string_wide_to_multibyte(wide, narrow, CP_ACP, "?", 0);
+    return narrow;
+}
+
+String error_text_get_wide(uint32_t code)
+{
+    String wide;
+    if (code == ERROR_SUCCESS)
+        return wide;
+    if (code == ERROR_INVALID_PASSWORD) {
+        wide = String(u"Incorrect password.");
+        return wide;
+    }
+    // The texts are ASCII, or UTF-8 from the C library.
+    String text = last_error_text(code);
+    multibyte_to_wide(text.data(), text.length(), wide, CODE_PAGE_UTF8);
+    int32_t units = wide.length_wide();
+    while (units > 0) {
+        const char16_t c = wide.wide_at(units - 1);
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
+            break;
+        --units;
+    }
+    wide.set_length(units * 2);
+    return wide;
 }
 
 String temp_directory_get()

@@ -199,14 +199,7 @@ String error_text_get_wide(uint32_t code)
     // The texts are ASCII, or UTF-8 from the C library.
     String text = last_error_text(code);
     multibyte_to_wide(text.data(), text.length(), wide, CODE_PAGE_UTF8);
-    int32_t units = wide.length_wide();
-    while (units > 0) {
-        const char16_t c = wide.wide_at(units - 1);
-        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
-            break;
-        --units;
-    }
-    wide.set_length(units * 2);
+    wide.trim_end_wide();
     return wide;
 }
 

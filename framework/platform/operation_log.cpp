@@ -141,14 +141,7 @@ bool operation_log_footer_write(ByteWriter& stream, uint32_t flags, int64_t elap
 void operation_log_footer_append(String& text, uint32_t flags, int64_t elapsed_ms)
 {
     if (!(flags & OPERATION_LOG_NO_BLANK_LINES)) {
-        int32_t units = text.length_wide();
-        while (units > 0) {
-            const char16_t c = text.wide_at(units - 1);
-            if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
-                break;
-            --units;
-        }
-        text.set_length(units * 2);
+        text.trim_end_wide();
         text.append_wide(u"\r\n\r\n\r\n", 6);
     }
     MemoryStream stream;

@@ -1,6 +1,7 @@
 #include "framework/os/window/window_system.h"
 #include "framework/platform/last_error.h"
 #include "framework/platform/process.h"
+#include "tests/platform/headless_window.h"
 
 #include <gtest/gtest.h>
 
@@ -142,17 +143,11 @@ os::LResult counting_procedure(os::WindowHandle window, std::uint32_t message, o
     return os::default_window_procedure(window, message, wparam, lparam);
 }
 
-TEST(ProcessRunTest, WaitingWithPumpingDispatchesMessagesAndGivesTheExitCode)
+using ProcessRunWindowTest = HeadlessWindowTest;
+
+TEST_F(ProcessRunWindowTest, WaitingWithPumpingDispatchesMessagesAndGivesTheExitCode)
 {
-    ASSERT_TRUE(os::window_system_start(os::BackendKind::Headless));
-    os::WindowClass window_class;
-    window_class.name = u"ProcessTestCounter";
-    window_class.procedure = counting_procedure;
-    ASSERT_TRUE(os::window_class_register(window_class));
-    os::WindowCreate create;
-    create.class_name = window_class.name;
-    const os::WindowHandle window = os::window_create(create);
-    ASSERT_TRUE(os::window_is_valid(window));
+    const os::WindowHandle window = window_make(u"ProcessTestCounter", counting_procedure);
     // The child ends only after the message has been dispatched: a file the test writes when it sees it
     // tells the child to go.
     char folder[] = "/tmp/cv-process-XXXXXX";
@@ -173,7 +168,6 @@ TEST(ProcessRunTest, WaitingWithPumpingDispatchesMessagesAndGivesTheExitCode)
     EXPECT_EQ(g_dispatched, 1);
     std::remove(flag.c_str());
     rmdir(folder);
-    os::window_system_stop();
 }
 
 TEST(ProcessTest, TimesAndModuleNames)

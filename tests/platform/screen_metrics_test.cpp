@@ -1,17 +1,18 @@
 #include "framework/os/drawing/gdi.h"
 #include "framework/os/window/window_system.h"
 #include "framework/platform/screen_metrics.h"
+#include "tests/platform/headless_window.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 // The headless backend's virtual screen: 1920 x 1080 at 96 dpi unless a test sets another.
-class ScreenMetricsTest : public testing::Test {
+class ScreenMetricsTest : public HeadlessWindowTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(os::window_system_start(os::BackendKind::Headless));
+        HeadlessWindowTest::SetUp();
         os::screen_dpi_set(96);
         screen_metrics_refresh();
     }
@@ -19,7 +20,7 @@ protected:
     {
         os::screen_dpi_set(96);
         screen_metrics_refresh();
-        os::window_system_stop();
+        HeadlessWindowTest::TearDown();
     }
 };
 
@@ -97,13 +98,7 @@ os::LResult margin_procedure(os::WindowHandle window, std::uint32_t message, os:
 
 TEST_F(ScreenMetricsTest, EditMarginsSetOnlyTheGivenSides)
 {
-    os::WindowClass window_class;
-    window_class.name = u"ScreenMetricsEdit";
-    window_class.procedure = margin_procedure;
-    ASSERT_TRUE(os::window_class_register(window_class));
-    os::WindowCreate create;
-    create.class_name = window_class.name;
-    const os::WindowHandle window = os::window_create(create);
+    const os::WindowHandle window = window_make(u"ScreenMetricsEdit", margin_procedure);
     edit_margins_set(window, 4, EDIT_MARGIN_KEEP);
     EXPECT_EQ(g_sides, 1u);
     EXPECT_EQ(g_margins & 0xFFFF, 4);

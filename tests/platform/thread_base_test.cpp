@@ -1,4 +1,5 @@
 #include "framework/os/window/window_system.h"
+#include "tests/platform/headless_window.h"
 #include "framework/platform/thread_base.h"
 #include "framework/platform/thread_internal.h"
 
@@ -140,27 +141,18 @@ public:
     }
 };
 
-TEST(ThreadBaseTest, WaitFinishedDispatchesMessagesWhileItWaits)
+using ThreadBaseWindowTest = HeadlessWindowTest;
+
+TEST_F(ThreadBaseWindowTest, WaitFinishedDispatchesMessagesWhileItWaits)
 {
-    ASSERT_TRUE(os::window_system_start(os::BackendKind::Headless));
-    os::WindowClass window_class;
-    window_class.name = u"ThreadBaseTestRelay";
-    window_class.procedure = relay_procedure;
-    ASSERT_TRUE(os::window_class_register(window_class));
-    os::WindowCreate create;
-    create.class_name = window_class.name;
-    create.size = { 10, 10 };
-    os::WindowHandle window = os::window_create(create);
-    ASSERT_TRUE(os::window_is_valid(window));
     auto* thread = new PostingThread;
-    thread->target = window;
+    thread->target = window_make(u"ThreadBaseTestRelay", relay_procedure);
     g_waiting = thread;
     ASSERT_TRUE(thread->start(PRIORITY_NORMAL));
     thread->wait_finished();
     EXPECT_TRUE(thread->finished);
     EXPECT_EQ(thread->exit_code, STOP);
     thread->release();
-    os::window_system_stop();
 }
 
 class Worker : public ThreadBase {

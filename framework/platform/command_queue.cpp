@@ -142,17 +142,32 @@ void SemaphoreEvent::set()
 void SemaphoreEvent::reset()
 {
     CriticalSectionLock guard(m_lock);
-    if (m_signalled) {
-        m_signalled = false;
-        // The count is there, or held for a moment by a waiter that gives it back.
-        wait_for(WAIT_INFINITE);
-    }
+    if (!m_signalled)
+        return;
+    m_signalled = false;
+    // The count is there, or a waiter holds it and settles under the lock (give_back,
+    // signal_consumed). Waiting for it here, with the lock held, would never end when that waiter is a
+    // wait_reset: it needs the lock to finish.
+    if (m_handle && sem_trywait(semaphore_of(m_handle)) != 0)
+        ++m_owed;
+}
+
+void SemaphoreEvent::give_back()
+{
+    CriticalSectionLock guard(m_lock);
+    if (m_owed > 0)
+        --m_owed; // reset wanted the count gone
+    else if (m_handle)
+        sem_post(semaphore_of(m_handle));
 }
 
 void SemaphoreEvent::signal_consumed()
 {
     CriticalSectionLock guard(m_lock);
-    m_signalled = false;
+    if (m_owed > 0)
+        --m_owed; // a reset came first; a set after it stays
+    else
+        m_signalled = false;
 }
 
 bool SemaphoreEvent::is_signalled() const
@@ -209,7 +224,7 @@ bool CommandQueue::take(GenericCommand& out)
 void CommandQueue::wait()
 {
     if (m_event.wait_for(WAIT_INFINITE))
-        m_event.release_one();
+        m_event.give_back();
 }
 
 void CommandQueue::wait_reset()

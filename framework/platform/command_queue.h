@@ -44,7 +44,11 @@ public:
     int32_t release_one();
     void set();
     void reset();
-    // After a wait_for that took the count: the event is no longer signalled.
+    // After a wait_for that took the count: gives it back, so the event stays signalled (unless a
+    // reset came in between).
+    void give_back();
+    // After a wait_for that took the count: the event is no longer signalled (unless a reset came in
+    // between, which already said so).
     void signal_consumed();
     bool is_signalled() const;
 
@@ -56,6 +60,7 @@ private:
     int32_t m_maximum = 1;
     mutable CriticalSection m_lock;
     bool m_signalled = false;
+    int32_t m_owed = 0; // counts that resets found held by a waiter, settled when the waiter is done
 };
 
 // A first-in, first-out queue of commands for any number of posting and taking threads. Its event is

@@ -74,6 +74,25 @@ TEST(CommandQueueTest, WaitResetConsumesTheSignalAndClearKeepsIt)
     EXPECT_TRUE(queue.event().is_signalled());
 }
 
+// A take that finds the queue empty while a wait_reset holds the signal it has just waited for: the
+// reset must not wait for that count under the event's lock, which the wait_reset needs to finish.
+TEST(CommandQueueTest, TakeWhileAWaitResetHoldsTheSignalReturnsAtOnce)
+{
+    CommandQueue queue;
+    ASSERT_TRUE(queue.event().wait_for(0)); // the first half of wait_reset: the count is taken
+    GenericCommand out;
+    EXPECT_FALSE(queue.take(out)); // returns: the reset leaves the held count to its holder
+    EXPECT_FALSE(queue.event().is_signalled());
+    queue.post_code(5, 0); // signalled again before the wait_reset finishes
+    queue.event().signal_consumed(); // the second half: the post after the reset stays signalled
+    EXPECT_TRUE(queue.event().is_signalled());
+    queue.wait(); // at once
+    ASSERT_TRUE(queue.take(out));
+    EXPECT_EQ(out.code, 5);
+    EXPECT_FALSE(queue.take(out));
+    EXPECT_FALSE(queue.event().wait_for(0)); // the count went with the signal
+}
+
 // The load the worker queues must carry: eight posters, one taker that blocks whenever the queue is
 // empty. Every command arrives, and each poster's commands arrive in the order it posted them.
 TEST(CommandQueueTest, EightPostersEachArriveInOrder)

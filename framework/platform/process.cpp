@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <fstream>
 #include <link.h>
 #include <mutex>
@@ -270,6 +271,7 @@ uint32_t run(const String& command_line, uint32_t flags, const String& working_f
 // The inhibitor child of sleep_prevent and the state it stands for.
 std::mutex g_inhibit_lock;
 pid_t g_inhibitor = 0;
+int g_inhibit_pipe = -1;
 uint32_t g_inhibit_state = ES_CONTINUOUS;
 
 bool program_on_path(const char* name)
@@ -498,10 +500,14 @@ uint32_t sleep_prevent(int kind)
     std::lock_guard<std::mutex> guard(g_inhibit_lock);
     const uint32_t previous = g_inhibit_state;
     if (g_inhibitor > 0) {
+        // Closing the pipe ends the inhibitor's child, and with it the lock; the inhibitor itself may
+        // still be waiting for the system's answer.
+        close(g_inhibit_pipe);
         kill(g_inhibitor, SIGTERM);
         while (waitpid(g_inhibitor, nullptr, 0) < 0 && errno == EINTR) {
         }
         g_inhibitor = 0;
+        g_inhibit_pipe = -1;
     }
     g_inhibit_state = ES_CONTINUOUS;
     if (kind != 1 && kind != 2)
@@ -510,23 +516,35 @@ uint32_t sleep_prevent(int kind)
         last_error_set(ERROR_CALL_NOT_IMPLEMENTED);
         return 0;
     }
-    // The lock holds while the inhibitor's child (a sleep without end) runs.
-    String command(kind == 2 ? u"systemd-inhibit --what=sleep:idle --who=Corvane \"--why=Work in progress\" --mode=block sleep infinity"
-                             : u"systemd-inhibit --what=sleep --who=Corvane \"--why=Work in progress\" --mode=block sleep infinity");
+    // The lock holds while the inhibitor's child runs: cat, reading a pipe that only this process
+    // writes, so that the lock also ends when the program ends, however it ends.
+    String command(kind == 2 ? u"systemd-inhibit --what=sleep:idle --who=Corvane \"--why=Work in progress\" --mode=block cat"
+                             : u"systemd-inhibit --what=sleep --who=Corvane \"--why=Work in progress\" --mode=block cat");
     std::vector<std::string> native;
     std::vector<char*> argv;
     arguments_of(command, native, argv);
+    int pipe_ends[2];
+    if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
+        last_error_set_from_errno();
+        return 0;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t child = 0;
     const int result = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    close(pipe_ends[0]);
     if (result != 0) {
+        close(pipe_ends[1]);
         last_error_set(ERROR_CALL_NOT_IMPLEMENTED);
         return 0;
     }
     g_inhibitor = child;
+    g_inhibit_pipe = pipe_ends[1];
     g_inhibit_state = ES_CONTINUOUS | ES_SYSTEM_REQUIRED | (kind == 2 ? ES_DISPLAY_REQUIRED : 0);
     return previous;
 }

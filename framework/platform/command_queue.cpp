@@ -28,10 +28,31 @@ std::string semaphore_name(const char* name)
     return result;
 }
 
+// Timed waits run on the monotonic clock. ThreadSanitizer knows sem_timedwait but not sem_clockwait,
+// so a build under it waits on the real-time clock instead, where it sees the synchronisation.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define CV_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) || defined(CV_THREAD_SANITIZER)
+constexpr clockid_t WAIT_CLOCK = CLOCK_REALTIME;
+int semaphore_timed_wait(sem_t* semaphore, const timespec* deadline)
+{
+    return sem_timedwait(semaphore, deadline);
+}
+#else
+constexpr clockid_t WAIT_CLOCK = CLOCK_MONOTONIC;
+int semaphore_timed_wait(sem_t* semaphore, const timespec* deadline)
+{
+    return sem_clockwait(semaphore, CLOCK_MONOTONIC, deadline);
+}
+#endif
+
 timespec deadline_after(uint32_t milliseconds)
 {
     timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(WAIT_CLOCK, &now);
     now.tv_sec += milliseconds / 1000;
     now.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
     if (now.tv_nsec >= 1000000000L) {
@@ -110,7 +131,7 @@ bool SemaphoreEvent::wait_for(uint32_t milliseconds)
         return true;
     }
     const timespec deadline = deadline_after(milliseconds);
-    while (sem_clockwait(semaphore, CLOCK_MONOTONIC, &deadline) != 0) {
+    while (semaphore_timed_wait(semaphore, &deadline) != 0) {
         if (errno != EINTR)
             return false;
     }

@@ -97,11 +97,11 @@ void SemaphoreEvent::close()
 bool SemaphoreEvent::create(int32_t count, const char* name)
 {
     close();
-    if (count < 0) {
+    if (count <= 0) { // a semaphore needs room for one count at least
         last_error_set(ERROR_INVALID_PARAMETER);
         return false;
     }
-    m_maximum = count > 0 ? count : 1;
+    m_maximum = count;
     if (name && name[0]) {
         sem_t* semaphore = sem_open(semaphore_name(name).c_str(), O_CREAT, 0600, static_cast<unsigned>(count));
         if (semaphore == SEM_FAILED) {

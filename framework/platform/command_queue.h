@@ -34,7 +34,7 @@ public:
 
     // Replaces the semaphore by a new one with the initial and maximum count; with a name, the user's
     // semaphore of that name (made when missing, mode 0600). False, with the last error set, when none
-    // could be had.
+    // could be had or the count is not positive.
     [[nodiscard]] bool create(int32_t count, const char* name);
     // Takes the count: true when it was there within the time (WAIT_INFINITE: no limit); false without
     // a semaphore or on time-out.

@@ -1,4 +1,5 @@
 #include "framework/platform/command_queue.h"
+#include "framework/platform/last_error.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +150,12 @@ TEST(CommandQueueTest, WaiterBlockedOnAnEmptyQueueWakesOnPost)
 TEST(SemaphoreEventTest, WaitTimesOutWithoutACountAndTakesOneWhenGiven)
 {
     SemaphoreEvent event;
-    ASSERT_TRUE(event.create(0, nullptr));
+    EXPECT_FALSE(event.create(0, nullptr));
+    EXPECT_EQ(last_error_get(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(event.wait_for(0)); // no semaphore
+    EXPECT_EQ(event.release_one(), 0);
+    ASSERT_TRUE(event.create(1, nullptr));
+    EXPECT_TRUE(event.wait_for(0));
     EXPECT_FALSE(event.wait_for(10));
     EXPECT_EQ(event.release_one(), 0);
     EXPECT_EQ(event.release_one(), 0); // at its maximum of 1: unchanged
@@ -162,8 +168,10 @@ TEST(SemaphoreEventTest, NamedSemaphoreIsSharedByItsUsers)
     const std::string name = "cv-test-" + std::to_string(getpid());
     SemaphoreEvent first;
     SemaphoreEvent second;
-    ASSERT_TRUE(first.create(0, name.c_str()));
-    ASSERT_TRUE(second.create(0, name.c_str()));
+    ASSERT_TRUE(first.create(1, name.c_str()));
+    ASSERT_TRUE(second.create(1, name.c_str())); // opens the same one: its count stays
+    EXPECT_TRUE(first.wait_for(0));
+    EXPECT_FALSE(second.wait_for(0));
     first.release_one();
     EXPECT_TRUE(second.wait_for(1000));
     EXPECT_FALSE(first.wait_for(0));

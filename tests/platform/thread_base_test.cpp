@@ -76,7 +76,8 @@ TEST(ThreadBaseTest, ReleasedWhileRunningIsDestroyedOnceByTheThread)
     while (!thread->reply_take(reply))
         thread->replies().wait();
     SemaphoreEvent destroyed;
-    ASSERT_TRUE(destroyed.create(0, nullptr));
+    ASSERT_TRUE(destroyed.create(1, nullptr));
+    ASSERT_TRUE(destroyed.wait_for(0)); // empty until the destructor gives the count
     g_destroyed_event = &destroyed;
     thread->abort = true;
     thread->release();

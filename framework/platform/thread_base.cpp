@@ -6,6 +6,8 @@
 #include "framework/platform/ticks.h"
 
 #include <cstdarg>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -14,6 +16,17 @@ constexpr int LINE_COPY = 101;
 constexpr int LINE_CLONE = 441;
 constexpr int LINE_RUN = 468;
 constexpr uint32_t WAIT_SLICE_MS = 40;
+
+// Queues of thread objects destroyed while their thread still ran. The thread may still be blocked on
+// them, so they are kept, on purpose, for the rest of the process.
+void queues_abandon(std::unique_ptr<CommandQueue> replies, std::unique_ptr<CommandQueue> commands)
+{
+    static std::mutex* const lock = new std::mutex;
+    static auto* const kept = new std::vector<std::unique_ptr<CommandQueue>>;
+    std::lock_guard<std::mutex> guard(*lock);
+    kept->push_back(std::move(replies));
+    kept->push_back(std::move(commands));
+}
 
 } // namespace
 
@@ -47,9 +60,7 @@ ThreadBase::~ThreadBase()
     if (handle) {
         thread_terminate(handle);
         thread_handle_close(handle);
-        // The thread may still be blocked on a queue: leave both in place for it.
-        (void)m_replies.release();
-        (void)m_commands.release();
+        queues_abandon(std::move(m_replies), std::move(m_commands));
     }
 }
 

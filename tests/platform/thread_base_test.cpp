@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 
 namespace {
 
@@ -201,6 +202,21 @@ TEST(ThreadBaseDeathTest, CopyingCloningOrRunningTheBaseEndsTheProgram)
     Deque<ThreadBase> plain;
     EchoThread worker;
     EXPECT_EXIT(plain.add(worker), ::testing::ExitedWithCode(1), "Module: cv_thread\r\nLine: 101");
+}
+
+TEST(ThreadBaseDeathTest, StaticWorkerStillRunningAtExitIsLeftBlocked)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A worker held in a static object still waits for commands when the program ends: its
+    // destructor cannot end it, says so, and leaves it blocked on its queue until the process is gone.
+    EXPECT_EXIT(
+        {
+            static EchoThread worker;
+            if (!worker.start(PRIORITY_NORMAL))
+                std::_Exit(3);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "cannot be ended from outside; it is left running");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <semaphore.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -103,9 +104,17 @@ bool SemaphoreEvent::create(int32_t count, const char* name)
     }
     m_maximum = count;
     if (name && name[0]) {
-        sem_t* semaphore = sem_open(semaphore_name(name).c_str(), O_CREAT, 0600, static_cast<unsigned>(count));
+        const std::string full_name = semaphore_name(name);
+        sem_t* semaphore = sem_open(full_name.c_str(), O_CREAT, 0600, static_cast<unsigned>(count));
         if (semaphore == SEM_FAILED) {
             last_error_set_from_errno();
+            return false;
+        }
+        // One that another user made under our name is not ours to use.
+        struct stat info;
+        if (stat(("/dev/shm/sem." + full_name.substr(1)).c_str(), &info) == 0 && info.st_uid != getuid()) {
+            sem_close(semaphore);
+            last_error_set(ERROR_ACCESS_DENIED);
             return false;
         }
         m_handle = semaphore;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <semaphore.h>
 
 #include <string>
@@ -176,6 +177,23 @@ TEST(SemaphoreEventTest, NamedSemaphoreIsSharedByItsUsers)
     EXPECT_TRUE(second.wait_for(1000));
     EXPECT_FALSE(first.wait_for(0));
     sem_unlink(("/corvane-" + std::to_string(getuid()) + "-" + name).c_str());
+}
+
+// A semaphore of our name that another user made is refused, not shared.
+TEST(SemaphoreEventTest, NamedSemaphoreOfAnotherUserIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs the right to hand a file to another user";
+    const std::string name = "cv-foreign-" + std::to_string(getpid());
+    const std::string full = "/corvane-" + std::to_string(getuid()) + "-" + name;
+    sem_t* planted = sem_open(full.c_str(), O_CREAT | O_EXCL, 0666, 1);
+    ASSERT_NE(planted, SEM_FAILED);
+    ASSERT_EQ(chown(("/dev/shm/sem." + full.substr(1)).c_str(), 65534, 65534), 0);
+    SemaphoreEvent event;
+    EXPECT_FALSE(event.create(1, name.c_str()));
+    EXPECT_EQ(last_error_get(), ERROR_ACCESS_DENIED);
+    sem_close(planted);
+    sem_unlink(full.c_str());
 }
 
 } // namespace

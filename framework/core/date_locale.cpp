@@ -634,3 +634,49 @@ void date_format_setting_getters_set(DateFormatSettingGetter first, DateFormatSe
     g_setting_first.store(first);
     g_setting_second.store(second);
 }
+
+String locale_picture_get(LocalePicture which, uint32_t flags)
+{
+    const TimeLocale locale((flags & DATE_TEXT_SYSTEM_LOCALE) != 0);
+    Tokens tokens;
+    switch (which) {
+    case LocalePicture::ShortDate:
+        tokens_from_strftime(locale, locale.item(D_FMT), tokens, 0);
+        break;
+    case LocalePicture::LongDate:
+        tokens = long_date_tokens(locale);
+        break;
+    case LocalePicture::YearMonth:
+        tokens = year_month_tokens(locale);
+        break;
+    case LocalePicture::Time:
+        tokens_from_strftime(locale, locale.item(T_FMT), tokens, 0);
+        break;
+    }
+    std::u16string picture;
+    for (const Token& token : tokens) {
+        if (token.letter != 0) {
+            picture.append(size_t(token.count), token.letter);
+            continue;
+        }
+        bool has_letter = false;
+        for (char16_t c : token.literal)
+            has_letter = has_letter || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'\'';
+        if (!has_letter) {
+            picture += token.literal;
+            continue;
+        }
+        picture.push_back(u'\'');
+        for (char16_t c : token.literal) {
+            if (c == u'\'')
+                picture.push_back(u'\'');
+            picture.push_back(c);
+        }
+        picture.push_back(u'\'');
+    }
+    String out;
+    out.assign_wide(picture.data(), int32_t(picture.size()));
+    if ((flags & DATE_TEXT_WIDE) == 0)
+        string_wide_to_multibyte_in_place(out, CP_ACP, "?", 0);
+    return out;
+}

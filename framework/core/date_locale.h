@@ -78,3 +78,9 @@ void date_time_text_format(String& out, int32_t year, int32_t month, int32_t day
 // getters, or when a getter gives empty text, the format given by the other flags applies.
 using DateFormatSettingGetter = String (*)();
 void date_format_setting_getters_set(DateFormatSettingGetter first, DateFormatSettingGetter second);
+
+// The locale's own pictures, in the picture letters above: its short date, long date, month and year,
+// and time format. ANSI text, or UTF-16 under DATE_TEXT_WIDE; DATE_TEXT_SYSTEM_LOCALE for the system's
+// default locale.
+enum class LocalePicture { ShortDate, LongDate, YearMonth, Time };
+String locale_picture_get(LocalePicture which, uint32_t flags);

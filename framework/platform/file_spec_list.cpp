@@ -1,6 +1,7 @@
 #include "framework/platform/file_spec_list.h"
 
 #include "framework/platform/directory.h"
+#include "framework/platform/environment.h"
 #include "framework/platform/file_finder.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/last_error.h"
@@ -50,31 +51,12 @@ bool ends_with_nocase(const std::u16string& s, const char16_t* tail)
     return true;
 }
 
-// %NAME% becomes the value of the environment variable; unknown names stay as written.
+// %NAME% becomes the value of the environment variable (or its Linux counterpart); unknown names
+// stay as written. A line whose expansion would not fit stays as written.
 std::u16string environment_expand(const std::u16string& text)
 {
-    std::u16string out;
-    size_t i = 0;
-    while (i < text.size()) {
-        size_t close = text[i] == u'%' ? text.find(u'%', i + 1) : std::u16string::npos;
-        if (close == std::u16string::npos || close == i + 1) {
-            out.push_back(text[i++]);
-            continue;
-        }
-        std::string name;
-        if (!native_of(string_of(text.substr(i + 1, close - i - 1)), name)) {
-            out.push_back(text[i++]);
-            continue;
-        }
-        const char* value = getenv(name.c_str());
-        if (!value) {
-            out.append(text, i, close - i + 1);
-        } else {
-            out += wide_of(wide_of_native(value, strlen(value)));
-        }
-        i = close + 1;
-    }
-    return out;
+    String expanded = string_of(text);
+    return environment_expand_wide(expanded) ? wide_of(expanded) : text;
 }
 
 std::string narrow_text(const std::u16string& text)

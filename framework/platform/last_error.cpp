@@ -24,6 +24,7 @@ constexpr ErrorText ERROR_TEXTS[] = {
     { ERROR_PATH_NOT_FOUND, "The system cannot find the path specified." },
     { ERROR_TOO_MANY_OPEN_FILES, "The system cannot open the file." },
     { ERROR_ACCESS_DENIED, "Access is denied." },
+    { ERROR_INVALID_HANDLE, "The handle is invalid." },
     { ERROR_NOT_ENOUGH_MEMORY, "Not enough memory resources are available to process this command." },
     { ERROR_INVALID_DRIVE, "The system cannot find the drive specified." },
     { ERROR_NOT_SAME_DEVICE, "The system cannot move the file to a different disk drive." },
@@ -38,18 +39,22 @@ constexpr ErrorText ERROR_TEXTS[] = {
     { ERROR_NOT_SUPPORTED, "The request is not supported." },
     { ERROR_BAD_NETPATH, "The network path was not found." },
     { ERROR_FILE_EXISTS, "The file exists." },
+    { ERROR_INVALID_PASSWORD, "Incorrect password." },
     { ERROR_INVALID_PARAMETER, "The parameter is incorrect." },
     { ERROR_DISK_FULL, "There is not enough space on the disk." },
     { ERROR_CALL_NOT_IMPLEMENTED, "This function is not supported on this system." },
+    { ERROR_INSUFFICIENT_BUFFER, "The data area passed to a system call is too small." },
     { ERROR_INVALID_NAME, "The filename, directory name, or volume label syntax is incorrect." },
     { ERROR_DIR_NOT_EMPTY, "The directory is not empty." },
     { ERROR_BAD_PATHNAME, "The specified path is invalid." },
     { ERROR_BUSY, "The requested resource is in use." },
     { ERROR_ALREADY_EXISTS, "Cannot create a file when that file already exists." },
+    { ERROR_ENVVAR_NOT_FOUND, "The system could not find the environment option that was entered." },
     { ERROR_FILENAME_EXCED_RANGE, "The filename or extension is too long." },
     { ERROR_FILE_TOO_LARGE, "The file size exceeds the limit allowed and cannot be saved." },
     { ERROR_DIRECTORY, "The directory name is invalid." },
     { ERROR_REQUEST_ABORTED, "The request was aborted." },
+    { E_UNEXPECTED, "Catastrophic failure" },
     { ERROR_CANT_RESOLVE_FILENAME, "The name of the file cannot be resolved by the system." },
 };
 
@@ -158,6 +163,45 @@ String last_error_text(uint32_t code)
 String last_error_text_get()
 {
     return last_error_text(t_last_error);
+}
+
+String last_error_text_get_wide()
+{
+    return error_text_get_wide(t_last_error);
+}
+
+void last_error_clear()
+{
+    t_last_error = ERROR_SUCCESS;
+}
+
+void last_error_set_invalid_parameter()
+{
+    t_last_error = ERROR_INVALID_PARAMETER;
+}
+
+String error_text_get(uint32_t code)
+{
+    String wide = error_text_get_wide(code);
+    String narrow;
+    string_wide_to_multibyte(wide, narrow, CP_ACP, "?", 0);
+    return narrow;
+}
+
+String error_text_get_wide(uint32_t code)
+{
+    String wide;
+    if (code == ERROR_SUCCESS)
+        return wide;
+    if (code == ERROR_INVALID_PASSWORD) {
+        wide = String(u"Incorrect password.");
+        return wide;
+    }
+    // The texts are ASCII, or UTF-8 from the C library.
+    String text = last_error_text(code);
+    multibyte_to_wide(text.data(), text.length(), wide, CODE_PAGE_UTF8);
+    wide.trim_end_wide();
+    return wide;
 }
 
 String temp_directory_get()

@@ -14,6 +14,7 @@ inline constexpr uint32_t ERROR_FILE_NOT_FOUND = 2;
 inline constexpr uint32_t ERROR_PATH_NOT_FOUND = 3;
 inline constexpr uint32_t ERROR_TOO_MANY_OPEN_FILES = 4;
 inline constexpr uint32_t ERROR_ACCESS_DENIED = 5;
+inline constexpr uint32_t ERROR_INVALID_HANDLE = 6;
 inline constexpr uint32_t ERROR_NOT_ENOUGH_MEMORY = 8;
 inline constexpr uint32_t ERROR_INVALID_DRIVE = 15;
 inline constexpr uint32_t ERROR_NOT_SAME_DEVICE = 17;
@@ -31,19 +32,23 @@ inline constexpr uint32_t ERROR_NETWORK_ACCESS_DENIED = 65;
 inline constexpr uint32_t ERROR_BAD_NET_NAME = 67;
 inline constexpr uint32_t ERROR_FILE_EXISTS = 80;
 inline constexpr uint32_t ERROR_INVALID_PARAMETER = 87;
+inline constexpr uint32_t ERROR_INVALID_PASSWORD = 86;
 inline constexpr uint32_t ERROR_DISK_FULL = 112;
 inline constexpr uint32_t ERROR_CALL_NOT_IMPLEMENTED = 120;
+inline constexpr uint32_t ERROR_INSUFFICIENT_BUFFER = 122;
 inline constexpr uint32_t ERROR_INVALID_NAME = 123;
 inline constexpr uint32_t ERROR_DIR_NOT_EMPTY = 145;
 inline constexpr uint32_t ERROR_BAD_PATHNAME = 161;
 inline constexpr uint32_t ERROR_BUSY = 170;
 inline constexpr uint32_t ERROR_ALREADY_EXISTS = 183;
+inline constexpr uint32_t ERROR_ENVVAR_NOT_FOUND = 203;
 inline constexpr uint32_t ERROR_FILENAME_EXCED_RANGE = 206;
 inline constexpr uint32_t ERROR_FILE_TOO_LARGE = 223;
 inline constexpr uint32_t ERROR_DIRECTORY = 267;
 inline constexpr uint32_t ERROR_REQUEST_ABORTED = 1235;
 inline constexpr uint32_t ERROR_NO_NET_OR_BAD_PATH = 1203;
 inline constexpr uint32_t ERROR_CANT_RESOLVE_FILENAME = 1921;
+inline constexpr uint32_t E_UNEXPECTED = 0x8000FFFF;
 
 inline constexpr uint32_t LAST_ERROR_ERRNO_BASE = 0x20000000;
 
@@ -57,6 +62,15 @@ uint32_t last_error_set_from_errno();
 // The system's text of an error code, one sentence ending in a period, no line break.
 String last_error_text(uint32_t code);
 String last_error_text_get(); // of the current last error
+String last_error_text_get_wide();
+
+void last_error_clear();
+void last_error_set_invalid_parameter();
+// The text of a code for showing: empty for 0, "Incorrect password." for 86, otherwise the system's
+// text without trailing white space. error_text_get gives it in the ANSI code page ('?' for what it
+// lacks), error_text_get_wide in UTF-16.
+String error_text_get(uint32_t code);
+String error_text_get_wide(uint32_t code);
 
 // The folder for temporary files: $TMPDIR when it names a folder, else "/tmp"; no trailing '/'.
 String temp_directory_get_wide();

@@ -7,6 +7,7 @@
 #include "framework/core/memory_stream.h"
 #include "framework/core/number_text.h"
 #include "framework/platform/codecs/escape_style.h"
+#include "framework/platform/codecs/markup_escape.h"
 
 namespace {
 
@@ -486,6 +487,52 @@ void url_decode_wide_in_place(String& text)
     }
     if (n > 0)
         text.set_length(out * 2);
+}
+
+namespace {
+
+void trim_wide(String& text, bool (*is_trimmed)(char16_t))
+{
+    const char16_t* p = text.data_wide();
+    int32_t start = 0;
+    int32_t end = text.length_wide();
+    while (start < end && is_trimmed(p[start]))
+        ++start;
+    while (end > start && is_trimmed(p[end - 1]))
+        --end;
+    if (start > 0 || end < text.length_wide())
+        text.keep_range_wide(start, end - start);
+}
+
+} // namespace
+
+void url_text_normalize(String& text, int code_page)
+{
+    (void)code_page; // the text is UTF-16 throughout
+    html_entities_decode_wide_in_place(text, CODE_PAGE_UTF16_LE);
+    trim_wide(text, [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; });
+    bool ascii = true;
+    for (int32_t i = 0; i < text.length_wide() && ascii; ++i)
+        ascii = text.data_wide()[i] < 128;
+    if (ascii) {
+        String bytes;
+        string_wide_to_multibyte(text, bytes, CODE_PAGE_UTF8, "?", 0);
+        url_decode_in_place(bytes);
+        string_multibyte_to_wide(bytes, text, CODE_PAGE_UTF8);
+    } else {
+        url_decode_wide_in_place(text);
+    }
+    trim_wide(text, [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\u00a0'; });
+    String kept;
+    for (int32_t i = 0; i < text.length_wide(); ++i) {
+        const char16_t c = text.data_wide()[i];
+        if (c != u'\r' && c != u'\n')
+            kept.append_wide_char(c);
+    }
+    String utf8;
+    string_wide_to_multibyte(kept, utf8, CODE_PAGE_UTF8, "?", 0);
+    url_encode_unprintable_in_place(utf8);
+    text.take(utf8);
 }
 
 // ---- Seven-bit symbol packing ----

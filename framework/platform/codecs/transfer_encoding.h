@@ -55,6 +55,10 @@ void url_encode_unprintable_in_place(String& text);
 bool url_decode_in_place(String& text);
 String url_decode(const char* text);
 void url_decode_wide_in_place(String& text); // per 16-bit unit
+// Cleans a typed or pasted link (UTF-16): character references decoded, URL escapes read (as UTF-8 when
+// the text is ASCII), blanks and line breaks removed from the ends, line breaks from the inside; the
+// result is a narrow String of printable ASCII (UTF-8 with every other byte as "%XX").
+void url_text_normalize(String& text, int code_page);
 
 // ---- Seven-bit symbol packing ----
 // Symbols are the bytes 0x80..0xFF (their low seven bits); other bytes are skipped; "=" ends the data.

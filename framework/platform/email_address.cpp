@@ -6,28 +6,18 @@
 #include "framework/core/c_string.h"
 #include "framework/platform/codecs/transfer_encoding.h"
 #include "framework/platform/domain_name.h"
+#include "framework/platform/std_text_internal.h"
 
 namespace {
+
+using platform_text::is_blank;
+using platform_text::std_of;
+using platform_text::string_of;
+using platform_text::trimmed;
 
 constexpr int32_t PARAMETER_BUCKETS = 11;
 constexpr size_t LOCAL_PART_MAX = 64;
 constexpr char SPECIALS[] = "<>@[](),;:\"\\";
-
-bool is_blank(unsigned char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string trimmed(const std::string& text)
-{
-    size_t start = 0;
-    size_t end = text.size();
-    while (start < end && is_blank(text[start]))
-        ++start;
-    while (end > start && is_blank(text[end - 1]))
-        --end;
-    return text.substr(start, end - start);
-}
 
 bool starts_with_nocase(const std::string& text, const char* prefix)
 {
@@ -63,18 +53,6 @@ size_t at_sign_outside_quotes(const std::string& text)
 bool is_address_boundary(unsigned char c)
 {
     return is_blank(c) || c == '<' || c == '>' || c == '?' || c == 0xA0;
-}
-
-String string_of(const std::string& text)
-{
-    String s;
-    s.assign_bytes(text.data(), int32_t(text.size()));
-    return s;
-}
-
-std::string std_of(const String& text)
-{
-    return std::string(text.data(), size_t(text.length()));
 }
 
 bool is_label_char(unsigned char c)

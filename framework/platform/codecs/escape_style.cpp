@@ -7,6 +7,24 @@ namespace {
 constexpr char HEX_UPPER[] = "0123456789ABCDEF";
 constexpr int64_t STRING_LENGTH_MAX = 0x7FFFFF00;
 
+// Writes the escape of the byte at p (room for four characters); the count written.
+int32_t escape_write(char* p, uint8_t byte, const EscapeStyle& style)
+{
+    int32_t n = 0;
+    p[n++] = style.prefix;
+    if (style.mode == EscapeStyle::HexUpper) {
+        p[n++] = HEX_UPPER[byte >> 4];
+        p[n++] = HEX_UPPER[byte & 0xF];
+    } else {
+        if (byte >= 100)
+            p[n++] = char('0' + byte / 100);
+        if (byte >= 10)
+            p[n++] = char('0' + byte / 10 % 10);
+        p[n++] = char('0' + byte % 10);
+    }
+    return n;
+}
+
 } // namespace
 
 String EscapeStyle::escape(uint8_t byte) const
@@ -18,20 +36,8 @@ String EscapeStyle::escape(uint8_t byte) const
 
 void EscapeStyle::escape_append(uint8_t byte, String& out) const
 {
-    char text[5];
-    int32_t n = 0;
-    text[n++] = prefix;
-    if (mode == HexUpper) {
-        text[n++] = HEX_UPPER[byte >> 4];
-        text[n++] = HEX_UPPER[byte & 0xF];
-    } else {
-        if (byte >= 100)
-            text[n++] = char('0' + byte / 100);
-        if (byte >= 10)
-            text[n++] = char('0' + byte / 10 % 10);
-        text[n++] = char('0' + byte % 10);
-    }
-    out.append_bytes(text, n);
+    char text[4];
+    out.append_bytes(text, escape_write(text, byte, *this));
 }
 
 String bytes_escape(const void* bytes, int32_t length, const ByteKeepTable& keep, const EscapeStyle& style)
@@ -48,22 +54,10 @@ String bytes_escape(const void* bytes, int32_t length, const ByteKeepTable& keep
     char* p = out.set_length(int32_t(needed));
     int32_t n = 0;
     for (int32_t i = 0; i < length; ++i) {
-        const uint8_t c = in[i];
-        if (keep.keep[c]) {
-            p[n++] = char(c);
-            continue;
-        }
-        p[n++] = style.prefix;
-        if (style.mode == EscapeStyle::HexUpper) {
-            p[n++] = HEX_UPPER[c >> 4];
-            p[n++] = HEX_UPPER[c & 0xF];
-        } else {
-            if (c >= 100)
-                p[n++] = char('0' + c / 100);
-            if (c >= 10)
-                p[n++] = char('0' + c / 10 % 10);
-            p[n++] = char('0' + c % 10);
-        }
+        if (keep.keep[in[i]])
+            p[n++] = char(in[i]);
+        else
+            n += escape_write(p + n, in[i], style);
     }
     out.set_length(n);
     return out;

@@ -8,18 +8,19 @@
 #include "framework/platform/codecs/markup_escape.h"
 #include "framework/platform/email_address.h"
 #include "framework/platform/message_digest.h"
+#include "framework/platform/std_text_internal.h"
 #include "framework/platform/text_links.h"
 
 namespace {
 
+using platform_text::is_blank;
+using platform_text::std_of;
+using platform_text::string_of;
+using platform_text::trimmed;
+
 constexpr int32_t TAG_ATTRIBUTE_BUCKETS = 21;
 constexpr int32_t LINK_LIMIT = 100;
 constexpr char MONOSPACED_FONTS[] = "font-family: Consolas, 'Lucida Console', 'Courier New', Courier, monospace";
-
-bool is_blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
 
 String lower_ascii(const char* bytes, int32_t length)
 {
@@ -27,29 +28,6 @@ String lower_ascii(const char* bytes, int32_t length)
     out.assign_bytes(bytes, length);
     cstr_lowercase_ascii(out.buffer(), out.length());
     return out;
-}
-
-std::string std_of(const String& text)
-{
-    return std::string(text.data(), size_t(text.length()));
-}
-
-String string_of(const std::string& text)
-{
-    String s;
-    s.assign_bytes(text.data(), int32_t(text.size()));
-    return s;
-}
-
-std::string trimmed(const std::string& text)
-{
-    size_t start = 0;
-    size_t end = text.size();
-    while (start < end && is_blank(text[start]))
-        ++start;
-    while (end > start && is_blank(text[end - 1]))
-        --end;
-    return text.substr(start, end - start);
 }
 
 bool ends_with(const std::string& text, const char* suffix)

@@ -155,30 +155,12 @@ const char* xml_entity(uint8_t c)
 
 } // namespace
 
-bool xml_escape(String& text, uint32_t flags)
-{
-    if (!(flags & XML_ESCAPE_CONTROLS))
-        return xml_escape_cp(text, CODE_PAGE_BYTES);
-    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
-    const int32_t n = text.length();
-    String out;
-    out.reserve(n + n / 5 + 2);
-    for (int32_t i = 0; i < n; ++i) {
-        const uint8_t c = p[i];
-        if (const char* entity = xml_entity(c))
-            append_cstr(out, entity);
-        else if (c < 32 && c != '\t' && c != '\n' && c != '\r')
-            append_decimal_reference(out, c);
-        else
-            out.append_bytes(&c, 1);
-    }
-    text.take(out);
-    return true;
-}
+namespace {
 
-bool xml_escape_cp(String& text, int code_page)
+// controls: the XML_ESCAPE_CONTROLS form; otherwise the code-page form.
+void xml_escape_with(String& text, bool controls, int code_page)
 {
-    if (code_page != CODE_PAGE_BYTES)
+    if (!controls && code_page != CODE_PAGE_BYTES)
         code_page_resolve(&code_page);
     const auto* p = reinterpret_cast<const uint8_t*>(text.data());
     const int32_t n = text.length();
@@ -186,21 +168,32 @@ bool xml_escape_cp(String& text, int code_page)
     out.reserve(n + n / 5 + 2);
     for (int32_t i = 0; i < n; ++i) {
         const uint8_t c = p[i];
-        if (const char* entity = xml_entity(c)) {
+        char16_t unit = 0;
+        if (const char* entity = xml_entity(c))
             append_cstr(out, entity);
-        } else if (c == '\n' || c == '\r' || (c >= 32 && c <= 127)) {
+        else if (c == '\n' || c == '\r' || (c >= 32 && c <= 127) || (controls && (c == '\t' || c >= 0x80)))
             out.append_bytes(&c, 1);
-        } else if (c < 0x80 || code_page == CODE_PAGE_BYTES) {
+        else if (controls || c < 0x80 || code_page == CODE_PAGE_BYTES)
             append_decimal_reference(out, c);
-        } else {
-            char16_t unit = 0;
-            if (char_to_wide_char(c, &unit, code_page))
-                append_decimal_reference(out, unit);
-            else
-                out.append_bytes(&c, 1); // part of a multi-byte character: kept whole
-        }
+        else if (char_to_wide_char(c, &unit, code_page))
+            append_decimal_reference(out, unit);
+        else
+            out.append_bytes(&c, 1); // part of a multi-byte character: kept whole
     }
     text.take(out);
+}
+
+} // namespace
+
+bool xml_escape(String& text, uint32_t flags)
+{
+    xml_escape_with(text, flags & XML_ESCAPE_CONTROLS, CODE_PAGE_BYTES);
+    return true;
+}
+
+bool xml_escape_cp(String& text, int code_page)
+{
+    xml_escape_with(text, false, code_page);
     return true;
 }
 

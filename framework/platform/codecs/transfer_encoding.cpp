@@ -33,6 +33,19 @@ struct Base64DecodeTable {
 };
 constexpr Base64DecodeTable BASE64_DECODE;
 
+// The two symbols of every 12-bit value.
+struct Base64PairTable {
+    char pair[4096][2];
+    constexpr Base64PairTable() : pair()
+    {
+        for (int v = 0; v < 4096; ++v) {
+            pair[v][0] = BASE64_ALPHABET[v >> 6];
+            pair[v][1] = BASE64_ALPHABET[v & 0x3F];
+        }
+    }
+};
+constexpr Base64PairTable BASE64_PAIRS;
+
 uint8_t* bytes_of(String& text)
 {
     return reinterpret_cast<uint8_t*>(text.buffer());
@@ -237,17 +250,24 @@ void base64_encode_to_stream(const String& source, MemoryStream& stream, Base64L
             line = 0;
         }
     };
-    if (lines == Base64Lines::Unbroken) {
-        // The hot loop: whole groups without line bookkeeping.
-        for (; i + 3 <= n; i += 3) {
+    // The hot loop: two symbols per table look-up, whole lines of 54 source bytes at a time.
+    const auto put_whole_groups = [&](int64_t groups) {
+        for (int64_t g = 0; g < groups; ++g, i += 3, p += 4) {
             const uint32_t bits = uint32_t(in[i]) << 16 | uint32_t(in[i + 1]) << 8 | in[i + 2];
-            p[0] = uint8_t(BASE64_ALPHABET[bits >> 18]);
-            p[1] = uint8_t(BASE64_ALPHABET[bits >> 12 & 0x3F]);
-            p[2] = uint8_t(BASE64_ALPHABET[bits >> 6 & 0x3F]);
-            p[3] = uint8_t(BASE64_ALPHABET[bits & 0x3F]);
-            p += 4;
+            std::memcpy(p, BASE64_PAIRS.pair[bits >> 12], 2);
+            std::memcpy(p + 2, BASE64_PAIRS.pair[bits & 0xFFF], 2);
         }
+    };
+    if (lines == Base64Lines::Unbroken) {
+        put_whole_groups(n / 3);
     } else {
+        constexpr int64_t LINE_BYTES = BASE64_LINE / 4 * 3;
+        for (int64_t line_count = n / LINE_BYTES; line_count > 0; --line_count) {
+            put_whole_groups(BASE64_LINE / 4);
+            p[0] = '\r';
+            p[1] = '\n';
+            p += 2;
+        }
         for (; i + 3 <= n; i += 3)
             put_group(uint32_t(in[i]) << 16 | uint32_t(in[i + 1]) << 8 | in[i + 2], 3);
     }
@@ -259,9 +279,44 @@ void base64_encode_to_stream(const String& source, MemoryStream& stream, Base64L
 
 void base64_encode_in_place(String& text, Base64Lines lines)
 {
-    MemoryStream stream;
-    base64_encode_to_stream(text, stream, lines);
-    text.take(stream.buffer());
+    // The text grows to the encoded length and is encoded from its end backwards: every group's symbols
+    // land at or after its source bytes, so nothing is overwritten before it is read, and only the new
+    // part of the block is fresh memory.
+    const int64_t n = text.length();
+    const int64_t groups = (n + 2) / 3;
+    const int64_t group_line = lines == Base64Lines::Every72 ? BASE64_LINE / 4 : 0;
+    const int64_t total = groups * 4 + (group_line ? groups / group_line * 2 : 0);
+    if (total == 0 || total > STRING_LENGTH_MAX) {
+        text.empty();
+        return;
+    }
+    uint8_t* p = reinterpret_cast<uint8_t*>(text.set_length(int32_t(total)));
+    const int64_t whole = n / 3;
+    int64_t out = total;
+    // Groups left until the next line break going backwards: 0 means a CR LF follows this group.
+    int64_t until_break = group_line ? groups % group_line : 1;
+    const auto put = [&](uint32_t bits) {
+        if (group_line && until_break == 0) {
+            out -= 2;
+            p[out] = '\r';
+            p[out + 1] = '\n';
+            until_break = group_line;
+        }
+        --until_break;
+        out -= 4;
+        std::memcpy(p + out, BASE64_PAIRS.pair[bits >> 12], 2);
+        std::memcpy(p + out + 2, BASE64_PAIRS.pair[bits & 0xFFF], 2);
+    };
+    if (n % 3) {
+        put(uint32_t(p[whole * 3]) << 16 | (n % 3 == 2 ? uint32_t(p[whole * 3 + 1]) << 8 : 0));
+        p[out + 3] = '=';
+        if (n % 3 == 1)
+            p[out + 2] = '=';
+    }
+    for (int64_t group = whole - 1; group >= 0; --group) {
+        const uint8_t* in = p + group * 3;
+        put(uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2]);
+    }
 }
 
 bool base64_decode_in_place(String& text)

@@ -44,10 +44,6 @@ struct Cursor {
     int32_t find(const char* text) const
     {
         const int32_t length = int32_t(std::strlen(text));
-        if (length == 1) {
-            const void* hit = pos < n ? std::memchr(p + pos, text[0], size_t(n - pos)) : nullptr;
-            return hit ? int32_t(static_cast<const char*>(hit) - p) : -1;
-        }
         for (int32_t i = pos; i + length <= n; ++i) {
             const void* hit = std::memchr(p + i, text[0], size_t(n - i));
             if (!hit)
@@ -58,24 +54,31 @@ struct Cursor {
         }
         return -1;
     }
+    XmlText span_to(int32_t end)
+    {
+        const XmlText span{uint32_t(pos), uint32_t(end - pos)};
+        pos = end;
+        return span;
+    }
     void take_to(int32_t end, String& out)
     {
         out.assign_bytes(p + pos, end - pos);
         pos = end;
     }
-    // Takes the text up to the first of the stop characters (or the end).
-    void take_until_any(const char* stops, String& out)
+    // The position of the first of the stop characters from here (or the end).
+    int32_t end_of_run(const char* stops) const
     {
         int32_t end = pos;
         while (end < n && !is_one_of(p[end], stops))
             ++end;
-        take_to(end, out);
+        return end;
     }
 };
 
 // Attributes: each takes its leading whitespace; "/", ">" or "?" ends the list, and so does a name
 // without "=" and a quoted value (its text then belongs to the tag tail).
-void attributes_read(Cursor& in, std::vector<XmlAttribute>& attributes)
+template <typename AttributesGet>
+void attributes_read(Cursor& in, AttributesGet attributes)
 {
     for (;;) {
         const int32_t start = in.pos;
@@ -99,7 +102,7 @@ void attributes_read(Cursor& in, std::vector<XmlAttribute>& attributes)
             in.pos = start;
             return;
         }
-        XmlAttribute& attribute = attributes.emplace_back();
+        XmlAttribute& attribute = attributes().emplace_back();
         attribute.leading_space.assign_bytes(in.p + start, in.pos - start);
         attribute.name.assign_bytes(in.p + in.pos, name_end - in.pos);
         const int32_t value_start = name_end + 2;
@@ -108,73 +111,6 @@ void attributes_read(Cursor& in, std::vector<XmlAttribute>& attributes)
         attribute.quote = uint8_t(quote);
         in.pos = value_end + 1;
     }
-}
-
-enum class ReadResult { Ok, EndTag, Error };
-
-ReadResult element_read(XmlElement& element, Cursor& in, int32_t depth)
-{
-    const int32_t open = in.find("<");
-    if (open < 0)
-        return ReadResult::Error;
-    in.take_to(open, element.leading_text);
-    if (in.peek(1) == '/')
-        return ReadResult::EndTag; // the position stays on the "<" of the end tag
-    ++in.pos;
-    if (in.starts_with("!--")) {
-        in.pos += 3;
-        const int32_t end = in.find("-->");
-        if (end < 0)
-            return ReadResult::Error;
-        element.kind = XmlElement::Comment;
-        in.take_to(end, element.inner_text);
-        in.pos += 3;
-        return ReadResult::Ok;
-    }
-    in.take_until_any(" \t\r\n/>", element.name);
-    if (element.name.is_empty())
-        return ReadResult::Error;
-    attributes_read(in, element.attributes);
-    in.take_until_any("/>", element.tag_tail);
-    if (in.at_end())
-        return ReadResult::Error;
-    if (in.peek() == '/') {
-        if (in.peek(1) != '>')
-            return ReadResult::Error;
-        in.pos += 2;
-        element.self_closing = true;
-        return ReadResult::Ok;
-    }
-    ++in.pos; // ">"
-    if (depth >= XML_DEPTH_MAX)
-        return ReadResult::Error;
-    for (;;) {
-        auto child = std::make_unique<XmlElement>();
-        child->parent = &element;
-        const ReadResult result = element_read(*child, in, depth + 1);
-        if (result == ReadResult::Error)
-            return ReadResult::Error;
-        if (result == ReadResult::EndTag) {
-            element.inner_text.take(child->leading_text);
-            break;
-        }
-        element.children.push_back(std::move(child));
-    }
-    if (!in.starts_with("</"))
-        return ReadResult::Error;
-    in.pos += 2;
-    const int32_t name_start = in.pos;
-    while (!in.at_end() && !is_one_of(in.peek(), "> \t\r\n"))
-        ++in.pos;
-    const int32_t name_length = in.pos - name_start;
-    if (name_length != element.name.length() || std::memcmp(in.p + name_start, element.name.data(), size_t(name_length)) != 0)
-        return ReadResult::Error;
-    const int32_t close = in.find(">");
-    if (close < 0)
-        return ReadResult::Error;
-    in.take_to(close, element.end_tag_tail);
-    ++in.pos;
-    return ReadResult::Ok;
 }
 
 // Buffered output: whole blocks go to the writer.
@@ -225,37 +161,11 @@ void attributes_write(const std::vector<XmlAttribute>& attributes, XmlOutput& ou
     }
 }
 
-void element_write(const XmlElement& element, XmlOutput& out)
-{
-    out.put(element.leading_text);
-    if (element.kind == XmlElement::Comment) {
-        out.put("<!--");
-        out.put(element.inner_text);
-        out.put("-->");
-        return;
-    }
-    out.put("<");
-    out.put(element.name);
-    attributes_write(element.attributes, out);
-    out.put(element.tag_tail);
-    if (element.self_closing) {
-        out.put("/>");
-        return;
-    }
-    out.put(">");
-    for (const auto& child : element.children)
-        element_write(*child, out);
-    out.put(element.inner_text);
-    out.put("</");
-    out.put(element.name);
-    out.put(element.end_tag_tail);
-    out.put(">");
-}
-
 XmlAttribute* attribute_in(std::vector<XmlAttribute>& attributes, const char* name)
 {
+    const size_t length = std::strlen(name);
     for (XmlAttribute& attribute : attributes) {
-        if (attribute.name.length() == int32_t(std::strlen(name)) && std::memcmp(attribute.name.data(), name, std::strlen(name)) == 0)
+        if (size_t(attribute.name.length()) == length && std::memcmp(attribute.name.data(), name, length) == 0)
             return &attribute;
     }
     return nullptr;
@@ -285,24 +195,221 @@ bool path_components(const char* path, char separator, std::vector<String>& comp
 
 } // namespace
 
+// ---- Reading and writing elements ----
+
+class XmlParser {
+public:
+    enum class Result { Ok, EndTag, Error };
+
+    static Result element_read(XmlElement& element, Cursor& in, int32_t depth)
+    {
+        const int32_t open = in.find("<");
+        if (open < 0)
+            return Result::Error;
+        element.m_leading = in.span_to(open);
+        if (in.peek(1) == '/')
+            return Result::EndTag; // the position stays on the "<" of the end tag
+        ++in.pos;
+        if (in.starts_with("!--")) {
+            in.pos += 3;
+            const int32_t end = in.find("-->");
+            if (end < 0)
+                return Result::Error;
+            element.m_kind = XmlElement::Comment;
+            element.m_inner = in.span_to(end);
+            in.pos += 3;
+            return Result::Ok;
+        }
+        element.m_name = in.span_to(in.end_of_run(" \t\r\n/>"));
+        if (element.m_name.length == 0)
+            return Result::Error;
+        attributes_read(in, [&element]() -> std::vector<XmlAttribute>& { return element.attributes(); });
+        element.m_tag_tail = in.span_to(in.end_of_run("/>"));
+        if (in.at_end())
+            return Result::Error;
+        if (in.peek() == '/') {
+            if (in.peek(1) != '>')
+                return Result::Error;
+            in.pos += 2;
+            element.m_self_closing = true;
+            return Result::Ok;
+        }
+        ++in.pos; // ">"
+        if (depth >= XML_DEPTH_MAX)
+            return Result::Error;
+        XmlStore& store = *element.m_store;
+        for (;;) {
+            XmlElement* child = store.element_new(&element);
+            const Result result = element_read(*child, in, depth + 1);
+            if (result == Result::Error)
+                return Result::Error;
+            if (result == Result::EndTag) {
+                element.m_inner = child->m_leading;
+                store.element_new_undo(child);
+                break;
+            }
+            element.child_link(child);
+        }
+        if (!in.starts_with("</"))
+            return Result::Error;
+        in.pos += 2;
+        const int32_t name_start = in.pos;
+        while (!in.at_end() && !is_one_of(in.peek(), "> \t\r\n"))
+            ++in.pos;
+        if (!store.equals(element.m_name, in.p + name_start, in.pos - name_start))
+            return Result::Error;
+        const int32_t close = in.find(">");
+        if (close < 0)
+            return Result::Error;
+        element.m_end_tail = in.span_to(close);
+        ++in.pos;
+        return Result::Ok;
+    }
+};
+
+class XmlWriter {
+public:
+    static void element_write(const XmlElement& element, XmlOutput& out)
+    {
+        const XmlStore& store = *element.m_store;
+        const auto put = [&](XmlText text) { out.put(store.data(text), int32_t(text.length)); };
+        put(element.m_leading);
+        if (element.m_kind == XmlElement::Comment) {
+            out.put("<!--");
+            put(element.m_inner);
+            out.put("-->");
+            return;
+        }
+        out.put("<");
+        put(element.m_name);
+        if (element.m_attributes)
+            attributes_write(*element.m_attributes, out);
+        put(element.m_tag_tail);
+        if (element.m_self_closing) {
+            out.put("/>");
+            return;
+        }
+        out.put(">");
+        for (const XmlElement* child = element.m_first_child; child; child = child->m_next_sibling)
+            element_write(*child, out);
+        put(element.m_inner);
+        out.put("</");
+        put(element.m_name);
+        put(element.m_end_tail);
+        out.put(">");
+    }
+};
+
+// ---- XmlStore ----
+
+void XmlStore::reset()
+{
+    m_pool.clear();
+    m_blocks.clear();
+    m_block_size = 0;
+    m_used_in_last = 0;
+}
+
+void XmlStore::text_take(String& text)
+{
+    m_pool.take(text);
+}
+
+XmlText XmlStore::text_add(const char* bytes, int32_t length)
+{
+    const XmlText text{uint32_t(m_pool.length()), uint32_t(length > 0 ? length : 0)};
+    if (length > 0)
+        m_pool.append_bytes(bytes, length);
+    return text;
+}
+
+String XmlStore::string(XmlText text) const
+{
+    String out;
+    out.assign_bytes(data(text), int32_t(text.length));
+    return out;
+}
+
+bool XmlStore::equals(XmlText text, const char* bytes, int32_t length) const
+{
+    return int32_t(text.length) == length && (length == 0 || std::memcmp(data(text), bytes, size_t(length)) == 0);
+}
+
+XmlElement* XmlStore::element_new(XmlElement* parent)
+{
+    if (m_used_in_last == m_block_size) {
+        m_block_size = m_block_size == 0 ? BLOCK_ELEMENTS_FIRST
+            : m_block_size * 2 > BLOCK_ELEMENTS_MAX ? BLOCK_ELEMENTS_MAX : m_block_size * 2;
+        m_blocks.push_back(std::make_unique<XmlElement[]>(size_t(m_block_size)));
+        m_used_in_last = 0;
+    }
+    XmlElement* element = &m_blocks.back()[size_t(m_used_in_last++)];
+    element->m_store = this;
+    element->m_parent = parent;
+    return element;
+}
+
+void XmlStore::element_new_undo(XmlElement* element)
+{
+    if (m_used_in_last == 0 || element != &m_blocks.back()[size_t(m_used_in_last - 1)])
+        return;
+    element->clear();
+    element->m_parent = nullptr;
+    element->m_next_sibling = nullptr;
+    --m_used_in_last;
+}
+
 // ---- XmlElement ----
+
+std::vector<XmlAttribute>& XmlElement::attributes()
+{
+    if (!m_attributes)
+        m_attributes = std::make_unique<std::vector<XmlAttribute>>();
+    return *m_attributes;
+}
+
+void XmlElement::child_link(XmlElement* child)
+{
+    child->m_parent = this;
+    child->m_next_sibling = nullptr;
+    if (m_last_child)
+        m_last_child->m_next_sibling = child;
+    else
+        m_first_child = child;
+    m_last_child = child;
+}
+
+int32_t XmlElement::child_count() const
+{
+    int32_t count = 0;
+    for (const XmlElement* child = m_first_child; child; child = child->m_next_sibling)
+        ++count;
+    return count;
+}
+
+XmlElement* XmlElement::child_at(int32_t index) const
+{
+    XmlElement* child = m_first_child;
+    for (; child && index > 0; --index)
+        child = child->m_next_sibling;
+    return index == 0 ? child : nullptr;
+}
 
 XmlElement* XmlElement::child_append(const char* child_name)
 {
-    auto child = std::make_unique<XmlElement>();
-    child->parent = this;
-    child->leading_text = "\r\n";
+    XmlElement* child = m_store->element_new(this);
+    child->leading_text_set(String("\r\n"));
     if (child_name)
-        child->name = child_name;
-    children.push_back(std::move(child));
-    return children.back().get();
+        child->name_set(String(child_name));
+    child_link(child);
+    return child;
 }
 
 XmlElement* XmlElement::child_find(const char* child_name, int32_t length)
 {
-    for (const auto& child : children) {
-        if (child->kind == Element && name_equals(child->name, child_name, length))
-            return child.get();
+    for (XmlElement* child = m_first_child; child; child = child->m_next_sibling) {
+        if (child->m_kind == Element && child->name_is(child_name, length))
+            return child;
     }
     return nullptr;
 }
@@ -315,36 +422,52 @@ XmlElement* XmlElement::child_find(const char* child_name)
 int32_t XmlElement::child_index(const char* child_name) const
 {
     const int32_t length = int32_t(std::strlen(child_name));
-    for (size_t i = 0; i < children.size(); ++i) {
-        if (children[i]->kind == Element && name_equals(children[i]->name, child_name, length))
-            return int32_t(i);
+    int32_t index = 0;
+    for (const XmlElement* child = m_first_child; child; child = child->m_next_sibling, ++index) {
+        if (child->m_kind == Element && child->name_is(child_name, length))
+            return index;
     }
     return -1;
 }
 
-const String* XmlElement::child_text(const char* child_name)
+String XmlElement::child_text(const char* child_name, bool* found)
 {
     const XmlElement* child = child_find(child_name);
-    return child ? &child->inner_text : nullptr;
+    if (found)
+        *found = child != nullptr;
+    return child ? child->inner_text() : String();
 }
 
 bool XmlElement::child_remove(const char* child_name)
 {
-    const int32_t index = child_index(child_name);
-    if (index < 0)
-        return false;
-    children.erase(children.begin() + index);
-    return true;
+    const int32_t length = int32_t(std::strlen(child_name));
+    XmlElement* previous = nullptr;
+    for (XmlElement* child = m_first_child; child; previous = child, child = child->m_next_sibling) {
+        if (child->m_kind != Element || !child->name_is(child_name, length))
+            continue;
+        (previous ? previous->m_next_sibling : m_first_child) = child->m_next_sibling;
+        if (m_last_child == child)
+            m_last_child = previous;
+        child->m_parent = nullptr;
+        return true;
+    }
+    return false;
+}
+
+void XmlElement::children_clear()
+{
+    m_first_child = nullptr;
+    m_last_child = nullptr;
 }
 
 XmlAttribute* XmlElement::attribute_find(const char* attribute_name)
 {
-    return attribute_in(attributes, attribute_name);
+    return m_attributes ? attribute_in(*m_attributes, attribute_name) : nullptr;
 }
 
 XmlAttribute* XmlElement::attribute_append(const char* attribute_name, const String& value)
 {
-    XmlAttribute& attribute = attributes.emplace_back();
+    XmlAttribute& attribute = attributes().emplace_back();
     attribute.name = attribute_name;
     attribute.value = value;
     return &attribute;
@@ -352,15 +475,11 @@ XmlAttribute* XmlElement::attribute_append(const char* attribute_name, const Str
 
 void XmlElement::clear()
 {
-    kind = Element;
-    leading_text.clear();
-    name.clear();
-    attributes.clear();
-    tag_tail.clear();
-    inner_text.clear();
-    children.clear();
-    end_tag_tail.clear();
-    self_closing = false;
+    m_kind = Element;
+    m_leading = m_name = m_tag_tail = m_inner = m_end_tail = XmlText{};
+    m_attributes.reset();
+    m_first_child = m_last_child = nullptr;
+    m_self_closing = false;
 }
 
 XmlAttribute* XmlPrologNode::attribute_find(const char* attribute_name)
@@ -370,12 +489,20 @@ XmlAttribute* XmlPrologNode::attribute_find(const char* attribute_name)
 
 // ---- XML_Reader ----
 
-XML_Reader::XML_Reader()
+XML_Reader::XML_Reader() : m_store(std::make_unique<XmlStore>())
 {
     reset();
 }
 
 XML_Reader::~XML_Reader() = default;
+
+void XML_Reader::empty_root()
+{
+    m_root = m_store->element_new(nullptr);
+    m_root->leading_text_set(String("\r\n"));
+    m_root->name_set(String("root"));
+    m_root->inner_text_set(String("\r\n"));
+}
 
 void XML_Reader::reset()
 {
@@ -385,23 +512,30 @@ void XML_Reader::reset()
     m_trailing.clear();
     m_code_page = -1;
     m_current = nullptr;
-    m_root.clear();
-    m_root.leading_text = "\r\n";
-    m_root.name = "root";
-    m_root.inner_text = "\r\n";
+    m_store->reset();
+    empty_root();
 }
 
 bool XML_Reader::read(ByteReader& reader)
 {
     String text;
     reader.read_rest(text);
-    return read_text(text);
+    return read_text_take(text);
 }
 
 bool XML_Reader::read_text(const String& text)
 {
+    String copy = text;
+    return read_text_take(copy);
+}
+
+bool XML_Reader::read_text_take(String& text)
+{
     reset();
-    Cursor in{text.data(), text.length(), 0};
+    m_store->reset();
+    m_store->text_take(text);
+    m_root = nullptr;
+    Cursor in{m_store->pool_data(), m_store->pool_size(), 0};
     // The prolog: comments, declarations and processing instructions before the root element.
     for (;;) {
         const int32_t start = in.pos;
@@ -414,27 +548,33 @@ bool XML_Reader::read_text(const String& text)
         if (in.starts_with("!--")) {
             in.pos += 3;
             const int32_t end = in.find("-->");
-            if (end < 0)
+            if (end < 0) {
+                reset();
                 return false;
+            }
             node.kind = XmlPrologNode::Comment;
             in.take_to(end, node.text);
             in.pos += 3;
         } else if (in.peek() == '!') {
             ++in.pos;
             const int32_t end = in.find(">");
-            if (end < 0)
+            if (end < 0) {
+                reset();
                 return false;
+            }
             node.kind = XmlPrologNode::Declaration;
             in.take_to(end, node.text);
             ++in.pos;
         } else if (in.peek() == '?') {
             ++in.pos;
             node.kind = XmlPrologNode::Instruction;
-            in.take_until_any(" \t\r\n?", node.text);
-            attributes_read(in, node.attributes);
+            in.take_to(in.end_of_run(" \t\r\n?"), node.text);
+            attributes_read(in, [&node]() -> std::vector<XmlAttribute>& { return node.attributes; });
             const int32_t end = in.find("?>");
-            if (end < 0)
+            if (end < 0) {
+                reset();
                 return false;
+            }
             in.take_to(end, node.tail);
             in.pos += 2;
         } else {
@@ -455,8 +595,8 @@ bool XML_Reader::read_text(const String& text)
                 m_code_page = ansi_code_page_get();
         }
     }
-    m_root.clear();
-    if (element_read(m_root, in, 0) != ReadResult::Ok) {
+    m_root = m_store->element_new(nullptr);
+    if (XmlParser::element_read(*m_root, in, 0) != XmlParser::Result::Ok) {
         reset();
         return false;
     }
@@ -490,7 +630,7 @@ bool XML_Reader::write(ByteWriter& writer) const
         }
         out.put("\r\n");
     }
-    element_write(m_root, out);
+    XmlWriter::element_write(*m_root, out);
     out.put(m_trailing);
     return out.flush();
 }
@@ -501,7 +641,7 @@ int32_t XML_Reader::file_read(const String& path)
     const int32_t code = file_read_all(path, text);
     if (code != FILE_OK)
         return code;
-    return read_text(text) ? FILE_OK : FILE_ERROR_CORRUPTED;
+    return read_text_take(text) ? FILE_OK : FILE_ERROR_CORRUPTED;
 }
 
 int32_t XML_Reader::file_write(const String& path) const
@@ -528,7 +668,7 @@ XmlElement* XML_Reader::element_find(const char* path)
     std::vector<String> components;
     if (!path_components(path, m_separator, components))
         return nullptr;
-    XmlElement* element = &m_root;
+    XmlElement* element = m_root;
     for (const String& component : components) {
         element = element->child_find(component.data(), component.length());
         if (!element)
@@ -542,22 +682,16 @@ int XML_Reader::element_remove(const char* path)
     std::vector<String> components;
     if (!path_components(path, m_separator, components))
         return 5;
-    XmlElement* parent = &m_root;
+    XmlElement* parent = m_root;
     for (size_t i = 0; i + 1 < components.size(); ++i) {
         parent = parent->child_find(components[i].data(), components[i].length());
         if (!parent)
             return 5;
     }
-    const String& last = components.back();
-    for (auto it = parent->children.begin(); it != parent->children.end(); ++it) {
-        if ((*it)->kind == XmlElement::Element && name_equals((*it)->name, last.data(), last.length())) {
-            if (m_current)
-                m_current = nullptr; // the current element may be inside what goes
-            parent->children.erase(it);
-            return 0;
-        }
-    }
-    return 6;
+    if (!parent->child_remove(components.back().data()))
+        return 6;
+    m_current = nullptr; // the current element may have been inside what went
+    return 0;
 }
 
 bool XML_Reader::root()
@@ -573,7 +707,7 @@ bool XML_Reader::exchange(const char* name, Var& value)
     if (!m_storing) {
         if (!child)
             return false;
-        String text = child->inner_text;
+        String text = child->inner_text();
         html_entities_decode(text, m_code_page);
         value.set_string(text);
         return true;
@@ -585,14 +719,14 @@ bool XML_Reader::exchange(const char* name, Var& value)
         xml_escape(text, XML_ESCAPE_CONTROLS);
     else
         xml_escape_cp(text, m_code_page);
-    child->inner_text.take(text);
+    child->inner_text_set(text);
     return true;
 }
 
 void XML_Reader::group_leave()
 {
     if (m_current)
-        m_current = m_current->parent == &m_root ? nullptr : m_current->parent;
+        m_current = m_current->parent() == m_root ? nullptr : m_current->parent();
 }
 
 bool XML_Reader::child_remove(const char* name)
@@ -608,7 +742,7 @@ bool XML_Reader::group_enter(const char* name)
         if (!m_storing)
             return false;
         child = element->child_append(name);
-        child->inner_text = "\r\n";
+        child->inner_text_set(String("\r\n"));
     }
     m_current = child;
     return true;
@@ -616,7 +750,7 @@ bool XML_Reader::group_enter(const char* name)
 
 void XML_Reader::children_clear()
 {
-    current()->children.clear();
+    current()->children_clear();
 }
 
 int xml_file_element_remove(const String& file_path, const char* element_path)

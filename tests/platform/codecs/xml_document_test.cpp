@@ -63,20 +63,20 @@ TEST(XmlDocument, KeepsTheStructureItRead)
     XML_Reader document;
     ASSERT_TRUE(parsed(document, BODY));
     XmlElement& root = document.root_element();
-    EXPECT_EQ(text_of(root.name), "plist");
-    ASSERT_EQ(root.attributes.size(), 2u);
-    EXPECT_EQ(text_of(root.attributes[1].value), "a \"b\"");
-    EXPECT_EQ(root.attributes[1].quote, '\'');
+    EXPECT_EQ(text_of(root.name()), "plist");
+    ASSERT_EQ(root.attribute_count(), 2);
+    EXPECT_EQ(text_of(root.attribute_at(1).value), "a \"b\"");
+    EXPECT_EQ(root.attribute_at(1).quote, '\'');
     XmlElement* dict = document.element_find("\\dict");
     ASSERT_NE(dict, nullptr);
-    EXPECT_EQ(dict->children.size(), 6u);
-    EXPECT_EQ(dict->children[2]->kind, XmlElement::Comment);
-    EXPECT_TRUE(dict->children[3]->self_closing);
-    EXPECT_EQ(text_of(*dict->child_text("key")), "Name");
+    EXPECT_EQ(dict->child_count(), 6);
+    EXPECT_EQ(dict->child_at(2)->kind(), XmlElement::Comment);
+    EXPECT_TRUE(dict->child_at(3)->is_self_closing());
+    EXPECT_EQ(text_of(dict->child_text("key")), "Name");
     EXPECT_EQ(dict->child_index("true"), 3);
-    EXPECT_EQ(text_of(dict->children[4]->end_tag_tail), " ");
-    EXPECT_EQ(text_of(dict->inner_text), "\n\t");
-    EXPECT_EQ(document.element_find("\\dict\\string")->parent, dict);
+    EXPECT_EQ(text_of(dict->child_at(4)->end_tag_tail()), " ");
+    EXPECT_EQ(text_of(dict->inner_text()), "\n\t");
+    EXPECT_EQ(document.element_find("\\dict\\string")->parent(), dict);
     EXPECT_EQ(document.element_find("dict"), nullptr);
     EXPECT_EQ(document.element_find("\\nothing"), nullptr);
 }
@@ -97,7 +97,7 @@ TEST(XmlDocument, RefusesBrokenDocuments)
         SCOPED_TRACE(row);
         XML_Reader document;
         EXPECT_FALSE(parsed(document, row));
-        EXPECT_EQ(text_of(document.root_element().name), "root"); // back to the empty document
+        EXPECT_EQ(text_of(document.root_element().name()), "root"); // back to the empty document
     }
     std::string deep;
     for (int i = 0; i < 5000; ++i)
@@ -112,8 +112,26 @@ TEST(XmlDocument, ProgramAttributesAndChildrenAreWrittenCleanly)
     ASSERT_TRUE(parsed(document, "<r>\r\n</r>"));
     document.root_element().attribute_append("say", make("He said \"hi\""));
     document.root_element().attribute_append("plain", make("x"));
-    document.root_element().child_append("new")->inner_text = "v";
+    document.root_element().child_append("new")->inner_text_set(make("v"));
     EXPECT_EQ(written(document), "<r say='He said \"hi\"' plain=\"x\">\r\n<new>v</new>\r\n</r>");
+}
+
+TEST(XmlDocument, ChildrenStayLinkedThroughRemovalAndAppending)
+{
+    XML_Reader document;
+    ASSERT_TRUE(parsed(document, "<r><a/><b/><c/></r>"));
+    XmlElement& root = document.root_element();
+    EXPECT_TRUE(root.child_remove("c"));
+    EXPECT_TRUE(root.child_remove("a"));
+    root.child_append("d");
+    EXPECT_EQ(root.child_count(), 2);
+    EXPECT_EQ(text_of(root.child_at(0)->name()), "b");
+    EXPECT_EQ(text_of(root.child_at(1)->name()), "d");
+    EXPECT_EQ(root.child_at(2), nullptr);
+    EXPECT_EQ(written(document), "<r><b/>\r\n<d></d></r>");
+    root.children_clear();
+    EXPECT_EQ(root.first_child(), nullptr);
+    EXPECT_EQ(written(document), "<r></r>");
 }
 
 TEST(XmlArchive, StoredValuesAreEscapedAndLoadBackUnescaped)
@@ -155,7 +173,7 @@ TEST(XmlArchive, Utf8DocumentsKeepTheirCharacters)
     document.storing_set(true);
     Var stored(make("na\xc3\xafve <x>"));
     ASSERT_TRUE(document.exchange("w", stored));
-    EXPECT_EQ(text_of(document.root_element().child_find("w")->inner_text), "na\xc3\xafve &lt;x&gt;");
+    EXPECT_EQ(text_of(document.root_element().child_find("w")->inner_text()), "na\xc3\xafve &lt;x&gt;");
 }
 
 TEST(XmlDocument, PythonReadsWhatWeWriteAndWeReadWhatPythonWrites)
@@ -197,7 +215,7 @@ TEST(XmlDocument, PythonReadsWhatWeWriteAndWeReadWhatPythonWrites)
     Var value;
     ASSERT_TRUE(document.exchange("track", value));
     EXPECT_EQ(text_of(value.text_string()), "A & B <c>");
-    EXPECT_TRUE(document.element_find("\\empty")->self_closing);
+    EXPECT_TRUE(document.element_find("\\empty")->is_self_closing());
 }
 
 TEST(XmlFile, ElementRemovalReplacesTheFileWhole)

@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(again.read_text(out.buffer()));
 
     XmlElement& root = document.root_element();
-    if (!root.children.empty()) {
-        const String name = root.children.front()->name;
+    if (root.first_child()) {
+        const String name = root.first_child()->name();
         Var value;
         document.exchange(name.data(), value);
         if (document.group_enter(name.data()))

@@ -2,7 +2,6 @@
 
 #include "framework/core/code_page.h"
 #include "framework/core/string.h"
-#include "framework/platform/codecs/transfer_encoding.h"
 #include "framework/platform/path.h"
 
 #include <cstdint>
@@ -221,7 +220,39 @@ inline std::string ansi_to_utf8(const std::string& text)
 
 inline bool utf8_is_valid(const char* bytes, size_t n)
 {
-    return n <= 0x7FFFFFFF && utf8_is_well_formed(bytes, int32_t(n));
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+    size_t i = 0;
+    while (i < n) {
+        unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t extra;
+        uint32_t value;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            value = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            value = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            value = c & 0x07;
+        } else {
+            return false;
+        }
+        for (size_t k = 1; k <= extra; ++k) {
+            if (i + k >= n || (p[i + k] & 0xC0) != 0x80)
+                return false;
+            value = (value << 6) | (p[i + k] & 0x3F);
+        }
+        if ((extra == 2 && (value < 0x800 || (value >= 0xD800 && value <= 0xDFFF)))
+            || (extra == 3 && (value < 0x10000 || value > 0x10FFFF)))
+            return false;
+        i += extra + 1;
+    }
+    return true;
 }
 
 // Splits a narrow path into its marker flag and its bytes without the marker.

@@ -140,7 +140,7 @@ bool c_string_unescape_single(String& text, uint32_t flags)
             append_byte(out, static_cast<uint8_t>(hex_pair_value(next, bytes[i + 2])));
             i += 2;
         } else {
-            i += 2; // the backslash goes with the two characters after it
+            append_byte(out, c); // no escape of ours: the backslash stays, and so does what follows
         }
     }
     text.take(out);

@@ -24,5 +24,6 @@ bool c_string_unescape(String& text, uint32_t flags);
 // a backslash in front; quotes are added only under C_ESCAPE_ENCLOSE.
 bool c_string_escape_single(String& text, uint32_t flags);
 // A backslash before a double quote, a single quote or a backslash is dropped; a backslash and two
-// hexadecimal digits become that byte; any other backslash is removed with the two characters after it.
+// hexadecimal digits become that byte; any other backslash is no escape and stays, with what follows it
+// (nothing is lost from a text that was not written by c_string_escape_single).
 bool c_string_unescape_single(String& text, uint32_t flags);

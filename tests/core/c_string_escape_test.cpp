@@ -78,14 +78,16 @@ TEST(CStringEscape, SingleQuoteStyle)
     }
 }
 
-TEST(CStringEscape, SingleQuoteUnescape)
+TEST(CStringEscape, SingleQuoteUnescapeLosesNoCharacters)
 {
     const Row rows[] = {
         {"it\\'s", 0, "it's"},
         {"\\\"\\\\", 0, "\"\\"},
         {"\\0A", 0, "\n"},
-        {"a\\xyzb", 0, "azb"}, // any other backslash goes with the two characters after it
-        {"tail\\q", 0, "tail"},
+        {"a\\xyzb", 0, "a\\xyzb"}, // no escape of ours: nothing is dropped
+        {"tail\\q", 0, "tail\\q"},
+        {"end\\", 0, "end\\"},
+        {"C:\\dir\\n\\'", 0, "C:\\dir\\n'"},
         {"'quoted'", C_ESCAPE_STRIP_QUOTES, "quoted"},
         {"'quoted'", 0, "'quoted'"},
     };

@@ -1,0 +1,514 @@
+#include "framework/platform/codecs/csv.h"
+
+#include "framework/containers/collection.h"
+#include "framework/core/byte_stream.h"
+#include "framework/core/code_page.h"
+
+namespace {
+
+constexpr int32_t RECORD_RESERVE = 1024;
+
+bool is_break(uint32_t u)
+{
+    return u == '\r' || u == '\n';
+}
+
+bool is_separator(uint32_t u, const char* separators)
+{
+    if (u == 0 || u > 0x7F)
+        return false;
+    for (const char* p = separators; *p; ++p) {
+        if (uint8_t(*p) == u)
+            return true;
+    }
+    return false;
+}
+
+// Reads the stream in the encoding's units, with one unit of look-ahead that goes back to the stream
+// when the reading ends.
+class UnitSource {
+public:
+    UnitSource(ByteReader& reader, int encoding) : m_reader(reader), m_wide(csv_encoding_is_utf16(encoding)),
+        m_big_endian(encoding == CSV_UTF16_BE)
+    {
+    }
+    UnitSource(const UnitSource&) = delete;
+    UnitSource& operator=(const UnitSource&) = delete;
+    ~UnitSource()
+    {
+        if (m_held)
+            m_reader.skip(m_wide ? -2 : -1);
+    }
+
+    bool next(uint32_t& unit)
+    {
+        if (m_held) {
+            m_held = false;
+            unit = m_held_unit;
+            return true;
+        }
+        uint8_t bytes[2];
+        if (!m_reader.read(bytes, m_wide ? 2 : 1))
+            return false;
+        unit = !m_wide ? bytes[0] : m_big_endian ? uint32_t(bytes[0] << 8 | bytes[1]) : uint32_t(bytes[1] << 8 | bytes[0]);
+        return true;
+    }
+    void put_back(uint32_t unit)
+    {
+        m_held = true;
+        m_held_unit = unit;
+    }
+    // Appends the unit to a record: a byte, or a little-endian UTF-16 unit.
+    void append(String& record, uint32_t unit) const
+    {
+        const uint8_t bytes[2] = {uint8_t(unit), uint8_t(unit >> 8)};
+        record.append_bytes(bytes, m_wide ? 2 : 1);
+    }
+    // After a CR or LF: takes its partner of a CR LF or LF CR pair.
+    void take_partner(uint32_t line_break)
+    {
+        uint32_t unit;
+        if (next(unit) && !(is_break(unit) && unit != line_break))
+            put_back(unit);
+    }
+
+private:
+    ByteReader& m_reader;
+    bool m_wide = false;
+    bool m_big_endian = false;
+    bool m_held = false;
+    uint32_t m_held_unit = 0;
+};
+
+// Reads to the end of the line; the line break is consumed.
+void read_line_rest(UnitSource& source, String& line)
+{
+    uint32_t unit;
+    while (source.next(unit)) {
+        if (is_break(unit)) {
+            source.take_partner(unit);
+            return;
+        }
+        source.append(line, unit);
+    }
+}
+
+void collect_comment(String& line, int encoding, String* comment)
+{
+    if (encoding == CSV_UTF8)
+        string_multibyte_to_wide_in_place(line, CODE_PAGE_UTF8);
+    if (!comment)
+        return;
+    if (!comment->is_empty()) {
+        if (encoding == CSV_ANSI)
+            comment->append_bytes("\r\n", 2);
+        else
+            comment->append_wide(u"\r\n", 2);
+    }
+    comment->append(line);
+}
+
+// The record after its first unit: up to a line break outside double quotes.
+void read_record_unsplit(UnitSource& source, String& record, uint32_t unit, uint32_t flags)
+{
+    bool inside = false;
+    for (;;) {
+        if (unit == '"')
+            inside = !inside;
+        if ((flags & CSV_BACKSLASH) && unit == '\\') {
+            source.append(record, unit);
+            if (!source.next(unit))
+                return;
+        } else if (!inside && is_break(unit)) {
+            source.take_partner(unit);
+            return;
+        }
+        source.append(record, unit);
+        if (!source.next(unit))
+            return;
+    }
+}
+
+// The record after its first unit, field by field.
+void read_record_fields(UnitSource& source, String& record, uint32_t unit, uint32_t flags, const char* separators)
+{
+    const bool backslash = flags & CSV_BACKSLASH;
+    for (;;) { // one field
+        while (unit == ' ') {
+            source.append(record, unit);
+            if (!source.next(unit))
+                return;
+        }
+        if (unit == '"') {
+            source.append(record, unit);
+            for (;;) {
+                if (!source.next(unit))
+                    return;
+                if (backslash && unit == '\\') {
+                    source.append(record, unit);
+                    if (!source.next(unit))
+                        return;
+                    source.append(record, unit);
+                    continue;
+                }
+                source.append(record, unit);
+                if (unit != '"')
+                    continue;
+                if (!source.next(unit))
+                    return;
+                if (unit != '"')
+                    break; // the closing quote; unit is what follows it
+                source.append(record, unit);
+            }
+        }
+        for (;;) { // the rest of the field
+            if (is_break(unit)) {
+                source.take_partner(unit);
+                return;
+            }
+            source.append(record, unit);
+            const bool escaped = backslash && unit == '\\';
+            const bool separator = !escaped && is_separator(unit, separators);
+            if (escaped) {
+                if (!source.next(unit))
+                    return;
+                source.append(record, unit);
+            }
+            if (!source.next(unit))
+                return;
+            if (separator)
+                break;
+        }
+    }
+}
+
+template <typename Unit>
+const Unit* units_of(const String& text);
+template <>
+const uint8_t* units_of<uint8_t>(const String& text)
+{
+    return reinterpret_cast<const uint8_t*>(text.data());
+}
+template <>
+const char16_t* units_of<char16_t>(const String& text)
+{
+    return text.data_wide();
+}
+
+template <typename Unit>
+int32_t count_of(const String& text)
+{
+    return sizeof(Unit) == 1 ? text.length() : text.length_wide();
+}
+
+template <typename Unit>
+void assign_units(String& text, const Unit* units, int32_t count)
+{
+    if constexpr (sizeof(Unit) == 1)
+        text.assign_bytes(units, count);
+    else
+        text.assign_wide(units, count);
+}
+
+template <typename Unit>
+void append_unit(String& text, Unit unit)
+{
+    if constexpr (sizeof(Unit) == 1)
+        text.append_bytes(&unit, 1);
+    else
+        text.append_wide_char(unit);
+}
+
+bool is_trimmed(uint32_t u)
+{
+    return u == ' ' || u == '\t' || u == '\r' || u == '\n';
+}
+
+template <typename Unit>
+void field_unescape(String& field, uint32_t flags)
+{
+    const Unit* p = units_of<Unit>(field);
+    int32_t start = 0;
+    int32_t end = count_of<Unit>(field);
+    if (!(flags & CSV_NO_TRIM)) {
+        while (start < end && is_trimmed(p[start]))
+            ++start;
+        while (end > start && is_trimmed(p[end - 1]))
+            --end;
+    }
+    if (end - start >= 2 && p[start] == Unit('"') && p[end - 1] == Unit('"')) {
+        ++start;
+        --end;
+    }
+    String out;
+    out.reserve((end - start + 1) * int32_t(sizeof(Unit)) + 2);
+    for (int32_t i = start; i < end; ++i) {
+        const Unit c = p[i];
+        if (c == Unit('"') && i + 1 < end && p[i + 1] == Unit('"')) {
+            append_unit(out, c);
+            ++i;
+        } else if ((flags & CSV_BACKSLASH) && c == Unit('\\') && i + 1 < end) {
+            const Unit n = p[i + 1];
+            if (n == Unit('n') || n == Unit('r') || n == Unit('\\')) {
+                append_unit(out, n == Unit('n') ? Unit('\n') : n == Unit('r') ? Unit('\r') : n);
+                ++i;
+            } else if constexpr (sizeof(Unit) == 2) {
+                append_unit(out, n);
+                ++i;
+            } else {
+                append_unit(out, c);
+            }
+        } else {
+            append_unit(out, c);
+        }
+    }
+    field.take(out);
+}
+
+template <typename Unit>
+void record_split(const String& record, Collection<String>& fields, const char* separators, int encoding,
+                  uint32_t flags)
+{
+    const Unit* p = units_of<Unit>(record);
+    const int32_t n = count_of<Unit>(record);
+    const bool backslash = flags & CSV_BACKSLASH;
+    int32_t pos = 0;
+    for (;;) {
+        if (!(flags & CSV_NO_TRIM)) {
+            while (pos < n && p[pos] == Unit(' '))
+                ++pos;
+        }
+        const int32_t start = pos;
+        if (pos < n && p[pos] == Unit('"')) {
+            for (++pos; pos < n; ++pos) {
+                if (backslash && p[pos] == Unit('\\')) {
+                    ++pos;
+                } else if (p[pos] == Unit('"')) {
+                    if (pos + 1 < n && p[pos + 1] == Unit('"'))
+                        ++pos;
+                    else
+                        break;
+                }
+            }
+            if (pos < n)
+                ++pos; // the closing quote
+        }
+        while (pos < n && !is_separator(p[pos], separators)) {
+            if (backslash && p[pos] == Unit('\\'))
+                ++pos;
+            ++pos;
+        }
+        if (pos > n)
+            pos = n;
+        String field;
+        assign_units(field, p + start, pos - start);
+        field_unescape<Unit>(field, flags);
+        if (encoding == CSV_UTF8)
+            string_multibyte_to_wide_in_place(field, CODE_PAGE_UTF8);
+        fields.add(field);
+        if (pos >= n)
+            return;
+        ++pos; // the separator
+        if (pos == n) {
+            fields.add(String());
+            return;
+        }
+    }
+}
+
+bool needs_quotes(const uint32_t* units, int32_t n)
+{
+    if (n == 0)
+        return false;
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t c = units[i];
+        if (c == ',' || c == '"' || c == '\t' || c == '\r' || c == '\n' || c == ';' || c == '|')
+            return true;
+    }
+    return units[0] == ' ' || units[0] == '\'' || units[0] == '#' || units[n - 1] == ' ';
+}
+
+} // namespace
+
+int csv_encoding_detect(ByteReader& reader)
+{
+    uint8_t mark[3] = {};
+    const int32_t start = reader.tell();
+    const int32_t got = reader.read_some(mark, 2);
+    if (got == 2 && mark[0] == 0xFF && mark[1] == 0xFE)
+        return CSV_UTF16_LE;
+    if (got == 2 && mark[0] == 0xFE && mark[1] == 0xFF)
+        return CSV_UTF16_BE;
+    if (got == 2 && mark[0] == 0xEF && mark[1] == 0xBB) {
+        if (reader.read_some(mark + 2, 1) == 1 && mark[2] == 0xBF)
+            return CSV_UTF8;
+        reader.seek(start);
+        return CSV_ANSI;
+    }
+    if (got > 0)
+        reader.seek(start);
+    return CSV_ANSI;
+}
+
+bool csv_encoding_is_utf16(int encoding)
+{
+    return encoding == CSV_UTF16_LE || encoding == CSV_UTF16_BE;
+}
+
+bool csv_record_text_read(ByteReader& reader, String& record, int encoding, uint32_t flags, const char* separators,
+                          String* comment)
+{
+    UnitSource source(reader, encoding);
+    record.empty();
+    record.reserve(RECORD_RESERVE);
+    uint32_t unit;
+    for (;;) {
+        do {
+            if (!source.next(unit))
+                return false;
+        } while (is_break(unit));
+        if (!((flags & CSV_COMMENTS) && unit == '#'))
+            break;
+        String line;
+        source.append(line, unit);
+        read_line_rest(source, line);
+        collect_comment(line, encoding, comment);
+    }
+    if (separators && *separators)
+        read_record_fields(source, record, unit, flags, separators);
+    else
+        read_record_unsplit(source, record, unit, flags);
+    return true;
+}
+
+bool csv_record_read(ByteReader& reader, Collection<String>& fields, int encoding, uint32_t flags,
+                     const char* separators, String* comment)
+{
+    if (!(flags & CSV_APPEND))
+        fields.clear();
+    String record;
+    if (!csv_record_text_read(reader, record, encoding, flags, separators, comment))
+        return false;
+    csv_record_split(record, fields, separators, encoding, flags);
+    return true;
+}
+
+bool csv_record_read_auto(ByteReader& reader, Collection<String>& fields, int encoding, char* separator,
+                          String* comment)
+{
+    String record;
+    if (!csv_record_text_read(reader, record, encoding, 0, nullptr, comment))
+        return false;
+    separator[0] = csv_separator_detect(record, encoding);
+    separator[1] = 0;
+    fields.clear();
+    csv_record_split(record, fields, separator, encoding, 0);
+    String* field = nullptr;
+    IterationState state;
+    for (field = fields.iterate_first(state); field; field = fields.iterate_next(state)) {
+        if (!field->is_empty())
+            return true;
+    }
+    return false;
+}
+
+char csv_separator_detect(const String& record, int encoding)
+{
+    static const char candidates[] = {',', '\t', ';', '|'};
+    int32_t counts[4] = {};
+    const bool wide = csv_encoding_is_utf16(encoding);
+    const int32_t n = wide ? record.length_wide() : record.length();
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t unit = wide ? record.data_wide()[i] : uint8_t(record.data()[i]);
+        for (int k = 0; k < 4; ++k)
+            counts[k] += unit == uint8_t(candidates[k]);
+    }
+    int best = 0;
+    for (int k = 1; k < 4; ++k) {
+        if (counts[k] > counts[best])
+            best = k;
+    }
+    return candidates[best];
+}
+
+void csv_record_split(const String& record, Collection<String>& fields, const char* separators, int encoding,
+                      uint32_t flags)
+{
+    if (!separators || !*separators)
+        separators = ",";
+    if (csv_encoding_is_utf16(encoding))
+        record_split<char16_t>(record, fields, separators, encoding, flags);
+    else
+        record_split<uint8_t>(record, fields, separators, encoding, flags);
+}
+
+void csv_field_unescape(String& field, uint32_t flags)
+{
+    field_unescape<uint8_t>(field, flags);
+}
+
+void csv_field_unescape_wide(String& field, uint32_t flags)
+{
+    field_unescape<char16_t>(field, flags);
+}
+
+void csv_field_to_wide(String& field, int encoding, int code_page)
+{
+    if (encoding == CSV_ANSI)
+        string_multibyte_to_wide_in_place(field, code_page);
+}
+
+void csv_fields_to_wide(Collection<String>& fields, int encoding, int code_page)
+{
+    IterationState state;
+    for (String* field = fields.iterate_first(state); field; field = fields.iterate_next(state))
+        csv_field_to_wide(*field, encoding, code_page);
+}
+
+bool csv_field_write(ByteWriter& writer, const String& field, int encoding, uint32_t flags, const String* line_break)
+{
+    const bool wide = csv_encoding_is_utf16(encoding);
+    const int32_t n = wide ? field.length_wide() : field.length();
+    // The field as units, whatever its width.
+    String unit_text;
+    uint32_t* units = reinterpret_cast<uint32_t*>(unit_text.set_length(n * 4 + 4));
+    for (int32_t i = 0; i < n; ++i)
+        units[i] = wide ? field.data_wide()[i] : uint8_t(field.data()[i]);
+    const bool quoted = (flags & CSV_ALWAYS_QUOTE) || needs_quotes(units, n);
+    const bool replace_breaks = line_break && !line_break->is_empty();
+
+    String out;
+    out.reserve((n + 4) * (wide ? 2 : 1) * 2);
+    auto put = [&](uint32_t unit) {
+        if (!wide) {
+            const uint8_t byte = uint8_t(unit);
+            out.append_bytes(&byte, 1);
+        } else if (encoding == CSV_UTF16_BE) {
+            const uint8_t bytes[2] = {uint8_t(unit >> 8), uint8_t(unit)};
+            out.append_bytes(bytes, 2);
+        } else {
+            const uint8_t bytes[2] = {uint8_t(unit), uint8_t(unit >> 8)};
+            out.append_bytes(bytes, 2);
+        }
+    };
+    if (quoted)
+        put('"');
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t c = units[i];
+        if (c == '"' || ((flags & CSV_BACKSLASH) && c == '\\')) {
+            put(c);
+            put(c);
+        } else if (replace_breaks && is_break(c)) {
+            if (i + 1 < n && is_break(units[i + 1]) && units[i + 1] != c)
+                ++i;
+            const int32_t count = wide ? line_break->length_wide() : line_break->length();
+            for (int32_t k = 0; k < count; ++k)
+                put(wide ? line_break->data_wide()[k] : uint8_t(line_break->data()[k]));
+        } else {
+            put(c);
+        }
+    }
+    if (quoted)
+        put('"');
+    return writer.write(out.data(), out.length()) || out.is_empty();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/core/string.h"
+
+class ByteReader;
+class ByteWriter;
+template <typename T> class Collection;
+
+// Delimited text records (comma, tab, semicolon or bar separated) in ANSI, UTF-8 and both UTF-16 byte
+// orders: one logical record read from a stream (quoted fields may hold line breaks), split into fields,
+// the separator guessed, and one field written with the quoting the reader understands.
+//
+// A record String holds the raw text (quotes and escapes still in place); for UTF-16 input it is
+// little-endian UTF-16 whatever the file's byte order. Fields of UTF-16 and UTF-8 records are UTF-16;
+// fields of ANSI records stay in their code page (csv_fields_to_wide converts them).
+
+enum CsvEncoding : int {
+    CSV_ANSI = 0,
+    CSV_UTF8 = 1,
+    CSV_UTF16_LE = 2,
+    CSV_UTF16_BE = 3,
+};
+
+inline constexpr uint32_t CSV_COMMENTS = 0x1;      // lines starting with "#" are comments
+inline constexpr uint32_t CSV_APPEND = 0x2;        // append fields instead of clearing the list first
+inline constexpr uint32_t CSV_BACKSLASH = 0x8;     // backslash escapes; "\n" and "\r" in fields
+inline constexpr uint32_t CSV_ALWAYS_QUOTE = 0x20; // writing: every field in double quotes
+inline constexpr uint32_t CSV_NO_TRIM = 0x40;      // fields keep their leading and trailing blanks
+
+// Reads a byte-order mark at the position (consumed); without one: CSV_ANSI and the position unchanged.
+int csv_encoding_detect(ByteReader& reader);
+bool csv_encoding_is_utf16(int encoding);
+
+// Reads one record; separators are ASCII characters (null or empty: the record runs to the first line
+// break outside double quotes). With CSV_COMMENTS, comment lines are skipped and, when comment is given,
+// collected into it (one line each, CR LF between). False only when no character could be read.
+bool csv_record_text_read(ByteReader& reader, String& record, int encoding, uint32_t flags,
+                          const char* separators, String* comment);
+// Reads and splits one record; false when none was read.
+bool csv_record_read(ByteReader& reader, Collection<String>& fields, int encoding, uint32_t flags,
+                     const char* separators, String* comment);
+// Reads a record with trimming on, guesses its separator (stored as a one-character text in separator,
+// which holds at least two bytes) and splits it; true when at least one field is not empty.
+bool csv_record_read_auto(ByteReader& reader, Collection<String>& fields, int encoding, char* separator,
+                          String* comment);
+// The most frequent of comma, tab, semicolon and bar; ties (and none at all) go to the earlier one.
+char csv_separator_detect(const String& record, int encoding);
+void csv_record_split(const String& record, Collection<String>& fields, const char* separators, int encoding,
+                      uint32_t flags);
+
+// Trims (unless CSV_NO_TRIM), removes one enclosing pair of double quotes and reads doubled quotes; with
+// CSV_BACKSLASH "\n" and "\r" become LF and CR and a doubled backslash one backslash. Another backslash
+// stays in the narrow form and is dropped (keeping the next character) in the UTF-16 form.
+void csv_field_unescape(String& field, uint32_t flags);
+void csv_field_unescape_wide(String& field, uint32_t flags);
+// ANSI fields to UTF-16 in place; nothing for the other encodings.
+void csv_fields_to_wide(Collection<String>& fields, int encoding, int code_page);
+void csv_field_to_wide(String& field, int encoding, int code_page);
+
+// Writes one field, quoted where needed; line breaks become line_break (UTF-16 for the UTF-16 encodings)
+// when it is given and not empty. The caller writes separators and the record's line break.
+bool csv_field_write(ByteWriter& writer, const String& field, int encoding, uint32_t flags,
+                     const String* line_break);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/containers/hash_table.h"
+#include "framework/core/string.h"
+
+// The framework's grammar for e-mail addresses (narrow text): a line with a display name (quoted or
+// not), an address in angle brackets and a comment in parentheses, or a "mailto:" link.
+class EmailAddress {
+public:
+    EmailAddress();
+
+    void clear();
+    // True when an address was found, its local part and domain are valid and no second address stands
+    // in the text; the fields are filled as far as parsing got.
+    bool parse(String text);
+    // Reads name=value pairs joined by "&" from start into parameters; the index where they end.
+    int32_t mailto_parameters_parse(const String& text, int32_t start);
+
+    String display_name;
+    String first_name;
+    String last_name;
+    String address;
+    String local_part;
+    String domain;
+    String comment;
+    HashTable<String, String> parameters; // names lower-cased, values URL-decoded
+};
+
+// Any byte above 32 except the specials < > @ [ ] ( ) , ; : " and backslash (bytes from 0x80 count).
+bool email_char_is_valid(int c);
+bool email_char_is_valid_for_set(int c, const char* excluded);
+// Not empty, no leading ".", no "..", every character allowed, at most 64 characters.
+bool email_local_part_is_valid(const char* text);
+// Both parts valid: the outs are written and the result is true.
+bool email_address_parts_split(const String& address, String& local_part, String& domain);
+bool email_address_text_is_valid(const char* text);
+
+// Flags of text_email_address_find.
+inline constexpr uint32_t EMAIL_FIND_QUERY = 0x4;         // an address may carry a "?" query
+inline constexpr uint32_t EMAIL_FIND_SKIP_QUOTED = 0x10;  // an at-sign inside double quotes does not count
+// The next address in running text at or after start: start and end (the index of its last character)
+// are written. delimiters null means the specials of email_char_is_valid.
+bool text_email_address_find(const char* text, int32_t length, int32_t& start, int32_t& end, uint32_t flags,
+                             const char* delimiters);

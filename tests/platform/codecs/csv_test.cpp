@@ -1,0 +1,254 @@
+#include "framework/platform/codecs/csv.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "framework/containers/deque.h"
+#include "framework/core/code_page.h"
+#include "framework/core/memory_stream.h"
+#include "tests/platform/codecs/python_check.h"
+#include "tests/support/text_fixtures.h"
+
+namespace {
+
+using Fields = std::vector<std::string>;
+
+std::string utf8_of_wide(const String& wide)
+{
+    String out;
+    string_wide_to_multibyte(wide, out, CODE_PAGE_UTF8, nullptr, 0);
+    return text_of(out);
+}
+
+Fields fields_of(Deque<String>& list, bool wide)
+{
+    Fields out;
+    for (int32_t i = 0; i < list.count(); ++i)
+        out.push_back(wide ? utf8_of_wide(*list.at(i)) : text_of(*list.at(i)));
+    return out;
+}
+
+Fields split(const std::string& record, const char* separators, uint32_t flags)
+{
+    Deque<String> list;
+    csv_record_split(make(record), list, separators, CSV_ANSI, flags);
+    return fields_of(list, false);
+}
+
+// Every record of the text, read with the separators.
+std::vector<Fields> read_all(const std::string& text, int encoding, uint32_t flags, const char* separators)
+{
+    MemoryStream stream;
+    String s = make(text);
+    stream.take_string(s);
+    std::vector<Fields> records;
+    Deque<String> list;
+    while (csv_record_read(stream, list, encoding, flags, separators, nullptr))
+        records.push_back(fields_of(list, encoding != CSV_ANSI));
+    return records;
+}
+
+std::string write_record(const Fields& fields, int encoding, uint32_t flags)
+{
+    MemoryStream stream;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) {
+            EXPECT_TRUE(stream.write(",", 1));
+        }
+        EXPECT_TRUE(csv_field_write(stream, make(fields[i]), encoding, flags, nullptr));
+    }
+    EXPECT_TRUE(stream.write("\r\n", 2));
+    return text_of(stream.buffer());
+}
+
+} // namespace
+
+TEST(CsvSplit, SplitsFieldsByTheRules)
+{
+    const struct {
+        std::string record;
+        const char* separators;
+        uint32_t flags;
+        Fields expected;
+    } rows[] = {
+        {"a,,b", ",", 0, {"a", "", "b"}},
+        {"a,b,", ",", 0, {"a", "b", ""}},
+        {"  a  , b ", ",", 0, {"a", "b"}},
+        {"  a  , b ", ",", CSV_NO_TRIM, {"  a  ", " b "}},
+        {"\"x, \"\"y\"\"\",z", ",", 0, {"x, \"y\"", "z"}},
+        {"a;b|c", ";|", 0, {"a", "b", "c"}},
+        {"a\\,b,c\\nd", ",", CSV_BACKSLASH, {"a\\,b", "c\nd"}},
+        {"a\\\\b", ",", CSV_BACKSLASH, {"a\\b"}},
+        {"a\\qb", ",", CSV_BACKSLASH, {"a\\qb"}},
+        {"", ",", 0, {""}},
+        {"\"open, never closed", ",", 0, {"\"open, never closed"}},
+        {"a,b", "", 0, {"a", "b"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.record);
+        EXPECT_EQ(split(row.record, row.separators, row.flags), row.expected);
+    }
+}
+
+TEST(CsvSplit, WideUnescapeDropsAnUnknownBackslash)
+{
+    String field;
+    field.assign_wide(u"\"a\\qb\\n\"", 8);
+    csv_field_unescape_wide(field, CSV_BACKSLASH);
+    EXPECT_EQ(std::u16string(field.data_wide(), size_t(field.length_wide())), u"aqb\n");
+}
+
+TEST(CsvRead, ReadsRecordsThatSpanLinesAndSkipsEmptyOnes)
+{
+    const std::string text = "h1,h2\r\n\r\n\"multi\r\nline\",2\n\"a \"\"q\"\"\" , x\n\rlast,row";
+    const std::vector<Fields> expected = {{"h1", "h2"}, {"multi\r\nline", "2"}, {"a \"q\"", "x"}, {"last", "row"}};
+    EXPECT_EQ(read_all(text, CSV_ANSI, 0, ","), expected);
+    EXPECT_EQ(read_all(text, CSV_ANSI, 0, nullptr), expected);
+    EXPECT_TRUE(read_all("", CSV_ANSI, 0, ",").empty());
+    EXPECT_TRUE(read_all("\r\n\n", CSV_ANSI, 0, ",").empty());
+}
+
+TEST(CsvRead, CollectsCommentLines)
+{
+    MemoryStream stream;
+    String s = make("#first\r\na,b\n#second\nc\n");
+    stream.take_string(s);
+    Deque<String> list;
+    String comment;
+    ASSERT_TRUE(csv_record_read(stream, list, CSV_ANSI, CSV_COMMENTS, ",", &comment));
+    EXPECT_EQ(fields_of(list, false), (Fields{"a", "b"}));
+    ASSERT_TRUE(csv_record_read(stream, list, CSV_ANSI, CSV_COMMENTS | CSV_APPEND, ",", &comment));
+    EXPECT_EQ(fields_of(list, false), (Fields{"a", "b", "c"}));
+    EXPECT_EQ(text_of(comment), "#first\r\n#second");
+    EXPECT_FALSE(csv_record_read(stream, list, CSV_ANSI, CSV_COMMENTS, ",", &comment));
+}
+
+TEST(CsvRead, DetectsTheByteOrderMarkAndReadsEachEncoding)
+{
+    const struct {
+        std::string bytes;
+        int encoding;
+    } rows[] = {
+        {"\xef\xbb\xbf" "caf\xc3\xa9,x\r\n", CSV_UTF8},
+        {std::string("\xff\xfe" "c\0a\0f\0\xe9\0,\0x\0\r\0\n\0", 18), CSV_UTF16_LE},
+        {std::string("\xfe\xff\0c\0a\0f\0\xe9\0,\0x\0\r\0\n", 18), CSV_UTF16_BE},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.encoding);
+        MemoryStream stream;
+        String s = make(row.bytes);
+        stream.take_string(s);
+        const int encoding = csv_encoding_detect(stream);
+        ASSERT_EQ(encoding, row.encoding);
+        Deque<String> list;
+        ASSERT_TRUE(csv_record_read(stream, list, encoding, 0, ",", nullptr));
+        EXPECT_EQ(fields_of(list, true), (Fields{"caf\xc3\xa9", "x"}));
+    }
+    MemoryStream plain;
+    String s = make("\xef\xbbx");
+    plain.take_string(s);
+    EXPECT_EQ(csv_encoding_detect(plain), CSV_ANSI);
+    EXPECT_EQ(plain.position(), 0);
+}
+
+TEST(CsvRead, AutoGuessesTheSeparator)
+{
+    EXPECT_EQ(csv_separator_detect(make("a\tb\tc,d,e"), CSV_ANSI), ',');
+    EXPECT_EQ(csv_separator_detect(make("a;b;c,d"), CSV_ANSI), ';');
+    EXPECT_EQ(csv_separator_detect(make("plain"), CSV_ANSI), ',');
+    MemoryStream stream;
+    String s = make(" a | b |c\n");
+    stream.take_string(s);
+    Deque<String> list;
+    char separator[2] = {};
+    ASSERT_TRUE(csv_record_read_auto(stream, list, CSV_ANSI, separator, nullptr));
+    EXPECT_STREQ(separator, "|");
+    EXPECT_EQ(fields_of(list, false), (Fields{"a", "b", "c"}));
+}
+
+TEST(CsvWrite, QuotesWhatTheReaderWouldMisread)
+{
+    const struct {
+        std::string field;
+        uint32_t flags;
+        std::string expected;
+    } rows[] = {
+        {"plain", 0, "plain"},
+        {"a,\"b\"\nc", 0, "\"a,\"\"b\"\"\nc\""},
+        {"#not a comment", 0, "\"#not a comment\""},
+        {" lead", 0, "\" lead\""},
+        {"trail ", 0, "\"trail \""},
+        {"'q", 0, "\"'q\""},
+        {"x", CSV_ALWAYS_QUOTE, "\"x\""},
+        {"a\\b", CSV_BACKSLASH, "a\\\\b"},
+        {"", 0, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.field);
+        MemoryStream stream;
+        EXPECT_TRUE(csv_field_write(stream, make(row.field), CSV_ANSI, row.flags, nullptr));
+        EXPECT_EQ(text_of(stream.buffer()), row.expected);
+    }
+    MemoryStream stream;
+    String replacement = make("<br>");
+    EXPECT_TRUE(csv_field_write(stream, make("a\r\nb\n\rc\rd"), CSV_ANSI, 0, &replacement));
+    EXPECT_EQ(text_of(stream.buffer()), "\"a<br>b<br>c<br>d\"");
+    MemoryStream wide;
+    String field;
+    field.assign_wide(u"a,b", 3);
+    EXPECT_TRUE(csv_field_write(wide, field, CSV_UTF16_BE, 0, nullptr));
+    EXPECT_EQ(text_of(wide.buffer()), std::string("\0\"\0a\0,\0b\0\"", 10));
+}
+
+TEST(CsvRoundTrip, FieldsComeBackWholeAndPythonAgrees)
+{
+    const std::vector<Fields> records = {
+        {"comma, inside", "quote \" inside", "line\r\nbreak"},
+        {"#hash", " blank", "plain", ""},
+        {"semi;colon", "bar|x", "tab\there"},
+    };
+    std::string text;
+    for (const Fields& record : records)
+        text += write_record(record, CSV_ANSI, 0);
+    EXPECT_EQ(read_all(text, CSV_ANSI, CSV_NO_TRIM | CSV_COMMENTS, ","), records);
+    // Python's csv module reads what we write ...
+    const std::string python_fields = python_run(
+        "import csv,sys\n"
+        "for row in csv.reader(open(sys.argv[1], newline='', encoding='latin-1')):\n"
+        "    sys.stdout.write('|'.join(row).replace('\\r','<CR>').replace('\\n','<LF>') + '\\n')\n",
+        text);
+    std::string expected;
+    for (const Fields& record : records) {
+        std::string line;
+        for (size_t i = 0; i < record.size(); ++i) {
+            std::string field = record[i];
+            for (size_t p; (p = field.find('\r')) != std::string::npos;)
+                field.replace(p, 1, "<CR>");
+            for (size_t p; (p = field.find('\n')) != std::string::npos;)
+                field.replace(p, 1, "<LF>");
+            line += (i ? "|" : "") + field;
+        }
+        expected += line + "\n";
+    }
+    EXPECT_EQ(python_fields, expected);
+    // ... and we read what Python writes.
+    const std::string theirs = python_run("import csv,sys\n"
+                                          "w = csv.writer(sys.stdout, lineterminator='\\r\\n')\n"
+                                          "w.writerow(['a,b', 'say \"hi\"', 'two\\nlines', ' padded '])\n"
+                                          "w.writerow(['', 'x'])\n",
+        "");
+    EXPECT_EQ(read_all(theirs, CSV_ANSI, CSV_NO_TRIM, ","),
+        (std::vector<Fields>{{"a,b", "say \"hi\"", "two\nlines", " padded "}, {"", "x"}}));
+}
+
+TEST(CsvFields, AnsiFieldsConvertToWide)
+{
+    Deque<String> list;
+    list.add(make("caf\xe9"));
+    csv_fields_to_wide(list, CSV_ANSI, 1252);
+    EXPECT_EQ(std::u16string(list.at(0)->data_wide(), size_t(list.at(0)->length_wide())), u"caf\u00e9");
+    csv_fields_to_wide(list, CSV_UTF8, 1252);
+    EXPECT_EQ(list.at(0)->length_wide(), 4);
+}

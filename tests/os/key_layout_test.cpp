@@ -1,0 +1,71 @@
+// Key and character lookups for the layout in use, on the headless backend (the US layout); the X11
+// keymap's answers are tested in x11_keys_test.cpp.
+
+#include "framework/os/window/keyboard.h"
+#include "framework/os/window/messages.h"
+#include "framework/os/window/window_system.h"
+
+#include <gtest/gtest.h>
+
+using namespace os;
+
+namespace {
+
+class KeyLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(window_system_start(BackendKind::Headless)); }
+    void TearDown() override { window_system_stop(); }
+};
+
+KeyModifiers with(bool shift, bool ctrl = false, bool alt = false, bool caps = false)
+{
+    KeyModifiers m;
+    m.shift = shift;
+    m.ctrl = ctrl;
+    m.alt = alt;
+    m.caps_lock = caps;
+    return m;
+}
+
+TEST_F(KeyLayoutTest, KeysTypeTheCharactersOfTheLayout)
+{
+    struct Row {
+        std::uint32_t virtual_key;
+        KeyModifiers state;
+        char32_t expected;
+    };
+    Row const rows[] = {
+        { 'A', with(false), U'a' },      { 'A', with(true), U'A' },          { 'A', with(false, false, false, true), U'A' },
+        { 'A', with(true, false, false, true), U'a' }, { 'A', with(false, true), 0x01 }, { '1', with(true), U'!' },
+        { VK_OEM_2, with(true), U'?' },  { VK_SPACE, with(false), U' ' },    { VK_F5, with(false), 0 },
+        { VK_MEDIA_PLAY_PAUSE, with(false), 0 },
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.virtual_key);
+        EXPECT_EQ(virtual_key_character(row.virtual_key, row.state), row.expected);
+    }
+}
+
+TEST_F(KeyLayoutTest, CharactersNameTheirKeyAndModifiers)
+{
+    struct Row {
+        char32_t character;
+        std::int16_t expected;
+    };
+    Row const rows[] = {
+        { U'a', 'A' }, { U'A', 0x100 | 'A' }, { U'!', 0x100 | '1' }, { U'/', std::int16_t(VK_OEM_2) },
+        { U'7', '7' }, { U'\r', std::int16_t(VK_RETURN) }, { U'\u00e9', -1 }, { U'\u4e2d', -1 },
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(std::uint32_t(row.character));
+        EXPECT_EQ(character_virtual_key(row.character), row.expected);
+    }
+}
+
+TEST(KeyLayout, WithoutAWindowSystemThereIsNoLayout)
+{
+    EXPECT_EQ(virtual_key_character('A', with(false)), 0u);
+    EXPECT_EQ(character_virtual_key(U'a'), -1);
+}
+
+} // namespace

@@ -17,16 +17,6 @@ protected:
     void TearDown() override { window_system_stop(); }
 };
 
-KeyModifiers with(bool shift, bool ctrl = false, bool alt = false, bool caps = false)
-{
-    KeyModifiers m;
-    m.shift = shift;
-    m.ctrl = ctrl;
-    m.alt = alt;
-    m.caps_lock = caps;
-    return m;
-}
-
 TEST_F(KeyLayoutTest, KeysTypeTheCharactersOfTheLayout)
 {
     struct Row {
@@ -34,11 +24,18 @@ TEST_F(KeyLayoutTest, KeysTypeTheCharactersOfTheLayout)
         KeyModifiers state;
         char32_t expected;
     };
+    KeyModifiers const plain {}, shift { .shift = true }, ctrl { .ctrl = true }, caps { .caps_lock = true };
     Row const rows[] = {
-        { 'A', with(false), U'a' },      { 'A', with(true), U'A' },          { 'A', with(false, false, false, true), U'A' },
-        { 'A', with(true, false, false, true), U'a' }, { 'A', with(false, true), 0x01 }, { '1', with(true), U'!' },
-        { VK_OEM_2, with(true), U'?' },  { VK_SPACE, with(false), U' ' },    { VK_F5, with(false), 0 },
-        { VK_MEDIA_PLAY_PAUSE, with(false), 0 },
+        { 'A', plain, U'a' },
+        { 'A', shift, U'A' },
+        { 'A', caps, U'A' },
+        { 'A', KeyModifiers { .shift = true, .caps_lock = true }, U'a' },
+        { 'A', ctrl, 0x01 },
+        { '1', shift, U'!' },
+        { VK_OEM_2, shift, U'?' },
+        { VK_SPACE, plain, U' ' },
+        { VK_F5, plain, 0 },
+        { VK_MEDIA_PLAY_PAUSE, plain, 0 },
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.virtual_key);
@@ -64,7 +61,7 @@ TEST_F(KeyLayoutTest, CharactersNameTheirKeyAndModifiers)
 
 TEST(KeyLayout, WithoutAWindowSystemThereIsNoLayout)
 {
-    EXPECT_EQ(virtual_key_character('A', with(false)), 0u);
+    EXPECT_EQ(virtual_key_character('A', KeyModifiers {}), 0u);
     EXPECT_EQ(character_virtual_key(U'a'), -1);
 }
 

@@ -2,6 +2,9 @@
 
 // Helpers of the tests that run a second process against our windows on the X server: the peer process
 // and its report lines, and a message loop that runs until a condition holds.
+//
+// Include it after the test framework's headers: it brings Xlib, whose macros (None, Bool, Status)
+// clash with the test framework's names.
 
 #include <chrono>
 #include <functional>
@@ -15,7 +18,17 @@
 
 #include "framework/os/window/window_system.h"
 
+#include <X11/Xlib.h>
+
 namespace x11_test {
+
+// Windows of other clients vanish at any moment: the server destroys those of a process that ended
+// when it comes to its closed connection, which may be while a peer is walking the window tree. An
+// error about such a window is expected and skipped; Xlib's default handler would end the peer.
+inline int vanished_windows_tolerated(Display*, XErrorEvent*)
+{
+    return 0;
+}
 
 inline os::LResult plain_procedure(os::WindowHandle window, std::uint32_t message, os::WParam wparam,
                                    os::LParam lparam)
@@ -42,6 +55,7 @@ public:
         m_pid = fork();
         if (m_pid == 0) {
             close(fds[0]);
+            XSetErrorHandler(vanished_windows_tolerated);
             body(fds[1]);
             _exit(0);
         }

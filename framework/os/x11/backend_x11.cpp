@@ -228,8 +228,13 @@ bool X11Backend::window_created(WindowRecord& record)
         if (m_input_method) {
             XIC context = XCreateIC(m_input_method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
                                     native, nullptr);
-            if (context)
+            if (context) {
                 m_contexts[native] = context;
+                // The events the input method needs to see besides ours.
+                long filter = 0;
+                if (!XGetICValues(context, XNFilterEvents, &filter, nullptr))
+                    XSelectInput(m_display, native, attributes.event_mask | filter);
+            }
         }
     }
     window_title_changed(record);
@@ -624,6 +629,9 @@ void X11Backend::events_read()
     while (XPending(m_display)) {
         XEvent event;
         XNextEvent(m_display, &event);
+        // The input method sees each event first: keys it composes or hands to its server go no further.
+        if (XFilterEvent(&event, None))
+            continue;
         event_handle(event);
     }
 }
@@ -687,12 +695,14 @@ void X11Backend::event_handle(XEvent& event)
         WindowHandle handle = handle_of(event.xfocus.window);
         if (!is_null(handle))
             system_activation(window_top_level_get(handle));
+        input_method_focus(event.xfocus.window, true);
         break;
     }
     case FocusOut: {
         if (event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior
             || event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab)
             break;
+        input_method_focus(event.xfocus.window, false);
         ::Window focus = 0;
         int revert = 0;
         XGetInputFocus(m_display, &focus, &revert);
@@ -754,6 +764,12 @@ void X11Backend::event_handle(XEvent& event)
 void X11Backend::key_event(XKeyEvent& event)
 {
     bool up = event.type == KeyRelease;
+    if (event.keycode == 0) {
+        // Text the input method's server committed (a word of CJK input) comes on a key without a code.
+        if (!up)
+            input_method_commit(event);
+        return;
+    }
     KeySym base = XLookupKeysym(&event, 0);
     KeySym keypad = XLookupKeysym(&event, 1);
     if (!IsKeypadKey(keypad))

@@ -4,6 +4,7 @@
 #include "framework/os/window/window_system_internal.h"
 
 #include <X11/Xlib.h>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -119,6 +120,8 @@ private:
     WindowHandle handle_of(::Window native) const;
     bool window_manager_present();
     void input_method_open();
+    void input_method_focus(::Window native, bool focused);
+    void input_method_commit(XKeyEvent& event);
     void lock_state_read();
     void event_handle(XEvent& event);
     void key_event(XKeyEvent& event);
@@ -144,6 +147,8 @@ private:
     // Drags from other programs (x11_drop.cpp).
     bool xdnd_client_message(XClientMessageEvent& event);
     std::optional<std::string> xdnd_fetch(std::uint32_t format);
+    // An XDND client message (format 32) to a window of any program.
+    void xdnd_message_send(::Window to, char const* name, std::array<long, 5> const& data);
     // A property of atoms (at most 1024); empty when the window has none.
     std::vector<Atom> atom_list_property(::Window window, Atom property);
 

@@ -190,18 +190,7 @@ bool X11Backend::drag_source_begin(std::vector<ClipboardItem> const& items, Drag
 
 void X11Backend::xdnd_source_send(char const* name, long l1, long l2, long l3, long l4)
 {
-    XEvent event {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = m_drag.target;
-    event.xclient.message_type = atom_named(name);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(m_selection_window);
-    event.xclient.data.l[1] = l1;
-    event.xclient.data.l[2] = l2;
-    event.xclient.data.l[3] = l3;
-    event.xclient.data.l[4] = l4;
-    XSendEvent(m_display, m_drag.target, False, NoEventMask, &event);
-    XFlush(m_display);
+    xdnd_message_send(m_drag.target, name, { long(m_selection_window), l1, l2, l3, l4 });
 }
 
 // The action asked for: Ctrl copies, Shift moves, both link; otherwise the first the source allows.
@@ -288,7 +277,8 @@ bool X11Backend::events_until(std::function<bool()> const& done, int timeout_ms)
         if (XPending(m_display)) {
             XEvent event;
             XNextEvent(m_display, &event);
-            event_handle(event);
+            if (!XFilterEvent(&event, None))
+                event_handle(event);
             continue;
         }
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();

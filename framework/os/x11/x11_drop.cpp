@@ -84,6 +84,19 @@ std::vector<Atom> X11Backend::atom_list_property(::Window window, Atom property)
     return atoms;
 }
 
+void X11Backend::xdnd_message_send(::Window to, char const* name, std::array<long, 5> const& data)
+{
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = to;
+    event.xclient.message_type = atom_named(name);
+    event.xclient.format = 32;
+    for (std::size_t i = 0; i < data.size(); ++i)
+        event.xclient.data.l[i] = data[i];
+    XSendEvent(m_display, to, False, NoEventMask, &event);
+    XFlush(m_display);
+}
+
 bool X11Backend::xdnd_client_message(XClientMessageEvent& event)
 {
     if (xdnd_source_message(event))
@@ -110,22 +123,9 @@ bool X11Backend::xdnd_client_message(XClientMessageEvent& event)
         return None;
     };
     auto reply = [&](char const* name, long accepted, Atom action) {
-        XEvent out {};
-        out.xclient.type = ClientMessage;
-        out.xclient.window = source;
-        out.xclient.message_type = atom_named(name);
-        out.xclient.format = 32;
-        out.xclient.data.l[0] = long(event.window);
-        out.xclient.data.l[1] = accepted;
-        out.xclient.data.l[2] = 0;
-        out.xclient.data.l[3] = 0;
-        out.xclient.data.l[4] = 0;
-        if (std::string_view(name) == "XdndStatus")
-            out.xclient.data.l[4] = long(action);
-        else if (m_xdnd.version >= 5)
-            out.xclient.data.l[2] = long(action);
-        XSendEvent(m_display, source, False, NoEventMask, &out);
-        XFlush(m_display);
+        bool status = std::string_view(name) == "XdndStatus";
+        long finished_action = !status && m_xdnd.version >= 5 ? long(action) : 0;
+        xdnd_message_send(source, name, { long(event.window), accepted, finished_action, 0, status ? long(action) : 0 });
     };
 
     if (is_enter) {

@@ -50,6 +50,55 @@ void X11Backend::input_method_open()
         std::setlocale(LC_CTYPE, previous.c_str());
 }
 
+void X11Backend::input_method_focus(::Window native, bool focused)
+{
+    auto context = m_contexts.find(native);
+    if (context == m_contexts.end())
+        return;
+    if (focused)
+        XSetICFocus(context->second);
+    else
+        XUnsetICFocus(context->second);
+}
+
+void X11Backend::input_method_commit(XKeyEvent& event)
+{
+    ::Window top = event.window;
+    if (WindowRecord* r = record_get(window_top_level_get(handle_of(event.window))))
+        top = ::Window(r->native);
+    auto context = m_contexts.find(top);
+    if (context == m_contexts.end())
+        return;
+    std::string text(64, '\0');
+    KeySym symbol = 0;
+    Status status = 0;
+    int length = Xutf8LookupString(context->second, &event, text.data(), int(text.size()), &symbol, &status);
+    if (status == XBufferOverflow) {
+        text.resize(std::size_t(length));
+        length = Xutf8LookupString(context->second, &event, text.data(), int(text.size()), &symbol, &status);
+    }
+    if ((status != XLookupChars && status != XLookupBoth) || length <= 0)
+        return;
+    text.resize(std::size_t(length));
+    // Each character arrives as a key of the input method (VK_PROCESSKEY) that types it.
+    std::u16string units = utf8_to_utf16(text);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        char32_t c = units[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size()) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00);
+            ++i;
+        }
+        RawInput raw;
+        raw.kind = RawInput::Kind::Key;
+        raw.virtual_key = VK_PROCESSKEY;
+        raw.character = c;
+        raw_input_queue(raw);
+        raw.up = true;
+        raw.character = 0;
+        raw_input_queue(raw);
+    }
+}
+
 char32_t X11Backend::key_character(std::uint32_t virtual_key, KeyModifiers const& state)
 {
     if (virtual_key >= VK_NUMPAD0 && virtual_key <= VK_DIVIDE)

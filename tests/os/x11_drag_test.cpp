@@ -14,7 +14,9 @@
 
 // Xlib's macros (None, Bool, Status) must come after the test framework's headers.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -27,11 +29,27 @@ constexpr Point TARGET_POINT { 800, 200 };
 
 enum class Hand { Release, Escape };
 
+// The colour on the screen at a point, 0xRRGGBB.
+unsigned long screen_pixel(Point at)
+{
+    Display* d = XOpenDisplay(nullptr);
+    XImage* image = XGetImage(d, DefaultRootWindow(d), at.x, at.y, 1, 1, AllPlanes, ZPixmap);
+    unsigned long pixel = image ? XGetPixel(image, 0, 0) & 0xFFFFFF : 0;
+    if (image)
+        XDestroyImage(image);
+    XCloseDisplay(d);
+    return pixel;
+}
+
 class PeerTarget final : public DropTarget {
 public:
     explicit PeerTarget(Hand hand) : m_hand(hand) {}
-    void drag_enter(DropData const&, std::uint32_t, Point, std::uint32_t& effect) override
+    void drag_enter(DropData const&, std::uint32_t, Point screen, std::uint32_t& effect) override
     {
+        // The drag image is on the screen around the pointer as the drag arrives.
+        char text[16];
+        std::snprintf(text, sizeof text, "%06lx", screen_pixel({ screen.x - 3, screen.y - 3 }));
+        image = text;
         effect = DROPEFFECT_MOVE;
         if (m_hand == Hand::Release) {
             input_mouse_button_send(0, true);
@@ -57,6 +75,7 @@ public:
     }
 
     std::string outcome;
+    std::string image;
 
 private:
     Hand m_hand;
@@ -85,7 +104,10 @@ void receiving_program(int fd, Hand hand)
     drop_target_register(w, &target);
     Display* d = XOpenDisplay(nullptr);
     Atom selection = XInternAtom(d, "XdndSelection", False);
-    pump_until(w, [] { return false; }, 200); // our window is on the screen
+    if (!pump_until(w, [] { return own_window_shown_at(TARGET_POINT); })) {
+        report(fd, "not shown");
+        return;
+    }
     report(fd, "ready");
     bool moved = false;
     pump_until(w, [&] {
@@ -95,6 +117,7 @@ void receiving_program(int fd, Hand hand)
         }
         return !target.outcome.empty();
     });
+    report(fd, "image " + target.image);
     report(fd, target.outcome);
     XCloseDisplay(d);
     window_system_stop();
@@ -116,7 +139,7 @@ protected:
         create.position = { 100, 100 };
         create.size = { 200, 200 };
         source = window_create(create);
-        pump_until(source, [] { return false; }, 200);
+        ASSERT_TRUE(pump_until(source, [] { return own_window_shown_at({ 150, 150 }); }));
         ASSERT_TRUE(input_mouse_move_send({ 150, 150 }));
         ASSERT_TRUE(input_mouse_button_send(0, false));
         ASSERT_TRUE(pump_until(source, [] { return (key_async_state_get(VK_LBUTTON) & 0x8000) != 0; }));
@@ -145,6 +168,49 @@ TEST_F(X11DragTest, ADropInAnotherProgramsWindowReturnsTheEffectItTook)
     EXPECT_EQ(drag_source_run(items, DROPEFFECT_COPY | DROPEFFECT_MOVE, effect, &image), DRAGDROP_S_DROP);
     EXPECT_EQ(effect, DROPEFFECT_MOVE);
     EXPECT_TRUE(peer.said("drop 800,200 /music/a b.flac|/music/\u00e9.mp3 Gr\u00fc\u00dfe", 10000)) << ::testing::PrintToString(peer.lines());
+    EXPECT_TRUE(peer.said("image 336699")) << ::testing::PrintToString(peer.lines());
+}
+
+// A target of this process: the drag's own window system tells it, with no XDND in between.
+class LocalTarget final : public DropTarget {
+public:
+    void drag_enter(DropData const&, std::uint32_t, Point, std::uint32_t& effect) override
+    {
+        effect = DROPEFFECT_COPY;
+        input_mouse_button_send(0, true);
+    }
+    void drag_over(std::uint32_t, Point, std::uint32_t& effect) override { effect = DROPEFFECT_COPY; }
+    void drag_leave() override {}
+    void drop(DropData const& data, std::uint32_t, Point screen, std::uint32_t& effect) override
+    {
+        dropped_at = screen;
+        if (std::optional<std::string> bytes = data.get(CF_UNICODETEXT))
+            text = utf16_from_le_bytes(*bytes);
+        effect = DROPEFFECT_COPY;
+    }
+    std::optional<Point> dropped_at;
+    std::u16string text;
+};
+
+TEST_F(X11DragTest, ADropOnAnotherOfOurWindows)
+{
+    source_ready();
+    WindowCreate create;
+    create.class_name = u"Drag Source";
+    create.style = WS_POPUP | WS_VISIBLE;
+    create.position = { 400, 100 };
+    create.size = { 200, 200 };
+    WindowHandle other = window_create(create);
+    LocalTarget target;
+    ASSERT_EQ(drop_target_register(other, &target), DROP_S_OK);
+    ASSERT_TRUE(pump_until(other, [] { return own_window_shown_at({ 450, 150 }); }));
+    // The move is on its way to us when the drag starts; the target lets go of the button.
+    ASSERT_TRUE(input_mouse_move_send({ 450, 150 }));
+    std::uint32_t effect = 0;
+    EXPECT_EQ(drag_source_run(items, DROPEFFECT_COPY | DROPEFFECT_MOVE, effect), DRAGDROP_S_DROP);
+    EXPECT_EQ(effect, DROPEFFECT_COPY);
+    EXPECT_EQ(target.dropped_at, (Point { 450, 150 }));
+    EXPECT_EQ(target.text, u"Gr\u00fc\u00dfe");
 }
 
 TEST_F(X11DragTest, EscapeCancelsTheDragInAnotherProgram)

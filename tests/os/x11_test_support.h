@@ -117,6 +117,33 @@ private:
     std::string m_buffer;
 };
 
+// True when the top-level window the server shows at a screen point belongs to this process (by its
+// _NET_WM_PID): one of our windows is mapped there and takes the pointer.
+inline bool own_window_shown_at(os::Point at)
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    ::Window root = DefaultRootWindow(d), child = 0;
+    int x = 0, y = 0;
+    bool ours = false;
+    if (XTranslateCoordinates(d, root, root, at.x, at.y, &x, &y, &child) && child) {
+        Atom type = 0;
+        unsigned long items = 0, after = 0;
+        int format = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, child, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False, AnyPropertyType, &type, &format,
+                               &items, &after, &data)
+                == Success
+            && data && items == 1)
+            ours = *reinterpret_cast<long*>(data) == long(getpid());
+        if (data)
+            XFree(data);
+    }
+    XCloseDisplay(d);
+    return ours;
+}
+
 // Runs the message loop until `done` holds or the time is up; a short timer keeps the loop turning.
 inline bool pump_until(os::WindowHandle ticker, std::function<bool()> const& done, int timeout_ms = 8000)
 {

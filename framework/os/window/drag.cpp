@@ -196,6 +196,9 @@ std::int32_t drag_source_run(std::vector<ClipboardItem> const& items, std::uint3
     if (state_get() == s) {
         s->drag_source_running = false;
         s->backend->drag_source_end();
+        // The drag held the pointer: a window that had captured it gets it back.
+        if (WindowRecord* r = record_get(s->capture))
+            s->backend->capture_changed(r);
     }
     return result;
 }

@@ -245,7 +245,6 @@ bool cursor_position_set(Point screen)
 namespace {
 
 constexpr std::uintptr_t CARET_BLINK_TIMER = ~std::uintptr_t(0);
-constexpr std::uint32_t BLINK_NEVER = 0xFFFFFFFF;
 
 void caret_blink_stop(WindowHandle window)
 {
@@ -261,9 +260,12 @@ void caret_blink_restart(State& s)
     caret_blink_stop(s.caret.window);
     s.caret.lit = true;
     WindowRecord* r = record_get(s.caret.window);
-    if (!r || s.caret.hide_count != 0 || s.caret.blink_ms == 0 || s.caret.blink_ms == BLINK_NEVER)
+    if (!r || s.caret.hide_count != 0)
         return;
-    r->timers.push_back({ CARET_BLINK_TIMER, s.caret.blink_ms, clock_get().now_ms() + s.caret.blink_ms, true });
+    std::uint32_t blink_ms = s.caret.blink_ms ? *s.caret.blink_ms : s.backend->caret_blink_time();
+    if (blink_ms == 0 || blink_ms == INFINITE_BLINK)
+        return;
+    r->timers.push_back({ CARET_BLINK_TIMER, blink_ms, clock_get().now_ms() + blink_ms, true });
     wake();
 }
 
@@ -355,7 +357,9 @@ bool caret_hide(WindowHandle window)
 std::uint32_t caret_blink_time_get()
 {
     State* s = state_get();
-    return s ? s->caret.blink_ms : 0;
+    if (!s)
+        return 0;
+    return s->caret.blink_ms ? *s->caret.blink_ms : s->backend->caret_blink_time();
 }
 
 bool caret_blink_time_set(std::uint32_t milliseconds)

@@ -356,8 +356,10 @@ Point caret_position_get();
 bool caret_show(WindowHandle window);
 bool caret_hide(WindowHandle window);
 bool caret_is_visible();
-// The caret blinks while it is visible: lit and dark in turn for the blink time each (530 ms unless
-// set; 0 or INFINITE keeps it lit). The blink runs on a timer of the queue, so a waiting loop sleeps.
+// The caret blinks while it is visible: lit and dark in turn for the blink time each. The time comes
+// from the desktop's settings (under X11 the XSETTINGS Net/CursorBlinkTime, half of it for each
+// phase, and Net/CursorBlink 0 for none; else 530 ms) until the program sets one; 0 or 0xFFFFFFFF
+// keeps it lit. The blink runs on a timer of the queue, so a waiting loop sleeps.
 std::uint32_t caret_blink_time_get();
 bool caret_blink_time_set(std::uint32_t milliseconds);
 // True while the caret is visible and in the lit half of its blink.

@@ -10,11 +10,14 @@
 //   message_queue.cpp     posting, sending, retrieval order, timers, paint synthesis, waiting, and the
 //                         cooking of raw input into mouse and key messages
 //   drop.cpp              drop targets, the drag from outside, the file-list formats
+//   drag.cpp              the drag source's modal loop
+//   key_layout.cpp        key and character lookups for the layout in use
 //   notify_icon.cpp       window icons and the notification area's records
 //   clipboard_images.cpp  clipboard bitmaps as BMP and PNG files
 //   backend_headless.cpp  the backend without a display
 //   backend_x11.cpp       the X11 backend; x11_clipboard.cpp its selections, x11_drop.cpp XDND,
-//                         x11_tray.cpp window icons and the system tray
+//                         x11_drag.cpp our drags over XDND, x11_keys.cpp the input method and the
+//                         keymap, x11_tray.cpp window icons and the system tray
 
 #include "framework/os/utf.h"
 #include "framework/os/window/clipboard.h"
@@ -35,6 +38,9 @@
 #include <vector>
 
 namespace os::detail {
+
+// A blink time that keeps the caret lit.
+constexpr std::uint32_t INFINITE_BLINK = 0xFFFFFFFF;
 
 struct Timer {
     std::uintptr_t id = 0;
@@ -191,6 +197,10 @@ public:
     virtual void drag_source_cancel() {}
     virtual void drag_source_end() {}
 
+    // How long each phase of the caret's blink lasts by the desktop's settings (INFINITE_BLINK: it
+    // does not blink).
+    virtual std::uint32_t caret_blink_time() { return 530; }
+
     // The keyboard layout (key_layout.cpp has the US layout's answers, which headless keeps).
     virtual char32_t key_character(std::uint32_t virtual_key, KeyModifiers const& state);
     virtual std::int16_t character_key(char32_t character);
@@ -268,7 +278,7 @@ struct State {
         Point position;
         int hide_count = 1;
         bool lit = true; // the shown half of the blink
-        std::uint32_t blink_ms = 530;
+        std::optional<std::uint32_t> blink_ms; // set by the program; else the desktop's setting
     } caret;
 
     std::vector<WindowHandle> clipboard_listeners;

@@ -44,6 +44,10 @@ enum AtomIndex {
     ATOM_COUNT
 };
 
+// An integer of an _XSETTINGS_SETTINGS property's bytes; nothing when it is not there or the bytes
+// are cut short (x11_settings.cpp).
+std::optional<std::int32_t> xsettings_integer(std::string_view data, std::string_view name);
+
 class X11Backend final : public Backend {
 public:
     X11Backend() = default;
@@ -95,6 +99,9 @@ public:
     std::optional<std::string> clipboard_get(std::uint32_t format) override;
     bool clipboard_has(std::uint32_t format) override;
     std::vector<std::uint32_t> clipboard_formats() override;
+
+    // The desktop's settings (x11_settings.cpp).
+    std::uint32_t caret_blink_time() override;
 
     // The keyboard layout from the server's keymap (x11_keys.cpp).
     char32_t key_character(std::uint32_t virtual_key, KeyModifiers const& state) override;

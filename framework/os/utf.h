@@ -12,9 +12,4 @@ namespace os {
 std::string utf16_to_utf8(std::u16string_view text);
 std::u16string utf8_to_utf16(std::string_view text);
 
-// UTF-16 as the bytes the clipboard and drag formats carry: little-endian code units. The packing
-// appends a terminating zero unit; the unpacking stops at the first zero unit or the last whole unit.
-std::string utf16_to_le_bytes(std::u16string_view text);
-std::u16string utf16_from_le_bytes(std::string_view bytes);
-
 } // namespace os

@@ -1,7 +1,7 @@
 // The clipboard on the headless backend: the formats in the order offered, the text format made from
 // the other, and adding a format without emptying the clipboard.
 
-#include "framework/os/utf.h"
+#include "framework/os/utf16_bytes.h"
 #include "framework/os/window/clipboard.h"
 #include "framework/os/window/drop.h"
 #include "framework/os/window/messages.h"

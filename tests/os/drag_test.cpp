@@ -2,7 +2,7 @@
 // target takes, Escape, a refusing target, the end of the drag where the button was let go, and the
 // messages that keep flowing meanwhile.
 
-#include "framework/os/utf.h"
+#include "framework/os/utf16_bytes.h"
 #include "framework/os/window/drag.h"
 #include "framework/os/window/drop.h"
 #include "framework/os/window/window_system.h"

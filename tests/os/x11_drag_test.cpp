@@ -4,6 +4,7 @@
 // arrives, as the user's hand would.
 
 #include "framework/os/utf.h"
+#include "framework/os/utf16_bytes.h"
 #include "framework/os/window/drag.h"
 #include "framework/os/window/drop.h"
 #include "framework/os/window/window_system.h"

@@ -1,7 +1,7 @@
 // Drops from another program under the X server the test command starts: a second process speaks XDND
 // as a drag source to our window, which receives the file list, the text and the pointer position.
 
-#include "framework/os/utf.h"
+#include "framework/os/utf16_bytes.h"
 #include "framework/os/window/drop.h"
 #include "framework/os/window/window_system.h"
 

@@ -1,5 +1,6 @@
 #include "framework/os/window/clipboard.h"
 
+#include "framework/os/utf16_bytes.h"
 #include "framework/os/window/message_registry.h"
 #include "framework/os/window/window_system_internal.h"
 

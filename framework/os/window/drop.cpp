@@ -2,6 +2,7 @@
 
 #include "framework/os/window/drop.h"
 
+#include "framework/os/utf16_bytes.h"
 #include "framework/os/window/window_system_internal.h"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 // in increments (INCR).
 
 #include "framework/os/x11/backend_x11_internal.h"
+#include "framework/os/utf16_bytes.h"
 #include "framework/os/window/message_registry.h"
 
 #include <X11/Xatom.h>

@@ -4,6 +4,7 @@
 // data from the XdndSelection owner, and XdndFinished tells the source what happened.
 
 #include "framework/os/x11/backend_x11_internal.h"
+#include "framework/os/utf16_bytes.h"
 
 #include <X11/Xatom.h>
 #include <algorithm>

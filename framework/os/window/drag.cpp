@@ -72,7 +72,10 @@ public:
                 } else if (raw->kind == RawInput::Kind::Button && raw->button <= 1) {
                     std::uint32_t bit = raw->button == 0 ? MK_LBUTTON : MK_RBUTTON;
                     m_buttons = raw->up ? (m_buttons & ~bit) : (m_buttons | bit);
-                    m_pointer = raw->point;
+                    if (!(raw->point == m_pointer)) {
+                        m_pointer = raw->point; // the targets hear of the place before the drop there
+                        track();
+                    }
                 } else if (raw->kind == RawInput::Kind::Key) {
                     track(); // Shift and Ctrl change the effect asked for
                 }

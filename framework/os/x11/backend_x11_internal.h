@@ -148,6 +148,8 @@ private:
     // The clipboard (x11_clipboard.cpp).
     void selection_request(XSelectionRequestEvent& request);
     Atom format_target(std::uint32_t format);
+    // The targets under which items are offered, in their order.
+    std::vector<Atom> targets_of(std::vector<ClipboardItem> const& items);
     // Converts a selection (None: CLIPBOARD) into a property of our selection window and waits for it.
     std::optional<std::string> selection_convert(Atom target, Atom selection = None, Time time = CurrentTime);
 

@@ -42,6 +42,23 @@ Atom X11Backend::format_target(std::uint32_t format)
     return None;
 }
 
+std::vector<Atom> X11Backend::targets_of(std::vector<ClipboardItem> const& items)
+{
+    std::vector<Atom> targets;
+    for (ClipboardItem const& item : items) {
+        if (item.format == CF_UNICODETEXT) {
+            targets.push_back(atom(Atom_UTF8_STRING));
+            targets.push_back(atom(Atom_TEXT_PLAIN_UTF8));
+        } else if (item.format == CF_DIB) {
+            targets.push_back(atom_named("image/bmp"));
+            targets.push_back(atom_named("image/png"));
+        } else if (Atom target = format_target(item.format); target != None) {
+            targets.push_back(target);
+        }
+    }
+    return targets;
+}
+
 bool X11Backend::clipboard_set(std::vector<ClipboardItem> const& items)
 {
     m_clipboard = items;
@@ -86,17 +103,8 @@ void X11Backend::selection_request(XSelectionRequestEvent& request)
     if (items && !items->empty()) {
         if (request.target == atom(Atom_TARGETS)) {
             std::vector<Atom> targets { atom(Atom_TARGETS) };
-            for (ClipboardItem const& item : *items) {
-                if (item.format == CF_UNICODETEXT) {
-                    targets.push_back(atom(Atom_UTF8_STRING));
-                    targets.push_back(atom(Atom_TEXT_PLAIN_UTF8));
-                } else if (item.format == CF_DIB) {
-                    targets.push_back(atom_named("image/bmp"));
-                    targets.push_back(atom_named("image/png"));
-                } else if (Atom target = format_target(item.format); target != None) {
-                    targets.push_back(target);
-                }
-            }
+            for (Atom target : targets_of(*items))
+                targets.push_back(target);
             XChangeProperty(m_display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                             reinterpret_cast<unsigned char const*>(targets.data()), int(targets.size()));
             reply.xselection.property = property;

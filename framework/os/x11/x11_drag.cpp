@@ -65,18 +65,7 @@ bool X11Backend::drag_source_begin(std::vector<ClipboardItem> const& items, Drag
     XSetSelectionOwner(m_display, atom_named("XdndSelection"), m_selection_window, CurrentTime);
 
     // Every type the items are offered as; more than three go into XdndTypeList.
-    std::vector<Atom> types;
-    for (ClipboardItem const& item : items) {
-        if (item.format == CF_UNICODETEXT) {
-            types.push_back(atom(Atom_UTF8_STRING));
-            types.push_back(atom(Atom_TEXT_PLAIN_UTF8));
-        } else if (item.format == CF_DIB) {
-            types.push_back(atom_named("image/png"));
-            types.push_back(atom_named("image/bmp"));
-        } else if (Atom target = format_target(item.format); target != None) {
-            types.push_back(target);
-        }
-    }
+    std::vector<Atom> types = targets_of(items);
     XChangeProperty(m_display, m_selection_window, atom_named("XdndTypeList"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char const*>(types.data()), int(types.size()));
     // Every action the drag allows, so that a target may choose another than the one asked for.

@@ -1,8 +1,9 @@
 # Build settings and helper functions shared by every folder.
 #
 #   cv_library(NAME SOURCES ... [PUBLIC libs] [PRIVATE libs])   one static library per source folder
-#   cv_test(NAME LABELS ... LIBS ...)                            tests/<folder>/NAME.cpp, one executable;
-#                                                                the label x11 also takes the display lock
+#   cv_test(NAME LABELS ... LIBS ... [TSAN])                     tests/<folder>/NAME.cpp, one executable;
+#                                                                the label x11 also takes the display lock;
+#                                                                TSAN: also run from the ThreadSanitizer tree
 #   cv_fuzz(NAME LIBS ... [SEEDS dir])                           tests/<folder>/NAME.cpp, a libFuzzer target
 #   cv_bench(NAME LIBS ...)                                      bench/NAME.cpp, a Google Benchmark program
 
@@ -19,6 +20,13 @@ if(TEMBROLA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
                       -fno-omit-frame-pointer -O1)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
+endif()
+
+if(TEMBROLA_TSAN)
+  # The thread tests' own tree: everything they link is built under ThreadSanitizer too.
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  add_custom_target(tsan_all)
 endif()
 
 if(TEMBROLA_FUZZ_BUILD)
@@ -51,7 +59,25 @@ function(cv_test name)
   if(NOT TEMBROLA_TESTS OR TEMBROLA_FUZZ_BUILD)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "LABELS;LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN" "" "LABELS;LIBS;SOURCES" ${ARGN})
+  if(TEMBROLA_TSAN)
+    # The ThreadSanitizer tree builds the thread tests alone; the test tree runs them (tsan.NAME).
+    if(ARG_TSAN)
+      add_executable(${name} ${name}.cpp ${ARG_SOURCES})
+      target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+      target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+      add_dependencies(tsan_all ${name})
+    endif()
+    return()
+  endif()
+  if(ARG_TSAN AND TEMBROLA_TSAN_DIR)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    add_test(NAME tsan.${name} COMMAND ${TEMBROLA_TSAN_DIR}/${rel}/${name})
+    set_tests_properties(tsan.${name} PROPERTIES LABELS "${ARG_LABELS};tsan" TIMEOUT 300)
+    if("x11" IN_LIST ARG_LABELS)
+      set_tests_properties(tsan.${name} PROPERTIES RESOURCE_LOCK x11_display)
+    endif()
+  endif()
   add_executable(${name} ${name}.cpp ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${CV_WARNINGS})
   if(TEMBROLA_SANITIZE)

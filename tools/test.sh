@@ -31,9 +31,20 @@ else
   cmake --build "$build/fuzz" --target fuzz_all -j "$jobs"
 fi
 
+# The thread tests (cv_test ... TSAN) also run under ThreadSanitizer, built in a tree of their own;
+# TEMBROLA_NO_TSAN=1 leaves them out.
+tsan_dir="$build/tsan"
+if [ -n "${TEMBROLA_NO_TSAN:-}" ]; then
+  tsan_dir=""
+else
+  cmake -S "$root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMBROLA_TSAN=ON -DTEMBROLA_TESTS=ON \
+    "${launcher[@]}" >/dev/null
+  cmake --build "$tsan_dir" --target tsan_all -j "$jobs"
+fi
+
 cmake -S "$root" -B "$build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DTEMBROLA_SANITIZE=ON -DTEMBROLA_TESTS=ON -DTEMBROLA_BENCH=ON \
-  -DTEMBROLA_FUZZ_DIR="$fuzz_dir" "${launcher[@]}" >/dev/null
+  -DTEMBROLA_FUZZ_DIR="$fuzz_dir" -DTEMBROLA_TSAN_DIR="$tsan_dir" "${launcher[@]}" >/dev/null
 targets=()
 for t in ${TEMBROLA_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
 cmake --build "$build/test" -j "$jobs" "${targets[@]}"
@@ -58,6 +69,7 @@ sed "s|@CACHE@|$scratch/fontconfig|" "$root/tools/fonts.conf.in" > "$scratch/fon
 export FONTCONFIG_FILE="$scratch/fonts.conf"
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
 # The X server for tests labelled x11: a display number of its own, stopped on exit.
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$scratch/display" 2>"$scratch/xvfb.log" &

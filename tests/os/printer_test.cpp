@@ -138,3 +138,12 @@ TEST(Printer, SubmittingPassesTheFileAsOneArgument)
     ::setenv("PATH", saved_path.c_str(), 1);
     std::filesystem::remove_all(dir);
 }
+
+TEST(Printer, WithoutAPrintSystemThePrinterListIsEmpty)
+{
+    // A scheduler socket that does not exist: CUPS answers nothing and nothing leaves the machine.
+    std::string socket = ::testing::TempDir() + "no-cups-scheduler.sock";
+    ASSERT_EQ(setenv("CUPS_SERVER", socket.c_str(), 1), 0);
+    EXPECT_TRUE(os::printers_get().empty());
+    unsetenv("CUPS_SERVER");
+}

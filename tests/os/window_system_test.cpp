@@ -672,3 +672,110 @@ TEST_F(WindowSystemTest, KeystrokesGoOnlyToTheNamedWindow)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WindowSystemTest, TheCaretBlinksOnATimerWhileItIsShown)
+{
+    WindowHandle w = create();
+    pump();
+    VirtualClock* clock = window_system_virtual_clock_get();
+    ASSERT_NE(clock, nullptr);
+    ASSERT_TRUE(caret_create(w, 2, 16));
+    EXPECT_FALSE(caret_is_lit()); // created hidden
+    ASSERT_TRUE(caret_blink_time_set(300));
+    ASSERT_TRUE(caret_show(w));
+    EXPECT_TRUE(caret_is_lit());
+    Message m;
+    struct Step {
+        std::uint64_t advance_ms;
+        bool lit;
+    };
+    for (Step step : { Step { 299, true }, Step { 1, false }, Step { 300, true }, Step { 300, false } }) {
+        SCOPED_TRACE(step.advance_ms);
+        clock->advance(step.advance_ms);
+        EXPECT_FALSE(message_peek(m, {}, 0, 0, PM_REMOVE)); // the blink makes no message
+        EXPECT_EQ(caret_is_lit(), step.lit);
+    }
+    // Moving the caret starts the blink over, lit; hiding it stops the timer.
+    ASSERT_TRUE(caret_position_set({ 5, 5 }));
+    EXPECT_TRUE(caret_is_lit());
+    ASSERT_TRUE(caret_hide(w));
+    clock->advance(1000);
+    EXPECT_FALSE(message_peek(m, {}, 0, 0, PM_REMOVE));
+    ASSERT_TRUE(caret_show(w));
+    EXPECT_TRUE(caret_is_lit());
+    // A waiting loop sleeps until the blink is due: the virtual clock moves exactly there.
+    std::uint64_t before = clock->now_ms();
+    message_wait();
+    EXPECT_EQ(clock->now_ms(), before + 300);
+    EXPECT_TRUE(caret_blink_time_set(0xFFFFFFFF)); // never blinks: stays lit
+    clock->advance(5000);
+    EXPECT_FALSE(message_peek(m, {}, 0, 0, PM_REMOVE));
+    EXPECT_TRUE(caret_is_lit());
+    EXPECT_EQ(caret_blink_time_get(), 0xFFFFFFFFu);
+}
+
+TEST_F(WindowSystemTest, TheLastActivePopupIsTheOwnedWindowActiveLast)
+{
+    WindowHandle owner = create({ 0, 0, 300, 300 });
+    WindowCreate popup_create;
+    popup_create.class_name = u"Test Window";
+    popup_create.style = WS_POPUP | WS_VISIBLE;
+    popup_create.size = { 100, 100 };
+    popup_create.parent = owner; // a top-level window's owner
+    WindowHandle popup = window_create(popup_create);
+    popup_create.parent = popup;
+    WindowHandle second = window_create(popup_create); // owned by the popup, so by the owner too
+    WindowHandle stranger = create({ 400, 0, 500, 100 });
+    pump();
+
+    window_active_set(owner);
+    EXPECT_EQ(window_last_active_popup_get(owner), owner);
+    window_active_set(second);
+    EXPECT_EQ(window_last_active_popup_get(owner), second);
+    EXPECT_EQ(window_last_active_popup_get(popup), second);
+    window_active_set(stranger);
+    EXPECT_EQ(window_last_active_popup_get(owner), second); // activating others changes nothing here
+    window_show(second, SW_HIDE);
+    EXPECT_EQ(window_last_active_popup_get(owner), owner); // a hidden popup is no answer
+    window_active_set(popup);
+    EXPECT_EQ(window_last_active_popup_get(owner), popup);
+    window_destroy(popup);
+    EXPECT_EQ(window_last_active_popup_get(owner), owner);
+    EXPECT_TRUE(is_null(window_last_active_popup_get(WindowHandle(12345))));
+}
+
+TEST_F(WindowSystemTest, MediaAndBrowserKeysBecomeApplicationCommandsThatChildrenPassUp)
+{
+    WindowHandle top = create();
+    WindowHandle child = create({ 10, 10, 50, 50 }, WS_CHILD | WS_VISIBLE, top);
+    pump();
+    window_focus_set(child);
+    pump();
+    struct Row {
+        std::uint32_t virtual_key;
+        std::uint32_t command;
+    };
+    for (Row row : { Row { VK_MEDIA_PLAY_PAUSE, APPCOMMAND_MEDIA_PLAY_PAUSE }, Row { VK_MEDIA_NEXT_TRACK, APPCOMMAND_MEDIA_NEXTTRACK },
+                     Row { VK_BROWSER_BACK, APPCOMMAND_BROWSER_BACKWARD }, Row { VK_BROWSER_FORWARD, APPCOMMAND_BROWSER_FORWARD },
+                     Row { VK_VOLUME_UP, APPCOMMAND_VOLUME_UP }, Row { VK_LAUNCH_MEDIA_SELECT, APPCOMMAND_LAUNCH_MEDIA_SELECT } }) {
+        SCOPED_TRACE(row.virtual_key);
+        g_log.clear();
+        ASSERT_TRUE(input_key_send(row.virtual_key, false));
+        ASSERT_TRUE(input_key_send(row.virtual_key, true));
+        pump();
+        std::vector<Logged> commands;
+        for (Logged const& l : g_log) {
+            if (l.message == WM_APPCOMMAND)
+                commands.push_back(l);
+        }
+        ASSERT_EQ(commands.size(), 2u); // the focus window, then its parent
+        EXPECT_EQ(commands[0].window, child);
+        EXPECT_EQ(commands[1].window, top);
+        EXPECT_EQ(std::uint32_t(commands[0].lparam >> 16) & 0xFFF, row.command);
+        EXPECT_EQ(commands[0].wparam, WParam(handle_value(child)));
+    }
+}
+
+} // namespace

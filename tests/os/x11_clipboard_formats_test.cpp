@@ -198,4 +198,26 @@ TEST(X11ClipboardFormats, FileListsAndPngImagesOfOtherProgramsArrive)
     window_system_stop();
 }
 
+TEST(X11ClipboardFormats, AnotherProgramsFormatsAreListedAndKeptWhenWeAddOne)
+{
+    std::map<std::string, std::string> offer { { "UTF8_STRING", "Gr\xc3\xbc\xc3\x9f" "e" },
+                                                { "text/uri-list", "file:///tmp/one.mp3\r\n" },
+                                                { "Tembrola Song List", "songs" } };
+    // Listing asks for TARGETS; adding asks again and reads each of the three formats.
+    Peer owner([&](int fd) { clipboard_owner(fd, offer, 5); });
+    ASSERT_TRUE(owner.said("ready", 5000));
+    ASSERT_TRUE(window_system_start(BackendKind::X11));
+    std::uint32_t own = clipboard_format_register("Tembrola Song List");
+    ASSERT_NE(own, 0u);
+    // The owner lists its targets in the order of its map: the registered name, UTF8_STRING, the list.
+    EXPECT_EQ(clipboard_formats_get(), (std::vector<std::uint32_t> { own, CF_UNICODETEXT, CF_HDROP, CF_TEXT }));
+    std::string dib = dib_2x2();
+    ASSERT_TRUE(clipboard_item_add({ CF_DIB, dib }));
+    EXPECT_EQ(clipboard_formats_get(), (std::vector<std::uint32_t> { own, CF_UNICODETEXT, CF_HDROP, CF_DIB, CF_TEXT }));
+    EXPECT_EQ(clipboard_text_get(), u"Gr\u00fc\u00dfe");
+    EXPECT_EQ(clipboard_get(own), "songs");
+    EXPECT_EQ(clipboard_get(CF_DIB), dib);
+    window_system_stop();
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // Drops from another program under the X server the test command starts: a second process speaks XDND
 // as a drag source to our window, which receives the file list, the text and the pointer position.
 
+#include "framework/os/utf16_bytes.h"
 #include "framework/os/window/drop.h"
 #include "framework/os/window/window_system.h"
 
@@ -43,14 +44,8 @@ public:
         point = screen;
         if (std::optional<std::string> block = data.get(CF_HDROP))
             files = drop_files_to_file_list(*block).value_or(std::vector<std::u16string> {});
-        if (std::optional<std::string> bytes = data.get(CF_UNICODETEXT)) {
-            for (std::size_t i = 0; i + 1 < bytes->size(); i += 2) {
-                char16_t unit = char16_t(static_cast<unsigned char>((*bytes)[i]) | static_cast<unsigned char>((*bytes)[i + 1]) << 8);
-                if (unit == 0)
-                    break;
-                text += unit;
-            }
-        }
+        if (std::optional<std::string> bytes = data.get(CF_UNICODETEXT))
+            text = utf16_from_le_bytes(*bytes);
         effect = DROPEFFECT_COPY;
     }
 

@@ -2,6 +2,9 @@
 
 // Helpers of the tests that run a second process against our windows on the X server: the peer process
 // and its report lines, and a message loop that runs until a condition holds.
+//
+// Include it after the test framework's headers: it brings Xlib, whose macros (None, Bool, Status)
+// clash with the test framework's names.
 
 #include <chrono>
 #include <functional>
@@ -15,7 +18,17 @@
 
 #include "framework/os/window/window_system.h"
 
+#include <X11/Xlib.h>
+
 namespace x11_test {
+
+// Windows of other clients vanish at any moment: the server destroys those of a process that ended
+// when it comes to its closed connection, which may be while a peer is walking the window tree. An
+// error about such a window is expected and skipped; Xlib's default handler would end the peer.
+inline int vanished_windows_tolerated(Display*, XErrorEvent*)
+{
+    return 0;
+}
 
 inline os::LResult plain_procedure(os::WindowHandle window, std::uint32_t message, os::WParam wparam,
                                    os::LParam lparam)
@@ -42,6 +55,7 @@ public:
         m_pid = fork();
         if (m_pid == 0) {
             close(fds[0]);
+            XSetErrorHandler(vanished_windows_tolerated);
             body(fds[1]);
             _exit(0);
         }
@@ -102,6 +116,33 @@ private:
     int m_fd = -1;
     std::string m_buffer;
 };
+
+// True when the top-level window the server shows at a screen point belongs to this process (by its
+// _NET_WM_PID): one of our windows is mapped there and takes the pointer.
+inline bool own_window_shown_at(os::Point at)
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    ::Window root = DefaultRootWindow(d), child = 0;
+    int x = 0, y = 0;
+    bool ours = false;
+    if (XTranslateCoordinates(d, root, root, at.x, at.y, &x, &y, &child) && child) {
+        Atom type = 0;
+        unsigned long items = 0, after = 0;
+        int format = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, child, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False, AnyPropertyType, &type, &format,
+                               &items, &after, &data)
+                == Success
+            && data && items == 1)
+            ours = *reinterpret_cast<long*>(data) == long(getpid());
+        if (data)
+            XFree(data);
+    }
+    XCloseDisplay(d);
+    return ours;
+}
 
 // Runs the message loop until `done` holds or the time is up; a short timer keeps the loop turning.
 inline bool pump_until(os::WindowHandle ticker, std::function<bool()> const& done, int timeout_ms = 8000)

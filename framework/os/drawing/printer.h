@@ -9,6 +9,7 @@
 #include "framework/os/drawing/gdi.h"
 
 #include <string>
+#include <vector>
 
 namespace os {
 
@@ -33,5 +34,17 @@ int print_doc_abort(DeviceContextHandle dc); // the partly written file is remov
 // named printer or, for an empty name, the default one. False when lp cannot be started or reports
 // failure; `error` (may be null) then gets a short reason.
 bool print_file_submit(std::string const& pdf_path, std::string const& printer_name, std::string* error = nullptr);
+
+// A printer the print system knows.
+struct PrinterInfo {
+    std::string name; // the queue name, as print_file_submit takes it (UTF-8)
+    std::string description;
+    std::string location;
+    bool is_default = false;
+};
+
+// The printers of the print system (CUPS: its queues and the user's default); empty when no print
+// system answers. Asks only the scheduler that CUPS is set up to use (CUPS_SERVER, client.conf).
+std::vector<PrinterInfo> printers_get();
 
 } // namespace os

@@ -1,4 +1,4 @@
-#include "framework/os/drawing/region.h"
+#include "framework/os/drawing/region_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,8 +28,8 @@ public:
     {
         Region r;
         if (!m_boxes.empty()) {
-            pixman_region32_fini(r.native());
-            pixman_region32_init_rects(r.native(), m_boxes.data(), int(m_boxes.size()));
+            pixman_region32_fini(RegionAccess::native(r));
+            pixman_region32_init_rects(RegionAccess::native(r), m_boxes.data(), int(m_boxes.size()));
         }
         return r;
     }
@@ -47,43 +47,43 @@ void centre_span(double a, double b, int& first, int& end)
 
 } // namespace
 
-Region::Region() { pixman_region32_init(&m_region); }
+Region::Region() { pixman_region32_init(RegionAccess::native(*this)); }
 
 Region::Region(Rect const& rect)
 {
     if (rect.is_empty())
-        pixman_region32_init(&m_region);
+        pixman_region32_init(RegionAccess::native(*this));
     else
-        pixman_region32_init_rect(&m_region, rect.left, rect.top, unsigned(rect.width()), unsigned(rect.height()));
+        pixman_region32_init_rect(RegionAccess::native(*this), rect.left, rect.top, unsigned(rect.width()), unsigned(rect.height()));
 }
 
 Region::Region(Region const& other)
 {
-    pixman_region32_init(&m_region);
-    pixman_region32_copy(&m_region, const_cast<pixman_region32_t*>(&other.m_region));
+    pixman_region32_init(RegionAccess::native(*this));
+    pixman_region32_copy(RegionAccess::native(*this), const_cast<pixman_region32_t*>(RegionAccess::native(other)));
 }
 
 Region::Region(Region&& other) noexcept
 {
-    pixman_region32_init(&m_region);
-    std::swap(m_region, other.m_region);
+    pixman_region32_init(RegionAccess::native(*this));
+    std::swap(m_storage, other.m_storage);
 }
 
 Region& Region::operator=(Region const& other)
 {
     if (this != &other)
-        pixman_region32_copy(&m_region, const_cast<pixman_region32_t*>(&other.m_region));
+        pixman_region32_copy(RegionAccess::native(*this), const_cast<pixman_region32_t*>(RegionAccess::native(other)));
     return *this;
 }
 
 Region& Region::operator=(Region&& other) noexcept
 {
     if (this != &other)
-        std::swap(m_region, other.m_region);
+        std::swap(m_storage, other.m_storage);
     return *this;
 }
 
-Region::~Region() { pixman_region32_fini(&m_region); }
+Region::~Region() { pixman_region32_fini(RegionAccess::native(*this)); }
 
 Region Region::from_rects(Rect const* rects, std::size_t count)
 {
@@ -94,8 +94,8 @@ Region Region::from_rects(Rect const* rects, std::size_t count)
             boxes.push_back(box_of(rects[i]));
     Region r;
     if (!boxes.empty()) {
-        pixman_region32_fini(&r.m_region);
-        pixman_region32_init_rects(&r.m_region, boxes.data(), int(boxes.size()));
+        pixman_region32_fini(RegionAccess::native(r));
+        pixman_region32_init_rects(RegionAccess::native(r), boxes.data(), int(boxes.size()));
     }
     return r;
 }
@@ -207,21 +207,21 @@ Region Region::polygons(Point const* points, int const* counts, std::size_t poly
     return spans.region_get();
 }
 
-bool Region::is_empty() const { return !pixman_region32_not_empty(const_cast<pixman_region32_t*>(&m_region)); }
+bool Region::is_empty() const { return !pixman_region32_not_empty(const_cast<pixman_region32_t*>(RegionAccess::native(*this))); }
 
-int Region::complexity() const { return complexity_of(&m_region); }
+int Region::complexity() const { return complexity_of(RegionAccess::native(*this)); }
 
 Rect Region::bounds_get() const
 {
     if (is_empty())
         return {};
-    pixman_box32_t const* e = pixman_region32_extents(const_cast<pixman_region32_t*>(&m_region));
+    pixman_box32_t const* e = pixman_region32_extents(const_cast<pixman_region32_t*>(RegionAccess::native(*this)));
     return {e->x1, e->y1, e->x2, e->y2};
 }
 
 bool Region::contains(Point p) const
 {
-    return pixman_region32_contains_point(const_cast<pixman_region32_t*>(&m_region), p.x, p.y, nullptr);
+    return pixman_region32_contains_point(const_cast<pixman_region32_t*>(RegionAccess::native(*this)), p.x, p.y, nullptr);
 }
 
 bool Region::intersects(Rect const& rect) const
@@ -229,13 +229,13 @@ bool Region::intersects(Rect const& rect) const
     if (rect.is_empty())
         return false;
     pixman_box32_t box = box_of(rect);
-    return pixman_region32_contains_rectangle(const_cast<pixman_region32_t*>(&m_region), &box) != PIXMAN_REGION_OUT;
+    return pixman_region32_contains_rectangle(const_cast<pixman_region32_t*>(RegionAccess::native(*this)), &box) != PIXMAN_REGION_OUT;
 }
 
 std::vector<Rect> Region::rects_get() const
 {
     int n = 0;
-    pixman_box32_t const* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(&m_region), &n);
+    pixman_box32_t const* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(RegionAccess::native(*this)), &n);
     std::vector<Rect> out;
     out.reserve(std::size_t(n));
     for (int i = 0; i < n; ++i)
@@ -245,7 +245,7 @@ std::vector<Rect> Region::rects_get() const
 
 bool operator==(Region const& a, Region const& b)
 {
-    return pixman_region32_equal(const_cast<pixman_region32_t*>(&a.m_region), const_cast<pixman_region32_t*>(&b.m_region));
+    return pixman_region32_equal(const_cast<pixman_region32_t*>(RegionAccess::native(a)), const_cast<pixman_region32_t*>(RegionAccess::native(b)));
 }
 
 int Region::rect_set(Rect const& rect)
@@ -256,33 +256,33 @@ int Region::rect_set(Rect const& rect)
 
 int Region::clear()
 {
-    pixman_region32_clear(&m_region);
+    pixman_region32_clear(RegionAccess::native(*this));
     return NULLREGION;
 }
 
 int Region::combine(Region const& a, Region const& b, int mode)
 {
-    auto* pa = const_cast<pixman_region32_t*>(&a.m_region);
-    auto* pb = const_cast<pixman_region32_t*>(&b.m_region);
+    auto* pa = const_cast<pixman_region32_t*>(RegionAccess::native(a));
+    auto* pb = const_cast<pixman_region32_t*>(RegionAccess::native(b));
     switch (mode) {
     case RGN_AND:
-        pixman_region32_intersect(&m_region, pa, pb);
+        pixman_region32_intersect(RegionAccess::native(*this), pa, pb);
         break;
     case RGN_OR:
-        pixman_region32_union(&m_region, pa, pb);
+        pixman_region32_union(RegionAccess::native(*this), pa, pb);
         break;
     case RGN_XOR: {
         Region ab, ba;
-        pixman_region32_subtract(&ab.m_region, pa, pb);
-        pixman_region32_subtract(&ba.m_region, pb, pa);
-        pixman_region32_union(&m_region, &ab.m_region, &ba.m_region);
+        pixman_region32_subtract(RegionAccess::native(ab), pa, pb);
+        pixman_region32_subtract(RegionAccess::native(ba), pb, pa);
+        pixman_region32_union(RegionAccess::native(*this), RegionAccess::native(ab), RegionAccess::native(ba));
         break;
     }
     case RGN_DIFF:
-        pixman_region32_subtract(&m_region, pa, pb);
+        pixman_region32_subtract(RegionAccess::native(*this), pa, pb);
         break;
     case RGN_COPY:
-        pixman_region32_copy(&m_region, pa);
+        pixman_region32_copy(RegionAccess::native(*this), pa);
         break;
     default:
         return REGION_ERROR;
@@ -307,7 +307,7 @@ int Region::subtract(Rect const& rect)
 
 int Region::offset(int dx, int dy)
 {
-    pixman_region32_translate(&m_region, dx, dy);
+    pixman_region32_translate(RegionAccess::native(*this), dx, dy);
     return complexity();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Regions: sets of pixels made of rectangles, ellipses, rounded rectangles and polygons, with the
-// algebra of the drawing interface (and, or, xor, difference, copy). Backed by pixman.
+// algebra of the drawing interface (and, or, xor, difference, copy). Backed by pixman, which stays
+// inside the platform layer (region_internal.h reaches it).
 //
 // Coordinates are device pixels. Every shape constructor takes its bounding rectangle in the
 // exclusive form of the drawing interface; ellipses and rounded rectangles keep that interface's
@@ -8,8 +9,6 @@
 // so that {0, 0, 11, 11} gives an ellipse ten pixels across.
 
 #include "framework/os/types.h"
-
-#include <pixman.h>
 
 #include <cstddef>
 #include <vector>
@@ -70,11 +69,11 @@ public:
     int subtract(Rect const& rect);
     int offset(int dx, int dy);
 
-    pixman_region32_t* native() { return &m_region; }
-    pixman_region32_t const* native() const { return &m_region; }
-
 private:
-    pixman_region32_t m_region;
+    friend struct RegionAccess;
+    // The pixman region, kept in place: a region is a value that the window system copies freely, so
+    // it costs no allocation of its own (region.cpp checks that the size fits).
+    alignas(8) unsigned char m_storage[24] {};
 };
 
 } // namespace os

@@ -106,6 +106,16 @@ public:
         return std::any_of(m_clipboard.begin(), m_clipboard.end(), [&](ClipboardItem const& i) { return i.format == format; });
     }
 
+    std::vector<std::uint32_t> clipboard_formats() override
+    {
+        std::vector<std::uint32_t> formats;
+        for (ClipboardItem const& item : m_clipboard) {
+            if (std::find(formats.begin(), formats.end(), item.format) == formats.end())
+                formats.push_back(item.format);
+        }
+        return formats;
+    }
+
     bool tray_icon_add(TrayIcon&) override { return m_notification_area; }
 
 private:

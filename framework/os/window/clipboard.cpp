@@ -1,5 +1,6 @@
 #include "framework/os/window/clipboard.h"
 
+#include "framework/os/utf16_bytes.h"
 #include "framework/os/window/message_registry.h"
 #include "framework/os/window/window_system_internal.h"
 
@@ -51,32 +52,6 @@ std::string utf16_to_cp1252(std::u16string_view text)
     return out;
 }
 
-// UTF-16 code units from clipboard bytes, up to the first zero unit.
-std::u16string utf16_from_bytes(std::string const& bytes)
-{
-    std::u16string text;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        char16_t unit = char16_t(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
-        if (unit == 0)
-            break;
-        text += unit;
-    }
-    return text;
-}
-
-std::string utf16_to_bytes(std::u16string_view text)
-{
-    std::string bytes;
-    bytes.reserve(text.size() * 2 + 2);
-    for (char16_t unit : text) {
-        bytes += char(unit & 0xFF);
-        bytes += char(unit >> 8);
-    }
-    bytes += '\0';
-    bytes += '\0';
-    return bytes;
-}
-
 } // namespace
 
 namespace detail {
@@ -91,13 +66,8 @@ std::string utf16_to_ansi(std::u16string_view text)
     return utf16_to_cp1252(text);
 }
 
-} // namespace detail
-
-bool clipboard_set(std::vector<ClipboardItem> const& items)
+std::vector<ClipboardItem> clipboard_items_complete(std::vector<ClipboardItem> const& items)
 {
-    State* s = state_get();
-    if (!s)
-        return false;
     std::vector<ClipboardItem> full = items;
     auto find = [&](std::uint32_t format) {
         return std::find_if(full.begin(), full.end(), [&](ClipboardItem const& i) { return i.format == format; });
@@ -105,14 +75,24 @@ bool clipboard_set(std::vector<ClipboardItem> const& items)
     auto unicode = find(CF_UNICODETEXT);
     auto narrow = find(CF_TEXT);
     if (unicode != full.end() && narrow == full.end()) {
-        std::string text = utf16_to_cp1252(utf16_from_bytes(unicode->data));
+        std::string text = utf16_to_cp1252(utf16_from_le_bytes(unicode->data));
         text += '\0';
         full.push_back({ CF_TEXT, text });
     } else if (narrow != full.end() && unicode == full.end()) {
         std::string bytes = narrow->data.substr(0, narrow->data.find('\0'));
-        full.push_back({ CF_UNICODETEXT, utf16_to_bytes(cp1252_to_utf16(bytes)) });
+        full.push_back({ CF_UNICODETEXT, utf16_to_le_bytes(cp1252_to_utf16(bytes)) });
     }
-    if (!s->backend->clipboard_set(full))
+    return full;
+}
+
+} // namespace detail
+
+bool clipboard_set(std::vector<ClipboardItem> const& items)
+{
+    State* s = state_get();
+    if (!s)
+        return false;
+    if (!s->backend->clipboard_set(clipboard_items_complete(items)))
         return false;
     clipboard_changed_notify();
     return true;
@@ -121,6 +101,41 @@ bool clipboard_set(std::vector<ClipboardItem> const& items)
 bool clipboard_clear()
 {
     return clipboard_set({});
+}
+
+std::vector<std::uint32_t> clipboard_formats_get()
+{
+    State* s = state_get();
+    if (!s)
+        return {};
+    std::vector<std::uint32_t> formats = s->backend->clipboard_formats();
+    auto has = [&](std::uint32_t format) { return std::find(formats.begin(), formats.end(), format) != formats.end(); };
+    if (has(CF_UNICODETEXT) && !has(CF_TEXT))
+        formats.push_back(CF_TEXT);
+    else if (has(CF_TEXT) && !has(CF_UNICODETEXT))
+        formats.push_back(CF_UNICODETEXT);
+    return formats;
+}
+
+bool clipboard_item_add(ClipboardItem const& item)
+{
+    State* s = state_get();
+    if (!s)
+        return false;
+    // The text format made from the other is made again from the new text.
+    auto replaced = [&](std::uint32_t format) {
+        return format == item.format || (item.format == CF_UNICODETEXT && format == CF_TEXT)
+            || (item.format == CF_TEXT && format == CF_UNICODETEXT);
+    };
+    std::vector<ClipboardItem> items;
+    for (std::uint32_t format : s->backend->clipboard_formats()) {
+        if (replaced(format))
+            continue;
+        if (std::optional<std::string> data = s->backend->clipboard_get(format))
+            items.push_back({ format, std::move(*data) });
+    }
+    items.push_back(item);
+    return clipboard_set(items);
 }
 
 std::optional<std::string> clipboard_get(std::uint32_t format)
@@ -132,7 +147,7 @@ std::optional<std::string> clipboard_get(std::uint32_t format)
     if (!data && format == CF_TEXT) {
         // Other programs offer text only as Unicode: the narrow form is made from it.
         if (std::optional<std::string> unicode = s->backend->clipboard_get(CF_UNICODETEXT)) {
-            data = utf16_to_cp1252(utf16_from_bytes(*unicode));
+            data = utf16_to_cp1252(utf16_from_le_bytes(*unicode));
             *data += '\0';
         }
     }
@@ -156,7 +171,7 @@ std::uint32_t clipboard_format_register(std::string_view name)
 
 bool clipboard_text_set(std::u16string_view text)
 {
-    return clipboard_set({ { CF_UNICODETEXT, utf16_to_bytes(text) } });
+    return clipboard_set({ { CF_UNICODETEXT, utf16_to_le_bytes(text) } });
 }
 
 std::optional<std::u16string> clipboard_text_get()
@@ -164,7 +179,7 @@ std::optional<std::u16string> clipboard_text_get()
     std::optional<std::string> bytes = clipboard_get(CF_UNICODETEXT);
     if (!bytes)
         return std::nullopt;
-    return utf16_from_bytes(*bytes);
+    return utf16_from_le_bytes(*bytes);
 }
 
 bool clipboard_listener_add(WindowHandle window)

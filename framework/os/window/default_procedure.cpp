@@ -241,6 +241,20 @@ LResult default_window_procedure(WindowHandle window, std::uint32_t message, WPa
         if (WindowHandle parent = r->parent; !is_null(parent))
             return message_send(parent, message, wparam, lparam);
         return 0;
+    case WM_KEYDOWN:
+        // The media and browser keys are application commands.
+        if (wparam >= VK_BROWSER_BACK && wparam <= VK_LAUNCH_APP2) {
+            std::uint32_t command = std::uint32_t(wparam) - VK_BROWSER_BACK + APPCOMMAND_BROWSER_BACKWARD;
+            std::uint32_t keys = (key_state_get(VK_SHIFT) & 0x8000 ? MK_SHIFT : 0) | (key_state_get(VK_CONTROL) & 0x8000 ? MK_CONTROL : 0);
+            message_send(window, WM_APPCOMMAND, WParam(handle_value(window)),
+                         LParam(std::int32_t(((command | FAPPCOMMAND_KEY) << 16) | keys)));
+        }
+        return 0;
+    case WM_APPCOMMAND:
+        // Children pass commands they leave on to their parent.
+        if (WindowHandle parent = r->parent; !is_null(parent))
+            return message_send(parent, message, wparam, lparam);
+        return 0;
     case WM_SYSKEYDOWN:
         if (wparam == VK_F4 && (lparam & KF_ALTDOWN_BIT))
             message_send(window_top_level_get(window), WM_SYSCOMMAND, SC_CLOSE, 0);

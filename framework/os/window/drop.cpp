@@ -2,6 +2,7 @@
 
 #include "framework/os/window/drop.h"
 
+#include "framework/os/utf16_bytes.h"
 #include "framework/os/window/window_system_internal.h"
 
 #include <algorithm>
@@ -339,13 +340,8 @@ std::string file_list_to_drop_files(std::vector<std::u16string> const& paths)
     write32(block, 0);
     write32(block, 0); // non-client flag
     write32(block, 1); // wide names
-    for (std::u16string const& path : paths) {
-        for (char16_t unit : path) {
-            block += char(unit & 0xFF);
-            block += char(unit >> 8);
-        }
-        block.append(2, '\0');
-    }
+    for (std::u16string const& path : paths)
+        block += utf16_to_le_bytes(path);
     block.append(2, '\0');
     return block;
 }

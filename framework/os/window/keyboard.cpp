@@ -75,6 +75,21 @@ constexpr SymbolKey SYMBOL_KEYS[] = {
     { XF86XK_AudioLowerVolume, VK_VOLUME_DOWN, true },
     { XF86XK_AudioRaiseVolume, VK_VOLUME_UP, true },
     { XF86XK_AudioMute, VK_VOLUME_MUTE, true },
+    { XF86XK_Reload, VK_BROWSER_REFRESH, true },
+    { XF86XK_Refresh, VK_BROWSER_REFRESH, true },
+    { XF86XK_Stop, VK_BROWSER_STOP, true },
+    { XF86XK_Search, VK_BROWSER_SEARCH, true },
+    { XF86XK_Favorites, VK_BROWSER_FAVORITES, true },
+    { XF86XK_HomePage, VK_BROWSER_HOME, true },
+    { XF86XK_AudioNext, VK_MEDIA_NEXT_TRACK, true },
+    { XF86XK_AudioPrev, VK_MEDIA_PREV_TRACK, true },
+    { XF86XK_AudioStop, VK_MEDIA_STOP, true },
+    { XF86XK_AudioPlay, VK_MEDIA_PLAY_PAUSE, true },
+    { XF86XK_AudioPause, VK_MEDIA_PLAY_PAUSE, true },
+    { XF86XK_Mail, VK_LAUNCH_MAIL, true },
+    { XF86XK_AudioMedia, VK_LAUNCH_MEDIA_SELECT, true },
+    { XF86XK_MyComputer, VK_LAUNCH_APP1, true },
+    { XF86XK_Calculator, VK_LAUNCH_APP2, true },
 };
 
 // Keypad keys: the symbol with NumLock on, the virtual key then, and the navigation key otherwise.
@@ -169,6 +184,16 @@ constexpr std::array<std::uint16_t, 256> make_scan_codes()
     codes[VK_LWIN] = 0x5B | EXTENDED;
     codes[VK_RWIN] = 0x5C | EXTENDED;
     codes[VK_APPS] = 0x5D | EXTENDED;
+    // The media and browser keys, all extended.
+    struct { std::uint32_t virtual_key; std::uint16_t code; } const media[] = {
+        { VK_BROWSER_BACK, 0x6A }, { VK_BROWSER_FORWARD, 0x69 }, { VK_BROWSER_REFRESH, 0x67 }, { VK_BROWSER_STOP, 0x68 },
+        { VK_BROWSER_SEARCH, 0x65 }, { VK_BROWSER_FAVORITES, 0x66 }, { VK_BROWSER_HOME, 0x32 }, { VK_VOLUME_MUTE, 0x20 },
+        { VK_VOLUME_DOWN, 0x2E }, { VK_VOLUME_UP, 0x30 }, { VK_MEDIA_NEXT_TRACK, 0x19 }, { VK_MEDIA_PREV_TRACK, 0x10 },
+        { VK_MEDIA_STOP, 0x24 }, { VK_MEDIA_PLAY_PAUSE, 0x22 }, { VK_LAUNCH_MAIL, 0x6C }, { VK_LAUNCH_MEDIA_SELECT, 0x6D },
+        { VK_LAUNCH_APP1, 0x6B }, { VK_LAUNCH_APP2, 0x21 },
+    };
+    for (auto const& key : media)
+        codes[key.virtual_key] = std::uint16_t(key.code | EXTENDED);
     return codes;
 }
 

@@ -34,4 +34,14 @@ std::uint32_t virtual_key_scan_code(std::uint32_t virtual_key, bool& extended);
 // keypad digits need NumLock. 0 when the key produces no character.
 char32_t virtual_key_character_us(std::uint32_t virtual_key, KeyModifiers const& state);
 
+// The same for the keyboard layout in use (the X keymap and its active group under X11, the US layout
+// headless), as ToUnicode answers it: AltGr is Ctrl with Alt. 0 for a dead key, a key without a
+// character, or when the window system is not running.
+char32_t virtual_key_character(std::uint32_t virtual_key, KeyModifiers const& state);
+
+// The key that types a character on the layout in use, as VkKeyScan answers it: the virtual key in the
+// low byte and the modifiers in the high byte (1 Shift, 2 Ctrl, 4 Alt; AltGr is 6); -1 when no key of
+// the layout types it.
+std::int16_t character_virtual_key(char32_t character);
+
 } // namespace os

@@ -26,6 +26,9 @@ constexpr std::uint32_t TIMER_ELAPSE_MIN_MS = 10;
 constexpr std::uint32_t DOUBLE_CLICK_TIME_MS = 500;
 constexpr std::int32_t DOUBLE_CLICK_DISTANCE = 2; // half the width of the double-click rectangle
 constexpr std::size_t POSTED_MESSAGES_MAX = 100000000;
+// A thread message is refused once this many posted messages wait, as the system the message model
+// comes from refuses them.
+constexpr std::size_t THREAD_MESSAGES_MAX = 10000;
 
 LParam make_lparam(std::int32_t low, std::int32_t high)
 {
@@ -60,24 +63,31 @@ std::uint32_t mouse_key_flags(State& s)
     return flags;
 }
 
-void process_sent_messages(State& s)
+// Handles the sends waiting from other threads; false when a procedure stopped the system meanwhile.
+bool process_sent_messages(State& s)
 {
     for (;;) {
         SentMessage* sent = nullptr;
         {
             std::lock_guard guard(s.queue_lock);
             if (s.sent.empty())
-                return;
+                return true;
             sent = s.sent.front();
             s.sent.pop_front();
+            s.sent_handling = sent;
         }
         LResult result = 0;
         if (WindowRecord* r = record_get(sent->window))
             result = r->procedure(sent->window, sent->message, sent->wparam, sent->lparam);
+        if (state_get() != &s)
+            return false; // the procedure stopped the system, which released the sender
         {
             std::lock_guard guard(s.queue_lock);
-            sent->result = result;
-            sent->done = true;
+            s.sent_handling = nullptr;
+            if (!sent->done) {
+                sent->result = result;
+                sent->done = true;
+            }
         }
         s.sent_done.notify_all();
     }
@@ -317,12 +327,14 @@ struct TimerChoice {
     Timer* timer = nullptr;
 };
 
-void timers_collect(WindowRecord* r, WindowHandle filter, std::uint64_t& earliest, TimerChoice& choice)
+void timers_collect(WindowRecord* r, WindowHandle filter, std::uint64_t& earliest, TimerChoice& choice, bool with_blink)
 {
     if (!r)
         return;
     if (window_matches(r->handle, filter)) {
         for (Timer& t : r->timers) {
+            if (t.caret_blink && !with_blink)
+                continue;
             if (t.due_ms < earliest) {
                 earliest = t.due_ms;
                 choice = { r, &t };
@@ -330,15 +342,16 @@ void timers_collect(WindowRecord* r, WindowHandle filter, std::uint64_t& earlies
         }
     }
     for (WindowHandle child : r->children)
-        timers_collect(record_get(child), filter, earliest, choice);
+        timers_collect(record_get(child), filter, earliest, choice, with_blink);
 }
 
-TimerChoice timer_earliest(State& s, WindowHandle filter)
+// The timer due first; the caret's blink counts only for the wait, as it makes no message.
+TimerChoice timer_earliest(State& s, WindowHandle filter, bool with_blink = false)
 {
     std::uint64_t earliest = UINT64_MAX;
     TimerChoice choice;
     for (WindowHandle top : s.top_levels)
-        timers_collect(record_get(top), filter, earliest, choice);
+        timers_collect(record_get(top), filter, earliest, choice, with_blink);
     return choice;
 }
 
@@ -351,7 +364,8 @@ bool retrieve(State& s, Message& out, WindowHandle filter, std::uint32_t first, 
     if (kinds == 0)
         kinds = QS_INPUT | QS_POSTMESSAGE | QS_PAINT | QS_TIMER | QS_SENDMESSAGE | QS_HOTKEY;
 
-    process_sent_messages(s);
+    if (!process_sent_messages(s))
+        return false;
     if (s.backend)
         s.backend->events_read();
 
@@ -438,6 +452,7 @@ bool retrieve(State& s, Message& out, WindowHandle filter, std::uint32_t first, 
         }
     }
 
+    caret_blink_step(s);
     if ((kinds & QS_TIMER) && in_range(WM_TIMER, first, last)) {
         TimerChoice choice = timer_earliest(s, filter);
         std::uint64_t now = clock_get().now_ms();
@@ -497,9 +512,24 @@ std::uint64_t arrivals_get(State& s)
     return s.arrivals;
 }
 
+// Puts a message at the end of the posted queue; false when `limit` messages wait already.
+bool message_queue_append(State& s, Message m, std::size_t limit)
+{
+    {
+        std::lock_guard guard(s.queue_lock);
+        if (s.posted.size() >= limit)
+            return false;
+        m.point = s.pointer;
+        s.posted.push_back(m);
+        ++s.arrivals;
+    }
+    wake();
+    return true;
+}
+
 std::int64_t time_to_next_timer(State& s)
 {
-    TimerChoice choice = timer_earliest(s, {});
+    TimerChoice choice = timer_earliest(s, {}, true);
     if (!choice.timer)
         return -1;
     std::uint64_t now = clock_get().now_ms();
@@ -644,6 +674,30 @@ void detail::clipboard_changed_notify()
         message_post(w, WM_CLIPBOARDUPDATE, 0, 0);
 }
 
+void detail::sent_messages_release(State& s)
+{
+    {
+        std::lock_guard guard(s.queue_lock);
+        s.stopping = true;
+        for (SentMessage* sent : s.sent) {
+            sent->result = 0;
+            sent->done = true;
+        }
+        s.sent.clear();
+        if (s.sent_handling) {
+            s.sent_handling->result = 0;
+            s.sent_handling->done = true;
+            s.sent_handling = nullptr;
+        }
+    }
+    s.sent_done.notify_all();
+}
+
+void detail::queue_wait(State& s)
+{
+    wait_for(s, time_to_next_timer(s), arrivals_get(s));
+}
+
 void detail::messages_of_window_drop(WindowHandle window)
 {
     State* s = state_get();
@@ -670,9 +724,11 @@ std::uint32_t message_register(std::string_view name)
 
 bool message_post(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam)
 {
-    State* s = state_get();
+    StateHold hold;
+    State* s = hold.get();
     if (!s)
         return false;
+    Message m { window, message, wparam, lparam, tick_count_get() };
     if (window == HWND_BROADCAST) {
         std::vector<WindowHandle> tops;
         {
@@ -682,60 +738,38 @@ bool message_post(WindowHandle window, std::uint32_t message, WParam wparam, LPa
                     tops.push_back(record->handle);
             }
         }
-        for (WindowHandle top : tops)
-            message_post(top, message, wparam, lparam);
+        for (WindowHandle top : tops) {
+            m.window = top;
+            if (record_get(top))
+                message_queue_append(*s, m, POSTED_MESSAGES_MAX);
+        }
         if (message >= REGISTERED_MESSAGE_FIRST && message <= REGISTERED_MESSAGE_LAST)
             s->backend->broadcast_post(message, wparam, lparam);
         return true;
     }
     if (!record_get(window)) {
         if (is_null(window))
-            return thread_message_post(message, wparam, lparam);
+            return message_queue_append(*s, m, THREAD_MESSAGES_MAX);
         if (message < REGISTERED_MESSAGE_FIRST || message > REGISTERED_MESSAGE_LAST)
             return false;
         return s->backend->foreign_post(window, message, wparam, lparam);
     }
-    Message m;
-    m.window = window;
-    m.message = message;
-    m.wparam = wparam;
-    m.lparam = lparam;
-    m.time = tick_count_get();
-    {
-        std::lock_guard guard(s->queue_lock);
-        if (s->posted.size() >= POSTED_MESSAGES_MAX)
-            return false;
-        m.point = s->pointer;
-        s->posted.push_back(m);
-        ++s->arrivals;
-    }
-    wake();
-    return true;
+    return message_queue_append(*s, m, POSTED_MESSAGES_MAX);
 }
 
 bool thread_message_post(std::uint32_t message, WParam wparam, LParam lparam)
 {
-    State* s = state_get();
+    StateHold hold;
+    State* s = hold.get();
     if (!s)
         return false;
-    Message m;
-    m.message = message;
-    m.wparam = wparam;
-    m.lparam = lparam;
-    m.time = tick_count_get();
-    {
-        std::lock_guard guard(s->queue_lock);
-        m.point = s->pointer;
-        s->posted.push_back(m);
-        ++s->arrivals;
-    }
-    wake();
-    return true;
+    return message_queue_append(*s, Message { {}, message, wparam, lparam, tick_count_get() }, THREAD_MESSAGES_MAX);
 }
 
 void quit_post(int exit_code)
 {
-    State* s = state_get();
+    StateHold hold;
+    State* s = hold.get();
     if (!s)
         return;
     {
@@ -749,7 +783,8 @@ void quit_post(int exit_code)
 
 LResult message_send(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam)
 {
-    State* s = state_get();
+    StateHold hold;
+    State* s = hold.get();
     if (!s)
         return 0;
     WindowRecord* r = record_get(window);
@@ -761,6 +796,8 @@ LResult message_send(WindowHandle window, std::uint32_t message, WParam wparam, 
     }
     SentMessage sent { window, message, wparam, lparam, 0, false };
     std::unique_lock lock(s->queue_lock);
+    if (s->stopping)
+        return 0;
     s->sent.push_back(&sent);
     ++s->arrivals;
     lock.unlock();
@@ -798,6 +835,8 @@ int message_get(Message& out, WindowHandle window, std::uint32_t first, std::uin
             s->message_point = out.point;
             return out.message == WM_QUIT ? 0 : 1;
         }
+        if (state_get() != s)
+            return -1; // a procedure stopped the system
         wait_for(*s, time_to_next_timer(*s), arrivals);
     }
 }
@@ -809,7 +848,7 @@ void message_wait()
         return;
     Message probe;
     std::uint64_t arrivals = arrivals_get(*s);
-    if (retrieve(*s, probe, {}, 0, 0, PM_NOREMOVE))
+    if (retrieve(*s, probe, {}, 0, 0, PM_NOREMOVE) || state_get() != s)
         return;
     wait_for(*s, time_to_next_timer(*s), arrivals);
 }
@@ -879,7 +918,7 @@ bool timer_set(WindowHandle window, std::uintptr_t id, std::uint32_t elapse_ms)
     elapse_ms = std::max(elapse_ms, TIMER_ELAPSE_MIN_MS);
     std::uint64_t due = clock_get().now_ms() + elapse_ms;
     for (Timer& t : r->timers) {
-        if (t.id == id) {
+        if (t.id == id && !t.caret_blink) {
             t.elapse_ms = elapse_ms;
             t.due_ms = due;
             wake();
@@ -896,7 +935,7 @@ bool timer_kill(WindowHandle window, std::uintptr_t id)
     WindowRecord* r = record_get(window);
     if (!r)
         return false;
-    auto it = std::find_if(r->timers.begin(), r->timers.end(), [&](Timer const& t) { return t.id == id; });
+    auto it = std::find_if(r->timers.begin(), r->timers.end(), [&](Timer const& t) { return t.id == id && !t.caret_blink; });
     if (it == r->timers.end())
         return false;
     r->timers.erase(it);
@@ -1069,7 +1108,8 @@ std::int16_t key_state_get(std::uint32_t virtual_key)
 
 std::int16_t key_async_state_get(std::uint32_t virtual_key)
 {
-    State* s = state_get();
+    StateHold hold;
+    State* s = hold.get();
     if (!s)
         return 0;
     std::uint8_t state = s->async_key_state[virtual_key & 0xFF].load();
@@ -1078,25 +1118,29 @@ std::int16_t key_async_state_get(std::uint32_t virtual_key)
 
 bool input_key_send(std::uint32_t virtual_key, bool up)
 {
-    State* s = state_get();
+    StateHold hold;
+    State* s = hold.get();
     return s && s->backend->key_send(virtual_key, up);
 }
 
 bool input_mouse_move_send(Point screen)
 {
-    State* s = state_get();
+    StateHold hold;
+    State* s = hold.get();
     return s && s->backend->pointer_move_send(screen);
 }
 
 bool input_mouse_button_send(int button, bool up)
 {
-    State* s = state_get();
+    StateHold hold;
+    State* s = hold.get();
     return s && button >= 0 && button <= 2 && s->backend->button_send(button, up);
 }
 
 bool input_wheel_send(int notches, bool horizontal)
 {
-    State* s = state_get();
+    StateHold hold;
+    State* s = hold.get();
     return s && s->backend->wheel_send(notches, horizontal);
 }
 

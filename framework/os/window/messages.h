@@ -352,6 +352,42 @@ constexpr std::uint32_t VK_BROWSER_FORWARD = 0xA7;
 constexpr std::uint32_t VK_VOLUME_MUTE = 0xAD;
 constexpr std::uint32_t VK_VOLUME_DOWN = 0xAE;
 constexpr std::uint32_t VK_VOLUME_UP = 0xAF;
+constexpr std::uint32_t VK_BROWSER_REFRESH = 0xA8;
+constexpr std::uint32_t VK_BROWSER_STOP = 0xA9;
+constexpr std::uint32_t VK_BROWSER_SEARCH = 0xAA;
+constexpr std::uint32_t VK_BROWSER_FAVORITES = 0xAB;
+constexpr std::uint32_t VK_BROWSER_HOME = 0xAC;
+constexpr std::uint32_t VK_MEDIA_NEXT_TRACK = 0xB0;
+constexpr std::uint32_t VK_MEDIA_PREV_TRACK = 0xB1;
+constexpr std::uint32_t VK_MEDIA_STOP = 0xB2;
+constexpr std::uint32_t VK_MEDIA_PLAY_PAUSE = 0xB3;
+constexpr std::uint32_t VK_LAUNCH_MAIL = 0xB4;
+constexpr std::uint32_t VK_LAUNCH_MEDIA_SELECT = 0xB5;
+constexpr std::uint32_t VK_LAUNCH_APP1 = 0xB6;
+constexpr std::uint32_t VK_LAUNCH_APP2 = 0xB7;
+
+// Application commands of WM_APPCOMMAND: the command is in bits 16-27 of lParam, the device in bits
+// 28-31 (FAPPCOMMAND_KEY for a key), the MK_* state in bits 0-15; wParam is the window the command
+// started in. The media and browser keys give them through the default window procedure.
+constexpr std::uint32_t APPCOMMAND_BROWSER_BACKWARD = 1;
+constexpr std::uint32_t APPCOMMAND_BROWSER_FORWARD = 2;
+constexpr std::uint32_t APPCOMMAND_BROWSER_REFRESH = 3;
+constexpr std::uint32_t APPCOMMAND_BROWSER_STOP = 4;
+constexpr std::uint32_t APPCOMMAND_BROWSER_SEARCH = 5;
+constexpr std::uint32_t APPCOMMAND_BROWSER_FAVORITES = 6;
+constexpr std::uint32_t APPCOMMAND_BROWSER_HOME = 7;
+constexpr std::uint32_t APPCOMMAND_VOLUME_MUTE = 8;
+constexpr std::uint32_t APPCOMMAND_VOLUME_DOWN = 9;
+constexpr std::uint32_t APPCOMMAND_VOLUME_UP = 10;
+constexpr std::uint32_t APPCOMMAND_MEDIA_NEXTTRACK = 11;
+constexpr std::uint32_t APPCOMMAND_MEDIA_PREVIOUSTRACK = 12;
+constexpr std::uint32_t APPCOMMAND_MEDIA_STOP = 13;
+constexpr std::uint32_t APPCOMMAND_MEDIA_PLAY_PAUSE = 14;
+constexpr std::uint32_t APPCOMMAND_LAUNCH_MAIL = 15;
+constexpr std::uint32_t APPCOMMAND_LAUNCH_MEDIA_SELECT = 16;
+constexpr std::uint32_t APPCOMMAND_LAUNCH_APP1 = 17;
+constexpr std::uint32_t APPCOMMAND_LAUNCH_APP2 = 18;
+constexpr std::uint32_t FAPPCOMMAND_KEY = 0;
 constexpr std::uint32_t VK_OEM_1 = 0xBA;
 constexpr std::uint32_t VK_OEM_PLUS = 0xBB;
 constexpr std::uint32_t VK_OEM_COMMA = 0xBC;
@@ -363,6 +399,8 @@ constexpr std::uint32_t VK_OEM_4 = 0xDB;
 constexpr std::uint32_t VK_OEM_5 = 0xDC;
 constexpr std::uint32_t VK_OEM_6 = 0xDD;
 constexpr std::uint32_t VK_OEM_7 = 0xDE;
+// The key of an input method: its committed characters arrive on it.
+constexpr std::uint32_t VK_PROCESSKEY = 0xE5;
 
 // Bits of a key message's lParam: repeat count in bits 0-15, scan code in 16-23, then these.
 constexpr std::uint32_t KF_EXTENDED_BIT = 1u << 24;

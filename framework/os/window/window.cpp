@@ -18,7 +18,11 @@ namespace detail {
 
 namespace {
 
+// The state is made and destroyed on the GUI thread under the exclusive lock; other threads read it
+// under the shared lock (StateHold), so that stopping never frees what a posting thread still uses.
 std::unique_ptr<State> g_state;
+std::shared_mutex g_state_lifetime;
+std::atomic<std::thread::id> g_gui_thread {};
 
 } // namespace
 
@@ -29,7 +33,14 @@ State* state_get()
 
 bool is_gui_thread()
 {
-    return g_state && std::this_thread::get_id() == g_state->gui_thread;
+    return std::this_thread::get_id() == g_gui_thread.load();
+}
+
+StateHold::StateHold()
+{
+    if (!is_gui_thread())
+        m_lock = std::shared_lock(g_state_lifetime);
+    m_state = g_state.get();
 }
 
 WindowRecord* record_get(WindowHandle window)
@@ -168,14 +179,20 @@ bool window_system_start(BackendKind kind, StartOptions const& options)
     if (clock)
         clock_install(clock);
     // The state must exist before the backend starts: the backend reports into it.
-    detail::g_state = std::move(s);
+    {
+        std::unique_lock exclusive(detail::g_state_lifetime);
+        detail::g_state = std::move(s);
+        detail::g_gui_thread.store(std::this_thread::get_id());
+    }
     State& state = *detail::g_state;
     state.backend = kind == BackendKind::Headless ? headless_backend_create(options.screen_size, options.notification_area)
                                                   : x11_backend_create(options.display_name);
     if (!state.backend) {
         clock_install(state.previous_clock);
         close(state.wake_fd);
+        std::unique_lock exclusive(detail::g_state_lifetime);
         detail::g_state.reset();
+        detail::g_gui_thread.store({});
         return false;
     }
     Size screen = screen_size_get();
@@ -201,10 +218,18 @@ void window_system_stop()
         return;
     while (!s->top_levels.empty())
         window_destroy(s->top_levels.front());
-    s->backend.reset();
-    clock_install(s->previous_clock);
-    close(s->wake_fd);
-    detail::g_state.reset();
+    // Threads waiting in a send get their failure now; then the state goes once no other thread
+    // holds it (posters finish what they started, later ones find the system stopped).
+    sent_messages_release(*s);
+    std::unique_ptr<State> gone;
+    {
+        std::unique_lock exclusive(detail::g_state_lifetime);
+        gone = std::move(detail::g_state);
+        detail::g_gui_thread.store({});
+    }
+    gone->backend.reset();
+    clock_install(gone->previous_clock);
+    close(gone->wake_fd);
 }
 
 bool window_system_is_running()

@@ -32,6 +32,9 @@ WindowHandle activation_change(State& s, WindowHandle to, bool tell_backend)
     if (from == to)
         return from;
     s.active = to;
+    // The window and each of its owners remember it as their last active popup.
+    for (WindowRecord* w = record_get(to); w; w = record_get(w->owner))
+        w->last_active_popup = to;
     if (record_get(from)) {
         message_send(from, WM_NCACTIVATE, 0, LParam(handle_value(to)));
         message_send(from, WM_ACTIVATE, WA_INACTIVE, LParam(handle_value(to)));
@@ -239,15 +242,62 @@ bool cursor_position_set(Point screen)
     return s->backend->pointer_move_send(screen);
 }
 
+namespace {
+
+constexpr std::uintptr_t CARET_BLINK_TIMER = ~std::uintptr_t(0);
+
+void caret_blink_stop(WindowHandle window)
+{
+    if (WindowRecord* r = record_get(window)) {
+        r->timers.erase(std::remove_if(r->timers.begin(), r->timers.end(), [](Timer const& t) { return t.caret_blink; }),
+                        r->timers.end());
+    }
+}
+
+// Starts the blink over in its lit half, as the caret appears or moves; no timer while it is hidden.
+void caret_blink_restart(State& s)
+{
+    caret_blink_stop(s.caret.window);
+    s.caret.lit = true;
+    WindowRecord* r = record_get(s.caret.window);
+    if (!r || s.caret.hide_count != 0)
+        return;
+    std::uint32_t blink_ms = s.caret.blink_ms ? *s.caret.blink_ms : s.backend->caret_blink_time();
+    if (blink_ms == 0 || blink_ms == INFINITE_BLINK)
+        return;
+    r->timers.push_back({ CARET_BLINK_TIMER, blink_ms, clock_get().now_ms() + blink_ms, true });
+    wake();
+}
+
+} // namespace
+
+void detail::caret_blink_step(State& s)
+{
+    WindowRecord* r = record_get(s.caret.window);
+    if (!r)
+        return;
+    std::uint64_t now = clock_get().now_ms();
+    for (Timer& t : r->timers) {
+        if (!t.caret_blink || t.due_ms > now)
+            continue;
+        t.due_ms = now + t.elapse_ms;
+        s.caret.lit = !s.caret.lit;
+        s.backend->caret_changed();
+        return;
+    }
+}
+
 bool caret_create(WindowHandle window, std::int32_t width, std::int32_t height)
 {
     State* s = state_get();
     if (!s || !record_get(window) || width < 0 || height < 0)
         return false;
+    caret_blink_stop(s->caret.window);
     s->caret.window = window;
     s->caret.size = { std::max(1, width), std::max(1, height) };
     s->caret.position = {};
     s->caret.hide_count = 1;
+    s->caret.lit = true;
     s->backend->caret_changed();
     return true;
 }
@@ -257,6 +307,7 @@ bool caret_destroy()
     State* s = state_get();
     if (!s || is_null(s->caret.window))
         return false;
+    caret_blink_stop(s->caret.window);
     s->caret.window = {};
     s->backend->caret_changed();
     return true;
@@ -268,6 +319,7 @@ bool caret_position_set(Point client)
     if (!s || is_null(s->caret.window))
         return false;
     s->caret.position = client;
+    caret_blink_restart(*s);
     s->backend->caret_changed();
     return true;
 }
@@ -283,8 +335,10 @@ bool caret_show(WindowHandle window)
     State* s = state_get();
     if (!s || is_null(s->caret.window) || (!is_null(window) && window != s->caret.window))
         return false;
-    if (s->caret.hide_count > 0 && --s->caret.hide_count == 0)
+    if (s->caret.hide_count > 0 && --s->caret.hide_count == 0) {
+        caret_blink_restart(*s);
         s->backend->caret_changed();
+    }
     return true;
 }
 
@@ -293,9 +347,51 @@ bool caret_hide(WindowHandle window)
     State* s = state_get();
     if (!s || is_null(s->caret.window) || (!is_null(window) && window != s->caret.window))
         return false;
-    if (s->caret.hide_count++ == 0)
+    if (s->caret.hide_count++ == 0) {
+        caret_blink_stop(s->caret.window);
         s->backend->caret_changed();
+    }
     return true;
+}
+
+std::uint32_t caret_blink_time_get()
+{
+    State* s = state_get();
+    if (!s)
+        return 0;
+    return s->caret.blink_ms ? *s->caret.blink_ms : s->backend->caret_blink_time();
+}
+
+bool caret_blink_time_set(std::uint32_t milliseconds)
+{
+    State* s = state_get();
+    if (!s)
+        return false;
+    s->caret.blink_ms = milliseconds;
+    caret_blink_restart(*s);
+    s->backend->caret_changed();
+    return true;
+}
+
+bool caret_is_lit()
+{
+    State* s = state_get();
+    return s && caret_is_visible() && s->caret.lit;
+}
+
+WindowHandle window_last_active_popup_get(WindowHandle owner)
+{
+    WindowRecord* r = record_get(owner);
+    if (!r)
+        return {};
+    WindowRecord* popup = record_get(r->last_active_popup);
+    if (!popup || popup->destroying || !(popup->style & WS_VISIBLE) || (popup->style & WS_DISABLED))
+        return owner;
+    for (WindowRecord* w = record_get(popup->owner); w; w = record_get(w->owner)) {
+        if (w == r)
+            return popup->handle;
+    }
+    return owner; // no longer owned by it
 }
 
 bool caret_is_visible()

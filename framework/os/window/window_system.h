@@ -324,6 +324,11 @@ WindowHandle window_active_get();
 bool window_foreground_set(WindowHandle window);
 WindowHandle window_foreground_get();
 
+// The window that was active last among `owner` and the windows it owns (directly or through other
+// owned windows), as long as it is still visible and enabled; else `owner` itself. Null for a handle
+// that is not a window of this process.
+WindowHandle window_last_active_popup_get(WindowHandle owner);
+
 WindowHandle mouse_capture_set(WindowHandle window);
 bool mouse_capture_release();
 WindowHandle mouse_capture_get();
@@ -351,6 +356,14 @@ Point caret_position_get();
 bool caret_show(WindowHandle window);
 bool caret_hide(WindowHandle window);
 bool caret_is_visible();
+// The caret blinks while it is visible: lit and dark in turn for the blink time each. The time comes
+// from the desktop's settings (under X11 the XSETTINGS Net/CursorBlinkTime, half of it for each
+// phase, and Net/CursorBlink 0 for none; else 530 ms) until the program sets one; 0 or 0xFFFFFFFF
+// keeps it lit. The blink runs on a timer of the queue, so a waiting loop sleeps.
+std::uint32_t caret_blink_time_get();
+bool caret_blink_time_set(std::uint32_t milliseconds);
+// True while the caret is visible and in the lit half of its blink.
+bool caret_is_lit();
 
 // ---- Screens ----------------------------------------------------------------------------------------
 

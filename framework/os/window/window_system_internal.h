@@ -10,14 +10,18 @@
 //   message_queue.cpp     posting, sending, retrieval order, timers, paint synthesis, waiting, and the
 //                         cooking of raw input into mouse and key messages
 //   drop.cpp              drop targets, the drag from outside, the file-list formats
+//   drag.cpp              the drag source's modal loop
+//   key_layout.cpp        key and character lookups for the layout in use
 //   notify_icon.cpp       window icons and the notification area's records
 //   clipboard_images.cpp  clipboard bitmaps as BMP and PNG files
 //   backend_headless.cpp  the backend without a display
 //   backend_x11.cpp       the X11 backend; x11_clipboard.cpp its selections, x11_drop.cpp XDND,
-//                         x11_tray.cpp window icons and the system tray
+//                         x11_drag.cpp our drags over XDND, x11_keys.cpp the input method and the
+//                         keymap, x11_tray.cpp window icons and the system tray
 
 #include "framework/os/utf.h"
 #include "framework/os/window/clipboard.h"
+#include "framework/os/window/drag.h"
 #include "framework/os/window/drop.h"
 #include "framework/os/window/notify_icon.h"
 #include "framework/os/window/keyboard.h"
@@ -28,16 +32,22 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
 namespace os::detail {
 
+// A blink time that keeps the caret lit.
+constexpr std::uint32_t INFINITE_BLINK = 0xFFFFFFFF;
+
 struct Timer {
     std::uintptr_t id = 0;
     std::uint32_t elapse_ms = 0;
     std::uint64_t due_ms = 0;
+    // The caret's blink: handled inside the queue, never delivered as a message.
+    bool caret_blink = false;
 };
 
 struct WindowRecord {
@@ -54,6 +64,7 @@ struct WindowRecord {
     std::intptr_t user_data = 0;
     WindowHandle parent {};           // child windows
     WindowHandle owner {};            // top-level windows
+    WindowHandle last_active_popup {}; // the last active of this window and the windows it owns
     std::vector<WindowHandle> children; // topmost first
     Rect rect;     // parent client coordinates (screen for top-level windows)
     Rect client;   // window coordinates
@@ -174,10 +185,32 @@ public:
     virtual WindowHandle foreground_get() { return {}; }
     virtual bool keystrokes_send(WindowHandle, std::vector<KeyInput> const&) { return false; }
 
+    // The drag source (drag.cpp), all on the GUI thread. begin: hold the pointer and keyboard for the
+    // drag and show the image (may be null); false when the drag cannot start. move: the pointer moved;
+    // true when it is over a window of another program that takes drags, which the backend then talks
+    // to (the window system follows its own windows itself). effect: what that window accepts now.
+    // drop: drops on it and waits for its answer, the effect it took. cancel leaves it; end lets go.
+    virtual bool drag_source_begin(std::vector<ClipboardItem> const&, DragImage const*, std::uint32_t /*allowed*/) { return true; }
+    virtual bool drag_source_move(Point, std::uint32_t /*key_state*/, std::uint32_t /*allowed*/) { return false; }
+    virtual std::uint32_t drag_source_effect() { return 0; }
+    virtual std::uint32_t drag_source_drop() { return 0; }
+    virtual void drag_source_cancel() {}
+    virtual void drag_source_end() {}
+
+    // How long each phase of the caret's blink lasts by the desktop's settings (INFINITE_BLINK: it
+    // does not blink).
+    virtual std::uint32_t caret_blink_time() { return 530; }
+
+    // The keyboard layout (key_layout.cpp has the US layout's answers, which headless keeps).
+    virtual char32_t key_character(std::uint32_t virtual_key, KeyModifiers const& state);
+    virtual std::int16_t character_key(char32_t character);
+
     // The clipboard: items with both text formats already made.
     virtual bool clipboard_set(std::vector<ClipboardItem> const& items) = 0;
     virtual std::optional<std::string> clipboard_get(std::uint32_t format) = 0;
     virtual bool clipboard_has(std::uint32_t format) = 0;
+    // The formats on the clipboard in the order offered, without the text format made from the other.
+    virtual std::vector<std::uint32_t> clipboard_formats() = 0;
 };
 
 std::unique_ptr<Backend> headless_backend_create(Size screen_size, bool notification_area = true);
@@ -204,6 +237,10 @@ struct State {
     std::deque<Message> posted;
     std::deque<InputEntry> input;
     std::deque<SentMessage*> sent;
+    // The sent message the GUI thread is handling now, so that stopping can release its sender too.
+    SentMessage* sent_handling = nullptr;
+    // Set (under queue_lock) when the system starts stopping: sends fail from then on.
+    bool stopping = false;
     bool quit_pending = false;
     int quit_code = 0;
     int wake_fd = -1;
@@ -240,12 +277,15 @@ struct State {
         Size size;
         Point position;
         int hide_count = 1;
+        bool lit = true; // the shown half of the blink
+        std::optional<std::uint32_t> blink_ms; // set by the program; else the desktop's setting
     } caret;
 
     std::vector<WindowHandle> clipboard_listeners;
 
     std::vector<std::unique_ptr<TrayIcon>> tray_icons;
 
+    bool drag_source_running = false; // drag.cpp
     // The drag from outside that is over one of our windows (drop.cpp).
     struct {
         bool active = false;
@@ -256,8 +296,23 @@ struct State {
     KeyboardHook keyboard_hook = nullptr;
 };
 
-// The running system's state; null when not running.
+// The running system's state; null when not running. On the GUI thread the pointer stays valid until
+// the GUI thread stops the system; other threads hold a StateHold instead.
 State* state_get();
+
+// Keeps the running system alive while a thread other than the GUI thread uses it: stopping waits
+// until every holder has let go. On the GUI thread it takes no lock.
+class StateHold {
+public:
+    StateHold();
+    StateHold(StateHold const&) = delete;
+    StateHold& operator=(StateHold const&) = delete;
+    State* get() const { return m_state; }
+
+private:
+    std::shared_lock<std::shared_mutex> m_lock;
+    State* m_state = nullptr;
+};
 
 // Window table helpers (GUI thread).
 WindowRecord* record_get(WindowHandle window);
@@ -298,6 +353,9 @@ std::optional<std::string> png_to_dib(std::string_view png);
 // Windows-1252 text, the narrow text of the clipboard (clipboard.cpp).
 std::u16string ansi_to_utf16(std::string_view bytes);
 std::string utf16_to_ansi(std::u16string_view text);
+// The items with each text format made from the other when only one is there, as the clipboard and
+// the drag source offer them.
+std::vector<ClipboardItem> clipboard_items_complete(std::vector<ClipboardItem> const& items);
 
 // Key state bookkeeping shared by the backends' input.
 KeyModifiers modifiers_async();
@@ -320,5 +378,12 @@ void focus_change(State& s, WindowHandle to);
 // The queue helpers used by window.cpp.
 void messages_of_window_drop(WindowHandle window);
 void paint_frame(WindowRecord& record);
+// Turns the caret's blink when its time has come (window_focus.cpp; called as the queue is read).
+void caret_blink_step(State& s);
+// Fails every send that waits for the GUI thread (window_system_stop).
+void sent_messages_release(State& s);
+// Waits until something arrives in the queue, the backend has events or the next timer is due
+// (the drag loop's wait).
+void queue_wait(State& s);
 
 } // namespace os::detail

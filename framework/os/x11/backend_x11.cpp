@@ -20,7 +20,6 @@
 #include <X11/keysym.h>
 #include <algorithm>
 #include <chrono>
-#include <clocale>
 #include <cstring>
 #include <poll.h>
 #include <thread>
@@ -28,7 +27,7 @@
 
 namespace os::detail {
 
-int g_last_error = 0;
+std::atomic<int> g_last_error { 0 };
 
 namespace {
 
@@ -114,9 +113,7 @@ bool X11Backend::open(std::string const& display_name)
     XkbSetDetectableAutoRepeat(m_display, True, &supported);
 
     // Characters come from the input method, which also composes dead keys.
-    std::setlocale(LC_CTYPE, "");
-    XSetLocaleModifiers("@im=none");
-    m_input_method = XOpenIM(m_display, nullptr, nullptr, nullptr);
+    input_method_open();
 
     m_selection_window = XCreateSimpleWindow(m_display, m_root, -10, -10, 1, 1, 0, 0, 0);
     XSelectInput(m_display, m_selection_window, PropertyChangeMask);
@@ -161,6 +158,7 @@ void X11Backend::lock_state_read()
 
 WindowHandle X11Backend::handle_of(::Window native) const
 {
+    std::lock_guard guard(m_table_lock);
     auto it = m_natives.find(native);
     return it == m_natives.end() ? WindowHandle {} : it->second;
 }
@@ -196,7 +194,10 @@ bool X11Backend::window_created(WindowRecord& record)
     if (!native)
         return false;
     record.native = native;
-    m_natives[native] = record.handle;
+    {
+        std::lock_guard guard(m_table_lock);
+        m_natives[native] = record.handle;
+    }
     m_geometry[native] = record.rect;
     if (!child) {
         std::string class_name = utf16_to_utf8(record.class_name);
@@ -227,8 +228,13 @@ bool X11Backend::window_created(WindowRecord& record)
         if (m_input_method) {
             XIC context = XCreateIC(m_input_method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
                                     native, nullptr);
-            if (context)
+            if (context) {
                 m_contexts[native] = context;
+                // The events the input method needs to see besides ours.
+                long filter = 0;
+                if (!XGetICValues(context, XNFilterEvents, &filter, nullptr))
+                    XSelectInput(m_display, native, attributes.event_mask | filter);
+            }
         }
     }
     window_title_changed(record);
@@ -248,7 +254,10 @@ void X11Backend::window_destroyed(WindowRecord& record)
     }
     if (m_pending_focus == native)
         m_pending_focus = 0;
-    m_natives.erase(native);
+    {
+        std::lock_guard guard(m_table_lock);
+        m_natives.erase(native);
+    }
     m_geometry.erase(native);
     m_mapped.erase(native);
     XDestroyWindow(m_display, native);
@@ -386,7 +395,7 @@ void X11Backend::surface_present(WindowRecord& record, Rect const& rect)
 void X11Backend::caret_draw()
 {
     State* s = state_get();
-    if (!s || !caret_is_visible())
+    if (!s || !caret_is_lit())
         return;
     WindowRecord* r = record_get(s->caret.window);
     if (!r || !r->native || !m_mapped.count(::Window(r->native)))
@@ -620,6 +629,9 @@ void X11Backend::events_read()
     while (XPending(m_display)) {
         XEvent event;
         XNextEvent(m_display, &event);
+        // The input method sees each event first: keys it composes or hands to its server go no further.
+        if (XFilterEvent(&event, None))
+            continue;
         event_handle(event);
     }
 }
@@ -683,12 +695,14 @@ void X11Backend::event_handle(XEvent& event)
         WindowHandle handle = handle_of(event.xfocus.window);
         if (!is_null(handle))
             system_activation(window_top_level_get(handle));
+        input_method_focus(event.xfocus.window, true);
         break;
     }
     case FocusOut: {
         if (event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior
             || event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab)
             break;
+        input_method_focus(event.xfocus.window, false);
         ::Window focus = 0;
         int revert = 0;
         XGetInputFocus(m_display, &focus, &revert);
@@ -750,6 +764,12 @@ void X11Backend::event_handle(XEvent& event)
 void X11Backend::key_event(XKeyEvent& event)
 {
     bool up = event.type == KeyRelease;
+    if (event.keycode == 0) {
+        // Text the input method's server committed (a word of CJK input) comes on a key without a code.
+        if (!up)
+            input_method_commit(event);
+        return;
+    }
     KeySym base = XLookupKeysym(&event, 0);
     KeySym keypad = XLookupKeysym(&event, 1);
     if (!IsKeypadKey(keypad))
@@ -862,6 +882,7 @@ std::optional<std::string> X11Backend::property_text(::Window native, Atom prope
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
+    std::lock_guard guard(m_table_lock);
     g_last_error = 0;
     if (XGetWindowProperty(m_display, native, property, 0, 1024, False, AnyPropertyType, &type, &format, &items, &after,
                            &data) != Success
@@ -888,6 +909,7 @@ std::vector<::Window> X11Backend::client_windows()
     ::Window root = 0, parent = 0;
     ::Window* children = nullptr;
     unsigned int count = 0;
+    std::lock_guard guard(m_table_lock);
     g_last_error = 0;
     if (!XQueryTree(m_display, m_root, &root, &parent, &children, &count))
         return out;
@@ -917,6 +939,7 @@ bool X11Backend::foreign_is_valid(WindowHandle window)
     if (!native)
         return false;
     XWindowAttributes attributes;
+    std::lock_guard guard(m_table_lock);
     g_last_error = 0;
     return XGetWindowAttributes(m_display, native, &attributes) && !g_last_error;
 }
@@ -934,14 +957,18 @@ bool X11Backend::send_client_message(::Window native, std::uint32_t message, WPa
     event.xclient.data.l[2] = long(std::uint32_t(w >> 32));
     event.xclient.data.l[3] = long(std::uint32_t(l));
     event.xclient.data.l[4] = long(std::uint32_t(l >> 32));
+    std::lock_guard guard(m_table_lock);
     g_last_error = 0;
     XSendEvent(m_display, native, False, NoEventMask, &event);
     XSync(m_display, False);
     return g_last_error == 0;
 }
 
+// Posts come from any thread: the table lock keeps the window table and the last error to one
+// thread at a time.
 bool X11Backend::foreign_post(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam)
 {
+    std::lock_guard guard(m_table_lock);
     ::Window native = foreign_native(window);
     if (!native || !is_framework_window(native))
         return false;
@@ -950,6 +977,7 @@ bool X11Backend::foreign_post(WindowHandle window, std::uint32_t message, WParam
 
 void X11Backend::broadcast_post(std::uint32_t message, WParam wparam, LParam lparam)
 {
+    std::lock_guard guard(m_table_lock);
     for (::Window native : client_windows()) {
         if (!is_null(handle_of(native)) || !is_framework_window(native))
             continue; // ours have their copy already
@@ -1021,6 +1049,7 @@ std::int32_t X11Backend::foreign_process_id(WindowHandle window)
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
     std::int32_t pid = 0;
+    std::lock_guard guard(m_table_lock);
     g_last_error = 0;
     if (XGetWindowProperty(m_display, native, atom(Atom_NET_WM_PID), 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
                            &data) == Success
@@ -1033,6 +1062,7 @@ std::int32_t X11Backend::foreign_process_id(WindowHandle window)
 
 bool X11Backend::foreground_set(WindowHandle window)
 {
+    std::lock_guard guard(m_table_lock);
     ::Window native = foreign_native(window);
     if (!native || !foreign_is_valid(window))
         return false;

@@ -4,14 +4,19 @@
 #include "framework/os/window/window_system_internal.h"
 
 #include <X11/Xlib.h>
+#include <array>
+#include <atomic>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 
 namespace os::detail {
 
 // The code of the last X error reported (errors are expected and do not stop the program).
-extern int g_last_error;
+// Read and reset under X11Backend's table lock.
+extern std::atomic<int> g_last_error;
 
 enum AtomIndex {
     Atom_WM_PROTOCOLS,
@@ -38,6 +43,10 @@ enum AtomIndex {
     Atom_WM_CLASS,
     ATOM_COUNT
 };
+
+// An integer of an _XSETTINGS_SETTINGS property's bytes; nothing when it is not there or the bytes
+// are cut short (x11_settings.cpp).
+std::optional<std::int32_t> xsettings_integer(std::string_view data, std::string_view name);
 
 class X11Backend final : public Backend {
 public:
@@ -89,8 +98,23 @@ public:
     bool clipboard_set(std::vector<ClipboardItem> const& items) override;
     std::optional<std::string> clipboard_get(std::uint32_t format) override;
     bool clipboard_has(std::uint32_t format) override;
+    std::vector<std::uint32_t> clipboard_formats() override;
+
+    // The desktop's settings (x11_settings.cpp).
+    std::uint32_t caret_blink_time() override;
+
+    // The keyboard layout from the server's keymap (x11_keys.cpp).
+    char32_t key_character(std::uint32_t virtual_key, KeyModifiers const& state) override;
+    std::int16_t character_key(char32_t character) override;
 
     void drop_target_changed(WindowRecord& top_level, bool any) override;
+
+    bool drag_source_begin(std::vector<ClipboardItem> const& items, DragImage const* image, std::uint32_t allowed) override;
+    bool drag_source_move(Point screen, std::uint32_t key_state, std::uint32_t allowed) override;
+    std::uint32_t drag_source_effect() override;
+    std::uint32_t drag_source_drop() override;
+    void drag_source_cancel() override;
+    void drag_source_end() override;
     void window_icon_changed(WindowRecord& record) override;
     bool tray_icon_add(TrayIcon& icon) override;
     void tray_icon_changed(TrayIcon& icon) override;
@@ -102,6 +126,9 @@ private:
     Atom atom_named(char const* name);
     WindowHandle handle_of(::Window native) const;
     bool window_manager_present();
+    void input_method_open();
+    void input_method_focus(::Window native, bool focused);
+    void input_method_commit(XKeyEvent& event);
     void lock_state_read();
     void event_handle(XEvent& event);
     void key_event(XKeyEvent& event);
@@ -121,12 +148,28 @@ private:
     // The clipboard (x11_clipboard.cpp).
     void selection_request(XSelectionRequestEvent& request);
     Atom format_target(std::uint32_t format);
+    // The targets under which items are offered, in their order.
+    std::vector<Atom> targets_of(std::vector<ClipboardItem> const& items);
     // Converts a selection (None: CLIPBOARD) into a property of our selection window and waits for it.
     std::optional<std::string> selection_convert(Atom target, Atom selection = None, Time time = CurrentTime);
 
     // Drags from other programs (x11_drop.cpp).
     bool xdnd_client_message(XClientMessageEvent& event);
     std::optional<std::string> xdnd_fetch(std::uint32_t format);
+    // An XDND client message (format 32) to a window of any program.
+    void xdnd_message_send(::Window to, char const* name, std::array<long, 5> const& data);
+    // A property of atoms (at most 1024); empty when the window has none.
+    std::vector<Atom> atom_list_property(::Window window, Atom property);
+
+    // Our drags into other programs (x11_drag.cpp).
+    bool xdnd_source_message(XClientMessageEvent& event);
+    ::Window xdnd_aware_at(Point screen, int& version, bool& ours);
+    void xdnd_source_send(char const* name, long l1, long l2, long l3, long l4);
+    void xdnd_position_send();
+    Atom xdnd_action_of(std::uint32_t effect) const;
+    std::uint32_t xdnd_effect_of(Atom action) const;
+    // Handles events until `done` holds or the time is up.
+    bool events_until(std::function<bool()> const& done, int timeout_ms);
 
     // The notification area (x11_tray.cpp).
     bool tray_event(XEvent& event);
@@ -147,6 +190,9 @@ private:
     XIM m_input_method = nullptr;
     XIC m_input_context = nullptr;
     std::unordered_map<::Window, XIC> m_contexts;
+    // Guards m_natives and the g_last_error sequences: posting threads read them (recursive, as the
+    // foreign-window helpers call each other).
+    mutable std::recursive_mutex m_table_lock;
     std::unordered_map<::Window, WindowHandle> m_natives;
     std::unordered_map<::Window, Rect> m_geometry;
     std::set<::Window> m_mapped;
@@ -160,12 +206,32 @@ private:
     ::Window m_selection_window = 0;
     std::vector<ClipboardItem> m_clipboard;
     std::unordered_map<std::string, Atom> m_named_atoms;
+    // The drag we are the source of.
+    struct {
+        bool active = false;
+        std::vector<ClipboardItem> items;
+        ::Window image = 0;
+        Point hot_spot;
+        ::Window target = 0; // the other program's XdndAware window under the pointer
+        int version = 0;
+        Point point;
+        std::uint32_t key_state = 0;
+        std::uint32_t allowed = 0;
+        bool status_waiting = false; // a position went out and its status has not come back
+        bool position_pending = false;
+        bool accepted = false;
+        Atom action = None;
+        bool finished = false;
+        bool finished_accepted = false;
+        Atom finished_action = None;
+    } m_drag;
     // The XDND drag over one of our windows.
     struct {
         ::Window source = 0;
         ::Window window = 0; // our top-level window the source talks to
         int version = 0;
         std::vector<Atom> types;
+        std::vector<Atom> actions; // XdndActionList of the source
         bool entered = false; // the window system has been told of the drag
         Point point;
         std::uint32_t key_state = 0;

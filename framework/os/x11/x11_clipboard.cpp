@@ -6,10 +6,12 @@
 // in increments (INCR).
 
 #include "framework/os/x11/backend_x11_internal.h"
+#include "framework/os/utf16_bytes.h"
 #include "framework/os/window/message_registry.h"
 
 #include <X11/Xatom.h>
 #include <algorithm>
+#include <unordered_map>
 #include <chrono>
 #include <poll.h>
 
@@ -19,29 +21,6 @@ namespace {
 
 constexpr int SELECTION_TIMEOUT_MS = 1000;
 constexpr std::size_t SELECTION_SIZE_MAX = 64u << 20;
-
-std::u16string utf16_from_le_bytes(std::string const& bytes)
-{
-    std::u16string text;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        char16_t unit = char16_t(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
-        if (unit == 0)
-            break;
-        text += unit;
-    }
-    return text;
-}
-
-std::string utf16_to_le_bytes(std::u16string_view text)
-{
-    std::string bytes;
-    for (char16_t unit : text) {
-        bytes += char(unit & 0xFF);
-        bytes += char(unit >> 8);
-    }
-    bytes.append(2, '\0');
-    return bytes;
-}
 
 } // namespace
 
@@ -61,6 +40,23 @@ Atom X11Backend::format_target(std::uint32_t format)
     if (std::optional<std::string> name = registered_name_get(format))
         return XInternAtom(m_display, name->c_str(), False);
     return None;
+}
+
+std::vector<Atom> X11Backend::targets_of(std::vector<ClipboardItem> const& items)
+{
+    std::vector<Atom> targets;
+    for (ClipboardItem const& item : items) {
+        if (item.format == CF_UNICODETEXT) {
+            targets.push_back(atom(Atom_UTF8_STRING));
+            targets.push_back(atom(Atom_TEXT_PLAIN_UTF8));
+        } else if (item.format == CF_DIB) {
+            targets.push_back(atom_named("image/bmp"));
+            targets.push_back(atom_named("image/png"));
+        } else if (Atom target = format_target(item.format); target != None) {
+            targets.push_back(target);
+        }
+    }
+    return targets;
 }
 
 bool X11Backend::clipboard_set(std::vector<ClipboardItem> const& items)
@@ -91,27 +87,24 @@ void X11Backend::selection_request(XSelectionRequestEvent& request)
     Atom property = request.property != None ? request.property : request.target;
     long max_bytes = std::max(XExtendedMaxRequestSize(m_display), XMaxRequestSize(m_display)) * 4 - 1024;
 
+    // The clipboard's items, or those of the drag we are the source of.
+    std::vector<ClipboardItem> const* items = nullptr;
+    if (request.selection == atom(Atom_CLIPBOARD))
+        items = &m_clipboard;
+    else if (request.selection == atom_named("XdndSelection") && m_drag.active)
+        items = &m_drag.items;
     auto item_of = [&](std::uint32_t format) -> ClipboardItem const* {
-        for (ClipboardItem const& item : m_clipboard) {
+        for (ClipboardItem const& item : *items) {
             if (item.format == format)
                 return &item;
         }
         return nullptr;
     };
-    if (request.selection == atom(Atom_CLIPBOARD) && !m_clipboard.empty()) {
+    if (items && !items->empty()) {
         if (request.target == atom(Atom_TARGETS)) {
             std::vector<Atom> targets { atom(Atom_TARGETS) };
-            for (ClipboardItem const& item : m_clipboard) {
-                if (item.format == CF_UNICODETEXT) {
-                    targets.push_back(atom(Atom_UTF8_STRING));
-                    targets.push_back(atom(Atom_TEXT_PLAIN_UTF8));
-                } else if (item.format == CF_DIB) {
-                    targets.push_back(atom_named("image/bmp"));
-                    targets.push_back(atom_named("image/png"));
-                } else if (Atom target = format_target(item.format); target != None) {
-                    targets.push_back(target);
-                }
-            }
+            for (Atom target : targets_of(*items))
+                targets.push_back(target);
             XChangeProperty(m_display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                             reinterpret_cast<unsigned char const*>(targets.data()), int(targets.size()));
             reply.xselection.property = property;
@@ -140,7 +133,7 @@ void X11Backend::selection_request(XSelectionRequestEvent& request)
                     }
                 }
             } else {
-                for (ClipboardItem const& item : m_clipboard) {
+                for (ClipboardItem const& item : *items) {
                     if (item.format >= REGISTERED_MESSAGE_FIRST && format_target(item.format) == request.target) {
                         data = item.data;
                         found = true;
@@ -286,6 +279,43 @@ bool X11Backend::clipboard_has(std::uint32_t format)
             return true;
     }
     return false;
+}
+
+std::vector<std::uint32_t> X11Backend::clipboard_formats()
+{
+    std::vector<std::uint32_t> formats;
+    auto add = [&](std::uint32_t format) {
+        if (format && std::find(formats.begin(), formats.end(), format) == formats.end())
+            formats.push_back(format);
+    };
+    if (selection_is_ours()) {
+        for (ClipboardItem const& item : m_clipboard)
+            add(item.format);
+        return formats;
+    }
+    std::optional<std::string> targets = selection_convert(atom(Atom_TARGETS));
+    if (!targets)
+        return formats;
+    // Registered formats travel under their names: the names of the table, as far as it goes.
+    std::unordered_map<Atom, std::uint32_t> registered;
+    for (std::uint32_t id = REGISTERED_MESSAGE_FIRST; id <= REGISTERED_MESSAGE_LAST && is_registered(id); ++id) {
+        if (std::optional<std::string> name = registered_name_get(id))
+            registered.emplace(XInternAtom(m_display, name->c_str(), False), id);
+    }
+    std::size_t count = targets->size() / sizeof(long);
+    long const* list = reinterpret_cast<long const*>(targets->data());
+    for (std::size_t i = 0; i < count; ++i) {
+        Atom target = Atom(list[i]);
+        if (target == atom(Atom_UTF8_STRING) || target == atom(Atom_TEXT_PLAIN_UTF8))
+            add(CF_UNICODETEXT);
+        else if (target == atom_named("text/uri-list"))
+            add(CF_HDROP);
+        else if (target == atom_named("image/bmp") || target == atom_named("image/png"))
+            add(CF_DIB);
+        else if (auto it = registered.find(target); it != registered.end())
+            add(it->second);
+    }
+    return formats;
 }
 
 } // namespace os::detail

@@ -4,6 +4,7 @@
 // data from the XdndSelection owner, and XdndFinished tells the source what happened.
 
 #include "framework/os/x11/backend_x11_internal.h"
+#include "framework/os/utf16_bytes.h"
 
 #include <X11/Xatom.h>
 #include <algorithm>
@@ -13,18 +14,6 @@ namespace os::detail {
 namespace {
 
 constexpr long XDND_VERSION = 5;
-
-std::string utf16_le_bytes(std::u16string_view text)
-{
-    std::string bytes;
-    bytes.reserve(text.size() * 2 + 2);
-    for (char16_t unit : text) {
-        bytes += char(unit & 0xFF);
-        bytes += char(unit >> 8);
-    }
-    bytes.append(2, '\0');
-    return bytes;
-}
 
 } // namespace
 
@@ -73,14 +62,46 @@ std::optional<std::string> X11Backend::xdnd_fetch(std::uint32_t format)
             if (!offered(type))
                 continue;
             if (std::optional<std::string> text = selection_convert(type, selection, m_xdnd.time))
-                return utf16_le_bytes(utf8_to_utf16(text->substr(0, text->find('\0'))));
+                return utf16_to_le_bytes(utf8_to_utf16(text->substr(0, text->find('\0'))));
         }
     }
     return std::nullopt;
 }
 
+std::vector<Atom> X11Backend::atom_list_property(::Window window, Atom property)
+{
+    std::vector<Atom> atoms;
+    Atom actual = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(m_display, window, property, 0, 1024, False, XA_ATOM, &actual, &format, &items, &after, &data) == Success
+        && actual == XA_ATOM && format == 32 && data) {
+        long const* list = reinterpret_cast<long const*>(data);
+        atoms.assign(list, list + items);
+    }
+    if (data)
+        XFree(data);
+    return atoms;
+}
+
+void X11Backend::xdnd_message_send(::Window to, char const* name, std::array<long, 5> const& data)
+{
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = to;
+    event.xclient.message_type = atom_named(name);
+    event.xclient.format = 32;
+    for (std::size_t i = 0; i < data.size(); ++i)
+        event.xclient.data.l[i] = data[i];
+    XSendEvent(m_display, to, False, NoEventMask, &event);
+    XFlush(m_display);
+}
+
 bool X11Backend::xdnd_client_message(XClientMessageEvent& event)
 {
+    if (xdnd_source_message(event))
+        return true;
     Atom type = event.message_type;
     bool is_enter = type == atom_named("XdndEnter");
     bool is_position = type == atom_named("XdndPosition");
@@ -103,22 +124,9 @@ bool X11Backend::xdnd_client_message(XClientMessageEvent& event)
         return None;
     };
     auto reply = [&](char const* name, long accepted, Atom action) {
-        XEvent out {};
-        out.xclient.type = ClientMessage;
-        out.xclient.window = source;
-        out.xclient.message_type = atom_named(name);
-        out.xclient.format = 32;
-        out.xclient.data.l[0] = long(event.window);
-        out.xclient.data.l[1] = accepted;
-        out.xclient.data.l[2] = 0;
-        out.xclient.data.l[3] = 0;
-        out.xclient.data.l[4] = 0;
-        if (std::string_view(name) == "XdndStatus")
-            out.xclient.data.l[4] = long(action);
-        else if (m_xdnd.version >= 5)
-            out.xclient.data.l[2] = long(action);
-        XSendEvent(m_display, source, False, NoEventMask, &out);
-        XFlush(m_display);
+        bool status = std::string_view(name) == "XdndStatus";
+        long finished_action = !status && m_xdnd.version >= 5 ? long(action) : 0;
+        xdnd_message_send(source, name, { long(event.window), accepted, finished_action, 0, status ? long(action) : 0 });
     };
 
     if (is_enter) {
@@ -130,26 +138,14 @@ bool X11Backend::xdnd_client_message(XClientMessageEvent& event)
         m_xdnd.version = int(std::min<long>((event.data.l[1] >> 24) & 0xFF, XDND_VERSION));
         if (event.data.l[1] & 1) {
             // More than three types: the full list is a property of the source window.
-            Atom actual = None;
-            int format = 0;
-            unsigned long items = 0, after = 0;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(m_display, source, atom_named("XdndTypeList"), 0, 1024, False, XA_ATOM, &actual, &format,
-                                   &items, &after, &data)
-                    == Success
-                && actual == XA_ATOM && format == 32) {
-                long const* list = reinterpret_cast<long const*>(data);
-                for (unsigned long i = 0; i < items; ++i)
-                    m_xdnd.types.push_back(Atom(list[i]));
-            }
-            if (data)
-                XFree(data);
+            m_xdnd.types = atom_list_property(source, atom_named("XdndTypeList"));
         } else {
             for (int i = 2; i < 5; ++i) {
                 if (event.data.l[i] != None)
                     m_xdnd.types.push_back(Atom(event.data.l[i]));
             }
         }
+        m_xdnd.actions = atom_list_property(source, atom_named("XdndActionList"));
         return true;
     }
     if (source != m_xdnd.source || event.window != m_xdnd.window)
@@ -167,8 +163,11 @@ bool X11Backend::xdnd_client_message(XClientMessageEvent& event)
         if (m_xdnd.version >= 1)
             m_xdnd.time = Time(event.data.l[3]);
         Atom requested = m_xdnd.version >= 2 ? Atom(event.data.l[4]) : copy;
-        // Every source can copy; the action it asks for is allowed besides.
+        // Every source can copy; the action it asks for is allowed besides, and so is each action the
+        // source lists in XdndActionList.
         m_xdnd.allowed = DROPEFFECT_COPY | (requested == move ? DROPEFFECT_MOVE : 0) | (requested == link ? DROPEFFECT_LINK : 0);
+        for (Atom action : m_xdnd.actions)
+            m_xdnd.allowed |= action == move ? DROPEFFECT_MOVE : action == link ? DROPEFFECT_LINK : 0;
         ::Window root = 0, child = 0;
         int rx = 0, ry = 0, wx = 0, wy = 0;
         unsigned int mask = 0;

@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+inline std::string std_string(const String& text)
+{
+    return std::string(text.data(), size_t(text.length()));
+}
+
 class FakeCanvas : public YRFCanvas {
 public:
     std::vector<std::string> fonts = { "Arial", "Liberation Sans" };
@@ -146,7 +151,41 @@ struct MarkupFixture {
     int32_t last_code() const { return document.warnings().empty() ? 0 : document.warnings().back().code; }
 };
 
-inline std::string std_string(const String& text)
+// A command stream in readable form: "name(parameter,...)" per command, blank-separated; text values
+// in single quotes, references as @name, Booleans as + or -.
+inline std::string stream_describe(MemoryStream& stream)
 {
-    return std::string(text.data(), size_t(text.length()));
+    std::string out;
+    const int32_t saved = stream.position();
+    stream.seek(0);
+    YRFCommand command;
+    while (stream.position() < stream.size()) {
+        if (!yrf_command_read(stream, command)) {
+            out += "<broken>";
+            break;
+        }
+        const YRFCommandInfo* info = yrf_command_by_id(command.id);
+        if (!out.empty())
+            out += " ";
+        out += info ? info->name : "?";
+        if (command.count() > 0) {
+            out += "(";
+            for (int32_t i = 0; i < command.count(); ++i) {
+                const YRFParameter& parameter = *command.parameter(i);
+                if (i > 0)
+                    out += ",";
+                if (parameter.is_reference())
+                    out += "@" + std_string(parameter.symbol);
+                else if (parameter.value.kind() == VAR_BOOL)
+                    out += parameter.value.to_bool() ? "+" : "-";
+                else if (parameter.value.storage() == VAR_STORAGE_TEXT)
+                    out += "'" + std_string(parameter.value.text_string()) + "'";
+                else
+                    out += std_string(parameter.value.text_string());
+            }
+            out += ")";
+        }
+    }
+    stream.seek(saved);
+    return out;
 }

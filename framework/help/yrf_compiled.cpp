@@ -111,3 +111,46 @@ bool YRFDocument::compiled_load(ByteReader& reader)
     reset();
     return false;
 }
+
+namespace {
+
+bool write_u32(ByteWriter& writer, uint32_t value)
+{
+    const uint8_t bytes[4]
+        = { uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24) };
+    return writer.write(bytes, 4);
+}
+
+template <typename Record>
+bool records_write(
+    ByteWriter& writer, HashTable<Record, String>& table, String Record::*text, int32_t Record::*topic)
+{
+    if (!write_u32(writer, uint32_t(table.count())))
+        return false;
+    IterationState state;
+    for (auto* bucket = table.bucket_first(state); bucket; bucket = table.bucket_next(state)) {
+        // A section compiled from source learns its name as written only when laid out: its key stands in.
+        const String& value = (bucket->value.*text).is_empty() ? bucket->key : bucket->value.*text;
+        if (!write_u32(writer, uint32_t(bucket->value.*topic))
+            || !writer.write_string16_clamped(value.data(), value.length()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool YRFDocument::compiled_write(ByteWriter& writer)
+{
+    if (!write_u32(writer, 0) || !write_u32(writer, uint32_t(m_topics.size())))
+        return false;
+    for (auto& topic : m_topics) {
+        if (!writer.write_string8(topic->title.data(), topic->title.length())
+            || !writer.write_string16_clamped(topic->properties.data(), topic->properties.size())
+            || !writer.write_string32(topic->body.data(), topic->body.size()))
+            return false;
+    }
+    return records_write(writer, m_toc_keywords, &YRFTOCKeyword::keyword, &YRFTOCKeyword::topic)
+        && records_write(writer, m_index_keywords, &YRFIndexKeyword::keyword, &YRFIndexKeyword::topic)
+        && records_write(writer, m_sections, &YRFSection::name, &YRFSection::first_topic);
+}

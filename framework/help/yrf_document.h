@@ -14,6 +14,7 @@
 #include <vector>
 
 class ByteReader;
+class ByteWriter;
 
 inline constexpr int32_t YRF_TOPIC_NONE = 0x7FFFFFFF; // "no topic" in keyword and section records
 
@@ -240,6 +241,9 @@ public:
     // ---- Compiled documents (yrf_compiled.cpp) ----
     bool compiled_read(ByteReader& reader);
     bool compiled_load(ByteReader& reader);
+    // Writes the document in the compiled format, for tests and tools; titles longer than 255 bytes and
+    // property, keyword and section texts longer than 65,535 bytes are cut.
+    [[nodiscard]] bool compiled_write(ByteWriter& writer);
 
     // ---- Running commands (yrf_format.cpp) ----
     // Defines the formatting variables for a topic layout and takes references to them.

@@ -207,4 +207,27 @@ TEST(YRFCompiled, BrokenBodyEndsTheTopicWhereItBreaks)
     EXPECT_EQ(fixture.page.joined(), "text:a\n");
 }
 
+TEST(YRFCompiled, WrittenDocumentsLoadBack)
+{
+    MarkupFixture source;
+    ASSERT_TRUE(source.compile("\\section\"Guide\"\\toc\"Intro\" a\\index\"Key\"\\topic\"jy=2\"\n"
+                               "b\\toc\"Setup\"\\topic\"suppress=+\" c"));
+    MemoryStream file;
+    ASSERT_TRUE(source.document.compiled_write(file));
+
+    YRFDocument loaded;
+    ASSERT_TRUE(loaded.compiled_load(file));
+    ASSERT_EQ(loaded.topic_count(), source.document.topic_count());
+    for (int32_t i = 0; i < loaded.topic_count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(
+            stream_describe(loaded.topic_get(i)->body), stream_describe(source.document.topic_get(i)->body));
+        EXPECT_EQ(std_string(loaded.topic_get(i)->title), std_string(source.document.topic_get(i)->title));
+    }
+    EXPECT_EQ(loaded.topic_get(0)->jy, 2);
+    EXPECT_EQ(loaded.toc_keyword_find("setup")->topic, 1);
+    EXPECT_EQ(loaded.index_keyword_find("key")->topic, 0);
+    EXPECT_EQ(loaded.section_find("guide")->first_topic, 0);
+}
+
 } // namespace

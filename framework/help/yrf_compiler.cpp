@@ -53,6 +53,7 @@ bool YRFDocument::compile()
     m_sections.set_bucket_count(KEYWORD_BUCKETS);
     m_warnings.clear();
     m_nesting_depth = 0;
+    m_nested_sources = 0;
 
     m_source->seek(0);
     const bool result = source_compile();
@@ -66,14 +67,24 @@ bool YRFDocument::compile()
     return result;
 }
 
-bool YRFDocument::compile_nested(MemoryStream& source)
+bool YRFDocument::nesting_exceeded(const char* command_name, bool at_run_time)
 {
-    if (m_nesting_depth >= YRF_NESTING_LIMIT) {
-        warning_add(YRF_WARNING_NESTING,
-            "Markup nested more than %d levels deep: the \\%s command was not carried out.",
-            YRF_NESTING_LIMIT, "parse");
+    if (m_nesting_depth < YRF_NESTING_LIMIT && m_nested_sources < YRF_NESTED_SOURCES_LIMIT)
         return false;
-    }
+    static const char* const MESSAGE = "Nested markup exceeds its limits (%d levels, %d sources in all): the "
+                                       "\\%s command was not carried out.";
+    if (at_run_time)
+        runtime_error(MESSAGE, YRF_NESTING_LIMIT, YRF_NESTED_SOURCES_LIMIT, command_name);
+    else
+        warning_add(YRF_WARNING_NESTING, MESSAGE, YRF_NESTING_LIMIT, YRF_NESTED_SOURCES_LIMIT, command_name);
+    return true;
+}
+
+bool YRFDocument::compile_nested(MemoryStream& source, const char* command_name)
+{
+    if (nesting_exceeded(command_name, false))
+        return false;
+    ++m_nested_sources;
     MemoryStream* saved = m_source;
     m_source = &source;
     source.seek(0);
@@ -224,7 +235,7 @@ bool YRFDocument::source_compile()
                 write = false;
                 MemoryStream nested;
                 nested.buffer() = command.text_get(0);
-                (void)compile_nested(nested);
+                (void)compile_nested(nested, "parse");
             }
             break;
         case YRF_CMD_LOAD:
@@ -235,7 +246,7 @@ bool YRFDocument::source_compile()
                 MemoryStream nested;
                 // A file that cannot be read includes nothing.
                 (void)file_read_all(path, nested.buffer());
-                (void)compile_nested(nested);
+                (void)compile_nested(nested, "load");
             }
             break;
         case YRF_CMD_BITMAP:

@@ -21,6 +21,9 @@ inline constexpr int32_t YRF_TOPIC_NONE = 0x7FFFFFFF; // "no topic" in keyword a
 // Nesting limit of sources compiled or run inside others (\parse, \load): a source that includes itself,
 // directly or through others, stops here instead of recursing without end.
 inline constexpr int32_t YRF_NESTING_LIMIT = 32;
+// Limit of nested sources in one compile or one topic run: markup that includes itself more than once per
+// level would otherwise grow exponentially below the depth limit.
+inline constexpr int32_t YRF_NESTED_SOURCES_LIMIT = 10000;
 
 // Compiler warning codes beyond the parser's 1-13 and the compiler's 14-18.
 inline constexpr int32_t YRF_WARNING_NESTING = 19;
@@ -233,7 +236,7 @@ public:
     // ---- Compiler (yrf_compiler.cpp) ----
     bool compile();
     bool source_compile();
-    bool compile_nested(MemoryStream& source);
+    bool compile_nested(MemoryStream& source, const char* command_name);
     bool command_emit(const YRFCommand& command);
     bool text_emit(const char* text, int32_t length);
     int32_t current_topic_index() const { return int32_t(m_topics.size()) - 1; }
@@ -263,6 +266,8 @@ public:
     std::vector<std::pair<int32_t, int32_t>>& saved_positions() { return m_saved_positions; }
     int32_t current_topic() const { return m_current_topic; }
     int32_t& nesting_depth() { return m_nesting_depth; }
+    // Records the nesting-limit failure of a \parse or \load; false when the limits allow one more level.
+    bool nesting_exceeded(const char* command_name, bool at_run_time);
 
     MemoryStream* output() const { return m_output; }
     void set_output(MemoryStream* output) { m_output = output; }
@@ -292,6 +297,7 @@ private:
     int32_t m_default_indent_right = 30;
     int32_t m_layout_width = 0;
     int32_t m_nesting_depth = 0;
+    int32_t m_nested_sources = 0; // nested sources of this compile or topic run
 
     // Run state of the topic being laid out.
     int32_t m_current_topic = -1;

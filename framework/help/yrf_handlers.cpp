@@ -493,18 +493,14 @@ bool yrf_handle_conditional(YRFDocument& document, YRFCommand& command)
 
 bool yrf_handle_parse(YRFDocument& document, YRFCommand& command)
 {
-    if (document.nesting_depth() >= YRF_NESTING_LIMIT) {
-        document.runtime_error(
-            "Markup nested more than %d levels deep: the \\%s command was not carried out.",
-            YRF_NESTING_LIMIT, "parse");
+    if (document.nesting_exceeded("parse", true))
         return false;
-    }
     MemoryStream source;
     source.buffer() = command.text_get(0);
     MemoryStream compiled;
     MemoryStream* saved_output = document.output();
     document.set_output(&compiled);
-    const bool compiled_ok = document.compile_nested(source);
+    const bool compiled_ok = document.compile_nested(source, "parse");
     document.set_output(saved_output);
     if (!compiled_ok)
         return false;

@@ -219,13 +219,19 @@ TEST(YRFCompiler, SelfLoadingSourceStopsAtTheNestingLimit)
     ASSERT_EQ(fixture.document.warnings().size(), 1u);
     EXPECT_EQ(fixture.last_code(), YRF_WARNING_NESTING);
     EXPECT_EQ(fixture.last_warning(),
-        "Markup nested more than 32 levels deep: the \\parse command was not carried out.");
+        "Nested markup exceeds its limits (32 levels, 10000 sources in all): the \\load "
+        "command was not carried out.");
     const std::string stream = body(fixture);
     EXPECT_EQ(stream.substr(stream.size() - 10), "get('end')");
 
     MarkupFixture parse;
     ASSERT_TRUE(parse.compile("\\const@m,\"\\parse@m\"\\parse@m"));
     EXPECT_EQ(parse.last_code(), YRF_WARNING_NESTING);
+
+    // Twice per level would grow exponentially below the depth limit: the count of sources stops it.
+    MarkupFixture doubling;
+    ASSERT_TRUE(doubling.compile("\\const@m,\"\\parse@m\\parse@m\"\\parse@m"));
+    EXPECT_EQ(doubling.last_code(), YRF_WARNING_NESTING);
 }
 
 TEST(YRFCompiler, PictureConversion)

@@ -390,7 +390,13 @@ TEST(YRFCommands, RunTimeParseAndItsDepthLimit)
     // Markup that parses itself stops at the nesting limit instead of recursing without end.
     MarkupFixture self;
     EXPECT_FALSE(self.run("\\var@m,\"\\parse@m\"\\parse@m"));
-    EXPECT_NE(errors(self.page).find("nested more than 32 levels"), std::string::npos);
+    EXPECT_NE(errors(self.page).find("Nested markup exceeds its limits (32 levels, 10000 sources in all)"),
+        std::string::npos);
+
+    // Markup that parses itself twice per level would grow exponentially below the depth limit.
+    MarkupFixture doubling;
+    EXPECT_FALSE(doubling.run("\\var@m,\"\\parse@m\\parse@m\"\\parse@m"));
+    EXPECT_NE(errors(doubling.page).find("Nested markup exceeds its limits"), std::string::npos);
 }
 
 TEST(YRFCommands, LineCommands)

@@ -9,6 +9,17 @@
 
 namespace {
 
+// Layout coordinates are 32-bit: sums of markup values saturate instead of overflowing.
+int32_t saturate(int64_t value)
+{
+    return value < INT32_MIN ? INT32_MIN : (value > INT32_MAX ? INT32_MAX : int32_t(value));
+}
+
+int32_t saturate(double value)
+{
+    return value < double(INT32_MIN) ? INT32_MIN : (value > double(INT32_MAX) ? INT32_MAX : int32_t(value));
+}
+
 YRFElementKind shape_kind(uint8_t id)
 {
     switch (id) {
@@ -37,7 +48,7 @@ void characters_count(YRFDocument& document, int32_t n)
     for (YRFFormatVariable which :
         { YRF_VAR_DOCCHAR, YRF_VAR_TOPICCHAR, YRF_VAR_PARACHAR, YRF_VAR_LINECHAR }) {
         Var& counter = document.format_var(which);
-        counter.set_int(counter.to_int() + n);
+        counter.set_int(saturate(int64_t(counter.to_int()) + n));
     }
 }
 
@@ -52,10 +63,10 @@ void element_place(YRFDocument& document, YRFElement& element, int32_t width, in
     const int32_t y = document.format_var(YRF_VAR_CY).to_int();
     element.left = x;
     element.top = y;
-    element.right = x + width - 1;
-    element.bottom = y + height - 1;
+    element.right = saturate(int64_t(x) + width - 1);
+    element.bottom = saturate(int64_t(y) + height - 1);
     element_add(document, element);
-    cx.set_int(x + width);
+    cx.set_int(saturate(int64_t(x) + width));
     characters_count(document, 1);
 }
 
@@ -98,10 +109,10 @@ bool yrf_handle_shape(YRFDocument& document, YRFCommand& command)
         const int32_t radius = command.int_get(0);
         const int32_t x = command.int_get(1);
         const int32_t y = command.int_get(2);
-        element.left = x - radius;
-        element.top = y - radius;
-        element.right = x + radius;
-        element.bottom = y + radius;
+        element.left = saturate(int64_t(x) - radius);
+        element.top = saturate(int64_t(y) - radius);
+        element.right = saturate(int64_t(x) + radius);
+        element.bottom = saturate(int64_t(y) + radius);
         element_add(document, element);
         return true;
     }
@@ -113,14 +124,14 @@ bool yrf_handle_shape(YRFDocument& document, YRFCommand& command)
         element_add(document, element);
         return true;
     }
-    int32_t width = round ? 2 * command.int_get(0) : command.int_get(0);
+    int32_t width = round ? saturate(2 * int64_t(command.int_get(0))) : command.int_get(0);
     const int32_t height = round ? width : command.int_get(1);
     if (height <= 0)
         return true;
     if (width < 0 && width >= -100) {
-        const int32_t room = document.layout_width() - document.format_var(YRF_VAR_IL).to_int()
+        const int64_t room = int64_t(document.layout_width()) - document.format_var(YRF_VAR_IL).to_int()
             - document.format_var(YRF_VAR_IR).to_int();
-        width = int32_t(int64_t(room) * -width / 100);
+        width = saturate(room * -width / 100);
     }
     if (width <= 0)
         return true;
@@ -184,12 +195,12 @@ bool yrf_handle_bitmap(YRFDocument& document, YRFCommand& command)
     int32_t width = command.int_get(0);
     int32_t height = command.int_get(1);
     if (width < 0 && height < 0) {
-        width = int32_t(pixels_wide * 7.8);
-        height = int32_t(pixels_high * 7.8);
+        width = saturate(pixels_wide * 7.8);
+        height = saturate(pixels_high * 7.8);
     } else if (width < 0) {
-        width = int32_t(int64_t(pixels_wide) * height / pixels_high);
+        width = saturate(int64_t(pixels_wide) * height / pixels_high);
     } else if (height < 0) {
-        height = int32_t(int64_t(pixels_high) * width / pixels_wide);
+        height = saturate(int64_t(pixels_high) * width / pixels_wide);
     }
     if (width < 0 || height <= 0)
         return true;

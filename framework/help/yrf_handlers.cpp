@@ -144,14 +144,14 @@ bool yrf_handle_cursor(YRFDocument& document, YRFCommand& command)
     Var& cy = document.format_var(YRF_VAR_CY);
     switch (command.id) {
     case YRF_CMD_ADJX:
-        cx.set_int(cx.to_int() + command.int_get(0));
+        cx.set_int(int32_t(int64_t(cx.to_int()) + command.int_get(0)));
         break;
     case YRF_CMD_ADJXY:
-        cx.set_int(cx.to_int() + command.int_get(0));
-        cy.set_int(cy.to_int() + command.int_get(1));
+        cx.set_int(int32_t(int64_t(cx.to_int()) + command.int_get(0)));
+        cy.set_int(int32_t(int64_t(cy.to_int()) + command.int_get(1)));
         break;
     case YRF_CMD_ADJY:
-        cy.set_int(cy.to_int() + command.int_get(0));
+        cy.set_int(int32_t(int64_t(cy.to_int()) + command.int_get(0)));
         break;
     case YRF_CMD_SETX:
         cx.set_int(command.int_get(0));

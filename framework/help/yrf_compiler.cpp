@@ -44,6 +44,7 @@ bool YRFDocument::compile()
     if (!m_canvas || !m_source)
         return true;
     m_topics.clear();
+    m_compiled.clear();
     YRFTopic& first = topic_append();
     first.body.buffer().reserve(m_source->size());
     m_output = &first.body;

@@ -22,9 +22,12 @@ constexpr int32_t CONSTANT_BUCKETS = 126;
 constexpr int32_t KEYWORD_BUCKETS = 251;
 constexpr int32_t TOPIC_PROPERTY_BUCKETS = 7;
 
-String key_of(const String& text)
+// The key of a keyword or section: the text with A-Z lower-cased. Built in one scratch String, since a
+// compiled document adds tens of thousands of keywords in a row.
+const String& key_of(const String& text)
 {
-    String key(text);
+    static String key;
+    key.assign_bytes(text.data(), text.length());
     key.lowercase_ascii();
     return key;
 }
@@ -108,6 +111,7 @@ void YRFDocument::reset()
     m_default_indent_right = 30;
     set_default_font("Arial", 10.0);
     m_topics.clear();
+    m_compiled.clear();
     m_toc_keywords.set_bucket_count(KEYWORD_BUCKETS);
     m_index_keywords.set_bucket_count(KEYWORD_BUCKETS);
     m_sections.set_bucket_count(KEYWORD_BUCKETS);
@@ -152,7 +156,14 @@ YRFTopic* YRFDocument::topic_get(int32_t n)
 MemoryStream* YRFDocument::topic_body_get(int32_t n)
 {
     YRFTopic* topic = topic_get(n);
-    return topic ? &topic->body : nullptr;
+    if (!topic)
+        return nullptr;
+    if (topic->stored_offset >= 0) {
+        topic->body.buffer().assign_bytes(m_compiled.data() + topic->stored_offset, topic->stored_length);
+        topic->body.seek(0);
+        topic->stored_offset = -1;
+    }
+    return &topic->body;
 }
 
 std::vector<YRFLink>* YRFDocument::topic_links_get(int32_t n)

@@ -95,7 +95,11 @@ struct YRFTopic {
     int32_t printed_height = 0;
     String title;
     MemoryStream properties; // name=value pairs
-    MemoryStream body; // the command stream
+    MemoryStream body; // the command stream; use YRFDocument::topic_body_get
+    // A topic loaded from a compiled file keeps its body in the document's copy of the file until the
+    // body is first asked for: the offset there (-1: none) and the length.
+    int32_t stored_offset = -1;
+    int32_t stored_length = 0;
     std::unique_ptr<YRFTopicLayout> layout; // made by the first layout
 
     // Reads the property text and applies each known name; unknown names are ignored. A malformed text
@@ -244,6 +248,8 @@ public:
     // ---- Compiled documents (yrf_compiled.cpp) ----
     bool compiled_read(ByteReader& reader);
     bool compiled_load(ByteReader& reader);
+    // compiled_load of a file, read once into the document.
+    bool compiled_load_file(const String& path);
     // Writes the document in the compiled format, for tests and tools; titles longer than 255 bytes and
     // property, keyword and section texts longer than 65,535 bytes are cut.
     [[nodiscard]] bool compiled_write(ByteWriter& writer);
@@ -274,6 +280,7 @@ public:
 
 private:
     YRFTopic& topic_append();
+    bool compiled_parse(); // compiled_read over m_compiled
     bool bitmap_convert(YRFCommand& command);
 
     bool m_empty = true;
@@ -282,6 +289,7 @@ private:
     String m_document_path;
     MemoryStream* m_source = nullptr;
     std::vector<std::unique_ptr<YRFTopic>> m_topics;
+    String m_compiled; // the compiled file the topics were loaded from
     MemoryStream* m_output
         = nullptr; // where compiled commands go: the last topic's body, or a temporary stream
     HashTable<YRFTOCKeyword, String> m_toc_keywords;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -76,8 +77,8 @@ TEST(YRFCompiled, LoadsTopicsKeywordsAndSections)
     EXPECT_EQ(first.jy, 1);
     EXPECT_TRUE(first.noprint);
     EXPECT_EQ(first.properties.position(), 0);
-    EXPECT_EQ(stream_describe(first.body), "get('Hi')");
-    EXPECT_EQ(document.topic_get(1)->body.size(), 0);
+    EXPECT_EQ(stream_describe(*document.topic_body_get(0)), "get('Hi')");
+    EXPECT_EQ(document.topic_body_get(1)->size(), 0);
     EXPECT_EQ(document.topic_get(1)->background, 0xFFFFFF);
 
     ASSERT_EQ(document.toc_keywords().count(), 1);
@@ -207,6 +208,31 @@ TEST(YRFCompiled, BrokenBodyEndsTheTopicWhereItBreaks)
     EXPECT_EQ(fixture.page.joined(), "text:a\n");
 }
 
+TEST(YRFCompiled, LoadsFromAFile)
+{
+    char pattern[] = "/tmp/yrf-compiled-XXXXXX";
+    const int handle = mkstemp(pattern);
+    ASSERT_GE(handle, 0);
+    const std::string bytes = CompiledBuilder()
+                                  .u32(0)
+                                  .u32(1)
+                                  .topic("T", "jy=3", std::string("\x1E\x00", 2))
+                                  .u32(0)
+                                  .u32(0)
+                                  .u32(0)
+                                  .bytes();
+    ASSERT_EQ(write(handle, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    close(handle);
+    YRFDocument document;
+    ASSERT_TRUE(document.compiled_load_file(String(pattern)));
+    EXPECT_EQ(document.topic_get(0)->jy, 3);
+    EXPECT_EQ(stream_describe(*document.topic_body_get(0)), "para");
+    unlink(pattern);
+    EXPECT_FALSE(document.compiled_load_file(String(pattern)));
+    EXPECT_TRUE(document.is_empty());
+    EXPECT_EQ(document.topic_count(), 0);
+}
+
 TEST(YRFCompiled, WrittenDocumentsLoadBack)
 {
     MarkupFixture source;
@@ -221,7 +247,7 @@ TEST(YRFCompiled, WrittenDocumentsLoadBack)
     for (int32_t i = 0; i < loaded.topic_count(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(
-            stream_describe(loaded.topic_get(i)->body), stream_describe(source.document.topic_get(i)->body));
+            stream_describe(*loaded.topic_body_get(i)), stream_describe(*source.document.topic_body_get(i)));
         EXPECT_EQ(std_string(loaded.topic_get(i)->title), std_string(source.document.topic_get(i)->title));
     }
     EXPECT_EQ(loaded.topic_get(0)->jy, 2);

@@ -250,6 +250,8 @@ TEST(YRFCommands, ShapesAtTheCursorAndAbsolute)
         { "\\circle5", "element:105:0,0,9,9\n", 10 },
         { "\\disk5,100,200", "element:106:95,195,105,205\n", 0 },
         { "\\disk5,100", "element:106:95,-5,105,5\n", 0 },
+        { "\\disk5,2147483647,0", "element:106:2147483642,-5,2147483647,5\n", 0 }, // saturates
+        { "\\setx2147483000\\block1000,1", "element:104:2147483000,0,2147483647,0\n", 2147483647 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.markup);

@@ -4,6 +4,8 @@
 // FIXME: the Base64, seven-bit and zlib codecs and the colour-text reader belong to the platform and
 // drawing layers; move them there when those layers gain them.
 
+#include "framework/core/char_class.h"
+#include "framework/core/number_text.h"
 #include "framework/core/var.h"
 #include "framework/help/yrf_codec_internal.h"
 
@@ -166,35 +168,23 @@ int32_t yrf_color_parse(const String& text)
     if (value.is_empty())
         return -1;
     const char* p = value.data();
-    auto hex = [](char c) -> int32_t {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     if (p[0] == '#') {
         if (value.length() != 7)
             return -1;
         int32_t rgb[3];
         for (int32_t i = 0; i < 3; ++i) {
-            const int32_t high = hex(p[1 + 2 * i]);
-            const int32_t low = hex(p[2 + 2 * i]);
-            if (high < 0 || low < 0)
+            rgb[i] = hex_pair_value(p[1 + 2 * i], p[2 + 2 * i]);
+            if (rgb[i] < 0)
                 return -1;
-            rgb[i] = high * 16 + low;
         }
         return rgb[0] | rgb[1] << 8 | rgb[2] << 16;
     }
     if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
         int64_t number = 0;
         for (int32_t i = 2; p[i]; ++i) {
-            const int32_t digit = hex(p[i]);
-            if (digit < 0 || number > 0xFFFFFF)
+            if (!char_is_hex_digit(p[i]) || number > 0xFFFFFF)
                 return -1;
-            number = number * 16 + digit;
+            number = number * 16 + hex_digit_value(p[i]);
         }
         return value.length() > 2 && number <= 0xFFFFFF ? int32_t(number) : -1;
     }

@@ -41,6 +41,18 @@ const YRFTopicProperty s_topic_properties[] = {
     { "suppress", [](YRFTopic& topic, const Var& value) { topic.suppress = value.to_bool(); } },
 };
 
+// Finds or makes the record under the keyword's key; a later keyword replaces the text and the topic.
+template <typename Record>
+Record* keyword_add(HashTable<Record, String>& table, const String& keyword, int32_t topic)
+{
+    auto* bucket = table.find_or_add(key_of(keyword));
+    if (!bucket)
+        return nullptr;
+    bucket->value.keyword = keyword;
+    bucket->value.topic = topic;
+    return &bucket->value;
+}
+
 const YRFTopicProperty* topic_property_find(const String& name)
 {
     static HashTable<const YRFTopicProperty*, String> index = [] {
@@ -179,12 +191,7 @@ YRFTOCKeyword* YRFDocument::toc_keyword_find(const String& keyword)
 
 YRFTOCKeyword* YRFDocument::toc_keyword_add(const String& keyword, int32_t topic)
 {
-    auto* bucket = m_toc_keywords.find_or_add(key_of(keyword));
-    if (!bucket)
-        return nullptr;
-    bucket->value.keyword = keyword;
-    bucket->value.topic = topic;
-    return &bucket->value;
+    return keyword_add(m_toc_keywords, keyword, topic);
 }
 
 YRFIndexKeyword* YRFDocument::index_keyword_find(const String& keyword)
@@ -194,12 +201,7 @@ YRFIndexKeyword* YRFDocument::index_keyword_find(const String& keyword)
 
 YRFIndexKeyword* YRFDocument::index_keyword_add(const String& keyword, int32_t topic)
 {
-    auto* bucket = m_index_keywords.find_or_add(key_of(keyword));
-    if (!bucket)
-        return nullptr;
-    bucket->value.keyword = keyword;
-    bucket->value.topic = topic;
-    return &bucket->value;
+    return keyword_add(m_index_keywords, keyword, topic);
 }
 
 YRFSection* YRFDocument::section_add(const String& name)

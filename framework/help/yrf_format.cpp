@@ -63,6 +63,8 @@ void YRFDocument::format_begin(int32_t topic, bool printing)
     if (m_variables.bucket_count() == 0)
         m_variables.set_bucket_count(VARIABLE_BUCKETS);
     m_current_topic = topic;
+    // Constants live only while compiling: from the first layout on, @name means a variable.
+    m_constants.set_bucket_count(m_constants.bucket_count());
     m_nesting_depth = 0;
     m_nested_sources = 0;
     m_pending_text.clear();

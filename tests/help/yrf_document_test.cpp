@@ -109,7 +109,9 @@ TEST(YRFDocumentModel, VariablesAndConstants)
 {
     MarkupFixture fixture;
     YRFDocument& document = fixture.document;
+    document.constant_set("early", Var(1));
     document.format_begin(0, false);
+    EXPECT_EQ(document.constant_get("early"), nullptr); // constants end with compiling
     EXPECT_EQ(document.variable_find("fs")->to_double(), 200);
     EXPECT_EQ(document.variable_find("tabd")->to_int(), 720);
     EXPECT_EQ(document.variable_find("tab9")->to_int(), 7200);

@@ -231,7 +231,9 @@ bool YRFDocument::compiled_write(ByteWriter& writer)
 {
     if (!write_u32(writer, 0) || !write_u32(writer, uint32_t(m_topics.size())))
         return false;
-    for (auto& topic : m_topics) {
+    for (int32_t n = 0; n < topic_count(); ++n) {
+        const YRFTopic* topic = topic_get(n);
+        (void)topic_body_get(n); // a body still stored in the loaded file is copied out first
         if (!writer.write_string8(topic->title.data(), topic->title.length())
             || !writer.write_string16_clamped(topic->properties.data(), topic->properties.size())
             || !writer.write_string32(topic->body.data(), topic->body.size()))

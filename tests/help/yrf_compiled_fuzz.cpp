@@ -25,6 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         || again.topic_count() != fixture.document.topic_count()
         || again.toc_keywords().count() != fixture.document.toc_keywords().count())
         __builtin_trap();
+    for (int32_t i = 0; i < again.topic_count(); ++i) {
+        if (again.topic_body_get(i)->size() != fixture.document.topic_body_get(i)->size())
+            __builtin_trap();
+    }
     const int32_t topics = fixture.document.topic_count() < 64 ? fixture.document.topic_count() : 64;
     for (int32_t i = 0; i < topics; ++i) {
         fixture.document.format_begin(i, false);

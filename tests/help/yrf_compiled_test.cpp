@@ -251,6 +251,18 @@ TEST(YRFCompiled, WrittenDocumentsLoadBack)
         EXPECT_EQ(std_string(loaded.topic_get(i)->title), std_string(source.document.topic_get(i)->title));
     }
     EXPECT_EQ(loaded.topic_get(0)->jy, 2);
+
+    // A loaded document writes its bodies too, also those not yet asked for.
+    YRFDocument untouched;
+    ASSERT_TRUE(untouched.compiled_load(file));
+    MemoryStream again;
+    ASSERT_TRUE(untouched.compiled_write(again));
+    YRFDocument reloaded;
+    ASSERT_TRUE(reloaded.compiled_load(again));
+    ASSERT_EQ(reloaded.topic_count(), source.document.topic_count());
+    for (int32_t i = 0; i < reloaded.topic_count(); ++i)
+        EXPECT_EQ(stream_describe(*reloaded.topic_body_get(i)),
+            stream_describe(*source.document.topic_body_get(i)));
     EXPECT_EQ(loaded.toc_keyword_find("setup")->topic, 1);
     EXPECT_EQ(loaded.index_keyword_find("key")->topic, 0);
     EXPECT_EQ(loaded.section_find("guide")->first_topic, 0);

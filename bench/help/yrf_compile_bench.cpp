@@ -52,25 +52,40 @@ const std::string& source_text()
     return text;
 }
 
-const std::string& compiled_path()
-{
-    static const std::string path = [] {
+// The compiled file of the source, written once into a folder of its own that goes at exit.
+class CompiledFile {
+public:
+    CompiledFile()
+    {
         char pattern[] = "/tmp/cv-yrf-bench-XXXXXX";
-        std::string folder = mkdtemp(pattern);
+        m_folder = mkdtemp(pattern);
+        m_path = m_folder + "/bench.yrfc";
         NullCanvas canvas;
         YRFDocument document;
         document.set_canvas(&canvas);
         MemoryStream source;
         source.buffer().assign_bytes(source_text().data(), int32_t(source_text().size()));
         document.set_source(&source);
-        (void)document.compile();
         MemoryStream file;
-        (void)document.compiled_write(file);
-        const std::string result = folder + "/bench.yrfc";
-        (void)file_write_bytes(String(result.c_str()), file.data(), file.size());
-        return result;
-    }();
-    return path;
+        if (document.compile() && document.compiled_write(file))
+            (void)file_write_bytes(String(m_path.c_str()), file.data(), file.size());
+    }
+    ~CompiledFile()
+    {
+        unlink(m_path.c_str());
+        rmdir(m_folder.c_str());
+    }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_folder;
+    std::string m_path;
+};
+
+const std::string& compiled_path()
+{
+    static const CompiledFile file;
+    return file.path();
 }
 
 void BM_CompileSource(benchmark::State& state)

@@ -1,0 +1,245 @@
+// The compiled document reader. All integers little-endian:
+//   version (u32, 0), topic count N (u32, at most 1,000,000), N topic records {title (u8 length), property
+//   text (u16 length), body (i32 length, not negative)}, then three lists (TOC keywords, index keywords,
+//   sections), each a count (u32, at most 100,000) and records {topic number (u32, below N), text (u16
+//   length)}.
+// Every count is checked against the bytes left before anything is allocated for it. The file is read
+// into the document once; topic bodies are copied out of it when first asked for.
+
+#include "framework/core/byte_stream.h"
+#include "framework/help/yrf_document.h"
+#include "framework/platform/file_operations.h"
+#include "framework/platform/file_result.h"
+
+namespace {
+
+constexpr uint32_t TOPICS_MAX = 1000000;
+constexpr uint32_t KEYWORDS_MAX = 100000;
+constexpr int64_t TOPIC_RECORD_MIN = 1 + 2 + 4;
+constexpr int64_t KEYWORD_RECORD_MIN = 4 + 2;
+
+// Reads the file's fields from its bytes; every read checks what is left first.
+class CompiledCursor {
+public:
+    CompiledCursor(const String& bytes)
+        : m_data(reinterpret_cast<const uint8_t*>(bytes.data()))
+        , m_size(bytes.length())
+    {
+    }
+    int64_t left() const { return int64_t(m_size) - m_position; }
+    bool u8(uint32_t& value) { return number(value, 1); }
+    bool u16(uint32_t& value) { return number(value, 2); }
+    bool u32(uint32_t& value) { return number(value, 4); }
+    // A run of n bytes: where it starts, and the cursor moves past it.
+    bool bytes(int64_t n, int32_t& offset)
+    {
+        if (n < 0 || n > left())
+            return false;
+        offset = m_position;
+        m_position += int32_t(n);
+        return true;
+    }
+    bool text(int32_t length_width, String& out)
+    {
+        uint32_t length = 0;
+        int32_t offset = 0;
+        if (!number(length, length_width) || !bytes(length, offset))
+            return false;
+        out.assign_bytes(m_data + offset, int32_t(length));
+        return true;
+    }
+
+private:
+    bool number(uint32_t& value, int32_t width)
+    {
+        if (left() < width)
+            return false;
+        value = 0;
+        for (int32_t i = 0; i < width; ++i)
+            value |= uint32_t(m_data[m_position + i]) << (8 * i);
+        m_position += width;
+        return true;
+    }
+
+    const uint8_t* m_data = nullptr;
+    int32_t m_size = 0;
+    int32_t m_position = 0;
+};
+
+// Reads everything from the reader's position to its end; false when that fails or exceeds 2 GB.
+bool rest_read(ByteReader& reader, String& out)
+{
+    out.clear();
+    const int32_t position = reader.tell();
+    if (position >= 0 && reader.seek_from_end(0)) {
+        const int32_t end = reader.tell();
+        if (!reader.seek(position) || end < position)
+            return false;
+        const int32_t n = end - position;
+        return n == 0 || (out.try_set_length(n) && reader.read(out.buffer(), n));
+    }
+    // A reader that cannot tell its size: blocks until it runs dry.
+    constexpr int32_t BLOCK = 65536;
+    for (;;) {
+        const int32_t done = out.length();
+        if (done > INT32_MAX - BLOCK - 16)
+            return false;
+        char* space = out.try_append_space(BLOCK);
+        if (!space)
+            return false;
+        const int32_t got = reader.read_some(space, BLOCK);
+        out.set_length(done + (got > 0 ? got : 0));
+        if (got <= 0)
+            return true;
+    }
+}
+
+enum class KeywordList { Toc, Index, Sections };
+
+bool keywords_read(YRFDocument& document, CompiledCursor& cursor, KeywordList list)
+{
+    uint32_t count = 0;
+    if (!cursor.u32(count) || count > KEYWORDS_MAX || int64_t(count) * KEYWORD_RECORD_MIN > cursor.left())
+        return false;
+    const int32_t expected = int32_t(count);
+    if (list == KeywordList::Toc)
+        document.toc_keywords().bucket_count_reserve(expected);
+    else if (list == KeywordList::Index)
+        document.index_keywords().bucket_count_reserve(expected);
+    else
+        document.sections().bucket_count_reserve(expected);
+    const uint32_t topics = uint32_t(document.topic_count());
+    String text;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t topic = 0;
+        if (!cursor.u32(topic) || topic >= topics || !cursor.text(2, text))
+            return false;
+        if (list == KeywordList::Toc) {
+            document.toc_keyword_add(text, int32_t(topic));
+        } else if (list == KeywordList::Index) {
+            document.index_keyword_add(text, int32_t(topic));
+        } else if (YRFSection* section = document.section_add(text)) {
+            section->name = text;
+            section->first_topic = int32_t(topic);
+            section->last_topic = int32_t(topic);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool YRFDocument::compiled_read(ByteReader& reader)
+{
+    m_compiled.clear();
+    if (!reader.seek(0) || !rest_read(reader, m_compiled))
+        return false;
+    return compiled_parse();
+}
+
+bool YRFDocument::compiled_parse()
+{
+    CompiledCursor cursor(m_compiled);
+    uint32_t version = 0;
+    if (!cursor.u32(version) || version != 0)
+        return false;
+    uint32_t count = 0;
+    if (!cursor.u32(count) || count > TOPICS_MAX || int64_t(count) * TOPIC_RECORD_MIN > cursor.left())
+        return false;
+    m_topics.clear();
+    m_topics.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+        topic_append();
+    const YRFTopic* previous = nullptr;
+    for (auto& topic : m_topics) {
+        uint32_t body_length = 0;
+        if (!cursor.text(1, topic->title) || !cursor.text(2, topic->properties.buffer())
+            || !cursor.u32(body_length) || int32_t(body_length) < 0
+            || !cursor.bytes(body_length, topic->stored_offset))
+            return false;
+        topic->stored_length = int32_t(body_length);
+        if (body_length == 0)
+            topic->stored_offset = -1;
+        // Most topics of a document share their property text: the properties of the topic before apply
+        // again without parsing. A malformed text is no error of the file: what it set before the error
+        // stays.
+        if (previous && previous->properties.buffer().equals(topic->properties.buffer())) {
+            topic->background = previous->background;
+            topic->jy = previous->jy;
+            topic->suppress = previous->suppress;
+            topic->noprint = previous->noprint;
+            topic->ofptoc = previous->ofptoc;
+        } else {
+            (void)topic->properties_parse(nullptr);
+        }
+        previous = topic.get();
+    }
+    return keywords_read(*this, cursor, KeywordList::Toc) && keywords_read(*this, cursor, KeywordList::Index)
+        && keywords_read(*this, cursor, KeywordList::Sections);
+}
+
+bool YRFDocument::compiled_load(ByteReader& reader)
+{
+    if (compiled_read(reader)) {
+        m_empty = false;
+        return true;
+    }
+    reset();
+    return false;
+}
+
+bool YRFDocument::compiled_load_file(const String& path)
+{
+    m_compiled.clear();
+    if (file_read_all(path, m_compiled) == FILE_OK && compiled_parse()) {
+        m_empty = false;
+        return true;
+    }
+    reset();
+    return false;
+}
+
+namespace {
+
+bool write_u32(ByteWriter& writer, uint32_t value)
+{
+    const uint8_t bytes[4]
+        = { uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24) };
+    return writer.write(bytes, 4);
+}
+
+template <typename Record>
+bool records_write(
+    ByteWriter& writer, HashTable<Record, String>& table, String Record::*text, int32_t Record::*topic)
+{
+    if (!write_u32(writer, uint32_t(table.count())))
+        return false;
+    IterationState state;
+    for (auto* bucket = table.bucket_first(state); bucket; bucket = table.bucket_next(state)) {
+        // A section compiled from source learns its name as written only when laid out: its key stands in.
+        const String& value = (bucket->value.*text).is_empty() ? bucket->key : bucket->value.*text;
+        if (!write_u32(writer, uint32_t(bucket->value.*topic))
+            || !writer.write_string16_clamped(value.data(), value.length()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool YRFDocument::compiled_write(ByteWriter& writer)
+{
+    if (!write_u32(writer, 0) || !write_u32(writer, uint32_t(m_topics.size())))
+        return false;
+    for (int32_t n = 0; n < topic_count(); ++n) {
+        const YRFTopic* topic = topic_get(n);
+        (void)topic_body_get(n); // a body still stored in the loaded file is copied out first
+        if (!writer.write_string8(topic->title.data(), topic->title.length())
+            || !writer.write_string16_clamped(topic->properties.data(), topic->properties.size())
+            || !writer.write_string32(topic->body.data(), topic->body.size()))
+            return false;
+    }
+    return records_write(writer, m_toc_keywords, &YRFTOCKeyword::keyword, &YRFTOCKeyword::topic)
+        && records_write(writer, m_index_keywords, &YRFIndexKeyword::keyword, &YRFIndexKeyword::topic)
+        && records_write(writer, m_sections, &YRFSection::name, &YRFSection::first_topic);
+}

@@ -1,0 +1,324 @@
+#pragma once
+
+#include "framework/containers/array.h"
+#include "framework/containers/hash_table.h"
+#include "framework/core/memory_stream.h"
+#include "framework/core/string.h"
+#include "framework/core/var.h"
+#include "framework/help/yrf_canvas.h"
+#include "framework/help/yrf_command.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ByteReader;
+class ByteWriter;
+
+inline constexpr int32_t YRF_TOPIC_NONE = 0x7FFFFFFF; // "no topic" in keyword and section records
+
+// Nesting limit of sources compiled or run inside others (\parse, \load): a source that includes itself,
+// directly or through others, stops here instead of recursing without end.
+inline constexpr int32_t YRF_NESTING_LIMIT = 32;
+// Limit of nested sources in one compile or one topic run: markup that includes itself more than once per
+// level would otherwise grow exponentially below the depth limit.
+inline constexpr int32_t YRF_NESTED_SOURCES_LIMIT = 10000;
+
+// Compiler warning codes beyond the parser's 1-13 and the compiler's 14-18.
+inline constexpr int32_t YRF_WARNING_NESTING = 19;
+
+// The default font of a document: face and size in points (kept within 2..200).
+struct YRFFontSpec {
+    String face;
+    double size = 10.0;
+};
+
+struct YRFTOCKeyword {
+    int32_t y = 0;
+    int32_t topic = YRF_TOPIC_NONE;
+    String keyword; // as written
+};
+CONTAINER_ELEMENT_NAME(YRFTOCKeyword, "struct YRFTOCKeyword");
+
+struct YRFIndexKeyword {
+    int32_t y = 0;
+    int32_t topic = YRF_TOPIC_NONE;
+    String keyword; // as written
+    String sort_key; // empty in the document; printing fills it in its own copies
+};
+CONTAINER_ELEMENT_NAME(YRFIndexKeyword, "struct YRFIndexKeyword");
+
+struct YRFSection {
+    String name; // as written
+    int32_t start_y = 0;
+    int32_t first_topic = YRF_TOPIC_NONE;
+    int32_t end_y = 0;
+    int32_t last_topic = YRF_TOPIC_NONE; // YRF_TOPIC_NONE while the section is open
+};
+CONTAINER_ELEMENT_NAME(YRFSection, "struct YRFSection");
+
+struct YRFCompilerWarning {
+    int32_t topic = 0;
+    int32_t code = 0;
+    int32_t position = -1; // in the source; -1 when unknown
+    String message;
+};
+CONTAINER_ELEMENT_NAME(YRFCompilerWarning, "struct YRFCompilerWarning");
+
+// One link of a laid-out topic.
+struct YRFLink {
+    String target; // as written in \link
+    String text; // for a link whose target is exactly "i": the keyword it stands for
+    int32_t target_element = -1; // the element holding the printed link target text
+    int32_t first_element = -1;
+    int32_t last_element = -1;
+};
+CONTAINER_ELEMENT_NAME(YRFLink, "struct YRFLink");
+
+// What a topic gets when it is laid out: its links and the vertical positions of its anchors, keyed
+// "i:", "toc:" or "s:" plus the lower-cased name. Kept apart so the many topics of a large document that
+// are never shown cost nothing.
+struct YRFTopicLayout {
+    std::vector<YRFLink> links;
+    HashTable<int32_t, String> anchors;
+};
+
+// One topic: its properties, its compiled command stream and what its layout produced.
+struct YRFTopic {
+    int32_t first_page = 0;
+    int32_t jy = 0;
+    bool suppress = false;
+    bool noprint = false;
+    bool ofptoc = false;
+    int32_t background = 0xFFFFFF;
+    int32_t printed_height = 0;
+    String title;
+    MemoryStream properties; // name=value pairs
+    MemoryStream body; // the command stream; use YRFDocument::topic_body_get
+    // A topic loaded from a compiled file keeps its body in the document's copy of the file until the
+    // body is first asked for: the offset there (-1: none) and the length.
+    int32_t stored_offset = -1;
+    int32_t stored_length = 0;
+    std::unique_ptr<YRFTopicLayout> layout; // made by the first layout
+
+    // Reads the property text and applies each known name; unknown names are ignored. A malformed text
+    // keeps what was applied before the error; with error_text it is also described there (the text
+    // with a marker at the error position) and false is returned.
+    bool properties_parse(String* error_text);
+    YRFTopicLayout& layout_get();
+};
+
+// The formatting variables every topic layout defines, in this order (yrf_format.cpp).
+enum YRFFormatVariable : int32_t {
+    YRF_VAR_ALIGNY,
+    YRF_VAR_B,
+    YRF_VAR_CHARSET,
+    YRF_VAR_CELLB,
+    YRF_VAR_COLORB,
+    YRF_VAR_COLORF,
+    YRF_VAR_CX,
+    YRF_VAR_CY,
+    YRF_VAR_FACE,
+    YRF_VAR_FS,
+    YRF_VAR_HIDE,
+    YRF_VAR_IH,
+    YRF_VAR_IL,
+    YRF_VAR_IR,
+    YRF_VAR_IT,
+    YRF_VAR_J,
+    YRF_VAR_LINKCOLOR,
+    YRF_VAR_LS,
+    YRF_VAR_PRINTING,
+    YRF_VAR_STRIKE,
+    YRF_VAR_TABD,
+    YRF_VAR_TABI,
+    YRF_VAR_UL,
+    YRF_VAR_DOCTOPIC,
+    YRF_VAR_DOCPARA,
+    YRF_VAR_DOCLINE,
+    YRF_VAR_DOCCHAR,
+    YRF_VAR_TOPICPARA,
+    YRF_VAR_TOPICLINE,
+    YRF_VAR_TOPICCHAR,
+    YRF_VAR_PARALINE,
+    YRF_VAR_PARACHAR,
+    YRF_VAR_LINECHAR,
+    YRF_VAR_TAB0,
+    YRF_FORMAT_VARIABLE_COUNT = YRF_VAR_TAB0 + 10,
+};
+
+// One open \if block.
+struct YRFConditional {
+    bool taken = false; // this branch is active
+    bool parent = false; // the enclosing block is active
+    bool plain = true; // no \elseif seen yet
+    bool pending = false; // no branch taken yet
+};
+
+// One open \link.
+struct YRFOpenLink {
+    int32_t first_element = 0;
+    String target;
+    String text;
+    bool saved_ul = false;
+    int32_t saved_colorf = 0;
+};
+
+// One help document in memory: topics with their command streams, the table-of-contents keywords, index
+// keywords and sections, constants and variables, the compiler's warnings, and the working state of
+// compiling and running markup. Main thread only. The canvas, the page builder and the source stream are
+// borrowed: their owner keeps them alive while the document uses them.
+class YRFDocument {
+public:
+    YRFDocument();
+    YRFDocument(const YRFDocument&) = delete;
+    YRFDocument& operator=(const YRFDocument&) = delete;
+    ~YRFDocument();
+
+    // ---- Model (yrf_document.cpp) ----
+    void reset();
+    bool is_empty() const { return m_empty; }
+    void set_empty(bool empty) { m_empty = empty; }
+    void set_canvas(YRFCanvas* canvas) { m_canvas = canvas; }
+    YRFCanvas* canvas() const { return m_canvas; }
+    void set_page_builder(YRFPageBuilder* builder) { m_page = builder; }
+    void set_source(MemoryStream* source) { m_source = source; }
+    MemoryStream* source() const { return m_source; }
+    void set_document_path(const String& path) { m_document_path = path; }
+
+    int32_t topic_count() const { return int32_t(m_topics.size()); }
+    YRFTopic* topic_get(int32_t n);
+    MemoryStream* topic_body_get(int32_t n);
+    std::vector<YRFLink>* topic_links_get(int32_t n);
+
+    YRFTOCKeyword* toc_keyword_find(const String& keyword);
+    YRFTOCKeyword* toc_keyword_add(const String& keyword, int32_t topic);
+    YRFIndexKeyword* index_keyword_find(const String& keyword);
+    YRFIndexKeyword* index_keyword_add(const String& keyword, int32_t topic);
+    YRFSection* section_add(const String& name);
+    YRFSection* section_find(const String& name);
+    HashTable<YRFTOCKeyword, String>& toc_keywords() { return m_toc_keywords; }
+    HashTable<YRFIndexKeyword, String>& index_keywords() { return m_index_keywords; }
+    HashTable<YRFSection, String>& sections() { return m_sections; }
+
+    Var* constant_get(const String& name) { return m_constants.find(name); }
+    void constant_set(const String& name, const Var& value);
+    HashTable<Var, String>& constants() { return m_constants; }
+    // Exact-name lookup; an unknown name records the run-time error "Unknown variable: %s".
+    Var* variable_get(const String& name);
+    Var* variable_find(const String& name) { return m_variables.find(name); } // silent
+    Var* variable_set(const String& name, const Var& value);
+    // Removes a variable; the formatting variables cannot be removed (the layout keeps references to
+    // them), and false is returned for those and for unknown names.
+    bool variable_kill(const String& name);
+    HashTable<Var, String>& variables() { return m_variables; }
+
+    const std::vector<YRFCompilerWarning>& warnings() const { return m_warnings; }
+    const YRFCompilerWarning& warning_add(int32_t code, const char* format, ...);
+    const YRFCompilerWarning& warning_add_v(int32_t code, const char* format, va_list arguments);
+    const String& last_error() const { return m_last_error; }
+    int32_t last_error_position() const { return m_last_error_position; }
+    void set_last_error_position(int32_t position) { m_last_error_position = position; }
+    // Records a run-time error: it becomes the last error and its marker is shown in the page.
+    void runtime_error(const char* format, ...);
+
+    const YRFFontSpec& default_font() const { return m_default_font; }
+    void set_default_font(const String& face, double size);
+    int32_t default_indent_left() const { return m_default_indent_left; }
+    int32_t default_indent_right() const { return m_default_indent_right; }
+    void set_default_indents(int32_t left, int32_t right);
+    int32_t layout_width() const { return m_layout_width; }
+    void set_layout_width(int32_t width) { m_layout_width = width; }
+
+    // ---- Parser (yrf_parser.cpp) ----
+    // Reads one command from the source stream, positioned just after its backslash; false, with a
+    // warning recorded, when it is malformed.
+    bool command_parse(YRFCommand& command);
+    void number_parse(YRFParameter& parameter);
+
+    // ---- Compiler (yrf_compiler.cpp) ----
+    bool compile();
+    bool source_compile();
+    bool compile_nested(MemoryStream& source, const char* command_name);
+    bool command_emit(const YRFCommand& command);
+    bool text_emit(const char* text, int32_t length);
+    int32_t current_topic_index() const { return int32_t(m_topics.size()) - 1; }
+
+    // ---- Compiled documents (yrf_compiled.cpp) ----
+    bool compiled_read(ByteReader& reader);
+    bool compiled_load(ByteReader& reader);
+    // compiled_load of a file, read once into the document.
+    bool compiled_load_file(const String& path);
+    // Writes the document in the compiled format, for tests and tools; titles longer than 255 bytes and
+    // property, keyword and section texts longer than 65,535 bytes are cut.
+    [[nodiscard]] bool compiled_write(ByteWriter& writer);
+
+    // ---- Running commands (yrf_format.cpp) ----
+    // Defines the formatting variables for a topic layout and takes references to them.
+    void format_begin(int32_t topic, bool printing);
+    Var& format_var(YRFFormatVariable which);
+    bool is_suppressed() const; // hide on, or inside a block of an \if that is not taken
+    // Lays out the pending text.
+    void flush();
+    String& pending_text() { return m_pending_text; }
+    // Runs a command stream from its position to its end; false when a command stopped it.
+    bool commands_run(MemoryStream& stream);
+    // Resolves the command's variable references and calls its handler.
+    bool command_run(YRFCommand& command);
+    YRFPageBuilder* page_builder() const { return m_page; }
+    std::vector<YRFConditional>& conditionals() { return m_conditionals; }
+    std::vector<YRFOpenLink>& open_links() { return m_open_links; }
+    std::vector<std::pair<int32_t, int32_t>>& saved_positions() { return m_saved_positions; }
+    int32_t current_topic() const { return m_current_topic; }
+    int32_t& nesting_depth() { return m_nesting_depth; }
+    // Records the nesting-limit failure of a \parse or \load; false when the limits allow one more level.
+    bool nesting_exceeded(const char* command_name, bool at_run_time);
+
+    MemoryStream* output() const { return m_output; }
+    void set_output(MemoryStream* output) { m_output = output; }
+
+private:
+    YRFTopic& topic_append();
+    bool compiled_parse(); // compiled_read over m_compiled
+    bool bitmap_convert(YRFCommand& command);
+
+    bool m_empty = true;
+    YRFCanvas* m_canvas = nullptr;
+    YRFPageBuilder* m_page = nullptr;
+    String m_document_path;
+    MemoryStream* m_source = nullptr;
+    std::vector<std::unique_ptr<YRFTopic>> m_topics;
+    String m_compiled; // the compiled file the topics were loaded from
+    MemoryStream* m_output
+        = nullptr; // where compiled commands go: the last topic's body, or a temporary stream
+    HashTable<YRFTOCKeyword, String> m_toc_keywords;
+    HashTable<YRFIndexKeyword, String> m_index_keywords;
+    HashTable<YRFSection, String> m_sections;
+    HashTable<Var, String> m_constants;
+    HashTable<Var, String> m_variables;
+    std::vector<YRFCompilerWarning> m_warnings;
+    String m_last_error;
+    int32_t m_last_error_position = -1;
+    YRFFontSpec m_default_font;
+    int32_t m_default_indent_left = 30;
+    int32_t m_default_indent_right = 30;
+    int32_t m_layout_width = 0;
+    int32_t m_nesting_depth = 0;
+    int32_t m_nested_sources = 0; // nested sources of this compile or topic run
+
+    // Run state of the topic being laid out.
+    int32_t m_current_topic = -1;
+    Var* m_format[YRF_FORMAT_VARIABLE_COUNT] = {};
+    String m_pending_text;
+    std::vector<YRFConditional> m_conditionals;
+    std::vector<YRFOpenLink> m_open_links;
+    std::vector<std::pair<int32_t, int32_t>> m_saved_positions;
+};
+
+// The viewer's keyword test: the index keyword under the lower-cased key, or null.
+YRFIndexKeyword* yrf_keyword_exists(YRFDocument& document, const String& keyword);
+
+// The size of a mode-5 picture: widths above 422 pixels shrink to 420 + (w - 420)^0.77, the height by
+// the same factor, both rounded half away from zero.
+void yrf_image_reduced_size(int32_t width, int32_t height, int32_t& new_width, int32_t& new_height);

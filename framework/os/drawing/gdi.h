@@ -122,6 +122,10 @@ BitmapHandle bitmap_create(int width, int height, int bits_per_pixel);
 // `pixels` (may be null) are decoded into it. The height's sign decides the row order of `pixels`.
 // Every call that takes DIB bytes is given their lengths and fails when they fall short.
 BitmapHandle dib_section_create(void const* info, std::size_t info_length, void const* pixels, std::size_t pixels_length);
+// A 32-bit bitmap over memory it does not own: `pixels` rows top-down, `stride_bytes` apart (a multiple
+// of 4, at least width x 4). Drawing into it writes that memory directly, so a window's pixel buffer and
+// a bitmap can be one store. The memory must outlive the bitmap and every context that selects it.
+BitmapHandle bitmap_create_for_memory(void* pixels, int width, int height, int stride_bytes);
 bool bitmap_description_get(BitmapHandle bitmap, BitmapDescription& out);
 BitmapHandle bitmap_copy(BitmapHandle bitmap); // a new bitmap with the same size, depth and pixels
 PixelBuffer bitmap_pixels_get(BitmapHandle bitmap);

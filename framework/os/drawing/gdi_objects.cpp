@@ -143,9 +143,9 @@ Dc* dc_find(DeviceContextHandle dc)
 Surface Dc::surface_get() const
 {
     BitmapObject* b = state.bitmap.get();
-    if (!b || b->pixels.empty())
+    if (!b || !b->has_pixels())
         return {};
-    return {b->pixels.data(), b->width, b->height, b->width, b->bits};
+    return {b->data(), b->width, b->height, b->stride(), b->bits};
 }
 
 int Dc::to_device_x(int x) const
@@ -203,6 +203,8 @@ Region Dc::clip_effective() const
     Region r(bounds_get());
     if (state.clip)
         r.combine(r, *state.clip, RGN_AND);
+    if (system_clip)
+        r.combine(r, *system_clip, RGN_AND);
     return r;
 }
 
@@ -427,7 +429,11 @@ BitmapHandle bitmap_copy(BitmapHandle bitmap)
     copy->width = b->width;
     copy->height = b->height;
     copy->bits = b->bits;
-    copy->pixels = b->pixels;
+    if (b->has_pixels()) {
+        copy->pixels.resize(std::size_t(b->width) * std::size_t(b->height));
+        for (int y = 0; y < b->height; ++y)
+            std::copy_n(b->row(y), b->width, copy->row(y));
+    }
     return BitmapHandle(make(copy));
 }
 
@@ -436,7 +442,22 @@ PixelBuffer bitmap_pixels_get(BitmapHandle bitmap)
     auto b = object_find_as<BitmapObject>(handle_value(bitmap), Kind::Bitmap);
     if (!b)
         return {};
-    return {b->pixels.data(), b->width, b->height, b->width * 4};
+    if (!b->has_pixels())
+        return {};
+    return {b->data(), b->width, b->height, b->stride() * 4};
+}
+
+BitmapHandle bitmap_create_for_memory(void* pixels, int width, int height, int stride_bytes)
+{
+    if (!pixels || width <= 0 || height <= 0 || width > 32768 || height > 32768 || stride_bytes < width * 4 ||
+        stride_bytes % 4 != 0 || reinterpret_cast<std::uintptr_t>(pixels) % alignof(std::uint32_t) != 0)
+        return BitmapHandle{};
+    auto b = std::make_shared<BitmapObject>();
+    b->width = width;
+    b->height = height;
+    b->external = static_cast<std::uint32_t*>(pixels);
+    b->external_stride = stride_bytes / 4;
+    return BitmapHandle(make(b));
 }
 
 ObjectHandle stock_object_get(int index)

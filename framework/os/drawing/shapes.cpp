@@ -29,7 +29,7 @@ cairo_t* cairo_for(Dc& dc, cairo_antialias_t antialias)
     cairo_t* cr = cairo_create(surface);
     cairo_surface_destroy(surface);
     cairo_set_antialias(cr, antialias);
-    if (dc.state.clip) {
+    if (dc.state.clip || dc.system_clip) {
         Region const clip = dc.clip_effective();
         for (Rect const& r : clip.rects_get())
             cairo_rectangle(cr, r.left, r.top, r.width(), r.height());

@@ -992,59 +992,6 @@ void window_update(WindowHandle window)
         message_send(window, WM_PAINT, 0, 0);
 }
 
-bool window_paint_begin(WindowHandle window, PaintInfo& out)
-{
-    State* s = state_get();
-    WindowRecord* r = record_get(window);
-    if (!s || !r)
-        return false;
-    out.region = r->invalid;
-    out.rect = r->invalid.bounds_get();
-    out.erase = r->erase;
-    r->invalid.clear();
-    r->erase = false;
-    if (s->caret.window == window)
-        caret_hide(window);
-    if (out.erase)
-        message_send(window, WM_ERASEBKGND, 0, 0);
-    return true;
-}
-
-void window_paint_end(WindowHandle window, PaintInfo const& info)
-{
-    State* s = state_get();
-    WindowRecord* r = record_get(window);
-    if (!s || !r)
-        return;
-    if (!info.rect.is_empty()) {
-        Rect shown { info.rect.left + r->client.left, info.rect.top + r->client.top, info.rect.right + r->client.left,
-                     info.rect.bottom + r->client.top };
-        s->backend->surface_present(*r, shown);
-    }
-    if (s->caret.window == window)
-        caret_show(window);
-}
-
-WindowSurface window_surface_get(WindowHandle window)
-{
-    WindowRecord* r = record_get(window);
-    if (!r || r->surface.empty())
-        return {};
-    return { reinterpret_cast<std::uint8_t*>(r->surface.data()), r->surface_width, r->surface_height, r->surface_width * 4 };
-}
-
-void window_surface_present(WindowHandle window, Rect const* rect)
-{
-    State* s = state_get();
-    WindowRecord* r = record_get(window);
-    if (!s || !r)
-        return;
-    Rect whole { 0, 0, r->surface_width, r->surface_height };
-    Rect area = rect ? rect_intersect(*rect, whole) : whole;
-    if (!area.is_empty())
-        s->backend->surface_present(*r, area);
-}
-
 // ---- Keyboard state and synthetic input ----------------------------------------------------------
 
 std::int16_t key_state_get(std::uint32_t virtual_key)

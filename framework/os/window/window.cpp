@@ -58,27 +58,6 @@ Rect window_screen_rect(WindowRecord const& record)
 
 } // namespace detail
 
-namespace {
-
-void surface_resize(WindowRecord& record)
-{
-    std::int32_t width = std::max(0, record.rect.width());
-    std::int32_t height = std::max(0, record.rect.height());
-    if (width == record.surface_width && height == record.surface_height)
-        return;
-    std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height), 0);
-    // Keep what was painted where the old and new sizes overlap.
-    for (std::int32_t y = 0; y < std::min(height, record.surface_height); ++y) {
-        std::int32_t columns = std::min(width, record.surface_width);
-        std::memcpy(&pixels[std::size_t(y) * std::size_t(width)], &record.surface[std::size_t(y) * std::size_t(record.surface_width)],
-                    std::size_t(columns) * 4);
-    }
-    record.surface.swap(pixels);
-    record.surface_width = width;
-    record.surface_height = height;
-}
-
-} // namespace
 
 bool detail::is_visible_chain(WindowRecord const* record)
 {
@@ -368,6 +347,7 @@ void destroy_one(State& s, WindowHandle window)
     s.clipboard_listeners.erase(std::remove(s.clipboard_listeners.begin(), s.clipboard_listeners.end(), window),
                                 s.clipboard_listeners.end());
     tray_icons_of_window_remove(window);
+    window_dcs_forget(window);
     s.backend->window_destroyed(*r);
     messages_of_window_drop(window);
     std::unique_ptr<WindowRecord> doomed;

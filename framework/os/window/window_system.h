@@ -290,16 +290,21 @@ struct PaintInfo {
     Rect rect;     // bounding rectangle of the area to paint, client coordinates
     Region region; // the area itself; painting may clip to it
     bool erase = false;
+    // A client context clipped to the area (window_dc.h); window_paint_end gives it back.
+    DeviceContextHandle dc {};
 };
 
-// Takes the invalid area for painting and validates it; window_paint_end shows the painted pixels of
-// the client area. Whoever paints the frame (on WM_NCPAINT) shows it with window_surface_present.
+// Takes the invalid area for painting and validates it, and hands out a context clipped to it
+// (WM_ERASEBKGND, when asked for, carries that context in wParam); window_paint_end gives the context
+// back, which shows the painted rectangles of the client area. Whoever paints the frame (on
+// WM_NCPAINT) shows it with window_frame_dc_get and window_dc_release, or window_surface_present.
 bool window_paint_begin(WindowHandle window, PaintInfo& out);
 void window_paint_end(WindowHandle window, PaintInfo const& info);
 
 // The pixel buffer of a window: 32-bit pixels 0x00RRGGBB (BGRA bytes in memory), top-down, covering the
-// whole window including the frame the framework draws itself. Valid until the window's size changes or
-// it is destroyed. The drawing layer paints into it; window_surface_present shows a part of it.
+// whole window including the frame the framework draws itself; rows are `stride` bytes apart (the
+// buffer has room to grow). Valid until the window's size changes or it is destroyed. The drawing layer
+// paints into it (window_dc.h); window_surface_present shows a part of it.
 struct WindowSurface {
     std::uint8_t* pixels = nullptr;
     std::int32_t width = 0;

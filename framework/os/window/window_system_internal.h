@@ -6,6 +6,8 @@
 //   window.cpp            the window table: start and stop, classes, creation, geometry, text
 //   window_focus.cpp      focus, activation, capture, cursors, the caret, monitors
 //   window_support.cpp    text conversion at the system boundary, rectangle intersection
+//   window_surface.cpp    each window's pixel store, grown with slack
+//   window_dc.cpp         drawing contexts on windows and painting through them
 //   default_procedure.cpp the default window procedure and the interactive move and size loop
 //   message_queue.cpp     posting, sending, retrieval order, timers, paint synthesis, waiting, and the
 //                         cooking of raw input into mouse and key messages
@@ -40,6 +42,15 @@ struct Timer {
     std::uint64_t due_ms = 0;
 };
 
+// A window's pixels: rows of `capacity.width` pixels, of which the window's size is used from the
+// top-left corner. It is larger than the window so that most resizes keep it (window_surface.cpp). The
+// backend makes it: shared memory with the X server where it can.
+struct SurfaceStore {
+    virtual ~SurfaceStore() = default;
+    std::uint32_t* pixels = nullptr;
+    Size capacity;
+};
+
 struct WindowRecord {
     WindowHandle handle {};
     std::u16string class_name;
@@ -65,9 +76,10 @@ struct WindowRecord {
     std::uint8_t alpha = 255;
     Region invalid; // client coordinates
     bool erase = false;
-    std::vector<std::uint32_t> surface;
+    std::unique_ptr<SurfaceStore> surface;
     std::int32_t surface_width = 0;
     std::int32_t surface_height = 0;
+    std::int32_t surface_stride() const { return surface ? surface->capacity.width : 0; } // pixels
     std::vector<Timer> timers;
     std::uintptr_t native = 0; // the backend's window (an X window id)
     DropTarget* drop_target = nullptr; // borrowed; see drop_target_register
@@ -137,6 +149,8 @@ public:
     virtual void window_raised(WindowRecord&) {}
     virtual void window_topmost_changed(WindowRecord&) {}
     virtual void surface_present(WindowRecord&, Rect const&) {}
+    // A pixel store of at least that size; null when memory runs out.
+    virtual std::unique_ptr<SurfaceStore> surface_store_create(Size capacity);
     // The active top-level window of this process changed (null: none of ours is active).
     virtual void activation_changed(WindowRecord*) {}
     virtual void capture_changed(WindowRecord*) {}
@@ -316,6 +330,12 @@ std::vector<WindowHandle>& sibling_list(State& s, WindowRecord& record);
 void stacking_raise(State& s, WindowRecord& record);
 // Moves the keyboard focus (WM_KILLFOCUS to the old window, WM_SETFOCUS to the new one).
 void focus_change(State& s, WindowHandle to);
+
+// The window's pixel store follows its size (window_surface.cpp); window contexts follow the store and
+// are let go with the window (window_dc.cpp).
+void surface_resize(WindowRecord& record);
+void window_dcs_surface_changed(WindowRecord& record);
+void window_dcs_forget(WindowHandle window);
 
 // The queue helpers used by window.cpp.
 void messages_of_window_drop(WindowHandle window);

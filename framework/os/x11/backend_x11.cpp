@@ -1,7 +1,7 @@
 // The X11 backend. Every window of ours is an X window without decorations (the framework draws its own
 // frame); top-level windows carry the property _CORVANE_CLASS with their class name, which marks them as
 // framework windows that accept our client messages. Pixels are painted by the drawing layer into the
-// window's surface in memory and copied to the X window with XPutImage. The backend works with and
+// window's surface in memory and shown in the X window (x11_present.cpp). The backend works with and
 // without a window manager: without one it moves, stacks and focuses windows itself.
 //
 // Messages between processes are ClientMessage events of type _CORVANE_MESSAGE: message number, wParam
@@ -125,6 +125,7 @@ bool X11Backend::open(std::string const& display_name)
     // Structure events bring the MANAGER announcement of a tray that starts.
     XSelectInput(m_display, m_root, PropertyChangeMask | StructureNotifyMask);
     m_gc = XCreateGC(m_display, m_selection_window, 0, nullptr);
+    present_open();
     lock_state_read();
     XSync(m_display, False);
     return true;
@@ -345,39 +346,6 @@ void X11Backend::window_topmost_changed(WindowRecord& record)
     XSendEvent(m_display, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     if (above)
         XRaiseWindow(m_display, native);
-    XFlush(m_display);
-}
-
-void X11Backend::surface_present(WindowRecord& record, Rect const& rect)
-{
-    ::Window native = ::Window(record.native);
-    if (!native || record.surface.empty() || !m_mapped.count(native))
-        return;
-    Rect area = rect_intersect(rect, { 0, 0, record.surface_width, record.surface_height });
-    if (area.is_empty())
-        return;
-    XImage image {};
-    image.width = record.surface_width;
-    image.height = record.surface_height;
-    image.format = ZPixmap;
-    image.data = reinterpret_cast<char*>(record.surface.data());
-    image.byte_order = LSBFirst;
-    image.bitmap_unit = 32;
-    image.bitmap_bit_order = LSBFirst;
-    image.bitmap_pad = 32;
-    image.depth = m_depth;
-    image.bytes_per_line = record.surface_width * 4;
-    image.bits_per_pixel = 32;
-    image.red_mask = 0xFF0000;
-    image.green_mask = 0x00FF00;
-    image.blue_mask = 0x0000FF;
-    if (!XInitImage(&image))
-        return;
-    XPutImage(m_display, native, m_gc, &image, area.left, area.top, area.left, area.top, unsigned(area.width()),
-              unsigned(area.height()));
-    State* s = state_get();
-    if (s && s->caret.window == record.handle)
-        caret_draw();
     XFlush(m_display);
 }
 

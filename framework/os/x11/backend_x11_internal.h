@@ -61,6 +61,7 @@ public:
     void window_raised(WindowRecord& record) override;
     void window_topmost_changed(WindowRecord& record) override;
     void surface_present(WindowRecord& record, Rect const& rect) override;
+    std::unique_ptr<SurfaceStore> surface_store_create(Size capacity) override;
     void activation_changed(WindowRecord* record) override;
     void capture_changed(WindowRecord* record) override;
     void cursor_changed(CursorHandle cursor) override;
@@ -132,6 +133,10 @@ private:
     bool tray_event(XEvent& event);
     void tray_icon_draw(::Window native);
     bool selection_is_ours();
+
+    // Presenting (x11_present.cpp): whether the server shares memory with us (MIT-SHM).
+    void present_open();
+    bool m_has_shm = false;
 
     Display* m_display = nullptr;
     int m_screen = 0;

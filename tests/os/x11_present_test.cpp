@@ -1,0 +1,142 @@
+// Painting through window contexts on the X server: what a paint context draws reaches the screen,
+// read back with XGetImage, and only the invalid area goes out.
+
+#include "framework/os/drawing/gdi.h"
+#include "framework/os/window/window_dc.h"
+#include "framework/os/window/window_system.h"
+#include "x11_test_support.h"
+
+#include <gtest/gtest.h>
+
+// Xlib's macros (None, Bool, Status) must come after the test framework's headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+using namespace os;
+
+namespace {
+
+std::function<bool(WindowHandle, PaintInfo&)> g_paint;
+
+LResult procedure(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam)
+{
+    if (message == WM_PAINT && g_paint) {
+        PaintInfo info;
+        window_paint_begin(window, info);
+        g_paint(window, info);
+        window_paint_end(window, info);
+        return 0;
+    }
+    return default_window_procedure(window, message, wparam, lparam);
+}
+
+class X11Present : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_display = XOpenDisplay(nullptr);
+        if (!m_display)
+            GTEST_SKIP() << "no X display";
+        ASSERT_TRUE(window_system_start(BackendKind::X11));
+        WindowClass c;
+        c.name = u"Present Window";
+        c.procedure = procedure;
+        ASSERT_TRUE(window_class_register(c));
+        WindowCreate create;
+        create.class_name = u"Present Window";
+        create.style = WS_POPUP | WS_VISIBLE;
+        create.position = { 40, 30 };
+        create.size = { 120, 80 };
+        g_paint = [](WindowHandle, PaintInfo& info) {
+            fill(info.dc, { 0, 0, 1000, 1000 }, 0x000000);
+            fill(info.dc, { 119, 79, 120, 80 }, 0x563412);
+            return true;
+        };
+        m_window = window_create(create);
+        ASSERT_FALSE(is_null(m_window));
+        // Mapped and painted once.
+        Rect invalid;
+        ASSERT_TRUE(x11_test::pump_until(
+            m_window, [&] { return screen_pixel(159, 109) == 0x123456 && !window_update_rect_get(m_window, invalid); }));
+    }
+    void TearDown() override
+    {
+        g_paint = nullptr;
+        if (m_display) {
+            window_system_stop();
+            XCloseDisplay(m_display);
+        }
+    }
+
+    static void fill(DeviceContextHandle dc, Rect rect, Color color)
+    {
+        BrushHandle brush = brush_solid_create(color);
+        fill_rect(dc, rect, brush);
+        object_delete(object_of(brush));
+    }
+
+    // A pixel of the screen as 0x00RRGGBB, read from the server.
+    std::uint32_t screen_pixel(int x, int y)
+    {
+        XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return 0xFFFFFFFF;
+        std::uint32_t value = std::uint32_t(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+        XDestroyImage(image);
+        return value;
+    }
+
+    Display* m_display = nullptr;
+    WindowHandle m_window {};
+};
+
+TEST_F(X11Present, APaintContextsPixelsReachTheScreen)
+{
+    g_paint = [](WindowHandle, PaintInfo& info) {
+        fill(info.dc, { 0, 0, 120, 80 }, 0x0000FF);          // red
+        fill(info.dc, { 10, 10, 20, 20 }, 0x00FF00);         // green
+        return true;
+    };
+    window_invalidate(m_window, nullptr);
+    ASSERT_TRUE(x11_test::pump_until(m_window, [&] { return screen_pixel(40, 30) == 0xFF0000; }));
+    EXPECT_EQ(screen_pixel(159, 109), 0xFF0000u);
+    EXPECT_EQ(screen_pixel(55, 45), 0x00FF00u);
+    EXPECT_NE(screen_pixel(160, 110), 0xFF0000u); // outside the window
+}
+
+TEST_F(X11Present, OnlyTheInvalidAreaGoesOut)
+{
+    // The painter writes the whole store behind the context's back; only what was invalid is shown.
+    g_paint = [](WindowHandle window, PaintInfo&) {
+        WindowSurface s = window_surface_get(window);
+        for (int y = 0; y < s.height; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(s.pixels + std::ptrdiff_t(y) * s.stride);
+            std::fill(row, row + s.width, 0x0000FFu); // blue
+        }
+        return true;
+    };
+    Rect a { 0, 0, 10, 10 }, b { 100, 60, 120, 80 };
+    window_invalidate(m_window, &a);
+    window_invalidate(m_window, &b);
+    ASSERT_TRUE(x11_test::pump_until(m_window, [&] { return screen_pixel(40, 30) == 0x0000FF; }));
+    EXPECT_EQ(screen_pixel(159, 109), 0x0000FFu);
+    EXPECT_EQ(screen_pixel(100, 70), 0u);
+    EXPECT_EQ(screen_pixel(50, 60), 0u);
+}
+
+TEST_F(X11Present, GivingBackAContextShowsWhatItCouldReach)
+{
+    DeviceContextHandle dc = window_frame_dc_get(m_window);
+    os::Region corner(Rect { 0, 0, 5, 5 });
+    DeviceContextHandle limited = window_dc_ex_get(m_window, &corner, DCX_WINDOW | DCX_INTERSECTRGN);
+    fill(dc, { 0, 0, 120, 80 }, 0xFFFFFF);
+    // The limited context shows only its corner, though the whole store is white by now.
+    window_dc_release(m_window, limited);
+    XSync(m_display, False);
+    EXPECT_EQ(screen_pixel(42, 32), 0xFFFFFFu);
+    EXPECT_EQ(screen_pixel(60, 60), 0u);
+    window_dc_release(m_window, dc);
+    EXPECT_EQ(screen_pixel(60, 60), 0xFFFFFFu);
+}
+
+} // namespace

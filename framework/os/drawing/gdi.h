@@ -141,6 +141,11 @@ bool object_delete(ObjectHandle object);
 // The screen's resolution as device contexts report it (LOGPIXELSX/Y); 96 unless set.
 void screen_dpi_set(int dpi);
 int screen_dpi_get();
+// The size (the primary monitor's) and depth a screen context reports (HORZRES, VERTRES, BITSPIXEL);
+// 1920 x 1080 at 32 bits unless set. The window system sets them from the display.
+void screen_device_set(Size size, int bits_per_pixel);
+Size screen_device_size_get();
+int screen_bits_per_pixel_get();
 // A memory context with a 1 x 1 monochrome bitmap selected, like a context compatible with the
 // reference (the reference may be null: the screen).
 DeviceContextHandle dc_create_compatible(DeviceContextHandle reference);

@@ -20,6 +20,8 @@ struct Tables {
     std::uintptr_t next_id = 0x10000;
     std::shared_ptr<Object> stock[20];
     int screen_dpi = 96;
+    Size screen_size{1920, 1080};
+    int screen_bits = 32;
 };
 
 Tables& tables()
@@ -194,7 +196,7 @@ Rect Dc::bounds_get() const
     if (kind == DcKind::Printer)
         return {0, 0, page_width, page_height};
     if (kind == DcKind::Screen)
-        return {0, 0, 1920, 1080};
+        return {0, 0, screen_device_size_get().width, screen_device_size_get().height};
     return {};
 }
 
@@ -488,6 +490,17 @@ bool object_delete(ObjectHandle object)
 void screen_dpi_set(int dpi) { tables().screen_dpi = std::max(1, dpi); }
 int screen_dpi_get() { return tables().screen_dpi; }
 
+void screen_device_set(Size size, int bits_per_pixel)
+{
+    if (size.width > 0 && size.height > 0)
+        tables().screen_size = size;
+    if (bits_per_pixel > 0)
+        tables().screen_bits = bits_per_pixel;
+}
+
+Size screen_device_size_get() { return tables().screen_size; }
+int screen_bits_per_pixel_get() { return tables().screen_bits; }
+
 DeviceContextHandle dc_create_compatible(DeviceContextHandle reference)
 {
     Dc* ref = is_null(reference) ? nullptr : dc_find(reference);
@@ -623,8 +636,8 @@ int device_caps_get(DeviceContextHandle handle, int index)
         width = dc->page_width - 2 * dc->offset_x;
         height = dc->page_height - 2 * dc->offset_y;
     } else if (dc->kind == DcKind::Screen || !dc->state.bitmap) {
-        width = 1920;
-        height = 1080;
+        width = screen_device_size_get().width;
+        height = screen_device_size_get().height;
     } else {
         width = dc->state.bitmap->width;
         height = dc->state.bitmap->height;
@@ -634,7 +647,7 @@ int device_caps_get(DeviceContextHandle handle, int index)
     case VERTRES: return height;
     case HORZSIZE: return int(std::lround(width * 25.4 / dc->dpi_x));
     case VERTSIZE: return int(std::lround(height * 25.4 / dc->dpi_y));
-    case BITSPIXEL: return printer ? 24 : 32;
+    case BITSPIXEL: return printer ? 24 : dc->kind == DcKind::Screen ? screen_bits_per_pixel_get() : 32;
     case PLANES: return 1;
     case NUMCOLORS: return -1;
     case LOGPIXELSX: return dc->dpi_x;

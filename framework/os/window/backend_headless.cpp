@@ -11,18 +11,32 @@ namespace {
 
 class HeadlessBackend final : public Backend {
 public:
-    HeadlessBackend(Size screen, bool notification_area)
-        : m_screen(screen)
-        , m_notification_area(notification_area)
-        , m_pointer { screen.width / 2, screen.height / 2 }
+    explicit HeadlessBackend(StartOptions const& options)
+        : m_monitors(options.monitors)
+        , m_notification_area(options.notification_area)
+        , m_dpi(options.screen_dpi)
     {
+        if (m_monitors.empty()) {
+            Rect area { 0, 0, options.screen_size.width, options.screen_size.height };
+            m_monitors.push_back({ area, area, true });
+        }
+        for (Monitor& m : m_monitors) {
+            if (m.device_name.empty())
+                m.device_name = u"HEADLESS";
+            m.dpi = { m_dpi, m_dpi };
+        }
+        for (Monitor const& m : m_monitors) {
+            m_screen.width = std::max(m_screen.width, m.area.right);
+            m_screen.height = std::max(m_screen.height, m.area.bottom);
+        }
+        m_pointer = { m_screen.width / 2, m_screen.height / 2 };
     }
 
-    std::vector<Monitor> monitors() override
-    {
-        Rect area { 0, 0, m_screen.width, m_screen.height };
-        return { Monitor { area, area, true } };
-    }
+    std::vector<Monitor> monitors() override { return m_monitors; }
+
+    ScreenFacts screen_facts() override { return { m_dpi, 32 }; }
+
+    void settings_change_announce() override { system_settings_changed(); }
 
     bool key_send(std::uint32_t virtual_key, bool up) override
     {
@@ -109,19 +123,27 @@ public:
     bool tray_icon_add(TrayIcon&) override { return m_notification_area; }
 
 private:
+    std::vector<Monitor> m_monitors;
     Size m_screen;
     bool m_notification_area;
+    int m_dpi;
     Point m_pointer;
     std::vector<ClipboardItem> m_clipboard;
 };
 
 } // namespace
 
-std::unique_ptr<Backend> headless_backend_create(Size screen_size, bool notification_area)
+std::unique_ptr<Backend> headless_backend_create(StartOptions const& options)
 {
-    if (screen_size.width <= 0 || screen_size.height <= 0)
+    if (options.screen_dpi <= 0)
         return nullptr;
-    return std::make_unique<HeadlessBackend>(screen_size, notification_area);
+    if (options.monitors.empty() && (options.screen_size.width <= 0 || options.screen_size.height <= 0))
+        return nullptr;
+    for (Monitor const& m : options.monitors) {
+        if (m.area.is_empty() || m.area.left < 0 || m.area.top < 0)
+            return nullptr;
+    }
+    return std::make_unique<HeadlessBackend>(options);
 }
 
 } // namespace os::detail

@@ -354,6 +354,7 @@ bool retrieve(State& s, Message& out, WindowHandle filter, std::uint32_t first, 
     process_sent_messages(s);
     if (s.backend)
         s.backend->events_read();
+    session_end_dispatch();
 
     if (kinds & QS_POSTMESSAGE) {
         std::lock_guard guard(s.queue_lock);

@@ -2,6 +2,7 @@
 // focus and activation, capture, cursors, the caret, and the default window procedure.
 
 #include "framework/os/window/message_registry.h"
+#include "framework/os/window/screen.h"
 #include "framework/os/window/window_system_internal.h"
 
 #include <algorithm>
@@ -149,14 +150,15 @@ bool window_system_start(BackendKind kind, StartOptions const& options)
     // The state must exist before the backend starts: the backend reports into it.
     detail::g_state = std::move(s);
     State& state = *detail::g_state;
-    state.backend = kind == BackendKind::Headless ? headless_backend_create(options.screen_size, options.notification_area)
-                                                  : x11_backend_create(options.display_name);
+    state.backend = kind == BackendKind::Headless ? headless_backend_create(options) : x11_backend_create(options.display_name);
     if (!state.backend) {
         clock_install(state.previous_clock);
         close(state.wake_fd);
         detail::g_state.reset();
         return false;
     }
+    screen_facts_refresh();
+    session_signals_install(options.session_end_on_sigterm);
     Size screen = screen_size_get();
     state.pointer = { screen.width / 2, screen.height / 2 };
     state.cursor = cursor_load(IDC_ARROW);
@@ -178,6 +180,7 @@ void window_system_stop()
     State* s = state_get();
     if (!s)
         return;
+    session_signals_install(false);
     while (!s->top_levels.empty())
         window_destroy(s->top_levels.front());
     s->backend.reset();
@@ -592,11 +595,8 @@ bool window_show(WindowHandle window, int command)
             r->normal_rect = r->rect;
         r->maximized = true;
         r->style |= WS_MAXIMIZE;
-        Rect area { 0, 0, screen_size_get().width, screen_size_get().height };
-        for (Monitor const& m : monitors_get()) {
-            if (m.area.contains({ r->rect.left + r->rect.width() / 2, r->rect.top + r->rect.height() / 2 }) || m.primary)
-                area = m.work_area;
-        }
+        // The work area of the window's own monitor.
+        Rect area = monitor_from_rect(r->rect).work_area;
         show_message(true);
         window_position_set(window, {}, area.left, area.top, area.width(), area.height(), SWP_SHOWWINDOW | SWP_FRAMECHANGED);
         size_message(SIZE_MAXIMIZED);

@@ -35,12 +35,27 @@ namespace os {
 
 enum class BackendKind { Headless, X11 };
 
+// A monitor as the X server's RandR reports it (screen.h has more facts of the screen).
+struct Monitor {
+    Rect area;
+    Rect work_area; // the area less panels and docks
+    bool primary = false;
+    std::u16string device_name; // the output's name ("DP-1"); the virtual screen's is "HEADLESS"
+    Size dpi { 96, 96 };        // logical pixels per inch, the same for every monitor (screen_dpi_get)
+    Size dpi_raw;               // from the monitor's physical size; 0 x 0 when it reports none
+};
+
 struct StartOptions {
     // The clock for message times and timers; null for the backend's default (a VirtualClock of the
     // window system's own for headless, the steady clock for X11). Borrowed.
     Clock* clock = nullptr;
-    // The headless backend's screen.
+    // The headless backend's screen: one monitor of `screen_size`, or the monitors given.
     Size screen_size { 1920, 1080 };
+    std::vector<Monitor> monitors;
+    int screen_dpi = 96;
+    // Whether SIGTERM asks the windows to end the session (WM_QUERYENDSESSION, WM_ENDSESSION) through
+    // the message loop. A program that runs no message loop turns it off.
+    bool session_end_on_sigterm = true;
     // Whether the headless backend has a notification area (notify_icon.h).
     bool notification_area = true;
     // The X display to open; empty for $DISPLAY.
@@ -359,12 +374,9 @@ bool caret_is_visible();
 
 // ---- Screens ----------------------------------------------------------------------------------------
 
-struct Monitor {
-    Rect area;
-    Rect work_area; // the area less panels and docks
-    bool primary = false;
-};
+// Monitor: see "Starting and stopping".
 std::vector<Monitor> monitors_get();
+// The size of the smallest rectangle from 0, 0 that holds every monitor.
 Size screen_size_get();
 
 // ---- Synthetic input --------------------------------------------------------------------------------

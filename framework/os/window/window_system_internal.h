@@ -30,6 +30,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -81,6 +82,7 @@ struct WindowRecord {
     std::int32_t surface_height = 0;
     std::int32_t surface_stride() const { return surface ? surface->capacity.width : 0; } // pixels
     std::vector<Timer> timers;
+    std::optional<Region> shape; // the window region (window coordinates); none: the whole rectangle
     std::uintptr_t native = 0; // the backend's window (an X window id)
     DropTarget* drop_target = nullptr; // borrowed; see drop_target_register
     IconImage icon;
@@ -126,6 +128,21 @@ struct SentMessage {
     bool done = false;
 };
 
+// The screen's facts beside the monitors, and the desktop settings the system metrics report.
+struct ScreenFacts {
+    int dpi = 96;
+    int bits_per_pixel = 32;
+};
+struct DesktopSettings {
+    bool buttons_swapped = false;
+    int wheel_lines = 3;
+    int double_click_ms = 500;
+    int double_click_distance = 2; // pixels either way
+    bool font_smoothing = true;
+    bool font_smoothing_subpixel = false;
+    bool drop_shadow = false;
+};
+
 // What each backend provides. Every call except wake and the synthetic-input calls comes from the GUI
 // thread.
 class Backend {
@@ -166,6 +183,12 @@ public:
     virtual void tray_icon_remove(TrayIcon&) {}
 
     virtual std::vector<Monitor> monitors() = 0;
+    virtual ScreenFacts screen_facts() { return {}; }
+    virtual DesktopSettings desktop_settings() { return {}; }
+    // Tells every framework process on the display that the settings changed.
+    virtual void settings_change_announce() {}
+    // The window's region changed (WindowRecord::shape).
+    virtual void window_shape_changed(WindowRecord&) {}
     // The pointer position; the core keeps its own when the backend has none.
     virtual bool pointer_position(Point&) { return false; }
     virtual bool pointer_warp(Point) { return false; }
@@ -194,7 +217,7 @@ public:
     virtual bool clipboard_has(std::uint32_t format) = 0;
 };
 
-std::unique_ptr<Backend> headless_backend_create(Size screen_size, bool notification_area = true);
+std::unique_ptr<Backend> headless_backend_create(StartOptions const& options);
 std::unique_ptr<Backend> x11_backend_create(std::string const& display_name);
 
 struct State {
@@ -330,6 +353,15 @@ std::vector<WindowHandle>& sibling_list(State& s, WindowRecord& record);
 void stacking_raise(State& s, WindowRecord& record);
 // Moves the keyboard focus (WM_KILLFOCUS to the old window, WM_SETFOCUS to the new one).
 void focus_change(State& s, WindowHandle to);
+
+// The screen (screen.cpp): its facts are read again and the drawing layer told; the windows hear of a
+// change of the display or the settings; a signal asks for the session's end (safe in a handler), and
+// the loop then asks the windows.
+void screen_facts_refresh();
+void system_display_changed();
+void system_settings_changed();
+void session_signals_install(bool on);
+void session_end_dispatch();
 
 // The window's pixel store follows its size (window_surface.cpp); window contexts follow the store and
 // are let go with the window (window_dc.cpp).

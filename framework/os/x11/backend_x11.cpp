@@ -126,6 +126,7 @@ bool X11Backend::open(std::string const& display_name)
     XSelectInput(m_display, m_root, PropertyChangeMask | StructureNotifyMask);
     m_gc = XCreateGC(m_display, m_selection_window, 0, nullptr);
     present_open();
+    screen_open();
     lock_state_read();
     XSync(m_display, False);
     return true;
@@ -466,47 +467,6 @@ void X11Backend::cursor_changed(CursorHandle cursor)
     XFlush(m_display);
 }
 
-std::vector<Monitor> X11Backend::monitors()
-{
-    std::vector<Monitor> out;
-    if (m_has_randr) {
-        int count = 0;
-        XRRMonitorInfo* list = XRRGetMonitors(m_display, m_root, True, &count);
-        for (int i = 0; list && i < count; ++i) {
-            Rect area { list[i].x, list[i].y, list[i].x + list[i].width, list[i].y + list[i].height };
-            out.push_back({ area, area, list[i].primary != 0 });
-        }
-        if (list)
-            XRRFreeMonitors(list);
-    }
-    if (out.empty()) {
-        Rect area { 0, 0, DisplayWidth(m_display, m_screen), DisplayHeight(m_display, m_screen) };
-        out.push_back({ area, area, true });
-    }
-    // The desktop's work area (less panels) from the window manager, when it publishes one.
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(m_display, m_root, atom(Atom_NET_WORKAREA), 0, 4, False, XA_CARDINAL, &type, &format, &items,
-                           &after, &data) == Success
-        && data && format == 32 && items >= 4) {
-        long const* values = reinterpret_cast<long const*>(data);
-        Rect work { std::int32_t(values[0]), std::int32_t(values[1]), std::int32_t(values[0] + values[2]),
-                    std::int32_t(values[1] + values[3]) };
-        for (Monitor& m : out) {
-            Rect inside = rect_intersect(m.area, work);
-            if (!inside.is_empty())
-                m.work_area = inside;
-        }
-    }
-    if (data)
-        XFree(data);
-    if (std::none_of(out.begin(), out.end(), [](Monitor const& m) { return m.primary; }))
-        out.front().primary = true;
-    return out;
-}
-
 bool X11Backend::pointer_position(Point& out)
 {
     ::Window root = 0, child = 0;
@@ -590,11 +550,12 @@ void X11Backend::events_read()
         XNextEvent(m_display, &event);
         event_handle(event);
     }
+    screen_events_flush();
 }
 
 void X11Backend::event_handle(XEvent& event)
 {
-    if (tray_event(event))
+    if (tray_event(event) || screen_event(event))
         return;
     if (m_has_fixes && event.type == m_fixes_event_base + XFixesSelectionNotify) {
         auto& notify = reinterpret_cast<XFixesSelectionNotifyEvent&>(event);

@@ -212,13 +212,20 @@ TEST_F(WindowDcTest, TheStoreKeepsItsPlaceThroughSmallResizesAndContextsFollowWh
 {
     DeviceContextHandle dc = window_frame_dc_get(m_window);
     fill(dc, { 0, 0, 3, 3 }, 0x0000FF);
+    // A window that never changes size keeps rows of its own width.
+    EXPECT_EQ(window_surface_get(m_window).stride, 208 * 4);
+    // Once it changes size, it gets room to go on: the next small changes move nothing.
+    ASSERT_TRUE(window_move(m_window, { 100, 100, 320, 260 }));
     std::uint8_t const* before = window_surface_get(m_window).pixels;
-    ASSERT_TRUE(window_move(m_window, { 100, 100, 310, 160 }));
-    WindowSurface after = window_surface_get(m_window);
-    EXPECT_EQ(after.pixels, before);
-    EXPECT_EQ(after.width, 210);
-    EXPECT_GE(after.stride, 210 * 4);
     EXPECT_EQ(pixel(m_window, 2, 2), 0xFF0000u);
+    for (Rect rect : { Rect { 100, 100, 340, 280 }, Rect { 100, 100, 310, 160 }, Rect { 100, 100, 300, 250 } }) {
+        ASSERT_TRUE(window_move(m_window, rect));
+        WindowSurface after = window_surface_get(m_window);
+        EXPECT_EQ(after.pixels, before);
+        EXPECT_EQ(after.width, rect.width());
+        EXPECT_GE(after.stride, rect.width() * 4);
+        EXPECT_EQ(pixel(m_window, 2, 2), 0xFF0000u);
+    }
 
     ASSERT_TRUE(window_move(m_window, { 100, 100, 1100, 900 }));
     EXPECT_NE(window_surface_get(m_window).pixels, before);

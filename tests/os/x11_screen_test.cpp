@@ -245,6 +245,64 @@ TEST_F(X11Screen, ChangesOfTheDisplayAndTheResourcesReachTheWindows)
     EXPECT_TRUE(x11_test::pump_until(m_window, [&] { return heard(WM_SETTINGCHANGE); }));
 }
 
+// An XSETTINGS property (little-endian) with integer settings.
+std::string xsettings_bytes(std::vector<std::pair<std::string, std::int32_t>> const& settings)
+{
+    std::string out;
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(char(v >> (8 * i)));
+    };
+    out.append(4, '\0');
+    u32(1);
+    u32(std::uint32_t(settings.size()));
+    for (auto const& [name, value] : settings) {
+        out.push_back(0); // integer
+        out.push_back(0);
+        out.push_back(char(name.size()));
+        out.push_back(char(name.size() >> 8));
+        out += name;
+        out.append((4 - name.size() % 4) % 4, '\0');
+        u32(1);
+        u32(std::uint32_t(value));
+    }
+    return out;
+}
+
+TEST_F(X11Screen, DesktopSettingsFollowThePointerMappingAndXsettings)
+{
+    // A settings manager of the test's own.
+    Window manager = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+    std::string bytes = xsettings_bytes({ { "Net/DoubleClickTime", 250 }, { "Net/DoubleClickDistance", 6 } });
+    XChangeProperty(m_display, manager, XInternAtom(m_display, "_XSETTINGS_SETTINGS", False),
+                    XInternAtom(m_display, "_XSETTINGS_SETTINGS", False), 8, PropModeReplace,
+                    reinterpret_cast<unsigned char const*>(bytes.data()), int(bytes.size()));
+    XSetSelectionOwner(m_display, XInternAtom(m_display, "_XSETTINGS_S0", False), manager, CurrentTime);
+    unsigned char map[64] = {};
+    int buttons = XGetPointerMapping(m_display, map, int(sizeof map));
+    ASSERT_GE(buttons, 3);
+    std::swap(map[0], map[2]);
+    ASSERT_EQ(XSetPointerMapping(m_display, map, buttons), MappingSuccess);
+    XSync(m_display, False);
+    ASSERT_TRUE(x11_test::pump_until(m_window, [&] { return heard(WM_SETTINGCHANGE); }));
+    SystemMetrics m = system_metrics_get();
+    EXPECT_TRUE(m.mouse_buttons_swapped);
+    EXPECT_EQ(system_metric_get(SM_SWAPBUTTON), 1);
+    EXPECT_EQ(m.double_click_time_ms, 250);
+    EXPECT_EQ(m.double_click_width, 12);
+
+    // New settings from the manager are heard too.
+    g_messages.clear();
+    bytes = xsettings_bytes({ { "Net/DoubleClickTime", 700 } });
+    XChangeProperty(m_display, manager, XInternAtom(m_display, "_XSETTINGS_SETTINGS", False),
+                    XInternAtom(m_display, "_XSETTINGS_SETTINGS", False), 8, PropModeReplace,
+                    reinterpret_cast<unsigned char const*>(bytes.data()), int(bytes.size()));
+    XSync(m_display, False);
+    ASSERT_TRUE(x11_test::pump_until(m_window, [&] { return heard(WM_SETTINGCHANGE); }));
+    EXPECT_EQ(system_metrics_get().double_click_time_ms, 700);
+    XDestroyWindow(m_display, manager);
+}
+
 TEST_F(X11Screen, AWindowRegionIsTheWindowsShape)
 {
     os::Region rounded = os::Region::round_rect({ 0, 0, 200, 100 }, 16, 16);

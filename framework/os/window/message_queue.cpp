@@ -23,8 +23,6 @@ using namespace detail;
 namespace {
 
 constexpr std::uint32_t TIMER_ELAPSE_MIN_MS = 10;
-constexpr std::uint32_t DOUBLE_CLICK_TIME_MS = 500;
-constexpr std::int32_t DOUBLE_CLICK_DISTANCE = 2; // half the width of the double-click rectangle
 constexpr std::size_t POSTED_MESSAGES_MAX = 100000000;
 
 LParam make_lparam(std::int32_t low, std::int32_t high)
@@ -188,10 +186,12 @@ bool cook_mouse(State& s, InputEntry& entry)
     if (raw.kind == RawInput::Kind::Button && !raw.up) {
         bool non_client = hit != HTCLIENT;
         auto& last = s.last_press;
-        bool near = std::abs(raw.point.x - last.point.x) <= DOUBLE_CLICK_DISTANCE
-            && std::abs(raw.point.y - last.point.y) <= DOUBLE_CLICK_DISTANCE;
+        // The desktop's double-click time and distance (the distance is half the rectangle's width).
+        DesktopSettings const& settings = desktop_settings_get();
+        bool near = std::abs(raw.point.x - last.point.x) <= settings.double_click_distance
+            && std::abs(raw.point.y - last.point.y) <= settings.double_click_distance;
         bool double_click = last.window == target && last.button == raw.button && last.non_client == non_client && near
-            && raw.time - last.time < DOUBLE_CLICK_TIME_MS;
+            && raw.time - last.time < std::uint32_t(settings.double_click_ms);
         WindowRecord* r = record_get(target);
         if (double_click && (non_client || (r && (r->class_style & CS_DBLCLKS)))) {
             m.message += 2;

@@ -22,6 +22,7 @@ namespace {
 std::atomic<bool> g_session_end_requested { false };
 std::atomic<int> g_session_wake_fd { -1 };
 bool g_session_handler_installed = false;
+DesktopSettings g_settings;
 struct sigaction g_previous_sigterm {};
 
 void sigterm_handler(int)
@@ -114,9 +115,15 @@ void detail::screen_facts_refresh()
     if (!s)
         return;
     ScreenFacts const facts = s->backend->screen_facts();
+    g_settings = s->backend->desktop_settings();
     screen_dpi_set(facts.dpi);
     Monitor const primary = monitor_primary_get();
     screen_device_set({ primary.area.width(), primary.area.height() }, facts.bits_per_pixel);
+}
+
+DesktopSettings const& detail::desktop_settings_get()
+{
+    return g_settings;
 }
 
 void detail::system_display_changed()

@@ -25,9 +25,7 @@ int scaled(int value, int dpi)
 SystemMetrics system_metrics_get()
 {
     SystemMetrics m;
-    DesktopSettings settings;
-    if (State* s = state_get(); s && s->backend)
-        settings = s->backend->desktop_settings();
+    DesktopSettings const settings = state_get() ? desktop_settings_get() : DesktopSettings {};
     int const dpi = screen_dpi_get();
     SystemMetrics const base;
     m.dpi = dpi;

@@ -1,5 +1,5 @@
-// Each window's pixel store. A store is larger than its window, so that dragging a window's edge
-// changes only the used part: the rows keep their place (the row length is the store's), nothing is
+// Each window's pixel store. Once a window has changed size its store is larger than it, so that
+// dragging a window's edge changes only the used part: the rows keep their place (the row length is the store's), nothing is
 // copied and nothing allocated until the window outgrows the store or shrinks to a small part of it.
 
 #include "framework/os/window/window_system_internal.h"
@@ -57,7 +57,11 @@ void surface_resize(WindowRecord& record)
     bool const wasteful = old
         && std::int64_t(old->capacity.width) * old->capacity.height > 4 * std::int64_t(with_slack(width)) * with_slack(height);
     if (!fits || wasteful) {
-        Size capacity { with_slack(std::max(1, width)), with_slack(std::max(1, height)) };
+        // A first store fits the window exactly (rows further apart cost drawing time); a window that
+        // changes size gets room to go on.
+        Size capacity { (std::max(1, width) + 15) / 16 * 16, std::max(1, height) };
+        if (old)
+            capacity = { with_slack(std::max(1, width)), with_slack(std::max(1, height)) };
         std::unique_ptr<SurfaceStore> store = s ? s->backend->surface_store_create(capacity) : nullptr;
         if (!store)
             throw std::bad_alloc();

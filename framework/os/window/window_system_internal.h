@@ -358,6 +358,8 @@ void focus_change(State& s, WindowHandle to);
 // change of the display or the settings; a signal asks for the session's end (safe in a handler), and
 // the loop then asks the windows.
 void screen_facts_refresh();
+// The desktop settings as last read (at start and at each settings change); GUI thread.
+DesktopSettings const& desktop_settings_get();
 void system_display_changed();
 void system_settings_changed();
 void session_signals_install(bool on);

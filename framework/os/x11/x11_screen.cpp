@@ -4,10 +4,12 @@
 // resources and a compositing manager's presence; window regions through the Shape extension.
 //
 // Change notices: RandR's screen and output events mean a display change; a new RESOURCE_MANAGER or
-// _CORVANE_SETTINGS property on the root window, or new XSETTINGS, mean a settings change. The
+// _CORVANE_SETTINGS property on the root window, new XSETTINGS or a new pointer mapping mean a settings
+// change. The
 // _CORVANE_SETTINGS property is how framework processes announce settings to each other: every one
 // of them watches the root window's properties.
 
+#include "framework/os/drawing/gdi.h"
 #include "framework/os/x11/backend_x11_internal.h"
 #include "framework/os/x11/xsettings.h"
 
@@ -113,7 +115,7 @@ std::optional<std::string> X11Backend::root_resources()
 
 std::vector<Monitor> X11Backend::monitors()
 {
-    int const dpi = screen_facts().dpi;
+    int const dpi = screen_dpi_get(); // as last read: the resources are not read for every question
     std::vector<Monitor> out;
     if (m_has_randr) {
         int count = 0;
@@ -284,6 +286,10 @@ bool X11Backend::screen_event(XEvent& event)
             m_settings_dirty = true;
             return true;
         }
+    }
+    if (event.type == MappingNotify && event.xmapping.request == MappingPointer) {
+        m_settings_dirty = true; // the buttons may have been swapped
+        return true;
     }
     if (event.type == DestroyNotify && m_xsettings_window && event.xdestroywindow.window == m_xsettings_window) {
         m_xsettings_window = 0;

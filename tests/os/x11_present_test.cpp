@@ -124,19 +124,44 @@ TEST_F(X11Present, OnlyTheInvalidAreaGoesOut)
     EXPECT_EQ(screen_pixel(50, 60), 0u);
 }
 
-TEST_F(X11Present, GivingBackAContextShowsWhatItCouldReach)
+TEST_F(X11Present, GivingBackAContextShowsWhatItsDrawingChanged)
 {
-    DeviceContextHandle dc = window_frame_dc_get(m_window);
+    // The whole store turns blue behind the context's back; only the cell it drew goes out.
+    WindowSurface s = window_surface_get(m_window);
+    for (int y = 0; y < s.height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(s.pixels + std::ptrdiff_t(y) * s.stride);
+        std::fill(row, row + s.width, 0x0000FFu);
+    }
+    DeviceContextHandle dc = window_dc_get(m_window);
+    fill(dc, { 10, 10, 20, 20 }, 0x00FF00); // green
+    window_dc_release(m_window, dc);
+    XSync(m_display, False);
+    EXPECT_EQ(screen_pixel(50, 40), 0x00FF00u);
+    EXPECT_EQ(screen_pixel(59, 49), 0x00FF00u);
+    EXPECT_EQ(screen_pixel(60, 50), 0u);
+    EXPECT_EQ(screen_pixel(45, 35), 0u);
+    // A context that drew nothing shows nothing.
+    dc = window_frame_dc_get(m_window);
+    window_dc_release(m_window, dc);
+    XSync(m_display, False);
+    EXPECT_EQ(screen_pixel(45, 35), 0u);
+}
+
+TEST_F(X11Present, AContextShowsNothingBeyondItsRegion)
+{
+    WindowSurface s = window_surface_get(m_window);
+    for (int y = 0; y < s.height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(s.pixels + std::ptrdiff_t(y) * s.stride);
+        std::fill(row, row + s.width, 0xFFFFFFu); // white, behind the context's back
+    }
     os::Region corner(Rect { 0, 0, 5, 5 });
     DeviceContextHandle limited = window_dc_ex_get(m_window, &corner, DCX_WINDOW | DCX_INTERSECTRGN);
-    fill(dc, { 0, 0, 120, 80 }, 0xFFFFFF);
-    // The limited context shows only its corner, though the whole store is white by now.
+    fill(limited, { 0, 0, 120, 80 }, 0x0000FF); // red, where the region lets it
     window_dc_release(m_window, limited);
     XSync(m_display, False);
-    EXPECT_EQ(screen_pixel(42, 32), 0xFFFFFFu);
-    EXPECT_EQ(screen_pixel(60, 60), 0u);
-    window_dc_release(m_window, dc);
-    EXPECT_EQ(screen_pixel(60, 60), 0xFFFFFFu);
+    EXPECT_EQ(screen_pixel(44, 34), 0xFF0000u);
+    EXPECT_EQ(screen_pixel(45, 35), 0u);
+    EXPECT_EQ(screen_pixel(100, 60), 0u);
 }
 
 } // namespace

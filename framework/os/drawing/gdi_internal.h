@@ -136,6 +136,10 @@ struct Dc {
     // The area of a window a window context may reach (device pixels): the invalid region for painting
     // or the region the context was asked for. Selecting a clip region never widens it.
     std::optional<Region> system_clip;
+    // Where drawing changed pixels, as one bounding rectangle in device pixels: a window context shows
+    // only that when it is given back. None when nobody asks.
+    std::optional<Rect> damage;
+    void damage_add(Rect const& rect);
     cairo_t* vector = nullptr; // where text goes as outlines of glyphs instead of pixels (printing)
     // Path recording.
     bool path_open = false;

@@ -210,6 +210,20 @@ Region Dc::clip_effective() const
     return r;
 }
 
+void Dc::damage_add(Rect const& rect)
+{
+    if (!damage || rect.is_empty())
+        return;
+    if (damage->is_empty()) {
+        *damage = rect;
+        return;
+    }
+    damage->left = std::min(damage->left, rect.left);
+    damage->top = std::min(damage->top, rect.top);
+    damage->right = std::max(damage->right, rect.right);
+    damage->bottom = std::max(damage->bottom, rect.bottom);
+}
+
 Dc::~Dc()
 {
     if (vector)

@@ -3,6 +3,8 @@
 // the context's device pixel 0, 0 is the corner of that part. What the context may reach (its region,
 // the invalid area) is its system clip, which no clip region selected later can widen. When the store
 // moves (the window outgrew it), the wrapping bitmaps of the window's live contexts follow it.
+// Given back, a context shows the bounds of what its drawing changed, within its reach; the paint
+// context shows its whole paint area.
 
 #include "framework/os/drawing/gdi_internal.h"
 #include "framework/os/window/window_dc.h"
@@ -55,28 +57,9 @@ void view_update(WindowRecord const& record, WindowDc const& entry)
     view.height = area.height();
 }
 
-} // namespace
-
-void detail::window_dcs_surface_changed(WindowRecord& record)
-{
-    for (WindowDc const& entry : window_dcs()) {
-        if (entry.window == record.handle)
-            view_update(record, entry);
-    }
-}
-
-void detail::window_dcs_forget(WindowHandle window)
-{
-    // A context kept past its window's end draws nothing; giving it back still deletes it.
-    for (WindowDc& entry : window_dcs()) {
-        if (entry.window == window && entry.view) {
-            entry.view->external = nullptr;
-            entry.view->width = entry.view->height = 0;
-        }
-    }
-}
-
-DeviceContextHandle window_dc_ex_get(WindowHandle window, Region const* region, std::uint32_t flags)
+// A context on the window; `damage_tracked` lets it show only what drawing changed when it is given
+// back (painting shows the whole paint area instead, as painters may write the pixels directly).
+DeviceContextHandle window_dc_make(WindowHandle window, Region const* region, std::uint32_t flags, bool damage_tracked)
 {
     if (!is_gui_thread())
         return {};
@@ -116,8 +99,36 @@ DeviceContextHandle window_dc_ex_get(WindowHandle window, Region const* region, 
     }
     if (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN | DCX_INTERSECTUPDATE | DCX_EXCLUDEUPDATE))
         dc->system_clip = std::move(reach);
+    if (damage_tracked)
+        dc->damage = Rect {};
     window_dcs().push_back(std::move(entry));
     return window_dcs().back().dc;
+}
+
+} // namespace
+
+DeviceContextHandle window_dc_ex_get(WindowHandle window, Region const* region, std::uint32_t flags)
+{
+    return window_dc_make(window, region, flags, true);
+}
+
+void detail::window_dcs_surface_changed(WindowRecord& record)
+{
+    for (WindowDc const& entry : window_dcs()) {
+        if (entry.window == record.handle)
+            view_update(record, entry);
+    }
+}
+
+void detail::window_dcs_forget(WindowHandle window)
+{
+    // A context kept past its window's end draws nothing; giving it back still deletes it.
+    for (WindowDc& entry : window_dcs()) {
+        if (entry.window == window && entry.view) {
+            entry.view->external = nullptr;
+            entry.view->width = entry.view->height = 0;
+        }
+    }
 }
 
 DeviceContextHandle window_dc_get(WindowHandle window)
@@ -142,11 +153,13 @@ bool window_dc_release(WindowHandle, DeviceContextHandle dc)
     WindowRecord* r = is_null(entry.window) ? nullptr : record_get(entry.window);
     gdi::Dc* context = gdi::dc_find(dc);
     if (s && r && context && entry.view->has_pixels()) {
-        // What the context could reach goes out, rectangle by rectangle.
+        // What the context changed (or could reach, for painting) goes out, rectangle by rectangle.
         Rect const area = view_area(*r, entry.whole_window);
         Region reach(Rect { 0, 0, area.width(), area.height() });
         if (context->system_clip)
             reach.combine(reach, *context->system_clip, RGN_AND);
+        if (context->damage)
+            reach.intersect(*context->damage);
         reach.offset(area.left, area.top);
         std::vector<Rect> rects = reach.rects_get();
         if (rects.size() > PRESENT_RECTS_MAX)
@@ -171,7 +184,7 @@ bool window_paint_begin(WindowHandle window, PaintInfo& out)
     out.erase = r->erase;
     r->invalid.clear();
     r->erase = false;
-    out.dc = window_dc_ex_get(window, &out.region, DCX_INTERSECTRGN);
+    out.dc = window_dc_make(window, &out.region, DCX_INTERSECTRGN, false);
     if (s->caret.window == window)
         caret_hide(window);
     if (out.erase)

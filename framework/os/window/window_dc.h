@@ -1,7 +1,8 @@
 #pragma once
 // Drawing contexts on windows. A window context draws straight into the window's pixel store (no
 // copy): the client area, the whole window with the frame the framework draws itself, or either of
-// them limited to a region. Giving a context back shows on the screen what it could reach.
+// them limited to a region. Giving a context back shows on the screen what its drawing changed (the
+// bounding rectangle of it, within the context's reach); the paint context shows its whole paint area.
 //
 // Painting: window_paint_begin (window_system.h) hands out a client context clipped to the invalid
 // area in PaintInfo::dc, and window_paint_end gives it back. Contexts belong to the GUI thread.
@@ -36,8 +37,9 @@ DeviceContextHandle window_frame_dc_get(WindowHandle window);
 // DCX_EXCLUDERGN. Children are windows of their own, so the clip-children and clip-siblings flags ask
 // for what always holds.
 DeviceContextHandle window_dc_ex_get(WindowHandle window, Region const* region, std::uint32_t flags);
-// Gives a context of the calls above back: shows the part of the window it could reach and deletes it.
-// False for a context that did not come from them.
+// Gives a context of the calls above back: shows what its drawing changed and deletes it. Pixels
+// written into the store directly are shown by window_surface_present. False for a context that did
+// not come from the calls above.
 bool window_dc_release(WindowHandle window, DeviceContextHandle dc);
 
 } // namespace os

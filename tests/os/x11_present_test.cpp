@@ -30,7 +30,9 @@ LResult procedure(WindowHandle window, std::uint32_t message, WParam wparam, LPa
     return default_window_procedure(window, message, wparam, lparam);
 }
 
-class X11Present : public ::testing::Test {
+// The window's size: a small one goes out through the connection, a larger one through shared memory
+// where the server offers it.
+class X11Present : public ::testing::TestWithParam<Size> {
 protected:
     void SetUp() override
     {
@@ -46,10 +48,12 @@ protected:
         create.class_name = u"Present Window";
         create.style = WS_POPUP | WS_VISIBLE;
         create.position = { 40, 30 };
-        create.size = { 120, 80 };
+        create.size = GetParam();
+        m_right = 40 + GetParam().width - 1;
+        m_bottom = 30 + GetParam().height - 1;
         g_paint = [](WindowHandle, PaintInfo& info) {
             fill(info.dc, { 0, 0, 1000, 1000 }, 0x000000);
-            fill(info.dc, { 119, 79, 120, 80 }, 0x563412);
+            fill(info.dc, { GetParam().width - 1, GetParam().height - 1, GetParam().width, GetParam().height }, 0x563412);
             return true;
         };
         m_window = window_create(create);
@@ -57,7 +61,7 @@ protected:
         // Mapped and painted once.
         Rect invalid;
         ASSERT_TRUE(x11_test::pump_until(
-            m_window, [&] { return screen_pixel(159, 109) == 0x123456 && !window_update_rect_get(m_window, invalid); }));
+            m_window, [&] { return screen_pixel(m_right, m_bottom) == 0x123456 && !window_update_rect_get(m_window, invalid); }));
     }
     void TearDown() override
     {
@@ -88,23 +92,25 @@ protected:
 
     Display* m_display = nullptr;
     WindowHandle m_window {};
+    int m_right = 0; // the window's last column and row on the screen
+    int m_bottom = 0;
 };
 
-TEST_F(X11Present, APaintContextsPixelsReachTheScreen)
+TEST_P(X11Present, APaintContextsPixelsReachTheScreen)
 {
     g_paint = [](WindowHandle, PaintInfo& info) {
-        fill(info.dc, { 0, 0, 120, 80 }, 0x0000FF);          // red
+        fill(info.dc, { 0, 0, 1000, 1000 }, 0x0000FF);       // red
         fill(info.dc, { 10, 10, 20, 20 }, 0x00FF00);         // green
         return true;
     };
     window_invalidate(m_window, nullptr);
     ASSERT_TRUE(x11_test::pump_until(m_window, [&] { return screen_pixel(40, 30) == 0xFF0000; }));
-    EXPECT_EQ(screen_pixel(159, 109), 0xFF0000u);
+    EXPECT_EQ(screen_pixel(m_right, m_bottom), 0xFF0000u);
     EXPECT_EQ(screen_pixel(55, 45), 0x00FF00u);
-    EXPECT_NE(screen_pixel(160, 110), 0xFF0000u); // outside the window
+    EXPECT_NE(screen_pixel(m_right + 1, m_bottom + 1), 0xFF0000u); // outside the window
 }
 
-TEST_F(X11Present, OnlyTheInvalidAreaGoesOut)
+TEST_P(X11Present, OnlyTheInvalidAreaGoesOut)
 {
     // The painter writes the whole store behind the context's back; only what was invalid is shown.
     g_paint = [](WindowHandle window, PaintInfo&) {
@@ -115,16 +121,17 @@ TEST_F(X11Present, OnlyTheInvalidAreaGoesOut)
         }
         return true;
     };
-    Rect a { 0, 0, 10, 10 }, b { 100, 60, 120, 80 };
+    Size size = GetParam();
+    Rect a { 0, 0, 10, 10 }, b { size.width - 20, size.height - 20, size.width, size.height };
     window_invalidate(m_window, &a);
     window_invalidate(m_window, &b);
     ASSERT_TRUE(x11_test::pump_until(m_window, [&] { return screen_pixel(40, 30) == 0x0000FF; }));
-    EXPECT_EQ(screen_pixel(159, 109), 0x0000FFu);
+    EXPECT_EQ(screen_pixel(m_right, m_bottom), 0x0000FFu);
     EXPECT_EQ(screen_pixel(100, 70), 0u);
     EXPECT_EQ(screen_pixel(50, 60), 0u);
 }
 
-TEST_F(X11Present, GivingBackAContextShowsWhatItsDrawingChanged)
+TEST_P(X11Present, GivingBackAContextShowsWhatItsDrawingChanged)
 {
     // The whole store turns blue behind the context's back; only the cell it drew goes out.
     WindowSurface s = window_surface_get(m_window);
@@ -147,7 +154,7 @@ TEST_F(X11Present, GivingBackAContextShowsWhatItsDrawingChanged)
     EXPECT_EQ(screen_pixel(45, 35), 0u);
 }
 
-TEST_F(X11Present, AContextShowsNothingBeyondItsRegion)
+TEST_P(X11Present, AContextShowsNothingBeyondItsRegion)
 {
     WindowSurface s = window_surface_get(m_window);
     for (int y = 0; y < s.height; ++y) {
@@ -156,12 +163,15 @@ TEST_F(X11Present, AContextShowsNothingBeyondItsRegion)
     }
     os::Region corner(Rect { 0, 0, 5, 5 });
     DeviceContextHandle limited = window_dc_ex_get(m_window, &corner, DCX_WINDOW | DCX_INTERSECTRGN);
-    fill(limited, { 0, 0, 120, 80 }, 0x0000FF); // red, where the region lets it
+    fill(limited, { 0, 0, 1000, 1000 }, 0x0000FF); // red, where the region lets it
     window_dc_release(m_window, limited);
     XSync(m_display, False);
     EXPECT_EQ(screen_pixel(44, 34), 0xFF0000u);
     EXPECT_EQ(screen_pixel(45, 35), 0u);
-    EXPECT_EQ(screen_pixel(100, 60), 0u);
+    EXPECT_EQ(screen_pixel(m_right - 1, m_bottom - 1), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, X11Present, ::testing::Values(Size { 120, 80 }, Size { 400, 300 }),
+                         [](auto const& info) { return info.param.width < 200 ? "Small" : "Large"; });
 
 } // namespace

@@ -1,5 +1,5 @@
 // Showing window pixels in X windows. Where the server offers MIT-SHM and can attach our memory (it
-// runs on this machine), each window's pixel store is a shared memory segment and a present is one
+// runs on this machine), each larger window's pixel store is a shared memory segment and a present is one
 // XShmPutImage per damaged rectangle: the server copies straight from the store. Otherwise the store
 // is ordinary memory and XPutImage sends the rectangles' pixels through the connection.
 
@@ -13,6 +13,12 @@
 namespace os::detail {
 
 namespace {
+
+// Smaller stores go through the connection: copying them costs little, and segments are a limited
+// resource of the system (child windows have stores of their own).
+constexpr std::int64_t SHM_PIXELS_MIN = 128 * 128;
+
+enum class ShmOpen { Done, NoSegment, Refused };
 
 // A pixel store in a shared memory segment attached by the server too. The segment is marked for
 // removal as soon as both sides hold it, so nothing outlives the process.
@@ -35,19 +41,19 @@ public:
     ShmStore(ShmStore const&) = delete;
     ShmStore& operator=(ShmStore const&) = delete;
 
-    bool open(Visual* visual, int depth, Size size)
+    ShmOpen open(Visual* visual, int depth, Size size)
     {
         m_image = XShmCreateImage(m_display, visual, unsigned(depth), ZPixmap, nullptr, &m_info, unsigned(size.width),
                                   unsigned(size.height));
         if (!m_image || m_image->bits_per_pixel != 32 || m_image->bytes_per_line != size.width * 4)
-            return false;
+            return ShmOpen::Refused; // a pixel layout the stores do not have
         m_info.shmid = shmget(IPC_PRIVATE, std::size_t(m_image->bytes_per_line) * std::size_t(size.height), IPC_CREAT | 0600);
         if (m_info.shmid < 0)
-            return false;
+            return ShmOpen::NoSegment;
         m_info.shmaddr = static_cast<char*>(shmat(m_info.shmid, nullptr, 0));
         if (m_info.shmaddr == reinterpret_cast<char*>(-1)) {
             shmctl(m_info.shmid, IPC_RMID, nullptr);
-            return false;
+            return ShmOpen::NoSegment;
         }
         m_info.readOnly = True;
         g_last_error = 0;
@@ -55,12 +61,12 @@ public:
         XSync(m_display, False);
         shmctl(m_info.shmid, IPC_RMID, nullptr);
         if (g_last_error)
-            return false; // a server on another machine cannot attach
+            return ShmOpen::Refused; // a server on another machine cannot attach
         m_attached = true;
         m_image->data = m_info.shmaddr;
         pixels = reinterpret_cast<std::uint32_t*>(m_info.shmaddr);
         capacity = size;
-        return true;
+        return ShmOpen::Done;
     }
 
     XImage* image() const { return m_image; }
@@ -83,11 +89,13 @@ void X11Backend::present_open()
 
 std::unique_ptr<SurfaceStore> X11Backend::surface_store_create(Size capacity)
 {
-    if (m_has_shm) {
+    if (m_has_shm && std::int64_t(capacity.width) * capacity.height >= SHM_PIXELS_MIN) {
         auto store = std::make_unique<ShmStore>(m_display);
-        if (store->open(m_visual, m_depth, capacity))
-            return store;
-        m_has_shm = false; // the server cannot reach our memory: plain images from now on
+        switch (store->open(m_visual, m_depth, capacity)) {
+        case ShmOpen::Done: return store;
+        case ShmOpen::NoSegment: break; // the system is out of segments: this store goes without
+        case ShmOpen::Refused: m_has_shm = false; break; // the server cannot use ours: plain images from now on
+        }
     }
     return Backend::surface_store_create(capacity);
 }

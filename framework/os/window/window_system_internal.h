@@ -8,6 +8,9 @@
 //   window_support.cpp    text conversion at the system boundary, rectangle intersection
 //   window_surface.cpp    each window's pixel store, grown with slack
 //   window_dc.cpp         drawing contexts on windows and painting through them
+//   screen.cpp            the screen's facts, display and settings notices, the session's end
+//   system_metrics.cpp    sizes of window parts and the desktop's settings
+//   window_placement.cpp  restored rectangles and window regions
 //   default_procedure.cpp the default window procedure and the interactive move and size loop
 //   message_queue.cpp     posting, sending, retrieval order, timers, paint synthesis, waiting, and the
 //                         cooking of raw input into mouse and key messages
@@ -16,7 +19,8 @@
 //   clipboard_images.cpp  clipboard bitmaps as BMP and PNG files
 //   backend_headless.cpp  the backend without a display
 //   backend_x11.cpp       the X11 backend; x11_clipboard.cpp its selections, x11_drop.cpp XDND,
-//                         x11_tray.cpp window icons and the system tray
+//                         x11_tray.cpp window icons and the system tray, x11_present.cpp showing
+//                         pixels (MIT-SHM), x11_screen.cpp RandR, resources, XSETTINGS and shapes
 
 #include "framework/os/utf.h"
 #include "framework/os/window/clipboard.h"

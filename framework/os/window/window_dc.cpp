@@ -122,11 +122,13 @@ void detail::window_dcs_surface_changed(WindowRecord& record)
 
 void detail::window_dcs_forget(WindowHandle window)
 {
-    // A context kept past its window's end draws nothing; giving it back still deletes it.
+    // A context kept past its window's end draws nothing and belongs to no window (a later window may
+    // get the same handle); giving it back still deletes it.
     for (WindowDc& entry : window_dcs()) {
         if (entry.window == window && entry.view) {
             entry.view->external = nullptr;
             entry.view->width = entry.view->height = 0;
+            entry.window = {};
         }
     }
 }

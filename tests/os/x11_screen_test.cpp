@@ -278,6 +278,21 @@ TEST_F(X11Screen, DesktopSettingsFollowThePointerMappingAndXsettings)
                     XInternAtom(m_display, "_XSETTINGS_SETTINGS", False), 8, PropModeReplace,
                     reinterpret_cast<unsigned char const*>(bytes.data()), int(bytes.size()));
     XSetSelectionOwner(m_display, XInternAtom(m_display, "_XSETTINGS_S0", False), manager, CurrentTime);
+    // A manager announces itself to every client.
+    XEvent announce {};
+    announce.xclient.type = ClientMessage;
+    announce.xclient.window = DefaultRootWindow(m_display);
+    announce.xclient.message_type = XInternAtom(m_display, "MANAGER", False);
+    announce.xclient.format = 32;
+    announce.xclient.data.l[0] = CurrentTime;
+    announce.xclient.data.l[1] = long(XInternAtom(m_display, "_XSETTINGS_S0", False));
+    announce.xclient.data.l[2] = long(manager);
+    XSendEvent(m_display, DefaultRootWindow(m_display), False, StructureNotifyMask, &announce);
+    XSync(m_display, False);
+    ASSERT_TRUE(x11_test::pump_until(m_window, [&] { return heard(WM_SETTINGCHANGE); }));
+    EXPECT_EQ(system_metrics_get().double_click_time_ms, 250);
+    g_messages.clear();
+
     unsigned char map[64] = {};
     int buttons = XGetPointerMapping(m_display, map, int(sizeof map));
     ASSERT_GE(buttons, 3);

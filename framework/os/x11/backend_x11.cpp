@@ -555,7 +555,7 @@ void X11Backend::events_read()
 
 void X11Backend::event_handle(XEvent& event)
 {
-    if (tray_event(event) || screen_event(event))
+    if (screen_event(event) || tray_event(event))
         return;
     if (m_has_fixes && event.type == m_fixes_event_base + XFixesSelectionNotify) {
         auto& notify = reinterpret_cast<XFixesSelectionNotifyEvent&>(event);

@@ -4,8 +4,8 @@
 // resources and a compositing manager's presence; window regions through the Shape extension.
 //
 // Change notices: RandR's screen and output events mean a display change; a new RESOURCE_MANAGER or
-// _CORVANE_SETTINGS property on the root window, new XSETTINGS or a new pointer mapping mean a settings
-// change. The
+// _CORVANE_SETTINGS property on the root window, a settings manager that starts, new XSETTINGS or a new
+// pointer mapping mean a settings change. The
 // _CORVANE_SETTINGS property is how framework processes announce settings to each other: every one
 // of them watches the root window's properties.
 
@@ -286,6 +286,14 @@ bool X11Backend::screen_event(XEvent& event)
             m_settings_dirty = true;
             return true;
         }
+    }
+    if (event.type == ClientMessage && event.xclient.window == m_root && event.xclient.message_type == atom_named("MANAGER")) {
+        // A settings manager that starts announces itself; other managers (the tray's) are not ours.
+        std::string name = "_XSETTINGS_S" + std::to_string(m_screen);
+        if (Atom(event.xclient.data.l[1]) != atom_named(name.c_str()))
+            return false;
+        m_settings_dirty = true;
+        return true;
     }
     if (event.type == MappingNotify && event.xmapping.request == MappingPointer) {
         m_settings_dirty = true; // the buttons may have been swapped

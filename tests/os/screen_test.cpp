@@ -252,9 +252,13 @@ TEST_F(ScreenTest, AWindowRegionIsKeptAndTakenAway)
     ASSERT_TRUE(window_region_set(w, &rounded, true));
     ASSERT_TRUE(window_region_get(w, out));
     EXPECT_EQ(out, rounded);
-    EXPECT_FALSE(out.contains({ 0, 0 }));
+    // The pointer finds the window inside the region only: the rounded corner is not the window's.
+    EXPECT_TRUE(is_null(window_from_point({ 10, 10 })));
+    EXPECT_EQ(window_from_point({ 12, 60 }), w);
+    EXPECT_EQ(window_from_point({ 60, 60 }), w);
     ASSERT_TRUE(window_region_set(w, nullptr, false));
     EXPECT_FALSE(window_region_get(w, out));
+    EXPECT_EQ(window_from_point({ 10, 10 }), w);
     EXPECT_FALSE(window_region_set(WindowHandle(12345), nullptr, false));
 }
 

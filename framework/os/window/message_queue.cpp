@@ -88,7 +88,7 @@ WindowHandle mouse_target(State& s, Point screen, int& hit)
 {
     for (WindowHandle top : std::vector<WindowHandle>(s.top_levels)) {
         WindowRecord* r = record_get(top);
-        if (!r || !(r->style & WS_VISIBLE) || r->minimized || !window_screen_rect(*r).contains(screen))
+        if (!r || !(r->style & WS_VISIBLE) || r->minimized || !window_covers(*r, screen))
             continue;
         WindowHandle window = window_from_point(screen);
         if (window_top_level_get(window) != top) {

@@ -739,7 +739,7 @@ WindowHandle child_from_point(WindowRecord& r, Point screen)
         WindowRecord* c = record_get(child);
         if (!c || !(c->style & WS_VISIBLE) || (c->style & WS_DISABLED))
             continue;
-        if (window_screen_rect(*c).contains(screen))
+        if (window_covers(*c, screen))
             return child_from_point(*c, screen);
     }
     return r.handle;
@@ -756,7 +756,7 @@ WindowHandle window_from_point(Point screen)
         WindowRecord* r = record_get(top);
         if (!r || !(r->style & WS_VISIBLE) || r->minimized)
             continue;
-        if (window_screen_rect(*r).contains(screen))
+        if (window_covers(*r, screen))
             return child_from_point(*r, screen);
     }
     return {};

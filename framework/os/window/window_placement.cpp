@@ -67,6 +67,14 @@ bool window_placement_set(WindowHandle window, WindowPlacement const& placement)
     return record_get(window) != nullptr;
 }
 
+bool detail::window_covers(WindowRecord const& record, Point screen)
+{
+    Rect const rect = window_screen_rect(record);
+    if (!rect.contains(screen))
+        return false;
+    return !record.shape || record.shape->contains({ screen.x - rect.left, screen.y - rect.top });
+}
+
 bool window_region_set(WindowHandle window, Region const* region, bool redraw)
 {
     State* s = state_get();

@@ -350,6 +350,10 @@ Rect rect_intersect(Rect const& a, Rect const& b);
 // Text comparison at the system boundary (conversions: utf.h).
 bool ascii_equal_nocase(std::u16string_view a, std::u16string_view b);
 
+// Whether a screen point lies on the window: inside its rectangle and its region, if it has one
+// (window_placement.cpp).
+bool window_covers(WindowRecord const& record, Point screen);
+
 // Window-table helpers shared by window.cpp and window_focus.cpp.
 bool is_visible_chain(WindowRecord const* record);
 std::vector<WindowHandle>& sibling_list(State& s, WindowRecord& record);

@@ -276,6 +276,44 @@ TEST_F(ScreenTest, AnnouncedSettingsReachEveryTopLevelWindow)
     EXPECT_NE(std::find(g_log.begin(), g_log.end(), std::make_pair(b, WM_SETTINGCHANGE)), g_log.end());
 }
 
+TEST_F(ScreenTest, ANewVirtualScreenIsADisplayChange)
+{
+    start({});
+    create({ 0, 0, 10, 10 });
+    pump();
+    std::vector<LParam> sizes;
+    g_handler = [&](WindowHandle, std::uint32_t message, WParam wparam, LParam lparam) -> std::optional<LResult> {
+        if (message == WM_DISPLAYCHANGE) {
+            EXPECT_EQ(wparam, 32u);
+            sizes.push_back(lparam);
+        }
+        return std::nullopt;
+    };
+    // Monitors that are not there, or a resolution of nothing, change nothing.
+    Monitor none;
+    EXPECT_FALSE(virtual_screen_set({}, 96));
+    EXPECT_FALSE(virtual_screen_set({ none }, 96));
+    EXPECT_FALSE(virtual_screen_set(two_monitors(), 0));
+    EXPECT_EQ(monitors_get().size(), 1u);
+
+    std::vector<Monitor> monitors = two_monitors();
+    monitors[0].area = monitors[0].work_area = { 0, 0, 1280, 1024 };
+    g_log.clear();
+    ASSERT_TRUE(virtual_screen_set(monitors, 144));
+    pump();
+    EXPECT_EQ(sizes, (std::vector<LParam> { LParam(1280 | (1024 << 16)) }));
+    EXPECT_EQ(count(WM_SETTINGCHANGE), 1); // the resolution changed too
+    EXPECT_EQ(screen_dpi_get(), 144);
+    EXPECT_EQ(monitors_get().size(), 2u);
+    EXPECT_EQ(system_metric_get(SM_CXSCREEN), 1280);
+
+    g_log.clear();
+    ASSERT_TRUE(virtual_screen_set(monitors, 144));
+    pump();
+    EXPECT_EQ(count(WM_DISPLAYCHANGE), 1);
+    EXPECT_EQ(count(WM_SETTINGCHANGE), 0);
+}
+
 TEST_F(ScreenTest, SigtermAsksTheWindowsAndQuitsWhenTheyAgree)
 {
     start({});

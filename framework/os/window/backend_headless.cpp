@@ -12,24 +12,31 @@ namespace {
 class HeadlessBackend final : public Backend {
 public:
     explicit HeadlessBackend(StartOptions const& options)
-        : m_monitors(options.monitors)
-        , m_notification_area(options.notification_area)
-        , m_dpi(options.screen_dpi)
+        : m_notification_area(options.notification_area)
     {
-        if (m_monitors.empty()) {
+        std::vector<Monitor> monitors = options.monitors;
+        if (monitors.empty()) {
             Rect area { 0, 0, options.screen_size.width, options.screen_size.height };
-            m_monitors.push_back({ area, area, true });
+            monitors.push_back({ area, area, true });
         }
-        for (Monitor& m : m_monitors) {
-            if (m.device_name.empty())
-                m.device_name = u"HEADLESS";
-            m.dpi = { m_dpi, m_dpi };
-        }
-        for (Monitor const& m : m_monitors) {
-            m_screen.width = std::max(m_screen.width, m.area.right);
-            m_screen.height = std::max(m_screen.height, m.area.bottom);
-        }
+        screen_take(monitors, options.screen_dpi);
         m_pointer = { m_screen.width / 2, m_screen.height / 2 };
+    }
+
+    static bool screen_is_valid(std::vector<Monitor> const& monitors, int dpi)
+    {
+        return dpi > 0 && !monitors.empty() && std::all_of(monitors.begin(), monitors.end(), [](Monitor const& m) {
+            return !m.area.is_empty() && m.area.left >= 0 && m.area.top >= 0;
+        });
+    }
+
+    bool virtual_screen_set(std::vector<Monitor> const& monitors, int dpi) override
+    {
+        if (!screen_is_valid(monitors, dpi))
+            return false;
+        screen_take(monitors, dpi);
+        m_pointer = { std::min(m_pointer.x, m_screen.width - 1), std::min(m_pointer.y, m_screen.height - 1) };
+        return true;
     }
 
     std::vector<Monitor> monitors() override { return m_monitors; }
@@ -123,10 +130,24 @@ public:
     bool tray_icon_add(TrayIcon&) override { return m_notification_area; }
 
 private:
+    void screen_take(std::vector<Monitor> const& monitors, int dpi)
+    {
+        m_monitors = monitors;
+        m_dpi = dpi;
+        m_screen = {};
+        for (Monitor& m : m_monitors) {
+            if (m.device_name.empty())
+                m.device_name = u"HEADLESS";
+            m.dpi = { m_dpi, m_dpi };
+            m_screen.width = std::max(m_screen.width, m.area.right);
+            m_screen.height = std::max(m_screen.height, m.area.bottom);
+        }
+    }
+
     std::vector<Monitor> m_monitors;
     Size m_screen;
     bool m_notification_area;
-    int m_dpi;
+    int m_dpi = 96;
     Point m_pointer;
     std::vector<ClipboardItem> m_clipboard;
 };
@@ -135,14 +156,12 @@ private:
 
 std::unique_ptr<Backend> headless_backend_create(StartOptions const& options)
 {
-    if (options.screen_dpi <= 0)
-        return nullptr;
     if (options.monitors.empty() && (options.screen_size.width <= 0 || options.screen_size.height <= 0))
         return nullptr;
-    for (Monitor const& m : options.monitors) {
-        if (m.area.is_empty() || m.area.left < 0 || m.area.top < 0)
-            return nullptr;
-    }
+    if (!options.monitors.empty() && !HeadlessBackend::screen_is_valid(options.monitors, options.screen_dpi))
+        return nullptr;
+    if (options.screen_dpi <= 0)
+        return nullptr;
     return std::make_unique<HeadlessBackend>(options);
 }
 

@@ -109,6 +109,20 @@ void system_settings_change_announce()
         s->backend->settings_change_announce();
 }
 
+bool virtual_screen_set(std::vector<Monitor> const& monitors, int dpi)
+{
+    State* s = state_get();
+    if (!s || !is_gui_thread())
+        return false;
+    int const dpi_before = screen_dpi_get();
+    if (!s->backend->virtual_screen_set(monitors, dpi))
+        return false;
+    system_display_changed();
+    if (dpi != dpi_before)
+        top_levels_post(WM_SETTINGCHANGE, 0, 0);
+    return true;
+}
+
 void detail::screen_facts_refresh()
 {
     State* s = state_get();

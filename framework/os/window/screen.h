@@ -23,4 +23,9 @@ Monitor monitor_primary_get();
 // their top-level windows gets WM_SETTINGCHANGE.
 void system_settings_change_announce();
 
+// Replaces the headless backend's virtual screen, as plugging monitors in or out would: the windows
+// get WM_DISPLAYCHANGE, and WM_SETTINGCHANGE too when the resolution changed. False on X11, and for
+// monitors of no size or left of or above the screen's corner (the screen stays as it was).
+bool virtual_screen_set(std::vector<Monitor> const& monitors, int dpi);
+
 } // namespace os

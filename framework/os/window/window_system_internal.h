@@ -191,6 +191,8 @@ public:
     virtual DesktopSettings desktop_settings() { return {}; }
     // Tells every framework process on the display that the settings changed.
     virtual void settings_change_announce() {}
+    // Replaces the virtual screen (headless only).
+    virtual bool virtual_screen_set(std::vector<Monitor> const&, int) { return false; }
     // The window's region changed (WindowRecord::shape).
     virtual void window_shape_changed(WindowRecord&) {}
     // The pointer position; the core keeps its own when the backend has none.

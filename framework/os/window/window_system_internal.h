@@ -48,8 +48,8 @@ struct Timer {
 };
 
 // A window's pixels: rows of `capacity.width` pixels, of which the window's size is used from the
-// top-left corner. It is larger than the window so that most resizes keep it (window_surface.cpp). The
-// backend makes it: shared memory with the X server where it can.
+// top-left corner. Once the window has changed size the store is larger than it, so that most resizes
+// keep it (window_surface.cpp). The backend makes it: shared memory with the X server where it can.
 struct SurfaceStore {
     virtual ~SurfaceStore() = default;
     std::uint32_t* pixels = nullptr;

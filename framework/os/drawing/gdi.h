@@ -113,6 +113,10 @@ BitmapHandle bitmap_create(int width, int height, int bits_per_pixel);
 // `pixels` (may be null) are decoded into it. The height's sign decides the row order of `pixels`.
 // Every call that takes DIB bytes is given their lengths and fails when they fall short.
 BitmapHandle dib_section_create(void const* info, std::size_t info_length, void const* pixels, std::size_t pixels_length);
+// A 32-bit bitmap over memory it does not own: `pixels` rows top-down, `stride_bytes` apart (a multiple
+// of 4, at least width x 4). Drawing into it writes that memory directly, so a window's pixel buffer and
+// a bitmap can be one store. The memory must outlive the bitmap and every context that selects it.
+BitmapHandle bitmap_create_for_memory(void* pixels, int width, int height, int stride_bytes);
 bool bitmap_description_get(BitmapHandle bitmap, BitmapDescription& out);
 BitmapHandle bitmap_copy(BitmapHandle bitmap); // a new bitmap with the same size, depth and pixels
 PixelBuffer bitmap_pixels_get(BitmapHandle bitmap);
@@ -128,6 +132,11 @@ bool object_delete(ObjectHandle object);
 // The screen's resolution as device contexts report it (LOGPIXELSX/Y); 96 unless set.
 void screen_dpi_set(int dpi);
 int screen_dpi_get();
+// The size (the primary monitor's) and depth a screen context reports (HORZRES, VERTRES, BITSPIXEL);
+// 1920 x 1080 at 32 bits unless set. The window system sets them from the display.
+void screen_device_set(Size size, int bits_per_pixel);
+Size screen_device_size_get();
+int screen_bits_per_pixel_get();
 // A memory context with a 1 x 1 monochrome bitmap selected, like a context compatible with the
 // reference (the reference may be null: the screen).
 DeviceContextHandle dc_create_compatible(DeviceContextHandle reference);

@@ -47,8 +47,15 @@ struct BitmapObject : Object {
     int width = 0;
     int height = 0;
     int bits = 32; // as created; 1 marks a monochrome bitmap
-    std::vector<std::uint32_t> pixels;
-    std::uint32_t* row(int y) { return pixels.data() + std::size_t(y) * std::size_t(width); }
+    std::vector<std::uint32_t> pixels; // the bitmap's own store (empty when it wraps outside memory)
+    // Outside memory the bitmap draws into instead (a window's pixels); borrowed, with `external_stride`
+    // pixels per row. Whoever lends it clears it before the memory goes.
+    std::uint32_t* external = nullptr;
+    int external_stride = 0;
+    std::uint32_t* data() { return external ? external : pixels.data(); }
+    bool has_pixels() const { return external ? width > 0 && height > 0 : !pixels.empty(); }
+    int stride() const { return external ? external_stride : width; } // pixels per row
+    std::uint32_t* row(int y) { return data() + std::ptrdiff_t(y) * stride(); }
 };
 
 struct RegionObject : Object {
@@ -126,6 +133,13 @@ struct Dc {
     int offset_x = 0;
     int offset_y = 0;
     std::shared_ptr<PrintJob> job;
+    // The area of a window a window context may reach (device pixels): the invalid region for painting
+    // or the region the context was asked for. Selecting a clip region never widens it.
+    std::optional<Region> system_clip;
+    // Where drawing changed pixels, as one bounding rectangle in device pixels: a window context shows
+    // only that when it is given back. None when nobody asks.
+    std::optional<Rect> damage;
+    void damage_add(Rect const& rect);
     cairo_t* vector = nullptr; // where text goes as outlines of glyphs instead of pixels (printing)
     // Path recording.
     bool path_open = false;

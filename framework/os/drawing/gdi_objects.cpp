@@ -20,6 +20,8 @@ struct Tables {
     std::uintptr_t next_id = 0x10000;
     std::shared_ptr<Object> stock[20];
     int screen_dpi = 96;
+    Size screen_size{1920, 1080};
+    int screen_bits = 32;
 };
 
 Tables& tables()
@@ -143,9 +145,9 @@ Dc* dc_find(DeviceContextHandle dc)
 Surface Dc::surface_get() const
 {
     BitmapObject* b = state.bitmap.get();
-    if (!b || b->pixels.empty())
+    if (!b || !b->has_pixels())
         return {};
-    return {b->pixels.data(), b->width, b->height, b->width, b->bits};
+    return {b->data(), b->width, b->height, b->stride(), b->bits};
 }
 
 int Dc::to_device_x(int x) const
@@ -194,7 +196,7 @@ Rect Dc::bounds_get() const
     if (kind == DcKind::Printer)
         return {0, 0, page_width, page_height};
     if (kind == DcKind::Screen)
-        return {0, 0, 1920, 1080};
+        return {0, 0, screen_device_size_get().width, screen_device_size_get().height};
     return {};
 }
 
@@ -203,7 +205,23 @@ Region Dc::clip_effective() const
     Region r(bounds_get());
     if (state.clip)
         r.combine(r, *state.clip, RGN_AND);
+    if (system_clip)
+        r.combine(r, *system_clip, RGN_AND);
     return r;
+}
+
+void Dc::damage_add(Rect const& rect)
+{
+    if (!damage || rect.is_empty())
+        return;
+    if (damage->is_empty()) {
+        *damage = rect;
+        return;
+    }
+    damage->left = std::min(damage->left, rect.left);
+    damage->top = std::min(damage->top, rect.top);
+    damage->right = std::max(damage->right, rect.right);
+    damage->bottom = std::max(damage->bottom, rect.bottom);
 }
 
 Dc::~Dc()
@@ -427,7 +445,11 @@ BitmapHandle bitmap_copy(BitmapHandle bitmap)
     copy->width = b->width;
     copy->height = b->height;
     copy->bits = b->bits;
-    copy->pixels = b->pixels;
+    if (b->has_pixels()) {
+        copy->pixels.resize(std::size_t(b->width) * std::size_t(b->height));
+        for (int y = 0; y < b->height; ++y)
+            std::copy_n(b->row(y), b->width, copy->row(y));
+    }
     return BitmapHandle(make(copy));
 }
 
@@ -436,7 +458,22 @@ PixelBuffer bitmap_pixels_get(BitmapHandle bitmap)
     auto b = object_find_as<BitmapObject>(handle_value(bitmap), Kind::Bitmap);
     if (!b)
         return {};
-    return {b->pixels.data(), b->width, b->height, b->width * 4};
+    if (!b->has_pixels())
+        return {};
+    return {b->data(), b->width, b->height, b->stride() * 4};
+}
+
+BitmapHandle bitmap_create_for_memory(void* pixels, int width, int height, int stride_bytes)
+{
+    if (!pixels || width <= 0 || height <= 0 || width > 32768 || height > 32768 || stride_bytes < width * 4 ||
+        stride_bytes % 4 != 0 || reinterpret_cast<std::uintptr_t>(pixels) % alignof(std::uint32_t) != 0)
+        return BitmapHandle{};
+    auto b = std::make_shared<BitmapObject>();
+    b->width = width;
+    b->height = height;
+    b->external = static_cast<std::uint32_t*>(pixels);
+    b->external_stride = stride_bytes / 4;
+    return BitmapHandle(make(b));
 }
 
 ObjectHandle stock_object_get(int index)
@@ -466,6 +503,17 @@ bool object_delete(ObjectHandle object)
 
 void screen_dpi_set(int dpi) { tables().screen_dpi = std::max(1, dpi); }
 int screen_dpi_get() { return tables().screen_dpi; }
+
+void screen_device_set(Size size, int bits_per_pixel)
+{
+    if (size.width > 0 && size.height > 0)
+        tables().screen_size = size;
+    if (bits_per_pixel > 0)
+        tables().screen_bits = bits_per_pixel;
+}
+
+Size screen_device_size_get() { return tables().screen_size; }
+int screen_bits_per_pixel_get() { return tables().screen_bits; }
 
 DeviceContextHandle dc_create_compatible(DeviceContextHandle reference)
 {
@@ -602,8 +650,8 @@ int device_caps_get(DeviceContextHandle handle, int index)
         width = dc->page_width - 2 * dc->offset_x;
         height = dc->page_height - 2 * dc->offset_y;
     } else if (dc->kind == DcKind::Screen || !dc->state.bitmap) {
-        width = 1920;
-        height = 1080;
+        width = screen_device_size_get().width;
+        height = screen_device_size_get().height;
     } else {
         width = dc->state.bitmap->width;
         height = dc->state.bitmap->height;
@@ -613,7 +661,7 @@ int device_caps_get(DeviceContextHandle handle, int index)
     case VERTRES: return height;
     case HORZSIZE: return int(std::lround(width * 25.4 / dc->dpi_x));
     case VERTSIZE: return int(std::lround(height * 25.4 / dc->dpi_y));
-    case BITSPIXEL: return printer ? 24 : 32;
+    case BITSPIXEL: return printer ? 24 : dc->kind == DcKind::Screen ? screen_bits_per_pixel_get() : 32;
     case PLANES: return 1;
     case NUMCOLORS: return -1;
     case LOGPIXELSX: return dc->dpi_x;

@@ -60,6 +60,7 @@ void icon_paint(Dc& dc, Rect const& to, IconPixels const& icon, unsigned flags)
         return;
     Region area(to);
     area.combine(area, dc.clip_effective(), RGN_AND);
+    dc.damage_add(area.bounds_get());
     bool const mask = flags & DI_MASK;
     bool const image = flags & DI_IMAGE;
     bool const alpha = icon.has_alpha && image;

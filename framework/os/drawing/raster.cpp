@@ -191,6 +191,7 @@ void blit_core(Dc& dst, Rect const& to, Surface const& src, int sx, int sy, std:
     area.combine(area, dst.clip_effective(), RGN_AND);
     if (area.is_empty())
         return;
+    dst.damage_add(area.bounds_get());
     SourceConversion const convert = uses_source(code) ? conversion_for(dst, src, src_dc) : SourceConversion{};
     bool const need_pattern = uses_pattern(code);
     BrushObject const* brush = dst.state.brush.get();
@@ -426,6 +427,7 @@ void stretch_core(Dc& dst, int x, int y, int w, int h, Surface const& src, Rect 
     if (area.is_empty())
         return;
     Rect const visible = area.bounds_get();
+    dst.damage_add(visible);
     // The visible window in the unmirrored result's coordinates.
     Rect part{visible.left - x, visible.top - y, visible.right - x, visible.bottom - y};
     if (mirror_x)
@@ -505,6 +507,7 @@ void area_paint(Dc& dc, Region const& area, BrushObject const* brush, std::uint8
     r.combine(area, dc.clip_effective(), RGN_AND);
     if (r.is_empty())
         return;
+    dc.damage_add(r.bounds_get());
     bool const mono = d.bits == 1;
     std::vector<std::uint32_t> pattern;
     std::vector<std::uint8_t> skip;
@@ -758,6 +761,7 @@ bool alpha_blend(DeviceContextHandle handle, int x, int y, int width, int height
         return true;
     Region area(to);
     area.combine(area, dc->clip_effective(), RGN_AND);
+    dc->damage_add(area.bounds_get());
     std::uint32_t const ca = blend.constant_alpha;
     bool const per_pixel = blend.alpha_format & AC_SRC_ALPHA;
     auto div255 = [](std::uint32_t v) { return (v + 128 + ((v + 128) >> 8)) >> 8; };
@@ -795,6 +799,7 @@ bool gradient_fill(DeviceContextHandle handle, TriVertex const* vertices, std::s
     if (!d.pixels)
         return dc->kind == DcKind::Printer || dc->kind == DcKind::Screen;
     Region const clip = dc->clip_effective();
+    dc->damage_add(clip.bounds_get()); // the meshes may reach anywhere in the clip
     auto channels = [](TriVertex const& v) {
         return std::array<double, 4>{double(v.blue), double(v.green), double(v.red), double(v.alpha)};
     };

@@ -29,7 +29,9 @@ cairo_t* cairo_for(Dc& dc, cairo_antialias_t antialias)
     cairo_t* cr = cairo_create(surface);
     cairo_surface_destroy(surface);
     cairo_set_antialias(cr, antialias);
-    if (dc.state.clip) {
+    // What Cairo draws is not followed stroke by stroke: the whole clip may have changed.
+    dc.damage_add(dc.clip_effective().bounds_get());
+    if (dc.state.clip || dc.system_clip) {
         Region const clip = dc.clip_effective();
         for (Rect const& r : clip.rects_get())
             cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
@@ -51,16 +53,28 @@ void cairo_color_set(cairo_t* cr, Color c)
 class PixelWriter {
 public:
     explicit PixelWriter(Dc& dc)
-        : m_surface(dc.surface_get())
+        : m_dc(dc)
+        , m_surface(dc.surface_get())
         , m_clip(dc.clip_effective())
         , m_code(rop3_from_rop2(dc.state.rop2))
     {
     }
+    ~PixelWriter() { m_dc.damage_add(m_touched); }
+    PixelWriter(PixelWriter const&) = delete;
+    PixelWriter& operator=(PixelWriter const&) = delete;
     bool is_valid() const { return m_surface.pixels != nullptr; }
     void put(int x, int y, std::uint32_t pen)
     {
         if (!m_clip.contains({x, y}))
             return;
+        if (m_touched.is_empty()) {
+            m_touched = {x, y, x + 1, y + 1};
+        } else {
+            m_touched.left = std::min(m_touched.left, x);
+            m_touched.top = std::min(m_touched.top, y);
+            m_touched.right = std::max(m_touched.right, x + 1);
+            m_touched.bottom = std::max(m_touched.bottom, y + 1);
+        }
         std::uint32_t& d = m_surface.row(y)[x];
         std::uint32_t r = rop3_apply(m_code, pen, 0, d);
         if (m_surface.bits == 1)
@@ -69,9 +83,11 @@ public:
     }
 
 private:
+    Dc& m_dc;
     Surface m_surface;
     Region m_clip;
     std::uint8_t m_code;
+    Rect m_touched;
 };
 
 // The dash runs of a cosmetic pen, in pixels; empty for a solid line.
@@ -521,6 +537,7 @@ bool pixel_set(DeviceContextHandle handle, int x, int y, Color color)
     if (s.bits == 1)
         v = (v & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFF : 0;
     s.row(p.y)[p.x] = v;
+    dc->damage_add({p.x, p.y, p.x + 1, p.y + 1});
     return true;
 }
 

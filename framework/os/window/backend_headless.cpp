@@ -11,18 +11,39 @@ namespace {
 
 class HeadlessBackend final : public Backend {
 public:
-    HeadlessBackend(Size screen, bool notification_area)
-        : m_screen(screen)
-        , m_notification_area(notification_area)
-        , m_pointer { screen.width / 2, screen.height / 2 }
+    explicit HeadlessBackend(StartOptions const& options)
+        : m_notification_area(options.notification_area)
     {
+        std::vector<Monitor> monitors = options.monitors;
+        if (monitors.empty()) {
+            Rect area { 0, 0, options.screen_size.width, options.screen_size.height };
+            monitors.push_back({ area, area, true });
+        }
+        screen_take(monitors, options.screen_dpi);
+        m_pointer = { m_screen.width / 2, m_screen.height / 2 };
     }
 
-    std::vector<Monitor> monitors() override
+    static bool screen_is_valid(std::vector<Monitor> const& monitors, int dpi)
     {
-        Rect area { 0, 0, m_screen.width, m_screen.height };
-        return { Monitor { area, area, true } };
+        return dpi > 0 && !monitors.empty() && std::all_of(monitors.begin(), monitors.end(), [](Monitor const& m) {
+            return !m.area.is_empty() && m.area.left >= 0 && m.area.top >= 0;
+        });
     }
+
+    bool virtual_screen_set(std::vector<Monitor> const& monitors, int dpi) override
+    {
+        if (!screen_is_valid(monitors, dpi))
+            return false;
+        screen_take(monitors, dpi);
+        m_pointer = { std::min(m_pointer.x, m_screen.width - 1), std::min(m_pointer.y, m_screen.height - 1) };
+        return true;
+    }
+
+    std::vector<Monitor> monitors() override { return m_monitors; }
+
+    ScreenFacts screen_facts() override { return { m_dpi, 32 }; }
+
+    void settings_change_announce() override { system_settings_changed(); }
 
     bool key_send(std::uint32_t virtual_key, bool up) override
     {
@@ -119,19 +140,39 @@ public:
     bool tray_icon_add(TrayIcon&) override { return m_notification_area; }
 
 private:
+    void screen_take(std::vector<Monitor> const& monitors, int dpi)
+    {
+        m_monitors = monitors;
+        m_dpi = dpi;
+        m_screen = {};
+        for (Monitor& m : m_monitors) {
+            if (m.device_name.empty())
+                m.device_name = u"HEADLESS";
+            m.dpi = { m_dpi, m_dpi };
+            m_screen.width = std::max(m_screen.width, m.area.right);
+            m_screen.height = std::max(m_screen.height, m.area.bottom);
+        }
+    }
+
+    std::vector<Monitor> m_monitors;
     Size m_screen;
     bool m_notification_area;
+    int m_dpi = 96;
     Point m_pointer;
     std::vector<ClipboardItem> m_clipboard;
 };
 
 } // namespace
 
-std::unique_ptr<Backend> headless_backend_create(Size screen_size, bool notification_area)
+std::unique_ptr<Backend> headless_backend_create(StartOptions const& options)
 {
-    if (screen_size.width <= 0 || screen_size.height <= 0)
+    if (options.monitors.empty() && (options.screen_size.width <= 0 || options.screen_size.height <= 0))
         return nullptr;
-    return std::make_unique<HeadlessBackend>(screen_size, notification_area);
+    if (!options.monitors.empty() && !HeadlessBackend::screen_is_valid(options.monitors, options.screen_dpi))
+        return nullptr;
+    if (options.screen_dpi <= 0)
+        return nullptr;
+    return std::make_unique<HeadlessBackend>(options);
 }
 
 } // namespace os::detail

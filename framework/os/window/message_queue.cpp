@@ -23,8 +23,6 @@ using namespace detail;
 namespace {
 
 constexpr std::uint32_t TIMER_ELAPSE_MIN_MS = 10;
-constexpr std::uint32_t DOUBLE_CLICK_TIME_MS = 500;
-constexpr std::int32_t DOUBLE_CLICK_DISTANCE = 2; // half the width of the double-click rectangle
 constexpr std::size_t POSTED_MESSAGES_MAX = 100000000;
 // A thread message is refused once this many posted messages wait, as the system the message model
 // comes from refuses them.
@@ -100,7 +98,7 @@ WindowHandle mouse_target(State& s, Point screen, int& hit)
 {
     for (WindowHandle top : std::vector<WindowHandle>(s.top_levels)) {
         WindowRecord* r = record_get(top);
-        if (!r || !(r->style & WS_VISIBLE) || r->minimized || !window_screen_rect(*r).contains(screen))
+        if (!r || !(r->style & WS_VISIBLE) || r->minimized || !window_covers(*r, screen))
             continue;
         WindowHandle window = window_from_point(screen);
         if (window_top_level_get(window) != top) {
@@ -198,10 +196,12 @@ bool cook_mouse(State& s, InputEntry& entry)
     if (raw.kind == RawInput::Kind::Button && !raw.up) {
         bool non_client = hit != HTCLIENT;
         auto& last = s.last_press;
-        bool near = std::abs(raw.point.x - last.point.x) <= DOUBLE_CLICK_DISTANCE
-            && std::abs(raw.point.y - last.point.y) <= DOUBLE_CLICK_DISTANCE;
+        // The desktop's double-click time and distance (the distance is half the rectangle's width).
+        DesktopSettings const& settings = desktop_settings_get();
+        bool near = std::abs(raw.point.x - last.point.x) <= settings.double_click_distance
+            && std::abs(raw.point.y - last.point.y) <= settings.double_click_distance;
         bool double_click = last.window == target && last.button == raw.button && last.non_client == non_client && near
-            && raw.time - last.time < DOUBLE_CLICK_TIME_MS;
+            && raw.time - last.time < std::uint32_t(settings.double_click_ms);
         WindowRecord* r = record_get(target);
         if (double_click && (non_client || (r && (r->class_style & CS_DBLCLKS)))) {
             m.message += 2;
@@ -368,6 +368,7 @@ bool retrieve(State& s, Message& out, WindowHandle filter, std::uint32_t first, 
         return false;
     if (s.backend)
         s.backend->events_read();
+    session_end_dispatch();
 
     if (kinds & QS_POSTMESSAGE) {
         std::lock_guard guard(s.queue_lock);
@@ -1029,59 +1030,6 @@ void window_update(WindowHandle window)
     WindowRecord* r = record_get(window);
     if (r && !r->invalid.is_empty() && window_is_visible(window) && !r->minimized)
         message_send(window, WM_PAINT, 0, 0);
-}
-
-bool window_paint_begin(WindowHandle window, PaintInfo& out)
-{
-    State* s = state_get();
-    WindowRecord* r = record_get(window);
-    if (!s || !r)
-        return false;
-    out.region = r->invalid;
-    out.rect = r->invalid.bounds_get();
-    out.erase = r->erase;
-    r->invalid.clear();
-    r->erase = false;
-    if (s->caret.window == window)
-        caret_hide(window);
-    if (out.erase)
-        message_send(window, WM_ERASEBKGND, 0, 0);
-    return true;
-}
-
-void window_paint_end(WindowHandle window, PaintInfo const& info)
-{
-    State* s = state_get();
-    WindowRecord* r = record_get(window);
-    if (!s || !r)
-        return;
-    if (!info.rect.is_empty()) {
-        Rect shown { info.rect.left + r->client.left, info.rect.top + r->client.top, info.rect.right + r->client.left,
-                     info.rect.bottom + r->client.top };
-        s->backend->surface_present(*r, shown);
-    }
-    if (s->caret.window == window)
-        caret_show(window);
-}
-
-WindowSurface window_surface_get(WindowHandle window)
-{
-    WindowRecord* r = record_get(window);
-    if (!r || r->surface.empty())
-        return {};
-    return { reinterpret_cast<std::uint8_t*>(r->surface.data()), r->surface_width, r->surface_height, r->surface_width * 4 };
-}
-
-void window_surface_present(WindowHandle window, Rect const* rect)
-{
-    State* s = state_get();
-    WindowRecord* r = record_get(window);
-    if (!s || !r)
-        return;
-    Rect whole { 0, 0, r->surface_width, r->surface_height };
-    Rect area = rect ? rect_intersect(*rect, whole) : whole;
-    if (!area.is_empty())
-        s->backend->surface_present(*r, area);
 }
 
 // ---- Keyboard state and synthetic input ----------------------------------------------------------

@@ -2,6 +2,7 @@
 // focus and activation, capture, cursors, the caret, and the default window procedure.
 
 #include "framework/os/window/message_registry.h"
+#include "framework/os/window/screen.h"
 #include "framework/os/window/window_system_internal.h"
 
 #include <algorithm>
@@ -69,27 +70,6 @@ Rect window_screen_rect(WindowRecord const& record)
 
 } // namespace detail
 
-namespace {
-
-void surface_resize(WindowRecord& record)
-{
-    std::int32_t width = std::max(0, record.rect.width());
-    std::int32_t height = std::max(0, record.rect.height());
-    if (width == record.surface_width && height == record.surface_height)
-        return;
-    std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height), 0);
-    // Keep what was painted where the old and new sizes overlap.
-    for (std::int32_t y = 0; y < std::min(height, record.surface_height); ++y) {
-        std::int32_t columns = std::min(width, record.surface_width);
-        std::memcpy(&pixels[std::size_t(y) * std::size_t(width)], &record.surface[std::size_t(y) * std::size_t(record.surface_width)],
-                    std::size_t(columns) * 4);
-    }
-    record.surface.swap(pixels);
-    record.surface_width = width;
-    record.surface_height = height;
-}
-
-} // namespace
 
 bool detail::is_visible_chain(WindowRecord const* record)
 {
@@ -185,8 +165,7 @@ bool window_system_start(BackendKind kind, StartOptions const& options)
         detail::g_gui_thread.store(std::this_thread::get_id());
     }
     State& state = *detail::g_state;
-    state.backend = kind == BackendKind::Headless ? headless_backend_create(options.screen_size, options.notification_area)
-                                                  : x11_backend_create(options.display_name);
+    state.backend = kind == BackendKind::Headless ? headless_backend_create(options) : x11_backend_create(options.display_name);
     if (!state.backend) {
         clock_install(state.previous_clock);
         close(state.wake_fd);
@@ -195,6 +174,8 @@ bool window_system_start(BackendKind kind, StartOptions const& options)
         detail::g_gui_thread.store({});
         return false;
     }
+    screen_facts_refresh();
+    session_signals_install(options.session_end_on_sigterm);
     Size screen = screen_size_get();
     state.pointer = { screen.width / 2, screen.height / 2 };
     state.cursor = cursor_load(IDC_ARROW);
@@ -216,6 +197,7 @@ void window_system_stop()
     State* s = state_get();
     if (!s)
         return;
+    session_signals_install(false);
     while (!s->top_levels.empty())
         window_destroy(s->top_levels.front());
     // Threads waiting in a send get their failure now; then the state goes once no other thread
@@ -393,6 +375,7 @@ void destroy_one(State& s, WindowHandle window)
     s.clipboard_listeners.erase(std::remove(s.clipboard_listeners.begin(), s.clipboard_listeners.end(), window),
                                 s.clipboard_listeners.end());
     tray_icons_of_window_remove(window);
+    window_dcs_forget(window);
     s.backend->window_destroyed(*r);
     messages_of_window_drop(window);
     std::unique_ptr<WindowRecord> doomed;
@@ -637,11 +620,8 @@ bool window_show(WindowHandle window, int command)
             r->normal_rect = r->rect;
         r->maximized = true;
         r->style |= WS_MAXIMIZE;
-        Rect area { 0, 0, screen_size_get().width, screen_size_get().height };
-        for (Monitor const& m : monitors_get()) {
-            if (m.area.contains({ r->rect.left + r->rect.width() / 2, r->rect.top + r->rect.height() / 2 }) || m.primary)
-                area = m.work_area;
-        }
+        // The work area of the window's own monitor.
+        Rect area = monitor_from_rect(r->rect).work_area;
         show_message(true);
         window_position_set(window, {}, area.left, area.top, area.width(), area.height(), SWP_SHOWWINDOW | SWP_FRAMECHANGED);
         size_message(SIZE_MAXIMIZED);
@@ -784,7 +764,7 @@ WindowHandle child_from_point(WindowRecord& r, Point screen)
         WindowRecord* c = record_get(child);
         if (!c || !(c->style & WS_VISIBLE) || (c->style & WS_DISABLED))
             continue;
-        if (window_screen_rect(*c).contains(screen))
+        if (window_covers(*c, screen))
             return child_from_point(*c, screen);
     }
     return r.handle;
@@ -801,7 +781,7 @@ WindowHandle window_from_point(Point screen)
         WindowRecord* r = record_get(top);
         if (!r || !(r->style & WS_VISIBLE) || r->minimized)
             continue;
-        if (window_screen_rect(*r).contains(screen))
+        if (window_covers(*r, screen))
             return child_from_point(*r, screen);
     }
     return {};

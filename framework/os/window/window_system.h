@@ -35,12 +35,27 @@ namespace os {
 
 enum class BackendKind { Headless, X11 };
 
+// A monitor as the X server's RandR reports it (screen.h has more facts of the screen).
+struct Monitor {
+    Rect area;
+    Rect work_area; // the area less panels and docks
+    bool primary = false;
+    std::u16string device_name; // the output's name ("DP-1"); the virtual screen's is "HEADLESS"
+    Size dpi { 96, 96 };        // logical pixels per inch, the same for every monitor (screen_dpi_get)
+    Size dpi_raw;               // from the monitor's physical size; 0 x 0 when it reports none
+};
+
 struct StartOptions {
     // The clock for message times and timers; null for the backend's default (a VirtualClock of the
     // window system's own for headless, the steady clock for X11). Borrowed.
     Clock* clock = nullptr;
-    // The headless backend's screen.
+    // The headless backend's screen: one monitor of `screen_size`, or the monitors given.
     Size screen_size { 1920, 1080 };
+    std::vector<Monitor> monitors;
+    int screen_dpi = 96;
+    // Whether SIGTERM asks the windows to end the session (WM_QUERYENDSESSION, WM_ENDSESSION) through
+    // the message loop. A program that runs no message loop turns it off.
+    bool session_end_on_sigterm = true;
     // Whether the headless backend has a notification area (notify_icon.h).
     bool notification_area = true;
     // The X display to open; empty for $DISPLAY.
@@ -290,16 +305,21 @@ struct PaintInfo {
     Rect rect;     // bounding rectangle of the area to paint, client coordinates
     Region region; // the area itself; painting may clip to it
     bool erase = false;
+    // A client context clipped to the area (window_dc.h); window_paint_end gives it back.
+    DeviceContextHandle dc {};
 };
 
-// Takes the invalid area for painting and validates it; window_paint_end shows the painted pixels of
-// the client area. Whoever paints the frame (on WM_NCPAINT) shows it with window_surface_present.
+// Takes the invalid area for painting and validates it, and hands out a context clipped to it
+// (WM_ERASEBKGND, when asked for, carries that context in wParam); window_paint_end gives the context
+// back, which shows the painted rectangles of the client area. Whoever paints the frame (on
+// WM_NCPAINT) shows it with window_frame_dc_get and window_dc_release, or window_surface_present.
 bool window_paint_begin(WindowHandle window, PaintInfo& out);
 void window_paint_end(WindowHandle window, PaintInfo const& info);
 
 // The pixel buffer of a window: 32-bit pixels 0x00RRGGBB (BGRA bytes in memory), top-down, covering the
-// whole window including the frame the framework draws itself. Valid until the window's size changes or
-// it is destroyed. The drawing layer paints into it; window_surface_present shows a part of it.
+// whole window including the frame the framework draws itself; rows are `stride` bytes apart (the
+// buffer has room to grow). Valid until the window's size changes or it is destroyed. The drawing layer
+// paints into it (window_dc.h); window_surface_present shows a part of it.
 struct WindowSurface {
     std::uint8_t* pixels = nullptr;
     std::int32_t width = 0;
@@ -367,12 +387,9 @@ bool caret_is_lit();
 
 // ---- Screens ----------------------------------------------------------------------------------------
 
-struct Monitor {
-    Rect area;
-    Rect work_area; // the area less panels and docks
-    bool primary = false;
-};
+// Monitor: see "Starting and stopping".
 std::vector<Monitor> monitors_get();
+// The size of the smallest rectangle from 0, 0 that holds every monitor.
 Size screen_size_get();
 
 // ---- Synthetic input --------------------------------------------------------------------------------

@@ -6,6 +6,11 @@
 //   window.cpp            the window table: start and stop, classes, creation, geometry, text
 //   window_focus.cpp      focus, activation, capture, cursors, the caret, monitors
 //   window_support.cpp    text conversion at the system boundary, rectangle intersection
+//   window_surface.cpp    each window's pixel store, grown with slack
+//   window_dc.cpp         drawing contexts on windows and painting through them
+//   screen.cpp            the screen's facts, display and settings notices, the session's end
+//   system_metrics.cpp    sizes of window parts and the desktop's settings
+//   window_placement.cpp  restored rectangles and window regions
 //   default_procedure.cpp the default window procedure and the interactive move and size loop
 //   message_queue.cpp     posting, sending, retrieval order, timers, paint synthesis, waiting, and the
 //                         cooking of raw input into mouse and key messages
@@ -17,7 +22,8 @@
 //   backend_headless.cpp  the backend without a display
 //   backend_x11.cpp       the X11 backend; x11_clipboard.cpp its selections, x11_drop.cpp XDND,
 //                         x11_drag.cpp our drags over XDND, x11_keys.cpp the input method and the
-//                         keymap, x11_tray.cpp window icons and the system tray
+//                         keymap, x11_tray.cpp window icons and the system tray, x11_present.cpp showing
+//                         pixels (MIT-SHM), x11_screen.cpp RandR, resources, XSETTINGS and shapes
 
 #include "framework/os/utf.h"
 #include "framework/os/window/clipboard.h"
@@ -32,6 +38,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <thread>
 #include <unordered_map>
@@ -48,6 +55,15 @@ struct Timer {
     std::uint64_t due_ms = 0;
     // The caret's blink: handled inside the queue, never delivered as a message.
     bool caret_blink = false;
+};
+
+// A window's pixels: rows of `capacity.width` pixels, of which the window's size is used from the
+// top-left corner. Once the window has changed size the store is larger than it, so that most resizes
+// keep it (window_surface.cpp). The backend makes it: shared memory with the X server where it can.
+struct SurfaceStore {
+    virtual ~SurfaceStore() = default;
+    std::uint32_t* pixels = nullptr;
+    Size capacity;
 };
 
 struct WindowRecord {
@@ -76,10 +92,12 @@ struct WindowRecord {
     std::uint8_t alpha = 255;
     Region invalid; // client coordinates
     bool erase = false;
-    std::vector<std::uint32_t> surface;
+    std::unique_ptr<SurfaceStore> surface;
     std::int32_t surface_width = 0;
     std::int32_t surface_height = 0;
+    std::int32_t surface_stride() const { return surface ? surface->capacity.width : 0; } // pixels
     std::vector<Timer> timers;
+    std::optional<Region> shape; // the window region (window coordinates); none: the whole rectangle
     std::uintptr_t native = 0; // the backend's window (an X window id)
     DropTarget* drop_target = nullptr; // borrowed; see drop_target_register
     IconImage icon;
@@ -125,6 +143,21 @@ struct SentMessage {
     bool done = false;
 };
 
+// The screen's facts beside the monitors, and the desktop settings the system metrics report.
+struct ScreenFacts {
+    int dpi = 96;
+    int bits_per_pixel = 32;
+};
+struct DesktopSettings {
+    bool buttons_swapped = false;
+    int wheel_lines = 3;
+    int double_click_ms = 500;
+    int double_click_distance = 2; // pixels either way
+    bool font_smoothing = true;
+    bool font_smoothing_subpixel = false;
+    bool drop_shadow = false;
+};
+
 // What each backend provides. Every call except wake and the synthetic-input calls comes from the GUI
 // thread.
 class Backend {
@@ -148,6 +181,8 @@ public:
     virtual void window_raised(WindowRecord&) {}
     virtual void window_topmost_changed(WindowRecord&) {}
     virtual void surface_present(WindowRecord&, Rect const&) {}
+    // A pixel store of at least that size; null when memory runs out.
+    virtual std::unique_ptr<SurfaceStore> surface_store_create(Size capacity);
     // The active top-level window of this process changed (null: none of ours is active).
     virtual void activation_changed(WindowRecord*) {}
     virtual void capture_changed(WindowRecord*) {}
@@ -163,6 +198,14 @@ public:
     virtual void tray_icon_remove(TrayIcon&) {}
 
     virtual std::vector<Monitor> monitors() = 0;
+    virtual ScreenFacts screen_facts() { return {}; }
+    virtual DesktopSettings desktop_settings() { return {}; }
+    // Tells every framework process on the display that the settings changed.
+    virtual void settings_change_announce() {}
+    // Replaces the virtual screen (headless only).
+    virtual bool virtual_screen_set(std::vector<Monitor> const&, int) { return false; }
+    // The window's region changed (WindowRecord::shape).
+    virtual void window_shape_changed(WindowRecord&) {}
     // The pointer position; the core keeps its own when the backend has none.
     virtual bool pointer_position(Point&) { return false; }
     virtual bool pointer_warp(Point) { return false; }
@@ -213,7 +256,7 @@ public:
     virtual std::vector<std::uint32_t> clipboard_formats() = 0;
 };
 
-std::unique_ptr<Backend> headless_backend_create(Size screen_size, bool notification_area = true);
+std::unique_ptr<Backend> headless_backend_create(StartOptions const& options);
 std::unique_ptr<Backend> x11_backend_create(std::string const& display_name);
 
 struct State {
@@ -367,6 +410,10 @@ Rect rect_intersect(Rect const& a, Rect const& b);
 // Text comparison at the system boundary (conversions: utf.h).
 bool ascii_equal_nocase(std::u16string_view a, std::u16string_view b);
 
+// Whether a screen point lies on the window: inside its rectangle and its region, if it has one
+// (window_placement.cpp).
+bool window_covers(WindowRecord const& record, Point screen);
+
 // Window-table helpers shared by window.cpp and window_focus.cpp.
 bool is_visible_chain(WindowRecord const* record);
 std::vector<WindowHandle>& sibling_list(State& s, WindowRecord& record);
@@ -374,6 +421,23 @@ std::vector<WindowHandle>& sibling_list(State& s, WindowRecord& record);
 void stacking_raise(State& s, WindowRecord& record);
 // Moves the keyboard focus (WM_KILLFOCUS to the old window, WM_SETFOCUS to the new one).
 void focus_change(State& s, WindowHandle to);
+
+// The screen (screen.cpp): its facts are read again and the drawing layer told; the windows hear of a
+// change of the display or the settings; a signal asks for the session's end (safe in a handler), and
+// the loop then asks the windows.
+void screen_facts_refresh();
+// The desktop settings as last read (at start and at each settings change); GUI thread.
+DesktopSettings const& desktop_settings_get();
+void system_display_changed();
+void system_settings_changed();
+void session_signals_install(bool on);
+void session_end_dispatch();
+
+// The window's pixel store follows its size (window_surface.cpp); window contexts follow the store and
+// are let go with the window (window_dc.cpp).
+void surface_resize(WindowRecord& record);
+void window_dcs_surface_changed(WindowRecord& record);
+void window_dcs_forget(WindowHandle window);
 
 // The queue helpers used by window.cpp.
 void messages_of_window_drop(WindowHandle window);

@@ -1,7 +1,7 @@
 // The X11 backend. Every window of ours is an X window without decorations (the framework draws its own
 // frame); top-level windows carry the property _CORVANE_CLASS with their class name, which marks them as
 // framework windows that accept our client messages. Pixels are painted by the drawing layer into the
-// window's surface in memory and copied to the X window with XPutImage. The backend works with and
+// window's surface in memory and shown in the X window (x11_present.cpp). The backend works with and
 // without a window manager: without one it moves, stacks and focuses windows itself.
 //
 // Messages between processes are ClientMessage events of type _CORVANE_MESSAGE: message number, wParam
@@ -122,6 +122,8 @@ bool X11Backend::open(std::string const& display_name)
     // Structure events bring the MANAGER announcement of a tray that starts.
     XSelectInput(m_display, m_root, PropertyChangeMask | StructureNotifyMask);
     m_gc = XCreateGC(m_display, m_selection_window, 0, nullptr);
+    present_open();
+    screen_open();
     lock_state_read();
     XSync(m_display, False);
     return true;
@@ -357,39 +359,6 @@ void X11Backend::window_topmost_changed(WindowRecord& record)
     XFlush(m_display);
 }
 
-void X11Backend::surface_present(WindowRecord& record, Rect const& rect)
-{
-    ::Window native = ::Window(record.native);
-    if (!native || record.surface.empty() || !m_mapped.count(native))
-        return;
-    Rect area = rect_intersect(rect, { 0, 0, record.surface_width, record.surface_height });
-    if (area.is_empty())
-        return;
-    XImage image {};
-    image.width = record.surface_width;
-    image.height = record.surface_height;
-    image.format = ZPixmap;
-    image.data = reinterpret_cast<char*>(record.surface.data());
-    image.byte_order = LSBFirst;
-    image.bitmap_unit = 32;
-    image.bitmap_bit_order = LSBFirst;
-    image.bitmap_pad = 32;
-    image.depth = m_depth;
-    image.bytes_per_line = record.surface_width * 4;
-    image.bits_per_pixel = 32;
-    image.red_mask = 0xFF0000;
-    image.green_mask = 0x00FF00;
-    image.blue_mask = 0x0000FF;
-    if (!XInitImage(&image))
-        return;
-    XPutImage(m_display, native, m_gc, &image, area.left, area.top, area.left, area.top, unsigned(area.width()),
-              unsigned(area.height()));
-    State* s = state_get();
-    if (s && s->caret.window == record.handle)
-        caret_draw();
-    XFlush(m_display);
-}
-
 // The caret is drawn inverted over the window's pixels after each copy; moving or hiding it copies
 // the surface back over its old place.
 void X11Backend::caret_draw()
@@ -507,47 +476,6 @@ void X11Backend::cursor_changed(CursorHandle cursor)
     XFlush(m_display);
 }
 
-std::vector<Monitor> X11Backend::monitors()
-{
-    std::vector<Monitor> out;
-    if (m_has_randr) {
-        int count = 0;
-        XRRMonitorInfo* list = XRRGetMonitors(m_display, m_root, True, &count);
-        for (int i = 0; list && i < count; ++i) {
-            Rect area { list[i].x, list[i].y, list[i].x + list[i].width, list[i].y + list[i].height };
-            out.push_back({ area, area, list[i].primary != 0 });
-        }
-        if (list)
-            XRRFreeMonitors(list);
-    }
-    if (out.empty()) {
-        Rect area { 0, 0, DisplayWidth(m_display, m_screen), DisplayHeight(m_display, m_screen) };
-        out.push_back({ area, area, true });
-    }
-    // The desktop's work area (less panels) from the window manager, when it publishes one.
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(m_display, m_root, atom(Atom_NET_WORKAREA), 0, 4, False, XA_CARDINAL, &type, &format, &items,
-                           &after, &data) == Success
-        && data && format == 32 && items >= 4) {
-        long const* values = reinterpret_cast<long const*>(data);
-        Rect work { std::int32_t(values[0]), std::int32_t(values[1]), std::int32_t(values[0] + values[2]),
-                    std::int32_t(values[1] + values[3]) };
-        for (Monitor& m : out) {
-            Rect inside = rect_intersect(m.area, work);
-            if (!inside.is_empty())
-                m.work_area = inside;
-        }
-    }
-    if (data)
-        XFree(data);
-    if (std::none_of(out.begin(), out.end(), [](Monitor const& m) { return m.primary; }))
-        out.front().primary = true;
-    return out;
-}
-
 bool X11Backend::pointer_position(Point& out)
 {
     ::Window root = 0, child = 0;
@@ -634,11 +562,12 @@ void X11Backend::events_read()
             continue;
         event_handle(event);
     }
+    screen_events_flush();
 }
 
 void X11Backend::event_handle(XEvent& event)
 {
-    if (tray_event(event))
+    if (screen_event(event) || tray_event(event))
         return;
     if (m_has_fixes && event.type == m_fixes_event_base + XFixesSelectionNotify) {
         auto& notify = reinterpret_cast<XFixesSelectionNotifyEvent&>(event);

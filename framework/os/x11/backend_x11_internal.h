@@ -70,12 +70,17 @@ public:
     void window_raised(WindowRecord& record) override;
     void window_topmost_changed(WindowRecord& record) override;
     void surface_present(WindowRecord& record, Rect const& rect) override;
+    std::unique_ptr<SurfaceStore> surface_store_create(Size capacity) override;
     void activation_changed(WindowRecord* record) override;
     void capture_changed(WindowRecord* record) override;
     void cursor_changed(CursorHandle cursor) override;
     void caret_changed() override;
 
     std::vector<Monitor> monitors() override;
+    ScreenFacts screen_facts() override;
+    DesktopSettings desktop_settings() override;
+    void settings_change_announce() override;
+    void window_shape_changed(WindowRecord& record) override;
     bool pointer_position(Point& out) override;
     bool pointer_warp(Point screen) override;
 
@@ -175,6 +180,23 @@ private:
     bool tray_event(XEvent& event);
     void tray_icon_draw(::Window native);
     bool selection_is_ours();
+
+    // Presenting (x11_present.cpp): whether the server shares memory with us (MIT-SHM).
+    void present_open();
+    bool m_has_shm = false;
+
+    // The screen and the settings (x11_screen.cpp): RandR and property events mark what changed while
+    // events are read; the windows hear of it once the batch is done.
+    void screen_open();
+    bool screen_event(XEvent& event);
+    void screen_events_flush();
+    std::optional<std::string> root_resources();
+    ::Window xsettings_owner();
+    int m_randr_event_base = 0;
+    bool m_has_shape = false;
+    bool m_display_dirty = false;
+    bool m_settings_dirty = false;
+    ::Window m_xsettings_window = 0;
 
     Display* m_display = nullptr;
     int m_screen = 0;

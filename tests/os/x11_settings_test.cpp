@@ -82,13 +82,15 @@ TEST(X11Settings, IntegersAreFoundPastOtherSettingsInBothByteOrders)
     for (bool big : { false, true }) {
         SCOPED_TRACE(big ? "big-endian" : "little-endian");
         std::string data = SettingsBytes(big).text("Net/ThemeName", "Adwaita").colour("Gtk/Colour").integer("Net/CursorBlinkTime", 1000).bytes();
-        EXPECT_EQ(detail::xsettings_integer(data, "Net/CursorBlinkTime"), 1000);
-        EXPECT_EQ(detail::xsettings_integer(data, "Net/DoubleClickTime"), std::nullopt);
+        std::optional<detail::XSettings> settings = detail::xsettings_parse(data);
+        ASSERT_TRUE(settings);
+        EXPECT_EQ(detail::xsetting_integer(*settings, "Net/CursorBlinkTime"), 1000);
+        EXPECT_EQ(detail::xsetting_integer(*settings, "Net/DoubleClickTime"), std::nullopt);
         // A name of another type is not an integer.
-        EXPECT_EQ(detail::xsettings_integer(data, "Net/ThemeName"), std::nullopt);
+        EXPECT_EQ(detail::xsetting_integer(*settings, "Net/ThemeName"), std::nullopt);
         // Cut anywhere, the bytes give nothing rather than a value read past their end.
         for (std::size_t length = 0; length < data.size(); ++length)
-            EXPECT_EQ(detail::xsettings_integer(data.substr(0, length), "Net/CursorBlinkTime"), std::nullopt) << length;
+            EXPECT_FALSE(detail::xsettings_parse(data.substr(0, length))) << length;
     }
 }
 

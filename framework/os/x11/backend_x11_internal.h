@@ -2,6 +2,7 @@
 // The X11 backend's class, shared by backend_x11.cpp and x11_clipboard.cpp.
 
 #include "framework/os/window/window_system_internal.h"
+#include "framework/os/x11/xsettings.h"
 
 #include <X11/Xlib.h>
 #include <array>
@@ -43,10 +44,6 @@ enum AtomIndex {
     Atom_WM_CLASS,
     ATOM_COUNT
 };
-
-// An integer of an _XSETTINGS_SETTINGS property's bytes; nothing when it is not there or the bytes
-// are cut short (x11_settings.cpp).
-std::optional<std::int32_t> xsettings_integer(std::string_view data, std::string_view name);
 
 class X11Backend final : public Backend {
 public:
@@ -192,6 +189,7 @@ private:
     void screen_events_flush();
     std::optional<std::string> root_resources();
     ::Window xsettings_owner();
+    std::optional<XSettings> xsettings_read();
     int m_randr_event_base = 0;
     bool m_has_shape = false;
     bool m_display_dirty = false;

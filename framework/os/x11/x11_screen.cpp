@@ -113,6 +113,34 @@ std::optional<std::string> X11Backend::root_resources()
     return m_xsettings_window;
 }
 
+// The desktop's settings as the manager publishes them; nothing when none runs or the property cannot
+// be read whole.
+std::optional<XSettings> X11Backend::xsettings_read()
+{
+    if (!xsettings_owner())
+        return std::nullopt;
+    Atom const property = atom_named("_XSETTINGS_SETTINGS");
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* bytes = nullptr;
+    std::string data;
+    {
+        std::lock_guard guard(m_table_lock);
+        g_last_error = 0;
+        if (XGetWindowProperty(m_display, m_xsettings_window, property, 0, long(XSETTINGS_SIZE_MAX / 4), False, property,
+                               &type, &format, &items, &after, &bytes)
+                == Success
+            && !g_last_error && bytes && format == 8 && after == 0)
+            data.assign(reinterpret_cast<char const*>(bytes), items);
+        if (bytes)
+            XFree(bytes);
+    }
+    if (data.empty())
+        return std::nullopt;
+    return xsettings_parse(data);
+}
+
 std::vector<Monitor> X11Backend::monitors()
 {
     int const dpi = screen_dpi_get(); // as last read: the resources are not read for every question
@@ -187,12 +215,10 @@ ScreenFacts X11Backend::screen_facts()
                 dpi = parsed;
         }
     }
-    if (!dpi && xsettings_owner()) {
-        if (std::optional<std::string> bytes = property_text(m_xsettings_window, atom_named("_XSETTINGS_SETTINGS"))) {
-            if (std::optional<XSettings> settings = xsettings_parse(*bytes)) {
-                if (std::optional<std::int32_t> value = xsetting_integer(*settings, "Xft/DPI"); value && *value > 0)
-                    dpi = *value / 1024.0;
-            }
+    if (!dpi) {
+        if (std::optional<XSettings> settings = xsettings_read()) {
+            if (std::optional<std::int32_t> value = xsetting_integer(*settings, "Xft/DPI"); value && *value > 0)
+                dpi = *value / 1024.0;
         }
     }
     if (dpi && *dpi >= DPI_MIN && *dpi <= DPI_MAX)
@@ -216,11 +242,7 @@ DesktopSettings X11Backend::desktop_settings()
     int const buttons = XGetPointerMapping(m_display, map, int(sizeof map));
     out.buttons_swapped = buttons >= 3 && map[0] == 3;
 
-    std::optional<XSettings> settings;
-    if (xsettings_owner()) {
-        if (std::optional<std::string> bytes = property_text(m_xsettings_window, atom_named("_XSETTINGS_SETTINGS")))
-            settings = xsettings_parse(*bytes);
-    }
+    std::optional<XSettings> settings = xsettings_read();
     if (settings) {
         if (std::optional<std::int32_t> v = xsetting_integer(*settings, "Net/DoubleClickTime"); v && *v > 0 && *v <= 5000)
             out.double_click_ms = *v;

@@ -3,6 +3,7 @@
 // integer, a string or a colour. The parser checks every length against what is left and keeps
 // nothing of a property it cannot read whole.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -20,6 +21,8 @@ using XSettings = std::map<std::string, XSettingValue, std::less<>>;
 
 // Settings beyond this many make the property unreadable.
 inline constexpr std::uint32_t XSETTINGS_COUNT_MAX = 4096;
+// A larger property is not read.
+inline constexpr std::size_t XSETTINGS_SIZE_MAX = std::size_t(1) << 20;
 
 std::optional<XSettings> xsettings_parse(std::string_view bytes);
 std::optional<std::int32_t> xsetting_integer(XSettings const& settings, std::string_view name);

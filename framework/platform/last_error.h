@@ -45,7 +45,11 @@ inline constexpr uint32_t ERROR_REQUEST_ABORTED = 1235;
 inline constexpr uint32_t ERROR_NO_NET_OR_BAD_PATH = 1203;
 inline constexpr uint32_t ERROR_CANT_RESOLVE_FILENAME = 1921;
 
-// The registry store's codes.
+// The codes of the registry store, dynamic libraries and resources.
+inline constexpr uint32_t ERROR_INSUFFICIENT_BUFFER = 122;
+inline constexpr uint32_t ERROR_MOD_NOT_FOUND = 126;
+inline constexpr uint32_t ERROR_PROC_NOT_FOUND = 127;
+inline constexpr uint32_t ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 inline constexpr uint32_t ERROR_INVALID_HANDLE = 6;
 inline constexpr uint32_t ERROR_MORE_DATA = 234;
 inline constexpr uint32_t ERROR_NO_MORE_ITEMS = 259;

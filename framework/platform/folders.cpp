@@ -1,4 +1,5 @@
 #include "framework/platform/folders.h"
+#include "framework/platform/folders_internal.h"
 
 #include "framework/platform/directory.h"
 #include "framework/platform/file_operations.h"
@@ -14,6 +15,7 @@
 #include <pwd.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace path_detail;
 
@@ -181,6 +183,27 @@ bool is_trimmed_blank(char16_t c)
 
 // ---- Sources ----
 
+std::vector<String> environment_folder_list_get_wide(const char* name, const char16_t* fallback)
+{
+    std::u16string list = wide_of(environment_variable_get_wide(name));
+    if (list.empty())
+        list = fallback;
+    std::vector<String> out;
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t end = list.find(u':', start);
+        if (end == std::u16string::npos)
+            end = list.size();
+        std::u16string entry = list.substr(start, end - start);
+        while (entry.size() > 1 && entry.back() == u'/')
+            entry.pop_back();
+        if (!entry.empty() && entry[0] == u'/')
+            out.push_back(string_of(entry));
+        start = end + 1;
+    }
+    return out;
+}
+
 String environment_variable_get_wide(const char* name)
 {
     const char* value = getenv(name);
@@ -202,21 +225,8 @@ String shell_folder_get_wide(int32_t csidl)
     case CSIDL_INTERNET_CACHE:
         return absolute_variable("XDG_CACHE_HOME");
     case CSIDL_COMMON_APPDATA: {
-        // The first absolute entry of the colon-separated list.
-        std::u16string list = wide_of(environment_variable_get_wide("XDG_CONFIG_DIRS"));
-        size_t start = 0;
-        while (start <= list.size()) {
-            size_t end = list.find(u':', start);
-            if (end == std::u16string::npos)
-                end = list.size();
-            std::u16string entry = list.substr(start, end - start);
-            while (entry.size() > 1 && entry.back() == u'/')
-                entry.pop_back();
-            if (!entry.empty() && entry[0] == u'/')
-                return string_of(entry);
-            start = end + 1;
-        }
-        return String();
+        std::vector<String> list = environment_folder_list_get_wide("XDG_CONFIG_DIRS", u"");
+        return list.empty() ? String() : list.front();
     }
     case CSIDL_PERSONAL:
         return user_dirs_entry("XDG_DOCUMENTS_DIR");

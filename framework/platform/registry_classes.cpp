@@ -1,6 +1,7 @@
 #include "framework/platform/registry_store_internal.h"
 
 #include "framework/platform/folders.h"
+#include "framework/platform/folders_internal.h"
 #include "framework/platform/path_internal.h"
 
 #include <cctype>
@@ -24,19 +25,9 @@ std::vector<std::string> mime_directories()
     std::string native;
     if (path_detail::native_of(data_directory_get_wide(), native))
         out.push_back(native + "/mime");
-    std::u16string list = path_detail::wide_of(environment_variable_get_wide("XDG_DATA_DIRS"));
-    if (list.empty())
-        list = u"/usr/local/share:/usr/share";
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t end = list.find(u':', start);
-        if (end == std::u16string::npos)
-            end = list.size();
-        std::u16string entry = list.substr(start, end - start);
-        if (!entry.empty() && entry[0] == u'/' && path_detail::native_of(path_detail::string_of(entry), native))
+    for (const String& folder : environment_folder_list_get_wide("XDG_DATA_DIRS", u"/usr/local/share:/usr/share"))
+        if (path_detail::native_of(folder, native))
             out.push_back(native + "/mime");
-        start = end + 1;
-    }
     return out;
 }
 

@@ -440,7 +440,7 @@ int32_t RegistryKey::value_delete(const char* name)
 
 // ---- Subkeys ----
 
-int32_t RegistryKey::subkeys_list_wide(Collection<String>& names)
+int32_t RegistryKey::subkeys_collect(Collection<String>& names, bool wide)
 {
     std::vector<std::u16string> found;
     uint32_t error = m_key ? subkeys_get(m_key, found) : ERROR_INVALID_HANDLE;
@@ -450,28 +450,22 @@ int32_t RegistryKey::subkeys_list_wide(Collection<String>& names)
             error = ERROR_MORE_DATA;
             break;
         }
-        names.add(path_detail::string_of(name));
+        String text = path_detail::string_of(name);
+        names.add(wide ? text : wide_to_ansi(text));
         ++count;
     }
     last_error_set(error);
     return count;
 }
 
+int32_t RegistryKey::subkeys_list_wide(Collection<String>& names)
+{
+    return subkeys_collect(names, true);
+}
+
 int32_t RegistryKey::subkeys_list(Collection<String>& names)
 {
-    std::vector<std::u16string> found;
-    uint32_t error = m_key ? subkeys_get(m_key, found) : ERROR_INVALID_HANDLE;
-    int32_t count = 0;
-    for (const std::u16string& name : found) {
-        if (name.size() > SUBKEY_NAME_UNITS_MAX) {
-            error = ERROR_MORE_DATA;
-            break;
-        }
-        names.add(wide_to_ansi(path_detail::string_of(name)));
-        ++count;
-    }
-    last_error_set(error);
-    return count;
+    return subkeys_collect(names, false);
 }
 
 bool RegistryKey::is_empty()

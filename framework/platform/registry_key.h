@@ -116,6 +116,7 @@ public:
     [[noreturn]] void required_key_error(const char* value_name) const;
 
 private:
+    int32_t subkeys_collect(Collection<String>& names, bool wide);
     int32_t open_under(HKEY parent, const String& subkey, uint32_t flags, uint32_t access, bool parent_is_root);
     bool query_bytes(const String& name_wide, bool wide, uint32_t& type, std::string& data, uint32_t flags,
                      bool required_check, const char* narrow_name);

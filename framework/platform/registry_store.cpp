@@ -173,6 +173,18 @@ struct Signature {
     }
 };
 
+Signature signature_of(const struct stat& info)
+{
+    Signature signature;
+    signature.exists = true;
+    signature.device = info.st_dev;
+    signature.inode = info.st_ino;
+    signature.size = info.st_size;
+    signature.modified = info.st_mtim;
+    signature.changed = info.st_ctim;
+    return signature;
+}
+
 } // namespace
 
 // One root's file, its parsed tree and the lock file with the shared change counter.
@@ -199,20 +211,16 @@ public:
     uint32_t refresh()
     {
         lock_file_open(false);
+        // The counter first: a write that lands after it is seen on the next refresh.
+        const uint64_t generation = generation_read();
         Signature now;
-        if (m_counter)
-            now.generation = __atomic_load_n(m_counter, __ATOMIC_ACQUIRE);
         struct stat info;
         if (lstat(m_path.c_str(), &info) == 0) {
-            now.exists = true;
-            now.device = info.st_dev;
-            now.inode = info.st_ino;
-            now.size = info.st_size;
-            now.modified = info.st_mtim;
-            now.changed = info.st_ctim;
+            now = signature_of(info);
         } else if (errno != ENOENT) {
             return remember(Signature(), last_error_from_errno(errno));
         }
+        now.generation = generation;
         if (m_loaded && now == m_signature)
             return m_status;
         if (!now.exists)
@@ -244,11 +252,8 @@ public:
             return remember(now, ERROR_ACCESS_DENIED);
         // The signature is the opened file's, so a replacement between the stat and the open is seen
         // on the next refresh.
-        now.inode = opened.st_ino;
-        now.device = opened.st_dev;
-        now.size = opened.st_size;
-        now.modified = opened.st_mtim;
-        now.changed = opened.st_ctim;
+        now = signature_of(opened);
+        now.generation = generation;
         auto tree = std::make_unique<Node>();
         if (!parse(bytes, *tree))
             return remember(now, ERROR_REGISTRY_CORRUPT);
@@ -282,6 +287,8 @@ public:
     }
 
 private:
+    uint64_t generation_read() const { return m_counter ? __atomic_load_n(m_counter, __ATOMIC_ACQUIRE) : 0; }
+
     uint32_t remember(const Signature& signature, uint32_t status)
     {
         m_tree = std::make_unique<Node>();
@@ -402,18 +409,10 @@ private:
         if (m_counter)
             __atomic_add_fetch(m_counter, 1, __ATOMIC_RELEASE);
         // The tree in memory is the file now; take its signature so the next read does not parse it.
-        Signature now;
         struct stat info;
-        if (m_counter)
-            now.generation = __atomic_load_n(m_counter, __ATOMIC_ACQUIRE);
         if (lstat(m_path.c_str(), &info) == 0) {
-            now.exists = true;
-            now.device = info.st_dev;
-            now.inode = info.st_ino;
-            now.size = info.st_size;
-            now.modified = info.st_mtim;
-            now.changed = info.st_ctim;
-            m_signature = now;
+            m_signature = signature_of(info);
+            m_signature.generation = generation_read();
             m_status = ERROR_SUCCESS;
             m_loaded = true;
         } else {

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "framework/core/string.h"
+
+#include <vector>
+
+// The absolute entries of a colon-separated folder list in an environment variable (XDG_CONFIG_DIRS,
+// XDG_DATA_DIRS), each without a trailing '/'; the fallback list when the variable is unset or empty.
+std::vector<String> environment_folder_list_get_wide(const char* name, const char16_t* fallback);

@@ -104,6 +104,17 @@ bool fail(uint32_t error)
     return false;
 }
 
+// A REG_DWORD value: exactly four bytes, little-endian; any other size cannot be read.
+bool dword_into(const std::string& data, Var& value)
+{
+    if (data.size() != 4)
+        return fail(ERROR_BADKEY);
+    uint32_t number = 0;
+    memcpy(&number, data.data(), 4);
+    value.set_int(int32_t(number));
+    return true;
+}
+
 // Cuts a text at its last backslash into what comes before and after; false without one.
 bool split_last_backslash(const String& text, String& before, String& after)
 {
@@ -257,14 +268,8 @@ bool RegistryKey::value_query(const char* name, Var& value, uint32_t flags)
     std::string data;
     if (!query_bytes(name_wide_of(name), wide, type, data, flags, true, name))
         return false;
-    if (type == REG_DWORD) {
-        if (data.size() != 4)
-            return fail(ERROR_BADKEY);
-        uint32_t number = 0;
-        memcpy(&number, data.data(), 4);
-        value.set_int(int32_t(number));
-        return true;
-    }
+    if (type == REG_DWORD)
+        return dword_into(data, value);
     if (!is_text_type(type) && type != REG_BINARY)
         return fail(ERROR_BADKEY);
     if ((type == REG_SZ || type == REG_EXPAND_SZ) && !(flags & REGISTRY_VALUE_KEEP_ZERO)) {
@@ -283,14 +288,8 @@ bool RegistryKey::value_query_wide(const String& name, Var& value, uint32_t flag
     std::string data;
     if (!query_bytes(name, true, type, data, flags, false, nullptr))
         return false;
-    if (type == REG_DWORD) {
-        if (data.size() != 4)
-            return fail(ERROR_BADKEY);
-        uint32_t number = 0;
-        memcpy(&number, data.data(), 4);
-        value.set_int(int32_t(number));
-        return true;
-    }
+    if (type == REG_DWORD)
+        return dword_into(data, value);
     if (type == REG_BINARY) {
         value.set_bytes(data.data(), int32_t(data.size()));
         return true;

@@ -83,6 +83,17 @@ TEST_F(FreshHome, EveryFolderFallsBackToItsDefaultUnderTheHomeFolder)
     EXPECT_EQ(narrow(profiles_directory_get_wide()), std::filesystem::path(m_folder.path()).parent_path().string());
 }
 
+TEST_F(FreshHome, WithoutAHomeVariableTheAccountsHomeFolderIsUsed)
+{
+    unsetenv("HOME");
+    std::string home = narrow(profile_directory_get_wide());
+    EXPECT_EQ(home.front(), '/');
+    EXPECT_NE(home, m_folder.path());
+    EXPECT_EQ(narrow(app_data_directory_get_wide()), (home == "/" ? "" : home) + "/.config");
+    setenv("HOME", "relative", 1);
+    EXPECT_EQ(narrow(profile_directory_get_wide()), home);
+}
+
 TEST_F(FreshHome, AnAbsoluteSettingWinsAndARelativeOneIsIgnored)
 {
     for (const FolderCase& row : folder_cases()) {

@@ -108,6 +108,30 @@ TEST_F(Registry, PathPrefixesSelectTheRootIgnoringCase)
     }
 }
 
+TEST_F(Registry, PathTextStartsWithTheRootsLongName)
+{
+    struct Row {
+        HKEY root;
+        const char16_t* subkey;
+        const char* path_text;
+    } rows[] = {
+        { HKEY_CURRENT_USER, u"A", "HKEY_CURRENT_USER\\A\\" },
+        { HKEY_LOCAL_MACHINE, u"A\\B\\", "HKEY_LOCAL_MACHINE\\A\\B\\" },
+        { HKEY_USERS, u"A", "HKEY_USERS\\A\\" },
+        { HKEY_CURRENT_CONFIG, u"A", "HKEY_CURRENT_CONFIG\\A\\" },
+        { HKEY_CLASSES_ROOT, u".flac", "HKEY_CLASSES_ROOT\\.flac\\" },
+        { HKEY_DYN_DATA, u"A", "A\\" }, // not among the roots that name themselves
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path_text);
+        RegistryKey key;
+        ASSERT_NE(key.open_wide(row.root, String(row.subkey), row.root == HKEY_CLASSES_ROOT ? REGISTRY_OPEN_EXISTING : 0,
+                                REGISTRY_READ_WRITE),
+                  0);
+        EXPECT_EQ(narrow(key.path_text_get()), row.path_text);
+    }
+}
+
 TEST_F(Registry, BadKeyNamesAreRefused)
 {
     RegistryKey key;

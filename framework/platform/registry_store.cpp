@@ -141,7 +141,9 @@ bool read_node(Reader& reader, Node& node, size_t depth)
     return true;
 }
 
-bool parse(const std::string& bytes, Node& root)
+} // namespace
+
+bool store_parse(const std::string& bytes, Node& root)
 {
     if (bytes.size() < sizeof MAGIC || memcmp(bytes.data(), MAGIC, sizeof MAGIC) != 0)
         return false;
@@ -149,6 +151,15 @@ bool parse(const std::string& bytes, Node& root)
     Reader reader(body);
     return read_node(reader, root, 0) && reader.left() == 0;
 }
+
+std::string store_serialise(const Node& root)
+{
+    std::string bytes(MAGIC, sizeof MAGIC);
+    put_node(bytes, root);
+    return bytes;
+}
+
+namespace {
 
 bool is_ours(const struct stat& info, bool directory)
 {
@@ -255,7 +266,7 @@ public:
         now = signature_of(opened);
         now.generation = generation;
         auto tree = std::make_unique<Node>();
-        if (!parse(bytes, *tree))
+        if (!store_parse(bytes, *tree))
             return remember(now, ERROR_REGISTRY_CORRUPT);
         return replace_tree(std::move(tree), now, ERROR_SUCCESS);
     }
@@ -377,8 +388,7 @@ private:
 
     uint32_t write()
     {
-        std::string bytes(MAGIC, sizeof MAGIC);
-        put_node(bytes, *m_tree);
+        std::string bytes = store_serialise(*m_tree);
         std::string temporary;
         int fd = file_operations_detail::temp_file_create(m_directory, ".tmp", 0600, temporary);
         if (fd < 0)

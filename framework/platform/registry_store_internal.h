@@ -77,6 +77,11 @@ struct Handle {
 // The name in the form names are compared in.
 std::u16string folded(const std::u16string& name);
 
+// The store file's bytes and back. parse is false for anything but a whole, well-formed store within the
+// limits above (it trusts nothing in the bytes).
+bool store_parse(const std::string& bytes, Node& root);
+std::string store_serialise(const Node& root);
+
 // Each returns ERROR_SUCCESS or the error code.
 uint32_t key_open(HKEY parent, const std::u16string& subkey, bool create, uint32_t access, HKEY& out, bool& created);
 void key_close(HKEY key);

@@ -383,6 +383,11 @@ private:
             last_error_set(ERROR_ACCESS_DENIED);
             return false;
         }
+        // The folder is the account's alone, whoever made it first.
+        if ((info.st_mode & 077) != 0 && chmod(m_directory.c_str(), 0700) != 0) {
+            last_error_set_from_errno();
+            return false;
+        }
         return true;
     }
 

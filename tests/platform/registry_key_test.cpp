@@ -430,6 +430,35 @@ TEST_F(Registry, AStoreFileThatIsALinkIsRefused)
     EXPECT_EQ(m_folder.read("elsewhere"), "");
 }
 
+TEST_F(Registry, AStoreFileOfAnotherUserIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    {
+        RegistryKey key;
+        open_product(key);
+        ASSERT_TRUE(key.text_set("Value", String("x"), 0));
+    }
+    std::string before = m_folder.read("Corvane/registry/HKEY_CURRENT_USER");
+    ASSERT_EQ(chown(store_file().c_str(), 65534, 65534), 0);
+    RegistryKey key;
+    EXPECT_EQ(key.open(HKEY_CURRENT_USER, "Software", REGISTRY_OPEN_EXISTING, REGISTRY_READ), 0);
+    EXPECT_EQ(last_error_get(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(key.open(HKEY_CURRENT_USER, "Other", 0, REGISTRY_READ_WRITE), 0);
+    EXPECT_EQ(m_folder.read("Corvane/registry/HKEY_CURRENT_USER"), before);
+}
+
+TEST_F(Registry, AnOpenFolderIsMadePrivate)
+{
+    std::filesystem::create_directories(m_folder.at("Corvane/registry"));
+    chmod(m_folder.at("Corvane/registry").c_str(), 0755);
+    RegistryKey key;
+    open_product(key);
+    struct stat info;
+    ASSERT_EQ(stat(m_folder.at("Corvane/registry").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
 TEST_F(Registry, TextLookupsSplitPathAndName)
 {
     RegistryKey key;

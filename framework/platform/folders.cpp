@@ -241,6 +241,39 @@ String shell_folder_get_wide(int32_t csidl)
     }
 }
 
+String shell_folder_registry_get_wide(const String& value_name, bool all_users)
+{
+    (void)all_users;
+    static const struct {
+        const char16_t* name;
+        String (*lookup)();
+    } FOLDERS[] = {
+        { u"AppData", app_data_directory_get_wide },
+        { u"Personal", documents_directory_get_wide },
+        { u"My Music", music_directory_get_wide },
+        { u"Desktop", desktop_directory_get_wide },
+        { u"Startup", startup_directory_get_wide },
+        { u"Programs", programs_directory_get_wide },
+        { u"Start Menu", start_menu_directory_get_wide },
+        { u"Common AppData", common_app_data_directory_get_wide },
+        { u"Common Documents", common_documents_directory_get_wide },
+        { u"CommonMusic", common_music_directory_get_wide },
+    };
+    for (const auto& folder : FOLDERS)
+        if (value_name.equals_wide_nocase(String(folder.name)))
+            return folder.lookup();
+    return String();
+}
+
+String windows_setting_registry_get_wide(const String& value_name)
+{
+    if (value_name.equals_wide_nocase(String(u"ProgramFilesDir")))
+        return program_files_directory_get_wide(PROGRAM_FILES_NATIVE);
+    if (value_name.equals_wide_nocase(String(u"CommonFilesDir")))
+        return common_files_directory_get_wide(PROGRAM_FILES_NATIVE);
+    return String();
+}
+
 // ---- Standard folders ----
 
 String profile_directory_get_wide()

@@ -34,6 +34,13 @@ inline constexpr int32_t CSIDL_INTERNET_CACHE = 32;
 // ---- Sources: each gives an empty String when it has nothing ----
 // The desktop's setting for a folder number: the XDG variable or user-dirs entry, when absolute.
 String shell_folder_get_wide(int32_t csidl);
+// The Explorer "Shell Folders" values by name ("AppData", "Personal", "My Music", "Desktop", "Startup",
+// "Programs", "Start Menu", "Common AppData", "Common Documents", "CommonMusic"), answered from the
+// folders below; empty for any other name. The all-users flag picks nothing different: the all-users
+// values are named apart.
+String shell_folder_registry_get_wide(const String& value_name, bool all_users);
+// The Windows settings "ProgramFilesDir" and "CommonFilesDir"; empty for any other name.
+String windows_setting_registry_get_wide(const String& value_name);
 // An environment variable as UTF-16; a value longer than 65,534 units counts as missing.
 String environment_variable_get_wide(const char* name);
 

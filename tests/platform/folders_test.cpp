@@ -110,6 +110,18 @@ TEST_F(FreshHome, AnAbsoluteSettingWinsAndARelativeOneIsIgnored)
     EXPECT_EQ(narrow(common_app_data_directory_get_wide()), "/opt/xdg");
 }
 
+TEST_F(FreshHome, ShellFolderValuesAnswerFromTheSameFolders)
+{
+    EXPECT_EQ(narrow(shell_folder_registry_get_wide(String(u"appdata"), false)), home("/.config"));
+    EXPECT_EQ(narrow(shell_folder_registry_get_wide(String(u"My Music"), false)), home("/Music"));
+    EXPECT_EQ(narrow(shell_folder_registry_get_wide(String(u"Startup"), false)), home("/.config/autostart"));
+    EXPECT_EQ(narrow(shell_folder_registry_get_wide(String(u"CommonMusic"), true)), home("/Music"));
+    EXPECT_TRUE(shell_folder_registry_get_wide(String(u"Fonts"), false).is_empty());
+    EXPECT_EQ(narrow(windows_setting_registry_get_wide(String(u"CommonFilesDir"))),
+              narrow(program_files_directory_get_wide(PROGRAM_FILES_NATIVE)) + "/share");
+    EXPECT_TRUE(windows_setting_registry_get_wide(String(u"SystemRoot")).is_empty());
+}
+
 TEST_F(FreshHome, UserDirectoriesComeFromTheUserDirsFile)
 {
     m_folder.write(".config/user-dirs.dirs", "# written by xdg-user-dirs-update\n"

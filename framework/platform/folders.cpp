@@ -39,7 +39,7 @@ String joined(const String& directory, const char16_t* name)
 // An absolute folder from the environment, as the XDG rules accept it; empty otherwise.
 String absolute_variable(const char* name)
 {
-    String value = environment_variable_get_wide(name);
+    String value = environment_value_get_wide(name);
     if (value.is_empty() || value.wide_at(0) != u'/')
         return String();
     std::u16string text = wide_of(value);
@@ -185,7 +185,7 @@ bool is_trimmed_blank(char16_t c)
 
 std::vector<String> environment_folder_list_get_wide(const char* name, const char16_t* fallback)
 {
-    std::u16string list = wide_of(environment_variable_get_wide(name));
+    std::u16string list = wide_of(environment_value_get_wide(name));
     if (list.empty())
         list = fallback;
     std::vector<String> out;
@@ -204,7 +204,7 @@ std::vector<String> environment_folder_list_get_wide(const char* name, const cha
     return out;
 }
 
-String environment_variable_get_wide(const char* name)
+String environment_value_get_wide(const char* name)
 {
     const char* value = getenv(name);
     if (!value)

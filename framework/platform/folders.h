@@ -41,8 +41,6 @@ String shell_folder_get_wide(int32_t csidl);
 String shell_folder_registry_get_wide(const String& value_name, bool all_users);
 // The Windows settings "ProgramFilesDir" and "CommonFilesDir"; empty for any other name.
 String windows_setting_registry_get_wide(const String& value_name);
-// An environment variable as UTF-16; a value longer than 65,534 units counts as missing.
-String environment_variable_get_wide(const char* name);
 
 // ---- Standard folders ----
 String app_data_directory_get_wide(); // $XDG_CONFIG_HOME, else ~/.config

@@ -1,4 +1,5 @@
 #include "framework/platform/folders.h"
+#include "framework/platform/folders_internal.h"
 
 #include "framework/platform/product_identity.h"
 #include "framework/platform/last_error.h"
@@ -168,9 +169,9 @@ TEST(SystemFolder, HoldsTheSystemsSharedLibraries)
 TEST(EnvironmentVariable, AnOverlongValueCountsAsMissing)
 {
     setenv("CV_FOLDERS_TEST", std::string(65534, 'x').c_str(), 1);
-    EXPECT_EQ(environment_variable_get_wide("CV_FOLDERS_TEST").length_wide(), 65534);
+    EXPECT_EQ(environment_value_get_wide("CV_FOLDERS_TEST").length_wide(), 65534);
     setenv("CV_FOLDERS_TEST", std::string(65535, 'x').c_str(), 1);
-    EXPECT_TRUE(environment_variable_get_wide("CV_FOLDERS_TEST").is_empty());
+    EXPECT_TRUE(environment_value_get_wide("CV_FOLDERS_TEST").is_empty());
     unsetenv("CV_FOLDERS_TEST");
 }
 

@@ -56,6 +56,18 @@ constexpr ErrorText ERROR_TEXTS[] = {
     { ERROR_REQUEST_ABORTED, "The request was aborted." },
     { E_UNEXPECTED, "Catastrophic failure" },
     { ERROR_CANT_RESOLVE_FILENAME, "The name of the file cannot be resolved by the system." },
+    { ERROR_MOD_NOT_FOUND, "The specified module could not be found." },
+    { ERROR_PROC_NOT_FOUND, "The specified procedure could not be found." },
+    { ERROR_RESOURCE_NAME_NOT_FOUND, "The specified resource name cannot be found in the image file." },
+    { ERROR_MORE_DATA, "More data is available." },
+    { ERROR_NO_MORE_ITEMS, "No more data is available." },
+    { ERROR_BADDB, "The configuration registry database is corrupt." },
+    { ERROR_BADKEY, "The configuration registry key is invalid." },
+    { ERROR_CANTWRITE, "The configuration registry key could not be written." },
+    { ERROR_REGISTRY_CORRUPT, "The registry is corrupted. The structure of one of the files containing registry "
+                              "data is corrupted, or the system's memory image of the file is corrupted, or the file "
+                              "could not be recovered because the alternate copy or log was absent or corrupted." },
+    { ERROR_KEY_DELETED, "Illegal operation attempted on a registry key that has been marked for deletion." },
 };
 
 } // namespace

@@ -50,6 +50,18 @@ inline constexpr uint32_t ERROR_NO_NET_OR_BAD_PATH = 1203;
 inline constexpr uint32_t ERROR_CANT_RESOLVE_FILENAME = 1921;
 inline constexpr uint32_t E_UNEXPECTED = 0x8000FFFF;
 
+// The codes of the registry store, dynamic libraries and resources.
+inline constexpr uint32_t ERROR_MOD_NOT_FOUND = 126;
+inline constexpr uint32_t ERROR_PROC_NOT_FOUND = 127;
+inline constexpr uint32_t ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
+inline constexpr uint32_t ERROR_MORE_DATA = 234;
+inline constexpr uint32_t ERROR_NO_MORE_ITEMS = 259;
+inline constexpr uint32_t ERROR_BADDB = 1009;
+inline constexpr uint32_t ERROR_BADKEY = 1010;
+inline constexpr uint32_t ERROR_CANTWRITE = 1013;
+inline constexpr uint32_t ERROR_REGISTRY_CORRUPT = 1015;
+inline constexpr uint32_t ERROR_KEY_DELETED = 1018;
+
 inline constexpr uint32_t LAST_ERROR_ERRNO_BASE = 0x20000000;
 
 uint32_t last_error_get();

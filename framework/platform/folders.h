@@ -1,0 +1,110 @@
+#pragma once
+
+#include "framework/core/string.h"
+
+#include <cstdint>
+
+// The system's standard folders and the framework's own two data folders.
+//
+// The standard folders are the XDG base and user folders of the account that runs the program. Each is
+// found by a fixed chain: the desktop's own setting (an XDG environment variable, or an entry of
+// $XDG_CONFIG_HOME/user-dirs.dirs), then the default the XDG rules give, built from the home folder, so
+// a lookup always yields an absolute path. Relative settings are ignored, as the XDG rules require.
+// Every lookup gives a UTF-16 path without a trailing '/' (the _wide function); its narrow twin
+// converts that result to the narrow path form.
+//
+// Where the Windows folders had no counterpart here: the all-users documents and music are the user's
+// own; the Start menu and its programs are $XDG_DATA_HOME/applications (menus are flat); the Start-up
+// folder is $XDG_CONFIG_HOME/autostart; "Program Files" is the install prefix the program runs from and
+// "Common Files" its share folder, both read-only; the system folder is the system's library folder.
+
+// Folder numbers of shell_folder_get_wide (the ones the chains below use).
+inline constexpr int32_t CSIDL_PROGRAMS = 2;
+inline constexpr int32_t CSIDL_PERSONAL = 5;
+inline constexpr int32_t CSIDL_STARTUP = 7;
+inline constexpr int32_t CSIDL_STARTMENU = 11;
+inline constexpr int32_t CSIDL_MYMUSIC = 13;
+inline constexpr int32_t CSIDL_DESKTOPDIRECTORY = 16;
+inline constexpr int32_t CSIDL_APPDATA = 26;
+inline constexpr int32_t CSIDL_LOCAL_APPDATA = 28;
+inline constexpr int32_t CSIDL_COMMON_APPDATA = 35;
+inline constexpr int32_t CSIDL_PROFILE = 40;
+inline constexpr int32_t CSIDL_INTERNET_CACHE = 32;
+
+// ---- Sources: each gives an empty String when it has nothing ----
+// The desktop's setting for a folder number: the XDG variable or user-dirs entry, when absolute.
+String shell_folder_get_wide(int32_t csidl);
+// The Explorer "Shell Folders" values by name ("AppData", "Personal", "My Music", "Desktop", "Startup",
+// "Programs", "Start Menu", "Common AppData", "Common Documents", "CommonMusic"), answered from the
+// folders below; empty for any other name. The all-users flag picks nothing different: the all-users
+// values are named apart.
+String shell_folder_registry_get_wide(const String& value_name, bool all_users);
+// The Windows settings "ProgramFilesDir" and "CommonFilesDir"; empty for any other name.
+String windows_setting_registry_get_wide(const String& value_name);
+
+// ---- Standard folders ----
+String app_data_directory_get_wide(); // $XDG_CONFIG_HOME, else ~/.config
+String app_data_directory_get();
+String common_app_data_directory_get_wide(); // the first of $XDG_CONFIG_DIRS, else /etc/xdg
+String common_app_data_directory_get();
+String data_directory_get_wide();  // $XDG_DATA_HOME, else ~/.local/share
+String cache_directory_get_wide(); // $XDG_CACHE_HOME, else ~/.cache
+String documents_directory_get_wide(); // XDG_DOCUMENTS_DIR, else ~/Documents
+String documents_directory_get();
+String common_documents_directory_get_wide();
+String music_directory_get_wide(); // XDG_MUSIC_DIR, else ~/Music
+String music_directory_get();
+String common_music_directory_get_wide();
+String desktop_directory_get_wide(); // XDG_DESKTOP_DIR, else ~/Desktop
+String programs_directory_get_wide();
+String start_menu_directory_get_wide();
+String startup_directory_get_wide();
+String system_directory_get_wide();
+String system_directory_get();
+String system_x86_directory_get_wide();
+String system_x86_directory_get();
+String profile_directory_get_wide(); // $HOME, else the account's home folder, else "/"
+String profiles_directory_get_wide();
+
+// Kinds of the Program Files and Common Files lookups. The system has one native kind, so every kind
+// gives the same folder.
+inline constexpr int32_t PROGRAM_FILES_32 = 1;
+inline constexpr int32_t PROGRAM_FILES_64 = 2;
+inline constexpr int32_t PROGRAM_FILES_NATIVE = 3;
+inline constexpr int32_t PROGRAM_FILES_64_WHERE_PRESENT = 4;
+String program_files_directory_get_wide(int32_t kind);
+String program_files_directory_get(int32_t kind);
+String common_files_directory_get_wide(int32_t kind);
+String common_files_directory_get(int32_t kind);
+
+// ---- Folders of the maker and the product: created with their parents before they are returned; a
+// failure to create is not reported ----
+// $XDG_DATA_HOME joined with the maker's name.
+String app_data_maker_directory_get_wide();
+String app_data_maker_directory_get();
+// The maker's folder joined with the product's name.
+String app_data_product_directory_get_wide();
+String app_data_product_directory_get();
+// The user's documents joined with the maker's name.
+String documents_maker_directory_get_wide();
+String documents_maker_directory_get();
+
+// ---- The framework's data folders (narrow path form; empty until set) ----
+String user_data_directory_get();
+void user_data_directory_set(const String& path);
+String shared_data_directory_get();
+String shared_data_directory_get_wide();
+void shared_data_directory_set(const String& path);
+// The framework's start-up: the per-user folder is the application data folder joined with "Corvane";
+// the shared folder is the Common Files folder joined with "Corvane", created at once when it can be.
+void framework_directories_setup();
+
+// ---- Shortcuts: desktop entry files ----
+// Writes a desktop entry that starts the target with the arguments: all texts UTF-16, the link path a
+// String the call may change (shortcut_extension_ensure). Flags 2 (minimised) and 4 (maximised) have
+// no counterpart in a desktop entry and are ignored. False with the last error set when the target is
+// empty, a text holds a line break or the file cannot be written.
+bool shortcut_create(String& link_path, const String& target, const String& arguments, const String& working_folder,
+                     const String& icon, uint32_t flags);
+// Appends ".desktop" unless the path already contains it anywhere, compared without regard to case.
+void shortcut_extension_ensure(String& link_path);

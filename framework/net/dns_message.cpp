@@ -38,8 +38,8 @@ int rcode_result(uint32_t rcode)
 
 int32_t dns_response_compare(const void* a, const void* b)
 {
-    const DNS_Response& left = *static_cast<const DNS_Response*>(a);
-    const DNS_Response& right = *static_cast<const DNS_Response*>(b);
+    const DNS_Response& left = **static_cast<const DNS_Response* const*>(a);
+    const DNS_Response& right = **static_cast<const DNS_Response* const*>(b);
     if (left.preference != right.preference)
         return left.preference < right.preference ? -1 : 1;
     return left.name.compare(right.name);

@@ -66,7 +66,8 @@ struct DNS_Response {
 
 CONTAINER_ELEMENT_NAME(DNS_Response, "struct DNS_Response");
 
-// Records order by preference, then by name (bytes).
+// Records order by preference, then by name (bytes). The arguments are slots of a Deque<DNS_Response>,
+// which hold pointers to the records.
 int32_t dns_response_compare(const void* a, const void* b);
 
 // The records of one query, in the order of the reply, up to limit.

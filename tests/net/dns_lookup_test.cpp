@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,8 +20,6 @@
 #include "framework/net/network_startup.h"
 #include "framework/net/socket_error.h"
 #include "framework/os/window/clock.h"
-
-extern char** environ;
 
 namespace {
 
@@ -240,13 +238,19 @@ public:
                               "--listen-address=127.0.0.1", "--bind-interfaces", "--no-resolv", "--no-hosts",
                               hosts.c_str(), "--mx-host=tembrola.test,backup.tembrola.test,20",
                               "--mx-host=tembrola.test,mail.tembrola.test,10", "--log-facility=/dev/null", nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&m_pid, "dnsmasq", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        // The child ends with this process, also when a failed test aborts before the destructor runs.
+        pid_t parent = getpid();
+        m_pid = fork();
+        if (m_pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(1);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execvp("dnsmasq", const_cast<char**>(argv));
+            _exit(127);
+        }
     }
     ~Dnsmasq()
     {

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <resolv.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "framework/core/code_page.h"
@@ -15,6 +16,10 @@
 namespace {
 
 constexpr int32_t SYSTEM_REPLY_MAX = 65535;
+
+// A name server that replaces the system's configured ones (tests only); port 0 means none.
+std::atomic<uint32_t> g_system_server_address{0};
+std::atomic<int> g_system_server_port{0};
 
 bool exchanger_name_is_usable(const String& name)
 {
@@ -129,6 +134,12 @@ void dns_mx_query_system(const char* domain, String& out)
     struct __res_state state;
     std::memset(&state, 0, sizeof state);
     if (domain && *domain && res_ninit(&state) == 0) {
+        if (int port = g_system_server_port.load()) {
+            state.nscount = 1;
+            state.nsaddr_list[0].sin_family = AF_INET;
+            state.nsaddr_list[0].sin_port = htons(uint16_t(port));
+            state.nsaddr_list[0].sin_addr.s_addr = htonl(g_system_server_address.load());
+        }
         String reply;
         unsigned char* buffer = reinterpret_cast<unsigned char*>(reply.set_length(SYSTEM_REPLY_MAX));
         int length = res_nquery(&state, domain, C_IN, T_MX, buffer, SYSTEM_REPLY_MAX);
@@ -143,6 +154,12 @@ void dns_mx_query_system(const char* domain, String& out)
     exchangers_join(kept, out);
     if (out.is_empty())
         out = domain ? domain : "";
+}
+
+void dns_system_resolver_server_set(const IP_Address& address, int port)
+{
+    g_system_server_address.store(address.u32_get());
+    g_system_server_port.store(port);
 }
 
 void mail_exchangers_split(const String& text, Deque<String>& list)

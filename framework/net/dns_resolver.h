@@ -82,5 +82,8 @@ uint16_t dns_query_id_next();
 int dns_host_resolve(const char* name, IP_Address& out, const IP_Address& local_address);
 // The mail exchangers through the system's resolver; the domain itself when it has none.
 void dns_mx_query_system(const char* domain, String& out);
+// For tests: the name server that the system resolver path asks instead of the configured ones (port 0
+// restores the system's configuration).
+void dns_system_resolver_server_set(const IP_Address& address, int port);
 // The host names of an exchanger list, in order; empty parts dropped.
 void mail_exchangers_split(const String& text, Deque<String>& list);

@@ -308,3 +308,29 @@ TEST_F(DnsLookup, RealServerAnswersHostAndMailQueries)
     ASSERT_EQ(resolver.host_resolve("MAIL.tembrola.test", address), DNS_OK);
     EXPECT_TRUE(address.equals(192, 0, 2, 25));
 }
+
+TEST_F(DnsLookup, SystemResolverFindsMailExchangersOrFallsBackToTheDomain)
+{
+    Dnsmasq dnsmasq;
+    ASSERT_TRUE(dnsmasq.started());
+    // Wait for dnsmasq through the own client, then ask the system's resolver path.
+    own_client_at(dnsmasq.port());
+    {
+        DNS_Resolver resolver;
+        resolver.timeout = 10000;
+        IP_Address address;
+        ASSERT_EQ(resolver.host_resolve("www.tembrola.test", address), DNS_OK);
+    }
+    IP_Address loopback;
+    loopback.bytes_set(127, 0, 0, 1);
+    dns_system_resolver_server_set(loopback, dnsmasq.port());
+    own_client_at(dnsmasq.port(), true);
+    DNS_Resolver resolver;
+    String list;
+    EXPECT_EQ(resolver.mx_lookup("tembrola.test", list), DNS_OK);
+    EXPECT_STREQ(list.data(), "mail.tembrola.test;backup.tembrola.test");
+    // dnsmasq has no upstream server: a domain it does not know gets itself as its exchanger.
+    EXPECT_EQ(resolver.mx_lookup("unknown.tembrola.test", list), DNS_OK);
+    EXPECT_STREQ(list.data(), "unknown.tembrola.test");
+    dns_system_resolver_server_set(IP_Address(), 0);
+}

@@ -243,8 +243,9 @@ int DNS_Resolver::query_send(int type, const String& name, DNS_ResponseList& lis
     if (!socket.create())
         return DNS_ERROR_SOCKET;
     socket.local_port = 0;
-    if (!socket.bind_to(local_address) && !local_address.is_zero())
-        return DNS_ERROR_SOCKET;
+    if (!local_address.is_zero())
+        (void)socket.bind_to(local_address); // a failed bind shows as a failed send
+
 
     FlatVector<IP_Address> asked;
     uint32_t next_send = start;

@@ -123,10 +123,8 @@ bool Socket::bind()
 
 bool Socket::listen()
 {
-    if (m_handle < 0) {
-        m_last_error = WSAENOTSOCK;
+    if (!handle_present())
         return false;
-    }
     if (!(m_state & SOCKET_STATE_BOUND)) {
         m_last_error = SOCKET_ERROR_LISTEN_UNBOUND;
         return false;
@@ -182,10 +180,8 @@ bool Socket::connect_handle(const IP_Address& address, int port)
 
 bool Socket::connect()
 {
-    if (m_handle < 0) {
-        m_last_error = WSAENOTSOCK;
+    if (!handle_present())
         return false;
-    }
     if (remote_port == -1) {
         m_last_error = WSAEINVAL;
         return false;
@@ -197,10 +193,8 @@ bool Socket::connect()
 
 bool Socket::non_blocking_set(bool on)
 {
-    if (m_handle < 0) {
-        m_last_error = WSAENOTSOCK;
+    if (!handle_present())
         return false;
-    }
     if (on == non_blocking_get())
         return true;
     int value = on ? 1 : 0;
@@ -443,27 +437,20 @@ bool Socket::connection_closed()
     return error == WSAENETRESET || error == WSAECONNABORTED || error == WSAECONNRESET || error == WSAEINVAL;
 }
 
-int32_t Socket::receive_buffer_size_get()
+int32_t Socket::buffer_size_cached(int32_t& cache, int option_id)
 {
-    if (m_receive_buffer_size == 0) {
+    if (cache == 0) {
         int value = 0;
-        if (!option_get(SO_RCVBUF, value) || value <= 0)
+        if (!option_get(option_id, value) || value <= 0)
             value = BUFFER_SIZE_FALLBACK;
-        m_receive_buffer_size = value;
+        cache = value;
     }
-    return m_receive_buffer_size;
+    return cache;
 }
 
-int32_t Socket::send_buffer_size_get()
-{
-    if (m_send_buffer_size == 0) {
-        int value = 0;
-        if (!option_get(SO_SNDBUF, value) || value <= 0)
-            value = BUFFER_SIZE_FALLBACK;
-        m_send_buffer_size = value;
-    }
-    return m_send_buffer_size;
-}
+int32_t Socket::receive_buffer_size_get() { return buffer_size_cached(m_receive_buffer_size, SO_RCVBUF); }
+
+int32_t Socket::send_buffer_size_get() { return buffer_size_cached(m_send_buffer_size, SO_SNDBUF); }
 
 bool Socket::send_buffer_size_set(int32_t size)
 {
@@ -474,26 +461,28 @@ bool Socket::send_buffer_size_set(int32_t size)
 bool Socket::option_get(int option_id, int& value)
 {
     socklen_t length = sizeof value;
-    if (m_handle < 0 || ::getsockopt(m_handle, SOL_SOCKET, option_id, &value, &length) != 0) {
-        if (m_handle < 0)
-            m_last_error = WSAENOTSOCK;
-        else
-            error_store_from_errno();
-        return false;
-    }
-    return true;
+    return handle_present() && system_result(::getsockopt(m_handle, SOL_SOCKET, option_id, &value, &length));
 }
 
 bool Socket::option_set(int option_id, int value)
 {
-    if (m_handle < 0 || ::setsockopt(m_handle, SOL_SOCKET, option_id, &value, sizeof value) != 0) {
-        if (m_handle < 0)
-            m_last_error = WSAENOTSOCK;
-        else
-            error_store_from_errno();
-        return false;
-    }
-    return true;
+    return handle_present() && system_result(::setsockopt(m_handle, SOL_SOCKET, option_id, &value, sizeof value));
+}
+
+bool Socket::handle_present()
+{
+    if (m_handle >= 0)
+        return true;
+    m_last_error = WSAENOTSOCK;
+    return false;
+}
+
+bool Socket::system_result(int result)
+{
+    if (result == 0)
+        return true;
+    error_store_from_errno();
+    return false;
 }
 
 bool Socket::local_address_get(IP_Address* address, int* port)

@@ -102,6 +102,11 @@ private:
     // Waits up to the given time for data or a closed connection instead of sleeping blindly.
     void wait_readable(uint32_t milliseconds);
     void error_store_from_errno();
+    // False, with last_error 10038, when there is no handle.
+    bool handle_present();
+    // True for a system call result of 0; otherwise stores the error.
+    bool system_result(int result);
+    int32_t buffer_size_cached(int32_t& cache, int option_id);
 
     int m_handle = -1;
     uint32_t m_options = 0;

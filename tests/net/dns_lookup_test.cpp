@@ -14,6 +14,7 @@
 #include <string>
 
 #include "dns_test_server.h"
+#include "net_test_support.h"
 #include "framework/net/dns_cache.h"
 #include "framework/net/dns_resolver.h"
 #include "framework/net/net_clock.h"
@@ -273,10 +274,8 @@ private:
         Socket probe(SocketKind::Udp);
         if (!probe.create())
             return 0;
-        IP_Address loopback;
-        loopback.bytes_set(127, 0, 0, 1);
         probe.local_port = 0;
-        if (!probe.bind_to(loopback))
+        if (!probe.bind_to(loopback_address()))
             return 0;
         int port = 0;
         probe.local_address_get(nullptr, &port);
@@ -291,40 +290,44 @@ private:
 
 } // namespace
 
-TEST_F(DnsLookup, RealServerAnswersHostAndMailQueries)
-{
-    Dnsmasq dnsmasq;
-    ASSERT_TRUE(dnsmasq.started());
-    own_client_at(dnsmasq.port());
-    DNS_Resolver resolver;
-    resolver.timeout = 10000;
-    // The resolver re-sends while dnsmasq starts up, so the first answer also tells that it is ready.
-    IP_Address address;
-    ASSERT_EQ(resolver.host_resolve("www.tembrola.test", address), DNS_OK);
-    EXPECT_TRUE(address.equals(192, 0, 2, 80));
-    String list;
-    ASSERT_EQ(resolver.mx_lookup("tembrola.test", list), DNS_OK);
-    EXPECT_STREQ(list.data(), "mail.tembrola.test;backup.tembrola.test");
-    ASSERT_EQ(resolver.host_resolve("MAIL.tembrola.test", address), DNS_OK);
-    EXPECT_TRUE(address.equals(192, 0, 2, 25));
-}
-
-TEST_F(DnsLookup, SystemResolverFindsMailExchangersOrFallsBackToTheDomain)
-{
-    Dnsmasq dnsmasq;
-    ASSERT_TRUE(dnsmasq.started());
-    // Wait for dnsmasq through the own client, then ask the system's resolver path.
-    own_client_at(dnsmasq.port());
+// Lookups against a running dnsmasq. Set-up waits for it through the own client: the resolver re-sends
+// while dnsmasq starts, so the first answer also tells that it is ready.
+class DnsmasqLookup : public DnsLookup {
+protected:
+    void SetUp() override
     {
+        DnsLookup::SetUp();
+        ASSERT_TRUE(m_dnsmasq.started());
+        own_client_at(m_dnsmasq.port());
         DNS_Resolver resolver;
         resolver.timeout = 10000;
         IP_Address address;
         ASSERT_EQ(resolver.host_resolve("www.tembrola.test", address), DNS_OK);
+        EXPECT_TRUE(address.equals(192, 0, 2, 80));
     }
-    IP_Address loopback;
-    loopback.bytes_set(127, 0, 0, 1);
-    dns_system_resolver_server_set(loopback, dnsmasq.port());
-    own_client_at(dnsmasq.port(), true);
+    void TearDown() override
+    {
+        dns_system_resolver_server_set(IP_Address(), 0);
+        DnsLookup::TearDown();
+    }
+    Dnsmasq m_dnsmasq;
+};
+
+TEST_F(DnsmasqLookup, AnswersHostAndMailQueriesThroughTheOwnClient)
+{
+    DNS_Resolver resolver;
+    String list;
+    ASSERT_EQ(resolver.mx_lookup("tembrola.test", list), DNS_OK);
+    EXPECT_STREQ(list.data(), "mail.tembrola.test;backup.tembrola.test");
+    IP_Address address;
+    ASSERT_EQ(resolver.host_resolve("MAIL.tembrola.test", address), DNS_OK);
+    EXPECT_TRUE(address.equals(192, 0, 2, 25));
+}
+
+TEST_F(DnsmasqLookup, SystemResolverFindsMailExchangersOrFallsBackToTheDomain)
+{
+    dns_system_resolver_server_set(loopback_address(), m_dnsmasq.port());
+    own_client_at(m_dnsmasq.port(), true);
     DNS_Resolver resolver;
     String list;
     EXPECT_EQ(resolver.mx_lookup("tembrola.test", list), DNS_OK);
@@ -332,5 +335,4 @@ TEST_F(DnsLookup, SystemResolverFindsMailExchangersOrFallsBackToTheDomain)
     // dnsmasq has no upstream server: a domain it does not know gets itself as its exchanger.
     EXPECT_EQ(resolver.mx_lookup("unknown.tembrola.test", list), DNS_OK);
     EXPECT_STREQ(list.data(), "unknown.tembrola.test");
-    dns_system_resolver_server_set(IP_Address(), 0);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "net_test_support.h"
+
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -13,12 +15,6 @@
 
 namespace {
 
-IP_Address loopback()
-{
-    IP_Address address;
-    address.bytes_set(127, 0, 0, 1);
-    return address;
-}
 
 // A resolver aimed at the test server only.
 struct ResolverFor {
@@ -26,7 +22,7 @@ struct ResolverFor {
     explicit ResolverFor(const DnsTestServer& server, int timeout_ms = 5000)
     {
         FlatVector<IP_Address> list;
-        list.add(loopback());
+        list.add(loopback_address());
         resolver.servers_assign(list);
         resolver.port_set(server.port());
         resolver.timeout = timeout_ms;
@@ -197,7 +193,7 @@ TEST(DnsResolver, NameAndServerChecksComeFirst)
     EXPECT_EQ(resolver.query_run(DNS_TYPE_A, String("a.b"), list), DNS_ERROR_INVALID_DOMAIN);
     EXPECT_EQ(resolver.query_run(DNS_TYPE_A, String("host.example"), list), DNS_ERROR_NO_SERVER);
     FlatVector<IP_Address> one;
-    one.add(loopback());
+    one.add(loopback_address());
     resolver.servers_assign(one);
     EXPECT_EQ(resolver.query_run(DNS_TYPE_A, String("a..example"), list), DNS_ERROR_INVALID_DOMAIN);
 }

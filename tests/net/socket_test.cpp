@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "net_test_support.h"
+
 #include <cstring>
 #include <string>
 
@@ -9,12 +11,6 @@
 
 namespace {
 
-IP_Address loopback()
-{
-    IP_Address address;
-    address.bytes_set(127, 0, 0, 1);
-    return address;
-}
 
 // A listener on a free loopback port with one accepted connection from a client.
 struct ConnectedPair {
@@ -26,13 +22,13 @@ struct ConnectedPair {
     {
         EXPECT_TRUE(listener.create());
         listener.local_port = 0;
-        EXPECT_TRUE(listener.bind_to(loopback()));
+        EXPECT_TRUE(listener.bind_to(loopback_address()));
         EXPECT_TRUE(listener.listen());
         int port = 0;
         EXPECT_TRUE(listener.local_address_get(nullptr, &port));
         EXPECT_TRUE(client.create());
         client.remote_port = port;
-        EXPECT_TRUE(client.connect_to(loopback()));
+        EXPECT_TRUE(client.connect_to(loopback_address()));
         EXPECT_TRUE(listener.accept(server));
     }
 
@@ -176,7 +172,7 @@ TEST(Socket, RefusedConnectionGives10061)
     Socket probe;
     ASSERT_TRUE(probe.create());
     probe.local_port = 0;
-    ASSERT_TRUE(probe.bind_to(loopback()));
+    ASSERT_TRUE(probe.bind_to(loopback_address()));
     int port = 0;
     ASSERT_TRUE(probe.local_address_get(nullptr, &port));
     probe.close();
@@ -184,7 +180,7 @@ TEST(Socket, RefusedConnectionGives10061)
     Socket client;
     ASSERT_TRUE(client.create());
     client.remote_port = port;
-    EXPECT_FALSE(client.connect_to(loopback()));
+    EXPECT_FALSE(client.connect_to(loopback_address()));
     EXPECT_EQ(client.last_error_get(), WSAECONNREFUSED);
     EXPECT_STREQ(client.error_description_get().data(), "connection actively refused");
     EXPECT_TRUE(client.has_handle()); // the caller closes it
@@ -195,13 +191,13 @@ TEST(Socket, UdpSendsWithoutAConnection)
     Socket receiver(SocketKind::Udp);
     ASSERT_TRUE(receiver.create());
     receiver.local_port = 0;
-    ASSERT_TRUE(receiver.bind_to(loopback()));
+    ASSERT_TRUE(receiver.bind_to(loopback_address()));
     int port = 0;
     ASSERT_TRUE(receiver.local_address_get(nullptr, &port));
 
     Socket sender(SocketKind::Udp);
     ASSERT_TRUE(sender.create());
-    sender.remote_address = loopback();
+    sender.remote_address = loopback_address();
     sender.remote_port = port;
     ASSERT_TRUE(sender.send("datagram", 0x7fffffff));
 
@@ -212,7 +208,7 @@ TEST(Socket, UdpSendsWithoutAConnection)
     IP_Address from;
     int from_port = 0;
     receiver.last_sender_get(from, from_port);
-    EXPECT_EQ(from, loopback());
+    EXPECT_EQ(from, loopback_address());
     int sender_port = 0;
     ASSERT_TRUE(sender.local_address_get(nullptr, &sender_port));
     EXPECT_EQ(from_port, sender_port);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "net_test_support.h"
+
 #include <cstring>
 #include <string>
 #include <thread>
@@ -188,22 +190,11 @@ TEST(Socks5, DestinationOf255BytesIsAccepted)
     EXPECT_EQ(channel.sent.size(), 3u + 7u + 255u);
 }
 
-namespace {
-
-IP_Address loopback()
-{
-    IP_Address address;
-    address.bytes_set(127, 0, 0, 1);
-    return address;
-}
-
-} // namespace
-
 TEST(Socks5, SocketConnectsThroughAScriptedProxy)
 {
     Socket listener;
     ASSERT_TRUE(listener.create());
-    ASSERT_TRUE(listener.bind_to(loopback()));
+    ASSERT_TRUE(listener.bind_to(loopback_address()));
     ASSERT_TRUE(listener.listen());
     int proxy_port = 0;
     ASSERT_TRUE(listener.local_address_get(nullptr, &proxy_port));
@@ -274,7 +265,7 @@ TEST(Socks5, ProxyOfVersionZeroIsRemoved)
     SOCKS_Proxy settings; // version 0
     Socket listener;
     ASSERT_TRUE(listener.create());
-    ASSERT_TRUE(listener.bind_to(loopback()));
+    ASSERT_TRUE(listener.bind_to(loopback_address()));
     ASSERT_TRUE(listener.listen());
     int port = 0;
     ASSERT_TRUE(listener.local_address_get(nullptr, &port));
@@ -282,7 +273,7 @@ TEST(Socks5, ProxyOfVersionZeroIsRemoved)
     client.proxy_set(&settings);
     ASSERT_TRUE(client.create());
     client.remote_port = port;
-    EXPECT_TRUE(client.connect_to(loopback())); // straight to the listener, no greeting
+    EXPECT_TRUE(client.connect_to(loopback_address())); // straight to the listener, no greeting
     Socket accepted;
     ASSERT_TRUE(listener.accept(accepted));
     EXPECT_EQ(accepted.bytes_available(), 0);

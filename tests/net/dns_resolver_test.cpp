@@ -141,6 +141,49 @@ TEST(DnsResolver, TcpAnswerToAnotherQuestionIsRefused)
     EXPECT_EQ(list.records.count(), 0);
 }
 
+TEST(DnsResolver, TcpGoesToTheNextServerOfTheRotation)
+{
+    DnsTestServer server([](const DnsQuery& query) {
+        if (!query.over_tcp)
+            return std::vector<Bytes>{reply_to(query, 0x8380).bytes()};
+        return std::vector<Bytes>{a_reply(query, 8)};
+    });
+    ResolverFor fixture(server);
+    FlatVector<IP_Address> two;
+    two.add(loopback_address());
+    two.add(loopback_address());
+    fixture.resolver.servers_assign(two);
+    DNS_ResponseList list;
+    ASSERT_EQ(resolve_a(fixture.resolver, list), DNS_OK);
+    EXPECT_EQ(fixture.resolver.server_rotation, 2); // the first server by UDP, the second by TCP
+}
+
+TEST(DnsResolver, TcpPeerClosingMidFrameTable)
+{
+    struct Case {
+        const char* what;
+        Bytes frame;
+        int result;
+    } cases[] = {
+        {"closed inside the length", Bytes{0}, DNS_ERROR_FETCH_LENGTH},
+        {"length below a header", Bytes{0, 11, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, DNS_ERROR_SHORT_REPLY},
+        {"closed inside the reply", Bytes{0, 100, 0x12, 0x34, 0x81, 0x80, 0, 1}, DNS_ERROR_FETCH},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes frame = c.frame;
+        DnsTestServer server([frame](const DnsQuery& query) {
+            if (!query.over_tcp)
+                return std::vector<Bytes>{reply_to(query, 0x8380).bytes()};
+            return std::vector<Bytes>{frame};
+        });
+        server.tcp_unframed_set(true);
+        ResolverFor fixture(server, 2000);
+        DNS_ResponseList list;
+        EXPECT_EQ(resolve_a(fixture.resolver, list), c.result);
+    }
+}
+
 TEST(DnsResolver, TcpRefusedByEveryServerGives30)
 {
     DnsTestServer server([](const DnsQuery& query) { return std::vector<Bytes>{reply_to(query, 0x8380).bytes()}; },

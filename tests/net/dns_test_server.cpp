@@ -230,7 +230,9 @@ void DnsTestServer::run()
                     }
                     ++m_queries;
                     for (const Bytes& reply : m_handler(query)) {
-                        Bytes framed{uint8_t(reply.size() >> 8), uint8_t(reply.size())};
+                        Bytes framed;
+                        if (!m_tcp_unframed)
+                            framed = {uint8_t(reply.size() >> 8), uint8_t(reply.size())};
                         framed.insert(framed.end(), reply.begin(), reply.end());
                         ::send(client, framed.data(), framed.size(), MSG_NOSIGNAL);
                     }

@@ -50,6 +50,8 @@ public:
     ~DnsTestServer();
 
     int port() const { return m_port; }
+    // TCP replies go out as the handler gives them, without the length in front (for cut-short frames).
+    void tcp_unframed_set(bool on) { m_tcp_unframed = on; }
     int query_count() const { return m_queries.load(); }
     std::vector<DnsQuery> queries();
     // Sends bytes to the client's port from a different local port (a forged reply).
@@ -63,6 +65,7 @@ private:
     int m_port = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_queries{0};
+    std::atomic<bool> m_tcp_unframed{false};
     std::mutex m_lock;
     std::vector<DnsQuery> m_log;
     std::thread m_thread;

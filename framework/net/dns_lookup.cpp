@@ -1,10 +1,5 @@
 // Host and mail-exchanger lookup: "localhost" and dotted text first, then the caches, then the system's
 // resolver or the framework's own client as the settings say.
-#include <arpa/nameser.h>
-#include <netinet/in.h>
-#include <resolv.h>
-
-#include <atomic>
 #include <cstring>
 
 #include "framework/core/code_page.h"
@@ -15,11 +10,6 @@
 
 namespace {
 
-constexpr int32_t SYSTEM_REPLY_MAX = 65535;
-
-// A name server that replaces the system's configured ones (tests only); port 0 means none.
-std::atomic<uint32_t> g_system_server_address{0};
-std::atomic<int> g_system_server_port{0};
 
 bool exchanger_name_is_usable(const String& name)
 {
@@ -131,35 +121,15 @@ void dns_mx_query_system(const char* domain, String& out)
 {
     out.clear();
     Deque<DNS_Response> kept;
-    struct __res_state state;
-    std::memset(&state, 0, sizeof state);
-    if (domain && *domain && res_ninit(&state) == 0) {
-        if (int port = g_system_server_port.load()) {
-            state.nscount = 1;
-            state.nsaddr_list[0].sin_family = AF_INET;
-            state.nsaddr_list[0].sin_port = htons(uint16_t(port));
-            state.nsaddr_list[0].sin_addr.s_addr = htonl(g_system_server_address.load());
-        }
-        String reply;
-        unsigned char* buffer = reinterpret_cast<unsigned char*>(reply.set_length(SYSTEM_REPLY_MAX));
-        int length = res_nquery(&state, domain, C_IN, T_MX, buffer, SYSTEM_REPLY_MAX);
-        res_nclose(&state);
-        if (length > 0 && length <= SYSTEM_REPLY_MAX) {
-            reply.set_length(length);
-            DNS_ResponseList list;
-            if (dns_response_parse(reply, list) == DNS_OK)
-                kept = list.records;
-        }
+    String reply;
+    if (domain && *domain && socket_mx_query(domain, reply)) {
+        DNS_ResponseList list;
+        if (dns_response_parse(reply, list) == DNS_OK)
+            kept = list.records;
     }
     exchangers_join(kept, out);
     if (out.is_empty())
         out = domain ? domain : "";
-}
-
-void dns_system_resolver_server_set(const IP_Address& address, int port)
-{
-    g_system_server_address.store(address.u32_get());
-    g_system_server_port.store(port);
 }
 
 void mail_exchangers_split(const String& text, Deque<String>& list)

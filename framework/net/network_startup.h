@@ -38,3 +38,5 @@ void host_resolve_os_memory_clear();
 // The socket layer's system name calls (socket_lookup.cpp).
 int socket_host_lookup(const char* name, IP_Address& out);
 bool socket_host_name_get(String& out);
+// The raw reply of the system's resolver to an MX query; false when it gave none.
+bool socket_mx_query(const char* domain, String& reply);

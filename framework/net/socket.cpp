@@ -1,6 +1,6 @@
-// The socket layer: every BSD socket call of the framework is made in this file (and the system name
-// lookup in socket_lookup.cpp). Errors become Winsock codes through socket_error_from_errno; sends never
-// raise SIGPIPE (MSG_NOSIGNAL).
+// The socket layer: every BSD socket call of the framework is made in this file (the system's name
+// lookups and resolver queries in socket_lookup.cpp). Errors become Winsock codes through
+// socket_error_from_errno; sends never raise SIGPIPE (MSG_NOSIGNAL).
 #include "framework/net/socket.h"
 
 #include <arpa/inet.h>

@@ -35,8 +35,11 @@ struct ConnectedPair {
     // Waits until the server side has n bytes to read.
     void await_bytes(int32_t n)
     {
-        for (int i = 0; i < 500 && server.bytes_available() < n; ++i)
-            server.receive(nullptr, 1, RECEIVE_NO_WAIT); // the no-wait path returns at once
+        // A peek waits for the first byte without taking it; loopback data of one send arrives whole.
+        char byte;
+        server.timeout = 5000;
+        while (server.bytes_available() < n && server.receive(&byte, 1, RECEIVE_PEEK) == 1) {
+        }
         ASSERT_GE(server.bytes_available(), n);
     }
 };

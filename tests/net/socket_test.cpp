@@ -81,6 +81,7 @@ TEST(Socket, ExactReceiveThatTimesOutKeepsThePartialData)
 {
     ConnectedPair pair;
     ASSERT_TRUE(pair.client.send("0123456789", 10));
+    pair.await_bytes(10);
     pair.server.timeout = 150;
     char buffer[32] = {};
     EXPECT_EQ(pair.server.receive(buffer, 20, RECEIVE_EXACT), 10);
@@ -102,12 +103,15 @@ TEST(Socket, StringTargetKeepsOldTextOnlyWhenAppending)
 {
     ConnectedPair pair;
     ASSERT_TRUE(pair.client.send("abc", 3));
+    pair.await_bytes(3);
     pair.server.timeout = 100;
     String text("old:");
     EXPECT_EQ(pair.server.receive_string(text, 3, RECEIVE_EXACT | RECEIVE_APPEND), 3);
     EXPECT_STREQ(text.data(), "old:abc");
 
     ASSERT_TRUE(pair.client.send("de", 2));
+    pair.await_bytes(2);
+    pair.server.timeout = 100;
     EXPECT_EQ(pair.server.receive_string(text, 5, RECEIVE_EXACT), 2);
     EXPECT_EQ(pair.server.last_error_get(), WSAETIMEDOUT);
     EXPECT_STREQ(text.data(), "de");

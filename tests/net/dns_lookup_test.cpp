@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "dns_test_server.h"
+#include "net_test_support.h"
+#include "framework/net/dns_cache.h"
+#include "framework/net/dns_resolver.h"
+#include "framework/net/net_clock.h"
+#include "framework/net/network_startup.h"
+#include "framework/net/socket_error.h"
+#include "framework/os/window/clock.h"
+
+namespace {
+
+std::atomic<int> g_os_lookups{0};
+std::atomic<int> g_os_answer{0};
+
+int scripted_os_lookup(const char*, IP_Address& out)
+{
+    ++g_os_lookups;
+    if (g_os_answer != 0)
+        return g_os_answer;
+    out.bytes_set(198, 51, 100, 1);
+    return 0;
+}
+
+// Lookups through the framework's own client, aimed at one loopback server; the system lookup is
+// scripted so that nothing leaves the machine.
+class DnsLookup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dns_caches_release();
+        host_lookup_os_install(scripted_os_lookup);
+        host_resolve_os_memory_clear();
+        g_os_lookups = 0;
+        g_os_answer = 0;
+    }
+    void TearDown() override
+    {
+        host_lookup_os_install(nullptr);
+        net_clock_install(nullptr);
+        dns_settings_set(DNS_Settings());
+        dns_caches_release();
+    }
+    static void own_client_at(int port, bool use_os_dns = false)
+    {
+        DNS_Settings settings;
+        settings.auto_detect = false;
+        settings.use_os_dns = use_os_dns;
+        settings.address = "127.0.0.1";
+        settings.port = port;
+        settings.timeout_ms = 3000;
+        dns_settings_set(settings);
+    }
+};
+
+std::vector<Bytes> answer_hosts(const DnsQuery& query)
+{
+    if (query.type == 15) {
+        if (query.name == "sorted.example")
+            return {reply_to(query).answer_mx(20, "b.sorted.example").answer_mx(10, "a.sorted.example").bytes()};
+        if (query.name == "nowhere.example")
+            return {reply_to(query).answer_mx(10, "dev.null").answer_mx(20, "localhost").bytes()};
+        return {reply_to(query).bytes()}; // no answers
+    }
+    return {reply_to(query).answer_a("", 203, 0, 113, 5).bytes()};
+}
+
+} // namespace
+
+TEST_F(DnsLookup, LocalNamesAndDottedTextNeedNoQuery)
+{
+    DnsTestServer server(answer_hosts);
+    own_client_at(server.port());
+    IP_Address address;
+    EXPECT_EQ(dns_host_resolve("LocalHost", address, IP_Address()), DNS_OK);
+    EXPECT_TRUE(address.equals(127, 0, 0, 1));
+    EXPECT_EQ(dns_host_resolve("127.0.0.2", address, IP_Address()), DNS_OK);
+    EXPECT_TRUE(address.equals(127, 0, 0, 2));
+    EXPECT_EQ(dns_host_resolve("0.0.0.0", address, IP_Address()), DNS_OK); // typed by the user: as given
+    EXPECT_TRUE(address.is_zero());
+    EXPECT_EQ(server.query_count(), 0);
+    EXPECT_EQ(dns_host_resolve("10.0.0.1a.example", address, IP_Address()), DNS_OK);
+    EXPECT_TRUE(address.equals(203, 0, 113, 5));
+    EXPECT_EQ(server.query_count(), 1);
+}
+
+TEST_F(DnsLookup, OwnClientUsesFreshCacheEntriesOnly)
+{
+    DnsTestServer server(answer_hosts);
+    own_client_at(server.port());
+    os::VirtualClock clock(1000);
+    net_clock_install(&clock);
+    IP_Address cached;
+    cached.bytes_set(192, 0, 2, 50);
+    dns_host_cache_store("cached.example", cached);
+    clock.advance(59 * 60000);
+    IP_Address address;
+    EXPECT_EQ(dns_host_resolve("cached.example", address, IP_Address()), DNS_OK);
+    EXPECT_EQ(address, cached);
+    EXPECT_EQ(server.query_count(), 0);
+    clock.advance(2 * 60000);
+    EXPECT_EQ(dns_host_resolve("cached.example", address, IP_Address()), DNS_OK);
+    EXPECT_TRUE(address.equals(203, 0, 113, 5));
+    EXPECT_EQ(server.query_count(), 1);
+}
+
+TEST_F(DnsLookup, SystemLookupFallsBackToAStaleCacheEntry)
+{
+    own_client_at(53, true);
+    os::VirtualClock clock(1000);
+    net_clock_install(&clock);
+    IP_Address address;
+    EXPECT_EQ(dns_host_resolve("old.example", address, IP_Address()), DNS_OK);
+    EXPECT_TRUE(address.equals(198, 51, 100, 1));
+    clock.advance(2 * 3600000);
+    g_os_answer = WSATRY_AGAIN; // the network is down
+    IP_Address again;
+    EXPECT_EQ(dns_host_resolve("old.example", again, IP_Address()), DNS_OK);
+    EXPECT_EQ(again, address);
+}
+
+TEST_F(DnsLookup, SystemLookupFailuresBecomeDnsCodes)
+{
+    own_client_at(53, true);
+    struct Case {
+        int error;
+        const char* name;
+        int result;
+    } cases[] = {
+        {WSAETIMEDOUT, "slow.example", DNS_ERROR_TIMEOUT},
+        {WSAHOST_NOT_FOUND, "missing.example", DNS_ERROR_NO_SUCH_DOMAIN},
+        {WSAHOST_NOT_FOUND, "bad_name.x1", DNS_ERROR_INVALID_DOMAIN},
+        {WSANO_RECOVERY, "broken.example", DNS_ERROR_NO_INFORMATION},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_os_answer = c.error;
+        IP_Address address;
+        EXPECT_EQ(dns_host_resolve(c.name, address, IP_Address()), c.result);
+    }
+}
+
+TEST_F(DnsLookup, EmptyServerListUsesTheSystem)
+{
+    DNS_Settings settings;
+    settings.auto_detect = false;
+    settings.use_os_dns = false;
+    dns_settings_set(settings);
+    IP_Address address;
+    EXPECT_EQ(dns_host_resolve("system.example", address, IP_Address()), DNS_OK);
+    EXPECT_EQ(g_os_lookups, 1);
+}
+
+TEST_F(DnsLookup, MailExchangersSortedAndFiltered)
+{
+    DnsTestServer server(answer_hosts);
+    own_client_at(server.port());
+    DNS_Resolver resolver;
+    struct Case {
+        const char* domain;
+        const char* list;
+    } cases[] = {
+        {"sorted.example", "a.sorted.example;b.sorted.example"},
+        {"nowhere.example", "nowhere.example"},
+        {"nomx.example", "nomx.example"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.domain);
+        String list;
+        EXPECT_EQ(resolver.mx_lookup(c.domain, list), DNS_OK);
+        EXPECT_STREQ(list.data(), c.list);
+        String cached;
+        EXPECT_TRUE(dns_mx_cache_find(c.domain, cached, false));
+        EXPECT_STREQ(cached.data(), c.list);
+    }
+    String again;
+    EXPECT_EQ(resolver.mx_lookup("Sorted.Example", again), DNS_OK);
+    EXPECT_EQ(server.query_count(), 3); // the last one came from the cache
+}
+
+TEST_F(DnsLookup, InternationalNameIsAskedInItsAsciiForm)
+{
+    DnsTestServer server(answer_hosts);
+    own_client_at(server.port());
+    IP_Address address;
+    EXPECT_EQ(dns_host_resolve("b\xfc" "cher.example", address, IP_Address()), DNS_OK);
+    ASSERT_EQ(server.query_count(), 1);
+    EXPECT_EQ(server.queries()[0].name, "xn--bcher-kva.example");
+    IP_Address cached;
+    EXPECT_TRUE(dns_host_cache_find("xn--bcher-kva.example", cached, false));
+}
+
+TEST(MailExchangers, SplitDropsEmptyParts)
+{
+    Deque<String> list;
+    mail_exchangers_split(String("a.example;;b.example; c.example;"), list);
+    ASSERT_EQ(list.count(), 3);
+    EXPECT_STREQ(list.at(0)->data(), "a.example");
+    EXPECT_STREQ(list.at(2)->data(), " c.example");
+}
+
+namespace {
+
+// dnsmasq in the foreground on a free loopback port, answering from a small hosts file and its
+// --mx-host options; stopped when the object goes.
+class Dnsmasq {
+public:
+    Dnsmasq()
+    {
+        char folder[] = "/tmp/dnsmasq_testXXXXXX";
+        if (!mkdtemp(folder))
+            return;
+        m_folder = folder;
+        chmod(folder, 0755);
+        m_hosts = m_folder + "/hosts";
+        {
+            std::ofstream hosts(m_hosts);
+            hosts << "192.0.2.25 mail.tembrola.test\n192.0.2.26 backup.tembrola.test\n192.0.2.80 www.tembrola.test\n";
+        }
+        chmod(m_hosts.c_str(), 0644);
+        m_port = free_port();
+        std::string port = "--port=" + std::to_string(m_port);
+        std::string hosts = "--addn-hosts=" + m_hosts;
+        const char* argv[] = {"dnsmasq", "--no-daemon", "--conf-file=/dev/null", port.c_str(),
+                              "--listen-address=127.0.0.1", "--bind-interfaces", "--no-resolv", "--no-hosts",
+                              hosts.c_str(), "--mx-host=tembrola.test,backup.tembrola.test,20",
+                              "--mx-host=tembrola.test,mail.tembrola.test,10", "--log-facility=/dev/null", nullptr};
+        // The child ends with this process, also when a failed test aborts before the destructor runs.
+        pid_t parent = getpid();
+        m_pid = fork();
+        if (m_pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(1);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execvp("dnsmasq", const_cast<char**>(argv));
+            _exit(127);
+        }
+    }
+    ~Dnsmasq()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+        }
+        if (!m_hosts.empty())
+            std::remove(m_hosts.c_str());
+        if (!m_folder.empty())
+            rmdir(m_folder.c_str());
+    }
+    bool started() const { return m_pid > 0; }
+    int port() const { return m_port; }
+
+private:
+    static int free_port()
+    {
+        Socket probe(SocketKind::Udp);
+        if (!probe.create())
+            return 0;
+        probe.local_port = 0;
+        if (!probe.bind_to(loopback_address()))
+            return 0;
+        int port = 0;
+        probe.local_address_get(nullptr, &port);
+        return port;
+    }
+
+    pid_t m_pid = -1;
+    int m_port = 0;
+    std::string m_folder;
+    std::string m_hosts;
+};
+
+} // namespace
+
+// Lookups against a running dnsmasq. Set-up waits for it through the own client: the resolver re-sends
+// while dnsmasq starts, so the first answer also tells that it is ready.
+class DnsmasqLookup : public DnsLookup {
+protected:
+    void SetUp() override
+    {
+        DnsLookup::SetUp();
+        ASSERT_TRUE(m_dnsmasq.started());
+        own_client_at(m_dnsmasq.port());
+        DNS_Resolver resolver;
+        resolver.timeout = 10000;
+        IP_Address address;
+        ASSERT_EQ(resolver.host_resolve("www.tembrola.test", address), DNS_OK);
+        EXPECT_TRUE(address.equals(192, 0, 2, 80));
+    }
+    void TearDown() override
+    {
+        dns_system_resolver_server_set(IP_Address(), 0);
+        DnsLookup::TearDown();
+    }
+    Dnsmasq m_dnsmasq;
+};
+
+TEST_F(DnsmasqLookup, AnswersHostAndMailQueriesThroughTheOwnClient)
+{
+    DNS_Resolver resolver;
+    String list;
+    ASSERT_EQ(resolver.mx_lookup("tembrola.test", list), DNS_OK);
+    EXPECT_STREQ(list.data(), "mail.tembrola.test;backup.tembrola.test");
+    IP_Address address;
+    ASSERT_EQ(resolver.host_resolve("MAIL.tembrola.test", address), DNS_OK);
+    EXPECT_TRUE(address.equals(192, 0, 2, 25));
+}
+
+TEST_F(DnsmasqLookup, SystemResolverFindsMailExchangersOrFallsBackToTheDomain)
+{
+    dns_system_resolver_server_set(loopback_address(), m_dnsmasq.port());
+    own_client_at(m_dnsmasq.port(), true);
+    DNS_Resolver resolver;
+    String list;
+    EXPECT_EQ(resolver.mx_lookup("tembrola.test", list), DNS_OK);
+    EXPECT_STREQ(list.data(), "mail.tembrola.test;backup.tembrola.test");
+    // dnsmasq has no upstream server: a domain it does not know gets itself as its exchanger.
+    EXPECT_EQ(resolver.mx_lookup("unknown.tembrola.test", list), DNS_OK);
+    EXPECT_STREQ(list.data(), "unknown.tembrola.test");
+}

@@ -19,13 +19,13 @@ constexpr uint32_t WAIT_SLICE_MS = 40;
 
 // Queues of thread objects destroyed while their thread still ran. The thread may still be blocked on
 // them, so they are kept, on purpose, for the rest of the process.
-void queues_abandon(std::unique_ptr<CommandQueue> replies, std::unique_ptr<CommandQueue> commands)
+void queues_abandon(CommandQueue* replies, CommandQueue* commands)
 {
     static std::mutex* const lock = new std::mutex;
     static auto* const kept = new std::vector<std::unique_ptr<CommandQueue>>;
     std::lock_guard<std::mutex> guard(*lock);
-    kept->push_back(std::move(replies));
-    kept->push_back(std::move(commands));
+    kept->emplace_back(replies);
+    kept->emplace_back(commands);
 }
 
 } // namespace
@@ -35,11 +35,11 @@ void ThreadOwner::thread_idle_notify(ThreadBase& thread)
     thread.idle = true;
 }
 
-ThreadBase::ThreadBase() : m_replies(std::make_unique<CommandQueue>()), m_commands(std::make_unique<CommandQueue>())
+ThreadBase::ThreadBase() : m_replies(new CommandQueue), m_commands(new CommandQueue)
 {
 }
 
-ThreadBase::ThreadBase(const ThreadBase&)
+ThreadBase::ThreadBase(const ThreadBase&) : m_replies(nullptr), m_commands(nullptr)
 {
     internal_fatal_error_raise(MODULE, LINE_COPY);
 }
@@ -60,8 +60,11 @@ ThreadBase::~ThreadBase()
     if (handle) {
         thread_terminate(handle);
         thread_handle_close(handle);
-        queues_abandon(std::move(m_replies), std::move(m_commands));
+        queues_abandon(m_replies, m_commands);
+        return;
     }
+    delete m_replies;
+    delete m_commands;
 }
 
 ThreadBase* ThreadBase::clone() const

@@ -103,8 +103,11 @@ private:
     std::atomic<int32_t> m_ref_count { 1 };
     ThreadHandle m_handle = nullptr;
     std::atomic<uint32_t> m_start_tick { 0 };
-    std::unique_ptr<CommandQueue> m_replies;
-    std::unique_ptr<CommandQueue> m_commands;
+    // Owned, and deleted with the object unless its thread still runs: then they are kept for the rest
+    // of the process. They are never reassigned, so a thread still reading them while the object is torn
+    // down reads what it always read.
+    CommandQueue* const m_replies;
+    CommandQueue* const m_commands;
 };
 CONTAINER_ELEMENT_NAME(ThreadBase, "class ThreadBase");
 

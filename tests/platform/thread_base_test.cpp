@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <atomic>
 #include <cstdlib>
 
@@ -214,6 +216,12 @@ TEST(ThreadBaseDeathTest, StaticWorkerStillRunningAtExitIsLeftBlocked)
             static EchoThread worker;
             if (!worker.start(PRIORITY_NORMAL))
                 std::_Exit(3);
+            // Only once the worker answers is it inside its own run (and not still on its way there
+            // when the object is torn down at exit).
+            worker.command_post_code(ECHO, 1);
+            GenericCommand reply;
+            while (!worker.reply_take(reply))
+                std::this_thread::yield();
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "cannot be ended from outside; it is left running");

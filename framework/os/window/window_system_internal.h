@@ -152,6 +152,8 @@ public:
     virtual void tray_icon_remove(TrayIcon&) {}
 
     virtual std::vector<Monitor> monitors() = 0;
+    // What the display offers (DISPLAY_* of capabilities.h).
+    virtual std::uint32_t capabilities() { return 0; }
     // The pointer position; the core keeps its own when the backend has none.
     virtual bool pointer_position(Point&) { return false; }
     virtual bool pointer_warp(Point) { return false; }

@@ -67,6 +67,7 @@ public:
     void caret_changed() override;
 
     std::vector<Monitor> monitors() override;
+    std::uint32_t capabilities() override; // x11_capabilities.cpp
     bool pointer_position(Point& out) override;
     bool pointer_warp(Point screen) override;
 

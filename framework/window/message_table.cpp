@@ -220,45 +220,23 @@ void key_ticks_record()
     last_key_tick_set(now);
 }
 
-os::LResult on_key_down(WindowBase& window, os::WParam wparam, os::LParam lparam)
+// The key messages: the ticks are recorded, blocked input goes nowhere, and a key the window did not use
+// goes on to the default procedure.
+template<bool (WindowBase::*operation)(uint32_t, os::LParam), uint32_t message>
+os::LResult on_key(WindowBase& window, os::WParam wparam, os::LParam lparam)
 {
     key_ticks_record();
     if (g_keyboard_blocked)
         return 0;
-    if (window.key_down(uint32_t(wparam), lparam))
+    if ((window.*operation)(uint32_t(wparam), lparam))
         return 0;
-    return pass(window, os::WM_KEYDOWN, wparam, lparam);
+    return pass(window, message, wparam, lparam);
 }
 
-os::LResult on_key_up(WindowBase& window, os::WParam wparam, os::LParam lparam)
-{
-    key_ticks_record();
-    if (g_keyboard_blocked)
-        return 0;
-    if (window.key_up(uint32_t(wparam), lparam))
-        return 0;
-    return pass(window, os::WM_KEYUP, wparam, lparam);
-}
-
-os::LResult on_sys_key_down(WindowBase& window, os::WParam wparam, os::LParam lparam)
-{
-    key_ticks_record();
-    if (g_keyboard_blocked)
-        return 0;
-    if (window.key_down(uint32_t(wparam), lparam))
-        return 0;
-    return pass(window, os::WM_SYSKEYDOWN, wparam, lparam);
-}
-
-os::LResult on_sys_key_up(WindowBase& window, os::WParam wparam, os::LParam lparam)
-{
-    key_ticks_record();
-    if (g_keyboard_blocked)
-        return 0;
-    if (window.system_key_up(uint32_t(wparam), lparam))
-        return 0;
-    return pass(window, os::WM_SYSKEYUP, wparam, lparam);
-}
+constexpr MessageHandler on_key_down = on_key<&WindowBase::key_down, os::WM_KEYDOWN>;
+constexpr MessageHandler on_key_up = on_key<&WindowBase::key_up, os::WM_KEYUP>;
+constexpr MessageHandler on_sys_key_down = on_key<&WindowBase::key_down, os::WM_SYSKEYDOWN>;
+constexpr MessageHandler on_sys_key_up = on_key<&WindowBase::system_key_up, os::WM_SYSKEYUP>;
 
 os::LResult on_sys_char(WindowBase& window, os::WParam wparam, os::LParam lparam)
 {

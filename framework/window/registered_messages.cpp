@@ -70,9 +70,11 @@ Carrier carrier_make_wide(String const& text_wide)
     return carrier_make(units, std::string_view(text_wide.data(), size_t(text_wide.length_wide()) * 2));
 }
 
-bool carrier_post(os::WindowHandle window, uint32_t message, os::WParam wparam, Carrier const& carrier)
+// Posts the atom; an empty text travels as 0. False, with nothing left behind, when the text could not be
+// put into an atom or the message could not be posted.
+bool carrier_post(os::WindowHandle window, uint32_t message, os::WParam wparam, Carrier const& carrier, bool text_empty)
 {
-    if (!message)
+    if (!message || (!carrier.atom && !text_empty))
         return false;
     if (os::message_post(window, message, wparam, os::LParam(carrier.atom)))
         return true;
@@ -174,10 +176,7 @@ bool string_message_send(os::WindowHandle window, os::WParam wparam, String cons
     if (os::is_null(window))
         return false;
     string_messages_register();
-    Carrier carrier = carrier_make_narrow(text);
-    if (!carrier.atom && !text.is_empty())
-        return false;
-    return carrier_post(window, g_string, wparam, carrier);
+    return carrier_post(window, g_string, wparam, carrier_make_narrow(text), text.is_empty());
 }
 
 bool string_message_send_wide(os::WindowHandle window, os::WParam wparam, String const& text_wide)
@@ -185,10 +184,7 @@ bool string_message_send_wide(os::WindowHandle window, os::WParam wparam, String
     if (os::is_null(window))
         return false;
     string_messages_register();
-    Carrier carrier = carrier_make_wide(text_wide);
-    if (!carrier.atom && !text_wide.is_empty())
-        return false;
-    return carrier_post(window, g_string_wide, wparam, carrier);
+    return carrier_post(window, g_string_wide, wparam, carrier_make_wide(text_wide), text_wide.is_empty());
 }
 
 os::LResult string_message_receive(WindowBase& window, os::WParam wparam, os::LParam lparam)

@@ -4,6 +4,7 @@
 // process ignored; broadcast codes passed on to child windows.
 
 #include "framework/window/registered_messages.h"
+#include "tests/window/string_message_files.h"
 
 #include "framework/os/window/global_atoms.h"
 #include "framework/os/window/message_registry.h"
@@ -11,7 +12,6 @@
 #include "framework/window/message_table.h"
 #include "tests/window/window_fixture.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,20 +42,6 @@ public:
     int peer_messages = 0;
     int interface_changes = 0;
 };
-
-int string_files_count()
-{
-    int count = 0;
-    DIR* dir = opendir(os::private_runtime_folder().c_str());
-    if (!dir)
-        return -1;
-    while (dirent* entry = readdir(dir)) {
-        if (std::string(entry->d_name).rfind(STRING_MESSAGE_FILE_PREFIX, 0) == 0)
-            ++count;
-    }
-    closedir(dir);
-    return count;
-}
 
 void pump()
 {

@@ -6,12 +6,12 @@
 #include "framework/os/window/message_registry.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/registered_messages.h"
+#include "tests/window/string_message_files.h"
 #include "framework/window/window_base.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
@@ -90,20 +90,6 @@ std::optional<std::string> line_read(int fd, std::string& buffer, int timeout_ms
             return std::nullopt;
         buffer.append(chunk, size_t(got));
     }
-}
-
-int string_files_count()
-{
-    int count = 0;
-    DIR* dir = opendir(os::private_runtime_folder().c_str());
-    if (!dir)
-        return -1;
-    while (dirent* entry = readdir(dir)) {
-        if (std::string(entry->d_name).rfind(STRING_MESSAGE_FILE_PREFIX, 0) == 0)
-            ++count;
-    }
-    closedir(dir);
-    return count;
 }
 
 } // namespace

@@ -207,6 +207,7 @@ bool framework_shutting_down_get() { return gui().shutting_down; }
 int32_t framework_gui_exit(int32_t main_result)
 {
     GuiState& g = gui();
+    run(g.hooks.framework_worker_stop);
     run(g.hooks.balloon_help_destroy);
     run(g.hooks.popup_menu_close);
     exit_files_delete();

@@ -60,6 +60,7 @@ struct FrameworkGuiHooks {
     os::KeyboardHook keyboard_hook = nullptr;      // installed when both key messages were registered
     void (*balloon_help_destroy)() = nullptr;      // the delay timer and the popup
     void (*popup_menu_close)() = nullptr;          // a popup menu window still open at exit
+    void (*framework_worker_stop)() = nullptr;     // stops the framework worker and waits for it
 };
 void framework_gui_hooks_set(FrameworkGuiHooks const& hooks);
 
@@ -72,7 +73,7 @@ bool framework_gui_is_started();
 bool framework_shutting_down_get();
 
 // The program's own end: the tail of the process entry after the application's main function returned
-// (stops balloon help and popup menus, deletes the files queued for exit, shuts the framework down and
+// (stops the framework worker, balloon help and popup menus, deletes the files queued for exit, shuts the framework down and
 // starts the at-exit launch). Gives back the main function's result.
 int32_t framework_gui_exit(int32_t main_result);
 

@@ -7,12 +7,16 @@
 
 #include "framework/containers/hash_table.h"
 #include "framework/core/fatal_error.h"
+#include "framework/drawing/canvas.h"
+#include "framework/platform/screen_metrics.h"
 #include "framework/platform/process.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/registered_messages.h"
 #include "framework/window/window_base.h"
 #include "framework/window/window_class.h"
 #include "framework/window/window_timers.h"
+
+#include <algorithm>
 
 CONTAINER_ELEMENT_NAME(MessageHandler, "MessageHandler");
 
@@ -25,6 +29,7 @@ constexpr uint32_t WM_THEMED_FRAME = 0xAF;
 constexpr uint32_t WM_NCDESTROY_MESSAGE = os::WM_NCDESTROY;
 constexpr uint32_t WM_QUERYENDSESSION_MESSAGE = os::WM_QUERYENDSESSION;
 constexpr os::LParam HOVER_INTERVAL_MS = 250;
+constexpr os::LParam PRF_CHECKVISIBLE = 0x1;
 
 HashTable<MessageHandler, uint32_t>& table()
 {
@@ -377,6 +382,10 @@ os::LResult on_show_window(WindowBase& window, os::WParam wparam, os::LParam lpa
 os::LResult on_set_focus(WindowBase& window, os::WParam wparam, os::LParam lparam)
 {
     os::LResult result = pass(window, os::WM_SETFOCUS, wparam, lparam);
+    if (!WindowBase::is_valid(&window))
+        return result;
+    if (window.state_has(WINDOW_STATE_CARET))
+        window.caret_restore();
     if (focus_window_get() != &window) {
         focus_window_set(&window);
         if (window.focus_notify(true, {}))
@@ -392,6 +401,8 @@ os::LResult on_kill_focus(WindowBase& window, os::WParam wparam, os::LParam lpar
         if (window.focus_notify(false, os::WindowHandle(wparam)))
             window.focus_changed(false);
     }
+    if (WindowBase::is_valid(&window) && window.state_has(WINDOW_STATE_CARET))
+        window.caret_suspend();
     return pass(window, os::WM_KILLFOCUS, wparam, lparam);
 }
 
@@ -423,6 +434,8 @@ os::LResult on_nc_destroy(WindowBase& window, os::WParam wparam, os::LParam lpar
 
 os::LResult on_settings_change(WindowBase& window, uint32_t message, os::WParam wparam, os::LParam lparam)
 {
+    screen_metrics_refresh();
+    screen_canvas_refresh();
     window.settings_changed();
     if (!WindowBase::is_valid(&window) || !window.has_handle())
         return 0;
@@ -509,6 +522,53 @@ os::LResult on_set_text(WindowBase& window, os::WParam wparam, os::LParam lparam
 os::LResult on_min_max_info(WindowBase& window, os::WParam wparam, os::LParam lparam)
 {
     return pass(window, os::WM_GETMINMAXINFO, wparam, lparam);
+}
+
+os::LResult on_print(WindowBase& window, os::WParam wparam, os::LParam lparam)
+{
+    if ((lparam & PRF_CHECKVISIBLE) && !os::window_is_visible(window.handle_get()))
+        return 0;
+    window.print(os::DeviceContextHandle(wparam));
+    return 0;
+}
+
+os::LResult on_moving(WindowBase& window, os::WParam, os::LParam lparam)
+{
+    auto* rect = reinterpret_cast<os::Rect*>(lparam);
+    if (!rect)
+        return 0;
+    return window.moving(*rect) ? 1 : 0;
+}
+
+// A window that draws its own frame takes its client area from the proposed rectangle less that frame.
+os::LResult on_nc_calc_size(WindowBase& window, os::WParam wparam, os::LParam lparam)
+{
+    auto* sizes = reinterpret_cast<os::NonClientSize*>(lparam);
+    if (!window.has_own_frame() || !sizes)
+        return pass(window, os::WM_NCCALCSIZE, wparam, lparam);
+    os::Rect frame = window.frame_thickness_get();
+    os::Rect& rect = sizes->rects[0];
+    rect.left += frame.left;
+    rect.top += frame.top;
+    rect.right = std::max(rect.left, rect.right - frame.right);
+    rect.bottom = std::max(rect.top, rect.bottom - frame.bottom);
+    return 0;
+}
+
+os::LResult on_notify(WindowBase& window, os::WParam wparam, os::LParam lparam)
+{
+    auto* header = reinterpret_cast<NotifyHeader const*>(lparam);
+    os::LResult result = 0;
+    if (header && window.notify(*header, result))
+        return result;
+    return pass(window, os::WM_NOTIFY, wparam, lparam);
+}
+
+os::LResult on_position_changed(WindowBase& window, os::WParam wparam, os::LParam lparam)
+{
+    if (auto* position = reinterpret_cast<os::WindowPosition const*>(lparam))
+        window.position_changed(*position);
+    return pass(window, os::WM_WINDOWPOSCHANGED, wparam, lparam);
 }
 
 os::LResult on_clipboard_update(WindowBase& window, os::WParam, os::LParam)
@@ -629,6 +689,11 @@ void message_table_fill()
         { os::WM_ENDSESSION, on_end_session },
         { os::WM_EXITSIZEMOVE, on_exit_size_move },
         { os::WM_CLIPBOARDUPDATE, on_clipboard_update },
+        { os::WM_PRINT, on_print },
+        { os::WM_MOVING, on_moving },
+        { os::WM_NCCALCSIZE, on_nc_calc_size },
+        { os::WM_NOTIFY, on_notify },
+        { os::WM_WINDOWPOSCHANGED, on_position_changed },
         { WM_NCDESTROY_MESSAGE, on_nc_destroy },
     };
     for (Entry const& entry : entries)

@@ -28,6 +28,13 @@ enum WindowState : uint32_t {
 // Mouse buttons of the button operations.
 enum class MouseButton : int32_t { Left, Right, Middle };
 
+// What a control's WM_NOTIFY carries in lParam: the sender, its id and the event's code.
+struct NotifyHeader {
+    os::WindowHandle from {};
+    uintptr_t id = 0;
+    uint32_t code = 0;
+};
+
 struct WindowCreateOptions {
     String class_name = "Corvane Window/W";   // narrow class name
     String title_wide;                         // UTF-16
@@ -144,6 +151,20 @@ public:
     virtual void end_session() {}
     virtual void clipboard_changed() {}
     virtual void focus_changed(bool) {}
+    // The caret of a window that shows one (state 0x2): made again when the focus comes back, its
+    // position remembered and the system caret destroyed when the focus goes.
+    virtual void caret_restore() {}
+    virtual void caret_suspend() {}
+    // Paints the whole window into a device context (WM_PRINT).
+    virtual void print(os::DeviceContextHandle) {}
+    // The window is being dragged: may change the rectangle (screen coordinates); true when it did.
+    virtual bool moving(os::Rect&) { return false; }
+    // The frame the window draws itself: how far the client area lies inside the window on each side.
+    virtual os::Rect frame_thickness_get() const { return {}; }
+    // A control of the window reports an event; true when handled, with the result in result.
+    virtual bool notify(NotifyHeader const&, os::LResult&) { return false; }
+    // The window's position, size or visibility changed (WM_WINDOWPOSCHANGED).
+    virtual void position_changed(os::WindowPosition const&) {}
     virtual bool focus_notify(bool, os::WindowHandle) { return true; }
     virtual void tray_mouse_move(os::WParam) {}
     virtual void tray_left_down(os::WParam) {}

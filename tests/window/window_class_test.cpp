@@ -95,6 +95,8 @@ TEST_F(WindowProcedureTest, EachMessageFamilyReachesItsOperation)
     window.closes = false;
     ASSERT_TRUE(window.open());
     os::WindowHandle w = window.handle_get();
+    os::Rect moved { 10, 10, 60, 60 };
+    NotifyHeader header { w, 3, 77 };
     struct Case {
         const char* what;
         uint32_t message;
@@ -137,6 +139,10 @@ TEST_F(WindowProcedureTest, EachMessageFamilyReachesItsOperation)
         { "tray", tray_message_get(), 4, os::WM_LBUTTONUP, { "tray left up 4" }, 0 },
         { "tray right", tray_message_get(), 4, os::WM_RBUTTONDOWN, { "tray right down 4" }, 0 },
         { "broadcast", broadcast_message_get(), 0x46053173, 0, { "broadcast 1174745459 0" }, 0 },
+        { "print", os::WM_PRINT, 99, 0, { "print 99" }, 0 },
+        { "moving", os::WM_MOVING, 0, reinterpret_cast<os::LParam>(&moved), { "moving" }, 1 },
+        { "moving without a rectangle", os::WM_MOVING, 0, 0, {}, 0 },
+        { "notify", os::WM_NOTIFY, 3, reinterpret_cast<os::LParam>(&header), { "notify 77" }, 55 },
         { "anything else", os::WM_USER + 5, 0, 0, { "other 1029" }, 0 },
     };
     for (Case const& c : cases) {
@@ -163,6 +169,26 @@ TEST_F(WindowProcedureTest, RefusalsAreTheWindowsToMake)
     EXPECT_TRUE(framework_stopping_get());
     EXPECT_EQ(os::message_send(w, os::WM_ENDSESSION, 0, 0), 0);
     EXPECT_FALSE(session_ending_get());
+}
+
+TEST_F(WindowProcedureTest, AnOwnFrameShrinksTheClientAreaAndTheCaretFollowsTheFocus)
+{
+    RecordingWindow window;
+    window.own_frame = true;
+    ASSERT_TRUE(window.open());
+    os::NonClientSize sizes;
+    sizes.rects[0] = { 100, 100, 300, 200 };
+    EXPECT_EQ(os::message_send(window.handle_get(), os::WM_NCCALCSIZE, 1, reinterpret_cast<os::LParam>(&sizes)), 0);
+    EXPECT_EQ(sizes.rects[0], (os::Rect { 104, 120, 296, 196 }));
+
+    window.state_set(WINDOW_STATE_CARET, true);
+    os::window_focus_set({});
+    window.log.clear();
+    os::window_focus_set(window.handle_get());
+    os::window_focus_set({});
+    auto heard = [&](const char* what) { return std::count(window.log.begin(), window.log.end(), what); };
+    EXPECT_EQ(heard("caret restore"), 1);
+    EXPECT_EQ(heard("caret suspend"), 1);
 }
 
 TEST_F(WindowProcedureTest, BlockedInputReachesNoOperation)

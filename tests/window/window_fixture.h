@@ -77,6 +77,24 @@ public:
     void window_menu_show(os::Point, bool keyboard) override { note(keyboard ? "menu keyboard" : "menu"); }
     void timer(uint32_t id) override { note("timer " + std::to_string(id)); }
     void destroyed() override { note("destroyed"); }
+    void caret_restore() override { note("caret restore"); }
+    void caret_suspend() override { note("caret suspend"); }
+    void print(os::DeviceContextHandle dc) override { note("print " + std::to_string(os::handle_value(dc))); }
+    bool moving(os::Rect& rect) override
+    {
+        note("moving");
+        rect.left = 0;
+        return true;
+    }
+    bool notify(NotifyHeader const& header, os::LResult& result) override
+    {
+        note("notify " + std::to_string(header.code));
+        result = 55;
+        return true;
+    }
+    bool has_own_frame() const override { return own_frame; }
+    os::Rect frame_thickness_get() const override { return { 4, 20, 4, 4 }; }
+    bool own_frame = false;
 
     bool closes = true;
     bool refuse = false;

@@ -83,6 +83,20 @@ TEST_F(RegisteredMessagesTest, TextsUpTo253TravelInlineLongerOnesThroughAFileTha
     EXPECT_EQ(os::global_atom_find(u"!" + std::u16string(252, u'a').insert(0, 1, u'\u00E9')), 0);
 }
 
+TEST_F(RegisteredMessagesTest, TextsThatDifferOnlyInCaseArriveAsSent)
+{
+    TextWindow window;
+    ASSERT_TRUE(window.open());
+    int files_before = string_files_count();
+    ASSERT_TRUE(string_message_send(window.handle_get(), 1, String("Play List")));
+    ASSERT_TRUE(string_message_send(window.handle_get(), 2, String("PLAY LIST")));
+    ASSERT_TRUE(string_message_send(window.handle_get(), 3, String("Play List")));
+    pump();
+    EXPECT_EQ(window.received, (std::vector<std::string> { "Play List", "PLAY LIST", "Play List" }));
+    EXPECT_EQ(string_files_count(), files_before);
+    EXPECT_EQ(os::global_atom_find(u"!Play List"), 0);
+}
+
 TEST_F(RegisteredMessagesTest, WideTextsUseUnitsForTheLimit)
 {
     TextWindow window;

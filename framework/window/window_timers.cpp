@@ -51,16 +51,25 @@ void stop_tick(WindowBase& window)
 
 void window_timer_table_fill()
 {
-    if (table().count() > 0)
-        return;
-    table().set(TIMER_MENU_BAR_SCROLL, stop_tick<TIMER_MENU_BAR_SCROLL>);
-    table().set(TIMER_HOVER, hover_tick);
-    table().set(TIMER_ANIMATED_ICONS, stop_tick<TIMER_ANIMATED_ICONS>);
-    table().set(TIMER_CAPTION_PULSE, stop_tick<TIMER_CAPTION_PULSE>);
-    table().set(TIMER_CONTROL_TICKS, stop_tick<TIMER_CONTROL_TICKS>);
-    table().set(TIMER_FADE, stop_tick<TIMER_FADE>);
-    table().set(TIMER_MEMORY_CANVAS, memory_canvas_tick);
-    table().set(TIMER_TICK_LISTENERS, stop_tick<TIMER_TICK_LISTENERS>);
+    struct Entry {
+        uint32_t id;
+        WindowTimerHandler handler;
+    };
+    static constexpr Entry entries[] = {
+        { TIMER_MENU_BAR_SCROLL, stop_tick<TIMER_MENU_BAR_SCROLL> },
+        { TIMER_HOVER, hover_tick },
+        { TIMER_ANIMATED_ICONS, stop_tick<TIMER_ANIMATED_ICONS> },
+        { TIMER_CAPTION_PULSE, stop_tick<TIMER_CAPTION_PULSE> },
+        { TIMER_CONTROL_TICKS, stop_tick<TIMER_CONTROL_TICKS> },
+        { TIMER_FADE, stop_tick<TIMER_FADE> },
+        { TIMER_MEMORY_CANVAS, memory_canvas_tick },
+        { TIMER_TICK_LISTENERS, stop_tick<TIMER_TICK_LISTENERS> },
+    };
+    // A routine its owner installed already stays.
+    for (Entry const& entry : entries) {
+        if (!table().find(entry.id))
+            table().set(entry.id, entry.handler);
+    }
 }
 
 void window_timer_handler_set(uint32_t id, WindowTimerHandler handler)

@@ -24,7 +24,7 @@ enum FrameworkTimerId : uint32_t {
     TIMER_TICK_LISTENERS = 11521,
 };
 
-// Fills the table (13 buckets) with the framework's routines; later calls change nothing.
+// Fills the table (13 buckets) with the framework's routines, keeping any routine installed already.
 void window_timer_table_fill();
 // Sets the routine of a framework timer id. The parts that own the routines install them at start-up.
 void window_timer_handler_set(uint32_t id, WindowTimerHandler handler);

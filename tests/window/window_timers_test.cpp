@@ -105,6 +105,18 @@ TEST_F(WindowTimersTest, FrameworkTimersGoToTheirRoutinesOthersToTheWindow)
     EXPECT_TRUE(window.log.empty()); // mouse_leave is not recorded; the timer did not reach timer()
 }
 
+TEST_F(WindowTimersTest, ARoutineInstalledByItsOwnerStaysAndRuns)
+{
+    static int fades = 0;
+    window_timer_handler_set(TIMER_FADE, [](WindowBase&) { ++fades; });
+    window_timer_table_fill();
+    RecordingWindow window;
+    ASSERT_TRUE(window.open());
+    os::message_send(window.handle_get(), os::WM_TIMER, TIMER_FADE, 0);
+    EXPECT_EQ(fades, 1);
+    EXPECT_TRUE(window.log.empty() || window.log.back() != "timer 11086");
+}
+
 TEST_F(WindowTimersTest, TimersOfAWindowWithoutAHandleDoNothing)
 {
     RecordingWindow window;

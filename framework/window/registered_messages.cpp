@@ -93,37 +93,43 @@ bool carrier_post(os::WindowHandle window, uint32_t message, os::WParam wparam, 
     return false;
 }
 
-// The payload of a received atom: the inline text (UTF-16) or the bytes of its file. False when the atom
+// What a received atom carried: the inline text (UTF-16) or the bytes of its file. Nothing when the atom
 // cannot be read, its name has an unknown form, or its file is not one of ours.
-bool carrier_take(os::LParam lparam, bool& is_file, std::u16string& inline_text, std::string& file_bytes)
+struct Payload {
+    bool is_file = false;
+    std::u16string inline_text;
+    std::string file_bytes;
+};
+
+std::optional<Payload> carrier_take(os::LParam lparam)
 {
-    is_file = false;
+    Payload payload;
     if (lparam == 0)
-        return true;
+        return payload;
     if (lparam < 0 || lparam > 0xFFFF)
-        return false;
+        return std::nullopt;
     auto atom = uint16_t(lparam);
     std::optional<std::u16string> name = os::global_atom_name_get(atom);
     if (!name)
-        return false;
+        return std::nullopt;
     os::global_atom_delete(atom);
     if (name->empty())
-        return false;
+        return std::nullopt;
     if ((*name)[0] == u'!') {
-        inline_text = name->substr(1);
-        return true;
+        payload.inline_text = name->substr(1);
+        return payload;
     }
     if ((*name)[0] != u':')
-        return false;
+        return std::nullopt;
     std::string path;
     if (!os::file_name_to_bytes(std::u16string_view(*name).substr(1), path))
-        return false;
+        return std::nullopt;
     std::optional<std::string> bytes = os::private_file_take(path, STRING_MESSAGE_FILE_PREFIX, STRING_MESSAGE_FILE_MAX);
     if (!bytes)
-        return false;
-    is_file = true;
-    file_bytes = std::move(*bytes);
-    return true;
+        return std::nullopt;
+    payload.is_file = true;
+    payload.file_bytes = std::move(*bytes);
+    return payload;
 }
 
 } // namespace
@@ -195,36 +201,30 @@ bool string_message_send_wide(os::WindowHandle window, os::WParam wparam, String
 
 os::LResult string_message_receive(WindowBase& window, os::WParam wparam, os::LParam lparam)
 {
-    bool is_file = false;
-    std::u16string inline_text;
-    std::string file_bytes;
-    if (!carrier_take(lparam, is_file, inline_text, file_bytes))
+    std::optional<Payload> payload = carrier_take(lparam);
+    if (!payload)
         return 0;
     String text;
-    if (is_file) {
-        text.assign_bytes(file_bytes.data(), int32_t(file_bytes.size()));
-    } else if (!inline_text.empty() && !wide_to_multibyte(inline_text.data(), int32_t(inline_text.size()), text,
-                                                          CODE_PAGE_ANSI, "?", 0)) {
+    if (payload->is_file)
+        text.assign_bytes(payload->file_bytes.data(), int32_t(payload->file_bytes.size()));
+    else if (!payload->inline_text.empty()
+             && !wide_to_multibyte(payload->inline_text.data(), int32_t(payload->inline_text.size()), text,
+                                   CODE_PAGE_ANSI, "?", 0))
         return 0;
-    }
     return window.string_message(wparam, text);
 }
 
 os::LResult string_message_receive_wide(WindowBase& window, os::WParam wparam, os::LParam lparam)
 {
-    bool is_file = false;
-    std::u16string inline_text;
-    std::string file_bytes;
-    if (!carrier_take(lparam, is_file, inline_text, file_bytes))
+    std::optional<Payload> payload = carrier_take(lparam);
+    if (!payload || payload->file_bytes.size() % 2 != 0)
         return 0;
     String text;
-    if (is_file) {
-        if (file_bytes.size() % 2 != 0)
-            return 0;
-        text.assign_wide_exact(reinterpret_cast<const char16_t*>(file_bytes.data()), int32_t(file_bytes.size() / 2));
-    } else {
-        text.assign_wide_exact(inline_text.data(), int32_t(inline_text.size()));
-    }
+    if (payload->is_file)
+        text.assign_wide_exact(reinterpret_cast<const char16_t*>(payload->file_bytes.data()),
+                               int32_t(payload->file_bytes.size() / 2));
+    else
+        text.assign_wide_exact(payload->inline_text.data(), int32_t(payload->inline_text.size()));
     return window.string_message_wide(wparam, text);
 }
 

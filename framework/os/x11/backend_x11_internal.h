@@ -67,7 +67,6 @@ public:
     void caret_changed() override;
 
     std::vector<Monitor> monitors() override;
-    std::uint32_t capabilities() override; // x11_capabilities.cpp
     bool pointer_position(Point& out) override;
     bool pointer_warp(Point screen) override;
 
@@ -83,6 +82,7 @@ public:
     std::u16string foreign_text(WindowHandle window) override;
     std::u16string foreign_class(WindowHandle window) override;
     std::int32_t foreign_process_id(WindowHandle window) override;
+    std::uint32_t capabilities() override; // x11_capabilities.cpp
     bool foreground_set(WindowHandle window) override;
     WindowHandle foreground_get() override;
     bool keystrokes_send(WindowHandle target, std::vector<KeyInput> const& keys) override;

@@ -189,6 +189,7 @@ void framework_gui_shutdown()
     }
     run(g.hooks.balloon_help_destroy);
     paint_buffer_free();
+    screen_canvas_get().release();
     stock_objects_delete();
     run(g.hooks.crash_filter_remove);
     if (os::window_system_is_running())

@@ -3,6 +3,7 @@
 
 #include "framework/window/framework_gui.h"
 
+#include "framework/drawing/canvas.h"
 #include "framework/window/message_table.h"
 #include "framework/window/registered_messages.h"
 #include "framework/window/window_class.h"
@@ -77,7 +78,9 @@ TEST(FrameworkGui, AWindowSystemStartedByTheCallerIsLeftRunning)
     EXPECT_TRUE(window_class_is_registered(BALLOON_HELP_CLASS));
     EXPECT_TRUE(window_class_is_registered(MENU_CLASS));
     EXPECT_TRUE(framework_window_class_name_get().equals(String("Corvane Window/W")));
+    EXPECT_FALSE(os::is_null(screen_canvas_get().hdc_get()));
     framework_gui_shutdown();
+    EXPECT_TRUE(os::is_null(screen_canvas_get().hdc_get()));
     EXPECT_TRUE(os::window_system_is_running());
     os::window_system_stop();
 }

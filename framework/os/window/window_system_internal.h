@@ -224,6 +224,8 @@ public:
     virtual std::u16string foreign_text(WindowHandle) { return {}; }
     virtual std::u16string foreign_class(WindowHandle) { return {}; }
     virtual std::int32_t foreign_process_id(WindowHandle) { return 0; }
+    // What the display offers (DISPLAY_* of capabilities.h).
+    virtual std::uint32_t capabilities() { return 0; }
     virtual bool foreground_set(WindowHandle) { return false; }
     virtual WindowHandle foreground_get() { return {}; }
     virtual bool keystrokes_send(WindowHandle, std::vector<KeyInput> const&) { return false; }

@@ -93,6 +93,7 @@ public:
     std::u16string foreign_text(WindowHandle window) override;
     std::u16string foreign_class(WindowHandle window) override;
     std::int32_t foreign_process_id(WindowHandle window) override;
+    std::uint32_t capabilities() override; // x11_capabilities.cpp
     bool foreground_set(WindowHandle window) override;
     WindowHandle foreground_get() override;
     bool keystrokes_send(WindowHandle target, std::vector<KeyInput> const& keys) override;

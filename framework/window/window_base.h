@@ -1,0 +1,198 @@
+#pragma once
+// WindowBase: the framework object behind one platform window. It owns its window (made by `create`,
+// destroyed with the object), answers whether it is still alive (`is_valid`, through the registry of
+// live windows), runs the modal message loop with idle work, keeps the window's timers from re-entering
+// themselves and receives the framework's registered messages.
+//
+// The message handlers of the message table turn raw messages into the virtual operations below; each
+// default does nothing and reports "not handled", so a derived window overrides only what it needs.
+// Everything here runs on the GUI thread.
+
+#include "framework/containers/hash_table.h"
+#include "framework/core/string.h"
+#include "framework/os/types.h"
+#include "framework/os/window/window_system.h"
+
+#include <cstdint>
+#include <memory>
+
+// State flags of a window.
+enum WindowState : uint32_t {
+    WINDOW_STATE_CARET = 0x2,            // the window shows a caret
+    WINDOW_STATE_CLOSING = 0x10,         // closing or closed
+    WINDOW_STATE_MINIMIZED = 0x20000,    // minimised by the framework
+    WINDOW_STATE_MAXIMIZED = 0x40000,    // maximised by the framework
+    WINDOW_STATE_HOVER = 0x80000,        // hover tracking runs
+};
+
+// Mouse buttons of the button operations.
+enum class MouseButton : int32_t { Left, Right, Middle };
+
+// What a control's WM_NOTIFY carries in lParam: the sender, its id and the event's code.
+struct NotifyHeader {
+    os::WindowHandle from {};
+    uintptr_t id = 0;
+    uint32_t code = 0;
+};
+
+struct WindowCreateOptions {
+    String class_name = "Corvane Window/W";   // narrow class name
+    String title_wide;                         // UTF-16
+    uint32_t style = 0;
+    uint32_t ex_style = 0;
+    os::Point position;
+    os::Size size;
+    os::WindowHandle parent {};
+};
+
+class WindowBase {
+public:
+    static constexpr uint32_t LIVE_TAG = 0xBEEEC001;
+
+    WindowBase();
+    virtual ~WindowBase();
+    WindowBase(const WindowBase&) = delete;
+    WindowBase& operator=(const WindowBase&) = delete;
+
+    // ---- Queries ----
+    // True when the pointer names a live WindowBase; never reads the object unless the registry holds it.
+    static bool is_valid(const WindowBase* window);
+    os::WindowHandle handle_get() const { return m_handle; }
+    bool has_handle() const { return !os::is_null(m_handle); }
+    bool is_unicode() const { return m_unicode; }
+    uint32_t state_get() const { return m_state; }
+    bool state_has(uint32_t bits) const { return (m_state & bits) != 0; }
+    void state_set(uint32_t bits, bool on);
+    bool is_closing() const { return state_has(WINDOW_STATE_CLOSING); }
+    // The registered number of the window's peer message; 0 when none.
+    uint32_t own_message_get() const { return m_own_message; }
+
+    // ---- Commands ----
+    // Makes the window of a registered class and ties it to this object. False when the class is unknown
+    // or the window system refused.
+    [[nodiscard]] bool create(WindowCreateOptions const& options);
+    // Destroys the window (the object stays, without a handle).
+    void handle_destroy();
+    // Closes the window: the default marks it closing and destroys it. Reason 0: the user or the system.
+    virtual void close(int32_t reason);
+    // The system's behaviour for a message the window does not handle: nothing (0) without a handle.
+    os::LResult default_process(uint32_t message, os::WParam wparam, os::LParam lparam);
+
+    // Runs the message loop until the window closes, the framework shuts down or WM_QUIT arrives; the
+    // result is WM_QUIT's code when it ended on it, else 0.
+    int32_t message_loop_run();
+    // The modal loop of a window that waits for the user: the same loop.
+    int32_t modal_loop_run() { return message_loop_run(); }
+
+    void timer_set(uint32_t elapse_ms, uint32_t id);
+    void timer_kill(uint32_t id);
+    // The ids whose handlers are running now (created on first use with 5 buckets).
+    HashTable<bool, uint32_t>& running_timers_get();
+
+    // Registers the window's peer message under a name of its choosing and maps it to the peer handler.
+    uint32_t own_message_register(const char* name);
+    // Tells the other running copies (through the peer message) that this one opened such a window.
+    void peer_instances_notify();
+    // Posts a broadcast code to every child window.
+    void broadcast_children(os::WParam code, os::LParam argument);
+
+    // ---- Operations a derived window overrides ----
+    // Idle work between messages: true while more remains. The default has none.
+    virtual bool idle() { return false; }
+    // Every message the table has no handler for; true when handled (the result is then 0).
+    virtual bool message_other(uint32_t, os::WParam, os::LParam) { return false; }
+    // A timer that is not one of the framework's own.
+    virtual void timer(uint32_t) {}
+    // A command (WM_COMMAND); true when handled.
+    virtual bool command(int32_t, os::LParam) { return false; }
+    virtual bool app_command(int32_t, uint32_t) { return false; }
+    virtual void activated(bool) {}
+    virtual void transients_close() {}
+    virtual void enabled_changed(bool) {}
+    virtual void size_move_begin() {}
+    virtual void size_move_end() {}
+    virtual bool sizing(int32_t, os::Rect&) { return false; }
+    virtual void client_size_changed(int32_t, int32_t) {}
+    virtual void moved() {}
+    virtual void paint();
+    virtual int32_t hit_test(os::Point) { return 1; }
+    // True when the window draws its own frame and caption.
+    virtual bool has_own_frame() const { return false; }
+    virtual void frame_paint(bool) {}
+    virtual void nc_double_click(os::Point) {}
+    virtual bool nc_mouse_move(os::Point) { return false; }
+    virtual bool nc_left_down(os::Point) { return false; }
+    virtual bool nc_left_up(os::Point) { return false; }
+    virtual bool nc_right_down(os::Point) { return false; }
+    virtual bool nc_right_up(os::Point) { return false; }
+    virtual void mouse_enter() {}
+    virtual void mouse_leave() {}
+    virtual void mouse_move(int32_t, int32_t, uint32_t) {}
+    virtual void mouse_button(MouseButton, bool, os::Point, uint32_t) {}
+    virtual void wheel_vertical(int32_t, os::Point, uint32_t) {}
+    virtual void wheel_horizontal(int32_t, os::Point, uint32_t) {}
+    // Keys: true when the key was used.
+    virtual bool key_down(uint32_t, os::LParam) { return false; }
+    virtual bool key_up(uint32_t, os::LParam) { return false; }
+    virtual bool system_key_up(uint32_t, os::LParam) { return false; }
+    virtual bool character(char32_t, uint32_t) { return false; }
+    virtual void window_menu_show(os::Point, bool) {}
+    virtual bool device_changed(os::WParam, os::LParam) { return true; }
+    virtual void system_colors_changed() {}
+    virtual void settings_changed() {}
+    virtual bool shown(bool, int32_t) { return false; }
+    virtual void power_event(os::WParam) {}
+    virtual bool suspend_refuse() { return false; }
+    virtual bool screen_saver_query() { return false; }
+    virtual bool close_command_handled() { return false; }
+    // 0: the cursor was set; 1: let the system set it; other values: the default.
+    virtual int32_t cursor_update(os::Point) { return 2; }
+    virtual bool end_session_refuse() { return false; }
+    virtual void end_session() {}
+    virtual void clipboard_changed() {}
+    virtual void focus_changed(bool) {}
+    // The caret of a window that shows one (state 0x2): made again when the focus comes back, its
+    // position remembered and the system caret destroyed when the focus goes.
+    virtual void caret_restore() {}
+    virtual void caret_suspend() {}
+    // Paints the whole window into a device context (WM_PRINT).
+    virtual void print(os::DeviceContextHandle) {}
+    // The window is being dragged: may change the rectangle (screen coordinates); true when it did.
+    virtual bool moving(os::Rect&) { return false; }
+    // The frame the window draws itself: how far the client area lies inside the window on each side.
+    virtual os::Rect frame_thickness_get() const { return {}; }
+    // A control of the window reports an event; true when handled, with the result in result.
+    virtual bool notify(NotifyHeader const&, os::LResult&) { return false; }
+    // The window's position, size or visibility changed (WM_WINDOWPOSCHANGED).
+    virtual void position_changed(os::WindowPosition const&) {}
+    virtual bool focus_notify(bool, os::WindowHandle) { return true; }
+    virtual void tray_mouse_move(os::WParam) {}
+    virtual void tray_left_down(os::WParam) {}
+    virtual void tray_left_up(os::WParam) {}
+    virtual void tray_right_down(os::WParam) {}
+    virtual void tray_right_up(os::WParam) {}
+    virtual void broadcast(os::WParam code, os::LParam argument);
+    virtual void interface_changed() {}
+    virtual void taskbar_created() {}
+    virtual void taskbar_button_created() {}
+    virtual os::LResult string_message(os::WParam, String const&) { return 0; }
+    virtual os::LResult string_message_wide(os::WParam, String const&) { return 0; }
+    virtual void peer_sync(bool, char) {}
+    virtual void peer_message_received() {}
+    // The window was destroyed (its handle is already forgotten).
+    virtual void destroyed() {}
+
+    // Called by the destroy handler: forgets the handle of a window that is gone.
+    void handle_forget();
+
+private:
+    uint32_t m_live_tag = LIVE_TAG;
+    os::WindowHandle m_handle {};
+    bool m_unicode = true;
+    uint32_t m_state = 0;
+    uint32_t m_own_message = 0;
+    std::unique_ptr<HashTable<bool, uint32_t>> m_running_timers;
+};
+
+// Milliseconds from the program's start tick to the first run of a message loop; 0 until then.
+uint32_t startup_duration_get();

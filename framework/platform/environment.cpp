@@ -53,11 +53,8 @@ std::string home_folder()
 std::string install_prefix()
 {
     std::string directory;
-    native_of(program_directory_get_wide(), directory);
-    const size_t slash = directory.find_last_of('/');
-    if (slash == std::string::npos || slash == 0)
-        return "/";
-    return directory.substr(0, slash);
+    native_of(install_prefix_get_wide(), directory);
+    return directory.empty() ? "/" : directory;
 }
 
 // The Linux counterpart of a Windows variable name; false for a name that has none.
@@ -167,6 +164,17 @@ bool environment_expand(String& text)
         return false;
     string_wide_to_multibyte(wide, text, CP_ACP, "?", 0);
     return true;
+}
+
+String install_prefix_get_wide()
+{
+    std::u16string directory = wide_of(program_directory_get_wide());
+    while (directory.size() > 1 && directory.back() == u'/')
+        directory.pop_back();
+    const std::u16string bin = u"/bin";
+    if (directory.size() > bin.size() && directory.compare(directory.size() - bin.size(), bin.size(), bin) == 0)
+        directory.resize(directory.size() - bin.size());
+    return string_of(directory);
 }
 
 bool environment_variable_get_wide(const char16_t* name, String& out)

@@ -12,7 +12,7 @@
 //   HOMEDRIVE                  "" (paths have no drives)
 //   TEMP, TMP                  the temporary folder (temp_directory_get)
 //   ProgramFiles, ProgramFiles(x86), ProgramW6432
-//                              the program's install prefix (the folder above the one holding it)
+//                              the program's install prefix (install_prefix_get_wide)
 //   CommonProgramFiles, CommonProgramFiles(x86), CommonProgramW6432
 //                              the install prefix's share folder
 //   ProgramData, ALLUSERSPROFILE  /etc/xdg
@@ -31,6 +31,10 @@ bool environment_expand_wide(String& text);
 // The value of a variable (with the counterparts above); false when it is missing or has 65,535 units
 // or more.
 bool environment_variable_get_wide(const char16_t* name, String& out);
+
+// The prefix the program is installed under: the folder above "bin" when the program lies in one, else
+// the program's own folder.
+String install_prefix_get_wide();
 
 // The system's shared data folder, "/usr/share": what the Windows folder holds for programs.
 void windows_directory_get(String& out);

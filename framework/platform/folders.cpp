@@ -1,4 +1,5 @@
 #include "framework/platform/folders.h"
+#include "framework/platform/environment.h"
 #include "framework/platform/folders_internal.h"
 
 #include "framework/platform/directory.h"
@@ -21,7 +22,6 @@ using namespace path_detail;
 
 namespace {
 
-constexpr size_t ENVIRONMENT_VALUE_UNITS_MAX = 65534;
 constexpr size_t USER_DIRS_FILE_BYTES_MAX = 65536;
 
 String narrow_of_wide(const String& wide)
@@ -104,19 +104,6 @@ String created(const String& path)
 {
     directory_create_wide(path);
     return path;
-}
-
-// The prefix the program is installed under: the folder above "bin" when the program lies in one,
-// else the program's own folder.
-String install_prefix_get_wide()
-{
-    std::u16string directory = wide_of(program_directory_get_wide());
-    while (directory.size() > 1 && directory.back() == u'/')
-        directory.pop_back();
-    const std::u16string bin = u"/bin";
-    if (directory.size() > bin.size() && directory.compare(directory.size() - bin.size(), bin.size(), bin) == 0)
-        directory.resize(directory.size() - bin.size());
-    return string_of(directory);
 }
 
 String g_user_data_directory;
@@ -206,13 +193,9 @@ std::vector<String> environment_folder_list_get_wide(const char* name, const cha
 
 String environment_value_get_wide(const char* name)
 {
-    const char* value = getenv(name);
-    if (!value)
-        return String();
-    String wide = wide_of_native(value, strlen(value));
-    if (size_t(wide.length_wide()) > ENVIRONMENT_VALUE_UNITS_MAX)
-        return String();
-    return wide;
+    const std::u16string wide(name, name + strlen(name));
+    String value;
+    return environment_variable_get_wide(wide.c_str(), value) ? value : String();
 }
 
 String shell_folder_get_wide(int32_t csidl)

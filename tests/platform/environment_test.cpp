@@ -50,7 +50,8 @@ TEST_F(EnvironmentTest, ExpansionTable)
     gethostname(host, sizeof host - 1);
     String program_folder = program_directory_get_wide();
     std::string prefix = utf8(program_folder);
-    prefix = prefix.substr(0, prefix.find_last_of('/'));
+    if (prefix.size() > 4 && prefix.compare(prefix.size() - 4, 4, "/bin") == 0)
+        prefix.resize(prefix.size() - 4); // a program in <prefix>/bin
     String temp = temp_directory_get_wide();
     struct Row {
         const char16_t* text;

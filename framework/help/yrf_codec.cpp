@@ -1,8 +1,8 @@
 // Byte codecs of pictures in markup (Base64, the seven-bit packing, zlib with an output bound, bitmap
 // headers) and colour values.
 //
-// FIXME: the Base64, seven-bit and zlib codecs and the colour-text reader belong to the platform and
-// drawing layers; move them there when those layers gain them.
+// Base64 and the seven-bit packing are the platform's transfer encodings; the inflation here is bounded,
+// and colour values follow the markup's own rules.
 
 #include "framework/core/char_class.h"
 #include "framework/core/number_text.h"
@@ -13,21 +13,6 @@
 #include <zlib.h>
 
 namespace {
-
-int32_t base64_value(uint8_t c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
-}
 
 uint32_t le32(const uint8_t* p)
 {
@@ -40,65 +25,6 @@ uint16_t le16(const uint8_t* p)
 }
 
 } // namespace
-
-void yrf_base64_decode(String& text)
-{
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(text.buffer());
-    const int32_t length = text.length();
-    int32_t out = 0;
-    uint32_t group = 0;
-    int32_t symbols = 0;
-    for (int32_t i = 0; i < length; ++i) {
-        if (bytes[i] == '=')
-            break;
-        const int32_t value = base64_value(bytes[i]);
-        if (value < 0)
-            continue;
-        group = group << 6 | uint32_t(value);
-        if (++symbols == 4) {
-            bytes[out++] = uint8_t(group >> 16);
-            bytes[out++] = uint8_t(group >> 8);
-            bytes[out++] = uint8_t(group);
-            group = 0;
-            symbols = 0;
-        }
-    }
-    if (symbols == 2) {
-        bytes[out++] = uint8_t(group >> 4);
-    } else if (symbols == 3) {
-        bytes[out++] = uint8_t(group >> 10);
-        bytes[out++] = uint8_t(group >> 2);
-    }
-    text.set_length(out);
-}
-
-void yrf_high_bit_decode(String& text)
-{
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(text.buffer());
-    const int32_t length = text.length();
-    int32_t out = 0;
-    uint8_t group[8];
-    int32_t symbols = 0;
-    auto emit = [&](int32_t count) {
-        // Byte k takes symbol k shifted up by k + 1 and the top bits of symbol k + 1.
-        for (int32_t k = 0; k + 1 < count; ++k)
-            bytes[out++] = uint8_t(group[k] << (k + 1) | group[k + 1] >> (6 - k));
-    };
-    for (int32_t i = 0; i < length; ++i) {
-        if (bytes[i] == '=')
-            break;
-        if (bytes[i] < 0x80)
-            continue;
-        group[symbols++] = bytes[i] & 0x7F;
-        if (symbols == 8) {
-            emit(8);
-            symbols = 0;
-        }
-    }
-    if (symbols >= 2)
-        emit(symbols);
-    text.set_length(out);
-}
 
 bool yrf_inflate(String& text, int32_t limit)
 {

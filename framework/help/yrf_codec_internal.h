@@ -6,17 +6,12 @@
 
 class Var;
 
-// Byte codecs that pictures in markup use, and colour values.
+// Byte codecs that pictures in markup use, and colour values. Pictures in Base64 or the seven-bit
+// packing go through the platform's transfer encodings (framework/platform/codecs/transfer_encoding.h).
 
 // Output bound of every inflation: a compressed picture may not grow past this.
 inline constexpr int32_t YRF_INFLATE_LIMIT = 64 * 1024 * 1024;
 
-// Base64 (RFC 4648 alphabet) in place: bytes outside the alphabet are skipped, "=" ends the data; a
-// final group of two or three symbols gives one or two bytes, a lone symbol nothing.
-void yrf_base64_decode(String& text);
-// The seven-bit symbol packing in place: symbols are the bytes 0x80..0xFF carrying seven bits each, other
-// bytes are skipped, "=" ends the data; eight symbols give seven bytes.
-void yrf_high_bit_decode(String& text);
 // Inflates a zlib stream in place; false (text unchanged) when it is not a complete zlib stream or would
 // inflate to more than limit bytes.
 bool yrf_inflate(String& text, int32_t limit = YRF_INFLATE_LIMIT);

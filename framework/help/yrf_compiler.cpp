@@ -6,6 +6,7 @@
 #include "framework/core/text_search.h"
 #include "framework/core/var.h"
 #include "framework/help/yrf_codec_internal.h"
+#include "framework/platform/codecs/transfer_encoding.h"
 #include "framework/help/yrf_document.h"
 #include "framework/help/yrf_stream.h"
 #include "framework/platform/file_operations.h"
@@ -274,7 +275,7 @@ bool YRFDocument::bitmap_convert(YRFCommand& command)
     int32_t new_mode = mode;
     switch (mode) {
     case 1:
-        yrf_base64_decode(data);
+        base64_decode_in_place(data);
         new_mode = 0;
         break;
     case 2:
@@ -283,7 +284,7 @@ bool YRFDocument::bitmap_convert(YRFCommand& command)
         new_mode = 0;
         break;
     case 3: {
-        yrf_base64_decode(data);
+        base64_decode_in_place(data);
         String png;
         if (!yrf_inflate(data) || !m_canvas || !m_canvas->image_dib_to_png(data, png)) {
             warning_add(18, "Unable to convert bitmap \"%s\" to PNG.", "");
@@ -337,7 +338,7 @@ bool YRFDocument::bitmap_convert(YRFCommand& command)
         break;
     }
     case 7:
-        yrf_high_bit_decode(data);
+        high_bit_text_decode_in_place(data);
         new_mode = 6;
         break;
     default:

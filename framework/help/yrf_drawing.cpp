@@ -2,6 +2,7 @@
 // of them are suppressed with output. A shape or picture placed at the cursor counts as one character.
 
 #include "framework/help/yrf_codec_internal.h"
+#include "framework/platform/codecs/transfer_encoding.h"
 #include "framework/help/yrf_document.h"
 #include "framework/help/yrf_handlers_internal.h"
 
@@ -77,12 +78,12 @@ bool picture_decode(YRFDocument& document, int32_t mode, String& data)
     case 0:
         return true;
     case 1:
-        yrf_base64_decode(data);
+        base64_decode_in_place(data);
         return true;
     case 2:
         return yrf_inflate(data);
     case 3:
-        yrf_base64_decode(data);
+        base64_decode_in_place(data);
         return yrf_inflate(data);
     case 6: {
         String bitmap;
@@ -157,7 +158,7 @@ bool yrf_handle_pen_brush(YRFDocument& document, YRFCommand& command)
         } else if (command.int_get(0) == 2) {
             element.style = 2;
             element.data = command.text_get(1);
-            yrf_base64_decode(element.data);
+            base64_decode_in_place(element.data);
         } else {
             element.style = command.int_get(0);
             element.color = yrf_color_from_var(command.value(1), 0);

@@ -2,6 +2,7 @@
 // headers, colour texts.
 #include "framework/core/var.h"
 #include "framework/help/yrf_codec_internal.h"
+#include "framework/platform/codecs/transfer_encoding.h"
 #include "tests/help/yrf_test_support.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ TEST(YRFCodec, Base64)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.in);
         String text(row.in);
-        yrf_base64_decode(text);
+        base64_decode_in_place(text);
         EXPECT_EQ(std_string(text), row.out);
     }
 }
@@ -53,10 +54,10 @@ TEST(YRFCodec, Base64)
 TEST(YRFCodec, SevenBitPacking)
 {
     String text("\xA6\xD8 \xAD\xE0=\xC1\xC1");
-    yrf_high_bit_decode(text);
+    high_bit_text_decode_in_place(text);
     EXPECT_EQ(std_string(text), "Man");
     String lone("\xA6");
-    yrf_high_bit_decode(lone);
+    high_bit_text_decode_in_place(lone);
     EXPECT_TRUE(lone.is_empty());
 }
 

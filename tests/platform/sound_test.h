@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // Sound tests play on ALSA's null device: the ALSA configuration of the test process points "default" at

@@ -95,7 +95,7 @@ std::atomic<CrashReportCallback> g_callback { nullptr };
 volatile sig_atomic_t g_busy = 0;
 volatile sig_atomic_t g_filter_active = 0;
 FaultRecord g_record;
-bool g_installed = false;
+std::atomic<bool> g_installed { false };
 
 char g_product[TEXT_BYTES];
 char g_os[TEXT_BYTES];
@@ -502,19 +502,52 @@ void texts_gather()
 
 } // namespace
 
+namespace {
+
+// The alternate stack of a thread other than the main one: the stack it replaced (the sanitizers keep
+// one of their own) comes back when the thread ends, and the memory is freed.
+struct ThreadAlternateStack {
+    void* memory = nullptr;
+    stack_t previous {};
+    ~ThreadAlternateStack()
+    {
+        if (!memory)
+            return;
+        sigaltstack(&previous, nullptr);
+        munmap(memory, ALTERNATE_STACK_BYTES);
+    }
+};
+
+thread_local ThreadAlternateStack t_alternate_stack;
+
+} // namespace
+
 bool crash_alternate_stack_install()
 {
     stack_t stack {};
-    if (!g_installed || main_thread_is_current()) {
-        stack.ss_sp = g_main_alternate_stack;
-    } else {
-        void* memory = mmap(nullptr, ALTERNATE_STACK_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED)
-            return false;
-        stack.ss_sp = memory;
-    }
     stack.ss_size = ALTERNATE_STACK_BYTES;
-    return sigaltstack(&stack, nullptr) == 0;
+    if (main_thread_is_current()) {
+        stack.ss_sp = g_main_alternate_stack;
+        return sigaltstack(&stack, nullptr) == 0;
+    }
+    if (t_alternate_stack.memory)
+        return true;
+    void* memory = mmap(nullptr, ALTERNATE_STACK_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return false;
+    stack.ss_sp = memory;
+    if (sigaltstack(&stack, &t_alternate_stack.previous) != 0) {
+        munmap(memory, ALTERNATE_STACK_BYTES);
+        return false;
+    }
+    t_alternate_stack.memory = memory;
+    return true;
+}
+
+void crash_thread_start()
+{
+    if (g_installed)
+        crash_alternate_stack_install();
 }
 
 void crash_filter_install(CrashReportCallback callback)

@@ -3,6 +3,7 @@
 #include "framework/core/string.h"
 
 #include <cstdint>
+#include <vector>
 
 // Short sounds and the playback volume. WAVE sounds (files or images in memory) play on the ALSA
 // "default" device; system sounds by alias come from the user's sound theme (libcanberra). Only one
@@ -29,6 +30,10 @@ bool sound_alias_play(const char* alias, uint32_t flags);
 // Stops the sound that plays and waits until it has stopped.
 void sound_stop();
 bool sound_is_playing();
+
+// A RIFF WAVE image of PCM frames (little-endian, interleaved) in out.
+void wave_image_build(uint32_t rate, uint16_t channels, uint16_t bits, const void* frames, uint32_t frame_bytes,
+                      std::vector<uint8_t>& out);
 
 // The ALSA device sounds play on ("default" until changed).
 void sound_device_set(const char* device);

@@ -4,6 +4,7 @@
 #include "framework/os/audio/pcm_output.h"
 #include "framework/os/audio/speech_synth.h"
 #include "framework/platform/path_internal.h"
+#include "framework/platform/sound.h"
 
 #include <algorithm>
 #include <atomic>
@@ -63,30 +64,10 @@ public:
 private:
     bool wave_write(int rate)
     {
+        std::vector<uint8_t> image;
+        wave_image_build(uint32_t(rate), 1, 16, m_samples.data(), uint32_t(m_samples.size() * 2), image);
         std::ofstream file(m_wave_path, std::ios::binary | std::ios::trunc);
-        const uint32_t data_bytes = uint32_t(m_samples.size() * 2);
-        const auto u32 = [&](uint32_t v) {
-            const char bytes[4] = { char(v), char(v >> 8), char(v >> 16), char(v >> 24) };
-            file.write(bytes, 4);
-        };
-        const auto u16 = [&](uint16_t v) {
-            const char bytes[2] = { char(v), char(v >> 8) };
-            file.write(bytes, 2);
-        };
-        file.write("RIFF", 4);
-        u32(36 + data_bytes);
-        file.write("WAVEfmt ", 8);
-        u32(16);
-        u16(1);
-        u16(1);
-        u32(uint32_t(rate));
-        u32(uint32_t(rate) * 2);
-        u16(2);
-        u16(16);
-        file.write("data", 4);
-        u32(data_bytes);
-        for (int16_t sample : m_samples)
-            u16(uint16_t(sample));
+        file.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
         return bool(file);
     }
 

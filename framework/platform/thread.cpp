@@ -2,6 +2,7 @@
 
 #include "framework/containers/hash_table.h"
 #include "framework/core/fatal_error.h"
+#include "framework/platform/crash_report.h"
 #include "framework/platform/last_error.h"
 #include "framework/platform/thread_internal.h"
 
@@ -68,6 +69,7 @@ void* thread_entry(void* parameter)
         record->changed.notify_all();
         record->changed.wait(guard, [record] { return record->released; });
     }
+    crash_thread_start();
     const uint32_t code = record->procedure(record->argument);
     thread_id_register(record->id, false);
     {

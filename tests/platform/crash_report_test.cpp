@@ -1,4 +1,5 @@
 #include "framework/platform/crash_report.h"
+#include "framework/platform/thread.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,20 @@ void overflow_stack()
     recurse_deep(0);
 }
 
+uint32_t overflow_thread(void*)
+{
+    recurse_deep(0);
+    return 0;
+}
+
+// A framework thread's stack overflows while the main thread waits for it.
+void overflow_framework_thread()
+{
+    ThreadHandle thread = thread_create(overflow_thread, nullptr, PRIORITY_NORMAL, 0);
+    pause();
+    thread_handle_close(thread);
+}
+
 __attribute__((noinline)) int recurse_then_fault(int depth)
 {
     if (depth == 0) {
@@ -183,6 +198,15 @@ TEST(CrashReportTest, AStackOverflowIsReportedAndExitsWithOne)
     EXPECT_TRUE(has_line(result.report, "Exception code: C00000FD"));
     const std::vector<std::string> stack = stack_lines(result.report);
     EXPECT_EQ(stack.size(), size_t(CRASH_STACK_LINE_LIMIT));
+}
+
+TEST(CrashReportTest, AFrameworkThreadsStackOverflowIsReportedToo)
+{
+    const ChildResult result = crash_in_child(overflow_framework_thread);
+    ASSERT_TRUE(WIFEXITED(result.status)) << result.status;
+    EXPECT_EQ(WEXITSTATUS(result.status), 1);
+    EXPECT_EQ(lines_of(result.report).at(0), "Exception: Stack overflow.");
+    EXPECT_TRUE(has_line(result.report, "Exception code: C00000FD"));
 }
 
 TEST(CrashReportTest, TheCallStackHasAtMostAHundredLines)

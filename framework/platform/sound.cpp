@@ -383,6 +383,33 @@ int32_t volume_average(int32_t left, int32_t right)
     return std::clamp(int32_t((int64_t(left) + int64_t(right)) / 2), 0, VOLUME_MAXIMUM);
 }
 
+bool wave_out_caps_get(uint32_t device, WaveOutCaps& out)
+{
+    out = WaveOutCaps();
+    std::string name = "default";
+    if (device != WAVE_MAPPER && (device > uint32_t(INT32_MAX) || !sound_card_name_get(int(device), name)))
+        return false;
+    string_wide_to_multibyte(wide_of_native(name.data(), name.size()), out.name, CP_ACP, "?", 0);
+    out.formats = WAVE_FORMATS_CLASSIC;
+    out.channels = 2;
+    const std::string card = mixer_card(device);
+    MixerVolume volume;
+    if (mixer_volume_get(card, volume))
+        out.support = WAVECAPS_VOLUME | (mixer_is_stereo(card) ? WAVECAPS_LRVOLUME : 0);
+    return true;
+}
+
+uint32_t wave_out_support_get(uint32_t device)
+{
+    WaveOutCaps caps;
+    return wave_out_caps_get(device, caps) ? caps.support : 0;
+}
+
+bool wave_out_has_lr_volume(uint32_t device)
+{
+    return (wave_out_support_get(device) & WAVECAPS_LRVOLUME) != 0;
+}
+
 bool volume_get_lr(uint32_t device, int32_t& left, int32_t& right)
 {
     MixerVolume volume;

@@ -47,6 +47,26 @@ const char* sound_alias_theme_name(const char* alias);
 inline constexpr uint32_t WAVE_MAPPER = 0xFFFFFFFF; // the default device; n is the ALSA card n
 inline constexpr int32_t VOLUME_SAME_AS_LEFT = int32_t(0x80000000);
 
+// What a device offers: its name (ANSI); ALSA converts every sample format and rate, so all the
+// classic formats are listed. The ids and the driver version have no counterpart and stay 0.
+inline constexpr uint32_t WAVECAPS_VOLUME = 0x4;
+inline constexpr uint32_t WAVECAPS_LRVOLUME = 0x8;
+inline constexpr uint32_t WAVE_FORMATS_CLASSIC = 0xFFF;
+struct WaveOutCaps {
+    uint16_t manufacturer_id = 0;
+    uint16_t product_id = 0;
+    uint32_t driver_version = 0;
+    uint8_t driver_major = 0;
+    String name;
+    uint32_t formats = 0;
+    uint16_t channels = 0;
+    uint32_t support = 0;
+};
+// False, with the record cleared, for a device that does not exist.
+bool wave_out_caps_get(uint32_t device, WaveOutCaps& out);
+uint32_t wave_out_support_get(uint32_t device); // 0 for an unknown device
+bool wave_out_has_lr_volume(uint32_t device);
+
 bool volume_get_lr(uint32_t device, int32_t& left, int32_t& right);
 // The average of left and right, or -1 when the volume cannot be read.
 int32_t volume_get(uint32_t device);

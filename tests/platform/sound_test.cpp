@@ -120,6 +120,15 @@ TEST(VolumeTest, ChannelsAndAverage)
 
 TEST(VolumeTest, AMissingCardHasNoVolume)
 {
+    WaveOutCaps caps;
+    caps.channels = 9;
+    EXPECT_FALSE(wave_out_caps_get(97, caps));
+    EXPECT_EQ(caps.channels, 0); // cleared
+    EXPECT_TRUE(caps.name.is_empty());
+    EXPECT_EQ(wave_out_support_get(97), 0u);
+    EXPECT_FALSE(wave_out_has_lr_volume(97));
+    ASSERT_TRUE(wave_out_caps_get(WAVE_MAPPER, caps));
+    EXPECT_STREQ(caps.name.data(), "default");
     EXPECT_EQ(volume_get(97), -1);
     EXPECT_FALSE(volume_set(97, 100, VOLUME_SAME_AS_LEFT));
 }

@@ -74,3 +74,20 @@ bool mixer_volume_set(const std::string& card, long left, long right)
     return snd_mixer_selem_set_playback_volume(element, SND_MIXER_SCHN_FRONT_LEFT, left) >= 0
            && snd_mixer_selem_set_playback_volume(element, SND_MIXER_SCHN_FRONT_RIGHT, right) >= 0;
 }
+
+bool sound_card_name_get(int card, std::string& out)
+{
+    char* name = nullptr;
+    if (card < 0 || snd_card_get_name(card, &name) < 0 || !name)
+        return false;
+    out = name;
+    free(name);
+    return true;
+}
+
+bool mixer_is_stereo(const std::string& card)
+{
+    MixerHandle mixer(card);
+    snd_mixer_elem_t* element = mixer.volume_element();
+    return element && !snd_mixer_selem_is_playback_mono(element);
+}

@@ -15,3 +15,8 @@ struct MixerVolume {
 // False when the card has no such mixer element.
 bool mixer_volume_get(const std::string& card, MixerVolume& out);
 bool mixer_volume_set(const std::string& card, long left, long right);
+
+// The name of ALSA card n; false when there is no such card.
+bool sound_card_name_get(int card, std::string& out);
+// True when the card's volume element has separate left and right volumes.
+bool mixer_is_stereo(const std::string& card);

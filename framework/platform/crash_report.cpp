@@ -11,6 +11,7 @@
 #include "framework/platform/locale_info.h"
 #include "framework/platform/os_version.h"
 #include "framework/platform/thread.h"
+#include "framework/platform/thread_internal.h"
 
 #include "framework/core/code_page.h"
 
@@ -520,6 +521,11 @@ struct ThreadAlternateStack {
 
 thread_local ThreadAlternateStack t_alternate_stack;
 
+void thread_started()
+{
+    crash_alternate_stack_install();
+}
+
 } // namespace
 
 bool crash_alternate_stack_install()
@@ -544,12 +550,6 @@ bool crash_alternate_stack_install()
     return true;
 }
 
-void crash_thread_start()
-{
-    if (g_installed)
-        crash_alternate_stack_install();
-}
-
 void crash_filter_install(CrashReportCallback callback)
 {
     g_callback.store(callback);
@@ -557,6 +557,7 @@ void crash_filter_install(CrashReportCallback callback)
         return;
     texts_gather();
     crash_alternate_stack_install();
+    thread_start_hook_set(thread_started);
     g_installed = true;
     struct sigaction action {};
     action.sa_sigaction = crash_signal_handler;

@@ -61,8 +61,6 @@ void crash_filter_install(CrashReportCallback callback);
 // An alternate signal stack for the calling thread, so that its stack overflows are reported too. Every
 // framework thread gets one as it starts once the filter is installed; it is freed when the thread ends.
 bool crash_alternate_stack_install();
-// Called by each framework thread as it starts.
-void crash_thread_start();
 // True while the filter runs; window code falls back to default processing then.
 bool crash_filter_active_get();
 

@@ -696,8 +696,9 @@ void crash_report_build(const FaultRecord& record, MemoryStream& stream)
 {
     static char buffer[CRASH_REPORT_CAPACITY];
     const size_t length = crash_report_build(record, buffer, sizeof buffer);
-    (void)stream.write(buffer, int32_t(length));
+    // Whatever lay behind the position goes; the report then follows what lies before it.
     stream.truncate();
+    (void)stream.write(buffer, int32_t(length));
 }
 
 bool fpu_exception_set(uint32_t status_code, bool enable)

@@ -1,3 +1,4 @@
+#include "framework/core/memory_stream.h"
 #include "framework/platform/crash_report.h"
 #include "framework/platform/thread.h"
 
@@ -232,6 +233,19 @@ TEST(CrashReportTest, AFatalErrorHasNoExceptionSections)
                                  "\r\nModules:\r\n", "\r\nCall Stack:\r\n" })
         EXPECT_NE(text.find(present), std::string::npos) << present;
     EXPECT_FALSE(stack_lines(text).empty());
+}
+
+TEST(CrashReportTest, IntoAStreamTheReportReplacesWhatFollowsThePosition)
+{
+    MemoryStream stream;
+    ASSERT_TRUE(stream.write("kept|old text", 13));
+    char skipped[5];
+    ASSERT_TRUE(stream.read(skipped, 5));
+    FaultRecord record;
+    record.message = "In a stream";
+    crash_report_build(record, stream);
+    const std::string text(stream.buffer().data(), size_t(stream.buffer().length()));
+    EXPECT_EQ(text.rfind("kept|Fatal error: In a stream\r\n", 0), 0u) << text.substr(0, 40);
 }
 
 TEST(CrashReportTest, ABufferTooSmallIsCutNotOverrun)

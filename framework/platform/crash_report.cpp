@@ -86,8 +86,6 @@ constexpr const char* REGISTER_LABELS[CRASH_REGISTER_COUNT] = {
     "\r\n  R13: ", "\r\n  R14: ", "\r\n  R15: ", nullptr, "\r\n   CS: ", "\r\n   FS: ", "\r\n   GS: ",
 };
 constexpr int FLAGS_REGISTER = 17;
-constexpr int RIP_REGISTER = 6;
-constexpr int RSP_REGISTER = 8;
 constexpr int SEGMENT_FIRST = 18;
 
 // ---- State of the crash path ----

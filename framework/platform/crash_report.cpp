@@ -8,8 +8,10 @@
 #include "framework/core/date_time.h"
 #include "framework/core/memory.h"
 #include "framework/core/memory_stream.h"
+#include "framework/platform/last_error.h"
 #include "framework/platform/locale_info.h"
 #include "framework/platform/os_version.h"
+#include "framework/platform/path_internal.h"
 #include "framework/platform/thread.h"
 #include "framework/platform/thread_internal.h"
 
@@ -18,7 +20,9 @@
 #define UNW_LOCAL_ONLY
 #include <libunwind.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cfenv>
 #include <csignal>
 #include <cstring>
@@ -27,9 +31,14 @@
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
+
+extern char** environ;
+
+using path_detail::native_of;
 
 String crash_report_email;
 String crash_report_comments;
@@ -580,6 +589,91 @@ void crash_report_product_set(const char* name, const char* version, const char*
     out.text(" ");
     out.text(edition);
     text_copy(g_product, line);
+}
+
+namespace {
+
+constexpr size_t HELPER_ARGUMENT_LIMIT = 32;
+
+// Prepared outside the signal handler: the helper's argument vector with a free slot for the report's
+// path, and the folder the report file goes to.
+std::vector<std::string> g_helper_arguments;
+char* g_helper_argv[HELPER_ARGUMENT_LIMIT + 2] {};
+size_t g_helper_count = 0;
+char g_report_folder[TEXT_BYTES];
+char g_report_path[TEXT_BYTES + 64];
+char g_helper_report[CRASH_REPORT_CAPACITY];
+
+// "<folder>/cv-crash-<pid>-<n>.txt", created new; -1 when no name is free.
+int report_file_create()
+{
+    for (uint64_t attempt = 0; attempt < 100; ++attempt) {
+        ReportWriter path(g_report_path, sizeof g_report_path);
+        path.text(g_report_folder);
+        path.text("/cv-crash-");
+        path.decimal(uint64_t(getpid()));
+        path.text("-");
+        path.decimal(attempt);
+        path.text(".txt");
+        const int file = open(g_report_path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (file >= 0 || errno != EEXIST)
+            return file;
+    }
+    return -1;
+}
+
+void write_all(int file, const char* bytes, size_t length)
+{
+    while (length > 0) {
+        const ssize_t n = write(file, bytes, length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        bytes += n;
+        length -= size_t(n);
+    }
+}
+
+} // namespace
+
+void crash_report_helper_set(const std::vector<std::string>& arguments)
+{
+    g_helper_count = 0;
+    g_helper_arguments.assign(arguments.begin(), arguments.begin() + std::min(arguments.size(), HELPER_ARGUMENT_LIMIT));
+    for (std::string& argument : g_helper_arguments)
+        g_helper_argv[g_helper_count++] = argument.data();
+    g_helper_argv[g_helper_count] = nullptr;
+    g_helper_argv[g_helper_count + 1] = nullptr;
+    std::string folder;
+    if (!native_of(temp_directory_get_wide(), folder))
+        folder = "/tmp";
+    text_copy(g_report_folder, folder.c_str());
+}
+
+int crash_report_helper_run(FaultRecord* record)
+{
+    const size_t length = crash_report_build(*record, g_helper_report, sizeof g_helper_report);
+    int file = -1;
+    if (g_helper_count == 0 || (file = report_file_create()) < 0) {
+        write_all(STDERR_FILENO, g_helper_report, length);
+        return 1;
+    }
+    write_all(file, g_helper_report, length);
+    close(file);
+    g_helper_argv[g_helper_count] = g_report_path;
+    const pid_t child = vfork();
+    if (child == 0) {
+        execve(g_helper_argv[0], g_helper_argv, environ);
+        _exit(127);
+    }
+    if (child > 0) {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+    } else {
+        write_all(STDERR_FILENO, g_helper_report, length);
+    }
+    return 1;
 }
 
 const char* exception_name_get(uint32_t code)

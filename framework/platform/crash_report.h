@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class MemoryStream;
@@ -72,6 +73,14 @@ void crash_report_product_set(const char* name, const char* version, const char*
 size_t crash_report_build(const FaultRecord& record, char* buffer, size_t capacity);
 // The same into a stream at its position, whose text is then cut there.
 void crash_report_build(const FaultRecord& record, MemoryStream& stream);
+
+// The report's helper process: the exception dialog, a program of its own that shows the report and
+// sends it only when the user chooses to. crash_report_helper_run, installed as the report callback,
+// writes the report to a new file (mode 0600) in the temporary folder, runs the helper with the file's
+// path added as its last argument, waits for it and answers 1. The helper removes the file. Without a
+// helper the report goes to standard error.
+void crash_report_helper_set(const std::vector<std::string>& arguments); // UTF-8; empty: none
+int crash_report_helper_run(FaultRecord* record);
 
 // The exception's text from the name table, or null.
 const char* exception_name_get(uint32_t code);

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
 #include <csignal>
 #include <cstring>
 #include <sstream>
@@ -217,6 +221,35 @@ TEST(CrashReportTest, TheCallStackHasAtMostAHundredLines)
     EXPECT_EQ(stack.size(), size_t(CRASH_STACK_LINE_LIMIT)) << result.report;
     for (const std::string& line : stack)
         EXPECT_EQ(line.substr(16, 1) + line.substr(33, 1), "  ") << line; // two 16-digit addresses
+}
+
+TEST(CrashReportTest, TheHelperProcessGetsTheReportFile)
+{
+    char folder_pattern[] = "/tmp/cv-crash-helper-XXXXXX";
+    const std::string folder = mkdtemp(folder_pattern);
+    const std::string target = folder + "/report.txt";
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("TMPDIR", folder.c_str(), 1);
+        // The helper takes the file away, as the dialog does when it is done with it.
+        crash_report_helper_set({ "/bin/sh", "-c", "mv \"$0\" '" + target + "'" });
+        crash_filter_install(crash_report_helper_run);
+        write_to_address_16();
+        _exit(99);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    std::ifstream file(target, std::ios::binary);
+    const std::string report((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(report.rfind("Exception: Illegal memory access.\r\n", 0), 0u) << report.substr(0, 60);
+    struct stat info {};
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    // The report file was moved away: nothing else is left in the folder.
+    const auto entries = std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+    EXPECT_EQ(entries, 1);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(CrashReportTest, AFatalErrorHasNoExceptionSections)

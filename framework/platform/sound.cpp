@@ -231,33 +231,35 @@ std::string mixer_card(uint32_t device)
 void wave_image_build(uint32_t rate, uint16_t channels, uint16_t bits, const void* frames, uint32_t frame_bytes,
                       std::vector<uint8_t>& out)
 {
-    out.clear();
-    const auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(uint8_t(v >> (8 * i)));
+    constexpr size_t HEADER_BYTES = 44;
+    uint8_t header[HEADER_BYTES] {};
+    const auto put32 = [&](size_t at, uint32_t v) {
+        for (size_t i = 0; i < 4; ++i)
+            header[at + i] = uint8_t(v >> (8 * i));
     };
-    const auto u16 = [&](uint16_t v) {
-        out.push_back(uint8_t(v));
-        out.push_back(uint8_t(v >> 8));
+    const auto put16 = [&](size_t at, uint16_t v) {
+        header[at] = uint8_t(v);
+        header[at + 1] = uint8_t(v >> 8);
     };
     const uint16_t block = uint16_t(channels * (bits / 8));
-    out.insert(out.end(), { 'R', 'I', 'F', 'F' });
-    u32(36 + frame_bytes);
-    out.insert(out.end(), { 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ' });
-    u32(16);
-    u16(WAVE_FORMAT_PCM_TAG);
-    u16(channels);
-    u32(rate);
-    u32(rate * block);
-    u16(block);
-    u16(bits);
-    out.insert(out.end(), { 'd', 'a', 't', 'a' });
-    u32(frame_bytes);
+    std::memcpy(header, "RIFF", 4);
+    put32(4, 36 + frame_bytes);
+    std::memcpy(header + 8, "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, WAVE_FORMAT_PCM_TAG);
+    put16(22, channels);
+    put32(24, rate);
+    put32(28, rate * block);
+    put16(32, block);
+    put16(34, bits);
+    std::memcpy(header + 36, "data", 4);
+    put32(40, frame_bytes);
+    out.assign(header, header + HEADER_BYTES);
     const uint8_t* bytes = static_cast<const uint8_t*>(frames);
     if (bytes)
         out.insert(out.end(), bytes, bytes + frame_bytes);
     else
-        out.resize(out.size() + frame_bytes, 0);
+        out.resize(HEADER_BYTES + frame_bytes, 0);
 }
 
 const char* sound_alias_theme_name(const char* alias)

@@ -38,6 +38,7 @@ constexpr ErrorText ERROR_TEXTS[] = {
     { ERROR_HANDLE_EOF, "Reached the end of the file." },
     { ERROR_NOT_SUPPORTED, "The request is not supported." },
     { ERROR_BAD_NETPATH, "The network path was not found." },
+    { ERROR_NO_NETWORK, "The network is not present or not started." },
     { ERROR_FILE_EXISTS, "The file exists." },
     { ERROR_INVALID_PASSWORD, "Incorrect password." },
     { ERROR_INVALID_PARAMETER, "The parameter is incorrect." },

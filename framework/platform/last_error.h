@@ -47,6 +47,7 @@ inline constexpr uint32_t ERROR_FILE_TOO_LARGE = 223;
 inline constexpr uint32_t ERROR_DIRECTORY = 267;
 inline constexpr uint32_t ERROR_REQUEST_ABORTED = 1235;
 inline constexpr uint32_t ERROR_NO_NET_OR_BAD_PATH = 1203;
+inline constexpr uint32_t ERROR_NO_NETWORK = 1222;
 inline constexpr uint32_t ERROR_CANT_RESOLVE_FILENAME = 1921;
 inline constexpr uint32_t E_UNEXPECTED = 0x8000FFFF;
 

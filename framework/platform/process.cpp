@@ -200,13 +200,9 @@ bool arguments_of(const String& command_line, std::vector<std::string>& native, 
     return true;
 }
 
-uint32_t run(const String& command_line, uint32_t flags, const String& working_folder, int32_t* process_id)
+uint32_t run_vector(std::vector<std::string>& native, std::vector<char*>& argv, const String& command_line,
+                    uint32_t flags, const String& working_folder, int32_t* process_id)
 {
-    std::vector<std::string> native;
-    std::vector<char*> argv;
-    if (!arguments_of(command_line, native, argv))
-        return PROCESS_NOT_STARTED;
-
     std::u16string folder_text = wide_of(working_folder);
     trim(folder_text);
     String folder = string_of(folder_text);
@@ -266,6 +262,15 @@ uint32_t run(const String& command_line, uint32_t flags, const String& working_f
         return PROCESS_NOT_WAITED;
     }
     return child_wait(child, (flags & PROCESS_PUMP_MESSAGES) != 0);
+}
+
+uint32_t run(const String& command_line, uint32_t flags, const String& working_folder, int32_t* process_id)
+{
+    std::vector<std::string> native;
+    std::vector<char*> argv;
+    if (!arguments_of(command_line, native, argv))
+        return PROCESS_NOT_STARTED;
+    return run_vector(native, argv, command_line, flags, working_folder, process_id);
 }
 
 // The inhibitor child of sleep_prevent and the state it stands for.
@@ -568,4 +573,20 @@ bool system_shutting_down()
     // systemd writes this file when a shutdown or reboot has been ordered.
     struct stat info;
     return stat("/run/systemd/shutdown/scheduled", &info) == 0;
+}
+
+uint32_t process_run_argv(const std::vector<std::string>& arguments, uint32_t flags, const String& working_folder,
+                          int32_t* process_id)
+{
+    if (arguments.empty() || arguments[0].empty()) {
+        last_error_set(ERROR_INVALID_PARAMETER);
+        return PROCESS_NOT_STARTED;
+    }
+    std::vector<std::string> native = arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : native)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const String command_line = wide_of_native(native[0].data(), native[0].size());
+    return run_vector(native, argv, command_line, flags & ~PROCESS_PROGRAM_FOLDER, working_folder, process_id);
 }

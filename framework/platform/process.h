@@ -5,6 +5,8 @@
 #include "framework/core/string.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The program itself and the processes it starts.
 //
@@ -63,6 +65,11 @@ inline constexpr uint32_t PROCESS_NOT_WAITED = 0x80000001;
 // PROCESS_NOT_WAITED and the child is reaped when it ends. PROCESS_NOT_STARTED, with the last error,
 // when it could not be started; with PROCESS_REPORT_FAILURE the failure is also shown.
 uint32_t process_run_wide(const String& command_line, uint32_t flags, const String& working_folder,
+                          int32_t* process_id);
+
+// The same for an argument vector of UTF-8 texts, handed to the program as they are (no splitting, no
+// quoting): the way to pass file names and addresses that come from outside.
+uint32_t process_run_argv(const std::vector<std::string>& arguments, uint32_t flags, const String& working_folder,
                           int32_t* process_id);
 
 // How a failure of process_run_wide with PROCESS_REPORT_FAILURE is shown; the window layer installs a

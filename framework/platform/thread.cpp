@@ -58,6 +58,8 @@ void record_release(ThreadRecord* record)
         delete record;
 }
 
+std::atomic<ThreadStartHook> g_start_hook { nullptr };
+
 void* thread_entry(void* parameter)
 {
     auto* record = static_cast<ThreadRecord*>(parameter);
@@ -68,6 +70,8 @@ void* thread_entry(void* parameter)
         record->changed.notify_all();
         record->changed.wait(guard, [record] { return record->released; });
     }
+    if (const ThreadStartHook hook = g_start_hook.load())
+        hook();
     const uint32_t code = record->procedure(record->argument);
     thread_id_register(record->id, false);
     {
@@ -386,4 +390,9 @@ void thread_sleep(uint32_t milliseconds)
     timespec remaining { static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L };
     while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
     }
+}
+
+void thread_start_hook_set(ThreadStartHook hook)
+{
+    g_start_hook.store(hook);
 }

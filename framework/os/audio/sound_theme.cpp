@@ -1,0 +1,75 @@
+#include "framework/os/audio/sound_theme.h"
+
+#include <canberra.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+constexpr uint32_t PLAY_ID = 1;
+
+std::mutex g_lock;
+ca_context* g_context = nullptr;
+
+ca_context* context_get()
+{
+    if (!g_context && ca_context_create(&g_context) != CA_SUCCESS)
+        g_context = nullptr;
+    return g_context;
+}
+
+struct Finished {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+    int result = CA_SUCCESS;
+};
+
+void finished(ca_context*, uint32_t, int error_code, void* data)
+{
+    Finished* state = static_cast<Finished*>(data);
+    std::lock_guard<std::mutex> guard(state->lock);
+    state->done = true;
+    state->result = error_code;
+    state->changed.notify_all();
+}
+
+} // namespace
+
+bool sound_theme_play(const char* event_id, bool wait)
+{
+    if (!event_id || !*event_id)
+        return false;
+    std::unique_lock<std::mutex> guard(g_lock);
+    ca_context* context = context_get();
+    if (!context)
+        return false;
+    ca_proplist* properties = nullptr;
+    if (ca_proplist_create(&properties) != CA_SUCCESS)
+        return false;
+    ca_proplist_sets(properties, CA_PROP_EVENT_ID, event_id);
+    // Sounds the program asks for by name; no cache entry of the sound server is needed.
+    ca_proplist_sets(properties, CA_PROP_CANBERRA_CACHE_CONTROL, "never");
+    if (!wait) {
+        const int result = ca_context_play_full(context, PLAY_ID, properties, nullptr, nullptr);
+        ca_proplist_destroy(properties);
+        return result == CA_SUCCESS;
+    }
+    Finished state;
+    const int result = ca_context_play_full(context, PLAY_ID, properties, finished, &state);
+    ca_proplist_destroy(properties);
+    if (result != CA_SUCCESS)
+        return false;
+    guard.unlock();
+    std::unique_lock<std::mutex> wait_guard(state.lock);
+    state.changed.wait(wait_guard, [&] { return state.done; });
+    return state.result == CA_SUCCESS;
+}
+
+void sound_theme_stop()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (g_context)
+        ca_context_cancel(g_context, PLAY_ID);
+}

@@ -25,6 +25,22 @@
 
 CONTAINER_ELEMENT_NAME(os::ObjectHandle, "ObjectHandle");
 
+// Text output flags.
+inline constexpr uint32_t TEXT_NO_CLIP = 0x1;
+inline constexpr uint32_t TEXT_OPAQUE = 0x2;
+inline constexpr uint32_t TEXT_CENTER_VERTICAL = 0x4;
+inline constexpr uint32_t TEXT_CENTER = 0x8;
+inline constexpr uint32_t TEXT_RIGHT = 0x10;
+inline constexpr uint32_t TEXT_KERNING = 0x20;
+inline constexpr uint32_t TEXT_BASELINE_CORRECTION = 0x40; // narrow text: with TEXT_CENTER_VERTICAL, up by leading / 3
+inline constexpr int32_t TEXT_LENGTH_TO_TERMINATOR = 0x7FFFFFFF;
+// The most characters one run of text output sends to the context.
+inline constexpr int32_t TEXT_RUN_MAX = 512;
+
+// The number of lines of a text broken at CR, LF, CR LF and LF CR, counting a last unterminated line.
+int32_t text_lines_count(const char* text, int32_t length);
+int32_t text_lines_count_wide(const char16_t* text, int32_t length);
+
 // The characters a font covers: ranges of (first character, count) and the glyph total.
 struct FontCoverage {
     struct Range {
@@ -183,6 +199,35 @@ public:
     }
     // point_scale from the context's vertical resolution and scale.
     void point_scale_from_device();
+
+    // ---- Text output (canvas_text.cpp) ----
+    // With the font selected by font_push. Narrow text is in the ANSI code page; a length of
+    // TEXT_LENGTH_TO_TERMINATOR means up to the terminating zero. `advances` (may be null) gives the
+    // distance from each character (UTF-16 unit) to the next. Text of more than TEXT_RUN_MAX characters
+    // is drawn in several runs, one after the other along the baseline.
+    bool text_out(int32_t x, int32_t y, const char* text, const Rect& clip, uint32_t flags, int32_t length,
+                  const int32_t* advances);
+    bool text_out_wide(int32_t x, int32_t y, const char16_t* text, const Rect& clip, uint32_t flags,
+                       int32_t length, const int32_t* advances);
+    // Aligned in the rectangle by TEXT_CENTER_VERTICAL, TEXT_CENTER and TEXT_RIGHT and clipped to it.
+    bool text_draw(const Rect& rect, const char* text, uint32_t flags, int32_t length, const int32_t* advances);
+    bool text_draw_wide(const Rect& rect, const char16_t* text, uint32_t flags, int32_t length,
+                        const int32_t* advances);
+    // By an alignment letter: 'a' centred, 'b' right, anything else left; always centred vertically.
+    bool text_draw_aligned(const Rect& rect, const char* text, char alignment, int32_t length,
+                           const int32_t* advances);
+    bool text_draw_aligned_wide(const Rect& rect, const char16_t* text, char alignment, int32_t length,
+                                const int32_t* advances);
+    // Unclipped, kerned.
+    bool text_out_at(int32_t x, int32_t y, const char* text, int32_t length);
+    // Plain text output of at most 8,192 characters.
+    bool text_out_plain(int32_t x, int32_t y, const char* text, int32_t length);
+    bool text_out_plain_wide(int32_t x, int32_t y, const char16_t* text, int32_t length);
+    // Line by line (CR, LF, CR LF and LF CR break lines), each a font height lower.
+    bool text_lines_draw(const Rect& rect, const char* text, uint32_t flags, int32_t length);
+    bool text_lines_draw_wide(const Rect& rect, const char16_t* text, uint32_t flags, int32_t length);
+    // A caption in which '&' marks the next character as the accelerator, drawn underlined.
+    bool text_out_accelerated(int32_t x, int32_t y, const char* text);
 
     // ---- Mapping ----
     void mapping_push();

@@ -649,6 +649,19 @@ int32_t TextBox::text_height_get()
 
 int32_t TextBox::box_height_get() { return m_font.is_turned() ? natural_width_get() : text_height_get(); }
 
+namespace {
+
+int32_t vertical_margins(const Canvas* canvas, const Margins& margins)
+{
+    return canvas ? int32_t(std::lround(canvas->points_to_pixels(margins.top + margins.bottom))) : 0;
+}
+
+} // namespace
+
+int32_t TextBox::text_height_with_margins() { return text_height_get() + vertical_margins(m_canvas, margins); }
+
+int32_t TextBox::box_height_with_margins() { return box_height_get() + vertical_margins(m_canvas, margins); }
+
 int32_t TextBox::tab_width_get(const FontData* font) const
 {
     double width = 0;

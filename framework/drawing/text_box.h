@@ -24,6 +24,14 @@
 class Canvas;
 class FontData;
 
+// Four lengths in points around a box (left, top, right, bottom).
+struct Margins {
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+};
+
 // One laid-out line.
 struct TextBoxLine {
     int32_t start = 0;       // the first text unit
@@ -147,6 +155,10 @@ public:
     int32_t visible_width_get();
     int32_t text_height_get();
     int32_t box_height_get();
+    // The heights with the vertical margins added, in the canvas's pixels.
+    int32_t text_height_with_margins();
+    int32_t box_height_with_margins();
+    Margins margins;
     int32_t tab_width_get(const FontData* font) const;
     // The advance of each laid-out unit.
     const std::vector<int16_t>& positions_get() const { return m_positions; }
@@ -247,4 +259,5 @@ private:
     int32_t m_it_left = 0;
     int32_t m_it_extra = 0;
     std::vector<RunRecord> m_runs;
+    Rect m_paint_clip{TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET}; // the box's clip while painting
 };

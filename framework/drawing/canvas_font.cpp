@@ -132,26 +132,35 @@ FontData* Canvas::control_font_push()
     return font_push(spec, true);
 }
 
-FontData* Canvas::caption_font_push()
+namespace {
+
+// A frame font from its face, bold, italic and size settings; the size setting scales the bar's height.
+FontSpec frame_font_spec(const Canvas& canvas, int32_t face, int32_t bold, int32_t italic, int32_t size,
+                         int32_t bar_height, double factor)
 {
     FontSpec spec;
-    spec.face = interface_setting_text_get(SETTING_CAPTION_FONT_FACE);
-    spec.flags = (interface_setting_bool_get(SETTING_CAPTION_FONT_BOLD) ? FONT_BOLD : 0) |
-                 (interface_setting_bool_get(SETTING_CAPTION_FONT_ITALICS) ? FONT_ITALIC : 0);
-    spec.size = pixels_to_points((interface_setting_number_get(SETTING_CAPTION_FONT_SIZE) + 0.5) *
-                                 frame_caption_height_get() * 0.77);
-    return font_push(spec, true);
+    spec.face = interface_setting_text_get(face);
+    spec.flags = (interface_setting_bool_get(bold) ? FONT_BOLD : 0) | (interface_setting_bool_get(italic) ? FONT_ITALIC : 0);
+    spec.size = canvas.pixels_to_points((interface_setting_number_get(size) + 0.5) * bar_height * factor);
+    return spec;
+}
+
+} // namespace
+
+FontData* Canvas::caption_font_push()
+{
+    return font_push(frame_font_spec(*this, SETTING_CAPTION_FONT_FACE, SETTING_CAPTION_FONT_BOLD,
+                                     SETTING_CAPTION_FONT_ITALICS, SETTING_CAPTION_FONT_SIZE,
+                                     frame_caption_height_get(), 0.77),
+                     true);
 }
 
 FontData* Canvas::menubar_font_push()
 {
-    FontSpec spec;
-    spec.face = interface_setting_text_get(SETTING_MENUBAR_FONT_FACE);
-    spec.flags = (interface_setting_bool_get(SETTING_MENUBAR_FONT_BOLD) ? FONT_BOLD : 0) |
-                 (interface_setting_bool_get(SETTING_MENUBAR_FONT_ITALICS) ? FONT_ITALIC : 0);
-    spec.size = pixels_to_points((interface_setting_number_get(SETTING_MENUBAR_FONT_SIZE) + 0.5) *
-                                 frame_menubar_height_get() * 0.75);
-    return font_push(spec, true);
+    return font_push(frame_font_spec(*this, SETTING_MENUBAR_FONT_FACE, SETTING_MENUBAR_FONT_BOLD,
+                                     SETTING_MENUBAR_FONT_ITALICS, SETTING_MENUBAR_FONT_SIZE,
+                                     frame_menubar_height_get(), 0.75),
+                     true);
 }
 
 FontData* Canvas::menu_font_push(double factor)

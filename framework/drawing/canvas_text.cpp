@@ -6,6 +6,7 @@
 
 #include "framework/drawing/canvas.h"
 
+#include "framework/core/c_string.h"
 #include "framework/drawing/drawing_internal.h"
 #include "framework/drawing/gdi_wrappers.h"
 #include "framework/os/drawing/font.h"
@@ -21,17 +22,12 @@ namespace {
 
 int32_t length_of(const char* text, int32_t length)
 {
-    return length == TEXT_LENGTH_TO_TERMINATOR ? int32_t(std::strlen(text)) : length;
+    return length == TEXT_LENGTH_TO_TERMINATOR ? cstr_length(text) : length;
 }
 
 int32_t length_of(const char16_t* text, int32_t length)
 {
-    if (length != TEXT_LENGTH_TO_TERMINATOR)
-        return length;
-    int32_t n = 0;
-    while (text[n])
-        ++n;
-    return n;
+    return length == TEXT_LENGTH_TO_TERMINATOR ? wcstr_length(text) : length;
 }
 
 std::u16string widened(const char* text, int32_t length)

@@ -3,6 +3,7 @@
 #include "framework/drawing/font_data.h"
 
 #include "framework/containers/flat_vector.h"
+#include "framework/core/c_string.h"
 #include "framework/core/code_page.h"
 #include "framework/core/numeric.h"
 #include "framework/drawing/drawing_internal.h"
@@ -21,22 +22,8 @@ constexpr double TABLE_LOAD = 4;
 constexpr double TABLE_GROWTH = 2.5;
 constexpr int32_t KERNING_PAIRS_MAX = 32768;
 
-int32_t narrow_length(const char* text, int32_t max_length)
-{
-    if (!text || max_length <= 0)
-        return 0;
-    return int32_t(strnlen(text, size_t(max_length)));
-}
-
-int32_t wide_length(const char16_t* text, int32_t max_length)
-{
-    if (!text || max_length <= 0)
-        return 0;
-    int32_t n = 0;
-    while (n < max_length && text[n])
-        ++n;
-    return n;
-}
+int32_t narrow_length(const char* text, int32_t max_length) { return cstr_length_max(text, max_length); }
+int32_t wide_length(const char16_t* text, int32_t max_length) { return wcstr_length_max(text, max_length); }
 
 bool is_high_surrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool is_low_surrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }

@@ -3,6 +3,7 @@
 
 #include "framework/drawing/text_box.h"
 
+#include "framework/core/c_string.h"
 #include "framework/core/code_page.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/drawing_internal.h"
@@ -19,23 +20,19 @@ constexpr const char* BREAK_AFTER_DEFAULT = " -;>\t/\\";
 bool is_high_surrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool is_low_surrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
+// A negative length (or INT32_MAX) means up to the terminating zero.
 int32_t length_of(const char* text, int32_t length)
 {
     if (!text)
         return 0;
-    return length < 0 || length == INT32_MAX ? int32_t(std::strlen(text)) : length;
+    return length < 0 || length == INT32_MAX ? cstr_length(text) : length;
 }
 
 int32_t length_of(const char16_t* text, int32_t length)
 {
     if (!text)
         return 0;
-    if (length >= 0 && length != INT32_MAX)
-        return length;
-    int32_t n = 0;
-    while (text[n])
-        ++n;
-    return n;
+    return length < 0 || length == INT32_MAX ? wcstr_length(text) : length;
 }
 
 } // namespace
@@ -97,13 +94,7 @@ void TextBox::canvas_set(Canvas* canvas)
     m_last_line = -1;
 }
 
-void TextBox::width_set(int32_t wrap_width)
-{
-    if (wrap_width == m_wrap_width)
-        return;
-    m_wrap_width = wrap_width;
-    layout_clear();
-}
+void TextBox::width_set(int32_t wrap_width) { layout_setting_change(m_wrap_width, wrap_width); }
 
 void TextBox::height_limit_set(int32_t height)
 {
@@ -124,13 +115,7 @@ void TextBox::line_spacing_set(double spacing)
     m_line_height = m_half_leading = -1;
 }
 
-void TextBox::alignment_set(int32_t alignment)
-{
-    if (alignment == m_alignment)
-        return;
-    m_alignment = alignment;
-    layout_clear();
-}
+void TextBox::alignment_set(int32_t alignment) { layout_setting_change(m_alignment, alignment); }
 
 void TextBox::face_set(const String& face)
 {
@@ -155,13 +140,7 @@ void TextBox::font_size_set(double points)
     layout_clear();
 }
 
-void TextBox::font_flags_set(uint32_t flags)
-{
-    if (flags == m_font.flags)
-        return;
-    m_font.flags = flags;
-    layout_clear();
-}
+void TextBox::font_flags_set(uint32_t flags) { layout_setting_change(m_font.flags, flags); }
 
 void TextBox::tab_set(double value, int32_t kind)
 {
@@ -172,37 +151,13 @@ void TextBox::tab_set(double value, int32_t kind)
     layout_clear();
 }
 
-void TextBox::password_set(bool on)
-{
-    if (on != m_password) {
-        m_password = on;
-        layout_clear();
-    }
-}
+void TextBox::password_set(bool on) { layout_setting_change(m_password, on); }
 
-void TextBox::single_line_set(bool on)
-{
-    if (on != m_single_line) {
-        m_single_line = on;
-        layout_clear();
-    }
-}
+void TextBox::single_line_set(bool on) { layout_setting_change(m_single_line, on); }
 
-void TextBox::word_wrap_set(bool on)
-{
-    if (on != m_word_wrap) {
-        m_word_wrap = on;
-        layout_clear();
-    }
-}
+void TextBox::word_wrap_set(bool on) { layout_setting_change(m_word_wrap, on); }
 
-void TextBox::escape_char_set(char escape)
-{
-    if (escape != m_escape_char) {
-        m_escape_char = escape;
-        layout_clear();
-    }
-}
+void TextBox::escape_char_set(char escape) { layout_setting_change(m_escape_char, escape); }
 
 void TextBox::encoding_set(int32_t encoding)
 {
@@ -300,16 +255,9 @@ void TextBox::text_set_wide(const char16_t* text, int32_t length)
     text_changed();
 }
 
-void TextBox::text_append(const char* text, int32_t length)
+void TextBox::units_append(const String& units)
 {
-    length = length_of(text, length);
-    if (length <= 0)
-        return;
-    if (text_length_get() == 0) {
-        text_set_narrow(text, length);
-        return;
-    }
-    m_text.append(units_of_narrow(text, length));
+    m_text.append(units);
     m_positions.resize(size_t(text_length_get()), 0);
     if (m_last_line >= 0) {
         m_lines.pop_back();
@@ -318,22 +266,26 @@ void TextBox::text_append(const char* text, int32_t length)
     m_natural_width = -1;
 }
 
+void TextBox::text_append(const char* text, int32_t length)
+{
+    length = length_of(text, length);
+    if (length <= 0)
+        return;
+    if (text_length_get() == 0)
+        text_set_narrow(text, length);
+    else
+        units_append(units_of_narrow(text, length));
+}
+
 void TextBox::text_append_wide(const char16_t* text, int32_t length)
 {
     length = length_of(text, length);
     if (length <= 0)
         return;
-    if (text_length_get() == 0) {
+    if (text_length_get() == 0)
         text_set_wide(text, length);
-        return;
-    }
-    m_text.append(units_of_wide(text, length));
-    m_positions.resize(size_t(text_length_get()), 0);
-    if (m_last_line >= 0) {
-        m_lines.pop_back();
-        --m_last_line;
-    }
-    m_natural_width = -1;
+    else
+        units_append(units_of_wide(text, length));
 }
 
 bool TextBox::units_replace(int32_t position, int32_t removed, const String& units, int32_t inserted)
@@ -380,32 +332,30 @@ bool TextBox::erase(int32_t position, int32_t n)
     return units_replace(position, n, String(), 0);
 }
 
-bool TextBox::replace(const char* source, int32_t position, int32_t n, int32_t max_length)
+bool TextBox::units_replace_cut(int32_t position, int32_t n, const String& units, int32_t length,
+                                int32_t max_length)
 {
     const int32_t total = text_length_get();
     if (position < 0 || position > total)
         return false;
     n = std::clamp(n, 0, total - position);
-    const int32_t length = length_of(source, -1);
-    if (!units_replace(position, n, units_of_narrow(source ? source : "", length), length))
+    if (!units_replace(position, n, units, length))
         return false;
-    if (text_length_get() > max_length && max_length >= 0)
+    if (max_length >= 0 && text_length_get() > max_length)
         erase(max_length, text_length_get() - max_length);
     return true;
 }
 
+bool TextBox::replace(const char* source, int32_t position, int32_t n, int32_t max_length)
+{
+    const int32_t length = length_of(source, -1);
+    return units_replace_cut(position, n, units_of_narrow(source ? source : "", length), length, max_length);
+}
+
 bool TextBox::replace_wide(const char16_t* source, int32_t position, int32_t n, int32_t max_length)
 {
-    const int32_t total = text_length_get();
-    if (position < 0 || position > total)
-        return false;
-    n = std::clamp(n, 0, total - position);
     const int32_t length = length_of(source, -1);
-    if (!units_replace(position, n, units_of_wide(source ? source : u"", length), length))
-        return false;
-    if (text_length_get() > max_length && max_length >= 0)
-        erase(max_length, text_length_get() - max_length);
-    return true;
+    return units_replace_cut(position, n, units_of_wide(source ? source : u"", length), length, max_length);
 }
 
 bool TextBox::char_replace(int32_t position, char c)

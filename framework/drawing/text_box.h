@@ -222,6 +222,17 @@ private:
     int32_t first_line_units(int32_t position) const;
     int32_t wrap_limit_get() const;
     bool units_replace(int32_t position, int32_t removed, const String& units, int32_t inserted);
+    bool units_replace_cut(int32_t position, int32_t n, const String& units, int32_t length, int32_t max_length);
+    void units_append(const String& units);
+    // Stores a setting the layout depends on; a changed value drops the layout.
+    template <typename T>
+    void layout_setting_change(T& member, T value)
+    {
+        if (member == value)
+            return;
+        member = value;
+        layout_clear();
+    }
     String units_of_narrow(const char* text, int32_t length) const;
     String units_of_wide(const char16_t* text, int32_t length) const;
     void caches_clear();

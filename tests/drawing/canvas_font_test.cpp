@@ -1,5 +1,7 @@
 #include "framework/drawing/canvas.h"
 
+#include "framework/drawing/interface_measures.h"
+
 #include "framework/os/drawing/font.h"
 #include "framework/os/drawing/gdi.h"
 #include "tests/drawing/drawing_test_support.h"
@@ -117,6 +119,20 @@ TEST_F(CanvasFont, HeightsAndInterfaceFonts)
     ASSERT_NE(control, nullptr);
     EXPECT_STREQ(control->spec.face.data(), "Liberation Sans");
     EXPECT_EQ(control->spec.size, 10);
+    canvas.font_pop();
+    // Frame fonts scale with their bars: (size setting + 0.5) x bar height x 0.77 (0.75) pixels.
+    settings.numbers[SETTING_CAPTION_FONT_SIZE] = 0.5;
+    settings.numbers[SETTING_CAPTION_FONT_BOLD] = 1;
+    settings.numbers[SETTING_MENUBAR_FONT_SIZE] = 1.5;
+    FontData* caption = canvas.caption_font_push();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_NEAR(caption->spec.size, canvas.pixels_to_points(1.0 * frame_caption_height_get() * 0.77), 1e-9);
+    EXPECT_EQ(caption->spec.flags, FONT_BOLD);
+    canvas.font_pop();
+    FontData* menubar = canvas.menubar_font_push();
+    ASSERT_NE(menubar, nullptr);
+    EXPECT_NEAR(menubar->spec.size, canvas.pixels_to_points(2.0 * frame_menubar_height_get() * 0.75), 1e-9);
+    EXPECT_EQ(menubar->spec.flags, 0u);
     canvas.font_pop();
     FontData* italic = canvas.menu_font_italic_push(1);
     ASSERT_NE(italic, nullptr);

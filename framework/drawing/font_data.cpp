@@ -8,6 +8,7 @@
 #include "framework/core/numeric.h"
 #include "framework/drawing/drawing_internal.h"
 #include "framework/os/drawing/font.h"
+#include "framework/os/drawing/font_kerning.h"
 #include "framework/os/drawing/gdi.h"
 
 #include <algorithm>
@@ -84,6 +85,9 @@ void FontData::clear()
     kerning.clear();
     wide_widths.clear();
     m_kerning_firsts.reset();
+    m_positioning_kerning = false;
+    m_positioning_dc = os::DeviceContextHandle{};
+    m_positioning_pairs.clear();
 }
 
 void FontData::reset()
@@ -129,6 +133,29 @@ void FontData::kerning_add(char16_t first, char16_t second, int32_t amount)
     m_kerning_firsts[first >> 6] |= uint64_t(1) << (first & 63);
 }
 
+void FontData::kerning_positioning_use(os::DeviceContextHandle hdc)
+{
+    m_positioning_kerning = !os::is_null(hdc);
+    m_positioning_dc = hdc;
+    m_positioning_pairs.clear();
+}
+
+int32_t FontData::kerning_positioning_find(uint32_t first, uint32_t second) const
+{
+    if (first > 0xFFFF || second > 0xFFFF)
+        return 0;
+    const int32_t key = int32_t(first << 16 | second);
+    m_positioning_pairs.ensure_bucket_count(TABLE_START_ENTRIES);
+    if (const int32_t* known = m_positioning_pairs.find(key))
+        return *known;
+    int amount = 0;
+    if (!os::kerning_pair_positioning_get(m_positioning_dc, font_get(), char16_t(first), char16_t(second), amount))
+        return 0; // not cached: the context may come back
+    m_positioning_pairs.set(key, amount);
+    m_positioning_pairs.grow_if_needed(TABLE_LOAD, TABLE_GROWTH);
+    return amount;
+}
+
 int32_t FontData::kerning_find(uint32_t first, uint32_t second) const
 {
     const int32_t* amount = const_cast<HashTable<int32_t, int32_t>&>(kerning).find(int32_t(first << 16 | second));
@@ -142,6 +169,7 @@ void FontData::metrics_fill(os::DeviceContextHandle hdc)
     metrics_filled = true;
     kerning.clear();
     m_kerning_firsts.reset();
+    m_positioning_kerning = false;
     os::TextMetrics tm;
     if (!os::text_metrics_get(hdc, tm))
         return;
@@ -181,8 +209,11 @@ void FontData::metrics_fill(os::DeviceContextHandle hdc)
     if (spec.flags & FONT_NO_KERNING)
         return;
     const int32_t available = os::kerning_pairs_get(hdc, nullptr, 0);
-    if (available <= 0)
+    if (available <= 0) {
+        if (!os::is_null(font_get()) && os::font_kerning_is_positioning_only(hdc, font_get()))
+            kerning_positioning_use(hdc);
         return;
+    }
     const int32_t count = std::min(available, KERNING_PAIRS_MAX);
     if (!kerning_buffer_resize(count))
         return;
@@ -207,7 +238,7 @@ int32_t FontData::text_width_get(const char* text, int32_t max_length) const
     int32_t width = 0;
     for (int32_t i = 0; i < n; ++i)
         width += widths[bytes[i]];
-    if (m_kerning_firsts)
+    if (m_kerning_firsts || m_positioning_kerning)
         for (int32_t i = 0; i + 1 < n; ++i)
             width += kerning_get(bytes[i], bytes[i + 1]);
     return width;

@@ -53,11 +53,18 @@ public:
     void kerning_add(char16_t first, char16_t second, int32_t amount);
     int32_t kerning_get(uint32_t first, uint32_t second) const
     {
+        if (m_positioning_kerning)
+            return kerning_positioning_find(first, second);
         if (!m_kerning_firsts || first > 0xFFFF || !(m_kerning_firsts[first >> 6] >> (first & 63) & 1))
             return 0;
         return kerning_find(first, second);
     }
     int32_t kerning_count() const { return kerning.count(); }
+    // Looks kerning pairs up one at a time in the font's positioning table through the context (which
+    // must stay valid while the FontData is used), caching every answer. metrics_fill turns this on for
+    // a font that keeps its pairs there and has no 'kern' table.
+    void kerning_positioning_use(os::DeviceContextHandle hdc);
+    bool is_kerning_positioning() const { return m_positioning_kerning; }
 
     // ---- Widths ----
     int32_t text_width_get(const char* text, int32_t max_length) const;
@@ -101,10 +108,14 @@ public:
 
 private:
     int32_t kerning_find(uint32_t first, uint32_t second) const;
+    int32_t kerning_positioning_find(uint32_t first, uint32_t second) const;
     int32_t wide_width_measure(int32_t code_point, const char16_t* units, int32_t count, os::DeviceContextHandle hdc);
 
     // One bit per first unit that starts a kerning pair, so most lookups end without the table.
     std::unique_ptr<uint64_t[]> m_kerning_firsts;
+    bool m_positioning_kerning = false;
+    os::DeviceContextHandle m_positioning_dc{};
+    mutable HashTable<int32_t, int32_t> m_positioning_pairs; // every answer so far, zeros included
 };
 CONTAINER_ELEMENT_NAME(FontData, "class FontData");
 

@@ -156,6 +156,23 @@ TEST_F(RealFont, AbcWidthsAddUpAndKerningComesFromTheFont)
     canvas.font_pop();
 }
 
+TEST_F(RealFont, PairsLookedUpInThePositioningTableMatchTheKernTable)
+{
+    FontData* f = canvas.font_push(FontSpec(String("Liberation Serif"), 30, 0), true);
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->is_kerning_positioning()); // the face has a 'kern' table
+    const int32_t table_av = f->kerning_get('A', 'V'), table_to = f->kerning_get('T', 'o');
+    EXPECT_LT(table_av, 0);
+    f->kerning_positioning_use(canvas.hdc_get());
+    EXPECT_TRUE(f->is_kerning_positioning());
+    EXPECT_EQ(f->kerning_get('A', 'V'), table_av);
+    EXPECT_EQ(f->kerning_get('T', 'o'), table_to);
+    EXPECT_EQ(f->kerning_get('A', 'V'), table_av); // from the cache
+    EXPECT_EQ(f->kerning_get('x', 'x'), 0);
+    EXPECT_EQ(f->text_width_get("AVA", 3), f->widths['A'] * 2 + f->widths['V'] + table_av + f->kerning_get('V', 'A'));
+    canvas.font_pop();
+}
+
 TEST_F(RealFont, FixedPitchFontsMeasureAverageWidthsAndDoNotKern)
 {
     FontData* f = canvas.font_push(FontSpec(String("Liberation Mono"), 20, 0), true);

@@ -633,6 +633,13 @@ int32_t TextBox::tab_width_get(const FontData* font) const
     return int32_t(std::max<int64_t>(w, 1));
 }
 
+int32_t TextBox::selection_start_line()
+{
+    return selection_start == TEXT_BOX_UNSET ? -1 : line_of_char(selection_start);
+}
+
+int32_t TextBox::selection_end_line() { return selection_end == TEXT_BOX_UNSET ? -1 : line_of_char(selection_end); }
+
 // ---- The iterator ----------------------------------------------------------------------------------------
 
 bool TextBox::iterator_line_set(int32_t line)

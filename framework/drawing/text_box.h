@@ -160,6 +160,9 @@ public:
     int32_t box_height_with_margins();
     Margins margins;
     int32_t tab_width_get(const FontData* font) const;
+    // The lines of the selection's first and last unit; -1 without a selection.
+    int32_t selection_start_line();
+    int32_t selection_end_line();
     // The advance of each laid-out unit.
     const std::vector<int16_t>& positions_get() const { return m_positions; }
 

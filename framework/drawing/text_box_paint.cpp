@@ -56,8 +56,8 @@ void TextBox::lines_paint(Canvas& canvas, int32_t x, int32_t y, Color text_color
     const bool has_selection = selection_start != TEXT_BOX_UNSET && selection_end != TEXT_BOX_UNSET &&
                                selection_end >= selection_start;
     if (!text_only && has_selection && visible > 0) {
-        const int32_t start_line = line_of_char(selection_start);
-        const int32_t end_line = line_of_char(selection_end);
+        const int32_t start_line = selection_start_line();
+        const int32_t end_line = selection_end_line();
         // The left edge of a unit on its line, and the right edge of a unit.
         auto unit_left = [&](int32_t line, int32_t unit) {
             const TextBoxLine* l = line_get(line);

@@ -136,6 +136,31 @@ TEST(TextBoxPaint, PasswordBoxesDrawOneStarPerCharacter)
     EXPECT_EQ(shown.count(0), stars.count(0));
 }
 
+TEST(TextBoxPaint, RealTextStaysInsideTheBoxAndWrapsIntoLines)
+{
+    os::test::TestSurface surface(300, 120);
+    Canvas canvas;
+    canvas.hdc_set(surface.dc());
+    canvas.point_scale_set(96 / 72.0);
+    TextBox box;
+    box.canvas_set(&canvas);
+    box.font_set(FontSpec(String("Liberation Sans"), 12, 0));
+    box.width_set(150);
+    box.height_limit_set(60);
+    box.text_set_narrow("The quick brown fox jumps over the lazy dog and runs far away", -1);
+    EXPECT_GT(box.lines_count(), 2);
+    for (int32_t i = 0; i < box.lines_count(); ++i)
+        EXPECT_LE(box.line_get(i)->width, 150) << "line " << i;
+    box.paint(canvas, 20, 10);
+    const os::Rect ink = surface.bounds_not(WHITE);
+    EXPECT_GE(ink.left, 20);
+    EXPECT_LE(ink.right, 20 + 150);
+    EXPECT_GE(ink.top, 10);
+    EXPECT_LE(ink.bottom, 10 + box.max_height_get());
+    EXPECT_GT(ink.bottom - ink.top, box.line_height_get()); // more than one line drawn
+    EXPECT_EQ(box.runs_drawn().size(), size_t(box.visible_count_get()));
+}
+
 TEST(TextBoxPaint, BadTextPaintsWithoutHarm)
 {
     FakeFonts fonts(100, 40);

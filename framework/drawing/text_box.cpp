@@ -257,12 +257,11 @@ void TextBox::text_set_wide(const char16_t* text, int32_t length)
 
 void TextBox::units_append(const String& units)
 {
+    const int32_t end = text_length_get();
     m_text.append(units);
     m_positions.resize(size_t(text_length_get()), 0);
-    if (m_last_line >= 0) {
-        m_lines.pop_back();
-        --m_last_line;
-    }
+    if (m_last_line >= 0)
+        lines_drop_from(m_last_line, end);
     m_natural_width = -1;
 }
 

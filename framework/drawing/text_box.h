@@ -41,6 +41,7 @@ struct TextBoxLine {
     int16_t lead = 0;        // pixels the first character is moved right (its negative A)
     uint32_t start_flags = 0; // font flags at the start; 0x100 centred, 0x200 right
     uint32_t end_flags = 0;   // font flags after the line's escape codes
+    int32_t reach = 0;        // the end of the units the breaking looked at (it may look past the line)
     bool operator==(const TextBoxLine&) const = default;
 };
 
@@ -213,6 +214,8 @@ private:
     void justify_lines(int32_t first, int32_t last);
     void justify_line(TextBoxLine& line, int32_t target, bool words);
     void relayout_after_edit(int32_t position, int32_t removed, int32_t inserted);
+    // Drops the laid-out lines from `line` on, and the earlier ones that looked at `position` or later.
+    void lines_drop_from(int32_t line, int32_t position);
     void text_changed();
     bool escape_apply(uint32_t code, FontState& state) const;
     // What stands at q (units before `end` only): ESCAPE_NONE a plain character, ESCAPE_CODE an escape

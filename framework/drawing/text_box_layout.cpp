@@ -93,6 +93,7 @@ bool TextBox::line_break(TextBoxLine& line, int32_t p, FontData*& font, FontStat
     }
     if (p >= n) {
         line.count = line.length = line.width = 0;
+        line.reach = n + 1; // the end of the text was looked at: an append changes the line
         return true;
     }
     const bool wide = m_encoding == TEXT_BOX_WIDE;
@@ -113,6 +114,7 @@ bool TextBox::line_break(TextBoxLine& line, int32_t p, FontData*& font, FontStat
                 ++p;
             line.count = count;
             line.length = p - line.start;
+            line.reach = p + 1; // a unit after the break was looked at for a pair
             return false;
         }
         if (c == '\t') {
@@ -202,6 +204,8 @@ bool TextBox::line_break(TextBoxLine& line, int32_t p, FontData*& font, FontStat
             }
             line.count = count;
             line.length = next_start - line.start;
+            // The overflowing character, the one after it (kerning) and the spaces skipped were looked at.
+            line.reach = std::max(p + units + 1, next_start + 1);
             return false;
         }
         if (first && font->fixed_width <= 0 && w.a < 0)
@@ -221,6 +225,7 @@ bool TextBox::line_break(TextBoxLine& line, int32_t p, FontData*& font, FontStat
     }
     line.count = count;
     line.length = p - line.start;
+    line.reach = n + 1;
     return true;
 }
 
@@ -242,8 +247,9 @@ bool TextBox::layout_extend(int32_t line, int32_t position)
         const int32_t end = last.start + last.length;
         if (position < end)
             return true;
-        const bool ends_with_break = n > 0 && (unit_at(n - 1) == '\n' || unit_at(n - 1) == '\r');
-        if (!(end < n || (end == n && ends_with_break && last.length > 0))) {
+        // A last line that spans more than it shows ended at a line break or a wrap, so one more line
+        // (empty when the text ends there) follows it.
+        if (end >= n && last.count >= last.length) {
             m_lines.resize(size_t(m_last_line + 1));
             return true;
         }
@@ -343,7 +349,7 @@ void TextBox::positions_compute(int32_t first, int32_t last)
             const int32_t units = pair ? 2 : 1;
             AbcWidth w;
             if (m_password)
-                w = AbcWidth{0, font->fixed_width > 0 ? font->fixed_width : font->abc['*'].total(), 0};
+                w = AbcWidth{0, font->fixed_width > 0 ? font->fixed_width : font->abc[uint8_t('*')].total(), 0};
             else if (font->fixed_width > 0)
                 w = AbcWidth{0, font->fixed_width, 0};
             else if (!wide)
@@ -426,6 +432,16 @@ void TextBox::justify_line(TextBoxLine& line, int32_t target, bool words)
     }
 }
 
+void TextBox::lines_drop_from(int32_t line, int32_t position)
+{
+    // Earlier lines whose breaking looked at the edited units go too.
+    line = std::clamp(line, 0, int32_t(m_lines.size()));
+    while (line > 0 && m_lines[size_t(line - 1)].reach > position)
+        --line;
+    m_last_line = line - 1;
+    m_lines.resize(size_t(line));
+}
+
 void TextBox::relayout_after_edit(int32_t position, int32_t removed, int32_t inserted)
 {
     const int32_t len = inserted - removed;
@@ -439,16 +455,14 @@ void TextBox::relayout_after_edit(int32_t position, int32_t removed, int32_t ins
         return;
     const TextBoxLine& last = m_lines[size_t(m_last_line)];
     if (position >= last.start + last.length) {
-        m_lines.pop_back();
-        --m_last_line;
+        lines_drop_from(m_last_line, position);
         return;
     }
     auto it = std::upper_bound(m_lines.begin(), m_lines.begin() + m_last_line + 1, position,
                                [](int32_t p, const TextBoxLine& l) { return p < l.start; });
     const int32_t holder = it == m_lines.begin() ? 0 : int32_t(it - m_lines.begin()) - 1;
     if (holder >= m_last_line - 1) {
-        m_last_line = std::max(holder - 2, -1);
-        m_lines.resize(size_t(m_last_line + 1));
+        lines_drop_from(std::max(holder - 1, 0), position);
         return;
     }
     // Where an old line start lies in the new text; -1 inside the removed units.
@@ -458,7 +472,9 @@ void TextBox::relayout_after_edit(int32_t position, int32_t removed, int32_t ins
             return s;
         return s >= position + removed ? s + len : -1;
     };
-    const int32_t from = std::max(holder - 1, 0);
+    int32_t from = std::max(holder - 1, 0);
+    while (from > 0 && m_lines[size_t(from - 1)].reach > position)
+        --from;
     const int32_t edit_end = position + inserted;
     FontState state;
     state.flags = m_lines[size_t(from)].start_flags;
@@ -495,8 +511,10 @@ void TextBox::relayout_after_edit(int32_t position, int32_t removed, int32_t ins
     std::vector<TextBoxLine> kept;
     if (spliced) {
         kept.assign(m_lines.begin() + k, m_lines.begin() + m_last_line + 1);
-        for (TextBoxLine& l : kept)
+        for (TextBoxLine& l : kept) {
             l.start += len;
+            l.reach += len;
+        }
     }
     m_lines.resize(size_t(from));
     m_lines.insert(m_lines.end(), fresh.begin(), fresh.end());

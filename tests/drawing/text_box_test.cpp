@@ -79,6 +79,24 @@ TEST(TextBoxLayout, WrapRules)
     }
 }
 
+TEST(TextBoxLayout, LayoutGoesOnAfterALineThatWrapsAtTheTextsEnd)
+{
+    // The trailing space carries the wrap, so an empty line follows, whether laid out at once or
+    // one line after the other.
+    for (bool stepwise : {false, true}) {
+        SCOPED_TRACE(stepwise);
+        FakeFonts fonts;
+        TextBox box;
+        fonts.attach(box);
+        box.width_set(30);
+        box.text_set_narrow("aaa ", -1);
+        if (stepwise) {
+            ASSERT_TRUE(box.layout_to(0, INT32_MAX));
+        }
+        EXPECT_EQ(describe(lines_of(box)), describe({{0, 3, 4}, {4, 0, 0}}));
+    }
+}
+
 TEST(TextBoxLayout, TrimmedCountLeavesOutAnEmptyLastLine)
 {
     FakeFonts fonts;
@@ -246,6 +264,49 @@ TEST(TextBoxLayout, IncrementalRelayoutEqualsAFullOneAfterRandomEdits)
             ASSERT_EQ(*edited.line_get(i), *fresh.line_get(i)) << "line " << i;
         ASSERT_EQ(edited.positions_get(), fresh.positions_get());
     }
+}
+
+TEST(TextBoxLayout, AnEditFarPastALinesEndReLaysTheLinesThatLookedAtIt)
+{
+    // Tabs never overflow, so a line in a run of tabs looks on to the first character after the run
+    // and breaks back after its first tab. A letter put into the run changes where the earlier lines
+    // break, although it lies many lines past them.
+    const std::string text = std::string(200, 'x') + "\n" + std::string(300, '\t') + "y";
+    for (int32_t at : {300, 450, 501}) {
+        SCOPED_TRACE(at);
+        FakeFonts fonts;
+        TextBox edited, fresh;
+        for (TextBox* box : {&edited, &fresh}) {
+            fonts.attach(*box);
+            box->width_set(41);
+            box->tab_set(1, 0);
+        }
+        edited.text_set_narrow(text.c_str(), int32_t(text.size()));
+        edited.lines_count();
+        edited.insert(at, "o", 1);
+        fresh.text_set(edited.text_string());
+        ASSERT_EQ(edited.lines_count(), fresh.lines_count());
+        for (int32_t i = 0; i < fresh.lines_count(); ++i)
+            ASSERT_EQ(*edited.line_get(i), *fresh.line_get(i)) << "line " << i;
+    }
+}
+
+TEST(TextBoxLayout, AppendingLaysOutAgainWhatLookedAtTheEnd)
+{
+    FakeFonts fonts;
+    TextBox appended, fresh;
+    for (TextBox* box : {&appended, &fresh}) {
+        fonts.attach(*box);
+        box->width_set(41);
+        box->tab_set(1, 0);
+    }
+    appended.text_set_narrow("ab\t\t\t\t\t\t", -1);
+    appended.lines_count();
+    appended.text_append("cdefgh", -1);
+    fresh.text_set(appended.text_string());
+    ASSERT_EQ(appended.lines_count(), fresh.lines_count());
+    for (int32_t i = 0; i < fresh.lines_count(); ++i)
+        EXPECT_EQ(*appended.line_get(i), *fresh.line_get(i)) << "line " << i;
 }
 
 TEST(TextBoxLayout, WideTextPairsAndLoneSurrogates)

@@ -17,7 +17,7 @@ public:
         : surface(width, height)
     {
         canvas.hdc_set(surface.dc());
-        for (uint32_t flags : {0u, FONT_BOLD, FONT_ITALIC, FONT_UNDERLINE, FONT_BOLD | FONT_ITALIC})
+        for (uint32_t flags = 0; flags <= (FONT_BOLD | FONT_ITALIC | FONT_UNDERLINE); ++flags)
             for (double size : {11.0, 11.0 * 0.75, 11.0 * 1.25})
                 add(flags, size);
     }

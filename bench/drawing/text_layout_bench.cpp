@@ -80,6 +80,22 @@ void FirstPageOf5MegabyteText(benchmark::State& state)
 }
 BENCHMARK(FirstPageOf5MegabyteText)->Unit(benchmark::kMillisecond);
 
+// The same with the text given to the box each time (a copy of 5 MB and its advances reset).
+void TextSetAndFirstPageOf5MegabyteText(benchmark::State& state)
+{
+    Surface s;
+    const std::string text = words_text(5 * 1024 * 1024, 40);
+    TextBox box;
+    box.canvas_set(&s.canvas);
+    box.width_set(800);
+    box.height_limit_set(1000);
+    for (auto _ : state) {
+        box.text_set_narrow(text.c_str(), int32_t(text.size()));
+        benchmark::DoNotOptimize(box.visible_count_get());
+    }
+}
+BENCHMARK(TextSetAndFirstPageOf5MegabyteText)->Unit(benchmark::kMillisecond);
+
 void InsertInTheMiddleOf20000Lines(benchmark::State& state)
 {
     Surface s;

@@ -8,6 +8,7 @@
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/drawing_internal.h"
 #include "framework/drawing/font_data.h"
+#include "framework/drawing/gdi_wrappers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -618,7 +619,7 @@ int32_t TextBox::tab_width_get(const FontData* font) const
     case 0: width = std::round(m_tab_value); break;
     case 1: width = std::round(m_tab_value / (m_canvas ? m_canvas->scale_x_get() : 1)); break;
     case 2:
-        width = std::round(m_tab_value * (m_canvas ? m_canvas->points_to_pixels(72) : 100));
+        width = std::round(m_tab_value * (m_canvas ? gdi::dpi_x_get(m_canvas->hdc_get()) * m_canvas->scale_x_get() : 100));
         break;
     case 3:
         width = std::round(m_canvas && font ? font->typical_char_width_get() * m_tab_value

@@ -141,8 +141,10 @@ void TextBox::paint_line_runs(Canvas& canvas, int32_t x, int32_t y, int32_t firs
     const int32_t box_width = m_wrap_width == INT32_MAX ? natural_width_get() : m_wrap_width;
     const bool has_selection = selection_colouring && selection_start != TEXT_BOX_UNSET &&
                                selection_end != TEXT_BOX_UNSET && selection_end >= selection_start;
+    if (first > last || first > m_last_line)
+        return;
     FontState state;
-    state.flags = m_lines.empty() || first < 0 ? m_font.flags : m_lines[size_t(std::max(first, 0))].start_flags;
+    state.flags = m_lines[size_t(std::max(first, 0))].start_flags;
     if (!state_push(state))
         return;
 

@@ -187,6 +187,14 @@ TEST(TextBoxPaint, BadTextPaintsWithoutHarm)
     EXPECT_EQ(huge.runs_drawn().size(), 2u); // two visible lines of 9 characters
     EXPECT_LT(huge.last_line_get(), 10);
 
+    TextBox scrolled;
+    fonts.attach(scrolled);
+    scrolled.text_set_narrow("a\nb\nc", -1);
+    scrolled.scrollable_set(true);
+    scrolled.first_line_set(100); // past the last line
+    scrolled.paint(fonts.canvas, 0, 0);
+    EXPECT_TRUE(scrolled.runs_drawn().empty());
+
     TextBox blind;
     blind.text_set_narrow("abc", -1);
     blind.paint(fonts.canvas, 0, 0); // no measuring canvas: nothing laid out, nothing drawn

@@ -48,6 +48,7 @@ void Canvas::reset()
     m_page_width = m_page_height = 0;
     m_printable_rect = Rect(0, 0, 0, 0);
     m_font_tables.clear();
+    m_font_stack.clear();
     m_font_tables.push_back(std::make_unique<FontTable>());
 }
 
@@ -241,7 +242,21 @@ void Canvas::brush_restore()
         os::object_select(m_hdc, os::object_of(previous));
 }
 
-void Canvas::font_table_push() { m_font_tables.push_back(std::make_unique<FontTable>()); }
+void Canvas::font_table_push(std::unique_ptr<FontTable> table)
+{
+    m_font_tables.push_back(table ? std::move(table) : std::make_unique<FontTable>());
+}
+
+std::unique_ptr<FontTable> Canvas::font_table_detach()
+{
+    if (m_font_tables.size() <= 1)
+        return nullptr;
+    std::unique_ptr<FontTable> top = std::move(m_font_tables.back());
+    m_font_tables.pop_back();
+    return top;
+}
+
+void Canvas::font_tables_swap(Canvas& other) { m_font_tables.swap(other.m_font_tables); }
 
 void Canvas::font_table_pop()
 {

@@ -15,6 +15,7 @@
 #include "framework/containers/flat_vector.h"
 #include "framework/core/geometry.h"
 #include "framework/drawing/color.h"
+#include "framework/drawing/font_spec.h"
 #include "framework/drawing/font_table.h"
 #include "framework/os/drawing/gdi_handles.h"
 
@@ -23,6 +24,32 @@
 #include <vector>
 
 CONTAINER_ELEMENT_NAME(os::ObjectHandle, "ObjectHandle");
+
+// Text output flags.
+inline constexpr uint32_t TEXT_NO_CLIP = 0x1;
+inline constexpr uint32_t TEXT_OPAQUE = 0x2;
+inline constexpr uint32_t TEXT_CENTER_VERTICAL = 0x4;
+inline constexpr uint32_t TEXT_CENTER = 0x8;
+inline constexpr uint32_t TEXT_RIGHT = 0x10;
+inline constexpr uint32_t TEXT_KERNING = 0x20;
+inline constexpr uint32_t TEXT_BASELINE_CORRECTION = 0x40; // narrow text: with TEXT_CENTER_VERTICAL, up by leading / 3
+inline constexpr int32_t TEXT_LENGTH_TO_TERMINATOR = 0x7FFFFFFF;
+// The most characters one run of text output sends to the context.
+inline constexpr int32_t TEXT_RUN_MAX = 512;
+
+// The number of lines of a text broken at CR, LF, CR LF and LF CR, counting a last unterminated line.
+int32_t text_lines_count(const char* text, int32_t length);
+int32_t text_lines_count_wide(const char16_t* text, int32_t length);
+
+// The characters a font covers: ranges of (first character, count) and the glyph total.
+struct FontCoverage {
+    struct Range {
+        char16_t first = 0;
+        int32_t count = 0;
+    };
+    std::vector<Range> ranges;
+    int32_t glyphs = 0;
+};
 CONTAINER_ELEMENT_NAME(os::BrushHandle, "BrushHandle");
 CONTAINER_ELEMENT_NAME(os::RegionHandle, "RegionHandle");
 
@@ -69,6 +96,7 @@ public:
     bool keep_fonts_get() const { return m_keep_fonts; }
     int32_t font_table_count() const { return static_cast<int32_t>(m_font_tables.size()); }
     FontTable& font_table_current() { return *m_font_tables.back(); }
+    int32_t font_stack_depth() const { return static_cast<int32_t>(m_font_stack.size()); }
     int32_t pen_stack_depth() const { return m_pen_stack.count(); }
     int32_t brush_stack_depth() const { return m_brush_stack.count(); }
     int32_t clip_stack_depth() const { return m_clip_stack.count(); }
@@ -126,10 +154,80 @@ public:
     void object_restore();
     void brush_select(os::BrushHandle brush);
     void brush_restore();
-    void font_table_push();
+    // Pushes the given table (taking it over), or a new empty one.
+    void font_table_push(std::unique_ptr<FontTable> table = nullptr);
+    // Deletes the top table when more than one is on the stack.
     void font_table_pop();
+    // Takes the top table off and hands it over, only when more than one is on the stack (else null).
+    std::unique_ptr<FontTable> font_table_detach();
+    // The current table.
+    FontTable& font_table_get() { return font_table_current(); }
+    void font_table_clear() { font_table_current().clear(); }
     // Empties every font table on the stack.
     void font_tables_clear();
+    void font_tables_swap(Canvas& other);
+
+    // ---- Fonts (canvas_font.cpp) ----
+    // Selects the spec's font, made on first use and then kept in the current font table, and pushes
+    // what it replaced; every successful push is matched by one font_pop in the same routine. Null
+    // without a context. The FontData is returned even when its font could not be made (nothing is
+    // selected for it then).
+    FontData* font_push(const FontSpec& spec, bool fill_metrics);
+    FontData* font_push_face(const String& face, double size, uint32_t flags, bool fill_metrics);
+    void font_pop();
+    // The most recently used font of the current table: the pushed one right after a push.
+    FontData* font_current_get() { return font_table_current().most_recent(); }
+    // The cell height of the spec's font; -1 when no font could be pushed.
+    int32_t font_height_get(const FontSpec& spec);
+    // The interface fonts from the framework settings, pushed with metrics.
+    FontData* control_font_push();
+    FontData* caption_font_push();
+    FontData* menubar_font_push();
+    FontData* menu_font_push(double factor);
+    FontData* menu_font_italic_push(double factor);
+    void text_justification_reset();
+    // The ranges of characters the current font covers, and its glyph count.
+    bool unicode_ranges_get(FontCoverage& coverage);
+    // The size of a text measured by the context (justification reset first); (0, 0) without a
+    // context or text. A length of FONT_TEXT_TO_TERMINATOR measures up to the terminating zero.
+    Size text_size_gdi_get(const char* text, int32_t length);
+    Size text_size_gdi_wide_get(const char16_t* text, int32_t length);
+    int32_t text_width_gdi_get(const char* text, int32_t length) { return text_size_gdi_get(text, length).width; }
+    int32_t text_width_gdi_wide_get(const char16_t* text, int32_t length)
+    {
+        return text_size_gdi_wide_get(text, length).width;
+    }
+    // point_scale from the context's vertical resolution and scale.
+    void point_scale_from_device();
+
+    // ---- Text output (canvas_text.cpp) ----
+    // With the font selected by font_push. Narrow text is in the ANSI code page; a length of
+    // TEXT_LENGTH_TO_TERMINATOR means up to the terminating zero. `advances` (may be null) gives the
+    // distance from each character (UTF-16 unit) to the next. Text of more than TEXT_RUN_MAX characters
+    // is drawn in several runs, one after the other along the baseline.
+    bool text_out(int32_t x, int32_t y, const char* text, const Rect& clip, uint32_t flags, int32_t length,
+                  const int32_t* advances);
+    bool text_out_wide(int32_t x, int32_t y, const char16_t* text, const Rect& clip, uint32_t flags,
+                       int32_t length, const int32_t* advances);
+    // Aligned in the rectangle by TEXT_CENTER_VERTICAL, TEXT_CENTER and TEXT_RIGHT and clipped to it.
+    bool text_draw(const Rect& rect, const char* text, uint32_t flags, int32_t length, const int32_t* advances);
+    bool text_draw_wide(const Rect& rect, const char16_t* text, uint32_t flags, int32_t length,
+                        const int32_t* advances);
+    // By an alignment letter: 'a' centred, 'b' right, anything else left; always centred vertically.
+    bool text_draw_aligned(const Rect& rect, const char* text, char alignment, int32_t length,
+                           const int32_t* advances);
+    bool text_draw_aligned_wide(const Rect& rect, const char16_t* text, char alignment, int32_t length,
+                                const int32_t* advances);
+    // Unclipped, kerned.
+    bool text_out_at(int32_t x, int32_t y, const char* text, int32_t length);
+    // Plain text output of at most 8,192 characters.
+    bool text_out_plain(int32_t x, int32_t y, const char* text, int32_t length);
+    bool text_out_plain_wide(int32_t x, int32_t y, const char16_t* text, int32_t length);
+    // Line by line (CR, LF, CR LF and LF CR break lines), each a font height lower.
+    bool text_lines_draw(const Rect& rect, const char* text, uint32_t flags, int32_t length);
+    bool text_lines_draw_wide(const Rect& rect, const char16_t* text, uint32_t flags, int32_t length);
+    // A caption in which '&' marks the next character as the accelerator, drawn underlined.
+    bool text_out_accelerated(int32_t x, int32_t y, const char* text);
 
     // ---- Mapping ----
     void mapping_push();
@@ -192,6 +290,13 @@ private:
     bool m_window_dc = false;
     bool m_keep_fonts = false;
     std::vector<std::unique_ptr<FontTable>> m_font_tables;
+    struct FontStackEntry {
+        os::ObjectHandle previous_font{};
+        uint32_t previous_align = 0;
+        String recent_key; // the table's most recently used font at push time
+        bool had_recent = false;
+    };
+    std::vector<FontStackEntry> m_font_stack;
     FlatVector<os::ObjectHandle> m_pen_stack;
     FlatVector<os::BrushHandle> m_brush_stack;
     FlatVector<os::RegionHandle> m_clip_stack;

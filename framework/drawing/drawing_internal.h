@@ -47,3 +47,10 @@ namespace drawing_internal {
 inline int32_t screen_dpi_y() { return os::screen_dpi_get(); }
 
 } // namespace drawing_internal
+
+namespace drawing_internal {
+
+// The UTF-16 unit of each byte of narrow text (the ANSI code page maps every byte to one unit).
+const char16_t* ansi_units();
+
+} // namespace drawing_internal

@@ -1,8 +1,10 @@
 #pragma once
 // A font as a caller asks for it: face, size in points, style flags, character set and two angles.
+// Specs are values; a canvas realises them as FontData (font_data.h) and keys its cache by key_get.
 
 #include "framework/core/string.h"
 
+#include <algorithm>
 #include <cstdint>
 
 // Style flags of a FontSpec.
@@ -12,16 +14,52 @@ inline constexpr uint32_t FONT_UNDERLINE = 0x04;
 inline constexpr uint32_t FONT_STRIKE_OUT = 0x10;
 inline constexpr uint32_t FONT_HEAVY = 0x20;
 inline constexpr uint32_t FONT_NO_KERNING = 0x40;
+inline constexpr uint32_t FONT_SCALED_KEY = 0x80;      // carried in cache keys of fonts made under a scaled mapping
+inline constexpr uint32_t FONT_ALIGN_CENTER = 0x100;    // line alignment carried by text box layout
+inline constexpr uint32_t FONT_ALIGN_RIGHT = 0x200;
+inline constexpr uint32_t FONT_ALIGN_MASK = 0x300;
 inline constexpr uint32_t FONT_ROTATION_MASK = 0x3000; // 0x1000 270 degrees, 0x2000 180, 0x3000 90
+inline constexpr uint32_t FONT_ROTATION_270 = 0x1000;
+inline constexpr uint32_t FONT_ROTATION_180 = 0x2000;
+inline constexpr uint32_t FONT_ROTATION_90 = 0x3000;
 
 inline constexpr double FONT_SIZE_MIN = 2;
 inline constexpr double FONT_SIZE_MAX = 200;
+
+inline double font_size_clamp(double points) { return std::clamp(points, FONT_SIZE_MIN, FONT_SIZE_MAX); }
 
 struct FontSpec {
     String face;
     double size = 10; // points
     uint32_t flags = 0;
     int32_t charset = 1;
-    double angle = 0;
-    double orientation = 0;
+    int32_t orientation = 0; // tenths of a degree, used only without a rotation code
+    int32_t escapement = 0;  // tenths of a degree, used only without a rotation code
+
+    FontSpec() = default;
+    // The size is clamped to 2..200.
+    FontSpec(const String& face_name, double points, uint32_t style)
+        : face(face_name)
+        , size(font_size_clamp(points))
+        , flags(style)
+    {
+    }
+
+    // Stores all three as given.
+    void set(const String& face_name, double points, uint32_t style)
+    {
+        face = face_name;
+        size = points;
+        flags = style;
+    }
+    // Turned by 90 or 270 degrees: width and height of its text trade places.
+    bool is_turned() const
+    {
+        const uint32_t r = flags & FONT_ROTATION_MASK;
+        return r == FONT_ROTATION_270 || r == FONT_ROTATION_90;
+    }
+    // The text that keys the font in a canvas's font table: face, size with two decimals, flags (with
+    // FONT_SCALED_KEY under a scaled mapping), 'A' plus the font quality, character set. The angles are
+    // not part of it.
+    String key_get(bool scaling, int32_t quality) const;
 };

@@ -1,20 +1,49 @@
 #include "framework/drawing/font_table.h"
 
-#include "framework/os/drawing/gdi.h"
-
-os::FontHandle FontTable::find(const String& key) const
-{
-    for (const Entry& e : m_entries)
-        if (e.key == key)
-            return e.font;
-    return os::FontHandle{};
+namespace {
+constexpr int32_t TABLE_START_ENTRIES = 50;
 }
 
-void FontTable::add(const String& key, os::FontHandle font) { m_entries.push_back(Entry{key, font}); }
+FontData* FontTable::find_and_touch(const String& key)
+{
+    auto* bucket = m_fonts.find_bucket(key);
+    if (!bucket)
+        return nullptr;
+    m_fonts.move_to_end(bucket);
+    return bucket->value;
+}
+
+FontData* FontTable::find(const String& key)
+{
+    FontData** found = m_fonts.find(key);
+    return found ? *found : nullptr;
+}
+
+FontData* FontTable::most_recent() const { return m_fonts.last_bucket() ? m_fonts.last_bucket()->value : nullptr; }
+
+String FontTable::most_recent_key() const { return m_fonts.last_bucket() ? m_fonts.last_bucket()->key : String(); }
+
+FontData* FontTable::add(const String& key)
+{
+    m_fonts.ensure_bucket_count(TABLE_START_ENTRIES);
+    auto* bucket = m_fonts.find_or_add(key);
+    if (!bucket->value)
+        bucket->value = new FontData();
+    m_fonts.move_to_end(bucket);
+    return bucket->value;
+}
+
+void FontTable::trim_to(int32_t keep)
+{
+    while (m_fonts.count() > keep && m_fonts.first_bucket()) {
+        delete m_fonts.first_bucket()->value;
+        m_fonts.bucket_remove(m_fonts.first_bucket());
+    }
+}
 
 void FontTable::clear()
 {
-    for (const Entry& e : m_entries)
-        os::object_delete(os::object_of(e.font));
-    m_entries.clear();
+    for (auto* b = m_fonts.first_bucket(); b; b = b->next)
+        delete b->value;
+    m_fonts.clear();
 }

@@ -34,6 +34,9 @@ double number_default(int32_t setting)
     case SETTING_CONTROL_FONT_CHARSET: return 1;
     case SETTING_CAPTION_HEIGHT:
     case SETTING_MENUBAR_HEIGHT: return 50;
+    case SETTING_CAPTION_FONT_SIZE:
+    case SETTING_MENUBAR_FONT_SIZE: return 0.5;
+    case SETTING_CAPTION_FONT_BOLD: return 1;
     case SETTING_GAP_FACTOR: return 0.25;
     case SETTING_BORDER_THICKNESS: return 0.35;
     case SETTING_SIZABLE_BORDER_THICKNESS:
@@ -59,7 +62,8 @@ String interface_setting_text_get(int32_t setting)
 {
     if (g_source)
         return g_source->text_get(setting);
-    if (setting == SETTING_CONTROL_FONT_FACE || setting == SETTING_MENU_FONT_FACE)
+    if (setting == SETTING_CONTROL_FONT_FACE || setting == SETTING_MENU_FONT_FACE ||
+        setting == SETTING_CAPTION_FONT_FACE || setting == SETTING_MENUBAR_FONT_FACE)
         return String("Arial");
     return String();
 }

@@ -13,13 +13,6 @@ using os::test::TestSurface;
 
 constexpr os::Color RED = 0x0000FF;
 
-os::FontHandle some_font()
-{
-    os::LogFont description;
-    description.height = -12;
-    return os::font_create(description);
-}
-
 // Fills a large logical area red, whatever the mapping and clip.
 void flood(const Canvas& canvas) { gdi::fill_rect_color(canvas.hdc_get(), Rect(-100000, -100000, 100000, 100000), Color(RED)); }
 
@@ -64,13 +57,15 @@ TEST(Canvas, ReattachingTheSameContextKeepsTheFonts)
     TestSurface a(4, 4), b(4, 4);
     Canvas c;
     c.hdc_set(a.dc());
-    c.font_table_current().add("12 Arial", some_font());
+    ASSERT_NE(c.font_push(FontSpec(String("Arial"), 12, 0), false), nullptr);
+    c.font_pop();
     c.hdc_set(a.dc());
     EXPECT_EQ(c.font_table_current().count(), 1);
     c.hdc_set(b.dc());
     EXPECT_EQ(c.font_table_current().count(), 0);
     c.keep_fonts_set(true);
-    c.font_table_current().add("12 Arial", some_font());
+    ASSERT_NE(c.font_push(FontSpec(String("Arial"), 12, 0), false), nullptr);
+    c.font_pop();
     c.hdc_set(a.dc());
     EXPECT_EQ(c.font_table_current().count(), 1);
     c.keep_fonts_set(false);

@@ -7,6 +7,7 @@
 // advances before it, so measuring and drawing agree to the pixel. Kerning pairs are read from the
 // font's 'kern' table.
 
+#include "framework/os/drawing/font_internal.h"
 #include "framework/os/drawing/gdi_internal.h"
 #include "framework/os/utf.h"
 
@@ -334,6 +335,22 @@ void cairo_color_set(cairo_t* cr, Color c)
 }
 
 } // namespace
+
+bool font_internal::realised_face_get(DeviceContextHandle handle, FontHandle font, FT_Face& face,
+                                      double& logical_per_unit)
+{
+    Dc* dc = dc_find(handle);
+    auto object = object_find_as<FontObject>(handle_value(font), Kind::Font);
+    if (!dc || !object)
+        return false;
+    Realised* r = realise(*dc, object->description);
+    if (!r)
+        return false;
+    face = r->entry->face;
+    const double sx = std::abs(dc->scale_x());
+    logical_per_unit = r->units * r->x_scale / (sx == 0 ? 1 : sx);
+    return true;
+}
 
 FontHandle font_create(LogFont const& description)
 {

@@ -1,0 +1,17 @@
+#pragma once
+// For the platform layer's own font files: the FreeType face behind a font as it is realised on a
+// context.
+
+#include "framework/os/drawing/gdi.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+namespace os::font_internal {
+
+// The face of the font realised at the context's scale, and how many of the context's logical units
+// one font unit spans horizontally. False for a missing context or font, or a face that cannot be
+// opened.
+bool realised_face_get(DeviceContextHandle dc, FontHandle font, FT_Face& face, double& logical_per_unit);
+
+} // namespace os::font_internal

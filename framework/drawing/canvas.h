@@ -168,7 +168,7 @@ public:
     void font_tables_swap(Canvas& other);
 
     // ---- Fonts (canvas_font.cpp) ----
-    // Selects the spec's font, made on first use and then kept in the current font table, and pushes
+    // Selects the font that `spec` describes, made on first use and then kept in the current font table, and pushes
     // what it replaced; every successful push is matched by one font_pop in the same routine. Null
     // without a context. The FontData is returned even when its font could not be made (nothing is
     // selected for it then).
@@ -177,7 +177,7 @@ public:
     void font_pop();
     // The most recently used font of the current table: the pushed one right after a push.
     FontData* font_current_get() { return font_table_current().most_recent(); }
-    // The cell height of the spec's font; -1 when no font could be pushed.
+    // The cell height of the font that `spec` describes; -1 when no font could be pushed.
     int32_t font_height_get(const FontSpec& spec);
     // The interface fonts from the framework settings, pushed with metrics.
     FontData* control_font_push();

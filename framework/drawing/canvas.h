@@ -169,9 +169,9 @@ public:
 
     // ---- Fonts (canvas_font.cpp) ----
     // Selects the font that `spec` describes, made on first use and then kept in the current font
-    // table, and pushes what it replaced; every successful push is matched by one font_pop in the same routine. Null
-    // without a context. The FontData is returned even when its font could not be made (nothing is
-    // selected for it then).
+    // table, and pushes what it replaced; every successful push is matched by one font_pop in the same
+    // routine. Null without a context. The FontData is returned even when its font could not be made
+    // (nothing is selected for it then).
     FontData* font_push(const FontSpec& spec, bool fill_metrics);
     FontData* font_push_face(const String& face, double size, uint32_t flags, bool fill_metrics);
     void font_pop();

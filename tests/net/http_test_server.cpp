@@ -4,6 +4,8 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -127,4 +129,47 @@ TemporaryFolder::TemporaryFolder()
 TemporaryFolder::~TemporaryFolder()
 {
     shell_output("rm -rf '" + m_path + "'");
+}
+
+ServerProcess::ServerProcess(const std::string& command)
+{
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0)
+        return;
+    m_pid = ::fork();
+    if (m_pid == 0) {
+        ::dup2(pipe_ends[1], 1);
+        ::close(pipe_ends[0]);
+        ::close(pipe_ends[1]);
+        ::setpgid(0, 0);
+        ::execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipe_ends[1]);
+    m_output = pipe_ends[0];
+    std::string line;
+    char c;
+    while (::read(m_output, &c, 1) == 1) {
+        if (c != '\n') {
+            line.push_back(c);
+            continue;
+        }
+        const size_t at = line.find("port ");
+        if (at != std::string::npos) {
+            m_port = std::atoi(line.c_str() + at + 5);
+            break;
+        }
+        line.clear();
+    }
+}
+
+ServerProcess::~ServerProcess()
+{
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGTERM);
+        int status;
+        ::waitpid(m_pid, &status, 0);
+    }
+    if (m_output >= 0)
+        ::close(m_output);
 }

@@ -47,3 +47,17 @@ public:
 private:
     std::string m_path;
 };
+
+// A server process started through the shell for one test (python3 scripts): its first output line that
+// holds "port N" gives the port; the destructor ends it.
+class ServerProcess {
+public:
+    explicit ServerProcess(const std::string& command);
+    ~ServerProcess();
+    int port() const { return m_port; }
+
+private:
+    int m_pid = -1;
+    int m_port = 0;
+    int m_output = -1;
+};

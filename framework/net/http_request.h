@@ -108,6 +108,8 @@ protected:
     static constexpr int UNTIL_CLOSE_OK = 2;  // the peer's close is success
     static constexpr int UNTIL_BODY = 4;      // body bytes: may pass on to the sink as they come
     int receive_until(String& buffer, int base, int span, int64_t minimum, int64_t expected, int flags);
+    // Why the last receive_chunk gave nothing (a Winsock code; 10054 the peer closed): set by overrides.
+    int m_receive_error = 0;
 
 private:
     int connect(String& connect_host, const IP_Address* resolved, int flags);
@@ -124,7 +126,6 @@ private:
     HttpBodySink* m_sink = nullptr;
     int64_t m_delivered = 0; // body bytes already passed to the sink in this stage
     bool m_sink_failed = false;
-    int m_receive_error = 0; // why the last receive_chunk gave nothing
 };
 
 int http_request_run(const String& address, String* output, int flags, HttpProgressCallback callback,

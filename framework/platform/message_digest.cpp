@@ -190,29 +190,62 @@ void SHA1_Digest::reset()
 
 void SHA1_Digest::block(const uint8_t* bytes)
 {
-    uint32_t w[80];
+    // Fully unrolled over a 16-word ring of the message schedule; the rounds rotate the roles of the
+    // five variables instead of moving them.
+    uint32_t w[16];
     for (int i = 0; i < 16; ++i)
         w[i] = uint32_t(bytes[4 * i]) << 24 | uint32_t(bytes[4 * i + 1]) << 16 | uint32_t(bytes[4 * i + 2]) << 8
             | uint32_t(bytes[4 * i + 3]);
-    for (int i = 16; i < 80; ++i)
-        w[i] = rotate_left(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
     uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3], e = m_state[4];
-    auto round = [&](uint32_t f, uint32_t k, uint32_t word) {
-        const uint32_t next = rotate_left(a, 5) + f + e + k + word;
-        e = d;
-        d = c;
-        c = rotate_left(b, 30);
-        b = a;
-        a = next;
-    };
-    for (int i = 0; i < 20; ++i)
-        round((b & c) | (~b & d), 0x5a827999, w[i]);
-    for (int i = 20; i < 40; ++i)
-        round(b ^ c ^ d, 0x6ed9eba1, w[i]);
-    for (int i = 40; i < 60; ++i)
-        round((b & c) | (b & d) | (c & d), 0x8f1bbcdc, w[i]);
-    for (int i = 60; i < 80; ++i)
-        round(b ^ c ^ d, 0xca62c1d6, w[i]);
+#define SHA1_W(i) (w[(i) & 15] = rotate_left(w[((i) + 13) & 15] ^ w[((i) + 8) & 15] ^ w[((i) + 2) & 15] ^ w[(i) & 15], 1))
+#define SHA1_STEP(v, x, y, z, u, f, k, word)                                                                        \
+    u += rotate_left(v, 5) + (f) + (k) + (word);                                                                   \
+    x = rotate_left(x, 30);
+#define SHA1_F1(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
+#define SHA1_F2(x, y, z) ((x) ^ (y) ^ (z))
+#define SHA1_F3(x, y, z) (((x) & (y)) | ((z) & ((x) | (y))))
+#define SHA1_R0(v, x, y, z, u, i) SHA1_STEP(v, x, y, z, u, SHA1_F1(x, y, z), 0x5a827999u, w[i])
+#define SHA1_R1(v, x, y, z, u, i) SHA1_STEP(v, x, y, z, u, SHA1_F1(x, y, z), 0x5a827999u, SHA1_W(i))
+#define SHA1_R2(v, x, y, z, u, i) SHA1_STEP(v, x, y, z, u, SHA1_F2(x, y, z), 0x6ed9eba1u, SHA1_W(i))
+#define SHA1_R3(v, x, y, z, u, i) SHA1_STEP(v, x, y, z, u, SHA1_F3(x, y, z), 0x8f1bbcdcu, SHA1_W(i))
+#define SHA1_R4(v, x, y, z, u, i) SHA1_STEP(v, x, y, z, u, SHA1_F2(x, y, z), 0xca62c1d6u, SHA1_W(i))
+#define SHA1_FIVE(R, i)                                                                                             \
+    R(a, b, c, d, e, (i));                                                                                         \
+    R(e, a, b, c, d, (i) + 1);                                                                                     \
+    R(d, e, a, b, c, (i) + 2);                                                                                     \
+    R(c, d, e, a, b, (i) + 3);                                                                                     \
+    R(b, c, d, e, a, (i) + 4);
+    SHA1_FIVE(SHA1_R0, 0)
+    SHA1_FIVE(SHA1_R0, 5)
+    SHA1_FIVE(SHA1_R0, 10)
+    SHA1_R0(a, b, c, d, e, 15);
+    SHA1_R1(e, a, b, c, d, 16);
+    SHA1_R1(d, e, a, b, c, 17);
+    SHA1_R1(c, d, e, a, b, 18);
+    SHA1_R1(b, c, d, e, a, 19);
+    SHA1_FIVE(SHA1_R2, 20)
+    SHA1_FIVE(SHA1_R2, 25)
+    SHA1_FIVE(SHA1_R2, 30)
+    SHA1_FIVE(SHA1_R2, 35)
+    SHA1_FIVE(SHA1_R3, 40)
+    SHA1_FIVE(SHA1_R3, 45)
+    SHA1_FIVE(SHA1_R3, 50)
+    SHA1_FIVE(SHA1_R3, 55)
+    SHA1_FIVE(SHA1_R4, 60)
+    SHA1_FIVE(SHA1_R4, 65)
+    SHA1_FIVE(SHA1_R4, 70)
+    SHA1_FIVE(SHA1_R4, 75)
+#undef SHA1_FIVE
+#undef SHA1_R4
+#undef SHA1_R3
+#undef SHA1_R2
+#undef SHA1_R1
+#undef SHA1_R0
+#undef SHA1_F3
+#undef SHA1_F2
+#undef SHA1_F1
+#undef SHA1_STEP
+#undef SHA1_W
     m_state[0] += a;
     m_state[1] += b;
     m_state[2] += c;

@@ -1,5 +1,7 @@
 #include "framework/net/external_ip.h"
 
+#include "framework/platform/std_text_internal.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -7,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "framework/core/number_text_internal.h"
 #include "framework/net/http_request.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/folders.h"
@@ -14,20 +17,11 @@
 
 namespace {
 
+using platform_text::std_of;
+using platform_text::string_of;
+
 constexpr int64_t FRESH_SECONDS = 86400;
 const char* const DATE_PATTERN = "yy/mm/dd HH:ii:ss";
-
-std::string std_of(const String& text)
-{
-    return std::string(text.data(), size_t(text.length()));
-}
-
-String string_of(const std::string& text)
-{
-    String out;
-    out.assign_bytes(text.data(), int32_t(text.size()));
-    return out;
-}
 
 std::string field_escaped(const String& value)
 {
@@ -45,23 +39,12 @@ std::string field_escaped(const String& value)
     return out;
 }
 
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 String field_unescaped(const std::string& text)
 {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() + 0 && hex_digit(text[i + 1]) >= 0 && hex_digit(text[i + 2]) >= 0) {
-            out.push_back(char(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2])));
+        if (text[i] == '%' && i + 2 < text.size() + 0 && number_text_internal::hex_value_or_minus(text[i + 1]) >= 0 && number_text_internal::hex_value_or_minus(text[i + 2]) >= 0) {
+            out.push_back(char(number_text_internal::hex_value_or_minus(text[i + 1]) * 16 + number_text_internal::hex_value_or_minus(text[i + 2])));
             i += 2;
         } else {
             out.push_back(text[i]);

@@ -1,5 +1,7 @@
 #include "framework/net/http_request.h"
 
+#include "framework/platform/std_text_internal.h"
+
 #include <climits>
 #include <cstdarg>
 #include <cstring>
@@ -12,6 +14,11 @@
 #include "framework/net/socks_proxy.h"
 
 namespace {
+
+using platform_text::std_of;
+using platform_text::string_of;
+using platform_text::is_blank;
+using platform_text::trimmed;
 
 constexpr int MAX_REQUESTS = 10;
 constexpr int32_t READ_MOST = 16384;
@@ -26,33 +33,6 @@ constexpr int32_t SINK_BATCH = 262144;
 constexpr int64_t MEMORY_BODY_MOST = 0x7ff00000;
 
 const char* const USER_AGENT = "User-Agent: Corvane 15.0\r\n";
-
-std::string std_of(const String& text)
-{
-    return std::string(text.data(), size_t(text.length()));
-}
-
-String string_of(const std::string& text)
-{
-    String out;
-    out.assign_bytes(text.data(), int32_t(text.size()));
-    return out;
-}
-
-bool is_blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string trimmed(const std::string& text)
-{
-    size_t begin = 0, end = text.size();
-    while (begin < end && is_blank(text[begin]))
-        ++begin;
-    while (end > begin && is_blank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
 
 void lower_ascii(std::string& text)
 {

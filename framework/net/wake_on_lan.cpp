@@ -8,20 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
+#include "framework/core/number_text_internal.h"
 
 bool mac_address_parse(const char* text, uint8_t out[6])
 {
@@ -31,7 +18,7 @@ bool mac_address_parse(const char* text, uint8_t out[6])
     int digits = 0;
     bool after_separator = false;
     for (const char* p = text; *p; ++p) {
-        const int value = hex_value(*p);
+        const int value = number_text_internal::hex_value_or_minus(*p);
         if (value >= 0) {
             if (digits >= 12)
                 return false;

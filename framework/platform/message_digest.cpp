@@ -117,7 +117,7 @@ void MD5_Digest::block(const uint8_t* bytes)
     m_state[3] += d;
 }
 
-void MD5_Digest::update(const void* bytes, int32_t length)
+void BlockDigest::update(const void* bytes, int32_t length)
 {
     if (!bytes || length <= 0)
         return;
@@ -140,7 +140,7 @@ void MD5_Digest::update(const void* bytes, int32_t length)
         std::memcpy(m_buffer, p, size_t(length));
 }
 
-void MD5_Digest::final(uint8_t* out)
+void BlockDigest::padding_add(bool big_endian)
 {
     const uint64_t bits = m_count * 8;
     static const uint8_t padding[64] = {0x80};
@@ -148,8 +148,13 @@ void MD5_Digest::final(uint8_t* out)
     update(padding, held < 56 ? 56 - held : 120 - held);
     uint8_t length[8];
     for (int i = 0; i < 8; ++i)
-        length[i] = uint8_t(bits >> (8 * i));
+        length[i] = uint8_t(bits >> (big_endian ? 56 - 8 * i : 8 * i));
     update(length, 8);
+}
+
+void MD5_Digest::final(uint8_t* out)
+{
+    padding_add(false);
     for (int i = 0; i < 4; ++i) {
         for (int k = 0; k < 4; ++k)
             out[4 * i + k] = uint8_t(m_state[i] >> (8 * k));
@@ -253,39 +258,9 @@ void SHA1_Digest::block(const uint8_t* bytes)
     m_state[4] += e;
 }
 
-void SHA1_Digest::update(const void* bytes, int32_t length)
-{
-    if (!bytes || length <= 0)
-        return;
-    const auto* p = static_cast<const uint8_t*>(bytes);
-    int32_t held = int32_t(m_count % 64);
-    m_count += uint64_t(length);
-    if (held > 0) {
-        const int32_t take = length < 64 - held ? length : 64 - held;
-        std::memcpy(m_buffer + held, p, size_t(take));
-        p += take;
-        length -= take;
-        held += take;
-        if (held < 64)
-            return;
-        block(m_buffer);
-    }
-    for (; length >= 64; p += 64, length -= 64)
-        block(p);
-    if (length > 0)
-        std::memcpy(m_buffer, p, size_t(length));
-}
-
 void SHA1_Digest::final(uint8_t* out)
 {
-    const uint64_t bits = m_count * 8;
-    static const uint8_t padding[64] = {0x80};
-    const int32_t held = int32_t(m_count % 64);
-    update(padding, held < 56 ? 56 - held : 120 - held);
-    uint8_t length[8];
-    for (int i = 0; i < 8; ++i)
-        length[i] = uint8_t(bits >> (56 - 8 * i));
-    update(length, 8);
+    padding_add(true);
     for (int i = 0; i < 5; ++i) {
         for (int k = 0; k < 4; ++k)
             out[4 * i + k] = uint8_t(m_state[i] >> (24 - 8 * k));

@@ -1,15 +1,15 @@
 #include "framework/net/digest_md5.h"
 
+#include "framework/platform/std_text_internal.h"
+
 #include <string>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string std_of(const String& text)
-{
-    return std::string(text.data(), size_t(text.length()));
-}
+using platform_text::std_of;
+using platform_text::string_of;
 
 std::string field(const std::string& response, const std::string& name)
 {

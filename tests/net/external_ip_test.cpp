@@ -1,5 +1,7 @@
 #include "framework/net/external_ip.h"
 
+#include "framework/platform/std_text_internal.h"
+
 #include <sys/stat.h>
 
 #include <fstream>
@@ -13,17 +15,8 @@
 
 namespace {
 
-std::string std_of(const String& text)
-{
-    return std::string(text.data(), size_t(text.length()));
-}
-
-String string_of(const std::string& text)
-{
-    String out;
-    out.assign_bytes(text.data(), int32_t(text.size()));
-    return out;
-}
+using platform_text::std_of;
+using platform_text::string_of;
 
 DateTime date_of(const char* text)
 {

@@ -1,5 +1,7 @@
 #include "framework/net/feedback.h"
 
+#include "framework/platform/std_text_internal.h"
+
 #include <string>
 #include <vector>
 
@@ -11,12 +13,8 @@
 
 namespace {
 
-String string_of(const std::string& text)
-{
-    String out;
-    out.assign_bytes(text.data(), int32_t(text.size()));
-    return out;
-}
+using platform_text::std_of;
+using platform_text::string_of;
 
 class AbortingDisplay final : public DownloadProgressDisplay {
 public:

@@ -1,5 +1,7 @@
 #include "framework/net/http_download.h"
 
+#include "framework/platform/std_text_internal.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -14,12 +16,8 @@
 
 namespace {
 
-String string_of(const std::string& text)
-{
-    String out;
-    out.assign_bytes(text.data(), int32_t(text.size()));
-    return out;
-}
+using platform_text::std_of;
+using platform_text::string_of;
 
 std::vector<std::string> names_in(const std::string& folder)
 {

@@ -1,5 +1,7 @@
 #include "framework/net/http_request.h"
 
+#include "framework/platform/std_text_internal.h"
+
 #include <string>
 #include <vector>
 
@@ -9,17 +11,8 @@
 
 namespace {
 
-std::string std_of(const String& text)
-{
-    return std::string(text.data(), size_t(text.length()));
-}
-
-String string_of(const std::string& text)
-{
-    String out;
-    out.assign_bytes(text.data(), int32_t(text.size()));
-    return out;
-}
+using platform_text::std_of;
+using platform_text::string_of;
 
 std::string ok(const std::string& body)
 {

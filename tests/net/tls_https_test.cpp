@@ -1,4 +1,6 @@
 #include "framework/net/http_request.h"
+
+#include "framework/platform/std_text_internal.h"
 #include "framework/net/tls_stream.h"
 
 #include <cstdlib>
@@ -12,17 +14,8 @@
 
 namespace {
 
-std::string std_of(const String& text)
-{
-    return std::string(text.data(), size_t(text.length()));
-}
-
-String string_of(const std::string& text)
-{
-    String out;
-    out.assign_bytes(text.data(), int32_t(text.size()));
-    return out;
-}
+using platform_text::std_of;
+using platform_text::string_of;
 
 const char* const HTTPS_SERVER = R"(
 import http.server, ssl, sys

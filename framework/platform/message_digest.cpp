@@ -84,33 +84,44 @@ void MD5_Digest::reset()
 
 void MD5_Digest::block(const uint8_t* bytes)
 {
-    uint32_t words[16];
+    uint32_t x[16];
     for (int i = 0; i < 16; ++i)
-        words[i] = uint32_t(bytes[4 * i]) | uint32_t(bytes[4 * i + 1]) << 8 | uint32_t(bytes[4 * i + 2]) << 16
+        x[i] = uint32_t(bytes[4 * i]) | uint32_t(bytes[4 * i + 1]) << 8 | uint32_t(bytes[4 * i + 2]) << 16
             | uint32_t(bytes[4 * i + 3]) << 24;
     uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
-    for (int i = 0; i < 64; ++i) {
-        uint32_t f;
-        int g;
-        if (i < 16) {
-            f = (b & c) | (~b & d);
-            g = i;
-        } else if (i < 32) {
-            f = (d & b) | (~d & c);
-            g = (5 * i + 1) % 16;
-        } else if (i < 48) {
-            f = b ^ c ^ d;
-            g = (3 * i + 5) % 16;
-        } else {
-            f = c ^ (b | ~d);
-            g = 7 * i % 16;
-        }
-        const uint32_t next = d;
-        d = c;
-        c = b;
-        b = b + rotate_left(a + f + MD5_SINE[i] + words[g], MD5_SHIFT[i]);
-        a = next;
-    }
+    // The 64 steps unrolled: step i uses word g(i), constant MD5_SINE[i] and shift MD5_SHIFT[i].
+#define MD5_STEP(f, w, x1, y, z, i, g) w = x1 + rotate_left(w + (f) + MD5_SINE[i] + x[g], MD5_SHIFT[i])
+#define MD5_F(p, q, r) ((r) ^ ((p) & ((q) ^ (r))))
+#define MD5_G(p, q, r) ((q) ^ ((r) & ((p) ^ (q))))
+#define MD5_H(p, q, r) ((p) ^ (q) ^ (r))
+#define MD5_I(p, q, r) ((q) ^ ((p) | ~(r)))
+#define MD5_FOUR(F, i, g0, g1, g2, g3)                                                                               \
+    MD5_STEP(F(b, c, d), a, b, c, d, (i), (g0));                                                                    \
+    MD5_STEP(F(a, b, c), d, a, b, c, (i) + 1, (g1));                                                                \
+    MD5_STEP(F(d, a, b), c, d, a, b, (i) + 2, (g2));                                                                \
+    MD5_STEP(F(c, d, a), b, c, d, a, (i) + 3, (g3));
+    MD5_FOUR(MD5_F, 0, 0, 1, 2, 3)
+    MD5_FOUR(MD5_F, 4, 4, 5, 6, 7)
+    MD5_FOUR(MD5_F, 8, 8, 9, 10, 11)
+    MD5_FOUR(MD5_F, 12, 12, 13, 14, 15)
+    MD5_FOUR(MD5_G, 16, 1, 6, 11, 0)
+    MD5_FOUR(MD5_G, 20, 5, 10, 15, 4)
+    MD5_FOUR(MD5_G, 24, 9, 14, 3, 8)
+    MD5_FOUR(MD5_G, 28, 13, 2, 7, 12)
+    MD5_FOUR(MD5_H, 32, 5, 8, 11, 14)
+    MD5_FOUR(MD5_H, 36, 1, 4, 7, 10)
+    MD5_FOUR(MD5_H, 40, 13, 0, 3, 6)
+    MD5_FOUR(MD5_H, 44, 9, 12, 15, 2)
+    MD5_FOUR(MD5_I, 48, 0, 7, 14, 5)
+    MD5_FOUR(MD5_I, 52, 12, 3, 10, 1)
+    MD5_FOUR(MD5_I, 56, 8, 15, 6, 13)
+    MD5_FOUR(MD5_I, 60, 4, 11, 2, 9)
+#undef MD5_FOUR
+#undef MD5_I
+#undef MD5_H
+#undef MD5_G
+#undef MD5_F
+#undef MD5_STEP
     m_state[0] += a;
     m_state[1] += b;
     m_state[2] += c;

@@ -225,3 +225,17 @@ TEST(HttpRequest, ProgressCanAbort)
     EXPECT_EQ(seen.stages, expected);
     EXPECT_EQ(request.progress_range, 10000);
 }
+
+TEST(HttpRequest, AWideAddressIsTrimmedAndPercentEncoded)
+{
+    HttpTestServer server({ok("")});
+    const std::string url = server.url("/caf");
+    std::u16string wide = u"  ";
+    for (char c : url)
+        wide.push_back(char16_t(c));
+    wide += u"\u00e9 x\t";
+    HTTP_Request request;
+    EXPECT_EQ(request.perform(String(wide.c_str()), nullptr, HTTP_WIDE_ADDRESS, String(), nullptr), 200);
+    server.wait_served(1);
+    EXPECT_EQ(server.requests()[0].rfind("GET /caf%C3%A9%20x HTTP/1.1\r\n", 0), 0u);
+}

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,14 @@ std::vector<std::string> names_in(const std::string& folder)
 int thread_count()
 {
     return int(names_in("/proc/self/task").size());
+}
+
+// The count before a download. One thread is started and joined first, so that threads a sanitiser's
+// runtime adds on the first thread start are already counted.
+int baseline_threads()
+{
+    std::thread([] {}).join();
+    return thread_count();
 }
 
 // The process's thread count back at the baseline: an exiting thread is gone a moment after it said so.
@@ -100,7 +109,7 @@ TEST_F(DownloadFixture, DownloadsThroughARealServerWithProgress)
     const std::string url = "http://127.0.0.1:" + std::to_string(server->port()) + "/file.bin";
     RecordingDisplay display;
     String out, base;
-    const int baseline = thread_count();
+    const int baseline = baseline_threads();
     EXPECT_EQ(http_download_thread_run(string_of(url), &out, DOWNLOAD_NO_WINDOW, String(), nullptr, IP_Address(),
                   nullptr, &base, &display),
         200);
@@ -137,7 +146,7 @@ TEST_F(DownloadFixture, AbortLeavesNoThreadAndNoPartialFile)
     const std::string url = "http://127.0.0.1:" + std::to_string(server->port()) + "/big.bin";
     RecordingDisplay display;
     display.abort_at = "Downloading...";
-    const int baseline = thread_count();
+    const int baseline = baseline_threads();
     const String target = string_of(saved + "/big.bin");
     EXPECT_EQ(http_download_thread_run(string_of(url), nullptr, DOWNLOAD_NO_WINDOW, String(), nullptr, IP_Address(),
                   nullptr, nullptr, &display, target),
@@ -151,7 +160,7 @@ TEST(Download, NoWaitAndUnreachable)
     HttpTestServer server({"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"});
     const int port = server.port() == 65535 ? 1 : server.port() + 1;
     const String nowhere = string_of("http://127.0.0.1:" + std::to_string(port) + "/");
-    const int baseline = thread_count();
+    const int baseline = baseline_threads();
     EXPECT_EQ(http_download_thread_run(nowhere, nullptr, DOWNLOAD_NO_WAIT, String(), nullptr, IP_Address(), nullptr,
                   nullptr, nullptr),
         200);

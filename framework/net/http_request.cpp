@@ -251,7 +251,8 @@ int HTTP_Request::perform(const String& address_in, String* output, int flags, c
         if (result == 303)
             flags &= ~HTTP_POST;
         std::string location = trimmed(std_of(*location_value));
-        std::string scheme_prefix = m_port == 443 && (flags & HTTP_SECURE) ? "https://" : "http://";
+        // A relative location stays on the connection's scheme (and its port, kept in the host text).
+        const std::string scheme_prefix = (flags & HTTP_SECURE) ? "https://" : "http://";
         std::string next;
         if (location.find('/') == std::string::npos) {
             next = current;

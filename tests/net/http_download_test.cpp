@@ -170,3 +170,45 @@ TEST(Download, NoWaitAndUnreachable)
         1005);
     EXPECT_TRUE(threads_back_to(baseline));
 }
+
+namespace {
+
+RecordingDisplay* opened_window = nullptr;
+int opened_style = 0;
+bool window_closed = false;
+
+DownloadProgressDisplay* window_open(void*, const char* caption, const char*, const char*, int style)
+{
+    opened_style = style;
+    opened_window = new RecordingDisplay;
+    opened_window->texts.emplace_back(caption);
+    return opened_window;
+}
+
+void window_close(DownloadProgressDisplay* window)
+{
+    window_closed = window == opened_window;
+    delete window;
+}
+
+} // namespace
+
+TEST(Download, TheEntryPointShowsAndClosesItsProgressWindow)
+{
+    HttpTestServer server({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
+    download_window_hooks_set(window_open, window_close);
+    String out;
+    EXPECT_EQ(http_download_run(nullptr, string_of(server.url("/")), &out, DOWNLOAD_WINDOW_STYLE_192, "Contact Us",
+                  "Sending Feedback...", nullptr, String(), nullptr, IP_Address(), nullptr, nullptr),
+        200);
+    EXPECT_EQ(std::string(out.data()), "ok");
+    EXPECT_EQ(opened_style, 192);
+    EXPECT_TRUE(window_closed);
+    // No window with DOWNLOAD_NO_WINDOW.
+    opened_style = 0;
+    EXPECT_EQ(http_download_run(nullptr, string_of(server.url("/")), &out, DOWNLOAD_NO_WINDOW, "c", "m", nullptr,
+                  String(), nullptr, IP_Address(), nullptr, nullptr),
+        200);
+    EXPECT_EQ(opened_style, 0);
+    download_window_hooks_set(nullptr, nullptr);
+}

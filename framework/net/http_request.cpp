@@ -392,7 +392,7 @@ int HTTP_Request::receive_until(String& buffer, int base, int span, int64_t mini
                     return HTTP_ERROR_RECEIVE;
                 }
                 m_delivered += buffer.length();
-                buffer.clear();
+                buffer.set_length(0); // keeps the block for the next batch
             }
             continue;
         }

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "framework/core/c_string.h"
 #include "framework/core/code_page.h"
 #include "framework/core/text_search.h"
 #include "framework/net/dns_resolver.h"
@@ -45,16 +46,7 @@ void lower_ascii(std::string& text)
 bool starts_nocase(const std::string& text, const char* prefix)
 {
     const size_t n = std::strlen(prefix);
-    if (text.size() < n)
-        return false;
-    for (size_t i = 0; i < n; ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
+    return text.size() >= n && memory_compare_nocase(text.data(), prefix, int32_t(n)) == 0;
 }
 
 // Every byte outside 33..126 as '%' and two upper-case hexadecimal digits.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "framework/platform/codecs/transfer_encoding.h"
+
 namespace {
 
 constexpr char HEX_LOWER[] = "0123456789abcdef";
@@ -82,40 +84,51 @@ void MD5_Digest::reset()
 
 void MD5_Digest::block(const uint8_t* bytes)
 {
-    uint32_t words[16];
+    uint32_t x[16];
     for (int i = 0; i < 16; ++i)
-        words[i] = uint32_t(bytes[4 * i]) | uint32_t(bytes[4 * i + 1]) << 8 | uint32_t(bytes[4 * i + 2]) << 16
+        x[i] = uint32_t(bytes[4 * i]) | uint32_t(bytes[4 * i + 1]) << 8 | uint32_t(bytes[4 * i + 2]) << 16
             | uint32_t(bytes[4 * i + 3]) << 24;
     uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
-    for (int i = 0; i < 64; ++i) {
-        uint32_t f;
-        int g;
-        if (i < 16) {
-            f = (b & c) | (~b & d);
-            g = i;
-        } else if (i < 32) {
-            f = (d & b) | (~d & c);
-            g = (5 * i + 1) % 16;
-        } else if (i < 48) {
-            f = b ^ c ^ d;
-            g = (3 * i + 5) % 16;
-        } else {
-            f = c ^ (b | ~d);
-            g = 7 * i % 16;
-        }
-        const uint32_t next = d;
-        d = c;
-        c = b;
-        b = b + rotate_left(a + f + MD5_SINE[i] + words[g], MD5_SHIFT[i]);
-        a = next;
-    }
+    // The 64 steps unrolled: step i uses word g(i), constant MD5_SINE[i] and shift MD5_SHIFT[i].
+#define MD5_STEP(f, w, x1, y, z, i, g) w = x1 + rotate_left(w + (f) + MD5_SINE[i] + x[g], MD5_SHIFT[i])
+#define MD5_F(p, q, r) ((r) ^ ((p) & ((q) ^ (r))))
+#define MD5_G(p, q, r) ((q) ^ ((r) & ((p) ^ (q))))
+#define MD5_H(p, q, r) ((p) ^ (q) ^ (r))
+#define MD5_I(p, q, r) ((q) ^ ((p) | ~(r)))
+#define MD5_FOUR(F, i, g0, g1, g2, g3)                                                                               \
+    MD5_STEP(F(b, c, d), a, b, c, d, (i), (g0));                                                                    \
+    MD5_STEP(F(a, b, c), d, a, b, c, (i) + 1, (g1));                                                                \
+    MD5_STEP(F(d, a, b), c, d, a, b, (i) + 2, (g2));                                                                \
+    MD5_STEP(F(c, d, a), b, c, d, a, (i) + 3, (g3));
+    MD5_FOUR(MD5_F, 0, 0, 1, 2, 3)
+    MD5_FOUR(MD5_F, 4, 4, 5, 6, 7)
+    MD5_FOUR(MD5_F, 8, 8, 9, 10, 11)
+    MD5_FOUR(MD5_F, 12, 12, 13, 14, 15)
+    MD5_FOUR(MD5_G, 16, 1, 6, 11, 0)
+    MD5_FOUR(MD5_G, 20, 5, 10, 15, 4)
+    MD5_FOUR(MD5_G, 24, 9, 14, 3, 8)
+    MD5_FOUR(MD5_G, 28, 13, 2, 7, 12)
+    MD5_FOUR(MD5_H, 32, 5, 8, 11, 14)
+    MD5_FOUR(MD5_H, 36, 1, 4, 7, 10)
+    MD5_FOUR(MD5_H, 40, 13, 0, 3, 6)
+    MD5_FOUR(MD5_H, 44, 9, 12, 15, 2)
+    MD5_FOUR(MD5_I, 48, 0, 7, 14, 5)
+    MD5_FOUR(MD5_I, 52, 12, 3, 10, 1)
+    MD5_FOUR(MD5_I, 56, 8, 15, 6, 13)
+    MD5_FOUR(MD5_I, 60, 4, 11, 2, 9)
+#undef MD5_FOUR
+#undef MD5_I
+#undef MD5_H
+#undef MD5_G
+#undef MD5_F
+#undef MD5_STEP
     m_state[0] += a;
     m_state[1] += b;
     m_state[2] += c;
     m_state[3] += d;
 }
 
-void MD5_Digest::update(const void* bytes, int32_t length)
+void BlockDigest::update(const void* bytes, int32_t length)
 {
     if (!bytes || length <= 0)
         return;
@@ -138,7 +151,7 @@ void MD5_Digest::update(const void* bytes, int32_t length)
         std::memcpy(m_buffer, p, size_t(length));
 }
 
-void MD5_Digest::final(uint8_t* out)
+void BlockDigest::padding_add(bool big_endian)
 {
     const uint64_t bits = m_count * 8;
     static const uint8_t padding[64] = {0x80};
@@ -146,8 +159,13 @@ void MD5_Digest::final(uint8_t* out)
     update(padding, held < 56 ? 56 - held : 120 - held);
     uint8_t length[8];
     for (int i = 0; i < 8; ++i)
-        length[i] = uint8_t(bits >> (8 * i));
+        length[i] = uint8_t(bits >> (big_endian ? 56 - 8 * i : 8 * i));
     update(length, 8);
+}
+
+void MD5_Digest::final(uint8_t* out)
+{
+    padding_add(false);
     for (int i = 0; i < 4; ++i) {
         for (int k = 0; k < 4; ++k)
             out[4 * i + k] = uint8_t(m_state[i] >> (8 * k));
@@ -172,4 +190,144 @@ void md5_hex_string(String& out, const String& data)
 {
     MD5_Digest digest;
     out = digest.hex_digest_of(data);
+}
+
+// ---- SHA-1 ----
+
+void SHA1_Digest::reset()
+{
+    m_state[0] = 0x67452301;
+    m_state[1] = 0xefcdab89;
+    m_state[2] = 0x98badcfe;
+    m_state[3] = 0x10325476;
+    m_state[4] = 0xc3d2e1f0;
+    m_count = 0;
+}
+
+void SHA1_Digest::block(const uint8_t* bytes)
+{
+    // Fully unrolled over a 16-word ring of the message schedule; the rounds rotate the roles of the
+    // five variables instead of moving them.
+    uint32_t w[16];
+    for (int i = 0; i < 16; ++i)
+        w[i] = uint32_t(bytes[4 * i]) << 24 | uint32_t(bytes[4 * i + 1]) << 16 | uint32_t(bytes[4 * i + 2]) << 8
+            | uint32_t(bytes[4 * i + 3]);
+    uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3], e = m_state[4];
+#define SHA1_W(i) (w[(i) & 15] = rotate_left(w[((i) + 13) & 15] ^ w[((i) + 8) & 15] ^ w[((i) + 2) & 15] ^ w[(i) & 15], 1))
+#define SHA1_STEP(v, x, y, z, u, f, k, word)                                                                        \
+    u += rotate_left(v, 5) + (f) + (k) + (word);                                                                   \
+    x = rotate_left(x, 30);
+#define SHA1_F1(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
+#define SHA1_F2(x, y, z) ((x) ^ (y) ^ (z))
+#define SHA1_F3(x, y, z) (((x) & (y)) | ((z) & ((x) | (y))))
+#define SHA1_R0(v, x, y, z, u, i) SHA1_STEP(v, x, y, z, u, SHA1_F1(x, y, z), 0x5a827999u, w[i])
+#define SHA1_R1(v, x, y, z, u, i) SHA1_STEP(v, x, y, z, u, SHA1_F1(x, y, z), 0x5a827999u, SHA1_W(i))
+#define SHA1_R2(v, x, y, z, u, i) SHA1_STEP(v, x, y, z, u, SHA1_F2(x, y, z), 0x6ed9eba1u, SHA1_W(i))
+#define SHA1_R3(v, x, y, z, u, i) SHA1_STEP(v, x, y, z, u, SHA1_F3(x, y, z), 0x8f1bbcdcu, SHA1_W(i))
+#define SHA1_R4(v, x, y, z, u, i) SHA1_STEP(v, x, y, z, u, SHA1_F2(x, y, z), 0xca62c1d6u, SHA1_W(i))
+#define SHA1_FIVE(R, i)                                                                                             \
+    R(a, b, c, d, e, (i));                                                                                         \
+    R(e, a, b, c, d, (i) + 1);                                                                                     \
+    R(d, e, a, b, c, (i) + 2);                                                                                     \
+    R(c, d, e, a, b, (i) + 3);                                                                                     \
+    R(b, c, d, e, a, (i) + 4);
+    SHA1_FIVE(SHA1_R0, 0)
+    SHA1_FIVE(SHA1_R0, 5)
+    SHA1_FIVE(SHA1_R0, 10)
+    SHA1_R0(a, b, c, d, e, 15);
+    SHA1_R1(e, a, b, c, d, 16);
+    SHA1_R1(d, e, a, b, c, 17);
+    SHA1_R1(c, d, e, a, b, 18);
+    SHA1_R1(b, c, d, e, a, 19);
+    SHA1_FIVE(SHA1_R2, 20)
+    SHA1_FIVE(SHA1_R2, 25)
+    SHA1_FIVE(SHA1_R2, 30)
+    SHA1_FIVE(SHA1_R2, 35)
+    SHA1_FIVE(SHA1_R3, 40)
+    SHA1_FIVE(SHA1_R3, 45)
+    SHA1_FIVE(SHA1_R3, 50)
+    SHA1_FIVE(SHA1_R3, 55)
+    SHA1_FIVE(SHA1_R4, 60)
+    SHA1_FIVE(SHA1_R4, 65)
+    SHA1_FIVE(SHA1_R4, 70)
+    SHA1_FIVE(SHA1_R4, 75)
+#undef SHA1_FIVE
+#undef SHA1_R4
+#undef SHA1_R3
+#undef SHA1_R2
+#undef SHA1_R1
+#undef SHA1_R0
+#undef SHA1_F3
+#undef SHA1_F2
+#undef SHA1_F1
+#undef SHA1_STEP
+#undef SHA1_W
+    m_state[0] += a;
+    m_state[1] += b;
+    m_state[2] += c;
+    m_state[3] += d;
+    m_state[4] += e;
+}
+
+void SHA1_Digest::final(uint8_t* out)
+{
+    padding_add(true);
+    for (int i = 0; i < 5; ++i) {
+        for (int k = 0; k < 4; ++k)
+            out[4 * i + k] = uint8_t(m_state[i] >> (24 - 8 * k));
+    }
+}
+
+// ---- HMAC and the challenge-response answer ----
+
+String hmac_hex(MessageDigest& digest, const String& key, const String& message)
+{
+    constexpr int32_t BLOCK = 64;
+    uint8_t padded[BLOCK] = {};
+    digest.reset();
+    if (key.length() > BLOCK)
+        digest.digest_of(key.data(), key.length(), padded);
+    else if (key.length() > 0)
+        std::memcpy(padded, key.data(), size_t(key.length()));
+    uint8_t pad[BLOCK];
+    for (int32_t i = 0; i < BLOCK; ++i)
+        pad[i] = uint8_t(padded[i] ^ 0x36);
+    uint8_t inner[64];
+    digest.update(pad, BLOCK);
+    digest.update(message.data(), message.length());
+    digest.final(inner);
+    digest.reset();
+    for (int32_t i = 0; i < BLOCK; ++i)
+        pad[i] = uint8_t(padded[i] ^ 0x5c);
+    digest.update(pad, BLOCK);
+    digest.update(inner, digest.size());
+    uint8_t outer[64];
+    digest.final(outer);
+    digest.reset();
+    return hex_of(outer, digest.size());
+}
+
+bool cram_response(const String& challenge, const char* user, const String& password, String& out,
+    MessageDigest& digest)
+{
+    String decoded = challenge;
+    base64_decode_in_place(decoded);
+    const String h = hmac_hex(digest, password, decoded);
+    out = user ? user : "";
+    out.append_bytes(" ", 1);
+    out.append(h);
+    base64_encode_in_place(out, Base64Lines::Unbroken);
+    return true;
+}
+
+bool cram_md5_response(const String& challenge, const char* user, const String& password, String& out)
+{
+    MD5_Digest digest;
+    return cram_response(challenge, user, password, out, digest);
+}
+
+bool cram_sha1_response(const String& challenge, const char* user, const String& password, String& out)
+{
+    SHA1_Digest digest;
+    return cram_response(challenge, user, password, out, digest);
 }

@@ -553,6 +553,20 @@ bool DibBitmap::mask_bit_get(int32_t x, int32_t y) const
     return at < m_mask.length() && (m_mask.byte_at(static_cast<int32_t>(at)) & (0x80 >> (x % 8))) != 0;
 }
 
+bool DibBitmap::mask_bit_set(int32_t x, int32_t y, bool transparent)
+{
+    if (!has_mask() || x < 0 || x >= width() || y < 0 || y >= height())
+        return false;
+    const int32_t stored = m_header.height > 0 ? height() - y - 1 : y;
+    const int64_t at = m_mask_offset + int64_t{stored} * dib_stride(width(), 1) + x / 8;
+    if (at >= m_mask.length())
+        return false;
+    const auto bit = static_cast<uint8_t>(0x80 >> (x % 8));
+    auto& byte = reinterpret_cast<uint8_t*>(m_mask.buffer())[at];
+    byte = static_cast<uint8_t>(transparent ? (byte | bit) : (byte & ~bit));
+    return true;
+}
+
 bool DibBitmap::mask_build()
 {
     if (is_empty())

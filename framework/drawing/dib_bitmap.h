@@ -142,6 +142,8 @@ public:
     // Takes rows of one-bit mask pixels (the bitmap's width and height) and puts the header in front.
     bool mask_take(String& rows);
     bool mask_fill(bool transparent);
+    // Outside the bitmap or without a mask nothing is written and the result is false.
+    bool mask_bit_set(int32_t x, int32_t y, bool transparent);
     bool mask_build();
     bool transparency_apply();
 

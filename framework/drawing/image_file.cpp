@@ -118,6 +118,30 @@ String ascii_of_wide(const String& wide)
     return out;
 }
 
+// An entry's image is a PNG file or a BITMAPINFOHEADER (double height: colour rows, then mask rows)
+// with its palette and both sets of rows inside the entry's bytes, and the same size and depth as
+// the entry announces. The library trusts these fields, so nothing else is handed on.
+bool icon_image_valid(const IconDirectoryEntry& entry, const uint8_t* image)
+{
+    static const uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (entry.byte_size >= 8 && std::memcmp(image, png_signature, 8) == 0)
+        return true;
+    if (entry.byte_size < INFO_HEADER_SIZE || read32(image) != INFO_HEADER_SIZE)
+        return false;
+    const auto width = static_cast<int32_t>(read32(image + 4));
+    const auto height = static_cast<int32_t>(read32(image + 8));
+    const int32_t bits = read16(image + 14);
+    const uint32_t colors_used = read32(image + 32);
+    const int32_t entry_width = entry.width ? entry.width : 256, entry_height = entry.height ? entry.height : 256;
+    if (read16(image + 12) != 1 || read32(image + 16) != 0 || !bits_valid(bits) || colors_used > 256 ||
+        width != entry_width || height != 2 * entry_height || (entry.bit_count != 0 && entry.bit_count != bits))
+        return false;
+    const int64_t palette = bits <= 8 ? (colors_used ? colors_used : (int64_t{1} << bits)) : 0;
+    const int64_t needed = int64_t{INFO_HEADER_SIZE} + 4 * palette + dib_image_size(width, entry_height, bits) +
+                           dib_image_size(width, entry_height, 1);
+    return needed <= entry.byte_size;
+}
+
 int32_t icon_score(const IconDirectoryEntry& e)
 {
     return (e.bit_count < 1 ? 32 : e.bit_count) + (e.width ? e.width : 256) * (e.height ? e.height : 256);
@@ -561,7 +585,7 @@ bool IconDirectory::read(const void* bytes, size_t length)
         entry.byte_size = read32(e + 8);
         entry.file_offset = read32(e + 12);
         if (entry.byte_size == 0 || entry.file_offset > length || entry.byte_size > length - entry.file_offset ||
-            entry.byte_size > 0x7FFFFFFF) {
+            entry.byte_size > 0x7FFFFFFF || !icon_image_valid(entry, p + entry.file_offset)) {
             entries.clear();
             images.clear();
             return false;

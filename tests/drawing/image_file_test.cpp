@@ -196,34 +196,47 @@ TEST(ImageFile, ExtensionsAndFormatCodes)
     EXPECT_FALSE(image_library_version().is_empty());
 }
 
-std::vector<uint8_t> icon_directory_make(const std::vector<std::vector<uint8_t>>& entries, size_t image_bytes)
+// A directory of the given 16-byte entries, each entry's image a PNG signature of 8 bytes placed one
+// after the other behind the directory (offsets filled in here); `missing` bytes are cut off the end.
+std::vector<uint8_t> icon_directory_make(std::vector<std::vector<uint8_t>> entries, size_t missing = 0)
 {
-    std::vector<uint8_t> b(6 + 16 * entries.size() + image_bytes);
+    static const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const size_t start = 6 + 16 * entries.size();
+    std::vector<uint8_t> b(start + 8 * entries.size());
     b[2] = 1;
     b[4] = uint8_t(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i)
+    for (size_t i = 0; i < entries.size(); ++i) {
+        entries[i][8] = 8;
+        entries[i][12] = uint8_t(start + 8 * i);
         std::memcpy(b.data() + 6 + 16 * i, entries[i].data(), 16);
+        std::memcpy(b.data() + start + 8 * i, png, 8);
+    }
+    b.resize(b.size() - missing);
     return b;
 }
 
 TEST(ImageFile, IconDirectoryScoresAndChecks)
 {
     // 16 x 16 at 32 bits scores 288; 48 x 48 at 8 bits 2312; 0 x 0 counts as 256 x 256.
-    const std::vector<uint8_t> small = {16, 16, 0, 0, 1, 0, 32, 0, 4, 0, 0, 0, 54, 0, 0, 0};
-    const std::vector<uint8_t> large = {48, 48, 0, 0, 1, 0, 8, 0, 4, 0, 0, 0, 58, 0, 0, 0};
-    const std::vector<uint8_t> huge = {0, 0, 0, 0, 1, 0, 8, 0, 4, 0, 0, 0, 62, 0, 0, 0};
+    const std::vector<uint8_t> small = {16, 16, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<uint8_t> large = {48, 48, 0, 0, 1, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<uint8_t> huge = {0, 0, 0, 0, 1, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     IconDirectory d;
-    auto bytes = icon_directory_make({small, large}, 24);
+    auto bytes = icon_directory_make({small, large});
     ASSERT_TRUE(d.read(bytes.data(), bytes.size()));
     EXPECT_EQ(d.best_entry_get(), 1);
-    bytes = icon_directory_make({small, large, huge}, 4);
-    EXPECT_FALSE(d.read(bytes.data(), bytes.size())); // the third image lies past the data
-    bytes = icon_directory_make({small, large, huge}, 12);
+    EXPECT_EQ(d.images[1].length(), 8);
+    bytes = icon_directory_make({small, large, huge}, 1);
+    EXPECT_FALSE(d.read(bytes.data(), bytes.size())); // the third image runs past the data
+    bytes = icon_directory_make({small, large, huge});
     ASSERT_TRUE(d.read(bytes.data(), bytes.size()));
     EXPECT_EQ(d.best_entry_get(), 2);
     bytes[0] = 1; // reserved must be 0
     EXPECT_FALSE(d.read(bytes.data(), bytes.size()));
-    bytes = icon_directory_make({}, 0);
+    bytes = icon_directory_make({small});
+    bytes[6 + 16 + 1] = 'Q'; // neither a PNG nor a bitmap header
+    EXPECT_FALSE(d.read(bytes.data(), bytes.size()));
+    bytes = icon_directory_make({});
     ASSERT_TRUE(d.read(bytes.data(), bytes.size()));
     EXPECT_EQ(d.best_entry_get(), -1);
     EXPECT_FALSE(d.read(bytes.data(), 5));
@@ -244,6 +257,17 @@ TEST(ImageFile, IconsLoadTheirBestEntry)
     bad.buffer()[6 + 8] = char(0xFF);
     bad.buffer()[6 + 9] = char(0xFF);
     EXPECT_FALSE(image_load_memory(bad, back));
+    // An image header whose depth differs from its entry's is refused: the library would copy rows of
+    // one depth into a bitmap of the other.
+    String mismatched = ico;
+    const uint32_t offset = uint8_t(ico.byte_at(18)) | uint32_t(uint8_t(ico.byte_at(19))) << 8;
+    ASSERT_EQ(ico.byte_at(int32_t(offset) + 14), 32);
+    mismatched.buffer()[offset + 14] = 24;
+    EXPECT_FALSE(image_load_memory(mismatched, back));
+    // Its height must be twice the entry's (colour rows and mask rows).
+    String flat = ico;
+    flat.buffer()[offset + 8] = 16;
+    EXPECT_FALSE(image_load_memory(flat, back));
 }
 
 TEST(ImageFile, HostileAndTruncatedInput)

@@ -2,6 +2,7 @@
 
 #include "framework/drawing/dib_bitmap_internal.h"
 #include "framework/drawing/gdi_wrappers.h"
+#include "framework/drawing/program_resources.h"
 #include "framework/os/drawing/gdi.h"
 
 #include <algorithm>
@@ -235,6 +236,20 @@ bool DibBitmap::bmp_file_load(const void* bytes, size_t length)
     }
     std::memcpy(m_dib.buffer(), p + BMP_FILE_HEADER_SIZE, static_cast<size_t>(rest));
     return parse();
+}
+
+bool DibBitmap::binary_resource_load(int32_t id)
+{
+    const uint8_t* bytes = nullptr;
+    size_t length = 0;
+    return program_resource_find(RESOURCE_TYPE_BINARY, id, &bytes, &length) && bmp_file_load(bytes, length);
+}
+
+bool DibBitmap::bitmap_resource_load(int32_t id)
+{
+    const uint8_t* bytes = nullptr;
+    size_t length = 0;
+    return program_resource_find(RESOURCE_TYPE_BITMAP, id, &bytes, &length) && memory_load(bytes, length);
 }
 
 int32_t DibBitmap::header_size() const

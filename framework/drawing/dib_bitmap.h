@@ -107,6 +107,9 @@ public:
     [[nodiscard]] bool memory_load(const void* bytes, size_t length);
     [[nodiscard]] bool buffer_take(String& buffer);
     [[nodiscard]] bool bmp_file_load(const void* bytes, size_t length);
+    // A BMP file among the program's "BINARY" resources, or a packed DIB among its bitmaps.
+    [[nodiscard]] bool binary_resource_load(int32_t id);
+    [[nodiscard]] bool bitmap_resource_load(int32_t id);
     // Reads a platform bitmap at the requested depth (the screen's context when none is given).
     [[nodiscard]] bool hbitmap_load(os::BitmapHandle bitmap, os::DeviceContextHandle dc, int32_t bits);
     // A DIB section holding a copy of the pixels; none for an empty bitmap. The caller owns it.

@@ -3,6 +3,8 @@
 #include "framework/core/code_page.h"
 #include "framework/core/memory_stream.h"
 #include "framework/drawing/dib_bitmap_internal.h"
+#include "framework/drawing/image_file_internal.h"
+#include "framework/drawing/program_resources.h"
 #include "framework/platform/codecs/transfer_encoding.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/path.h"
@@ -19,7 +21,6 @@ using namespace dib_internal;
 namespace {
 
 constexpr int LIBRARY_FLAG_ICO_MAKEALPHA = 1;
-constexpr uint16_t ORIENTATION_TAG = 274;
 
 void library_start()
 {
@@ -166,6 +167,8 @@ Image page_decode(FREE_IMAGE_FORMAT format, FIMEMORY* memory, int32_t page, int 
     return copy;
 }
 
+Image data_decode(FREE_IMAGE_FORMAT format, const void* bytes, size_t length, int flags, bool orient);
+
 // Reads an image file: by its extension, icons through their directory (the best entry).
 Image file_read(const String& path_wide, int flags)
 {
@@ -184,7 +187,7 @@ Image file_read(const String& path_wide, int flags)
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
         return Image{};
     if (format != FIF_ICO)
-        return memory_decode(format, memory.get(), format_flags(format, flags));
+        return data_decode(format, bytes.data(), size_t(bytes.length()), format_flags(format, flags), false);
     IconDirectory directory;
     if (!directory.read(bytes.data(), static_cast<size_t>(bytes.length())))
         return Image{};
@@ -428,18 +431,12 @@ const char* data_uri_subtype(int32_t code)
     }
 }
 
-// The orientation a photograph's EXIF data asks for, applied to the pixels and then reset to 1.
-int32_t image_orientation_apply(Image& image)
+// Turns a decoded photograph upright by its EXIF orientation; returns the orientation applied (0 for
+// none). The metadata itself was removed before decoding, so nothing can turn it twice.
+int32_t image_orientation_apply(Image& image, int32_t orientation)
 {
-    if (!image || FreeImage_GetMetadataCount(FIMD_EXIF_MAIN, image.get()) == 0)
+    if (!image)
         return 0;
-    FITAG* tag = nullptr;
-    if (!FreeImage_GetMetadata(FIMD_EXIF_MAIN, image.get(), "Orientation", &tag) || !tag ||
-        FreeImage_GetTagID(tag) != ORIENTATION_TAG || FreeImage_GetTagType(tag) != FIDT_SHORT ||
-        FreeImage_GetTagLength(tag) < 2 || !FreeImage_GetTagValue(tag))
-        return 0;
-    uint16_t orientation = 0;
-    std::memcpy(&orientation, FreeImage_GetTagValue(tag), 2);
     bool ok = true;
     switch (orientation) {
     case 2:
@@ -466,14 +463,34 @@ int32_t image_orientation_apply(Image& image)
     default:
         return 0;
     }
-    if (!ok)
-        return 0;
-    if (FreeImage_GetMetadata(FIMD_EXIF_MAIN, image.get(), "Orientation", &tag) && tag &&
-        FreeImage_GetTagID(tag) == ORIENTATION_TAG && FreeImage_GetTagLength(tag) >= 2) {
-        const uint16_t upright = 1;
-        FreeImage_SetTagValue(tag, &upright);
+    return ok ? orientation : 0;
+}
+
+// Decodes data of a known format. JPEG data loses its metadata segments first (their orientation is
+// applied afterwards when asked for); icon data must pass the directory checks.
+Image data_decode(FREE_IMAGE_FORMAT format, const void* bytes, size_t length, int flags, bool orient)
+{
+    if (format == FIF_ICO) {
+        IconDirectory directory;
+        if (!directory.read(bytes, length) || directory.entries.empty())
+            return Image{};
     }
-    return orientation;
+    String stripped;
+    int32_t orientation = 0;
+    if (format == FIF_JPEG) {
+        if (!image_file_internal::jpeg_metadata_strip(static_cast<const uint8_t*>(bytes), length, stripped,
+                                                      orientation))
+            return Image{};
+        bytes = stripped.data();
+        length = size_t(stripped.length());
+    }
+    const Memory memory = memory_open(bytes, length);
+    if (!memory)
+        return Image{};
+    Image image = memory_decode(format, memory.get(), flags);
+    if (image && orient && orientation != 0)
+        image_orientation_apply(image, orientation);
+    return image;
 }
 
 Image memory_read(const void* bytes, size_t length, int flags, FREE_IMAGE_FORMAT* found)
@@ -487,16 +504,7 @@ Image memory_read(const void* bytes, size_t length, int flags, FREE_IMAGE_FORMAT
         *found = format;
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
         return Image{};
-    if (format == FIF_ICO) {
-        // The icon's entries are checked against the data before the library reads them.
-        IconDirectory directory;
-        if (!directory.read(bytes, length) || directory.entries.empty())
-            return Image{};
-    }
-    Image image = memory_decode(format, memory.get(), flags);
-    if (image && format == FIF_JPEG)
-        image_orientation_apply(image);
-    return image;
+    return data_decode(format, bytes, length, flags, true);
 }
 
 } // namespace
@@ -669,6 +677,14 @@ bool image_load_memory(const String& bytes, DibBitmap& bitmap, int32_t width, in
                        int32_t* format)
 {
     return image_load_memory(bytes.data(), size_t(bytes.length()), bitmap, width, height, depth, format);
+}
+
+bool image_resource_load(int32_t id, DibBitmap& bitmap, int32_t width, int32_t height, int32_t depth)
+{
+    const uint8_t* bytes = nullptr;
+    size_t length = 0;
+    return program_resource_find(RESOURCE_TYPE_BINARY, id, &bytes, &length) &&
+           image_load_memory(bytes, length, bitmap, width, height, depth);
 }
 
 int32_t image_page_count(const void* bytes, size_t length)

@@ -72,6 +72,9 @@ struct IconDirectory {
                                      int32_t height = 0, int32_t depth = 0, int32_t* format = nullptr);
 [[nodiscard]] bool image_load_memory(const String& bytes, DibBitmap& bitmap, int32_t width = 0, int32_t height = 0,
                                      int32_t depth = 0, int32_t* format = nullptr);
+// An image file among the program's "BINARY" resources.
+[[nodiscard]] bool image_resource_load(int32_t id, DibBitmap& bitmap, int32_t width = 0, int32_t height = 0,
+                                       int32_t depth = 0);
 // Pages or frames, read with headers only; 0 on failure.
 int32_t image_page_count(const void* bytes, size_t length);
 int32_t image_page_count_wide(const String& path_wide);

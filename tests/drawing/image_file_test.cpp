@@ -1,5 +1,7 @@
 #include "framework/drawing/image_file.h"
 
+#include "framework/drawing/image_file_internal.h"
+
 #include "framework/platform/file_operations.h"
 #include "framework/platform/path.h"
 
@@ -136,6 +138,37 @@ TEST(ImageFile, JpegOrientationSixLoadsUpright)
     // Orientation 1 leaves it as it is.
     ASSERT_TRUE(image_load_memory(exif_orientation_insert(jpeg, 1), back));
     EXPECT_EQ(back.width(), 32);
+}
+
+TEST(ImageFile, ExifOrientationIsReadWithoutTheLibrarysParser)
+{
+    using image_file_internal::exif_orientation_read;
+    const uint8_t little[] = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
+                              0x12, 0x01, 3, 0, 1, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(exif_orientation_read(little, sizeof little), 8);
+    const uint8_t big[] = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1,
+                           0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 3, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(exif_orientation_read(big, sizeof big), 3);
+    EXPECT_EQ(exif_orientation_read(little, 20), 0); // the entry is cut off
+    uint8_t far[sizeof little];
+    std::memcpy(far, little, sizeof little);
+    far[10] = 0xF0; // IFD beyond the data
+    EXPECT_EQ(exif_orientation_read(far, sizeof far), 0);
+    // A stream whose segments run past its end is refused before decoding.
+    const uint8_t broken[] = {0xFF, 0xD8, 0xFF, 0xE1, 0x10, 0x00, 'E', 'x'};
+    String out;
+    int32_t orientation = 0;
+    EXPECT_FALSE(image_file_internal::jpeg_metadata_strip(broken, sizeof broken, out, orientation));
+    DibBitmap back;
+    EXPECT_FALSE(image_load_memory(broken, sizeof broken, back));
+    // An EXIF block that the library's own reader crashed on loads as a picture without metadata.
+    String jpeg;
+    ASSERT_TRUE(image_encode(jpeg, halves_fixture(8, 8), "x.jpg"));
+    String hostile = exif_orientation_insert(jpeg, 6);
+    hostile.buffer()[20] = char(0xFF); // entry count 0xFF01 with the tag bytes garbled
+    hostile.buffer()[21] = char(0xFF);
+    EXPECT_TRUE(image_load_memory(hostile, back));
+    EXPECT_EQ(back.width(), 8);
 }
 
 TEST(ImageFile, SizeResolutionAndResizing)

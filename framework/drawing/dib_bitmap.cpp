@@ -327,6 +327,46 @@ Color DibBitmap::value_color_get(int64_t value) const
     return color_pack(p[2], p[1], p[0]);
 }
 
+bool DibBitmap::row_decode(int32_t y, uint32_t* raw, uint32_t* colors) const
+{
+    const int64_t offset = bits_valid(bits()) ? row_offset(y) : -1;
+    if (offset < 0)
+        return false;
+    const auto* row = reinterpret_cast<const uint8_t*>(m_dib.data()) + offset;
+    const int32_t w = width();
+    switch (bits()) {
+    case 32:
+        for (int32_t x = 0; x < w; ++x) {
+            const uint8_t* p = row + 4 * int64_t{x};
+            raw[x] = colors[x] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        }
+        return true;
+    case 24:
+        for (int32_t x = 0; x < w; ++x) {
+            const uint8_t* p = row + 3 * int64_t{x};
+            raw[x] = colors[x] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        }
+        return true;
+    case 16:
+        for (int32_t x = 0; x < w; ++x) {
+            raw[x] = read16(row + 2 * int64_t{x});
+            colors[x] = color_from_rgb555(raw[x]).value();
+        }
+        return true;
+    default: {
+        uint32_t palette[256];
+        const int32_t entries = 1 << bits();
+        for (int32_t i = 0; i < entries; ++i)
+            palette[i] = value_color_get(i).value();
+        for (int32_t x = 0; x < w; ++x) {
+            raw[x] = raw_read(row, x, bits());
+            colors[x] = palette[raw[x] & 0xFF];
+        }
+        return true;
+    }
+    }
+}
+
 Color DibBitmap::pixel_color_get(int32_t x, int32_t y) const { return value_color_get(pixel_get(x, y)); }
 
 uint32_t DibBitmap::pixel_argb_get(int32_t x, int32_t y) const

@@ -90,6 +90,10 @@ public:
     // Raw values: outside the bitmap 0 at 8 bits and more, -1 below.
     int64_t pixel_get(int32_t x, int32_t y) const;
     Color pixel_color_get(int32_t x, int32_t y) const;
+    // Row y (from the top) decoded: raw values into `raw` and colours (0xBBGGRR, at 32 bits with the
+    // alpha byte on top, none for an index outside the palette) into `colors`, width entries each.
+    // False, with nothing written, for a row outside the buffer.
+    bool row_decode(int32_t y, uint32_t* raw, uint32_t* colors) const;
     // 0xAABBGGRR: the raw value at 32 bits, else the colour with alpha 0xFF, or 0 when transparent.
     uint32_t pixel_argb_get(int32_t x, int32_t y) const;
     Color value_color_get(int64_t value) const;

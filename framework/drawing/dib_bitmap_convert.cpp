@@ -85,13 +85,81 @@ enum class BoxMode { Plain, KeyColor, KeyIndex, Argb };
 // The area-averaging filter shared by resample and resample_argb. Rows are decoded once each into
 // contributions, summed across each target column's span, and the column sums added up per target row.
 // `write` receives the target pixel's sums and the box area.
-template <typename Write>
-void box_filter(const DibBitmap& source, int32_t width, int32_t height, BoxMode mode, uint32_t key, Write write)
+// Adds one source pixel of weight w to a box by the mode's rule.
+template <BoxMode M>
+inline void pixel_add(Contribution& a, double w, uint32_t raw, uint32_t c, uint32_t key, bool wide)
+{
+    if constexpr (M == BoxMode::Argb) {
+        const uint32_t alpha = c >> 24;
+        if (alpha == 0)
+            return;
+        const double f = w * (alpha / 255.0);
+        a.red += f * (c & 0xFF);
+        a.green += f * (c >> 8 & 0xFF);
+        a.blue += f * (c >> 16 & 0xFF);
+        a.alpha += w * alpha;
+        a.weight += f;
+        return;
+    }
+    if (c > 0xFFFFFF && !wide)
+        return;
+    if constexpr (M == BoxMode::KeyIndex) {
+        if (raw == key)
+            return;
+    }
+    if constexpr (M == BoxMode::KeyColor) {
+        if ((c & 0xFFFFFF) == key)
+            return;
+    }
+    a.red += w * (c & 0xFF);
+    a.green += w * (c >> 8 & 0xFF);
+    a.blue += w * (c >> 16 & 0xFF);
+    a.weight += w;
+}
+
+// The sum of one target column's span in a decoded row. Plain boxes add the whole pixels between the
+// two ends as integers.
+template <BoxMode M>
+inline Contribution span_sum(const Span& cs, const uint32_t* raw, const uint32_t* colors, uint32_t key, bool wide)
+{
+    Contribution a;
+    pixel_add<M>(a, cs.first_weight, raw[cs.first], colors[cs.first], key, wide);
+    if (cs.last == cs.first)
+        return a;
+    if constexpr (M == BoxMode::Plain) {
+        uint64_t red = 0, green = 0, blue = 0, count = 0;
+        for (int32_t x = cs.first + 1; x < cs.last; ++x) {
+            const uint32_t c = colors[x];
+            if (c > 0xFFFFFF && !wide)
+                continue;
+            red += c & 0xFF;
+            green += c >> 8 & 0xFF;
+            blue += c >> 16 & 0xFF;
+            ++count;
+        }
+        a.red += double(red);
+        a.green += double(green);
+        a.blue += double(blue);
+        a.weight += double(count);
+    } else {
+        for (int32_t x = cs.first + 1; x < cs.last; ++x)
+            pixel_add<M>(a, 1.0, raw[x], colors[x], key, wide);
+    }
+    pixel_add<M>(a, cs.last_weight, raw[cs.last], colors[cs.last], key, wide);
+    return a;
+}
+
+// The area-averaging filter shared by resample and resample_argb. Each source row is decoded once,
+// summed across each target column's span, and the column sums added up per target row. `write`
+// receives the target pixel's sums and the box area.
+template <BoxMode M, typename Write>
+void box_filter(const DibBitmap& source, int32_t width, int32_t height, uint32_t key, Write write)
 {
     const int32_t sw = source.width(), sh = source.height();
+    const bool wide = source.bits() == 32;
     const std::vector<Span> columns = spans_make(sw, width), rows = spans_make(sh, height);
     const double area = (double(sw) / width) * (double(sh) / height);
-    std::vector<Contribution> line(static_cast<size_t>(sw)), across(static_cast<size_t>(width));
+    std::vector<uint32_t> raw(static_cast<size_t>(sw)), colors(static_cast<size_t>(sw));
     std::vector<Contribution> sums(static_cast<size_t>(width));
     int32_t decoded = -1;
     for (int32_t j = 0; j < height; ++j) {
@@ -102,38 +170,14 @@ void box_filter(const DibBitmap& source, int32_t width, int32_t height, BoxMode 
             if (wy <= 0)
                 continue;
             if (decoded != y) {
-                for (int32_t x = 0; x < sw; ++x) {
-                    const uint32_t raw = static_cast<uint32_t>(source.pixel_get(x, y));
-                    Contribution& c = line[size_t(x)];
-                    c = Contribution{};
-                    const Color color = mode == BoxMode::Argb ? Color(raw & 0xFFFFFF) : source.value_color_get(raw);
-                    const uint32_t rgb = color.is_none() ? 0 : color.value();
-                    if (mode == BoxMode::Argb) {
-                        const uint32_t alpha = raw >> 24;
-                        if (alpha == 0)
-                            continue;
-                        const double f = alpha / 255.0;
-                        c = {(rgb & 0xFF) * f, (rgb >> 8 & 0xFF) * f, (rgb >> 16 & 0xFF) * f, double(alpha), f};
-                        continue;
-                    }
-                    if ((mode == BoxMode::KeyIndex && raw == key) || (mode == BoxMode::KeyColor && rgb == key))
-                        continue;
-                    c = {double(rgb & 0xFF), double(rgb >> 8 & 0xFF), double(rgb >> 16 & 0xFF), 0, 1};
+                if (!source.row_decode(y, raw.data(), colors.data())) {
+                    std::fill(raw.begin(), raw.end(), 0u);
+                    std::fill(colors.begin(), colors.end(), 0u);
                 }
                 decoded = y;
             }
             for (int32_t i = 0; i < width; ++i) {
-                const Span& cs = columns[size_t(i)];
-                Contribution a;
-                for (int32_t x = cs.first; x <= cs.last; ++x) {
-                    const double wx = x == cs.first ? cs.first_weight : (x == cs.last ? cs.last_weight : 1.0);
-                    const Contribution& c = line[size_t(x)];
-                    a.red += wx * c.red;
-                    a.green += wx * c.green;
-                    a.blue += wx * c.blue;
-                    a.alpha += wx * c.alpha;
-                    a.weight += wx * c.weight;
-                }
+                const Contribution a = span_sum<M>(columns[size_t(i)], raw.data(), colors.data(), key, wide);
                 Contribution& s = sums[size_t(i)];
                 s.red += wy * a.red;
                 s.green += wy * a.green;
@@ -275,7 +319,7 @@ bool DibBitmap::resample(int32_t width_, int32_t height_, int32_t bits_, double 
     if (!result.create(width_, height_, bits_))
         return false;
     const uint32_t key_value = key_color.is_none() ? 0 : key_color.value();
-    box_filter(*this, width_, height_, mode, key, [&](int32_t i, int32_t j, const Contribution& s, double area) {
+    const auto write = [&](int32_t i, int32_t j, const Contribution& s, double area) {
         if (mode == BoxMode::Plain) {
             const double g = gain / area;
             result.pixel_set(i, j, argb_pack(clamp_channel(g * s.red), clamp_channel(g * s.green),
@@ -289,7 +333,13 @@ bool DibBitmap::resample(int32_t width_, int32_t height_, int32_t bits_, double 
         const double g = gain / s.weight;
         result.pixel_set(i, j, argb_pack(clamp_channel(g * s.red), clamp_channel(g * s.green), clamp_channel(g * s.blue),
                                          clamp_channel(s.weight * 255 / area)));
-    });
+    };
+    if (mode == BoxMode::KeyIndex)
+        box_filter<BoxMode::KeyIndex>(*this, width_, height_, key, write);
+    else if (mode == BoxMode::KeyColor)
+        box_filter<BoxMode::KeyColor>(*this, width_, height_, key, write);
+    else
+        box_filter<BoxMode::Plain>(*this, width_, height_, key, write);
     result.transparent_index_set(mode == BoxMode::Plain || key_color.is_none() ? -1 : int32_t(key_value));
     out = std::move(result);
     return true;
@@ -308,7 +358,7 @@ bool DibBitmap::resample_argb(int32_t width_, int32_t height_, double gain, DibB
     DibBitmap result;
     if (!result.create(width_, height_, 32))
         return false;
-    box_filter(*this, width_, height_, BoxMode::Argb, 0, [&](int32_t i, int32_t j, const Contribution& s, double area) {
+    box_filter<BoxMode::Argb>(*this, width_, height_, 0, [&](int32_t i, int32_t j, const Contribution& s, double area) {
         if (s.weight <= 0) {
             result.pixel_set(i, j, 0);
             return;

@@ -131,39 +131,71 @@ bool dib_scale_into(const DibBitmap& bitmap, int32_t width, int32_t height, uint
     const Color key_color = keyed ? bitmap.value_color_get(key) : COLOR_NONE;
     const bool wide = bitmap.bits() == 32;
     const double threshold = IMAGE_COVERED_SHARE * sx * sy;
+    const double plain_gain = brightness / (sx * sy);
+    std::vector<uint32_t> raw(static_cast<size_t>(sw)), colors(static_cast<size_t>(sw));
+    std::vector<double> sums(size_t(width) * 4);
     for (int32_t y = 0; y < height; ++y) {
         const Run& rr = rows[size_t(y)];
-        for (int32_t x = 0; x < width; ++x) {
-            const Run& cr = columns[size_t(x)];
-            double red = 0, green = 0, blue = 0, weight = 0;
-            for (int32_t v = rr.first; v <= rr.last; ++v) {
-                const double wy = v == rr.first ? rr.first_weight : (v == rr.last ? rr.last_weight : 1.0);
-                for (int32_t u = cr.first; u <= cr.last; ++u) {
-                    const int64_t raw = bitmap.pixel_get(u, v);
-                    if (keyed && raw == key)
-                        continue;
-                    const double w = wy * (u == cr.first ? cr.first_weight : (u == cr.last ? cr.last_weight : 1.0));
-                    const Color c = wide ? Color(uint32_t(raw) & 0xFFFFFF) : bitmap.value_color_get(raw);
-                    if (c.is_none())
-                        continue;
-                    red += w * c.red();
-                    green += w * c.green();
-                    blue += w * c.blue();
+        std::fill(sums.begin(), sums.end(), 0.0);
+        for (int32_t v = rr.first; v <= rr.last; ++v) {
+            const double wy = v == rr.first ? rr.first_weight : (v == rr.last ? rr.last_weight : 1.0);
+            if (!bitmap.row_decode(v, raw.data(), colors.data()))
+                continue;
+            for (int32_t x = 0; x < width; ++x) {
+                const Run& cr = columns[size_t(x)];
+                double red = 0, green = 0, blue = 0, weight = 0;
+                const auto add = [&](int32_t u, double w) {
+                    if (keyed && raw[size_t(u)] == uint32_t(key))
+                        return;
+                    const uint32_t c = colors[size_t(u)];
+                    if (!wide && c > 0xFFFFFF)
+                        return;
+                    red += w * (c & 0xFF);
+                    green += w * (c >> 8 & 0xFF);
+                    blue += w * (c >> 16 & 0xFF);
                     weight += w;
+                };
+                add(cr.first, cr.first_weight);
+                if (cr.last != cr.first) {
+                    // The whole pixels between the two ends weigh 1: summed as integers.
+                    uint64_t r = 0, g = 0, b = 0, n = 0;
+                    for (int32_t u = cr.first + 1; u < cr.last; ++u) {
+                        const uint32_t c = colors[size_t(u)];
+                        if ((keyed && raw[size_t(u)] == uint32_t(key)) || (!wide && c > 0xFFFFFF))
+                            continue;
+                        r += c & 0xFF;
+                        g += c >> 8 & 0xFF;
+                        b += c >> 16 & 0xFF;
+                        ++n;
+                    }
+                    red += double(r);
+                    green += double(g);
+                    blue += double(b);
+                    weight += double(n);
+                    add(cr.last, cr.last_weight);
                 }
+                double* s = &sums[size_t(x) * 4];
+                s[0] += wy * red;
+                s[1] += wy * green;
+                s[2] += wy * blue;
+                s[3] += wy * weight;
             }
+        }
+        for (int32_t x = 0; x < width; ++x) {
+            const double* s = &sums[size_t(x) * 4];
             if (!keyed) {
-                const double g = brightness / (sx * sy);
-                out.pixel_set(x, y, channel_of(g * blue) << 16 | channel_of(g * green) << 8 | channel_of(g * red));
+                out.pixel_set(x, y,
+                              channel_of(plain_gain * s[2]) << 16 | channel_of(plain_gain * s[1]) << 8 |
+                                  channel_of(plain_gain * s[0]));
                 continue;
             }
-            if (weight < threshold) {
+            if (s[3] < threshold) {
                 if (fill_keyed && !key_color.is_none())
                     out.pixel_set(x, y, key_color.value());
                 continue;
             }
-            const double g = brightness / weight;
-            out.pixel_set(x, y, channel_of(g * blue) << 16 | channel_of(g * green) << 8 | channel_of(g * red));
+            const double g = brightness / s[3];
+            out.pixel_set(x, y, channel_of(g * s[2]) << 16 | channel_of(g * s[1]) << 8 | channel_of(g * s[0]));
             out.mask_bit_set(x, y, false);
         }
     }

@@ -185,12 +185,32 @@ void blit_core(Dc& dst, Rect const& to, Surface const& src, int sx, int sy, std:
         return;
     // Only destination pixels whose source lies inside the source surface are drawn.
     Rect const source_area{to.left + (0 - sx), to.top + (0 - sy), to.left + (src.width - sx), to.top + (src.height - sy)};
-    Region area(to);
-    if (uses_source(code))
-        area.intersect(source_area);
-    area.combine(area, dst.clip_effective(), RGN_AND);
-    if (area.is_empty())
-        return;
+    // Without a clip region the area is one rectangle and needs no region (nor any allocation).
+    std::vector<Rect> clipped;
+    Rect single = to;
+    Rect const* boxes = &single;
+    std::size_t box_count = 1;
+    if (!dst.state.clip) {
+        auto const cut = [&single](Rect const& r) {
+            single = {std::max(single.left, r.left), std::max(single.top, r.top), std::min(single.right, r.right),
+                      std::min(single.bottom, r.bottom)};
+        };
+        if (uses_source(code))
+            cut(source_area);
+        cut(dst.bounds_get());
+        if (single.is_empty())
+            return;
+    } else {
+        Region area(to);
+        if (uses_source(code))
+            area.intersect(source_area);
+        area.combine(area, dst.clip_effective(), RGN_AND);
+        if (area.is_empty())
+            return;
+        clipped = area.rects_get();
+        boxes = clipped.data();
+        box_count = clipped.size();
+    }
     SourceConversion const convert = uses_source(code) ? conversion_for(dst, src, src_dc) : SourceConversion{};
     bool const need_pattern = uses_pattern(code);
     BrushObject const* brush = dst.state.brush.get();
@@ -199,9 +219,11 @@ void blit_core(Dc& dst, Rect const& to, Surface const& src, int sx, int sy, std:
     bool const dst_mono = d.bits == 1;
     int const dx = sx - to.left, dy = sy - to.top;
     bool const same = src.pixels == d.pixels;
-    std::vector<std::uint32_t> pattern, source_row;
-    std::vector<std::uint8_t> skip;
-    for (Rect const& box : area.rects_get()) {
+    // Row buffers kept between calls: repeated blits of the same width allocate nothing.
+    thread_local std::vector<std::uint32_t> pattern, source_row;
+    thread_local std::vector<std::uint8_t> skip;
+    for (std::size_t b = 0; b < box_count; ++b) {
+        Rect const& box = boxes[b];
         int const w = box.width();
         pattern.resize(std::size_t(w));
         skip.resize(std::size_t(w));

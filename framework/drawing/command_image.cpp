@@ -55,6 +55,23 @@ std::vector<CompositionEntry>& composition_cache()
     return cache;
 }
 
+// A picture of fewer bits as 32-bit ARGB, its transparent pixels (index, mask or colour) with alpha 0.
+bool argb_of(const DibBitmap& source, DibBitmap& out)
+{
+    if (!out.create(source.width(), source.height(), 32))
+        return false;
+    const bool by_color = source.transparent_index_get() < 0 && !source.has_mask() &&
+                          !source.transparent_color_get().is_none();
+    for (int32_t y = 0; y < source.height(); ++y)
+        for (int32_t x = 0; x < source.width(); ++x) {
+            uint32_t argb = source.pixel_argb_get(x, y);
+            if (by_color && (argb & 0xFFFFFF) == source.transparent_color_get().value())
+                argb = 0;
+            out.pixel_set(x, y, argb);
+        }
+    return true;
+}
+
 double gain_of(uint32_t flags, double brightness)
 {
     if (flags & IMAGE_DRAW_DIMMED)
@@ -236,8 +253,18 @@ DDBitmap* CommandImage::render_argb(Size size, double brightness)
     if (DDBitmap* cached = rendering_find(key))
         return cached;
     DDBitmap& entry = rendering_add(key);
+    // A picture of fewer bits takes its transparency into the alpha channel first.
+    DibBitmap converted;
+    DibBitmap* source = &bitmap;
+    if (bitmap.bits() != 32) {
+        if (!argb_of(bitmap, converted)) {
+            rendering_remove(key);
+            return nullptr;
+        }
+        source = &converted;
+    }
     DibBitmap resampled;
-    if (!bitmap.resample_argb(size.width, size.height, brightness, &resampled, true) ||
+    if (!source->resample_argb(size.width, size.height, brightness, &resampled, true) ||
         !entry.create_dib_section(size, 32, resampled.pixels())) {
         rendering_remove(key);
         return nullptr;

@@ -59,9 +59,11 @@ bool image_replace(Image& image, FIBITMAP* converted)
     return true;
 }
 
+int64_t g_pixels_limit = IMAGE_PIXELS_MAX;
+
 bool size_allowed(int64_t width, int64_t height)
 {
-    return width > 0 && height > 0 && width * height <= IMAGE_PIXELS_MAX;
+    return width > 0 && height > 0 && width * height <= g_pixels_limit;
 }
 
 // Decodes from memory, after reading the header alone to refuse pictures too large to decode.
@@ -510,6 +512,11 @@ Image memory_read(const void* bytes, size_t length, int flags, FREE_IMAGE_FORMAT
 } // namespace
 
 // ---- Formats and sizes ---------------------------------------------------------------------------
+
+void image_pixels_limit_set(int64_t pixels)
+{
+    g_pixels_limit = pixels <= 0 || pixels > IMAGE_PIXELS_MAX ? IMAGE_PIXELS_MAX : pixels;
+}
 
 int32_t image_format_to_library(int32_t code)
 {

@@ -28,6 +28,9 @@ enum ImageFormat : int32_t {
 
 // 256 megapixels: the largest picture decoded.
 inline constexpr int64_t IMAGE_PIXELS_MAX = int64_t{256} * 1024 * 1024;
+// Lowers (or restores) the largest picture decoded, for a process that must stay small; values at or
+// below 0, or above IMAGE_PIXELS_MAX, mean IMAGE_PIXELS_MAX.
+void image_pixels_limit_set(int64_t pixels);
 // The caller's flag value that has a PNG quantised to 8 bits before it is written.
 inline constexpr int32_t IMAGE_PNG_QUANTIZE = -101;
 

@@ -73,8 +73,13 @@ TEST(CommandImage, RenderingsAreScaledWithTheTransparentColourKept)
     ASSERT_NE(dim, nullptr);
     EXPECT_EQ(os::pixel_get(dim->hdc_get(), 7, 3), Color(0, 50, 0).value());
     EXPECT_EQ(image.rendering_count(), 2);
-    // An ARGB rendering needs a 32-bit picture.
-    EXPECT_EQ(image.render_argb(Size{8, 4}, 1.0), nullptr);
+    // An ARGB rendering of a keyed picture: the key is fully transparent.
+    DDBitmap* argb = image.render_argb(Size{8, 4}, 1.0);
+    ASSERT_NE(argb, nullptr);
+    const os::PixelBuffer pixels = os::bitmap_pixels_get(argb->bitmap_get());
+    ASSERT_NE(pixels.pixels, nullptr);
+    EXPECT_EQ(pixels.pixels[0], 0u);
+    EXPECT_EQ(pixels.pixels[7] >> 24, 0xFFu);
     CommandImage copy(image);
     EXPECT_EQ(copy.rendering_count(), 0);
     EXPECT_EQ(copy.bitmap.transparent_color_get().value(), Color(255, 0, 255).value());

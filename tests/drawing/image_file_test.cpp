@@ -326,6 +326,11 @@ TEST(ImageFile, HostileAndTruncatedInput)
     EXPECT_FALSE(image_load_memory(bmp.data(), bmp.size(), back));
     // Asking for a size over the cap fails as well.
     EXPECT_FALSE(image_load_memory(png, back, 30000, 30000, 24));
+    // A lowered limit refuses what fits the default one.
+    image_pixels_limit_set(64 * 63);
+    EXPECT_FALSE(image_load_memory(png, back));
+    image_pixels_limit_set(0);
+    EXPECT_TRUE(image_load_memory(png, back));
 }
 
 TEST(ImageFile, SavesAndLoadsFiles)

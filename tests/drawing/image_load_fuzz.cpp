@@ -9,6 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Pictures of up to 256 megapixels are allowed in the program; the fuzzer's memory limit is 2 GB.
+    image_pixels_limit_set(int64_t{16} * 1024 * 1024);
     DibBitmap bitmap;
     if (image_load_memory(data, size, bitmap) && !bitmap.is_empty() && !bitmap.is_complete())
         std::abort();

@@ -477,6 +477,9 @@ Image data_decode(FREE_IMAGE_FORMAT format, const void* bytes, size_t length, in
         if (!directory.read(bytes, length) || directory.entries.empty())
             return Image{};
     }
+    if (format == FIF_GIF &&
+        image_file_internal::gif_largest_frame(static_cast<const uint8_t*>(bytes), length) > g_pixels_limit)
+        return Image{};
     String stripped;
     int32_t orientation = 0;
     if (format == FIF_JPEG) {

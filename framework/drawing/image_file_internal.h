@@ -6,6 +6,7 @@
 #include "framework/core/string.h"
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 
 namespace image_file_internal {
@@ -17,5 +18,9 @@ bool jpeg_metadata_strip(const uint8_t* bytes, size_t length, String& out, int32
 
 // The orientation value of an APP1 payload ("Exif\0\0" and a TIFF structure); 0 when there is none.
 int32_t exif_orientation_read(const uint8_t* payload, size_t length);
+
+// The largest area (width x height) of a GIF's logical screen and of its frames' image descriptors,
+// as far as the block structure can be walked; the library sizes each frame by its descriptor.
+int64_t gif_largest_frame(const uint8_t* bytes, size_t length);
 
 } // namespace image_file_internal

@@ -324,6 +324,19 @@ TEST(ImageFile, HostileAndTruncatedInput)
     bmp[26] = 1;
     bmp[28] = 24;
     EXPECT_FALSE(image_load_memory(bmp.data(), bmp.size(), back));
+    // A GIF whose frame is far larger than its screen is measured by the frame.
+    String gif;
+    ASSERT_TRUE(image_encode(gif, indexed_fixture(), "x.gif"));
+    const int32_t descriptor = gif.find_char(',');
+    ASSERT_GT(descriptor, 0);
+    EXPECT_EQ(image_file_internal::gif_largest_frame(reinterpret_cast<const uint8_t*>(gif.data()),
+                                                     size_t(gif.length())),
+              24);
+    gif.buffer()[descriptor + 5] = char(0xFF);
+    gif.buffer()[descriptor + 6] = char(0xFF);
+    gif.buffer()[descriptor + 7] = char(0xFF);
+    gif.buffer()[descriptor + 8] = char(0xFF);
+    EXPECT_FALSE(image_load_memory(gif, back));
     // Asking for a size over the cap fails as well.
     EXPECT_FALSE(image_load_memory(png, back, 30000, 30000, 24));
     // A lowered limit refuses what fits the default one.

@@ -153,3 +153,27 @@ void BM_ToolbarRepaintWarm(benchmark::State& state)
 BENCHMARK(BM_ToolbarRepaintWarm)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+#include "framework/drawing/surface.h"
+
+namespace {
+
+// A 1920 x 1080 surface fill of each colour layout; the reference is under 16 ms each.
+void BM_SurfaceFill(benchmark::State& state)
+{
+    MemoryCanvas canvas;
+    if (!canvas.create_for(screen_canvas_get(), Size{1920, 1080}))
+        std::abort();
+    Surface s;
+    s.ctype = int32_t(state.range(0));
+    s.color1 = Color(50, 114, 210);
+    s.color2 = Color(96, 146, 220);
+    s.color3 = Color(20, 60, 120);
+    s.color4 = Color(200, 220, 240);
+    for (auto _ : state)
+        if (!surface_fill(canvas, Rect(0, 0, 1919, 1079), s, 1.0, 0))
+            state.SkipWithError("fill failed");
+}
+BENCHMARK(BM_SurfaceFill)->DenseRange(0, 13)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,317 @@
+#include "framework/drawing/bevels.h"
+
+#include "framework/drawing/canvas.h"
+#include "framework/drawing/drawing_internal.h"
+#include "framework/drawing/shapes.h"
+#include "framework/drawing/surface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+Color shaded(Color c, double factor) { return c.shade_get(factor); }
+
+bool usable(const Canvas& canvas, const Rect& rect, int32_t thickness)
+{
+    return !os::is_null(canvas.hdc_get()) && thickness >= 1 && drawing_internal::rect_is_drawable(rect);
+}
+
+// The black edge of flag 0x2, one device pixel wide, around the outside.
+bool black_edge(Canvas& canvas, const Rect& rect)
+{
+    return border_fill(canvas, rect, Color(0u), std::max(1, canvas.pixel_width_get()));
+}
+
+// A gradient of 2, 3 or 4 colours (or the halves form) along a band.
+bool band_gradient(Canvas& canvas, const Rect& r, const Color* c, int32_t count, bool halves, bool horizontal)
+{
+    if (!r.is_valid())
+        return true;
+    if (halves)
+        return horizontal ? gradient_halves_h_fill(canvas, r, c[0], c[1], c[2], c[3])
+                          : gradient_halves_v_fill(canvas, r, c[0], c[1], c[2], c[3]);
+    switch (count) {
+    case 2:
+        return gradient_fill(canvas, r, c[0], c[1], horizontal);
+    case 3:
+        return horizontal ? gradient_two_h_fill(canvas, r, c[0], c[1], c[2]) : gradient_two_v_fill(canvas, r, c[0], c[1], c[2]);
+    default:
+        return horizontal ? gradient_thirds_h_fill(canvas, r, c[0], c[1], c[2], c[3])
+                          : gradient_thirds_v_fill(canvas, r, c[0], c[1], c[2], c[3]);
+    }
+}
+
+bool solid(Canvas& canvas, const Rect& r, Color c) { return !r.is_valid() || rect_fill(canvas, r, c); }
+
+} // namespace
+
+bool bevel_draw(Canvas& canvas, const Rect& rect, Color color, uint32_t flags, int32_t thickness)
+{
+    const double s = (flags & BORDER_SUNKEN) ? -BEVEL_SHADE : BEVEL_SHADE;
+    return bevel_two_colour_draw(canvas, rect, shaded(color, s), shaded(color, -s), flags, thickness);
+}
+
+bool bevel_two_colour_draw(Canvas& canvas, const Rect& rect, Color top_left, Color bottom_right, uint32_t flags,
+                           int32_t thickness)
+{
+    if (!usable(canvas, rect, thickness) || (flags & BORDER_ROUNDED))
+        return false;
+    Rect r = rect;
+    if (flags & BORDER_BLACK_EDGE) {
+        const int32_t edge = std::max(1, canvas.pixel_width_get());
+        black_edge(canvas, r);
+        r.inset(edge);
+        thickness -= edge;
+        if (thickness < 1)
+            return true;
+    }
+    return bevel_square_draw(canvas, r, top_left, bottom_right, thickness);
+}
+
+bool bevel_square_draw(Canvas& canvas, const Rect& r, Color top_left, Color bottom_right, int32_t thickness)
+{
+    const int32_t t = std::min(thickness, (std::min(r.width(), r.height()) - 1) / 2);
+    if (t <= 0 || os::is_null(canvas.hdc_get()))
+        return false;
+    bool ok = solid(canvas, Rect(r.left, r.top, r.right, r.top + t - 1), top_left);
+    ok = solid(canvas, Rect(r.left, r.top + t, r.left + t - 1, r.bottom), top_left) && ok;
+    ok = solid(canvas, Rect(r.right - t + 1, r.top + t, r.right, r.bottom), bottom_right) && ok;
+    return solid(canvas, Rect(r.left + t, r.bottom - t + 1, r.right - t, r.bottom), bottom_right) && ok;
+}
+
+bool frame_draw(Canvas& canvas, const Rect& rect, int32_t style, Color color, int32_t t, uint32_t flags)
+{
+    if (!usable(canvas, rect, t))
+        return false;
+    switch (style) {
+    case 1:
+        return bevel_draw(canvas, rect, color, flags, t);
+    case 2:
+        return bevel_draw(canvas, rect, color, flags | BORDER_SUNKEN, t);
+    case 3:
+    case 4: {
+        const int32_t outer = (t + 1) / 2, inner = t / 2;
+        const uint32_t outer_flags = style == 4 ? flags | BORDER_SUNKEN : flags;
+        const bool ok = bevel_draw(canvas, rect, color, outer_flags, outer);
+        if (inner < 1)
+            return ok;
+        Rect r = rect;
+        r.inset(outer);
+        return bevel_draw(canvas, r, color, (outer_flags & ~uint32_t{BORDER_BLACK_EDGE}) ^ BORDER_SUNKEN, inner) && ok;
+    }
+    case 5:
+    case 6: {
+        const Color middle = shaded(color, style == 5 ? BEVEL_SHADE : -BEVEL_SHADE);
+        const Color edge = shaded(color, style == 5 ? -BEVEL_SHADE : BEVEL_SHADE);
+        int32_t first = 0;
+        if (flags & BORDER_BLACK_EDGE) {
+            border_fill(canvas, rect, Color(0u), 1);
+            first = 1;
+        }
+        const double m = (t + 1) / 2;
+        bool ok = true;
+        for (int32_t i = first; i < t; ++i) {
+            Rect ring = rect;
+            ring.inset(i);
+            if (!ring.is_valid())
+                break;
+            ok = border_fill(canvas, ring, color_interpolate(std::fabs((m - i) / m), middle, edge), 1) && ok;
+        }
+        return ok;
+    }
+    default: {
+        Rect r = rect;
+        int32_t rest = t;
+        if (flags & BORDER_BLACK_EDGE) {
+            border_fill(canvas, r, Color(0u), 1);
+            r.inset(1);
+            rest -= 1;
+        }
+        return rest < 1 || border_fill(canvas, r, color, rest);
+    }
+    }
+}
+
+bool gradient_border_draw(Canvas& canvas, const Rect& rect, const Color* colors, int32_t count, bool halves,
+                          int32_t t, uint32_t flags)
+{
+    if (!usable(canvas, rect, t) || !colors || count < 2 || count > 4 || (halves && count != 4))
+        return false;
+    const double s = (flags & BORDER_SUNKEN) ? -BEVEL_SHADE : BEVEL_SHADE;
+    Color light[4], dark[4];
+    for (int32_t i = 0; i < count; ++i) {
+        light[i] = shaded(colors[i], s);
+        dark[i] = shaded(colors[i], -s);
+    }
+    const Rect& r = rect;
+    bool ok = true;
+    if (!(flags & BORDER_VERTICAL)) {
+        ok = band_gradient(canvas, Rect(r.left, r.top, r.right, r.top + t - 1), light, count, halves, true);
+        ok = band_gradient(canvas, Rect(r.left, r.bottom - t + 1, r.right, r.bottom), dark, count, halves, true) && ok;
+        ok = solid(canvas, Rect(r.left, r.top + t, r.left + t - 1, r.bottom - t), light[0]) && ok;
+        ok = solid(canvas, Rect(r.right - t + 1, r.top + t, r.right, r.bottom - t), dark[count - 1]) && ok;
+    } else {
+        ok = band_gradient(canvas, Rect(r.left, r.top, r.left + t - 1, r.bottom), light, count, halves, false);
+        ok = band_gradient(canvas, Rect(r.right - t + 1, r.top, r.right, r.bottom), dark, count, halves, false) && ok;
+        ok = solid(canvas, Rect(r.left + t, r.top, r.right - t, r.top + t - 1), light[0]) && ok;
+        ok = solid(canvas, Rect(r.left + t, r.bottom - t + 1, r.right - t, r.bottom), dark[count - 1]) && ok;
+    }
+    if (flags & BORDER_BLACK_EDGE)
+        black_edge(canvas, rect);
+    return ok;
+}
+
+bool corner_border_draw(Canvas& canvas, const Rect& r, Color tl, Color tr, Color bl, Color br, int32_t t,
+                        uint32_t flags)
+{
+    if (!usable(canvas, r, t))
+        return false;
+    const double s = (flags & BORDER_SUNKEN) ? -BEVEL_SHADE : BEVEL_SHADE;
+    bool ok = gradient_fill(canvas, Rect(r.left, r.top, r.right, r.top + t - 1), shaded(tl, s), shaded(tr, s), true);
+    const Rect left(r.left, r.top + t, r.left + t - 1, r.bottom), right(r.right - t + 1, r.top + t, r.right, r.bottom);
+    if (left.is_valid())
+        ok = gradient_fill(canvas, left, shaded(tl, s), shaded(bl, s), false) && ok;
+    if (right.is_valid())
+        ok = gradient_fill(canvas, right, shaded(tr, -s), shaded(br, -s), false) && ok;
+    const Rect bottom(r.left + t, r.bottom - t + 1, r.right - t, r.bottom);
+    if (bottom.is_valid())
+        ok = gradient_fill(canvas, bottom, shaded(bl, -s), shaded(br, -s), true) && ok;
+    if (flags & BORDER_BLACK_EDGE)
+        black_edge(canvas, r);
+    return ok;
+}
+
+bool solid_band_border_draw(Canvas& canvas, const Rect& r, const Color c[4], int32_t t, uint32_t flags)
+{
+    if (!usable(canvas, r, t))
+        return false;
+    const double s = (flags & BORDER_SUNKEN) ? -BEVEL_SHADE : BEVEL_SHADE;
+    bool ok = solid(canvas, Rect(r.left, r.top, r.right, r.top + t - 1), shaded(c[1], s));
+    ok = solid(canvas, Rect(r.left, r.bottom - t + 1, r.right, r.bottom), shaded(c[3], -s)) && ok;
+    ok = solid(canvas, Rect(r.left, r.top + t, r.left + t - 1, r.bottom - t), shaded(c[0], s)) && ok;
+    ok = solid(canvas, Rect(r.right - t + 1, r.top + t, r.right, r.bottom - t), shaded(c[2], -s)) && ok;
+    if (flags & BORDER_BLACK_EDGE)
+        black_edge(canvas, r);
+    return ok;
+}
+
+bool surface_border_draw(Canvas& canvas, const Rect& rect, const Surface& surface, int32_t t, uint32_t flags,
+                         double brightness)
+{
+    if (t < 1)
+        return false;
+    const Color c1 = surface.color1.lightness_scaled(brightness), c2 = surface.color2.lightness_scaled(brightness);
+    const Color c3 = surface.color3.lightness_scaled(brightness), c4 = surface.color4.lightness_scaled(brightness);
+    const Color all[4] = {c1, c2, c3, c4};
+    const uint32_t vertical = flags | BORDER_VERTICAL;
+    Color m;
+    m.average4_set(c1, c2, c2, c3);
+    switch (surface.ctype) {
+    case 1:
+        return gradient_border_draw(canvas, rect, all, 2, false, t, flags);
+    case 2:
+        return gradient_border_draw(canvas, rect, all, 2, false, t, vertical);
+    case 3:
+        return corner_border_draw(canvas, rect, c1, c2, c3, c4, t, flags);
+    case 4:
+        return gradient_border_draw(canvas, rect, all, 3, false, t, flags);
+    case 5:
+        return gradient_border_draw(canvas, rect, all, 3, false, t, vertical);
+    case 6:
+        return gradient_border_draw(canvas, rect, all, 4, false, t, flags);
+    case 7:
+        return gradient_border_draw(canvas, rect, all, 4, false, t, vertical);
+    case 8:
+        return gradient_border_draw(canvas, rect, all, 4, true, t, flags);
+    case 9:
+        return gradient_border_draw(canvas, rect, all, 4, true, t, vertical);
+    case 11:
+        return solid_band_border_draw(canvas, rect, all, t, flags);
+    case 12:
+        return corner_border_draw(canvas, rect, c1, m, m, c3, t, flags);
+    case 13:
+        return corner_border_draw(canvas, rect, m, c3, c1, m, t, flags);
+    default:
+        return bevel_draw(canvas, rect, c1, flags, t);
+    }
+}
+
+bool surface_box_draw(Canvas& canvas, const Rect& rect, const Surface& surface, int32_t border, uint32_t flags,
+                      double factor)
+{
+    if (os::is_null(canvas.hdc_get()) || (flags & SURFACE_ROUND_ENDS))
+        return false;
+    Rect r = rect;
+    if (border > 0) {
+        surface_border_draw(canvas, r, surface, border, flags, factor);
+        r.inset(border);
+    }
+    return surface_fill(canvas, r, surface, factor, flags);
+}
+
+bool rect_fill_bordered(Canvas& canvas, const Rect& rect, Color fill, Color border, int32_t width)
+{
+    Rect r = rect;
+    if (width > 0) {
+        border_fill(canvas, r, border, width);
+        r.inset(width);
+    }
+    return rect_fill(canvas, r, fill);
+}
+
+bool rect_fill_3d(Canvas& canvas, const Rect& rect, Color fill, int32_t width, uint32_t flags)
+{
+    Rect r = rect;
+    if (width > 0) {
+        bevel_draw(canvas, r, fill, flags & BORDER_SUNKEN, width);
+        r.inset(width);
+    }
+    return rect_fill(canvas, r, fill);
+}
+
+bool bevel_fill(Canvas& canvas, const Rect& r, int32_t kind, Color c, uint32_t flags)
+{
+    if (os::is_null(canvas.hdc_get()) || !drawing_internal::rect_is_drawable(r))
+        return false;
+    bool ok = true;
+    const int32_t w = r.width(), h = r.height();
+    if (kind == 2 || kind == 3) {
+        const Color a = shaded(c, kind == 2 ? BEVEL_SHADE : -BEVEL_SHADE);
+        const Color b = shaded(c, kind == 2 ? -BEVEL_SHADE : BEVEL_SHADE);
+        // The left and top triangles (together the half above the anti-diagonal) in A, the right and
+        // bottom ones in B.
+        for (int32_t y = 0; y < h; ++y) {
+            const double fy = h > 1 ? double(y) / (h - 1) : 0.5;
+            int32_t x = 0;
+            while (x < w && (w > 1 ? double(x) / (w - 1) : 0.5) + fy < 1.0)
+                ++x;
+            if (x > 0)
+                ok = rect_fill(canvas, Rect(r.left, r.top + y, r.left + x - 1, r.top + y), a) && ok;
+            if (x < w)
+                ok = rect_fill(canvas, Rect(r.left + x, r.top + y, r.right, r.top + y), b) && ok;
+        }
+    } else if (kind == 4 || kind == 5) {
+        const double g = kind == 4 ? BEVEL_SHADE : -BEVEL_SHADE;
+        const Color a = shaded(c, g), b = shaded(c, -g);
+        if (w > h) {
+            const double half = h / 2.0;
+            const int32_t mid = r.top + h / 2;
+            for (int32_t y = r.top; y <= r.bottom; ++y)
+                ok = rect_fill(canvas, Rect(r.left, y, r.right, y), color_interpolate(std::fabs(y - mid) / half, a, b)) &&
+                     ok;
+        } else {
+            const double half = w / 2.0;
+            const int32_t mid = r.left + w / 2;
+            for (int32_t x = r.left; x <= r.right; ++x)
+                ok = rect_fill(canvas, Rect(x, r.top, x, r.bottom), color_interpolate(std::fabs(x - mid) / half, a, b)) &&
+                     ok;
+        }
+    } else {
+        ok = rect_fill(canvas, r, c);
+    }
+    if (flags & 2)
+        border_fill(canvas, r, Color(0u), 1);
+    return ok;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Borders drawn as bevels: bands of a thickness around a rectangle, lit on the top and left and
+// shaded on the right and bottom (the reverse when sunken), plain, in frame styles, or with the
+// gradients of a skin `Surface`; and the small filled faces built on them.
+//
+// Shadings: light is the colour shaded by +0.15, dark by -0.15; sunken borders exchange them.
+// Rectangles are inclusive; nothing is drawn without a device context or for a thickness below 1.
+
+#include "framework/core/geometry.h"
+#include "framework/drawing/color.h"
+
+#include <cstdint>
+
+class Canvas;
+struct Surface;
+
+// Border flags.
+enum BorderFlags : uint32_t {
+    BORDER_SUNKEN = 0x1,
+    BORDER_BLACK_EDGE = 0x2,
+    BORDER_VERTICAL = 0x4,
+    BORDER_ROUNDED = 0x10,
+};
+
+inline constexpr double BEVEL_SHADE = 0.15;
+
+bool bevel_draw(Canvas& canvas, const Rect& rect, Color color, uint32_t flags, int32_t thickness);
+// The rounded form (BORDER_ROUNDED) is not drawn: the result is false.
+bool bevel_two_colour_draw(Canvas& canvas, const Rect& rect, Color top_left, Color bottom_right, uint32_t flags,
+                           int32_t thickness);
+bool bevel_square_draw(Canvas& canvas, const Rect& rect, Color top_left, Color bottom_right, int32_t thickness);
+// Styles 1 raised, 2 sunken, 3 ridge, 4 groove, 5 graded ridge, 6 graded groove, others flat.
+bool frame_draw(Canvas& canvas, const Rect& rect, int32_t style, Color color, int32_t thickness, uint32_t flags);
+// Two, three or four colours (`count`), or the halves form (`halves`: colour 1 to 2, then 3 to 4).
+bool gradient_border_draw(Canvas& canvas, const Rect& rect, const Color* colors, int32_t count, bool halves,
+                          int32_t thickness, uint32_t flags);
+bool corner_border_draw(Canvas& canvas, const Rect& rect, Color top_left, Color top_right, Color bottom_left,
+                        Color bottom_right, int32_t thickness, uint32_t flags);
+bool solid_band_border_draw(Canvas& canvas, const Rect& rect, const Color colors[4], int32_t thickness,
+                            uint32_t flags);
+bool surface_border_draw(Canvas& canvas, const Rect& rect, const Surface& surface, int32_t thickness, uint32_t flags,
+                         double brightness);
+// The surface drawn inside a border of width `border` (the rounded form is not drawn).
+bool surface_box_draw(Canvas& canvas, const Rect& rect, const Surface& surface, int32_t border, uint32_t flags,
+                      double factor);
+
+// ---- Faces ----
+bool rect_fill_bordered(Canvas& canvas, const Rect& rect, Color fill, Color border, int32_t width);
+bool rect_fill_3d(Canvas& canvas, const Rect& rect, Color fill, int32_t width, uint32_t flags);
+// Kinds 2 and 3 a pyramid, 4 and 5 a ridge, others solid; flag 2 adds a black one-pixel border.
+bool bevel_fill(Canvas& canvas, const Rect& rect, int32_t kind, Color color, uint32_t flags);

@@ -1,0 +1,101 @@
+#include "framework/drawing/bevels.h"
+
+#include "framework/drawing/canvas.h"
+#include "framework/drawing/gdi_wrappers.h"
+#include "framework/drawing/surface.h"
+#include "framework/os/drawing/gdi.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr uint32_t WHITE = 0xFFFFFF;
+
+class Bevels : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(canvas.create_for(screen_canvas_get(), Size{40, 40}));
+        gdi::fill_rect_color(canvas.hdc_get(), Rect(0, 0, 39, 39), Color(WHITE));
+    }
+    uint32_t at(int32_t x, int32_t y) const { return os::pixel_get(canvas.hdc_get(), x, y); }
+
+    MemoryCanvas canvas;
+    const Color base{100, 120, 140};
+};
+
+TEST_F(Bevels, SquareBevelLimitsItsThickness)
+{
+    ASSERT_TRUE(bevel_square_draw(canvas, Rect(0, 0, 4, 4), Color(255, 0, 0), Color(0, 0, 255), 4));
+    EXPECT_EQ(at(1, 1), Color(255, 0, 0).value()); // thickness 2: rows and columns 0 and 1
+    EXPECT_EQ(at(2, 2), WHITE);
+    EXPECT_EQ(at(4, 2), Color(0, 0, 255).value());
+    EXPECT_EQ(at(2, 4), Color(0, 0, 255).value());
+    EXPECT_EQ(at(0, 4), Color(255, 0, 0).value()); // the left band runs to the bottom
+    EXPECT_FALSE(bevel_square_draw(canvas, Rect(0, 0, 1, 1), Color(0u), Color(0u), 3));
+}
+
+TEST_F(Bevels, RaisedAndSunkenShading)
+{
+    ASSERT_TRUE(bevel_draw(canvas, Rect(0, 0, 9, 9), base, 0, 2));
+    EXPECT_EQ(at(0, 5), base.shade_get(0.15).value());
+    EXPECT_EQ(at(9, 5), base.shade_get(-0.15).value());
+    ASSERT_TRUE(bevel_draw(canvas, Rect(10, 0, 19, 9), base, BORDER_SUNKEN, 2));
+    EXPECT_EQ(at(10, 5), base.shade_get(-0.15).value());
+    // Flag 0x2 with a thickness of one device pixel draws only the black edge.
+    ASSERT_TRUE(bevel_draw(canvas, Rect(20, 0, 29, 9), base, BORDER_BLACK_EDGE, 1));
+    EXPECT_EQ(at(20, 5), 0u);
+    EXPECT_EQ(at(21, 5), WHITE);
+    EXPECT_FALSE(bevel_draw(canvas, Rect(0, 0, 9, 9), base, BORDER_ROUNDED, 2));
+}
+
+TEST_F(Bevels, GradedRidgeRings)
+{
+    // Thickness 3: rings 0, 1, 2 with fractions 1, 0.5 and 0 (m = 2).
+    ASSERT_TRUE(frame_draw(canvas, Rect(0, 0, 19, 19), 5, base, 3, 0));
+    const Color middle = base.shade_get(0.15), edge = base.shade_get(-0.15);
+    EXPECT_EQ(at(0, 10), edge.value());
+    EXPECT_EQ(at(1, 10), color_interpolate(0.5, middle, edge).value());
+    EXPECT_EQ(at(2, 10), middle.value());
+    EXPECT_EQ(at(3, 10), WHITE);
+    // Flat frame with the black ring.
+    ASSERT_TRUE(frame_draw(canvas, Rect(20, 20, 39, 39), 0, base, 3, BORDER_BLACK_EDGE));
+    EXPECT_EQ(at(20, 30), 0u);
+    EXPECT_EQ(at(22, 30), base.value());
+    EXPECT_EQ(at(23, 30), WHITE);
+}
+
+TEST_F(Bevels, SurfaceBorders)
+{
+    Surface s;
+    s.ctype = 10; // a plain bevel of colour 1
+    s.color1 = base;
+    s.color2 = Color(0, 0, 0);
+    ASSERT_TRUE(surface_border_draw(canvas, Rect(0, 0, 9, 9), s, 2, 0, 1.0));
+    EXPECT_EQ(at(0, 5), base.shade_get(0.15).value());
+    // A horizontal two-colour gradient border: the top band runs from light colour 1 to light colour 2.
+    s.ctype = 1;
+    s.color1 = Color(0, 0, 0);
+    s.color2 = Color(200, 200, 200);
+    ASSERT_TRUE(surface_border_draw(canvas, Rect(10, 10, 39, 39), s, 3, 0, 1.0));
+    EXPECT_EQ(at(10, 10), s.color1.shade_get(0.15).value());
+    EXPECT_EQ(at(11, 20), s.color1.shade_get(0.15).value()); // the left band: light colour 1
+    EXPECT_EQ(at(38, 20), s.color2.shade_get(-0.15).value()); // the right band: dark colour 2
+    EXPECT_EQ(at(20, 20), WHITE);
+    EXPECT_FALSE(surface_border_draw(canvas, Rect(0, 0, 9, 9), s, 0, 0, 1.0));
+}
+
+TEST_F(Bevels, Faces)
+{
+    ASSERT_TRUE(rect_fill_bordered(canvas, Rect(0, 0, 9, 9), Color(255, 0, 0), Color(0, 0, 255), 2));
+    EXPECT_EQ(at(1, 5), Color(0, 0, 255).value());
+    EXPECT_EQ(at(5, 5), Color(255, 0, 0).value());
+    ASSERT_TRUE(bevel_fill(canvas, Rect(10, 0, 19, 9), 2, base, 0));
+    EXPECT_EQ(at(10, 0), base.shade_get(0.15).value());
+    EXPECT_EQ(at(19, 9), base.shade_get(-0.15).value());
+    ASSERT_TRUE(bevel_fill(canvas, Rect(20, 0, 39, 8), 4, base, 2));
+    EXPECT_EQ(at(30, 4), base.shade_get(0.15).value()); // the middle row
+    EXPECT_EQ(at(30, 0), 0u);                           // the black border
+}
+
+} // namespace

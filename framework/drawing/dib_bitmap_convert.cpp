@@ -200,26 +200,18 @@ bool DibBitmap::blit(const DibBitmap& source, int32_t source_x, int32_t source_y
 {
     if (source.is_empty() || is_empty())
         return false;
-    if (source_x < 0) {
-        x -= source_x;
-        width_ += source_x;
-        source_x = 0;
-    }
-    if (source_y < 0) {
-        y -= source_y;
-        height_ += source_y;
-        source_y = 0;
-    }
-    if (x < 0) {
-        source_x -= x;
-        width_ += x;
-        x = 0;
-    }
-    if (y < 0) {
-        source_y -= y;
-        height_ += y;
-        y = 0;
-    }
+    // A negative corner on either side moves both corners and shrinks the size.
+    const auto clip_negative = [](int32_t& own, int32_t& other, int32_t& size) {
+        if (own < 0) {
+            other -= own;
+            size += own;
+            own = 0;
+        }
+    };
+    clip_negative(source_x, x, width_);
+    clip_negative(source_y, y, height_);
+    clip_negative(x, source_x, width_);
+    clip_negative(y, source_y, height_);
     width_ = std::min({width_, source.width() - source_x, width() - x});
     height_ = std::min({height_, source.height() - source_y, height() - y});
     if (width_ <= 0 || height_ <= 0)

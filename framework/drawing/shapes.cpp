@@ -53,6 +53,20 @@ private:
     const Brush* m_brush;
 };
 
+// Draws with a cosmetic pen and a solid brush of the colour selected for the call.
+template <typename Draw>
+bool filled_draw(Canvas& canvas, Color color, Draw draw)
+{
+    if (os::is_null(canvas.hdc_get()) || color.is_none())
+        return false;
+    Pen pen;
+    pen.solid_create(color, 0);
+    Brush brush;
+    brush_solid_create(brush, color);
+    ScopedPenBrush use(canvas, &pen, &brush);
+    return draw();
+}
+
 Point moved(Point p, double angle, double distance)
 {
     p.move_polar(angle, distance);
@@ -186,14 +200,7 @@ bool circle_draw(Canvas& canvas, Point centre, int32_t diameter)
 
 bool circle_fill(Canvas& canvas, Point centre, int32_t diameter, Color color)
 {
-    if (!has_context(canvas) || color.is_none())
-        return false;
-    Pen pen;
-    pen.solid_create(color, 0);
-    Brush brush;
-    brush_solid_create(brush, color);
-    ScopedPenBrush use(canvas, &pen, &brush);
-    return circle_draw(canvas, centre, diameter);
+    return filled_draw(canvas, color, [&] { return circle_draw(canvas, centre, diameter); });
 }
 
 bool ellipse_outline_draw(Canvas& canvas, const Rect& rect)
@@ -303,14 +310,7 @@ bool dart_draw(Canvas& canvas, int32_t x, int32_t y, double angle, int32_t width
 
 bool dart_fill_draw(Canvas& canvas, int32_t x, int32_t y, double angle, int32_t width, int32_t length, Color color)
 {
-    if (!has_context(canvas) || color.is_none())
-        return false;
-    Pen pen;
-    pen.solid_create(color, 0);
-    Brush brush;
-    brush_solid_create(brush, color);
-    ScopedPenBrush use(canvas, &pen, &brush);
-    return dart_draw(canvas, x, y, angle, width, length);
+    return filled_draw(canvas, color, [&] { return dart_draw(canvas, x, y, angle, width, length); });
 }
 
 bool triangle_head_draw(Canvas& canvas, int32_t x, int32_t y, double angle, int32_t width, int32_t length)
@@ -323,14 +323,7 @@ bool triangle_head_draw(Canvas& canvas, int32_t x, int32_t y, double angle, int3
 bool triangle_head_fill_draw(Canvas& canvas, int32_t x, int32_t y, double angle, int32_t width, int32_t length,
                              Color color)
 {
-    if (!has_context(canvas) || color.is_none())
-        return false;
-    Pen pen;
-    pen.solid_create(color, 0);
-    Brush brush;
-    brush_solid_create(brush, color);
-    ScopedPenBrush use(canvas, &pen, &brush);
-    return triangle_head_draw(canvas, x, y, angle, width, length);
+    return filled_draw(canvas, color, [&] { return triangle_head_draw(canvas, x, y, angle, width, length); });
 }
 
 bool arrow_open_draw(Canvas& canvas, int32_t x, int32_t y, double angle, int32_t width, int32_t length)

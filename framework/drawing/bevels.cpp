@@ -2,8 +2,12 @@
 
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/drawing_internal.h"
+#include "framework/drawing/interface_settings.h"
+#include "framework/drawing/pen.h"
 #include "framework/drawing/shapes.h"
 #include "framework/drawing/surface.h"
+#include "framework/drawing/gdi_wrappers.h"
+#include "framework/os/drawing/gdi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,16 +49,67 @@ bool band_gradient(Canvas& canvas, const Rect& r, const Color* c, int32_t count,
 
 bool solid(Canvas& canvas, const Rect& r, Color c) { return !r.is_valid() || rect_fill(canvas, r, c); }
 
-} // namespace
+// The framework setting that adds inner edges, mitred corners and corner diagonals to thick bevels.
+constexpr int32_t SETTING_ENHANCED_BORDERS = 30;
+constexpr double EDGE_SHADE = -0.07;
+constexpr double DIAGONAL_SHADE = -0.17;
 
-bool bevel_draw(Canvas& canvas, const Rect& rect, Color color, uint32_t flags, int32_t thickness)
+// A filled triangle in the colour with no outline.
+void mitre_fill(Canvas& canvas, Point a, Point b, Point c, Color color)
 {
-    const double s = (flags & BORDER_SUNKEN) ? -BEVEL_SHADE : BEVEL_SHADE;
-    return bevel_two_colour_draw(canvas, rect, shaded(color, s), shaded(color, -s), flags, thickness);
+    Pen none;
+    none.create(os::PS_NULL, Color(0u), 0);
+    canvas.object_select(os::object_of(none.handle_get()));
+    const Point points[3] = {a, b, c};
+    Color fill = color;
+    {
+        os::BrushHandle brush = gdi::solid_brush_create(fill);
+        canvas.brush_select(brush);
+        polygon_draw(canvas, points, 3);
+        canvas.brush_restore();
+        gdi::gdi_delete(os::object_of(brush));
+    }
+    canvas.object_restore();
 }
 
-bool bevel_two_colour_draw(Canvas& canvas, const Rect& rect, Color top_left, Color bottom_right, uint32_t flags,
-                           int32_t thickness)
+// The inner edges, mitred corners and corner diagonals of a square bevel thicker than 2 (L lit, D
+// shaded, B the base colour).
+void square_bevel_detail(Canvas& canvas, const Rect& r, Color L, Color D, Color B, int32_t t)
+{
+    const bool sunken = L.channel_sum_get() < D.channel_sum_get();
+    const Color lit = (sunken ? L : B).shade_get(EDGE_SHADE), dark = (sunken ? B : D).shade_get(EDGE_SHADE);
+    solid(canvas, Rect(r.left + t - 1, r.top + t - 1, r.right - t, r.top + t - 1), lit);
+    solid(canvas, Rect(r.left + t - 1, r.top + t, r.left + t - 1, r.bottom - t + 1), lit);
+    solid(canvas, Rect(r.right - t + 1, r.top + t, r.right - t + 1, r.bottom - t + 1), dark);
+    solid(canvas, Rect(r.left + t, r.bottom - t + 1, r.right - t, r.bottom - t + 1), dark);
+    // The shaded bands run diagonally into the bottom-left and top-right corners.
+    mitre_fill(canvas, Point{r.left + t, r.bottom - t - (sunken ? 0 : 1)}, Point{r.left + t, r.bottom + 1},
+               Point{r.left - (sunken ? 0 : 1), r.bottom + 1}, D);
+    mitre_fill(canvas, Point{r.right + 1, r.top - (sunken ? 0 : 1)}, Point{r.right + 1, r.top + t},
+               Point{r.right - t + (sunken ? 1 : 0), r.top + t}, D);
+    const Color K = L.shade_get(DIAGONAL_SHADE), M = D.shade_get(DIAGONAL_SHADE);
+    corner_diagonal_draw(canvas, r.left, r.top, 1, 1, K, L, L, t - 1);
+    corner_diagonal_draw(canvas, r.right, r.top, -1, 1, sunken ? K : M, L, D, t - 1);
+    corner_diagonal_draw(canvas, r.left, r.bottom, 1, -1, sunken ? K : M, D, L, t - 1);
+    corner_diagonal_draw(canvas, r.right, r.bottom, -1, -1, M, D, D, t - 1);
+}
+
+bool square_bevel(Canvas& canvas, const Rect& r, Color top_left, Color bottom_right, int32_t thickness, Color base)
+{
+    const int32_t t = std::min(thickness, (std::min(r.width(), r.height()) - 1) / 2);
+    if (t <= 0 || os::is_null(canvas.hdc_get()))
+        return false;
+    bool ok = solid(canvas, Rect(r.left, r.top, r.right, r.top + t - 1), top_left);
+    ok = solid(canvas, Rect(r.left, r.top + t, r.left + t - 1, r.bottom), top_left) && ok;
+    ok = solid(canvas, Rect(r.right - t + 1, r.top + t, r.right, r.bottom), bottom_right) && ok;
+    ok = solid(canvas, Rect(r.left + t, r.bottom - t + 1, r.right - t, r.bottom), bottom_right) && ok;
+    if (t > 2 && interface_setting_bool_get(SETTING_ENHANCED_BORDERS))
+        square_bevel_detail(canvas, r, top_left, bottom_right, base, t);
+    return ok;
+}
+
+bool two_colour_bevel(Canvas& canvas, const Rect& rect, Color top_left, Color bottom_right, uint32_t flags,
+                      int32_t thickness, Color base)
 {
     if (!usable(canvas, rect, thickness) || (flags & BORDER_ROUNDED))
         return false;
@@ -67,18 +122,41 @@ bool bevel_two_colour_draw(Canvas& canvas, const Rect& rect, Color top_left, Col
         if (thickness < 1)
             return true;
     }
-    return bevel_square_draw(canvas, r, top_left, bottom_right, thickness);
+    return square_bevel(canvas, r, top_left, bottom_right, thickness, base);
+}
+
+} // namespace
+
+bool corner_diagonal_draw(Canvas& canvas, int32_t x, int32_t y, int32_t dx, int32_t dy, Color corner, Color first,
+                          Color second, int32_t length)
+{
+    if (os::is_null(canvas.hdc_get()) || corner.is_none() || length < 1)
+        return false;
+    const int32_t ex = x + length * dx, ey = y + length * dy;
+    bool ok = line_colored_draw(canvas, x, y, ex, ey, corner);
+    Color towards_first, towards_second;
+    towards_first.mix_set(corner, first, 0.7f);
+    towards_second.mix_set(corner, second, 0.7f);
+    ok = line_colored_draw(canvas, x + dx, y, ex + dx, ey, towards_first) && ok;
+    return line_colored_draw(canvas, x, y + dy, ex, ey + dy, first == second ? towards_first : towards_second) && ok;
+}
+
+bool bevel_draw(Canvas& canvas, const Rect& rect, Color color, uint32_t flags, int32_t thickness)
+{
+    const double s = (flags & BORDER_SUNKEN) ? -BEVEL_SHADE : BEVEL_SHADE;
+    return two_colour_bevel(canvas, rect, shaded(color, s), shaded(color, -s), flags, thickness, color);
+}
+
+bool bevel_two_colour_draw(Canvas& canvas, const Rect& rect, Color top_left, Color bottom_right, uint32_t flags,
+                           int32_t thickness)
+{
+    return two_colour_bevel(canvas, rect, top_left, bottom_right, flags, thickness,
+                            Color::midpoint_of(top_left, bottom_right));
 }
 
 bool bevel_square_draw(Canvas& canvas, const Rect& r, Color top_left, Color bottom_right, int32_t thickness)
 {
-    const int32_t t = std::min(thickness, (std::min(r.width(), r.height()) - 1) / 2);
-    if (t <= 0 || os::is_null(canvas.hdc_get()))
-        return false;
-    bool ok = solid(canvas, Rect(r.left, r.top, r.right, r.top + t - 1), top_left);
-    ok = solid(canvas, Rect(r.left, r.top + t, r.left + t - 1, r.bottom), top_left) && ok;
-    ok = solid(canvas, Rect(r.right - t + 1, r.top + t, r.right, r.bottom), bottom_right) && ok;
-    return solid(canvas, Rect(r.left + t, r.bottom - t + 1, r.right - t, r.bottom), bottom_right) && ok;
+    return square_bevel(canvas, r, top_left, bottom_right, thickness, Color::midpoint_of(top_left, bottom_right));
 }
 
 bool frame_draw(Canvas& canvas, const Rect& rect, int32_t style, Color color, int32_t t, uint32_t flags)

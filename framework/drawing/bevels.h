@@ -3,7 +3,9 @@
 // shaded on the right and bottom (the reverse when sunken), plain, in frame styles, or with the
 // gradients of a skin `Surface`; and the small filled faces built on them.
 //
-// Shadings: light is the colour shaded by +0.15, dark by -0.15; sunken borders exchange them.
+// Shadings: light is the colour shaded by +0.15, dark by -0.15; sunken borders exchange them. Square
+// bevels thicker than 2 get inner edges, mitred corners and corner diagonals while the framework
+// setting EnhancedBorders is on; the gradient, corner and solid-band borders do not (yet).
 // Rectangles are inclusive; nothing is drawn without a device context or for a thickness below 1.
 
 #include "framework/core/geometry.h"
@@ -29,6 +31,10 @@ bool bevel_draw(Canvas& canvas, const Rect& rect, Color color, uint32_t flags, i
 bool bevel_two_colour_draw(Canvas& canvas, const Rect& rect, Color top_left, Color bottom_right, uint32_t flags,
                            int32_t thickness);
 bool bevel_square_draw(Canvas& canvas, const Rect& rect, Color top_left, Color bottom_right, int32_t thickness);
+// The mitre line of a bevel corner from (x, y) along (dx, dy), with the two lines beside it tinted 0.7
+// of the way toward the side colours.
+bool corner_diagonal_draw(Canvas& canvas, int32_t x, int32_t y, int32_t dx, int32_t dy, Color corner, Color first,
+                          Color second, int32_t length);
 // Styles 1 raised, 2 sunken, 3 ridge, 4 groove, 5 graded ridge, 6 graded groove, others flat.
 bool frame_draw(Canvas& canvas, const Rect& rect, int32_t style, Color color, int32_t thickness, uint32_t flags);
 // Two, three or four colours (`count`), or the halves form (`halves`: colour 1 to 2, then 3 to 4).

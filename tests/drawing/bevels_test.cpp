@@ -99,3 +99,32 @@ TEST_F(Bevels, Faces)
 }
 
 } // namespace
+
+#include "tests/drawing/drawing_test_support.h"
+
+namespace {
+
+TEST(BevelsEnhanced, ThickBevelsGetEdgesMitresAndDiagonals)
+{
+    drawing_test::TestSettings settings;
+    MemoryCanvas canvas;
+    ASSERT_TRUE(canvas.create_for(screen_canvas_get(), Size{20, 20}));
+    gdi::fill_rect_color(canvas.hdc_get(), Rect(0, 0, 19, 19), Color(0xFFFFFFu));
+    const Color base(100, 120, 140), L = base.shade_get(0.15), D = base.shade_get(-0.15);
+    settings.numbers[30] = 0;
+    ASSERT_TRUE(bevel_draw(canvas, Rect(0, 0, 19, 19), base, 0, 4));
+    EXPECT_EQ(os::pixel_get(canvas.hdc_get(), 3, 10), L.value()); // plain: the left band is all L
+    settings.numbers[30] = 1;
+    ASSERT_TRUE(bevel_draw(canvas, Rect(0, 0, 19, 19), base, 0, 4));
+    // The left band's innermost column is the base colour shaded by -0.07 (raised).
+    EXPECT_EQ(os::pixel_get(canvas.hdc_get(), 3, 10), base.shade_get(-0.07).value());
+    EXPECT_EQ(os::pixel_get(canvas.hdc_get(), 1, 10), L.value());
+    // The corner diagonal at the top-left in L shaded by -0.17.
+    EXPECT_EQ(os::pixel_get(canvas.hdc_get(), 1, 1), L.shade_get(-0.17).value());
+    // The mitre: the left band's bottom end belongs to the shaded colour, and the corner diagonal
+    // there is D shaded by -0.17 (raised).
+    EXPECT_EQ(os::pixel_get(canvas.hdc_get(), 3, 19), D.value());
+    EXPECT_EQ(os::pixel_get(canvas.hdc_get(), 0, 19), D.shade_get(-0.17).value());
+}
+
+} // namespace

@@ -1,7 +1,10 @@
 #include "framework/drawing/bevels.h"
 
+#include "framework/core/numeric.h"
+
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/drawing_internal.h"
+#include "framework/drawing/drawing_region.h"
 #include "framework/drawing/interface_settings.h"
 #include "framework/drawing/pen.h"
 #include "framework/drawing/shapes.h"
@@ -108,11 +111,75 @@ bool square_bevel(Canvas& canvas, const Rect& r, Color top_left, Color bottom_ri
     return ok;
 }
 
+// Fills the region with a temporary solid brush; with a frame colour also frames it one pixel wide.
+bool region_paint(Canvas& canvas, const Region& region, Color fill, Color frame)
+{
+    const os::Region* shape = os::region_get(region.handle_get());
+    if (!shape)
+        return false;
+    bool ok = true;
+    if (!fill.is_none()) {
+        const os::BrushHandle brush = gdi::solid_brush_create(fill);
+        ok = os::region_fill(canvas.hdc_get(), *shape, brush);
+        gdi::gdi_delete(os::object_of(brush));
+    }
+    if (!frame.is_none()) {
+        const os::BrushHandle brush = gdi::solid_brush_create(frame);
+        ok = gdi::frame_region(canvas.hdc_get(), region.handle_get(), brush, Size{1, 1}) && ok;
+        gdi::gdi_delete(os::object_of(brush));
+    }
+    return ok;
+}
+
+// The rounded two-colour bevel: the pill of the rectangle painted in two passes, each clipped to its
+// half of the border (less the inner pill), and the inner outline in each colour shaded by -0.07.
+bool rounded_bevel(Canvas& canvas, const Rect& r, Color top_left, Color bottom_right, uint32_t flags, int32_t thickness)
+{
+    const int32_t t = std::min(thickness, (std::min(r.width(), r.height()) - 1) / 2);
+    if (t <= 0)
+        return false;
+    const int32_t w = round_to_int(r.height() * 0.25), m = (r.top + r.bottom) / 2;
+    Rect inner = r;
+    inner.inset(t);
+    Rect grown = inner;
+    grown.inset(-1);
+    Region pill, hole, edge;
+    if (!pill.pill_set(r, 0.25) || !hole.pill_set(inner, 0.25) || !edge.pill_set(grown, 0.25))
+        return false;
+    const double sx = canvas.scaling_get() ? canvas.scale_x_get() : 1.0;
+    const double sy = canvas.scaling_get() ? canvas.scale_y_get() : 1.0;
+    const auto device = [&](const Rect& a) {
+        return Rect(round_to_int(a.left / sx), round_to_int(a.top / sy), round_to_int(a.right / sx),
+                    round_to_int(a.bottom / sy));
+    };
+    Region device_hole;
+    if (!device_hole.pill_set(device(inner), 0.25))
+        return false;
+    const Rect passes[2][2] = {{Rect(r.left, r.top, r.right - w, m), Rect(r.left, r.top, r.left + w, r.bottom)},
+                               {Rect(r.left + w + 1, m, r.right, r.bottom), Rect(r.right - w, r.top, r.right, m)}};
+    const Color colors[2] = {top_left, bottom_right};
+    bool ok = true;
+    for (int i = 0; i < 2; ++i) {
+        Region clip, second;
+        if (!clip.rect_set_inclusive(device(passes[i][0])) || !second.rect_set_inclusive(device(passes[i][1])))
+            return false;
+        os::region_combine(clip.handle_get(), clip.handle_get(), second.handle_get(), os::RGN_OR);
+        os::region_combine(clip.handle_get(), clip.handle_get(), device_hole.handle_get(), os::RGN_DIFF);
+        canvas.clip_push_region_raw(clip.handle_get());
+        ok = region_paint(canvas, pill, colors[i], (flags & BORDER_BLACK_EDGE) ? Color(0u) : COLOR_NONE) && ok;
+        ok = region_paint(canvas, edge, COLOR_NONE, colors[i].shade_get(EDGE_SHADE)) && ok;
+        canvas.clip_pop();
+    }
+    return ok;
+}
+
 bool two_colour_bevel(Canvas& canvas, const Rect& rect, Color top_left, Color bottom_right, uint32_t flags,
                       int32_t thickness, Color base)
 {
-    if (!usable(canvas, rect, thickness) || (flags & BORDER_ROUNDED))
+    if (!usable(canvas, rect, thickness))
         return false;
+    if (flags & BORDER_ROUNDED)
+        return rounded_bevel(canvas, rect, top_left, bottom_right, flags, thickness);
     Rect r = rect;
     if (flags & BORDER_BLACK_EDGE) {
         const int32_t edge = std::max(1, canvas.pixel_width_get());
@@ -218,6 +285,8 @@ bool gradient_border_draw(Canvas& canvas, const Rect& rect, const Color* colors,
     if (!usable(canvas, rect, t) || !colors || count < 2 || count > 4 || (halves && count != 4))
         return false;
     const double s = (flags & BORDER_SUNKEN) ? -BEVEL_SHADE : BEVEL_SHADE;
+    if (flags & BORDER_ROUNDED)
+        return rounded_bevel(canvas, rect, shaded(colors[0], s), shaded(colors[count - 1], -s), flags, t);
     Color light[4], dark[4];
     for (int32_t i = 0; i < count; ++i) {
         light[i] = shaded(colors[i], s);
@@ -247,6 +316,17 @@ bool corner_border_draw(Canvas& canvas, const Rect& r, Color tl, Color tr, Color
     if (!usable(canvas, r, t))
         return false;
     const double s = (flags & BORDER_SUNKEN) ? -BEVEL_SHADE : BEVEL_SHADE;
+    if (flags & BORDER_ROUNDED) {
+        // The lightest and darkest of the four corners, whether sunken or not.
+        Color lightest = tl, darkest = tl;
+        for (const Color c : {tr, bl, br}) {
+            if (c.channel_sum_get() > lightest.channel_sum_get())
+                lightest = c;
+            if (c.channel_sum_get() < darkest.channel_sum_get())
+                darkest = c;
+        }
+        return rounded_bevel(canvas, r, shaded(lightest, BEVEL_SHADE), shaded(darkest, -BEVEL_SHADE), flags, t);
+    }
     bool ok = gradient_fill(canvas, Rect(r.left, r.top, r.right, r.top + t - 1), shaded(tl, s), shaded(tr, s), true);
     const Rect left(r.left, r.top + t, r.left + t - 1, r.bottom), right(r.right - t + 1, r.top + t, r.right, r.bottom);
     if (left.is_valid())
@@ -266,6 +346,8 @@ bool solid_band_border_draw(Canvas& canvas, const Rect& r, const Color c[4], int
     if (!usable(canvas, r, t))
         return false;
     const double s = (flags & BORDER_SUNKEN) ? -BEVEL_SHADE : BEVEL_SHADE;
+    if (flags & BORDER_ROUNDED)
+        return rounded_bevel(canvas, r, shaded(c[0], s), shaded(c[2], -s), flags, t);
     bool ok = solid(canvas, Rect(r.left, r.top, r.right, r.top + t - 1), shaded(c[1], s));
     ok = solid(canvas, Rect(r.left, r.bottom - t + 1, r.right, r.bottom), shaded(c[3], -s)) && ok;
     ok = solid(canvas, Rect(r.left, r.top + t, r.left + t - 1, r.bottom - t), shaded(c[0], s)) && ok;
@@ -319,8 +401,26 @@ bool surface_border_draw(Canvas& canvas, const Rect& rect, const Surface& surfac
 bool surface_box_draw(Canvas& canvas, const Rect& rect, const Surface& surface, int32_t border, uint32_t flags,
                       double factor)
 {
-    if (os::is_null(canvas.hdc_get()) || (flags & SURFACE_ROUND_ENDS))
+    if (os::is_null(canvas.hdc_get()))
         return false;
+    if (flags & SURFACE_ROUND_ENDS) {
+        // The surface clipped to a pill (device units), then the rounded border around it.
+        const double sx = canvas.scaling_get() ? canvas.scale_x_get() : 1.0;
+        const double sy = canvas.scaling_get() ? canvas.scale_y_get() : 1.0;
+        Region ends;
+        if (!ends.pill_set(Rect(round_to_int(rect.left / sx), round_to_int(rect.top / sy), round_to_int(rect.right / sx),
+                                round_to_int(rect.bottom / sy)),
+                           0.25))
+            return false;
+        canvas.clip_push_region_raw(ends.handle_get());
+        Rect inner = rect;
+        inner.inset(std::max(0, border));
+        surface_fill(canvas, inner, surface, factor, 0);
+        canvas.clip_pop();
+        if (border > 0)
+            surface_border_draw(canvas, rect, surface, border, flags, factor);
+        return true;
+    }
     Rect r = rect;
     if (border > 0) {
         surface_border_draw(canvas, r, surface, border, flags, factor);

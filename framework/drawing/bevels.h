@@ -27,7 +27,6 @@ enum BorderFlags : uint32_t {
 inline constexpr double BEVEL_SHADE = 0.15;
 
 bool bevel_draw(Canvas& canvas, const Rect& rect, Color color, uint32_t flags, int32_t thickness);
-// The rounded form (BORDER_ROUNDED) is not drawn: the result is false.
 bool bevel_two_colour_draw(Canvas& canvas, const Rect& rect, Color top_left, Color bottom_right, uint32_t flags,
                            int32_t thickness);
 bool bevel_square_draw(Canvas& canvas, const Rect& rect, Color top_left, Color bottom_right, int32_t thickness);
@@ -46,7 +45,7 @@ bool solid_band_border_draw(Canvas& canvas, const Rect& rect, const Color colors
                             uint32_t flags);
 bool surface_border_draw(Canvas& canvas, const Rect& rect, const Surface& surface, int32_t thickness, uint32_t flags,
                          double brightness);
-// The surface drawn inside a border of width `border` (the rounded form is not drawn).
+// The surface drawn inside a border of width `border`; SURFACE_ROUND_ENDS gives the pill shape.
 bool surface_box_draw(Canvas& canvas, const Rect& rect, const Surface& surface, int32_t border, uint32_t flags,
                       double factor);
 

@@ -46,7 +46,22 @@ TEST_F(Bevels, RaisedAndSunkenShading)
     ASSERT_TRUE(bevel_draw(canvas, Rect(20, 0, 29, 9), base, BORDER_BLACK_EDGE, 1));
     EXPECT_EQ(at(20, 5), 0u);
     EXPECT_EQ(at(21, 5), WHITE);
-    EXPECT_FALSE(bevel_draw(canvas, Rect(0, 0, 9, 9), base, BORDER_ROUNDED, 2));
+}
+
+TEST_F(Bevels, RoundedBevelFollowsThePill)
+{
+    const Color L = base.shade_get(0.15), D = base.shade_get(-0.15);
+    ASSERT_TRUE(bevel_draw(canvas, Rect(0, 0, 39, 19), base, BORDER_ROUNDED, 3));
+    EXPECT_EQ(at(0, 0), WHITE);         // outside the rounded end
+    EXPECT_EQ(at(20, 0), L.value());    // the top edge in the lit colour
+    EXPECT_EQ(at(20, 19), D.value());   // the bottom edge in the shaded colour
+    EXPECT_EQ(at(20, 10), WHITE);       // the inside is left alone
+    // A surface box with round ends: the corners keep the background.
+    Surface s;
+    s.color1 = Color(10, 200, 10);
+    ASSERT_TRUE(surface_box_draw(canvas, Rect(0, 20, 39, 39), s, 2, SURFACE_ROUND_ENDS, 1.0));
+    EXPECT_EQ(at(0, 20), WHITE);
+    EXPECT_EQ(at(20, 30), Color(10, 200, 10).value());
 }
 
 TEST_F(Bevels, GradedRidgeRings)

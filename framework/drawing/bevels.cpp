@@ -493,3 +493,191 @@ bool bevel_fill(Canvas& canvas, const Rect& r, int32_t kind, Color c, uint32_t f
         border_fill(canvas, r, Color(0u), 1);
     return ok;
 }
+
+bool surface_strip_draw(Canvas& canvas, const Rect& rect, const Surface& surface, double p)
+{
+    if (!drawing_internal::rect_is_drawable(rect) || os::is_null(canvas.hdc_get()) || surface.ctype > Surface::TYPE_MAX)
+        return false;
+    const int32_t mid = rect.top + (rect.height() + 1) / 2;
+    const Rect parts[2] = {Rect(rect.left, rect.top, rect.right, mid - 1), Rect(rect.left, mid, rect.right, rect.bottom)};
+    const double shades[2] = {-0.1, 0.15};
+    const Color c1 = surface.color1, c2 = surface.color2, c3 = surface.color3, c4 = surface.color4;
+    bool ok = true;
+    for (int i = 0; i < 2; ++i) {
+        const Rect& r = parts[i];
+        if (!r.is_valid())
+            continue;
+        const auto sh = [&](Color c) { return c.shade_get(shades[i]); };
+        const auto at = [](double f, Color a, Color b) { return color_interpolate(f, a, b); };
+        if (surface.itype != Surface::IMAGE_NONE || surface.ctype == 0) {
+            ok = rect_fill(canvas, r, sh(surface.average_color_get())) && ok;
+            continue;
+        }
+        switch (surface.ctype) {
+        case 1:
+            ok = gradient_fill(canvas, r, sh(c1), sh(c2), true) && ok;
+            break;
+        case 3:
+            ok = gradient_fill(canvas, r, sh(at(p, c1, c3)), sh(at(p, c2, c4)), true) && ok;
+            break;
+        case 4:
+            ok = gradient_two_h_fill(canvas, r, sh(c1), sh(c2), sh(c3)) && ok;
+            break;
+        case 6:
+            ok = gradient_thirds_h_fill(canvas, r, sh(c1), sh(c2), sh(c3), sh(c4)) && ok;
+            break;
+        case 8:
+            ok = gradient_halves_h_fill(canvas, r, sh(c1), sh(c2), sh(c3), sh(c4)) && ok;
+            break;
+        case 2:
+            ok = rect_fill(canvas, r, sh(at(p, c1, c2))) && ok;
+            break;
+        case 5:
+            ok = rect_fill(canvas, r, sh(p <= 0.5 ? at(2 * p, c1, c2) : at(2 * p - 1, c2, c3))) && ok;
+            break;
+        case 7:
+            ok = rect_fill(canvas, r,
+                           sh(p <= 0.33 ? at(3 * p, c1, c2) : (p <= 0.66 ? at(3 * (p - 0.33), c2, c3) : at(3 * (p - 0.66), c3, c4)))) &&
+                 ok;
+            break;
+        case 9:
+            ok = rect_fill(canvas, r, sh(p <= 0.5 ? at(2 * p, c1, c2) : at(2 * p - 1, c3, c4))) && ok;
+            break;
+        case 10:
+            if (p >= 0.25 && p <= 0.75) {
+                const Color c = at(2 * std::fabs(p - 0.5), c2, c1);
+                ok = gradient_thirds_h_fill(canvas, r, sh(c1), sh(c), sh(c), sh(c1)) && ok;
+            } else {
+                ok = rect_fill(canvas, r, sh(c1)) && ok;
+            }
+            break;
+        case 11: {
+            Color a, b;
+            if (p < 0.5) {
+                const double w = (2 * p) * (2 * p);
+                a = at(w, c2, c1);
+                b = at(w, c2, c3);
+            } else {
+                const double w = std::sqrt(2 * p - 1);
+                a = at(w, c1, c4);
+                b = at(w, c3, c4);
+            }
+            ok = gradient_thirds_h_fill(canvas, r, sh(c1), sh(a), sh(b), sh(c3)) && ok;
+            break;
+        }
+        default: { // 12 and 13
+            Color m, x, y;
+            m.average4_set(c1, c2, c2, c3);
+            x.average2_set(c1, m);
+            y.average2_set(m, c3);
+            Color left, right, centre;
+            if (surface.ctype == 12) {
+                left = at(p, c1, m);
+                right = at(p, m, c3);
+                centre = p < 0.5 ? at(2 * p, x, c2) : at(2 * p - 1, c2, y);
+            } else {
+                left = at(p, m, c1);
+                right = at(p, c3, m);
+                centre = p < 0.5 ? at(2 * p, y, c2) : at(2 * p - 1, c2, x);
+            }
+            ok = gradient_two_h_fill(canvas, r, sh(left), sh(centre), sh(right)) && ok;
+            break;
+        }
+        }
+    }
+    return ok;
+}
+
+bool surface_frame_fill(Canvas& canvas, const Rect& rect, const Surface& surface, Color light, Color dark,
+                        int32_t width, uint32_t frame_flags)
+{
+    Rect r = rect;
+    if (width > 0) {
+        const int32_t style = int32_t(frame_flags & 0xFF);
+        if (style == 1 || style == 2)
+            bevel_two_colour_draw(canvas, r, style == 1 ? light : dark, style == 1 ? dark : light, frame_flags >> 8, width);
+        else
+            frame_draw(canvas, r, style, Color::midpoint_of(light, dark), width, frame_flags >> 8);
+        r.inset(width);
+    }
+    return surface_fill(canvas, r, surface, 1.0, 0);
+}
+
+bool surface_round_fill(Canvas& canvas, const Rect& rect, const Surface& surface, int32_t outline, double corner_factor)
+{
+    if (os::is_null(canvas.hdc_get()) || !drawing_internal::rect_is_drawable(rect))
+        return false;
+    const int32_t corner = round_to_int(rect.height() * corner_factor);
+    Region rounded;
+    if (!rounded.round_rect_set_inclusive(rect, corner, corner))
+        return false;
+    bool ok = canvas.clip_push_region(rounded.handle_get());
+    ok = surface_fill(canvas, rect, surface, 1.0, 0) && ok;
+    canvas.clip_pop();
+    if (outline > 0) {
+        const Color average = surface.average_color_get();
+        const Color frame = average.shade_get(average.lightness_get() < 86 ? 0.15 : -0.15);
+        const os::BrushHandle brush = gdi::solid_brush_create(frame);
+        ok = gdi::frame_region(canvas.hdc_get(), rounded.handle_get(), brush, Size{outline, outline}) && ok;
+        gdi::gdi_delete(os::object_of(brush));
+    }
+    return ok;
+}
+
+bool ring_fill(Canvas& canvas, const Rect& rect, Color color, int32_t thickness, const Rect* exclusion, int32_t growth,
+               int32_t outer_corner, int32_t inner_corner)
+{
+    if (thickness <= 0 || os::is_null(canvas.hdc_get()) || color.is_none())
+        return false;
+    Rect inner = rect;
+    inner.inset(thickness);
+    Region ring, hole;
+    if (!ring.round_rect_set_inclusive(rect, outer_corner, outer_corner))
+        return false;
+    if (inner.is_valid() && hole.round_rect_set_inclusive(inner, inner_corner, inner_corner))
+        os::region_combine(ring.handle_get(), ring.handle_get(), hole.handle_get(), os::RGN_DIFF);
+    if (exclusion) {
+        Rect cut = *exclusion;
+        cut.inset(-growth);
+        Region excluded;
+        if (excluded.rect_set_inclusive(cut))
+            os::region_combine(ring.handle_get(), ring.handle_get(), excluded.handle_get(), os::RGN_DIFF);
+    }
+    return region_paint(canvas, ring, color, COLOR_NONE);
+}
+
+bool raised_ring_draw(Canvas& canvas, const Rect& rect, Color color, int32_t thickness, const Rect* exclusion,
+                      int32_t growth)
+{
+    const int32_t d = thickness / 2, o = thickness - d;
+    const int32_t outer = 3 * thickness, inner = 2 * thickness;
+    bool ok = ring_fill(canvas, rect, color.shade_get(0.1), o > 0 ? d + std::max(1, round_to_int(o * 0.38)) : d, exclusion,
+                        growth, outer, inner);
+    Rect r = rect;
+    r.inset(d);
+    if (o > 0)
+        ok = ring_fill(canvas, r, color.shade_get(-0.1), o, exclusion, growth, outer, inner) && ok;
+    return ok;
+}
+
+bool rect_fill_framed(Canvas& canvas, const Rect& rect, Color color, uint32_t flags, int32_t border)
+{
+    if (os::is_null(canvas.hdc_get()))
+        return false;
+    bool ok = true;
+    if (flags & BORDER_ROUNDED) {
+        Region pill;
+        if (!pill.pill_set(rect, 0.25))
+            return false;
+        canvas.clip_push_region(pill.handle_get());
+        Rect inner = rect;
+        inner.inset(std::max(0, border));
+        ok = rect_fill(canvas, inner, color);
+        canvas.clip_pop();
+    } else {
+        ok = rect_fill(canvas, rect, color);
+    }
+    if (border > 0)
+        ok = bevel_draw(canvas, rect, color, flags, border) && ok;
+    return ok;
+}

@@ -49,7 +49,29 @@ bool surface_border_draw(Canvas& canvas, const Rect& rect, const Surface& surfac
 bool surface_box_draw(Canvas& canvas, const Rect& rect, const Surface& surface, int32_t border, uint32_t flags,
                       double factor);
 
+// A horizontal strip of the surface as it looks at the vertical position p (0..1), as a raised bar:
+// the upper half shaded by -0.1, the lower half by +0.15. Colour types above 13 draw nothing.
+bool surface_strip_draw(Canvas& canvas, const Rect& rect, const Surface& surface, double p);
+// A frame of width `width` in the two colours (frame_draw's style by `frame_flags`' low byte, flat
+// when 0) around the surface.
+bool surface_frame_fill(Canvas& canvas, const Rect& rect, const Surface& surface, Color light, Color dark,
+                        int32_t width, uint32_t frame_flags);
+// The surface clipped to a rounded rectangle whose corners are (height x corner factor) square, framed
+// `outline` pixels wide in its average colour shaded away from its lightness.
+bool surface_round_fill(Canvas& canvas, const Rect& rect, const Surface& surface, int32_t outline,
+                        double corner_factor);
+
+// ---- Rings ----
+// The region between a rounded rectangle over the rectangle and one inset by the thickness, less the
+// exclusion rectangle grown by `growth` (none when `exclusion` is null).
+bool ring_fill(Canvas& canvas, const Rect& rect, Color color, int32_t thickness, const Rect* exclusion,
+               int32_t growth, int32_t outer_corner, int32_t inner_corner);
+bool raised_ring_draw(Canvas& canvas, const Rect& rect, Color color, int32_t thickness, const Rect* exclusion,
+                      int32_t growth);
+
 // ---- Faces ----
+// Filled, with flag 0x10 clipped to a pill and inset by the border, then a bevel of the border.
+bool rect_fill_framed(Canvas& canvas, const Rect& rect, Color color, uint32_t flags, int32_t border);
 bool rect_fill_bordered(Canvas& canvas, const Rect& rect, Color fill, Color border, int32_t width);
 bool rect_fill_3d(Canvas& canvas, const Rect& rect, Color fill, int32_t width, uint32_t flags);
 // Kinds 2 and 3 a pyramid, 4 and 5 a ridge, others solid; flag 2 adds a black one-pixel border.

@@ -143,3 +143,43 @@ TEST(BevelsEnhanced, ThickBevelsGetEdgesMitresAndDiagonals)
 }
 
 } // namespace
+
+namespace {
+
+class Strips : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(canvas.create_for(screen_canvas_get(), Size{30, 30}));
+        gdi::fill_rect_color(canvas.hdc_get(), Rect(0, 0, 29, 29), Color(0xFFFFFFu));
+    }
+    uint32_t at(int32_t x, int32_t y) const { return os::pixel_get(canvas.hdc_get(), x, y); }
+    MemoryCanvas canvas;
+};
+
+TEST_F(Strips, CentreTypeStripsAndRings)
+{
+    Surface s;
+    s.ctype = 10;
+    s.color1 = Color(100, 100, 100);
+    s.color2 = Color(0, 0, 200);
+    // At p = 0.2 both halves are solid colour 1, shaded -0.1 above and +0.15 below the middle.
+    ASSERT_TRUE(surface_strip_draw(canvas, Rect(0, 0, 29, 9), s, 0.2));
+    EXPECT_EQ(at(15, 0), s.color1.shade_get(-0.1).value());
+    EXPECT_EQ(at(15, 9), s.color1.shade_get(0.15).value());
+    // At p = 0.5 the middle third is colour 2.
+    ASSERT_TRUE(surface_strip_draw(canvas, Rect(0, 10, 29, 19), s, 0.5));
+    EXPECT_EQ(at(15, 10), s.color2.shade_get(-0.1).value());
+    s.ctype = 14;
+    EXPECT_FALSE(surface_strip_draw(canvas, Rect(0, 20, 29, 29), s, 0.5));
+    EXPECT_EQ(at(15, 25), 0xFFFFFFu);
+    // A ring leaves its inside and its exclusion alone.
+    const Rect gap(10, 18, 14, 22);
+    ASSERT_TRUE(ring_fill(canvas, Rect(0, 20, 29, 29), Color(255, 0, 0), 2, &gap, 0, 0, 0));
+    EXPECT_EQ(at(20, 20), Color(255, 0, 0).value());
+    EXPECT_EQ(at(12, 20), 0xFFFFFFu); // excluded
+    EXPECT_EQ(at(15, 25), 0xFFFFFFu); // inside
+    EXPECT_FALSE(ring_fill(canvas, Rect(0, 20, 29, 29), Color(255, 0, 0), 0, nullptr, 0, 0, 0));
+}
+
+} // namespace

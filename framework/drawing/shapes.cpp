@@ -172,6 +172,45 @@ bool border_fill(Canvas& canvas, const Rect& rect, Color color, int32_t thicknes
     return ok;
 }
 
+bool rect_pattern_fill(Canvas& canvas, const Rect& rect, os::BrushHandle brush)
+{
+    if (!has_context(canvas) || os::is_null(brush) || !rect_is_drawable(rect))
+        return false;
+    canvas.brush_select(brush);
+    const bool ok = os::pat_blt(canvas.hdc_get(), rect.left, rect.top, rect.width(), rect.height(), os::PATCOPY);
+    canvas.brush_restore();
+    return ok;
+}
+
+// ---- Regions -------------------------------------------------------------------------------------
+
+bool region_fill_brush(Canvas& canvas, os::RegionHandle region, os::BrushHandle brush)
+{
+    const os::Region* shape = os::is_null(region) ? nullptr : os::region_get(region);
+    return has_context(canvas) && shape && !os::is_null(brush) && os::region_fill(canvas.hdc_get(), *shape, brush);
+}
+
+bool region_fill(Canvas& canvas, os::RegionHandle region, Color color)
+{
+    if (color.is_none())
+        return false;
+    Brush brush;
+    brush_solid_create(brush, color);
+    return region_fill_brush(canvas, region, brush.handle_get());
+}
+
+bool region_frame(Canvas& canvas, os::RegionHandle region, os::BrushHandle brush, Size size)
+{
+    return has_context(canvas) && !os::is_null(region) && !os::is_null(brush) &&
+           gdi::frame_region(canvas.hdc_get(), region, brush, size);
+}
+
+bool region_fill_framed(Canvas& canvas, os::RegionHandle region, os::BrushHandle fill, os::BrushHandle frame, Size size)
+{
+    const bool filled = region_fill_brush(canvas, region, fill);
+    return region_frame(canvas, region, frame, size) && filled;
+}
+
 // ---- Ellipses ------------------------------------------------------------------------------------
 
 bool ellipse_draw(Canvas& canvas, const Rect& rect)

@@ -10,6 +10,7 @@
 
 #include "framework/core/geometry.h"
 #include "framework/drawing/color.h"
+#include "framework/os/drawing/gdi_handles.h"
 
 #include <cstdint>
 
@@ -33,6 +34,16 @@ bool rectangle_draw(Canvas& canvas, const Rect& rect);
 bool rect_fill(Canvas& canvas, const Rect& rect, Color color);
 // Four bands of the thickness inside the rectangle.
 bool border_fill(Canvas& canvas, const Rect& rect, Color color, int32_t thickness);
+
+// The brush selected through the canvas's brush stack, PATCOPY over the rectangle; false for no brush.
+bool rect_pattern_fill(Canvas& canvas, const Rect& rect, os::BrushHandle brush);
+
+// ---- Regions (logical units) ----
+bool region_fill_brush(Canvas& canvas, os::RegionHandle region, os::BrushHandle brush);
+bool region_fill(Canvas& canvas, os::RegionHandle region, Color color);
+bool region_frame(Canvas& canvas, os::RegionHandle region, os::BrushHandle brush, Size size);
+bool region_fill_framed(Canvas& canvas, os::RegionHandle region, os::BrushHandle fill, os::BrushHandle frame,
+                        Size size);
 
 // ---- Ellipses ----
 bool ellipse_draw(Canvas& canvas, const Rect& rect);

@@ -1,6 +1,8 @@
 #include "framework/drawing/shapes.h"
 
 #include "framework/drawing/canvas.h"
+#include "framework/drawing/brush.h"
+#include "framework/drawing/drawing_region.h"
 #include "framework/drawing/gdi_wrappers.h"
 #include "framework/drawing/pen.h"
 #include "framework/os/drawing/gdi.h"
@@ -119,6 +121,28 @@ TEST_F(ShapesTest, DartsOfWidthOneDrawNothing)
     Canvas none;
     EXPECT_FALSE(dart_fill_draw(none, 10, 10, 0, 8, 8, Color(0u)));
     EXPECT_FALSE(line_colored_draw(canvas, 0, 0, 5, 5, COLOR_NONE));
+}
+
+TEST_F(ShapesTest, RegionsAndPatterns)
+{
+    Region r;
+    ASSERT_TRUE(r.rect_set_inclusive(Rect(2, 2, 9, 9)));
+    Brush frame;
+    brush_solid_create(frame, Color(0, 0, 255));
+    Brush fill;
+    brush_solid_create(fill, Color(0, 255, 0));
+    ASSERT_TRUE(region_fill_framed(canvas, r.handle_get(), fill.handle_get(), frame.handle_get(), Size{1, 1}));
+    EXPECT_EQ(at(2, 5), Color(0, 0, 255).value());
+    EXPECT_EQ(at(5, 5), Color(0, 255, 0).value());
+    EXPECT_EQ(at(10, 5), WHITE);
+    ASSERT_TRUE(region_fill(canvas, r.handle_get(), Color(255, 0, 0)));
+    EXPECT_EQ(at(2, 5), Color(255, 0, 0).value());
+    EXPECT_FALSE(region_fill(canvas, os::RegionHandle{}, Color(255, 0, 0)));
+    EXPECT_FALSE(region_fill(canvas, r.handle_get(), COLOR_NONE));
+    ASSERT_TRUE(rect_pattern_fill(canvas, Rect(20, 20, 29, 29), fill.handle_get()));
+    EXPECT_EQ(at(25, 25), Color(0, 255, 0).value());
+    EXPECT_EQ(canvas.brush_stack_depth(), 0);
+    EXPECT_FALSE(rect_pattern_fill(canvas, Rect(20, 20, 29, 29), os::BrushHandle{}));
 }
 
 } // namespace

@@ -192,6 +192,153 @@ bool two_colour_bevel(Canvas& canvas, const Rect& rect, Color top_left, Color bo
     return square_bevel(canvas, r, top_left, bottom_right, thickness, base);
 }
 
+
+enum class BorderKind { Gradient, Corner, SolidBand };
+
+// One band's fill: solid (count 1) or a gradient of 2 to 4 colours (or the halves form) along it.
+struct BandFill {
+    Color colors[4];
+    int32_t count = 1;
+    bool halves = false;
+    bool horizontal = true;
+};
+
+bool band_fill(Canvas& canvas, const Rect& r, const BandFill& f)
+{
+    return f.count == 1 ? solid(canvas, r, f.colors[0]) : band_gradient(canvas, r, f.colors, f.count, f.halves, f.horizontal);
+}
+
+// The fills of the four bands (top, left, right, bottom) of a border of the kind, in the colours given
+// (for a corner border: top-left, top-right, bottom-left, bottom-right).
+void band_fills_get(BorderKind kind, bool vertical, bool halves, int32_t count, const Color* c, BandFill out[4])
+{
+    const auto solid_of = [](Color colour) {
+        BandFill f;
+        f.colors[0] = colour;
+        return f;
+    };
+    const auto gradient_of = [&](bool horizontal, Color a, Color b, Color cc, Color d, int32_t n) {
+        BandFill f;
+        f.colors[0] = a;
+        f.colors[1] = b;
+        f.colors[2] = cc;
+        f.colors[3] = d;
+        f.count = n;
+        f.halves = halves && n == 4;
+        f.horizontal = horizontal;
+        return f;
+    };
+    switch (kind) {
+    case BorderKind::Gradient:
+        if (!vertical) {
+            out[0] = gradient_of(true, c[0], c[1], c[2], c[3], count);
+            out[3] = out[0];
+            out[1] = solid_of(c[0]);
+            out[2] = solid_of(c[count - 1]);
+        } else {
+            out[1] = gradient_of(false, c[0], c[1], c[2], c[3], count);
+            out[2] = out[1];
+            out[0] = solid_of(c[0]);
+            out[3] = solid_of(c[count - 1]);
+        }
+        return;
+    case BorderKind::Corner:
+        out[0] = gradient_of(true, c[0], c[1], c[1], c[1], 2);
+        out[1] = gradient_of(false, c[0], c[2], c[2], c[2], 2);
+        out[2] = gradient_of(false, c[1], c[3], c[3], c[3], 2);
+        out[3] = gradient_of(true, c[2], c[3], c[3], c[3], 2);
+        return;
+    case BorderKind::SolidBand:
+        out[0] = solid_of(c[1]);
+        out[1] = solid_of(c[0]);
+        out[2] = solid_of(c[2]);
+        out[3] = solid_of(c[3]);
+        return;
+    }
+}
+
+// The first and last colour of a band's fill.
+Color fill_start(const BandFill& f) { return f.colors[0]; }
+Color fill_end(const BandFill& f) { return f.colors[f.count - 1]; }
+
+// Inner edge lines, mitred corners and corner diagonals of a gradient, corner or solid-band border
+// thicker than 2 while EnhancedBorders is on. `base`, `light` and `dark` hold the border's colours as
+// given, lit and shaded.
+void border_detail(Canvas& canvas, const Rect& r, int32_t t, bool sunken, BorderKind kind, bool vertical, bool halves,
+                   int32_t count, const Color* base, const Color* light, const Color* dark)
+{
+    const int32_t e = t - 1;
+    BandFill lit_fills[4], dark_fills[4], base_fills[4];
+    band_fills_get(kind, vertical, halves, count, light, lit_fills);
+    band_fills_get(kind, vertical, halves, count, dark, dark_fills);
+    band_fills_get(kind, vertical, halves, count, base, base_fills);
+    // The fills as drawn: top and left lit, right and bottom dark.
+    const BandFill drawn[4] = {lit_fills[0], lit_fills[1], dark_fills[2], dark_fills[3]};
+
+    // Mitred corners.
+    const Color first_lit = kind == BorderKind::SolidBand ? light[0] : fill_start(drawn[vertical ? 1 : 0]);
+    const Color last_dark = kind == BorderKind::SolidBand ? dark[2] : fill_end(drawn[vertical ? 2 : 3]);
+    const auto tri = [&](Point a, Point b, Point c, Color colour) { mitre_fill(canvas, a, b, c, colour); };
+    if (kind == BorderKind::Corner) {
+        tri({r.left, r.top}, {r.left + t, r.top + t}, {r.left, r.top + t}, fill_start(drawn[0]));
+        tri({r.left + t, r.bottom - t}, {r.left + t, r.bottom + 1}, {r.left, r.bottom + 1}, fill_start(drawn[3]));
+        tri({r.right + 1, r.top}, {r.right + 1, r.top + t}, {r.right - t + 1, r.top + t}, fill_start(drawn[2]));
+        tri({r.right - t + 1, r.bottom - t}, {r.right + 1, r.bottom + 1}, {r.right - t + 1, r.bottom + 1},
+            fill_end(drawn[3]));
+    } else if (!vertical || kind == BorderKind::SolidBand) {
+        tri({r.left, r.top}, {r.left + t, r.top + t}, {r.left, r.top + t}, first_lit);
+        tri({r.left, r.bottom - e}, {r.left + e, r.bottom - e}, {r.left, r.bottom}, first_lit);
+        tri({r.right - e, r.top + t}, {r.right + 1, r.top}, {r.right + 1, r.top + t}, last_dark);
+        tri({r.right - e + 1, r.bottom - e}, {r.right + 1, r.bottom - e}, {r.right + 1, r.bottom}, last_dark);
+    } else {
+        tri({r.left + 1, r.top}, {r.left + t, r.top}, {r.left + t, r.top + e}, first_lit);
+        tri({r.right - e, r.top}, {r.right, r.top}, {r.right - e, r.top + e}, first_lit);
+        tri({r.left + t, r.bottom - e}, {r.left + t, r.bottom + 1}, {r.left, r.bottom + 1}, last_dark);
+        tri({r.right - e, r.bottom - e}, {r.right, r.bottom + 1}, {r.right - e, r.bottom + 1}, last_dark);
+    }
+
+    // Corner diagonals: the horizontal band's and the vertical band's colours at each corner.
+    const Color tl_h = fill_start(drawn[0]), tl_v = fill_start(drawn[1]);
+    const Color tr_h = fill_end(drawn[0]), tr_v = fill_start(drawn[2]);
+    const Color bl_h = fill_start(drawn[3]), bl_v = fill_end(drawn[1]);
+    const Color br_h = fill_end(drawn[3]), br_v = fill_end(drawn[2]);
+    const auto diagonal = [](Color c) { return c.shade_get(DIAGONAL_SHADE); };
+    if (kind == BorderKind::SolidBand) {
+        corner_diagonal_draw(canvas, r.left, r.top, 1, 1, diagonal(Color::midpoint_of(tl_h, tl_v)), tl_h, tl_v, e);
+        corner_diagonal_draw(canvas, r.right, r.top, -1, 1, diagonal(Color::midpoint_of(tr_h, tr_v)), tr_h, tr_v, e);
+        corner_diagonal_draw(canvas, r.left, r.bottom, 1, -1, diagonal(Color::midpoint_of(bl_h, bl_v)), bl_h, bl_v, e);
+        corner_diagonal_draw(canvas, r.right, r.bottom, -1, -1, diagonal(Color::midpoint_of(br_h, br_v)), br_h, br_v, e);
+    } else {
+        corner_diagonal_draw(canvas, r.left, r.top, 1, 1, diagonal(tl_h), tl_h, tl_v, e);
+        corner_diagonal_draw(canvas, r.right, r.top, -1, 1, diagonal(sunken ? tr_h : tr_v), tr_h, tr_v, e);
+        corner_diagonal_draw(canvas, r.left, r.bottom, 1, -1, diagonal(sunken ? bl_v : bl_h), bl_h, bl_v, e);
+        corner_diagonal_draw(canvas, r.right, r.bottom, -1, -1, diagonal(br_h), br_h, br_v, e);
+    }
+
+    // Inner edge lines: each repeats its band's fill in other colours, shaded by -0.07.
+    Rect lines[4] = {Rect(r.left + e, r.top + e, r.right - e, r.top + e), Rect(r.left + e, r.top + t, r.left + e, r.bottom - t),
+                     Rect(r.right - e, r.top + t, r.right - e, r.bottom - t),
+                     Rect(r.left + e, r.bottom - e, r.right - e, r.bottom - e)};
+    if (!halves && kind != BorderKind::SolidBand) {
+        if (!sunken) {
+            lines[0].right = r.right - t;
+            lines[2].top = r.top + e;
+        } else {
+            lines[1].bottom = r.bottom - e;
+            lines[3].left = r.left + t;
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        const bool lit_side = i < 2;
+        BandFill f = lit_side ? (sunken ? lit_fills[i] : base_fills[i]) : (sunken ? base_fills[i] : dark_fills[i]);
+        for (Color& c : f.colors)
+            c = c.shade_get(EDGE_SHADE);
+        band_fill(canvas, lines[i], f);
+    }
+}
+
+bool enhanced_on(int32_t t) { return t > 2 && interface_setting_bool_get(SETTING_ENHANCED_BORDERS); }
+
 } // namespace
 
 bool corner_diagonal_draw(Canvas& canvas, int32_t x, int32_t y, int32_t dx, int32_t dy, Color corner, Color first,
@@ -305,6 +452,13 @@ bool gradient_border_draw(Canvas& canvas, const Rect& rect, const Color* colors,
         ok = solid(canvas, Rect(r.left + t, r.top, r.right - t, r.top + t - 1), light[0]) && ok;
         ok = solid(canvas, Rect(r.left + t, r.bottom - t + 1, r.right - t, r.bottom), dark[count - 1]) && ok;
     }
+    if (enhanced_on(t)) {
+        Color base[4];
+        for (int32_t i = 0; i < 4; ++i)
+            base[i] = colors[std::min(i, count - 1)];
+        border_detail(canvas, r, t, (flags & BORDER_SUNKEN) != 0, BorderKind::Gradient, (flags & BORDER_VERTICAL) != 0,
+                      halves, count, base, light, dark);
+    }
     if (flags & BORDER_BLACK_EDGE)
         black_edge(canvas, rect);
     return ok;
@@ -336,6 +490,12 @@ bool corner_border_draw(Canvas& canvas, const Rect& r, Color tl, Color tr, Color
     const Rect bottom(r.left + t, r.bottom - t + 1, r.right - t, r.bottom);
     if (bottom.is_valid())
         ok = gradient_fill(canvas, bottom, shaded(bl, -s), shaded(br, -s), true) && ok;
+    if (enhanced_on(t)) {
+        const Color base[4] = {tl, tr, bl, br};
+        const Color light[4] = {shaded(tl, s), shaded(tr, s), shaded(bl, s), shaded(br, s)};
+        const Color dark[4] = {shaded(tl, -s), shaded(tr, -s), shaded(bl, -s), shaded(br, -s)};
+        border_detail(canvas, r, t, (flags & BORDER_SUNKEN) != 0, BorderKind::Corner, false, false, 4, base, light, dark);
+    }
     if (flags & BORDER_BLACK_EDGE)
         black_edge(canvas, r);
     return ok;
@@ -352,6 +512,11 @@ bool solid_band_border_draw(Canvas& canvas, const Rect& r, const Color c[4], int
     ok = solid(canvas, Rect(r.left, r.bottom - t + 1, r.right, r.bottom), shaded(c[3], -s)) && ok;
     ok = solid(canvas, Rect(r.left, r.top + t, r.left + t - 1, r.bottom - t), shaded(c[0], s)) && ok;
     ok = solid(canvas, Rect(r.right - t + 1, r.top + t, r.right, r.bottom - t), shaded(c[2], -s)) && ok;
+    if (enhanced_on(t)) {
+        const Color light[4] = {shaded(c[0], s), shaded(c[1], s), shaded(c[2], s), shaded(c[3], s)};
+        const Color dark[4] = {shaded(c[0], -s), shaded(c[1], -s), shaded(c[2], -s), shaded(c[3], -s)};
+        border_detail(canvas, r, t, (flags & BORDER_SUNKEN) != 0, BorderKind::SolidBand, false, false, 4, c, light, dark);
+    }
     if (flags & BORDER_BLACK_EDGE)
         black_edge(canvas, r);
     return ok;

@@ -3,9 +3,9 @@
 // shaded on the right and bottom (the reverse when sunken), plain, in frame styles, or with the
 // gradients of a skin `Surface`; and the small filled faces built on them.
 //
-// Shadings: light is the colour shaded by +0.15, dark by -0.15; sunken borders exchange them. Square
-// bevels thicker than 2 get inner edges, mitred corners and corner diagonals while the framework
-// setting EnhancedBorders is on; the gradient, corner and solid-band borders do not (yet).
+// Shadings: light is the colour shaded by +0.15, dark by -0.15; sunken borders exchange them. Borders
+// thicker than 2 get inner edges, mitred corners and corner diagonals while the framework setting
+// EnhancedBorders is on.
 // Rectangles are inclusive; nothing is drawn without a device context or for a thickness below 1.
 
 #include "framework/core/geometry.h"

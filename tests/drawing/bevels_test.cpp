@@ -142,6 +142,30 @@ TEST(BevelsEnhanced, ThickBevelsGetEdgesMitresAndDiagonals)
     EXPECT_EQ(os::pixel_get(canvas.hdc_get(), 0, 19), D.shade_get(-0.17).value());
 }
 
+TEST(BevelsEnhanced, GradientBordersGetInnerEdges)
+{
+    drawing_test::TestSettings settings;
+    MemoryCanvas canvas;
+    ASSERT_TRUE(canvas.create_for(screen_canvas_get(), Size{30, 30}));
+    const Color c(90, 130, 170);
+    const Color colors[2] = {c, c};
+    const auto at = [&](int32_t x, int32_t y) { return os::pixel_get(canvas.hdc_get(), x, y); };
+    for (const int on : {0, 1}) {
+        SCOPED_TRACE(on);
+        settings.numbers[30] = on;
+        gdi::fill_rect_color(canvas.hdc_get(), Rect(0, 0, 29, 29), Color(0xFFFFFFu));
+        ASSERT_TRUE(gradient_border_draw(canvas, Rect(0, 0, 29, 29), colors, 2, false, 4, 0));
+        const Color light = c.shade_get(0.15), dark = c.shade_get(-0.15);
+        // Raised: the top and left inner lines in the base colour, the right one in the dark colour,
+        // all shaded by -0.07.
+        EXPECT_EQ(at(15, 3), (on ? c.shade_get(-0.07) : light).value());
+        EXPECT_EQ(at(3, 15), (on ? c.shade_get(-0.07) : light).value());
+        EXPECT_EQ(at(26, 15), (on ? dark.shade_get(-0.07) : dark).value());
+        EXPECT_EQ(at(15, 1), light.value());
+        EXPECT_EQ(at(15, 15), 0xFFFFFFu);
+    }
+}
+
 } // namespace
 
 namespace {

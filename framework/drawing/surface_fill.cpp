@@ -105,27 +105,18 @@ bool blocks_fill(Canvas& canvas, const Rect& rect, Color tl, Color tr, Color bl,
     Rect r;
     if (!clip_cut(canvas, rect, r))
         return false;
+    // A cut edge moves its two corner colours toward the opposite corners by the cut fraction.
+    const auto cut_mix = [](int32_t cut, double extent, Color& a, Color toward_a, Color& b, Color toward_b) {
+        if (cut <= 0)
+            return;
+        a = mixed(a, toward_a, cut / extent);
+        b = mixed(b, toward_b, cut / extent);
+    };
     const double w = rect.width(), h = rect.height();
-    if (r.left > rect.left) {
-        const double f = (r.left - rect.left) / w;
-        tl = mixed(tl, tr, f);
-        bl = mixed(bl, br, f);
-    }
-    if (r.right < rect.right) {
-        const double f = (rect.right - r.right) / w;
-        tr = mixed(tr, tl, f);
-        br = mixed(br, bl, f);
-    }
-    if (r.top > rect.top) {
-        const double f = (r.top - rect.top) / h;
-        tl = mixed(tl, bl, f);
-        tr = mixed(tr, br, f);
-    }
-    if (r.bottom < rect.bottom) {
-        const double f = (rect.bottom - r.bottom) / h;
-        bl = mixed(bl, tl, f);
-        br = mixed(br, tr, f);
-    }
+    cut_mix(r.left - rect.left, w, tl, tr, bl, br);
+    cut_mix(rect.right - r.right, w, tr, tl, br, bl);
+    cut_mix(r.top - rect.top, h, tl, bl, tr, br);
+    cut_mix(rect.bottom - r.bottom, h, bl, tl, br, tr);
     const int32_t s = std::clamp(screen_height_get() >> 8, 1, 4);
     const double rw = r.width(), rh = r.height();
     bool ok = true;

@@ -219,6 +219,14 @@ bool ellipse_draw(Canvas& canvas, const Rect& rect)
            os::ellipse(canvas.hdc_get(), rect.left, rect.top, rect.right + 1, rect.bottom + 1);
 }
 
+bool ellipse_pen_brush_draw(Canvas& canvas, const Rect& rect, const Pen& pen, const Brush& brush)
+{
+    if (!has_context(canvas))
+        return false;
+    ScopedPenBrush use(canvas, &pen, &brush);
+    return ellipse_draw(canvas, rect);
+}
+
 bool ellipse_fill(Canvas& canvas, const Rect& rect, Color color)
 {
     if (!has_context(canvas) || color.is_none())
@@ -237,6 +245,14 @@ bool circle_draw(Canvas& canvas, Point centre, int32_t diameter)
     return ellipse_draw(canvas, Rect(left, top, left + diameter - 1, top + diameter - 1));
 }
 
+bool circle_pen_brush_draw(Canvas& canvas, Point centre, int32_t diameter, const Pen& pen, const Brush& brush)
+{
+    if (!has_context(canvas))
+        return false;
+    ScopedPenBrush use(canvas, &pen, &brush);
+    return circle_draw(canvas, centre, diameter);
+}
+
 bool circle_fill(Canvas& canvas, Point centre, int32_t diameter, Color color)
 {
     return filled_draw(canvas, color, [&] { return circle_draw(canvas, centre, diameter); });
@@ -246,6 +262,14 @@ bool ellipse_outline_draw(Canvas& canvas, const Rect& rect)
 {
     return has_context(canvas) && rect_is_drawable(rect) &&
            os::arc(canvas.hdc_get(), rect.left, rect.top, rect.right, rect.bottom, 0, 0, 0, 0);
+}
+
+bool ellipse_outline_pen_draw(Canvas& canvas, const Rect& rect, const Pen& pen)
+{
+    if (!has_context(canvas))
+        return false;
+    ScopedPenBrush use(canvas, &pen, nullptr);
+    return ellipse_outline_draw(canvas, rect);
 }
 
 bool ellipse_outline_colored_draw(Canvas& canvas, const Rect& rect, Color color, int32_t width)

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class Canvas;
+class Brush;
 class Pen;
 
 // ---- Lines ----
@@ -47,10 +48,13 @@ bool region_fill_framed(Canvas& canvas, os::RegionHandle region, os::BrushHandle
 
 // ---- Ellipses ----
 bool ellipse_draw(Canvas& canvas, const Rect& rect);
+bool ellipse_pen_brush_draw(Canvas& canvas, const Rect& rect, const Pen& pen, const Brush& brush);
 bool ellipse_fill(Canvas& canvas, const Rect& rect, Color color);
 bool circle_draw(Canvas& canvas, Point centre, int32_t diameter);
+bool circle_pen_brush_draw(Canvas& canvas, Point centre, int32_t diameter, const Pen& pen, const Brush& brush);
 bool circle_fill(Canvas& canvas, Point centre, int32_t diameter, Color color);
 bool ellipse_outline_draw(Canvas& canvas, const Rect& rect);
+bool ellipse_outline_pen_draw(Canvas& canvas, const Rect& rect, const Pen& pen);
 bool ellipse_outline_colored_draw(Canvas& canvas, const Rect& rect, Color color, int32_t width);
 
 // ---- Polygons ----

@@ -123,6 +123,22 @@ TEST_F(ShapesTest, DartsOfWidthOneDrawNothing)
     EXPECT_FALSE(line_colored_draw(canvas, 0, 0, 5, 5, COLOR_NONE));
 }
 
+TEST_F(ShapesTest, CirclesWithTheirOwnPenAndBrush)
+{
+    Pen pen;
+    pen.solid_create(Color(0, 0, 255), 0);
+    Brush brush;
+    brush_solid_create(brush, Color(0, 255, 0));
+    ASSERT_TRUE(circle_pen_brush_draw(canvas, Point{20, 20}, 10, pen, brush));
+    EXPECT_EQ(at(20, 20), Color(0, 255, 0).value());
+    EXPECT_EQ(at(15, 20), Color(0, 0, 255).value()); // the outline on the left edge (left = 20 - 5)
+    EXPECT_EQ(at(25, 20), WHITE);                     // sides are 10 pixels: 15..24
+    ASSERT_TRUE(ellipse_outline_pen_draw(canvas, Rect(30, 30, 39, 39), pen));
+    EXPECT_EQ(at(35, 35), WHITE);
+    EXPECT_EQ(canvas.pen_stack_depth(), 0);
+    EXPECT_EQ(canvas.brush_stack_depth(), 0);
+}
+
 TEST_F(ShapesTest, RegionsAndPatterns)
 {
     Region r;

@@ -4,9 +4,12 @@
 #include "framework/drawing/gdi_wrappers.h"
 #include "framework/drawing/program_resources.h"
 #include "framework/os/drawing/gdi.h"
+#include "framework/os/window/clipboard.h"
+#include "framework/os/window/messages.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 using namespace dib_internal;
 
@@ -553,6 +556,19 @@ os::BitmapHandle DibBitmap::hbitmap_create() const
     if (!is_complete() || bits() < 16)
         return os::BitmapHandle{};
     return gdi::dib_section_create(width(), m_header.height, bits(), pixels());
+}
+
+bool DibBitmap::clipboard_copy()
+{
+    if (is_empty())
+        return false;
+    const Color saved = palette_transparent_get();
+    if (!saved.is_none())
+        palette_set(m_transparent_index, Color(0xFFFFFFu));
+    const bool ok = os::clipboard_set({os::ClipboardItem{os::CF_DIB, std::string(m_dib.data(), size_t(m_dib.length()))}});
+    if (!saved.is_none())
+        palette_set(m_transparent_index, saved);
+    return ok;
 }
 
 // ---- Masks ---------------------------------------------------------------------------------------

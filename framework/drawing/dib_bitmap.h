@@ -118,6 +118,9 @@ public:
     [[nodiscard]] bool hbitmap_load(os::BitmapHandle bitmap, os::DeviceContextHandle dc, int32_t bits);
     // A DIB section holding a copy of the pixels; none for an empty bitmap. The caller owns it.
     os::BitmapHandle hbitmap_create() const;
+    // Puts the packed DIB on the clipboard (CF_DIB), the transparent index's palette entry white while
+    // it is copied.
+    bool clipboard_copy();
 
     // ---- Pixels and palette ----
     // Outside the bitmap nothing is written and the result is false.

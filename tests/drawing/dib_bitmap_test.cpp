@@ -3,6 +3,9 @@
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/gdi_wrappers.h"
 #include "framework/os/drawing/gdi.h"
+#include "framework/os/window/clipboard.h"
+#include "framework/os/window/messages.h"
+#include "framework/os/window/window_system.h"
 
 #include <gtest/gtest.h>
 
@@ -397,6 +400,26 @@ TEST(DibBitmap, DrawsOntoAContextWithAndWithoutTransparency)
     ASSERT_TRUE(captured.hbitmap_load(m.bitmap_get(), os::DeviceContextHandle{}, 24));
     EXPECT_EQ(captured.width(), 4);
     EXPECT_EQ(captured.pixel_get(1, 1), Color(0, 255, 0).value());
+}
+
+TEST(DibBitmap, ClipboardCopyShowsTheTransparentEntryWhite)
+{
+    ASSERT_TRUE(os::window_system_start(os::BackendKind::Headless));
+    DibBitmap b;
+    ASSERT_TRUE(b.create(2, 1, 8));
+    b.palette_set(0, Color(10, 20, 30));
+    b.palette_set(1, Color(255, 0, 255));
+    b.transparent_index_set(1);
+    ASSERT_TRUE(b.clipboard_copy());
+    const auto copied = os::clipboard_get(os::CF_DIB);
+    ASSERT_TRUE(copied);
+    DibBitmap back;
+    ASSERT_TRUE(back.memory_load(copied->data(), copied->size()));
+    EXPECT_EQ(back.value_color_get(1).value(), 0xFFFFFFu);
+    EXPECT_EQ(back.value_color_get(0).value(), Color(10, 20, 30).value());
+    EXPECT_EQ(b.value_color_get(1).value(), Color(255, 0, 255).value()); // restored
+    os::window_system_stop();
+    EXPECT_FALSE(DibBitmap().clipboard_copy());
 }
 
 } // namespace

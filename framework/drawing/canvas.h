@@ -322,12 +322,6 @@ public:
     os::BitmapHandle bitmap_create(int32_t bits_per_pixel) const;
     // Width, height and depth of the bitmap; all 0 when it cannot be read.
     Size bitmap_size_get(int32_t* bits) const;
-    // The transparency mask of this canvas's picture for drawing it with SRCAND (the mask) and then
-    // SRCPAINT (the picture): a canvas compatible with the reference, white where a pixel is within a
-    // colour distance of 8 of the transparent colour (that pixel of the picture becomes black), black
-    // elsewhere. False, with the mask freed and the picture unchanged, for no transparent colour or any
-    // failure.
-    bool transparency_mask_make(const Canvas& reference, Color transparent, MemoryCanvas& mask);
 
 private:
     int32_t m_width = 0;

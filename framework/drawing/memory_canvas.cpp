@@ -79,33 +79,3 @@ Size MemoryCanvas::bitmap_size_get(int32_t* bits) const
         *bits = depth;
     return size;
 }
-
-bool MemoryCanvas::transparency_mask_make(const Canvas& reference, Color transparent, MemoryCanvas& mask)
-{
-    mask.free();
-    if (transparent.is_none() || os::is_null(m_bitmap))
-        return false;
-    const os::PixelBuffer picture = os::bitmap_pixels_get(m_bitmap);
-    if (!picture.pixels || !mask.create_for(reference, Size{m_width, m_height}))
-        return false;
-    const os::PixelBuffer bits = os::bitmap_pixels_get(mask.bitmap_get());
-    if (!bits.pixels || bits.width < m_width || bits.height < m_height) {
-        mask.free();
-        return false;
-    }
-    for (int32_t y = 0; y < m_height; ++y) {
-        uint32_t* row = picture.pixels + size_t(y) * size_t(picture.stride_bytes / 4);
-        uint32_t* mask_row = bits.pixels + size_t(y) * size_t(bits.stride_bytes / 4);
-        for (int32_t x = 0; x < m_width; ++x) {
-            // Pixels are 0xAARRGGBB; colours compare as red, green and blue.
-            const uint32_t p = row[x];
-            const Color c(static_cast<int32_t>((p >> 16) & 0xFF), static_cast<int32_t>((p >> 8) & 0xFF),
-                          static_cast<int32_t>(p & 0xFF));
-            const bool clear = c.distance(transparent) < 8;
-            mask_row[x] = clear ? 0x00FFFFFFu : 0u;
-            if (clear)
-                row[x] = 0;
-        }
-    }
-    return true;
-}

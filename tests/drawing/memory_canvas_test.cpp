@@ -76,47 +76,6 @@ TEST(MemoryCanvas, FreeAndBitmapCreate)
     EXPECT_EQ(bits, 0);
 }
 
-TEST(MemoryCanvas, TransparencyMaskDrawsThePictureWithoutItsBackground)
-{
-    MemoryCanvas picture;
-    ASSERT_TRUE(picture.create_for(screen_canvas_get(), Size{4, 1}));
-    // Magenta background with one near-magenta pixel (distance 7) and one at distance 8.
-    gdi::fill_rect_color(picture.hdc_get(), Rect(0, 0, 3, 0), Color(255, 0, 255));
-    gdi::fill_rect_color(picture.hdc_get(), Rect(1, 0, 1, 0), Color(250, 2, 255));
-    gdi::fill_rect_color(picture.hdc_get(), Rect(2, 0, 2, 0), Color(250, 3, 255));
-    gdi::fill_rect_color(picture.hdc_get(), Rect(3, 0, 3, 0), Color(0, 128, 0));
-    MemoryCanvas mask;
-    ASSERT_TRUE(picture.transparency_mask_make(screen_canvas_get(), Color(255, 0, 255), mask));
-    const uint32_t expected_mask[] = {0xFFFFFF, 0xFFFFFF, 0, 0};
-    const uint32_t expected_picture[] = {0, 0, 0xFA03FF, 0x008000};
-    for (int x = 0; x < 4; ++x) {
-        SCOPED_TRACE(x);
-        EXPECT_EQ(os::pixel_get(mask.hdc_get(), x, 0), expected_mask[x]);
-        EXPECT_EQ(os::bitmap_pixels_get(picture.bitmap_get()).pixels[x] & 0xFFFFFF, expected_picture[x]);
-    }
-    // Drawn over a blue target, the background lets the target through.
-    MemoryCanvas target;
-    ASSERT_TRUE(target.create_for(screen_canvas_get(), Size{4, 1}));
-    gdi::fill_rect_color(target.hdc_get(), Rect(0, 0, 3, 0), Color(0, 0, 255));
-    gdi::bit_blt(target.hdc_get(), Point{0, 0}, Size{4, 1}, mask.hdc_get(), Point{0, 0}, os::SRCAND);
-    gdi::bit_blt(target.hdc_get(), Point{0, 0}, Size{4, 1}, picture.hdc_get(), Point{0, 0}, os::SRCPAINT);
-    EXPECT_EQ(os::pixel_get(target.hdc_get(), 0, 0), 0xFF0000u);
-    EXPECT_EQ(os::pixel_get(target.hdc_get(), 3, 0), 0x008000u);
-}
-
-TEST(MemoryCanvas, NoTransparentColourGivesNoMask)
-{
-    MemoryCanvas picture;
-    ASSERT_TRUE(picture.create_for(screen_canvas_get(), Size{2, 2}));
-    gdi::fill_rect_color(picture.hdc_get(), Rect(0, 0, 1, 1), Color(255, 0, 255));
-    MemoryCanvas mask;
-    EXPECT_FALSE(picture.transparency_mask_make(screen_canvas_get(), COLOR_NONE, mask));
-    EXPECT_TRUE(os::is_null(mask.hdc_get()));
-    EXPECT_EQ(os::pixel_get(picture.hdc_get(), 0, 0), 0xFF00FFu);
-    MemoryCanvas empty;
-    EXPECT_FALSE(empty.transparency_mask_make(screen_canvas_get(), Color(0u), mask));
-}
-
 TEST(BitmapCanvas, FreeDeletesItsBitmapAfterTheContext)
 {
     BitmapCanvas b;

@@ -185,13 +185,34 @@ void blit_core(Dc& dst, Rect const& to, Surface const& src, int sx, int sy, std:
         return;
     // Only destination pixels whose source lies inside the source surface are drawn.
     Rect const source_area{to.left + (0 - sx), to.top + (0 - sy), to.left + (src.width - sx), to.top + (src.height - sy)};
-    Region area(to);
-    if (uses_source(code))
-        area.intersect(source_area);
-    area.combine(area, dst.clip_effective(), RGN_AND);
-    if (area.is_empty())
-        return;
-    dst.damage_add(area.bounds_get());
+    // Without a clip region the area is one rectangle and needs no region (nor any allocation).
+    std::vector<Rect> clipped;
+    Rect single = to;
+    Rect const* boxes = &single;
+    std::size_t box_count = 1;
+    if (!dst.state.clip && !dst.system_clip) {
+        auto const cut = [&single](Rect const& r) {
+            single = {std::max(single.left, r.left), std::max(single.top, r.top), std::min(single.right, r.right),
+                      std::min(single.bottom, r.bottom)};
+        };
+        if (uses_source(code))
+            cut(source_area);
+        cut(dst.bounds_get());
+        if (single.is_empty())
+            return;
+        dst.damage_add(single);
+    } else {
+        Region area(to);
+        if (uses_source(code))
+            area.intersect(source_area);
+        area.combine(area, dst.clip_effective(), RGN_AND);
+        if (area.is_empty())
+            return;
+        dst.damage_add(area.bounds_get());
+        clipped = area.rects_get();
+        boxes = clipped.data();
+        box_count = clipped.size();
+    }
     SourceConversion const convert = uses_source(code) ? conversion_for(dst, src, src_dc) : SourceConversion{};
     bool const need_pattern = uses_pattern(code);
     BrushObject const* brush = dst.state.brush.get();
@@ -200,9 +221,11 @@ void blit_core(Dc& dst, Rect const& to, Surface const& src, int sx, int sy, std:
     bool const dst_mono = d.bits == 1;
     int const dx = sx - to.left, dy = sy - to.top;
     bool const same = src.pixels == d.pixels;
-    std::vector<std::uint32_t> pattern, source_row;
-    std::vector<std::uint8_t> skip;
-    for (Rect const& box : area.rects_get()) {
+    // Row buffers kept between calls: repeated blits of the same width allocate nothing.
+    thread_local std::vector<std::uint32_t> pattern, source_row;
+    thread_local std::vector<std::uint8_t> skip;
+    for (std::size_t b = 0; b < box_count; ++b) {
+        Rect const& box = boxes[b];
         int const w = box.width();
         pattern.resize(std::size_t(w));
         skip.resize(std::size_t(w));
@@ -825,15 +848,22 @@ bool gradient_fill(DeviceContextHandle handle, TriVertex const* vertices, std::s
             int const extent = horizontal ? r.width() : r.height();
             Region area(r);
             area.combine(area, clip, RGN_AND);
+            // The colour depends on the position along the gradient only: one packed value per position.
+            std::vector<std::uint32_t> colors(std::size_t(std::max(extent, 0)));
+            for (int pos = 0; pos < extent; ++pos) {
+                std::array<double, 4> c;
+                for (std::size_t i = 0; i < 4; ++i)
+                    c[i] = c0[i] + std::trunc((c1[i] - c0[i]) * pos / extent);
+                colors[std::size_t(pos)] = pack(c);
+            }
             for (Rect const& box : area.rects_get())
                 for (int y = box.top; y < box.bottom; ++y) {
                     std::uint32_t* out = d.row(y);
-                    for (int x = box.left; x < box.right; ++x) {
-                        int const pos = horizontal ? x - r.left : y - r.top;
-                        std::array<double, 4> c;
-                        for (std::size_t i = 0; i < 4; ++i)
-                            c[i] = c0[i] + std::trunc((c1[i] - c0[i]) * pos / extent);
-                        out[x] = pack(c);
+                    if (horizontal) {
+                        std::memcpy(out + box.left, colors.data() + (box.left - r.left),
+                                    std::size_t(box.right - box.left) * 4);
+                    } else {
+                        std::fill(out + box.left, out + box.right, colors[std::size_t(y - r.top)]);
                     }
                 }
         }
@@ -855,19 +885,26 @@ bool gradient_fill(DeviceContextHandle handle, TriVertex const* vertices, std::s
         double const det = double(p[1].y - p[2].y) * (p[0].x - p[2].x) + double(p[2].x - p[1].x) * (p[0].y - p[2].y);
         if (det == 0)
             continue;
+        // Without alpha at any corner the fourth byte is 0 everywhere and need not be computed.
+        std::size_t const channel_count = c[0][3] == 0 && c[1][3] == 0 && c[2][3] == 0 ? 3 : 4;
         Region area = Region::polygon(p, 3, ALTERNATE);
         area.combine(area, clip, RGN_AND);
         for (Rect const& box : area.rects_get())
             for (int y = box.top; y < box.bottom; ++y) {
                 std::uint32_t* out = d.row(y);
+                // The row's terms that do not change along x, computed once per row.
+                double const row0 = double(p[2].x - p[1].x) * (y - p[2].y);
+                double const row1 = double(p[0].x - p[2].x) * (y - p[2].y);
                 for (int x = box.left; x < box.right; ++x) {
-                    double const l0 = (double(p[1].y - p[2].y) * (x - p[2].x) + double(p[2].x - p[1].x) * (y - p[2].y)) / det;
-                    double const l1 = (double(p[2].y - p[0].y) * (x - p[2].x) + double(p[0].x - p[2].x) * (y - p[2].y)) / det;
+                    double const l0 = (double(p[1].y - p[2].y) * (x - p[2].x) + row0) / det;
+                    double const l1 = (double(p[2].y - p[0].y) * (x - p[2].x) + row1) / det;
                     double const l2 = 1 - l0 - l1;
-                    std::array<double, 4> v;
-                    for (std::size_t i = 0; i < 4; ++i)
-                        v[i] = l0 * c[0][i] + l1 * c[1][i] + l2 * c[2][i];
-                    out[x] = pack(v);
+                    std::uint32_t packed = 0;
+                    for (std::size_t i = 0; i < channel_count; ++i) {
+                        double const v = l0 * c[0][i] + l1 * c[1][i] + l2 * c[2][i];
+                        packed |= (std::uint32_t(std::clamp(v, 0.0, 65535.0)) >> 8) << (8 * i);
+                    }
+                    out[x] = packed;
                 }
             }
     }

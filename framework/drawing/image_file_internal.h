@@ -1,0 +1,26 @@
+#pragma once
+// JPEG metadata handling of the image file layer: the image library's own metadata readers are not
+// trusted with outside files, so the segments they would parse are removed before decoding, and the
+// one value the program uses, the EXIF orientation, is read here.
+
+#include "framework/core/string.h"
+
+#include <cstddef>
+#include <algorithm>
+#include <cstdint>
+
+namespace image_file_internal {
+
+// Copies a JPEG stream into `out` without its APP1 (EXIF, XMP), APP2 (ICC), APP13 (IPTC) and comment
+// segments; `orientation` receives the EXIF orientation (0 when there is none). False when the
+// segments before the scan data are malformed.
+bool jpeg_metadata_strip(const uint8_t* bytes, size_t length, String& out, int32_t& orientation);
+
+// The orientation value of an APP1 payload ("Exif\0\0" and a TIFF structure); 0 when there is none.
+int32_t exif_orientation_read(const uint8_t* payload, size_t length);
+
+// The largest area (width x height) of a GIF's logical screen and of its frames' image descriptors,
+// as far as the block structure can be walked; the library sizes each frame by its descriptor.
+int64_t gif_largest_frame(const uint8_t* bytes, size_t length);
+
+} // namespace image_file_internal

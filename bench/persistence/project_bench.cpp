@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/persistence/project_application.h"
+#include "raw_file_bench_support.h"
 
 namespace {
 
@@ -93,26 +94,11 @@ BENCHMARK(BM_ProjectSaveOnly)->Unit(benchmark::kMillisecond);
 void BM_ProjectRawWrite(benchmark::State& state)
 {
     SyntheticProject& app = project();
-    std::string bytes;
-    {
-        FILE* in = std::fopen((folder() + "/synthetic.prj").c_str(), "rb");
-        char block[65536];
-        size_t n;
-        while ((n = std::fread(block, 1, sizeof block, in)) > 0)
-            bytes.append(block, n);
-        std::fclose(in);
-    }
+    const std::string bytes = bench_support::file_bytes(folder() + "/synthetic.prj");
     (void)app;
     const std::string path = folder() + "/raw.dat";
-    for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        for (size_t at = 0; at < bytes.size(); at += 1 << 20) {
-            const size_t n = bytes.size() - at < (1u << 20) ? bytes.size() - at : 1u << 20;
-            if (::write(fd, bytes.data() + at, n) != ssize_t(n))
-                std::abort();
-        }
-        ::close(fd);
-    }
+    for (auto _ : state)
+        bench_support::raw_write(path, bytes);
     state.counters["bytes"] = double(bytes.size());
 }
 BENCHMARK(BM_ProjectRawWrite)->Unit(benchmark::kMillisecond);

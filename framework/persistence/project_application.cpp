@@ -34,6 +34,13 @@ String wide_of(const String& narrow)
     return wide;
 }
 
+String invalid_project_text(const String& path)
+{
+    return string_format("The file \"%s\" is not a valid project file.  Either this file is not a project file or "
+                         "the contents have been corrupted.",
+                         display(path).data());
+}
+
 bool is_absolute(const String& path)
 {
     const int32_t start = path.length() > 0 && path.data()[0] == PATH_UTF8_MARKER ? 1 : 0;
@@ -511,9 +518,7 @@ int32_t RecordFileProjectApplication::project_file_validate(RecordFile& file, co
         error_show(flags, string_format("Unable to open project file:\r\n%s\r\n\r\n%s", display(path).data(),
                                         file.error_text_get().data()));
     else
-        error_show(flags, string_format("The file \"%s\" is not a valid project file.  Either this file is not a "
-                                        "project file or the contents have been corrupted.",
-                                        display(path).data()));
+        error_show(flags, invalid_project_text(path));
     return result;
 }
 
@@ -547,9 +552,7 @@ bool RecordFileProjectApplication::project_load(const String& path, uint32_t fla
     // save overwrite the good data on disk.
     if (!file.record_read(0)) {
         file.close();
-        error_show(flags, string_format("The file \"%s\" is not a valid project file.  Either this file is not a "
-                                        "project file or the contents have been corrupted.",
-                                        display(path).data()));
+        error_show(flags, invalid_project_text(path));
         project_close(PROJECT_CLOSE_NO_NOTICE | PROJECT_CLOSE_NO_HISTORY);
         on_project_loaded(path, &archive);
         return false;

@@ -283,6 +283,13 @@ bool backups_list(const String& folder_wide, const String& extension_filter_wide
     return entries.count() > 0;
 }
 
+bool backup_delete(const String& folder_wide, const String& backup_name_wide)
+{
+    if (file_delete_wide(path_join_wide(folder_wide, backup_name_wide), 0))
+        return true;
+    return last_error_get() == ERROR_FILE_NOT_FOUND;
+}
+
 bool backup_restore(const String& backup_wide, const String& target_wide, const String& folder_wide)
 {
     if (!file_exists_wide(backup_wide)) {

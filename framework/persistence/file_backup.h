@@ -72,6 +72,10 @@ CONTAINER_ELEMENT_NAME(BackupEntry, "struct BackupEntry");
 // (ignoring case) are listed. True when any backup was listed.
 bool backups_list(const String& folder_wide, const String& extension_filter_wide, Deque<BackupEntry>& entries);
 
+// Deletes one backup of the folder by its file name (UTF-16); a backup already gone counts as deleted.
+// False with the last error set otherwise.
+bool backup_delete(const String& folder_wide, const String& backup_name_wide);
+
 // Restores a backup over the target (UTF-16 paths): the target's current content is first backed up
 // into the folder, then replaced; when the replacement fails, the previous target is put back and the
 // backup stays. False with the last error set on failure.

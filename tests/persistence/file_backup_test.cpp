@@ -219,9 +219,12 @@ TEST_F(FileBackup, ListingPrunesBeyondAThousandAndSkipsForeignNames)
     EXPECT_EQ(folder.count_entries("backups"), 1000u); // 1,005 files: the five oldest are gone
     EXPECT_EQ(entries.count(), 998);
     EXPECT_STREQ(entries.at(0)->original_path.data(), "/music/5.dat");
+    EXPECT_TRUE(backup_delete(backups, entries.at(0)->backup_name));
+    EXPECT_TRUE(backup_delete(backups, entries.at(0)->backup_name)); // already gone
+    EXPECT_EQ(folder.count_entries("backups"), 999u);
     Deque<BackupEntry> filtered;
     ASSERT_TRUE(backups_list(backups, String(u"DAT"), filtered));
-    EXPECT_EQ(filtered.count(), 499);
+    EXPECT_EQ(filtered.count(), 498);
 }
 
 TEST_F(FileBackup, ProjectBackupUsesTheFolderOrABakCopy)

@@ -646,7 +646,10 @@ bool RecordFileProjectApplication::project_store(const String& path, uint32_t fl
         if (keep_open)
             file.open(path, false);
     }
-    file.flush();
+    // A temporary record file only serves a comparison and is deleted right after: it need not reach
+    // the disk.
+    if (!temporary_file)
+        file.flush();
     if (!keep_open)
         file.close();
     on_project_save_finished(path, true);

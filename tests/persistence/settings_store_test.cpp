@@ -4,6 +4,7 @@
 #include "framework/persistence/ini_file.h"
 #include "framework/persistence/ini_profile.h"
 #include "framework/persistence/settings_cipher.h"
+#include "framework/os/window/window_system.h"
 #include "persistence_test_home.h"
 
 #include <sys/stat.h>
@@ -506,6 +507,34 @@ TEST_F(SettingsStore, PlainStoreForSkinFiles)
     String out;
     EXPECT_TRUE(ini_read_string_if_present(&out, "Corvane", "SMTP_Password", skin));
     EXPECT_STREQ(out.data(), "pw");
+}
+
+// The default sender: the registered broadcast message reaches the top-level windows of this process
+// (and, on a display, the framework windows of the user's other processes).
+TEST_F(SettingsStore, TheBroadcastReachesTopLevelWindows)
+{
+    settings_broadcast_sender_set(nullptr, nullptr);
+    ASSERT_TRUE(os::window_system_start(os::BackendKind::Headless));
+    os::WindowClass c;
+    c.name = u"Settings Broadcast Test";
+    c.procedure = os::default_window_procedure;
+    ASSERT_TRUE(os::window_class_register(c));
+    os::WindowCreate create;
+    create.class_name = c.name;
+    create.style = os::WS_POPUP;
+    create.size = {20, 20};
+    const os::WindowHandle window = os::window_create(create);
+    ASSERT_FALSE(os::is_null(window));
+
+    setting_write(SMTP_PORT, Var(2526), 0);
+    os::Message m;
+    const uint32_t message = settings_broadcast_message_get();
+    ASSERT_NE(message, 0u);
+    ASSERT_TRUE(os::message_peek(m, window, message, message, os::PM_REMOVE));
+    EXPECT_EQ(uint32_t(m.wparam), SETTINGS_BROADCAST_RELOAD);
+    EXPECT_EQ(int64_t(m.lparam), SMTP_PORT);
+    EXPECT_FALSE(os::message_peek(m, window, message, message, os::PM_REMOVE));
+    os::window_system_stop();
 }
 
 } // namespace

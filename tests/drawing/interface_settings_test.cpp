@@ -8,14 +8,13 @@ namespace {
 
 TEST(InterfaceSettings, DefaultsBeforeSettingsAreLoaded)
 {
-    drawing_test::TestSettings settings;
-    settings.numbers[SETTING_CONTROL_FONT_SIZE] = 14;
+    { drawing_test::TestSettings settings; } // which puts the defaults back when it ends
     EXPECT_DOUBLE_EQ(interface_setting_number_get(SETTING_GAP_FACTOR), 0.25);
     EXPECT_DOUBLE_EQ(interface_setting_number_get(SETTING_BORDER_THICKNESS), 0.35);
     EXPECT_DOUBLE_EQ(interface_setting_number_get(SETTING_CAPTION_HEIGHT), 50);
     EXPECT_STREQ(interface_setting_text_get(SETTING_CONTROL_FONT_FACE).data(), "Arial");
     // The screen of the platform layer is 1920 x 1080: a diagonal of 2202 pixels.
-    EXPECT_DOUBLE_EQ(setting_get(SETTING_CONTROL_FONT_SIZE)->default_value.to_double(), 14);
+    EXPECT_DOUBLE_EQ(control_font_size_get(), 14);
 }
 
 TEST(InterfaceSettings, FontSizeAdjustmentStaysInRange)

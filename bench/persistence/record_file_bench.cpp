@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/persistence/record_file.h"
+#include "raw_file_bench_support.h"
 
 namespace {
 
@@ -57,17 +58,7 @@ void record_write(const String& path)
         std::abort();
 }
 
-std::string file_bytes(const std::string& path)
-{
-    std::string bytes;
-    FILE* in = std::fopen(path.c_str(), "rb");
-    char block[65536];
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof block, in)) > 0)
-        bytes.append(block, n);
-    std::fclose(in);
-    return bytes;
-}
+using bench_support::file_bytes;
 
 void BM_RecordWrite(benchmark::State& state)
 {
@@ -85,15 +76,8 @@ void BM_RawWrite(benchmark::State& state)
     record_write(String(source.c_str()));
     const std::string bytes = file_bytes(source);
     const std::string path = folder() + "/raw.dat";
-    for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        for (size_t at = 0; at < bytes.size(); at += 1 << 20) {
-            const size_t n = bytes.size() - at < (1u << 20) ? bytes.size() - at : 1u << 20;
-            if (::write(fd, bytes.data() + at, n) != ssize_t(n))
-                std::abort();
-        }
-        ::close(fd);
-    }
+    for (auto _ : state)
+        bench_support::raw_write(path, bytes);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 BENCHMARK(BM_RawWrite)->Unit(benchmark::kMillisecond);

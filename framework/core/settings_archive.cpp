@@ -48,6 +48,8 @@ int32_t loaded_count(const Var& value)
     return count > SettingsArchive::LOADED_COUNT_MAX ? SettingsArchive::LOADED_COUNT_MAX : count;
 }
 
+} // namespace
+
 // The escaped form of exchange_escaped: every byte below 32 as "\%02X", every backslash doubled.
 String escape_control_bytes(const String& text)
 {
@@ -91,8 +93,6 @@ String unescape_control_bytes(const String& text)
     }
     return out;
 }
-
-} // namespace
 
 // ---- Virtual operations ----
 

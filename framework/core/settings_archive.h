@@ -8,6 +8,12 @@ class Var;
 template <typename T, typename K> class HashTable;
 template <typename T> class Deque;
 
+// Every byte below 32 as a backslash and two upper-case hexadecimal digits, every backslash doubled.
+String escape_control_bytes(const String& text);
+// The reverse: two backslashes become one, a backslash with two hexadecimal digits (either case) that
+// byte; any other backslash stays as it is.
+String unescape_control_bytes(const String& text);
+
 // The one interface through which windows, tools, controls and the project code save and load their
 // state. One routine serves both directions: the caller sets the storing flag and then calls a single
 // exchange routine that names every value, so saving and loading can never drift apart. Where the values

@@ -8,8 +8,8 @@
 // missing keeps the caller's value, as text.
 class INI_Archive : public SettingsArchive {
 public:
-    // The file starts empty: callers assign theirs with file_set or file_set_wide.
-    INI_Archive() = default;
+    // The file starts as globals.ini (global_ini_path), in load mode; callers may assign another.
+    INI_Archive();
 
     // ---- The file ----
     const String& file() const { return m_file; }

@@ -6,15 +6,14 @@
 
 namespace {
 
-TEST(InterfaceSettings, DefaultsWithoutASource)
+TEST(InterfaceSettings, DefaultsBeforeSettingsAreLoaded)
 {
+    { drawing_test::TestSettings settings; } // which puts the defaults back when it ends
     EXPECT_DOUBLE_EQ(interface_setting_number_get(SETTING_GAP_FACTOR), 0.25);
     EXPECT_DOUBLE_EQ(interface_setting_number_get(SETTING_BORDER_THICKNESS), 0.35);
     EXPECT_DOUBLE_EQ(interface_setting_number_get(SETTING_CAPTION_HEIGHT), 50);
     EXPECT_STREQ(interface_setting_text_get(SETTING_CONTROL_FONT_FACE).data(), "Arial");
     // The screen of the platform layer is 1920 x 1080: a diagonal of 2202 pixels.
-    EXPECT_DOUBLE_EQ(control_font_size_get(), 14);
-    EXPECT_FALSE(interface_setting_number_set(SETTING_CONTROL_FONT_SIZE, 12));
     EXPECT_DOUBLE_EQ(control_font_size_get(), 14);
 }
 

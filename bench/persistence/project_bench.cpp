@@ -1,0 +1,106 @@
+// Saving and verifying a synthetic project of 100,000 rows of 10 text fields through the project base
+// (temporary file, replacement, then the byte comparison of a second, temporary save), against one plain
+// write of the project file's bytes. Reference: at most 2.5 times the plain write.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "framework/persistence/project_application.h"
+#include "raw_file_bench_support.h"
+
+namespace {
+
+constexpr int ROWS = 100000;
+constexpr int FIELDS = 10;
+const char* const NAMES[FIELDS] = {"f0", "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9"};
+
+class SyntheticProject : public RecordFileProjectApplication {
+public:
+    SyntheticProject()
+    {
+        auto_backup = false; // backups are measured on their own
+        for (int i = 0; i < ROWS * FIELDS; ++i) {
+            char text[32];
+            std::snprintf(text, sizeof text, "value %08d-%03d", i / FIELDS, i % FIELDS);
+            cells.emplace_back(text);
+        }
+    }
+    bool project_keys_exchange(SettingsArchive& archive, uint32_t) override
+    {
+        if (!archive.group_enter("Rows"))
+            return false;
+        char name[16];
+        for (int row = 0; row < ROWS; ++row) {
+            std::snprintf(name, sizeof name, "r%d", row);
+            archive.group_enter(name);
+            for (int field = 0; field < FIELDS; ++field)
+                archive.string_exchange(NAMES[field], cells[size_t(row * FIELDS + field)]);
+            archive.group_leave();
+        }
+        archive.group_leave();
+        return true;
+    }
+    std::vector<String> cells;
+};
+
+const std::string& folder()
+{
+    static const std::string path = [] {
+        char pattern[] = "/tmp/cv-project-bench-XXXXXX";
+        return std::string(mkdtemp(pattern));
+    }();
+    return path;
+}
+
+SyntheticProject& project()
+{
+    static SyntheticProject* app = [] {
+        auto* made = new SyntheticProject;
+        made->project_new();
+        if (!made->project_save_to(String((folder() + "/synthetic.prj").c_str()), 0))
+            std::abort();
+        made->project_set_current(String((folder() + "/synthetic.prj").c_str()), true);
+        return made;
+    }();
+    return *app;
+}
+
+void BM_ProjectSaveAndVerify(benchmark::State& state)
+{
+    SyntheticProject& app = project();
+    for (auto _ : state)
+        if (!app.project_save(PROJECT_SILENT))
+            std::abort();
+    state.counters["bytes"] = double(app.project_file_size());
+}
+BENCHMARK(BM_ProjectSaveAndVerify)->Unit(benchmark::kMillisecond);
+
+void BM_ProjectSaveOnly(benchmark::State& state)
+{
+    SyntheticProject& app = project();
+    for (auto _ : state)
+        if (!app.project_save(PROJECT_SILENT | PROJECT_NO_VERIFY))
+            std::abort();
+}
+BENCHMARK(BM_ProjectSaveOnly)->Unit(benchmark::kMillisecond);
+
+// The reference: the project file's bytes written once with plain write calls of 1 MiB.
+void BM_ProjectRawWrite(benchmark::State& state)
+{
+    SyntheticProject& app = project();
+    const std::string bytes = bench_support::file_bytes(folder() + "/synthetic.prj");
+    (void)app;
+    const std::string path = folder() + "/raw.dat";
+    for (auto _ : state)
+        bench_support::raw_write(path, bytes);
+    state.counters["bytes"] = double(bytes.size());
+}
+BENCHMARK(BM_ProjectRawWrite)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,39 @@
+#pragma once
+// The plain-system references of the persistence benchmarks.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace bench_support {
+
+inline std::string file_bytes(const std::string& path)
+{
+    std::string bytes;
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        std::abort();
+    char block[65536];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, in)) > 0)
+        bytes.append(block, n);
+    std::fclose(in);
+    return bytes;
+}
+
+// The bytes written into a new file with plain write calls of 1 MiB.
+inline void raw_write(const std::string& path, const std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (size_t at = 0; at < bytes.size(); at += 1 << 20) {
+        const size_t n = bytes.size() - at < (1u << 20) ? bytes.size() - at : 1u << 20;
+        if (::write(fd, bytes.data() + at, n) != ssize_t(n))
+            std::abort();
+    }
+    ::close(fd);
+}
+
+} // namespace bench_support

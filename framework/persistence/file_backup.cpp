@@ -1,0 +1,339 @@
+#include "framework/persistence/file_backup.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "framework/core/format.h"
+#include "framework/platform/directory.h"
+#include "framework/platform/file_finder.h"
+#include "framework/platform/file_operations.h"
+#include "framework/platform/last_error.h"
+#include "framework/platform/path.h"
+#include "framework/platform/product_identity.h"
+
+namespace {
+
+String wide_text(const char* ascii)
+{
+    String out;
+    out.assign_widened_cstr(ascii);
+    return out;
+}
+
+String narrow_of(const String& wide)
+{
+    String out;
+    wide_to_path(wide, out, 0);
+    return out;
+}
+
+String wide_of(const String& narrow)
+{
+    String out;
+    path_to_wide(narrow, out);
+    return out;
+}
+
+String series_path(const String& base_wide, int32_t level)
+{
+    String path(base_wide);
+    path.append_wide(u".bk", 3);
+    path.append_int_wide(level);
+    return path;
+}
+
+void error_append(String* error_text, const String& text)
+{
+    if (!error_text)
+        return;
+    if (!error_text->is_empty() && error_text->data()[error_text->length() - 1] != '\n')
+        error_text->append_bytes("\r\n", 2);
+    error_text->append(text);
+}
+
+// A progress step; true when the callback asks to stop.
+bool progress_report(uint32_t flags, BackupProgress progress, void* data, int64_t done, int64_t levels,
+                     const String& text_narrow)
+{
+    if (!(flags & BACKUP_REPORT_STEPS) || !progress)
+        return false;
+    if (!(flags & BACKUP_PROGRESS_WIDE))
+        return progress(done, levels, text_narrow, data);
+    String wide;
+    path_to_wide(text_narrow, wide);
+    return progress(done, levels, wide, data);
+}
+
+// Creates the folder with its parents, readable by its owner only.
+bool private_folder_create(const String& folder_wide)
+{
+    if (!directory_create_wide(folder_wide))
+        return false;
+    String native;
+    if (path_wide_to_native(folder_wide, native))
+        ::chmod(native.data(), 0700);
+    return true;
+}
+
+} // namespace
+
+bool backup_key_make(const String& path_wide, String& key)
+{
+    wide_to_path(path_wide, key, 0);
+    if (key.length() * 2 > BACKUP_KEY_LENGTH_MAX) {
+        key.empty();
+        return false;
+    }
+    key.to_hex(nullptr);
+    return true;
+}
+
+String backup_key_decode(const String& name)
+{
+    const int32_t dot = extension_index(name);
+    String key = dot >= 0 ? name.mid(0, dot) : name;
+    if (key.is_empty() || key.from_hex(nullptr) < 0)
+        return String();
+    return key;
+}
+
+int32_t file_backup_rotate(const String& file_wide, const String& target_folder_wide, int32_t levels, uint32_t flags,
+                           String* error_text, BackupProgress progress, void* data)
+{
+    const String file_narrow = narrow_of(file_wide);
+    if (file_wide.is_empty()) {
+        error_append(error_text, String("You must specify the name of the file to be backed-up."));
+        return BACKUP_FAILED;
+    }
+    if (levels < 1 || levels > BACKUP_LEVELS_MAX) {
+        error_append(error_text, string_format("The number of backup levels must be between 1 and %d.", BACKUP_LEVELS_MAX));
+        return BACKUP_FAILED;
+    }
+    if (!path_is_valid_wide(file_wide, 0)) {
+        error_append(error_text, string_format("The filepath \"%s\" is not legal.", file_narrow.data()));
+        return BACKUP_FAILED;
+    }
+    if (!file_exists_wide(file_wide)) {
+        error_append(error_text, string_format("The file \"%s\" does not exist.", file_narrow.data()));
+        return BACKUP_FAILED;
+    }
+    String folder = target_folder_wide;
+    if (folder.is_empty()) {
+        folder = path_directory_get_wide(file_wide);
+    } else if (!file_exists_wide(folder) && !directory_create_wide(folder)) {
+        String text = string_format("The target folder \"%s\" could not be created.\r\n", narrow_of(folder).data());
+        text.append(last_error_text_get());
+        error_append(error_text, text);
+        return BACKUP_FAILED;
+    }
+    String name = path_file_name_get_wide(file_wide);
+    if (flags & BACKUP_NAME_WITHOUT_EXTENSION) {
+        const int32_t dot = extension_index_wide(name);
+        if (dot >= 0)
+            name = name.mid_wide(0, dot);
+    }
+    const String base = path_join_wide(folder, name);
+    if (!(flags & BACKUP_ALWAYS) && file_modified_compare_wide(series_path(base, 1), file_wide) == 0)
+        return BACKUP_NOTHING_TO_DO;
+
+    const bool report = flags & BACKUP_REPORT_STEPS;
+    bool copied = false;
+    int64_t done = 0;
+    for (int32_t i = levels; i >= 1; --i) {
+        const String target = series_path(base, i);
+        if (i == levels && file_exists_wide(target)) {
+            if (progress_report(flags, progress, data, done, levels,
+                                string_format("Deleting %s\r\n", narrow_of(target).data())))
+                return BACKUP_STOPPED;
+            if (!file_delete_wide(target, 0)) {
+                if (progress_report(flags, progress, data, done, levels, String("FAILED\r\n")))
+                    return BACKUP_STOPPED;
+                if (report)
+                    error_append(error_text, string_format("Failed to delete oldest backup \"%s\"", narrow_of(target).data()));
+            }
+        }
+        if (i == 1) {
+            if (progress_report(flags, progress, data, done, levels, string_format("Copying %s\r\n", file_narrow.data())))
+                return BACKUP_STOPPED;
+            copied = file_copy_wide(file_wide, target, FILE_COPY_CREATION_TIME | FILE_COPY_RETRY);
+            if (!copied) {
+                String text("Failed to backup the original file.  ");
+                text.append(last_error_text_get());
+                error_append(error_text, text);
+                for (int32_t j = 1; j < levels; ++j)
+                    file_move_wide(series_path(base, j + 1), series_path(base, j), 0);
+            }
+        } else {
+            const String source = series_path(base, i - 1);
+            if (progress_report(flags, progress, data, done, levels,
+                                string_format("Moving %s >>> %s\r\n", narrow_of(path_file_name_get_wide(source)).data(),
+                                              narrow_of(path_file_name_get_wide(target)).data())))
+                return BACKUP_STOPPED;
+            if (!file_move_wide(source, target, 0) && report) {
+                if (file_exists_wide(source))
+                    error_append(error_text, string_format("Failed to move \"%s\" to \"%s\"", narrow_of(source).data(),
+                                                           narrow_of(target).data()));
+                else
+                    error_append(error_text, string_format("Backup file missing: \"%s\"", narrow_of(source).data()));
+            }
+        }
+        ++done;
+    }
+    return copied ? BACKUP_DONE : BACKUP_FAILED;
+}
+
+bool file_backup_make(const String& file_wide, const String& folder_wide)
+{
+    if (!file_exists_wide(file_wide))
+        return false;
+    String key;
+    if (!backup_key_make(file_wide, key)) {
+        last_error_set(ERROR_BAD_PATHNAME);
+        return false;
+    }
+    const String key_wide = wide_text(key.data());
+    String newest_name(key_wide);
+    newest_name.append_wide(u".bk0", 4);
+    const String newest = path_join_wide(folder_wide, newest_name);
+    if (!file_exists_wide(folder_wide)) {
+        private_folder_create(folder_wide);
+    } else if (file_exists_wide(newest)) {
+        if (files_equal_wide(newest, file_wide, nullptr, nullptr))
+            return true;
+        String temporary_name(key_wide);
+        temporary_name.append_wide(u".tmp", 4);
+        const String temporary = path_join_wide(folder_wide, temporary_name);
+        if (!file_copy_wide(newest, temporary, FILE_COPY_CREATION_TIME))
+            return false;
+        file_backup_rotate(temporary, String(), BACKUP_SERIES_LEVELS, BACKUP_ALWAYS | BACKUP_NAME_WITHOUT_EXTENSION,
+                           nullptr, nullptr, nullptr);
+        file_delete_wide(temporary, 0);
+    }
+    if (file_copy_wide(file_wide, newest, FILE_COPY_CREATION_TIME))
+        return true;
+    if (last_error_get() != ERROR_ACCESS_DENIED)
+        return false;
+    file_read_only_set_wide(newest, false);
+    return file_copy_wide(file_wide, newest, FILE_COPY_CREATION_TIME);
+}
+
+bool file_backup_make_narrow(const String& file, const String& folder)
+{
+    return file_backup_make(wide_of(file), wide_of(folder));
+}
+
+bool project_backup(const String& path, bool no_fallback)
+{
+    if (!file_exists(path))
+        return true;
+    const char* folder = product_identity().project_backups_folder;
+    if (folder && *folder && file_backup_make_narrow(path, String(folder)))
+        return true;
+    if (no_fallback)
+        return false;
+    String copy = path;
+    const int32_t dot = extension_index(copy);
+    if (dot >= 0)
+        copy = copy.mid(0, dot);
+    copy.append_bytes(".BAK", 4);
+    return file_copy(path, copy, 0);
+}
+
+bool backups_list(const String& folder_wide, const String& extension_filter_wide, Deque<BackupEntry>& entries)
+{
+    entries.clear();
+    Deque<FileInfoW> found;
+    directory_scan_wide(path_join_wide(folder_wide, String(u"*.bk*")), found, SCAN_BARE_NAMES);
+    std::vector<FileInfoW*> sorted;
+    for (int32_t i = 0; i < found.count(); ++i)
+        sorted.push_back(found.at(i));
+    std::stable_sort(sorted.begin(), sorted.end(), [](const FileInfoW* a, const FileInfoW* b) {
+        return file_stamp_compare(a->modified, b->modified) < 0;
+    });
+    constexpr size_t KEPT_MAX = 1000;
+    size_t first_kept = 0;
+    if (sorted.size() > KEPT_MAX) {
+        for (; first_kept < sorted.size() - KEPT_MAX; ++first_kept)
+            if (!file_delete_wide(path_join_wide(folder_wide, sorted[first_kept]->name), 0))
+                break;
+    }
+    for (size_t i = first_kept; i < sorted.size(); ++i) {
+        const FileInfoW& info = *sorted[i];
+        const String narrow = narrow_of(info.name);
+        if (narrow.is_empty() || narrow.data()[0] == PATH_UTF8_MARKER)
+            continue; // a key is plain ASCII
+        const String original = backup_key_decode(narrow);
+        if (original.is_empty())
+            continue;
+        if (!extension_filter_wide.is_empty()) {
+            const String original_wide = wide_of(original);
+            const int32_t dot = extension_index_wide(original_wide);
+            const String extension = dot >= 0 ? original_wide.mid_wide(dot + 1, original_wide.length_wide() - dot - 1) : String();
+            if (!path_text_equals_any_wide(extension, extension_filter_wide.data_wide(), nullptr))
+                continue;
+        }
+        BackupEntry* entry = entries.add_new();
+        entry->backup_name = info.name;
+        entry->original_path = original;
+        entry->size = info.size;
+        entry->modified = info.modified;
+    }
+    return entries.count() > 0;
+}
+
+bool backup_delete(const String& folder_wide, const String& backup_name_wide)
+{
+    if (file_delete_wide(path_join_wide(folder_wide, backup_name_wide), 0))
+        return true;
+    return last_error_get() == ERROR_FILE_NOT_FOUND;
+}
+
+bool backup_restore(const String& backup_wide, const String& target_wide, const String& folder_wide)
+{
+    if (!file_exists_wide(backup_wide)) {
+        last_error_set(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    const String target_folder = path_directory_get_wide(target_wide);
+    String restored = target_folder;
+    if (!file_copy_to_temp_wide(backup_wide, restored))
+        return false;
+    file_times_copy_wide(backup_wide, restored, 0);
+    const bool target_exists = file_exists_wide(target_wide);
+    if (target_exists && !file_backup_make(target_wide, folder_wide)) {
+        const uint32_t error = last_error_get();
+        file_delete_wide(restored, 0);
+        last_error_set(error);
+        return false;
+    }
+    String safety;
+    if (target_exists) {
+        safety = target_folder;
+        if (!file_copy_to_temp_wide(target_wide, safety)) {
+            const uint32_t error = last_error_get();
+            file_delete_wide(restored, 0);
+            last_error_set(error);
+            return false;
+        }
+        file_times_copy_wide(target_wide, safety, 0);
+    }
+    bool ok = file_delete_wide(target_wide, FILE_DELETE_MISSING_IS_DELETED);
+    bool safety_needed = false;
+    if (ok) {
+        ok = file_move_wide(restored, target_wide, 0);
+        if (!ok && !safety.is_empty()) {
+            const uint32_t error = last_error_get();
+            // When even the way back fails, the safety copy is the only copy left: it stays.
+            safety_needed = !file_move_wide(safety, target_wide, 0);
+            last_error_set(error);
+        }
+    }
+    const uint32_t error = last_error_get();
+    if (!safety.is_empty() && !safety_needed)
+        file_delete_wide(safety, FILE_DELETE_MISSING_IS_DELETED);
+    file_delete_wide(restored, FILE_DELETE_MISSING_IS_DELETED);
+    last_error_set(ok ? 0 : error);
+    return ok;
+}

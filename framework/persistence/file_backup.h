@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/containers/deque.h"
+#include "framework/core/string.h"
+#include "framework/platform/file_time.h"
+
+// Numbered backups of files: before a project file is overwritten, and again after it is saved, a copy
+// goes into the per-user backups folder, and older copies move down a series so that the last twenty
+// versions stay available.
+//
+// A file's backups are named by a key made from its exact full path (its narrow path form written as
+// upper-case hexadecimal pairs), so files of the same name in different folders, and files whose names
+// differ only in case, never share a series. The newest backup is the key with ".bk0"; the series is
+// ".bk1" (newest) to ".bk20" (oldest). The backups folder is created readable by its owner only.
+
+inline constexpr int32_t BACKUP_KEY_LENGTH_MAX = 255;
+inline constexpr int32_t BACKUP_SERIES_LEVELS = 20;
+inline constexpr int32_t BACKUP_LEVELS_MAX = 999;
+
+// False (key emptied) when the key would be 256 characters or more. The path is UTF-16.
+bool backup_key_make(const String& path_wide, String& key);
+// The backed-up file's path (narrow path form) from a backup's file name (narrow); empty when the name (without
+// its extension) is not an even number of hexadecimal digits.
+String backup_key_decode(const String& name);
+
+// Makes the newest backup a copy of the file, pushing a different older copy into the numbered series
+// first. True when the newest backup holds the file's content afterwards (nothing is written when it
+// already did). UTF-16 paths; the _narrow form takes narrow path forms.
+bool file_backup_make(const String& file_wide, const String& folder_wide);
+bool file_backup_make_narrow(const String& file, const String& folder);
+
+// Flags of file_backup_rotate.
+inline constexpr uint32_t BACKUP_ALWAYS = 0x1;          // skip the up-to-date test
+inline constexpr uint32_t BACKUP_NAME_WITHOUT_EXTENSION = 0x8;
+inline constexpr uint32_t BACKUP_REPORT_STEPS = 0x40;   // progress texts and move/delete failures
+inline constexpr uint32_t BACKUP_PROGRESS_WIDE = 0x80;  // progress texts in UTF-16
+
+// Results of file_backup_rotate.
+inline constexpr int32_t BACKUP_DONE = 0;
+inline constexpr int32_t BACKUP_FAILED = 1;
+inline constexpr int32_t BACKUP_NOTHING_TO_DO = 2;
+inline constexpr int32_t BACKUP_STOPPED = 3;
+
+// Receives (steps done, levels, text, data); true stops the rotation.
+using BackupProgress = bool (*)(int64_t done, int64_t levels, const String& text, void* data);
+
+// Copies the file to its base name with ".bk1" after moving the existing series down one place (the
+// oldest, number levels, is deleted). The target folder may be empty (the file's own folder). Errors are
+// appended to error_text (when given) after a line break is ensured at its end.
+int32_t file_backup_rotate(const String& file_wide, const String& target_folder_wide, int32_t levels, uint32_t flags,
+                           String* error_text, BackupProgress progress, void* data);
+
+// The project application's backup of a project file (narrow path form): true when the file does not
+// exist; with the program's backups folder set, a backup there; otherwise, unless no_fallback, a copy
+// beside the file with the extension BAK.
+bool project_backup(const String& path, bool no_fallback);
+
+// One backup found in the backups folder.
+struct BackupEntry {
+    String backup_name;   // the backup's file name (UTF-16)
+    String original_path; // the backed-up file's path (narrow path form)
+    int64_t size = 0;
+    FileStamp modified;   // the backup's last-write time (UTC)
+};
+CONTAINER_ELEMENT_NAME(BackupEntry, "struct BackupEntry");
+
+// Lists the backups of the folder ("*.bk*"), oldest first. Beyond 1,000 files the oldest are deleted
+// (the first failed deletion stops the deleting). Names that are no valid key are skipped; with an
+// extension filter (UTF-16, without the dot; empty for all) only backups of files with that extension
+// (ignoring case) are listed. True when any backup was listed.
+bool backups_list(const String& folder_wide, const String& extension_filter_wide, Deque<BackupEntry>& entries);
+
+// Deletes one backup of the folder by its file name (UTF-16); a backup already gone counts as deleted.
+// False with the last error set otherwise.
+bool backup_delete(const String& folder_wide, const String& backup_name_wide);
+
+// Restores a backup over the target (UTF-16 paths): the target's current content is first backed up
+// into the folder, then replaced; when the replacement fails, the previous target is put back and the
+// backup stays. False with the last error set on failure.
+bool backup_restore(const String& backup_wide, const String& target_wide, const String& folder_wide);

@@ -1,0 +1,708 @@
+#include "framework/persistence/project_application.h"
+
+#include <chrono>
+#include <thread>
+
+#include "framework/core/code_page.h"
+#include "framework/core/format.h"
+#include "framework/core/var.h"
+#include "framework/persistence/file_backup.h"
+#include "framework/persistence/user_notice.h"
+#include "framework/platform/directory.h"
+#include "framework/platform/file_operations.h"
+#include "framework/platform/file_result.h"
+#include "framework/platform/folders.h"
+#include "framework/platform/last_error.h"
+#include "framework/platform/path.h"
+#include "framework/platform/product_identity.h"
+
+namespace {
+
+// A path as the user reads it: UTF-8.
+String display(const String& path)
+{
+    String wide, native;
+    path_to_wide(path, wide);
+    path_wide_to_native(wide, native);
+    return native;
+}
+
+String wide_of(const String& narrow)
+{
+    String wide;
+    path_to_wide(narrow, wide);
+    return wide;
+}
+
+String invalid_project_text(const String& path)
+{
+    return string_format("The file \"%s\" is not a valid project file.  Either this file is not a project file or "
+                         "the contents have been corrupted.",
+                         display(path).data());
+}
+
+bool is_absolute(const String& path)
+{
+    const int32_t start = path.length() > 0 && path.data()[0] == PATH_UTF8_MARKER ? 1 : 0;
+    return path.length() > start && path.data()[start] == PATH_SEPARATOR;
+}
+
+String folder_with_separator(const String& path)
+{
+    String folder = path_directory_get(path);
+    if (folder.length() == 0 || folder.data()[folder.length() - 1] != PATH_SEPARATOR)
+        folder.append_bytes("/", 1);
+    return folder;
+}
+
+} // namespace
+
+ProjectApplication::ProjectApplication()
+{
+    const ProductIdentity& identity = product_identity();
+    if (identity.product_name_wide)
+        application_name_wide = String(identity.product_name_wide);
+    auto_open_project = !identity.project_option_default;
+}
+
+// ---- Helpers ----
+
+void ProjectApplication::error_show(uint32_t flags, const String& text)
+{
+    if (!(flags & PROJECT_SILENT))
+        user_notice_show(text, String("Error"), NOTICE_ERROR);
+}
+
+String ProjectApplication::program_version() const
+{
+    const char* version = product_identity().version;
+    return String(version ? version : "");
+}
+
+void ProjectApplication::file_history_remove(const String& path)
+{
+    for (int32_t i = file_history.count() - 1; i >= 0; --i)
+        if (file_history.at(i)->equals(path))
+            file_history.remove_at(i);
+}
+
+void ProjectApplication::file_history_add(const String& path)
+{
+    file_history_remove(path);
+    file_history.insert_at(0, path);
+    while (file_history.count() > FILE_HISTORY_MAX)
+        file_history.remove_last();
+}
+
+// ---- Default virtual operations ----
+
+void ProjectApplication::caption_update()
+{
+    String text;
+    if (project_open_flag && !project_path.is_empty())
+        text = wide_of(full_path_on_caption ? project_path : path_file_name_get(project_path));
+    if (!caption_override(text)) {
+        String caption(application_name_wide);
+        if (!text.is_empty()) {
+            caption.append_wide(u" - ", 3);
+            caption.append(text);
+        }
+        caption_text_wide = caption;
+        window_caption_set(caption);
+    }
+    on_caption_set();
+}
+
+String ProjectApplication::global_data_path()
+{
+    if (global_data_file_name.is_empty())
+        return String();
+    return is_absolute(global_data_file_name) ? global_data_file_name : program_path_join(global_data_file_name);
+}
+
+void ProjectApplication::project_controls_exchange(SettingsArchive& archive)
+{
+    (void)archive;
+    window_repaint();
+}
+
+void ProjectApplication::project_new_reset()
+{
+    window_repaint();
+    project_controls_reset();
+    project_path.empty();
+    project_version_original = program_version();
+}
+
+String ProjectApplication::project_dir_default()
+{
+    String name;
+    wide_to_path(application_name_wide, name, 0);
+    return path_join(documents_directory_get(), name);
+}
+
+bool ProjectApplication::project_is_empty()
+{
+    return project_open_flag && project_title.is_empty() && project_description.is_empty() &&
+           project_author.is_empty() && project_manager.is_empty() && project_notes.is_empty() &&
+           project_controls_are_default() && app_data_is_empty();
+}
+
+// ---- Opening, saving, closing ----
+
+int32_t ProjectApplication::project_open(const String& given, uint32_t flags)
+{
+    if (given.is_empty())
+        return PROJECT_OPEN_EMPTY_PATH;
+    if (flags & PROJECT_CLOSE_FIRST)
+        project_close(0);
+    String path = is_absolute(given) ? given : program_path_join(given);
+    if (extension_index(path) < 0 && !extension_wide.is_empty()) {
+        String extension;
+        wide_to_path(extension_wide, extension, 0);
+        path_extension_append(path, extension.data());
+    }
+    if (!project_exchange(path, flags & ~PROJECT_SAVING))
+        return PROJECT_OPEN_FAILED;
+    on_project_open_changed(true);
+    command_states_update();
+    return PROJECT_OPENED;
+}
+
+int32_t ProjectApplication::project_open_wide(const String& path_wide, uint32_t flags)
+{
+    String path;
+    wide_to_path(path_wide, path, 0);
+    return project_open(path, flags);
+}
+
+bool ProjectApplication::project_new()
+{
+    if (!project_close_query())
+        return false;
+    project_close(0);
+    project_creation_date = DateTime::now();
+    project_open_flag = true;
+    last_open_project.empty();
+    project_new_reset();
+    caption_update();
+    command_states_update();
+    return true;
+}
+
+bool ProjectApplication::can_save(const String& path) const
+{
+    if (!project_open_flag)
+        return false;
+    return !((options & PROJECT_OPTION_SHIPPED_PROTECTED) && !path.is_empty() && path.equals(shipped_project_path()));
+}
+
+bool ProjectApplication::project_save(uint32_t flags)
+{
+    if ((options & PROJECT_OPTION_NO_SAVE) || !can_save(project_path))
+        return false;
+    if (project_path.is_empty())
+        return (flags & PROJECT_NO_SAVE_AS) ? false : project_save_as(flags);
+    if ((flags & PROJECT_ONLY_MODIFIED) && !project_is_modified())
+        return true;
+    const String path = project_path;
+    if (!project_save_to(path, flags))
+        return false;
+    if (flags & PROJECT_NO_VERIFY)
+        return true;
+    if (!project_is_modified())
+        return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    project_save_to(path, flags);
+    if (!project_is_modified())
+        return true;
+    error_show(flags, string_format("The project did not save properly to file:\r\n%s", display(path).data()));
+    return false;
+}
+
+bool ProjectApplication::project_save_to(const String& path, uint32_t flags)
+{
+    if (options & PROJECT_OPTION_NO_SAVE)
+        return false;
+    if (!project_exchange(path, flags | PROJECT_SAVING))
+        return false;
+    if (!(flags & PROJECT_NO_BACKUP) && auto_backup) {
+        project_file_release();
+        project_backup(path, true);
+        if (lock_project)
+            project_file_lock();
+    }
+    return true;
+}
+
+bool ProjectApplication::project_save_as(uint32_t flags)
+{
+    String path;
+    if (!project_save_as_path_ask(path) || path.is_empty())
+        return false;
+    if (extension_index(path) < 0 && !extension_wide.is_empty()) {
+        String extension;
+        wide_to_path(extension_wide, extension, 0);
+        path_extension_append(path, extension.data());
+    }
+    // The new path is current while saving, so that a locked project is locked at its new place.
+    const String previous = project_path;
+    project_set_current(path, true);
+    if (project_save_to(path, flags))
+        return true;
+    project_set_current(previous, true);
+    return false;
+}
+
+void ProjectApplication::project_close(uint32_t flags)
+{
+    if (!project_open_flag)
+        return;
+    on_project_closing();
+    if (!(flags & PROJECT_CLOSE_NO_NOTICE))
+        on_project_open_changed(false);
+    if (!(flags & PROJECT_CLOSE_NO_HISTORY) && record_file_history && !project_path.is_empty())
+        file_history_add(project_path);
+    project_file_release();
+    window_repaint();
+    project_controls_reset();
+    for (String* text : {&project_author, &project_notes, &project_title, &project_manager, &project_description,
+                         &project_version, &project_version_original})
+        text->empty();
+    project_set_current(String(), false);
+    on_project_closed();
+}
+
+bool ProjectApplication::project_close_query()
+{
+    if (!project_open_flag || (options & PROJECT_OPTION_NO_SAVE) || !project_is_modified())
+        return true;
+    if (auto_save_project && !project_path.is_empty())
+        return project_save(0);
+    String text("Save the changes to ");
+    if (project_path.is_empty()) {
+        text.append_bytes("the project", 11);
+    } else {
+        text.append_bytes("\"", 1);
+        text.append(display(project_path));
+        text.append_bytes("\"", 1);
+    }
+    text.append_bytes("?", 1);
+    switch (user_notice_show(text, String("Save changes?"), NOTICE_YES_NO_CANCEL)) {
+    case NOTICE_ANSWER_YES: return project_save(0);
+    case NOTICE_ANSWER_NO: return true;
+    default: return false;
+    }
+}
+
+bool ProjectApplication::project_is_modified()
+{
+    if (!project_open_flag || (options & PROJECT_OPTION_NO_SAVE))
+        return false;
+    if ((options & PROJECT_OPTION_SHIPPED_PROTECTED) && !project_path.is_empty() &&
+        project_path.equals(shipped_project_path()))
+        return false;
+    on_project_saving(nullptr, 0);
+    if (project_path.is_empty())
+        return !project_is_empty();
+    return project_differs_from_file();
+}
+
+void ProjectApplication::project_set_current(const String& path, bool open)
+{
+    project_path = path;
+    if (!path.is_empty()) {
+        project_dir = folder_with_separator(path);
+        last_open_project = path;
+    }
+    project_open_flag = open;
+    caption_update();
+}
+
+// ---- Serialising ----
+
+bool ProjectApplication::project_serialise(SettingsArchive& archive, uint32_t flags)
+{
+    if (archive.is_storing() && !(flags & PROJECT_KEEP_VERSION))
+        project_version = program_version();
+    if (!on_project_serialise_begin(archive))
+        return false;
+    wait_cursor_set(true);
+    if (project_info_wanted(archive)) {
+        if (!archive.is_storing())
+            project_version_original.empty();
+        Var created;
+        if (archive.is_storing())
+            created.set_date_time(project_creation_date);
+        if (archive.exchange("ProjectCreationDate", created) && !archive.is_storing())
+            project_creation_date = created.to_date_time();
+        archive.string_exchange("ProjectAuthor", project_author);
+        archive.string_exchange("ProjectNotes", project_notes);
+        archive.string_exchange("ProjectTitle", project_title);
+        archive.string_exchange("ProjectManager", project_manager);
+        archive.string_exchange("ProjectDescrip", project_description);
+        archive.string_exchange("ProjectVersion", project_version);
+        archive.string_exchange("ProjectVersionOriginal", project_version_original);
+        on_project_info_done(archive);
+    }
+    project_controls_exchange(archive);
+    wait_cursor_set(false);
+    return project_keys_exchange(archive, flags);
+}
+
+bool ProjectApplication::globals_serialise(SettingsArchive& archive, uint32_t flags)
+{
+    const bool loading = !archive.is_storing();
+    if (!loading)
+        has_run = true;
+    on_globals_begin(archive);
+    if (globals_placement_wanted(archive)) {
+        if (!(flags & GLOBALS_NO_PLACEMENT))
+            window_placement_exchange(archive);
+        window_settings_exchange(archive);
+        on_globals_placement_done(archive);
+        globals_version = program_version();
+    }
+    if (globals_keys_wanted(archive)) {
+        archive.bool_exchange("HasRun", has_run);
+        archive.string_exchange("GlobalsVersion", globals_version);
+        archive.bool_exchange("AutoOpenProject", auto_open_project);
+        archive.bool_exchange("AutoSaveProject", auto_save_project);
+        archive.bool_exchange("AutoBackup", auto_backup);
+        archive.bool_exchange("LockProject", lock_project);
+        archive.string_exchange("ProjectDir", project_dir);
+        archive.string_exchange("LastOpenProject", last_open_project);
+        archive.bool_exchange("RecordFileHistory", record_file_history);
+        archive.bool_exchange("FullPathOnCaption", full_path_on_caption);
+        if (record_file_history) {
+            archive.string_list_exchange("FileHistory", file_history);
+            while (loading && file_history.count() > FILE_HISTORY_MAX)
+                file_history.remove_last();
+        }
+        on_globals_keys_done(archive);
+    }
+    if (globals_controls_wanted(archive)) {
+        window_global_controls_exchange(archive);
+        on_globals_controls_done(archive);
+    }
+    const bool result = on_globals_end(archive);
+    if (loading && project_dir.is_empty()) {
+        project_dir = project_dir_default();
+        directory_create(project_dir);
+        project_dir.append_bytes("/", 1);
+    }
+    return result;
+}
+
+bool ProjectApplication::global_data_exchange(bool loading, uint32_t flags)
+{
+    const String path = global_data_path();
+    if (path.is_empty()) {
+        last_error_set(ERROR_INVALID_NAME);
+        return true;
+    }
+    RecordFile file;
+    RecordFileArchive& archive = file.archive();
+    if (loading) {
+        if (file.open(path, false) == RECORD_OPEN_OK)
+            file.record_read(0);
+        archive.storing_set(false);
+        globals_serialise(archive, flags);
+        file.close();
+        return true;
+    }
+    directory_create_for_file(path);
+    const String temporary = temp_file_name_get(path_directory_get(path), "", 0);
+    if (temporary.is_empty() || !file.create(temporary) || !file.record_begin(0)) {
+        file.close();
+        if (!temporary.is_empty())
+            file_delete(temporary, 0);
+        return false;
+    }
+    archive.storing_set(true);
+    globals_serialise(archive, flags);
+    const bool written = file.record_end();
+    file.close();
+    if (!written || !file_replace(path, temporary, nullptr, FILE_REPLACE_RETRY_SHARING)) {
+        const uint32_t error = last_error_get();
+        file_delete(temporary, 0);
+        last_error_set(error);
+        return false;
+    }
+    return true;
+}
+
+// ---- Folders and paths ----
+
+String ProjectApplication::project_dir_get()
+{
+    return project_dir.is_empty() ? project_dir_default() : project_dir;
+}
+
+String ProjectApplication::project_extension_get() const
+{
+    String extension;
+    string_wide_to_multibyte(extension_wide, extension, 0, "?", 0);
+    return extension;
+}
+
+String ProjectApplication::shipped_project_path() const
+{
+    if (shipped_project_name.is_empty())
+        return String();
+    String path = is_absolute(shipped_project_name) ? shipped_project_name : program_path_join(shipped_project_name);
+    if (extension_index(path) < 0 && !extension_wide.is_empty())
+        path_extension_append(path, project_extension_get().data());
+    return path;
+}
+
+// ---- Start and end of the main window ----
+
+void ProjectApplication::interface_build()
+{
+    global_data_exchange(true, 0);
+    caption_update();
+    command_states_update();
+    project_startup_open();
+}
+
+bool ProjectApplication::project_open_last()
+{
+    if (project_open(last_open_project, PROJECT_SILENT) == PROJECT_OPENED)
+        return true;
+    last_open_project.empty();
+    return false;
+}
+
+void ProjectApplication::project_startup_open()
+{
+    if (project_open_flag && !project_is_empty())
+        return;
+    if (auto_open_project && !(options & PROJECT_OPTION_NO_AUTO_OPEN) && !last_open_project.is_empty()) {
+        project_open_last();
+        return;
+    }
+    if (options & PROJECT_OPTION_NO_NEW_AT_START)
+        return;
+    if ((options & PROJECT_OPTION_OPEN_SHIPPED) && project_open(shipped_project_path(), PROJECT_SILENT) == PROJECT_OPENED)
+        return;
+    project_new();
+}
+
+void ProjectApplication::window_destroyed()
+{
+    if (project_open_flag)
+        project_close(0);
+    if (globals_save_skipped)
+        return;
+    if (global_data_exchange(false, 0)) {
+        peers_notify();
+        return;
+    }
+    String text = string_format("Failed to save the program's settings to:\r\n%s\r\n\r\n", display(global_data_path()).data());
+    text.append(last_error_text_get());
+    user_notice_show(text, String("Error"), NOTICE_ERROR);
+}
+
+// ---- The project over a record file ----
+
+int32_t RecordFileProjectApplication::project_file_validate(RecordFile& file, const String& path, uint32_t flags,
+                                                            bool keep_open)
+{
+    int32_t result = file.open(path, !keep_open);
+    if (keep_open && result != RECORD_OPEN_OK)
+        result = file.open(path, true);
+    if (result == RECORD_OPEN_OK)
+        return result;
+    if (result == RECORD_OPEN_FAILED)
+        error_show(flags, string_format("Unable to open project file:\r\n%s\r\n\r\n%s", display(path).data(),
+                                        file.error_text_get().data()));
+    else
+        error_show(flags, invalid_project_text(path));
+    return result;
+}
+
+bool RecordFileProjectApplication::project_exchange(const String& path, uint32_t flags)
+{
+    return (flags & PROJECT_SAVING) ? project_store(path, flags) : project_load(path, flags);
+}
+
+bool RecordFileProjectApplication::project_load(const String& path, uint32_t flags)
+{
+    if (path.is_empty())
+        return false;
+    const bool temporary_file = flags & PROJECT_TEMP_RECORD_FILE;
+    const bool keep_open = !temporary_file && (lock_project || (flags & PROJECT_KEEP_OPEN));
+    if (!project_close_query())
+        return false;
+    project_close(0);
+    on_project_opening(path);
+    RecordFile temporary;
+    RecordFile& file = temporary_file ? temporary : m_file;
+    RecordFileArchive& archive = file.archive();
+    if (project_file_validate(file, path, flags, keep_open) != RECORD_OPEN_OK) {
+        on_project_loaded(path, &archive);
+        return false;
+    }
+    project_set_current(path, true);
+    if (record_file_history && !(flags & PROJECT_KEEP_HISTORY))
+        file_history_remove(path);
+    archive.storing_set(false);
+    // A project whose record cannot be read is refused whole: opening it half-read would let the next
+    // save overwrite the good data on disk.
+    if (!file.record_read(0)) {
+        file.close();
+        error_show(flags, invalid_project_text(path));
+        project_close(PROJECT_CLOSE_NO_NOTICE | PROJECT_CLOSE_NO_HISTORY);
+        on_project_loaded(path, &archive);
+        return false;
+    }
+    if (!project_serialise(archive, flags)) {
+        project_close(PROJECT_CLOSE_NO_NOTICE);
+        on_project_loaded(path, &archive);
+        return false;
+    }
+    on_project_loaded(path, &archive);
+    file.flush();
+    if (!keep_open)
+        file.close();
+    on_project_open_finished(path, true);
+    return true;
+}
+
+bool RecordFileProjectApplication::project_store(const String& path, uint32_t flags)
+{
+    if (path.is_empty() || !can_save(path) || on_project_saving(&path, flags))
+        return false;
+    if (file_exists(path) && file_is_read_only(path)) {
+        bool clear = flags & PROJECT_CLEAR_READ_ONLY;
+        if (!clear && (flags & PROJECT_SILENT))
+            return false;
+        if (!clear) {
+            String text("The file \"");
+            text.append(display(path));
+            text.append_cstrs("\" has the read-only attribute set.  Click 'OK' to reset the read-only attribute, or "
+                              "'Cancel' to abort the Save Project operation.",
+                              nullptr);
+            clear = user_notice_show(text, String("Reset read-only attribute?"), NOTICE_OK_CANCEL) == NOTICE_ANSWER_OK;
+            if (!clear)
+                return false;
+        }
+        file_read_only_set(path, false);
+    }
+    const bool temporary_file = flags & PROJECT_TEMP_RECORD_FILE;
+    const bool keep_open = !temporary_file && (lock_project || (flags & PROJECT_KEEP_OPEN));
+    if (!(flags & PROJECT_NO_BACKUP) && auto_backup) {
+        m_file.close();
+        project_backup(path, false);
+    }
+    const bool straight = flags & PROJECT_STRAIGHT;
+    const String target = straight ? path : temp_file_name_get(path_directory_get(path), "", 0);
+    RecordFile temporary;
+    RecordFile& file = temporary_file ? temporary : m_file;
+    auto discard = [&] {
+        file.close();
+        if (!straight && !target.is_empty())
+            file_delete(target, 0);
+    };
+    if (!target.is_empty())
+        file_read_only_set(target, false);
+    if (target.is_empty() || !file.create(target)) {
+        error_show(flags, string_format("Failed to create project file:\r\n%s\r\n\r\n%s", display(target).data(),
+                                        file.error_text_get().data()));
+        discard();
+        on_project_save_finished(path, false);
+        return false;
+    }
+    RecordFileArchive& archive = file.archive();
+    archive.storing_set(true);
+    if (!file.record_begin(0) || !project_serialise(archive, flags)) {
+        file.record_end();
+        discard();
+        on_project_save_finished(path, false);
+        return false;
+    }
+    on_project_serialised(path, archive);
+    if (!file.record_end()) {
+        error_show(flags, string_format("Failed to create project file:\r\n%s\r\n\r\n%s", display(target).data(),
+                                        file.error_text_get().data()));
+        discard();
+        on_project_save_finished(path, false);
+        return false;
+    }
+    if (!straight) {
+        file.close();
+        String error;
+        wait_cursor_set(true);
+        const bool replaced = file_replace(path, target, &error, 0);
+        wait_cursor_set(false);
+        if (!replaced) {
+            error_show(flags, string_format("Failed to replace project file: %s\r\n\r\n%s", display(path).data(),
+                                            error.data()));
+            file_delete(target, 0);
+            on_project_save_finished(path, false);
+            return false;
+        }
+        if (keep_open)
+            file.open(path, false);
+    }
+    // A temporary record file only serves a comparison and is deleted right after: it need not reach
+    // the disk.
+    if (!temporary_file)
+        file.flush();
+    if (!keep_open)
+        file.close();
+    on_project_save_finished(path, true);
+    return true;
+}
+
+bool RecordFileProjectApplication::project_differs_from_file()
+{
+    const String path = project_path;
+    if (!m_file.is_open() && !file_exists(path))
+        return true;
+    const String temporary = temp_file_name_get(path_directory_get(path), "", 0);
+    if (temporary.is_empty())
+        return true;
+    const uint32_t verify = PROJECT_SILENT | PROJECT_KEEP_VERSION | PROJECT_CLEAR_READ_ONLY | PROJECT_NO_VERIFY |
+                            PROJECT_TEMP_RECORD_FILE | PROJECT_NO_BACKUP | PROJECT_STRAIGHT | PROJECT_SAVING;
+    bool differs = true;
+    if (project_save_to(temporary, verify)) {
+        const bool opened_here = !m_file.is_open();
+        if (!opened_here || m_file.open(path, false) == RECORD_OPEN_OK) {
+            FileObject copy;
+            if (copy.open(temporary, FILE_OPEN_EXISTING | FILE_NO_WRITE | FILE_SHARE_READ | FILE_SHARE_WRITE) == FILE_OK)
+                differs = !streams_equal(m_file, copy, nullptr, nullptr);
+            copy.close();
+            if (opened_here && !lock_project)
+                m_file.close();
+        }
+    }
+    file_delete(temporary, 0);
+    return differs;
+}
+
+void RecordFileProjectApplication::project_file_release() { m_file.close(); }
+
+void RecordFileProjectApplication::project_file_lock()
+{
+    if (project_open_flag && !project_path.is_empty() && !m_file.is_open())
+        m_file.open(project_path, false);
+}
+
+int64_t RecordFileProjectApplication::project_file_size()
+{
+    if (!project_open_flag)
+        return -1;
+    return m_file.is_open() ? m_file.size64() : file_size_get(project_path);
+}
+
+DateTime RecordFileProjectApplication::project_file_time()
+{
+    if (!project_open_flag)
+        return DateTime();
+    DateTime time;
+    if (m_file.is_open() && m_file.modified_time_get_datetime(time))
+        return time;
+    return file_modified_datetime_get(project_path, 0);
+}

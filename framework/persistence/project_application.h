@@ -1,0 +1,192 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/containers/deque.h"
+#include "framework/core/date_time.h"
+#include "framework/core/settings_archive.h"
+#include "framework/core/string.h"
+#include "framework/persistence/record_file.h"
+
+// The base of a main window that works on one project file at a time: the project's path and state,
+// opening, saving, verifying and closing the project file, the project-information keys, the automatic
+// backup, and a per-user global data file that remembers the window and these options between runs.
+// Both files are record files using record 0, each exchanged by one serialising routine so that loading
+// and saving walk the same keys.
+//
+// The window this base belongs to is reached through the window operations below (caption, repaint,
+// bound controls, placement, the wait cursor, other instances); by default they do nothing, so the
+// project operations also run without a window. Messages and questions go through user_notice_show.
+
+// Option bits of the application.
+inline constexpr uint32_t PROJECT_OPTION_OPEN_SHIPPED = 0x1;
+inline constexpr uint32_t PROJECT_OPTION_SHIPPED_PROTECTED = 0x2;
+inline constexpr uint32_t PROJECT_OPTION_NO_NEW_AT_START = 0x10;
+inline constexpr uint32_t PROJECT_OPTION_NO_AUTO_OPEN = 0x20;
+inline constexpr uint32_t PROJECT_OPTION_NO_SAVE = 0x40;
+
+// Flags of the project operations.
+inline constexpr uint32_t PROJECT_SAVING = 0x1;
+inline constexpr uint32_t PROJECT_STRAIGHT = 0x2;          // no temporary file, no replacement
+inline constexpr uint32_t PROJECT_NO_BACKUP = 0x4;
+inline constexpr uint32_t PROJECT_TEMP_RECORD_FILE = 0x8;
+inline constexpr uint32_t PROJECT_KEEP_OPEN = 0x10;
+inline constexpr uint32_t PROJECT_NO_VERIFY = 0x20;
+inline constexpr uint32_t PROJECT_CLEAR_READ_ONLY = 0x40;
+inline constexpr uint32_t PROJECT_NO_SAVE_AS = 0x80;
+inline constexpr uint32_t PROJECT_KEEP_VERSION = 0x100;
+inline constexpr uint32_t PROJECT_ONLY_MODIFIED = 0x200;
+inline constexpr uint32_t PROJECT_SILENT = 0x400;
+inline constexpr uint32_t PROJECT_CLOSE_FIRST = 0x1000;
+inline constexpr uint32_t PROJECT_KEEP_HISTORY = 0x2000;
+// Flags of project_close.
+inline constexpr uint32_t PROJECT_CLOSE_NO_HISTORY = 0x1;
+inline constexpr uint32_t PROJECT_CLOSE_NO_NOTICE = 0x2;
+// Flag of global_data_exchange and globals_serialise: leave out the window placement.
+inline constexpr uint32_t GLOBALS_NO_PLACEMENT = 0x2;
+
+// Results of project_open.
+inline constexpr int32_t PROJECT_OPENED = 0;
+inline constexpr int32_t PROJECT_OPEN_FAILED = 1;
+inline constexpr int32_t PROJECT_OPEN_EMPTY_PATH = 2;
+
+inline constexpr int32_t FILE_HISTORY_MAX = 30;
+
+class ProjectApplication {
+public:
+    ProjectApplication();
+    virtual ~ProjectApplication() = default;
+    ProjectApplication(const ProjectApplication&) = delete;
+    ProjectApplication& operator=(const ProjectApplication&) = delete;
+
+    // ---- Virtual operations ----
+    virtual void caption_update();
+    virtual bool project_exchange(const String& path, uint32_t flags) = 0;
+    virtual String global_data_path();
+    virtual void on_project_closing() {}
+    virtual void on_project_closed() { command_states_update(); }
+    virtual bool globals_controls_wanted(SettingsArchive&) { return true; }
+    virtual void on_globals_controls_done(SettingsArchive&) {}
+    virtual void on_globals_begin(SettingsArchive&) {}
+    virtual bool on_globals_end(SettingsArchive&) { return true; }
+    virtual bool globals_keys_wanted(SettingsArchive&) { return true; }
+    virtual void on_globals_keys_done(SettingsArchive&) {}
+    virtual bool on_project_serialise_begin(SettingsArchive&) { return true; }
+    virtual bool project_keys_exchange(SettingsArchive&, uint32_t) { return true; }
+    virtual void project_controls_exchange(SettingsArchive& archive);
+    virtual void on_project_open_changed(bool) {}
+    virtual bool project_info_wanted(SettingsArchive&) { return true; }
+    virtual void on_project_info_done(SettingsArchive&) {}
+    virtual bool globals_placement_wanted(SettingsArchive&) { return true; }
+    virtual void on_globals_placement_done(SettingsArchive&) {}
+    virtual void project_new_reset();
+    virtual void on_project_opening(const String&) {}
+    virtual void on_project_loaded(const String&, SettingsArchive*) {}
+    virtual void on_project_open_finished(const String&, bool) {}
+    virtual bool caption_override(const String&) { return false; }
+    virtual void on_caption_set() {}
+    virtual bool project_differs_from_file() = 0;
+    virtual bool app_data_is_empty() { return true; }
+    virtual bool on_project_saving(const String*, uint32_t) { return false; } // true vetoes
+    virtual void on_project_serialised(const String&, SettingsArchive&) {}
+    virtual void on_project_save_finished(const String&, bool) {}
+    virtual String project_dir_default();
+    virtual void project_file_release() = 0;
+    virtual void project_file_lock() = 0;
+    virtual bool project_is_empty();
+    virtual int64_t project_file_size() = 0;
+    virtual DateTime project_file_time() = 0;
+
+    // ---- Window operations (nothing without a window) ----
+    virtual void command_states_update() {}
+    virtual void window_caption_set(const String& caption_wide) { (void)caption_wide; }
+    virtual void window_repaint() {}
+    virtual void window_placement_exchange(SettingsArchive&) {}
+    virtual void window_settings_exchange(SettingsArchive&) {}
+    virtual void window_global_controls_exchange(SettingsArchive&) {}
+    virtual void project_controls_reset() {}
+    virtual bool project_controls_are_default() { return true; }
+    virtual void wait_cursor_set(bool) {}
+    virtual void peers_notify() {}
+    // The Save As path the user picks (the file dialog); false when none is picked.
+    virtual bool project_save_as_path_ask(String& path) { (void)path; return false; }
+
+    // ---- Operations ----
+    int32_t project_open(const String& path, uint32_t flags);
+    int32_t project_open_wide(const String& path_wide, uint32_t flags);
+    bool project_new();
+    bool project_save(uint32_t flags);
+    bool project_save_to(const String& path, uint32_t flags);
+    bool project_save_as(uint32_t flags);
+    void project_close(uint32_t flags);
+    bool project_close_query();
+    bool project_is_modified();
+    void project_set_current(const String& path, bool open);
+    bool can_save(const String& path) const;
+    bool global_data_exchange(bool loading, uint32_t flags);
+    bool globals_serialise(SettingsArchive& archive, uint32_t flags);
+    bool project_serialise(SettingsArchive& archive, uint32_t flags);
+    String project_dir_get();
+    String project_extension_get() const;
+    String shipped_project_path() const;
+    // The start and end of the main window.
+    void interface_build();
+    void project_startup_open();
+    bool project_open_last();
+    // Closes an open project without asking and saves the global data; a failure to save is reported.
+    void window_destroyed();
+
+    // ---- State ----
+    uint32_t options = 0;
+    String application_name_wide;
+    String project_path;
+    String project_dir;
+    String last_open_project;
+    bool project_open_flag = false;
+    bool auto_save_project = false;
+    bool auto_open_project = true;
+    bool auto_backup = true;
+    bool lock_project = false;
+    bool full_path_on_caption = true;
+    bool record_file_history = true;
+    bool has_run = false;
+    bool globals_save_skipped = false;
+    int32_t save_modifiers = 3;
+    String file_type_description_wide;
+    String extension_wide; // without the dot
+    String global_data_file_name;
+    String globals_version;
+    DateTime project_creation_date;
+    String project_author, project_notes, project_title, project_manager, project_description, project_version,
+        project_version_original;
+    String shipped_project_name;
+    Deque<String> file_history; // newest first
+    String caption_text_wide;   // the caption last set
+
+protected:
+    // Error boxes unless silent; text is UTF-8.
+    void error_show(uint32_t flags, const String& text);
+    String program_version() const;
+    void file_history_remove(const String& path);
+    void file_history_add(const String& path);
+};
+
+// The project application over a RecordFile: the project's record file, kept open between operations
+// while LockProject is on (read-write and unshared, so no other framework process can open it).
+class RecordFileProjectApplication : public ProjectApplication {
+public:
+    bool project_exchange(const String& path, uint32_t flags) override;
+    bool project_differs_from_file() override;
+    void project_file_release() override;
+    void project_file_lock() override;
+    int64_t project_file_size() override;
+    DateTime project_file_time() override;
+    RecordFile& project_file() { return m_file; }
+
+private:
+    bool project_load(const String& path, uint32_t flags);
+    bool project_store(const String& path, uint32_t flags);
+    int32_t project_file_validate(RecordFile& file, const String& path, uint32_t flags, bool keep_open);
+
+    RecordFile m_file;
+};

@@ -1,0 +1,24 @@
+#include "framework/persistence/user_notice.h"
+
+#include <cstdio>
+
+namespace {
+
+UserNoticeHook g_hook = nullptr;
+void* g_data = nullptr;
+
+} // namespace
+
+void user_notice_hook_set(UserNoticeHook hook, void* data)
+{
+    g_hook = hook;
+    g_data = data;
+}
+
+int32_t user_notice_show(const String& text, const String& caption, UserNoticeKind kind)
+{
+    if (g_hook)
+        return g_hook(text, caption, kind, g_data);
+    std::fprintf(stderr, "%s: %s\n", caption.data(), text.data());
+    return kind == NOTICE_ERROR || kind == NOTICE_INFORMATION ? NOTICE_ANSWER_OK : NOTICE_ANSWER_CANCEL;
+}

@@ -1,0 +1,334 @@
+#include "framework/persistence/project_application.h"
+
+#include "framework/persistence/file_backup.h"
+#include "framework/platform/file_object.h"
+#include "framework/platform/file_result.h"
+#include "framework/platform/product_identity.h"
+#include "persistence_test_home.h"
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A headless application on the project base: a list of rows as its data.
+class SongListApp : public RecordFileProjectApplication {
+public:
+    SongListApp()
+    {
+        extension_wide = String(u"sgl");
+        application_name_wide = String(u"Song Lists");
+    }
+    bool project_keys_exchange(SettingsArchive& archive, uint32_t) override
+    {
+        if (!archive.is_storing())
+            rows.clear();
+        return archive.string_list_exchange("Rows", rows);
+    }
+    bool app_data_is_empty() override { return rows.count() == 0; }
+    void project_new_reset() override
+    {
+        RecordFileProjectApplication::project_new_reset();
+        rows.clear();
+    }
+    void on_project_closed() override
+    {
+        rows.clear();
+        RecordFileProjectApplication::on_project_closed();
+    }
+    void on_project_loaded(const String& path, SettingsArchive*) override { loaded.push_back(path.data()); }
+    bool project_save_as_path_ask(String& path) override
+    {
+        path = save_as_path;
+        return !save_as_path.is_empty();
+    }
+    void peers_notify() override { ++peers_told; }
+
+    Deque<String> rows;
+    std::vector<std::string> loaded;
+    String save_as_path;
+    int peers_told = 0;
+};
+
+class ProjectApplicationTest : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        ProductIdentity& identity = product_identity();
+        saved_version = identity.version;
+        saved_folder = identity.project_backups_folder;
+        identity.version = "24.0";
+        backups = home.at("backups");
+        identity.project_backups_folder = backups.c_str();
+    }
+    void TearDown() override
+    {
+        product_identity().version = saved_version;
+        product_identity().project_backups_folder = saved_folder;
+        TempHome::TearDown();
+    }
+    String path(const std::string& name) const { return String(home.at(name).c_str()); }
+    static void add_row(SongListApp& app, const char* text) { app.rows.add(String(text)); }
+
+    const char* saved_version = nullptr;
+    const char* saved_folder = nullptr;
+    std::string backups;
+};
+
+TEST_F(ProjectApplicationTest, NewSaveAsModifySaveCloseAndOpen)
+{
+    SongListApp app;
+    ASSERT_TRUE(app.project_new());
+    EXPECT_TRUE(app.project_open_flag);
+    EXPECT_STREQ(app.project_version_original.data(), "24.0");
+    EXPECT_FALSE(app.project_is_modified()); // new and empty
+    add_row(app, "first song");
+    EXPECT_TRUE(app.project_is_modified());
+
+    EXPECT_FALSE(app.project_save(0)); // no path picked
+    app.save_as_path = path("lists/evening");
+    std::filesystem::create_directories(home.at("lists"));
+    ASSERT_TRUE(app.project_save(0));
+    EXPECT_STREQ(app.project_path.data(), home.at("lists/evening.sgl").c_str());
+    EXPECT_EQ(std::string(app.project_dir.data()), home.at("lists") + "/");
+    EXPECT_FALSE(app.project_is_modified());
+    EXPECT_TRUE(home.exists("backups")); // the state just saved is backed up too
+    EXPECT_EQ(app.caption_text_wide.length_wide(), int32_t((u"Song Lists - " + std::u16string()).size() + home.at("lists/evening.sgl").size()));
+
+    add_row(app, "second song");
+    EXPECT_TRUE(app.project_is_modified());
+    ASSERT_TRUE(app.project_save(0));
+    EXPECT_FALSE(app.project_is_modified());
+
+    app.project_close(0);
+    EXPECT_FALSE(app.project_open_flag);
+    EXPECT_EQ(app.rows.count(), 0);
+    ASSERT_EQ(app.file_history.count(), 1);
+    EXPECT_STREQ(app.file_history.at(0)->data(), home.at("lists/evening.sgl").c_str());
+
+    EXPECT_EQ(app.project_open(path("lists/evening"), 0), PROJECT_OPENED); // the extension is added
+    ASSERT_EQ(app.rows.count(), 2);
+    EXPECT_STREQ(app.rows.at(1)->data(), "second song");
+    EXPECT_STREQ(app.project_version.data(), "24.0");
+    EXPECT_EQ(app.file_history.count(), 0); // the open project is not in the history
+    EXPECT_FALSE(app.project_is_modified());
+    EXPECT_EQ(app.project_file_size(), int64_t(home.read("lists/evening.sgl").size()));
+    EXPECT_TRUE(notices.shown.empty());
+}
+
+TEST_F(ProjectApplicationTest, ADamagedProjectIsRefusedAndLeftAsItWas)
+{
+    SongListApp app;
+    struct Row {
+        const char* name;
+        std::string content; // empty: no file
+        const char* message_start;
+    } const rows[] = {
+        {"text.sgl", "just some text, no record file", "The file \""},
+        {"missing.sgl", "", "Unable to open project file:\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        notices.shown.clear();
+        if (!row.content.empty())
+            home.write(row.name, row.content);
+        EXPECT_EQ(app.project_open(path(row.name), 0), PROJECT_OPEN_FAILED);
+        EXPECT_FALSE(app.project_open_flag);
+        ASSERT_EQ(notices.shown.size(), 1u);
+        EXPECT_EQ(notices.shown[0].text.rfind(row.message_start, 0), 0u) << notices.shown[0].text;
+        if (!row.content.empty()) {
+            EXPECT_EQ(home.read(row.name), row.content);
+        }
+        EXPECT_FALSE(app.loaded.empty());
+    }
+    EXPECT_NE(notices.shown.size(), 0u);
+
+    // A record file whose project record cannot be read is refused with the same message, not opened
+    // half-read.
+    {
+        RecordFile empty;
+        ASSERT_TRUE(empty.create(path("empty.sgl")));
+        empty.close();
+    }
+    const std::string before = home.read("empty.sgl");
+    notices.shown.clear();
+    EXPECT_EQ(app.project_open(path("empty.sgl"), 0), PROJECT_OPEN_FAILED);
+    EXPECT_FALSE(app.project_open_flag);
+    ASSERT_EQ(notices.shown.size(), 1u);
+    EXPECT_EQ(notices.shown[0].text, "The file \"" + home.at("empty.sgl") +
+                                         "\" is not a valid project file.  Either this file is not a project file or "
+                                         "the contents have been corrupted.");
+    EXPECT_EQ(home.read("empty.sgl"), before);
+    EXPECT_FALSE(app.project_save(0)); // nothing open, nothing to overwrite
+
+    notices.shown.clear();
+    EXPECT_EQ(app.project_open(path("text.sgl"), PROJECT_SILENT), PROJECT_OPEN_FAILED);
+    EXPECT_TRUE(notices.shown.empty());
+    EXPECT_EQ(app.project_open(String(), 0), PROJECT_OPEN_EMPTY_PATH);
+}
+
+TEST_F(ProjectApplicationTest, LockedProjectStaysOpenAndUnshared)
+{
+    SongListApp app;
+    app.lock_project = true;
+    app.project_new();
+    add_row(app, "row");
+    app.save_as_path = path("locked.sgl");
+    ASSERT_TRUE(app.project_save(0));
+    EXPECT_TRUE(app.project_file().is_open());
+    FileObject other;
+    EXPECT_NE(other.open(path("locked.sgl"), FILE_OPEN_EXISTING | FILE_NO_SHARING_RETRIES), FILE_OK);
+    other.close();
+    app.project_close(0);
+    EXPECT_EQ(app.project_open(path("locked.sgl"), 0), PROJECT_OPENED);
+    EXPECT_TRUE(app.project_file().is_open());
+    EXPECT_NE(other.open(path("locked.sgl"), FILE_OPEN_EXISTING | FILE_NO_SHARING_RETRIES), FILE_OK);
+    other.close();
+    app.project_close(0);
+    EXPECT_EQ(other.open(path("locked.sgl"), FILE_OPEN_EXISTING), FILE_OK);
+}
+
+TEST_F(ProjectApplicationTest, UnmodifiedSaveWritesNothing)
+{
+    SongListApp app;
+    app.project_new();
+    add_row(app, "row");
+    app.save_as_path = path("same.sgl");
+    ASSERT_TRUE(app.project_save(0));
+    struct stat before {};
+    ASSERT_EQ(::stat(home.at("same.sgl").c_str(), &before), 0);
+    EXPECT_TRUE(app.project_save(PROJECT_ONLY_MODIFIED));
+    struct stat after {};
+    ASSERT_EQ(::stat(home.at("same.sgl").c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+}
+
+TEST_F(ProjectApplicationTest, ReadOnlyProjectsAskBeforeTheOwnerWriteBitIsSet)
+{
+    SongListApp app;
+    app.project_new();
+    add_row(app, "row");
+    app.save_as_path = path("ro.sgl");
+    ASSERT_TRUE(app.project_save(0));
+    add_row(app, "more");
+    ::chmod(home.at("ro.sgl").c_str(), 0444);
+    const std::string before = home.read("ro.sgl");
+
+    EXPECT_FALSE(app.project_save(PROJECT_SILENT));
+    notices.answer = NOTICE_ANSWER_CANCEL;
+    EXPECT_FALSE(app.project_save(0));
+    ASSERT_EQ(notices.shown.size(), 1u);
+    EXPECT_EQ(notices.shown[0].caption, "Reset read-only attribute?");
+    EXPECT_EQ(notices.shown[0].text, "The file \"" + home.at("ro.sgl") +
+                                         "\" has the read-only attribute set.  Click 'OK' to reset the read-only "
+                                         "attribute, or 'Cancel' to abort the Save Project operation.");
+    EXPECT_EQ(home.read("ro.sgl"), before);
+    notices.answer = NOTICE_ANSWER_OK;
+    EXPECT_TRUE(app.project_save(0));
+    EXPECT_NE(home.read("ro.sgl"), before);
+}
+
+TEST_F(ProjectApplicationTest, CloseQueryAsksAndHonoursTheAnswer)
+{
+    SongListApp app;
+    app.project_new();
+    add_row(app, "unsaved");
+    notices.answer = NOTICE_ANSWER_CANCEL;
+    EXPECT_FALSE(app.project_close_query());
+    ASSERT_EQ(notices.shown.size(), 1u);
+    EXPECT_EQ(notices.shown[0].text, "Save the changes to the project?");
+    EXPECT_EQ(notices.shown[0].caption, "Save changes?");
+    EXPECT_FALSE(app.project_new()); // cancelled: the data stays
+    EXPECT_EQ(app.rows.count(), 1);
+    notices.answer = NOTICE_ANSWER_NO;
+    EXPECT_TRUE(app.project_new());
+    EXPECT_EQ(app.rows.count(), 0);
+}
+
+TEST_F(ProjectApplicationTest, OldProjectsKeepAnEmptyOriginalVersion)
+{
+    {
+        RecordFile file;
+        ASSERT_TRUE(file.create(path("old.sgl")));
+        ASSERT_TRUE(file.record_begin(0));
+        file.archive().storing_set(true);
+        String title("Old");
+        file.archive().string_exchange("ProjectTitle", title);
+        ASSERT_TRUE(file.record_end());
+        file.close();
+    }
+    SongListApp app;
+    app.project_new();
+    EXPECT_STREQ(app.project_version_original.data(), "24.0");
+    notices.answer = NOTICE_ANSWER_NO;
+    ASSERT_EQ(app.project_open(path("old.sgl"), 0), PROJECT_OPENED);
+    EXPECT_TRUE(app.project_version_original.is_empty());
+    EXPECT_STREQ(app.project_title.data(), "Old");
+}
+
+TEST_F(ProjectApplicationTest, StartupWithAMissingLastProjectOpensNothing)
+{
+    SongListApp app;
+    app.global_data_file_name = path("app.dat");
+    app.last_open_project = path("gone.sgl");
+    app.project_startup_open();
+    EXPECT_FALSE(app.project_open_flag);
+    EXPECT_TRUE(app.last_open_project.is_empty());
+    EXPECT_TRUE(notices.shown.empty());
+    app.project_startup_open(); // the next pass falls back to a new project
+    EXPECT_TRUE(app.project_open_flag);
+}
+
+TEST_F(ProjectApplicationTest, GlobalDataRoundTripAndAReportedFailure)
+{
+    {
+        SongListApp app;
+        app.global_data_file_name = path("data/app.dat");
+        app.auto_backup = false;
+        app.file_history.add(String("/music/a.sgl"));
+        app.project_new();
+        app.window_destroyed();
+        EXPECT_EQ(app.peers_told, 1);
+        EXPECT_TRUE(home.exists("data/app.dat"));
+    }
+    SongListApp again;
+    again.global_data_file_name = path("data/app.dat");
+    ASSERT_TRUE(again.global_data_exchange(true, 0));
+    EXPECT_TRUE(again.has_run);
+    EXPECT_FALSE(again.auto_backup);
+    EXPECT_STREQ(again.globals_version.data(), "24.0");
+    ASSERT_EQ(again.file_history.count(), 1);
+    EXPECT_FALSE(again.project_dir.is_empty());
+
+    home.write("blocked", "a file where a folder should be");
+    SongListApp failing;
+    failing.global_data_file_name = path("blocked/app.dat");
+    failing.window_destroyed();
+    EXPECT_EQ(failing.peers_told, 0);
+    ASSERT_EQ(notices.shown.size(), 1u);
+    EXPECT_EQ(notices.shown[0].text.rfind("Failed to save the program's settings to:\r\n" + home.at("blocked/app.dat"), 0), 0u);
+}
+
+TEST_F(ProjectApplicationTest, ProtectedShippedProjectIsNeverSaved)
+{
+    SongListApp app;
+    app.options = PROJECT_OPTION_SHIPPED_PROTECTED;
+    app.shipped_project_name = path("shipped");
+    {
+        SongListApp maker;
+        maker.project_new();
+        add_row(maker, "demo");
+        maker.save_as_path = path("shipped.sgl");
+        ASSERT_TRUE(maker.project_save(0));
+    }
+    ASSERT_EQ(app.project_open(app.shipped_project_path(), 0), PROJECT_OPENED);
+    add_row(app, "change");
+    EXPECT_FALSE(app.project_is_modified());
+    EXPECT_FALSE(app.project_save(0));
+    EXPECT_TRUE(app.project_close_query());
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "framework/drawing/gdi_wrappers.h"
 #include "framework/drawing/surface.h"
 #include "framework/os/drawing/gdi.h"
+#include "framework/persistence/settings_store.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,10 @@ TEST_F(Bevels, GradedRidgeRings)
 
 TEST_F(Bevels, SurfaceBorders)
 {
+    // Plain bands only: the enhanced borders' corner details are off for this test.
+    Var off;
+    off.set_bool(0);
+    setting_write(30, off, SETTING_WRITE_NO_STORE | SETTING_WRITE_NO_ANNOUNCE);
     Surface s;
     s.ctype = 10; // a plain bevel of colour 1
     s.color1 = base;

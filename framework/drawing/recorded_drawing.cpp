@@ -1,8 +1,7 @@
 #include "framework/drawing/recorded_drawing.h"
 
-#include "framework/core/code_page.h"
 #include "framework/drawing/canvas.h"
-#include "framework/os/drawing/font.h"
+#include "framework/drawing/platform_text_internal.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/os/drawing/gdi_constants.h"
 
@@ -29,32 +28,6 @@ bool same_brush(const BrushSpec& a, const BrushSpec& b)
     return a.kind == b.kind && a.color == b.color && a.pattern == b.pattern;
 }
 
-// A font of the spec on a context (the platform layer's fonts, sized by the context's resolution).
-os::FontHandle font_make(os::DeviceContextHandle dc, const FontSpec& spec)
-{
-    os::LogFont description;
-    const int dpi = std::max(1, os::device_caps_get(dc, os::LOGPIXELSY));
-    const double size = std::clamp(spec.size, FONT_SIZE_MIN, FONT_SIZE_MAX);
-    description.height = -static_cast<int32_t>(std::lround(size * dpi / 72.0));
-    description.weight = (spec.flags & (FONT_BOLD | FONT_HEAVY)) != 0 ? os::FW_BOLD : os::FW_NORMAL;
-    description.italic = (spec.flags & FONT_ITALIC) != 0;
-    description.underline = (spec.flags & FONT_UNDERLINE) != 0;
-    description.strike_out = (spec.flags & FONT_STRIKE_OUT) != 0;
-    String face;
-    multibyte_to_wide(spec.face.data(), spec.face.length(), face, 0);
-    const int32_t n = std::min<int32_t>(face.length_wide(), 31);
-    for (int32_t i = 0; i < n; ++i)
-        description.face[i] = face.wide_at(i);
-    return os::font_create(description);
-}
-
-std::u16string wide_of(const String& text)
-{
-    String wide;
-    multibyte_to_wide(text.data(), text.length(), wide, 0);
-    return std::u16string(wide.data_wide(), size_t(wide.length_wide()));
-}
-
 // Spreads the advances over the width (justified text).
 std::vector<int32_t> widths_stretch(std::vector<int32_t> widths, int32_t width)
 {
@@ -72,27 +45,8 @@ std::vector<int32_t> widths_stretch(std::vector<int32_t> widths, int32_t width)
 
 void text_item_draw(os::DeviceContextHandle dc, const Rect& r, const DrawItem& item, const std::vector<int32_t>& widths)
 {
-    const std::u16string text = wide_of(item.text);
-    if (text.empty())
-        return;
-    const bool with_widths = widths.size() >= text.size();
-    int32_t width = 0;
-    if (with_widths) {
-        for (size_t i = 0; i < text.size(); ++i)
-            width += widths[i];
-    } else {
-        os::Size extent;
-        if (os::text_extent_get(dc, text.data(), int(text.size()), extent))
-            width = extent.width;
-    }
-    int32_t x = r.left;
-    if ((item.text_flags & DRAW_TEXT_RIGHT) != 0)
-        x = r.right + 1 - width;
-    else if ((item.text_flags & DRAW_TEXT_CENTRE) != 0)
-        x = r.left + (r.width() - width) / 2;
-    const os::Rect clip { r.left, r.top, r.right + 1, r.bottom + 1 };
-    os::text_align_set(dc, os::TA_LEFT | os::TA_TOP);
-    os::ext_text_out(dc, x, r.top, os::ETO_CLIPPED, &clip, text.data(), int(text.size()), with_widths ? widths.data() : nullptr);
+    const std::u16string text = platform_text::wide_of(item.text);
+    platform_text::line_draw(dc, r, text, item.text_flags, widths.size() >= text.size() ? widths.data() : nullptr);
 }
 
 // How many characters of an item's text its widths cover, with their left edges.
@@ -165,13 +119,13 @@ void RecordedDrawing::play(Canvas* canvas)
     brush->from_spec(brush_current);
     const os::ObjectHandle pen_before = os::object_select(dc, os::object_of(pen->handle_get()));
     const os::ObjectHandle brush_before = os::object_select(dc, os::object_of(brush->handle_get()));
-    os::FontHandle font = font_make(dc, font_current);
+    os::FontHandle font = platform_text::font_create(font_current, os::device_caps_get(dc, os::LOGPIXELSY));
     const os::ObjectHandle font_before = os::object_select(dc, os::object_of(font));
     ++m_font_selections;
 
     auto font_apply = [&] {
         if (!same_font(font_requested, font_current)) {
-            const os::FontHandle next = font_make(dc, font_requested);
+            const os::FontHandle next = platform_text::font_create(font_requested, os::device_caps_get(dc, os::LOGPIXELSY));
             os::object_select(dc, os::object_of(next));
             os::object_delete(os::object_of(font));
             font = next;

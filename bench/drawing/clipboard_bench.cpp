@@ -5,6 +5,7 @@
 #include "framework/drawing/clipboard.h"
 #include "framework/os/window/clipboard.h"
 #include "framework/os/window/window_system.h"
+#include "tests/drawing/clipboard_owner_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,15 +47,7 @@ std::string big_dib()
     const char flag = ok ? 'R' : 'F';
     if (write(ready_fd, &flag, 1) != 1)
         _exit(2);
-    for (;;) {
-        os::Message m;
-        while (os::message_peek(m, {}, 0, 0, os::PM_REMOVE))
-            os::message_dispatch(m);
-        pollfd fd { quit_fd, POLLIN, 0 };
-        if (poll(&fd, 1, 1) > 0)
-            break;
-    }
-    _exit(0);
+    clipboard_test::serve_until_told(quit_fd);
 }
 
 void BM_ClipboardBitmap20MBetweenProcesses(benchmark::State& state)

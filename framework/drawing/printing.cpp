@@ -157,6 +157,16 @@ bool spool_submit(PrintJobBase& job)
     return done;
 }
 
+// The failure of a page: reported when asked, and the job aborted when asked.
+bool page_failed(os::DeviceContextHandle dc, os::WindowHandle owner, const char* message, bool report, bool abort)
+{
+    if (report)
+        printer_error_report(owner, message, true);
+    if (abort && !os::is_null(dc))
+        os::print_doc_abort(dc);
+    return false;
+}
+
 } // namespace
 
 // ---- The printer error report ------------------------------------------------------------------------------
@@ -218,31 +228,22 @@ bool printer_page_start(PrinterCanvas& canvas, os::WindowHandle owner, bool repo
 {
     last_error_clear();
     const os::DeviceContextHandle dc = canvas.hdc_get();
-    if (!os::is_null(dc) && os::print_page_start(dc) > 0) {
-        os::stretch_mode_set(dc, os::HALFTONE);
-        os::text_color_set(dc, 0);
-        os::bk_mode_set(dc, os::TRANSPARENT);
-        canvas.origin_reapply();
-        return true;
-    }
-    if (report)
-        printer_error_report(owner, "Error starting printer page.\r\n\r\n", true);
-    if (abort && !os::is_null(dc))
-        os::print_doc_abort(dc);
-    return false;
+    if (os::is_null(dc) || os::print_page_start(dc) <= 0)
+        return page_failed(dc, owner, "Error starting printer page.\r\n\r\n", report, abort);
+    os::stretch_mode_set(dc, os::HALFTONE);
+    os::text_color_set(dc, 0);
+    os::bk_mode_set(dc, os::TRANSPARENT);
+    canvas.origin_reapply();
+    return true;
 }
 
 bool printer_page_end(PrinterCanvas& canvas, os::WindowHandle owner, bool report, bool abort)
 {
     last_error_clear();
     const os::DeviceContextHandle dc = canvas.hdc_get();
-    if (!os::is_null(dc) && os::print_page_end(dc) > 0)
-        return true;
-    if (report)
-        printer_error_report(owner, "Error ending printer page.\r\n\r\n", true);
-    if (abort && !os::is_null(dc))
-        os::print_doc_abort(dc);
-    return false;
+    if (os::is_null(dc) || os::print_page_end(dc) <= 0)
+        return page_failed(dc, owner, "Error ending printer page.\r\n\r\n", report, abort);
+    return true;
 }
 
 bool printer_job_end(PrinterCanvas& canvas, os::WindowHandle owner, bool report)

@@ -4,6 +4,7 @@
 #include "framework/drawing/clipboard.h"
 #include "framework/os/window/drop.h"
 #include "framework/os/window/window_system.h"
+#include "tests/drawing/clipboard_owner_support.h"
 
 #include <gtest/gtest.h>
 
@@ -45,16 +46,7 @@ std::string dib_2x2()
     const char flag = ok ? 'R' : 'F';
     if (write(ready_fd, &flag, 1) != 1)
         _exit(2);
-    for (;;) {
-        os::Message m;
-        while (os::message_peek(m, {}, 0, 0, os::PM_REMOVE))
-            os::message_dispatch(m);
-        pollfd fd { quit_fd, POLLIN, 0 };
-        if (poll(&fd, 1, 5) > 0)
-            break;
-    }
-    os::window_system_stop();
-    _exit(0);
+    clipboard_test::serve_until_told(quit_fd);
 }
 
 TEST(ClipboardTwoProcesses, TextFilesAndBitmapsCrossOver)

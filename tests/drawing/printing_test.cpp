@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/os/pdf_text_support.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -23,17 +25,7 @@ std::filesystem::path scratch()
     return dir;
 }
 
-std::string pdf_text(const std::filesystem::path& pdf)
-{
-    const std::string txt = pdf.string() + ".txt";
-    const std::string command = "pdftotext -layout '" + pdf.string() + "' '" + txt + "'";
-    if (std::system(command.c_str()) != 0)
-        return {};
-    std::ifstream in(txt);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using pdf_test::pdf_text;
 
 String wide(const char16_t* text) { return String(text); }
 

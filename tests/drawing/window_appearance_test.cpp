@@ -11,6 +11,20 @@
 
 namespace {
 
+// A top-level window of a plain class, on the running window system.
+os::WindowHandle plain_window()
+{
+    os::WindowClass c;
+    c.name = u"Appearance Window";
+    c.procedure = os::default_window_procedure;
+    if (!os::window_class_find(c.name) && !os::window_class_register(c))
+        return os::WindowHandle {};
+    os::WindowCreate create;
+    create.class_name = c.name;
+    create.size = { 100, 100 };
+    return os::window_create(create);
+}
+
 TEST(Fades, TranslucencyBecomesAnOpacity)
 {
     struct Case {
@@ -45,14 +59,8 @@ TEST(Fades, FadingInGoesFromInvisibleToTheConfiguredTransparency)
 TEST(Fades, AWindowGetsItsOpacityAndLosesTheLayeredStyleWhenOpaque)
 {
     ASSERT_TRUE(os::window_system_start(os::BackendKind::Headless));
-    os::WindowClass c;
-    c.name = u"Fade Window";
-    c.procedure = os::default_window_procedure;
-    ASSERT_TRUE(os::window_class_register(c));
-    os::WindowCreate create;
-    create.class_name = c.name;
-    create.size = { 100, 100 };
-    const os::WindowHandle w = os::window_create(create);
+    const os::WindowHandle w = plain_window();
+    ASSERT_NE(w, os::WindowHandle {});
     ASSERT_TRUE(window_translucency_set(w, 0.5));
     EXPECT_NE(os::window_long_get(w, os::GWL_EXSTYLE) & os::WS_EX_LAYERED, 0);
     ASSERT_TRUE(window_translucency_set(w, 0.0));
@@ -72,14 +80,8 @@ TEST(PeerMessage, TheNoticeOfThisProcessIsIgnored)
 TEST(PeerMessage, TheNoticeIsBroadcastWithTheProcessId)
 {
     ASSERT_TRUE(os::window_system_start(os::BackendKind::Headless));
-    os::WindowClass c;
-    c.name = u"Peer Window";
-    c.procedure = os::default_window_procedure;
-    ASSERT_TRUE(os::window_class_register(c));
-    os::WindowCreate create;
-    create.class_name = c.name;
-    create.size = { 100, 100 };
-    const os::WindowHandle w = os::window_create(create);
+    const os::WindowHandle w = plain_window();
+    ASSERT_NE(w, os::WindowHandle {});
     const uint32_t message = own_message_register("Corvane Peer Test Message");
     ASSERT_NE(message, 0u);
     int stored = 0;

@@ -157,9 +157,15 @@ bool spool_submit(PrintJobBase& job)
     return done;
 }
 
-// The failure of a page: reported when asked, and the job aborted when asked.
-bool page_failed(os::DeviceContextHandle dc, os::WindowHandle owner, const char* message, bool report, bool abort)
+// One call of the printer with the last error cleared first; a failure is reported when asked and
+// aborts the job when asked.
+bool printer_step(PrinterCanvas& canvas, os::WindowHandle owner, int (*call)(os::DeviceContextHandle),
+                  const char* message, bool report, bool abort)
 {
+    last_error_clear();
+    const os::DeviceContextHandle dc = canvas.hdc_get();
+    if (!os::is_null(dc) && call(dc) > 0)
+        return true;
     if (report)
         printer_error_report(owner, message, true);
     if (abort && !os::is_null(dc))
@@ -226,10 +232,9 @@ bool printer_job_start(PrinterCanvas& canvas, os::WindowHandle owner, const Stri
 
 bool printer_page_start(PrinterCanvas& canvas, os::WindowHandle owner, bool report, bool abort)
 {
-    last_error_clear();
+    if (!printer_step(canvas, owner, os::print_page_start, "Error starting printer page.\r\n\r\n", report, abort))
+        return false;
     const os::DeviceContextHandle dc = canvas.hdc_get();
-    if (os::is_null(dc) || os::print_page_start(dc) <= 0)
-        return page_failed(dc, owner, "Error starting printer page.\r\n\r\n", report, abort);
     os::stretch_mode_set(dc, os::HALFTONE);
     os::text_color_set(dc, 0);
     os::bk_mode_set(dc, os::TRANSPARENT);
@@ -239,21 +244,12 @@ bool printer_page_start(PrinterCanvas& canvas, os::WindowHandle owner, bool repo
 
 bool printer_page_end(PrinterCanvas& canvas, os::WindowHandle owner, bool report, bool abort)
 {
-    last_error_clear();
-    const os::DeviceContextHandle dc = canvas.hdc_get();
-    if (os::is_null(dc) || os::print_page_end(dc) <= 0)
-        return page_failed(dc, owner, "Error ending printer page.\r\n\r\n", report, abort);
-    return true;
+    return printer_step(canvas, owner, os::print_page_end, "Error ending printer page.\r\n\r\n", report, abort);
 }
 
 bool printer_job_end(PrinterCanvas& canvas, os::WindowHandle owner, bool report)
 {
-    last_error_clear();
-    if (!os::is_null(canvas.hdc_get()) && os::print_doc_end(canvas.hdc_get()) > 0)
-        return true;
-    if (report)
-        printer_error_report(owner, "Error ending printer job.\r\n\r\n", true);
-    return false;
+    return printer_step(canvas, owner, os::print_doc_end, "Error ending printer job.\r\n\r\n", report, false);
 }
 
 bool print_device_create(PrintJobBase& job)

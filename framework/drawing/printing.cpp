@@ -305,6 +305,31 @@ Rect print_area_get(const PrintJobBase& job)
                 std::min(printable.bottom, page.height - int32_t(std::lround(dy * job.margin_bottom))));
 }
 
+namespace {
+
+// A job that cannot go on: its device goes, and its spool file.
+void job_abandon(PrintJobBase& job)
+{
+    job.printer_canvas.release();
+    if (!job.spool_path.is_empty())
+        ::unlink(job.spool_path.data());
+    job.spool_path.empty();
+}
+
+// The device, made when needed (a preview needs the job's own), and the job started unless previewing.
+bool job_begin(PrintJobBase& job, const String& document_name_wide, bool& preview)
+{
+    preview = job.preview_canvas != nullptr && !os::is_null(job.preview_canvas->hdc_get());
+    if (os::is_null(job.printer_canvas.hdc_get()) && (preview || !print_device_create(job)))
+        return false;
+    if (preview || printer_job_start(job.printer_canvas, job.owner, document_name_wide, true))
+        return true;
+    job_abandon(job);
+    return false;
+}
+
+} // namespace
+
 // ---- Text jobs ----------------------------------------------------------------------------------------------
 
 TextPrintJob::TextPrintJob()
@@ -392,21 +417,10 @@ int32_t print_page_count(int32_t line_count, int32_t lines_per_page)
 
 bool text_print(const String& text, TextPrintJob& job)
 {
-    const bool preview = job.preview_canvas != nullptr && !os::is_null(job.preview_canvas->hdc_get());
     // 1. The device and the job.
-    if (os::is_null(job.printer_canvas.hdc_get())) {
-        if (preview)
-            return false;
-        if (!print_device_create(job))
-            return false;
-    }
-    if (!preview && !printer_job_start(job.printer_canvas, job.owner, job.document_name, true)) {
-        job.printer_canvas.release();
-        if (!job.spool_path.is_empty())
-            ::unlink(job.spool_path.data());
-        job.spool_path.empty();
+    bool preview = false;
+    if (!job_begin(job, job.document_name, preview))
         return false;
-    }
     const os::DeviceContextHandle printer_dc = job.printer_canvas.hdc_get();
     const os::DeviceContextHandle dc = preview ? job.preview_canvas->hdc_get() : printer_dc;
     const int32_t dy = os::device_caps_get(printer_dc, os::LOGPIXELSY);
@@ -486,13 +500,12 @@ bool text_print(const String& text, TextPrintJob& job)
     }
     if (ok)
         ok = printer_job_end(job.printer_canvas, job.owner, true);
+    if (!ok) {
+        job_abandon(job);
+        return false;
+    }
     job.printer_canvas.release();
-    if (ok)
-        return spool_submit(job);
-    if (!job.spool_path.is_empty())
-        ::unlink(job.spool_path.data());
-    job.spool_path.empty();
-    return false;
+    return spool_submit(job);
 }
 
 // ---- Image jobs ----------------------------------------------------------------------------------------------
@@ -529,24 +542,16 @@ bool image_print(ImagePrintJob& job)
     const int32_t rows = height < 0 ? -height : height;
     if (width <= 0 || rows == 0 || header < 40 || header >= uint32_t(job.dib.length()))
         return false;
-    const bool preview = job.preview_canvas != nullptr && !os::is_null(job.preview_canvas->hdc_get());
-    if (os::is_null(job.printer_canvas.hdc_get())) {
-        if (preview)
-            return false;
-        if (!print_device_create(job))
-            return false;
-    }
     String name_wide;
     path_to_wide(job.document_name, name_wide, 0);
-    if (!preview && !printer_job_start(job.printer_canvas, job.owner, name_wide, true)) {
-        job.printer_canvas.release();
+    bool preview = false;
+    if (!job_begin(job, name_wide, preview))
         return false;
-    }
     const os::DeviceContextHandle dc = preview ? job.preview_canvas->hdc_get() : job.printer_canvas.hdc_get();
     if (preview)
         preview_begin(job);
     else if (!printer_page_start(job.printer_canvas, job.owner, true, true)) {
-        job.printer_canvas.release();
+        job_abandon(job);
         return false;
     }
     if (preview && job.draw_margins)
@@ -561,7 +566,10 @@ bool image_print(ImagePrintJob& job)
         job.preview_canvas->mapping_pop();
         return true;
     }
-    bool ok = printer_page_end(job.printer_canvas, job.owner, true, true) && printer_job_end(job.printer_canvas, job.owner, true);
+    if (!printer_page_end(job.printer_canvas, job.owner, true, true) || !printer_job_end(job.printer_canvas, job.owner, true)) {
+        job_abandon(job);
+        return false;
+    }
     job.printer_canvas.release();
-    return ok ? spool_submit(job) : false;
+    return spool_submit(job);
 }

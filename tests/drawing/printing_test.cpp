@@ -160,6 +160,44 @@ TEST(TextPrinting, APrinterThatCannotStartReportsAnError)
     EXPECT_EQ(reports.texts[0].rfind("Error ", 0), 0u) << reports.texts[0];
 }
 
+TEST(TextPrinting, AJobWithoutOutputFileGoesToLpAndItsSpoolFileGoes)
+{
+    Reports reports;
+    const auto dir = scratch();
+    const auto bin = dir / "bin";
+    std::filesystem::create_directories(bin);
+    const auto log = dir / "lp.log";
+    {
+        std::ofstream script(bin / "lp");
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log.string() << "'\n";
+    }
+    std::filesystem::permissions(bin / "lp", std::filesystem::perms::owner_all);
+    const std::string saved_path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin.string() + ":" + saved_path).c_str(), 1);
+    TextPrintJob job;
+    job.printer_name = String("Office");
+    ASSERT_TRUE(text_print(String("To the printer"), job));
+    std::ifstream in(log);
+    std::vector<std::string> args;
+    for (std::string line; std::getline(in, line);)
+        args.push_back(line);
+    ASSERT_EQ(args.size(), 4u);
+    EXPECT_EQ(args[0], "-d");
+    EXPECT_EQ(args[1], "Office");
+    EXPECT_NE(args[3].find("cvprint-"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(args[3])); // the spool file is gone
+    EXPECT_TRUE(reports.texts.empty());
+
+    // Without lp the submission fails and says so.
+    ::setenv("PATH", (dir / "nothing").string().c_str(), 1);
+    TextPrintJob failing;
+    EXPECT_FALSE(text_print(String("To the printer"), failing));
+    ::setenv("PATH", saved_path.c_str(), 1);
+    ASSERT_EQ(reports.texts.size(), 1u);
+    EXPECT_EQ(reports.texts[0].rfind("Error submitting printer job.", 0), 0u) << reports.texts[0];
+    std::filesystem::remove_all(dir);
+}
+
 TEST(ImagePrinting, AWideImageIsFittedToTheWidthAndCentred)
 {
     const Rect area(150, 300, 4949, 6299); // 4800 x 6000

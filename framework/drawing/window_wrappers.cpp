@@ -4,6 +4,9 @@
 #include "framework/drawing/display_monitors.h"
 #include "framework/drawing/drawing_internal.h"
 #include "framework/os/drawing/system_colors.h"
+#include "framework/os/drawing/icon.h"
+#include "framework/os/window/drop.h"
+#include "framework/os/window/notify_icon.h"
 #include "framework/os/window/system_metrics.h"
 #include "framework/os/window/window_placement.h"
 #include "framework/os/window/window_system.h"
@@ -390,6 +393,80 @@ void window_process_path_get(String& out, WindowHandle window)
         out = String(path.string().c_str());
 }
 
+namespace {
+
+constexpr uint32_t WM_SETFONT = 0x0030;
+
+// An icon's pixels as a window or tray image (alpha from the mask when the icon has none).
+os::IconImage icon_image_of(os::IconHandle icon)
+{
+    os::IconImage image;
+    os::IconPixels pixels;
+    if (os::is_null(icon) || !os::icon_pixels_get(icon, pixels))
+        return image;
+    image.width = pixels.width;
+    image.height = pixels.height;
+    image.pixels = pixels.image;
+    if (!pixels.has_alpha)
+        for (size_t i = 0; i < image.pixels.size() && i < pixels.mask.size(); ++i)
+            image.pixels[i] = (image.pixels[i] & 0xFFFFFF) | (pixels.mask[i] != 0 ? 0 : 0xFF000000u);
+    return image;
+}
+
+} // namespace
+
+bool drop_target_register(WindowHandle window, os::DropTarget* target)
+{
+    const int32_t result = os::drop_target_register(window, target);
+    return result == os::DROP_S_OK || result == os::DRAGDROP_E_ALREADYREGISTERED;
+}
+
+bool drop_target_revoke(WindowHandle window) { return os::drop_target_revoke(window) == os::DROP_S_OK; }
+
+void window_icon_set(WindowHandle window, os::IconHandle icon)
+{
+    if (is_window(window))
+        os::window_icon_set(window, icon_image_of(icon));
+}
+
+bool tray_icon_delete(WindowHandle window, uint32_t id)
+{
+    os::NotifyIconData data;
+    data.window = window;
+    data.id = id;
+    return os::notify_icon(os::NIM_DELETE, data);
+}
+
+bool tray_icon_change(WindowHandle window, uint32_t id, os::IconHandle icon)
+{
+    os::NotifyIconData data;
+    data.window = window;
+    data.id = id;
+    data.flags = os::NIF_ICON;
+    data.icon = icon_image_of(icon);
+    return os::notify_icon(os::NIM_MODIFY, data);
+}
+
+os::IconHandle icon_create(Size size, int32_t bits_per_pixel, const void* and_bits, const void* xor_bits)
+{
+    if (size.width <= 0 || size.height <= 0 || and_bits == nullptr || xor_bits == nullptr)
+        return os::IconHandle {};
+    const size_t and_length = size_t((size.width + 15) / 16 * 2) * size_t(size.height);
+    const size_t xor_length = size_t((size.width * bits_per_pixel + 15) / 16 * 2) * size_t(size.height);
+    return os::icon_create(size.width, size.height, bits_per_pixel, and_bits, and_length, xor_bits, xor_length);
+}
+
+void icon_destroy(os::IconHandle icon)
+{
+    if (!os::is_null(icon))
+        os::icon_destroy(icon);
+}
+
+intptr_t default_window_procedure(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
+{
+    return is_window(window) ? os::default_window_procedure(window, message, wparam, lparam) : 0;
+}
+
 // ---- Desktop facilities --------------------------------------------------------------------------------
 
 bool dwm_composition_enabled() { return os::system_metrics_get().drop_shadow; }
@@ -419,6 +496,13 @@ intptr_t dialog_item_message_send(WindowHandle dialog, int32_t id, uint32_t mess
 {
     const WindowHandle item = wnd::dialog_item_get(dialog, id);
     return item != WindowHandle {} ? os::message_send(item, message, wparam, lparam) : 0;
+}
+
+void dialog_item_font_set(WindowHandle dialog, int32_t id, os::FontHandle font)
+{
+    const WindowHandle item = wnd::dialog_item_get(dialog, id);
+    if (!os::is_null(font) && item != WindowHandle {})
+        os::message_send(item, WM_SETFONT, os::WParam(font), 0);
 }
 
 void dialog_item_text_get(String& out, WindowHandle dialog, int32_t id) { wnd::window_text_get(out, wnd::dialog_item_get(dialog, id)); }
@@ -512,5 +596,6 @@ int32_t font_smoothing_get()
     return m.font_smoothing_subpixel ? 3 : 2;
 }
 Color system_color_get(int index) { return Color(os::sys_color_get(index)); }
+bool system_colors_set(int32_t, const int32_t*, const Color*) { return not_implemented(); }
 
 } // namespace wnd

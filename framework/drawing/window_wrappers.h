@@ -10,7 +10,12 @@
 #include "framework/core/geometry.h"
 #include "framework/core/string.h"
 #include "framework/drawing/color.h"
+#include "framework/os/drawing/gdi_handles.h"
 #include "framework/os/types.h"
+
+namespace os {
+class DropTarget;
+}
 
 #include <cstdint>
 
@@ -88,6 +93,18 @@ int32_t window_process_id_get(WindowHandle window);
 // The executable of the window's process; empty when it cannot be read.
 void window_process_path_get(String& out, WindowHandle window);
 
+// Registers a window as a drop target (already registered counts as success); revokes it.
+bool drop_target_register(WindowHandle window, os::DropTarget* target);
+bool drop_target_revoke(WindowHandle window);
+// The window's small icon from an icon handle; none removes it.
+void window_icon_set(WindowHandle window, os::IconHandle icon);
+bool tray_icon_delete(WindowHandle window, uint32_t id);
+bool tray_icon_change(WindowHandle window, uint32_t id, os::IconHandle icon);
+// An icon of the given size from its mask and image bits (1 plane); none on failure.
+os::IconHandle icon_create(Size size, int32_t bits_per_pixel, const void* and_bits, const void* xor_bits);
+void icon_destroy(os::IconHandle icon);
+intptr_t default_window_procedure(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+
 // ---- Desktop facilities --------------------------------------------------------------------------------
 // Whether a compositing manager runs (fades and translucency need one).
 bool dwm_composition_enabled();
@@ -101,6 +118,8 @@ WindowHandle dialog_item_get(WindowHandle dialog, int32_t id);
 bool dialog_item_enable(WindowHandle dialog, int32_t id, bool enable);
 intptr_t dialog_item_message_send(WindowHandle dialog, int32_t id, uint32_t message, uintptr_t wparam,
                                   intptr_t lparam);
+// WM_SETFONT without redraw, when a font is given.
+void dialog_item_font_set(WindowHandle dialog, int32_t id, os::FontHandle font);
 void dialog_item_text_get(String& out, WindowHandle dialog, int32_t id);
 bool dialog_item_text_set(WindowHandle dialog, int32_t id, const String& text);
 bool dialog_item_text_set_wide(WindowHandle dialog, int32_t id, const String& text);
@@ -136,5 +155,7 @@ int32_t wheel_scroll_lines_get();
 // 0 smoothing off; 2 standard, 3 by subpixels.
 int32_t font_smoothing_get();
 Color system_color_get(int index);
+// The desktop has no system colours to change: fails with ERROR_CALL_NOT_IMPLEMENTED.
+bool system_colors_set(int32_t count, const int32_t* indexes, const Color* colours);
 
 } // namespace wnd

@@ -3,6 +3,7 @@
 
 #include "framework/drawing/display_monitors.h"
 #include "framework/drawing/window_wrappers.h"
+#include "framework/os/window/drop.h"
 #include "framework/os/window/window_system.h"
 #include "framework/platform/last_error.h"
 
@@ -117,6 +118,46 @@ TEST_F(WindowWrappersTest, StylesChangeOnlyUnderTheirMask)
     ASSERT_TRUE(wnd::window_text_set(w, String("Caf\xE9")));
     wnd::window_text_get(text, w);
     EXPECT_STREQ(text.data(), "Caf\xE9");
+}
+
+TEST_F(WindowWrappersTest, DialogItemsAreChildrenById)
+{
+    const os::WindowHandle dialog = make(u"Dialog");
+    os::WindowCreate create;
+    create.class_name = u"Wrapper Window";
+    create.style = os::WS_CHILD | os::WS_VISIBLE;
+    create.parent = dialog;
+    create.child_id = 14146;
+    create.size = { 50, 20 };
+    const os::WindowHandle item = os::window_create(create);
+    EXPECT_EQ(wnd::dialog_item_get(dialog, 14146), item);
+    ASSERT_TRUE(wnd::dialog_item_text_set(dialog, 14146, String("Choose a folder")));
+    String text;
+    wnd::dialog_item_text_get(text, dialog, 14146);
+    EXPECT_STREQ(text.data(), "Choose a folder");
+    EXPECT_TRUE(wnd::dialog_item_enable(dialog, 14146, false));
+    EXPECT_TRUE(wnd::window_is_disabled(item));
+    EXPECT_TRUE(wnd::window_is_child(item));
+    Rect rect;
+    ASSERT_TRUE(wnd::window_rect_in_parent_get(item, rect));
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.width(), 50);
+}
+
+TEST_F(WindowWrappersTest, DropTargetsRegisterOnce)
+{
+    struct Target : os::DropTarget {
+        void drag_enter(const os::DropData&, uint32_t, os::Point, uint32_t&) override {}
+        void drag_over(uint32_t, os::Point, uint32_t&) override {}
+        void drag_leave() override {}
+        void drop(const os::DropData&, uint32_t, os::Point, uint32_t&) override {}
+    } target;
+    const os::WindowHandle w = make(u"Drop");
+    EXPECT_TRUE(wnd::drop_target_register(w, &target));
+    EXPECT_TRUE(wnd::drop_target_register(w, &target)); // already registered counts
+    EXPECT_TRUE(wnd::drop_target_revoke(w));
+    EXPECT_FALSE(wnd::drop_target_revoke(w));
+    EXPECT_FALSE(wnd::drop_target_register(os::WindowHandle {}, &target));
 }
 
 TEST_F(WindowWrappersTest, MissingDesktopFacilitiesFailWithCallNotImplemented)

@@ -62,7 +62,8 @@ uint16_t read_u16(const char* p)
 
 bool clipboard_open()
 {
-    if (!os::window_system_is_running())
+    // The owner must answer within the time another program may hold the clipboard.
+    if (!os::window_system_is_running() || !os::clipboard_owner_answers(CLIPBOARD_OPEN_WAIT_MS))
         return false;
     ++g_open_count;
     return true;

@@ -4,8 +4,10 @@
 // Data read arrives as a String of bytes; data written is taken from one.
 //
 // The clipboard is the platform layer's (the X11 CLIPBOARD selection): setting takes the selection at
-// once and reading asks its owner, so there is no lock to hold. clipboard_open and clipboard_close
-// only bracket several settings that belong together (flag CLIPBOARD_ALREADY_OPEN). Data from other
+// once and reading asks its owner, so there is no lock to hold. clipboard_open checks that the owner
+// answers within CLIPBOARD_OPEN_WAIT_MS (one of this process always does), so a program that holds
+// the clipboard without serving it cannot hold up the interface; clipboard_open and clipboard_close
+// bracket several settings that belong together (flag CLIPBOARD_ALREADY_OPEN). Data from other
 // programs is bounded (CLIPBOARD_DATA_MAX) and bitmaps and file lists are checked before use.
 
 #include "framework/containers/deque.h"
@@ -30,6 +32,9 @@ inline constexpr uint32_t CLIPBOARD_DIBV5 = 17;
 // Write flags.
 inline constexpr uint32_t CLIPBOARD_KEEP = 0x1;         // add to what is there
 inline constexpr uint32_t CLIPBOARD_ALREADY_OPEN = 0x2; // between clipboard_open and clipboard_close
+
+// How long the clipboard's owner may take to answer before an operation gives up.
+inline constexpr int CLIPBOARD_OPEN_WAIT_MS = 150;
 
 // The largest block read.
 inline constexpr int32_t CLIPBOARD_DATA_MAX = 99999999;

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+// Xlib's macros (None, Bool, Status) must come after the test framework's headers.
+#include <X11/Xlib.h>
+
 #include <cstring>
 #include <poll.h>
 #include <sys/wait.h>
@@ -79,6 +82,55 @@ TEST(ClipboardTwoProcesses, TextFilesAndBitmapsCrossOver)
     EXPECT_TRUE(packed_dib_is_sane(dib.data(), dib.length()));
     EXPECT_GE(dib.length(), 56);
 
+    os::window_system_stop();
+    const char q = 'Q';
+    EXPECT_EQ(write(quit[1], &q, 1), 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : { ready[0], ready[1], quit[0], quit[1] })
+        close(fd);
+}
+
+// A program that takes the clipboard and then never answers: operations give up instead of hanging.
+TEST(ClipboardTwoProcesses, AnOwnerThatDoesNotAnswerIsGivenUpOn)
+{
+    int ready[2];
+    int quit[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(quit), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Display* display = XOpenDisplay(nullptr);
+        char flag = 'F';
+        if (display != nullptr) {
+            const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+            XSetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False), window, CurrentTime);
+            XSync(display, False);
+            flag = 'R';
+        }
+        if (write(ready[1], &flag, 1) != 1)
+            _exit(2);
+        char q = 0;
+        if (read(quit[0], &q, 1) != 1) // holds the selection, reads no event
+            _exit(3);
+        _exit(0);
+    }
+    char flag = 0;
+    ASSERT_EQ(read(ready[0], &flag, 1), 1);
+    ASSERT_EQ(flag, 'R');
+    ASSERT_TRUE(os::window_system_start(os::BackendKind::X11));
+    EXPECT_FALSE(clipboard_open());
+    String text("left alone");
+    EXPECT_FALSE(clipboard_get(text, CLIPBOARD_UNICODETEXT));
+    EXPECT_TRUE(text.is_empty());
+    // Taking the clipboard over needs no answer from the old owner.
+    ASSERT_TRUE(os::clipboard_set({ { CLIPBOARD_TEXT, std::string("ours", 5) } }));
+    EXPECT_TRUE(clipboard_open());
+    clipboard_close();
+    clipboard_text_get(text);
+    EXPECT_STREQ(text.data(), "ours");
     os::window_system_stop();
     const char q = 'Q';
     EXPECT_EQ(write(quit[1], &q, 1), 1);

@@ -152,7 +152,7 @@ bool spool_submit(PrintJobBase& job)
     job.spool_path.empty();
     if (!done) {
         const std::string message = "Error submitting printer job.\r\n\r\n" + error;
-        printer_error_report(job.owner, message.c_str(), true);
+        printer_error_show(job.owner, message.c_str(), true);
     }
     return done;
 }
@@ -167,7 +167,7 @@ bool printer_step(PrinterCanvas& canvas, os::WindowHandle owner, int (*call)(os:
     if (!os::is_null(dc) && call(dc) > 0)
         return true;
     if (report)
-        printer_error_report(owner, message, true);
+        printer_error_show(owner, message, true);
     if (abort && !os::is_null(dc))
         os::print_doc_abort(dc);
     return false;
@@ -179,7 +179,7 @@ bool printer_step(PrinterCanvas& canvas, os::WindowHandle owner, int (*call)(os:
 
 void printer_error_display_set(PrinterErrorDisplay display) { g_error_display = std::move(display); }
 
-bool printer_error_report(os::WindowHandle owner, const char* message, bool always)
+bool printer_error_show(os::WindowHandle owner, const char* message, bool always)
 {
     const String system_text = error_text_get(last_error_get());
     if (system_text.is_empty() && !always)
@@ -226,7 +226,7 @@ bool printer_job_start(PrinterCanvas& canvas, os::WindowHandle owner, const Stri
     if (!os::is_null(canvas.hdc_get()) && os::print_doc_start(canvas.hdc_get(), u16_of(document_name_wide)) > 0)
         return true;
     if (report)
-        printer_error_report(owner, "Error starting printer job.\r\n\r\n", true);
+        printer_error_show(owner, "Error starting printer job.\r\n\r\n", true);
     return false;
 }
 
@@ -264,7 +264,7 @@ bool print_device_create(PrintJobBase& job)
         const int fd = ::mkstemps(name.data(), 4);
         if (fd < 0) {
             last_error_set_from_errno();
-            printer_error_report(job.owner, "Error creating the printer device.\r\n\r\n", true);
+            printer_error_show(job.owner, "Error creating the printer device.\r\n\r\n", true);
             return false;
         }
         ::close(fd);
@@ -284,7 +284,7 @@ bool print_device_create(PrintJobBase& job)
         if (!job.spool_path.is_empty())
             ::unlink(job.spool_path.data());
         job.spool_path.empty();
-        printer_error_report(job.owner, "Error creating the printer device.\r\n\r\n", true);
+        printer_error_show(job.owner, "Error creating the printer device.\r\n\r\n", true);
         return false;
     }
     job.printer_canvas.hdc_adopt(dc);

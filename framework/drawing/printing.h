@@ -28,7 +28,7 @@ using PrinterErrorDisplay = std::function<void(os::WindowHandle owner, const Str
 void printer_error_display_set(PrinterErrorDisplay display);
 // The message followed by the system's text of the last error. Without such a text nothing is shown,
 // unless `always`; true when something was shown.
-bool printer_error_report(os::WindowHandle owner, const char* message, bool always = false);
+bool printer_error_show(os::WindowHandle owner, const char* message, bool always = false);
 
 // ---- The modelled device -------------------------------------------------------------------------------------
 

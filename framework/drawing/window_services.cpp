@@ -1,5 +1,11 @@
 #include "framework/drawing/window_services.h"
 
+#include "framework/drawing/canvas.h"
+#include "framework/drawing/display_monitors.h"
+#include "framework/drawing/interface_measures.h"
+#include "framework/drawing/interface_scaling.h"
+#include "framework/drawing/interface_settings.h"
+#include "framework/drawing/paint_buffer.h"
 #include "framework/os/window/drag.h"
 #include "framework/os/window/drop.h"
 #include "framework/os/window/system_metrics.h"
@@ -7,6 +13,7 @@
 #include "framework/platform/file_operations.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -185,6 +192,26 @@ bool drag_start_check(DragState& state, Point point, uint32_t now, bool button_d
     if (begin)
         begin(press_point, button, modifiers);
     return true;
+}
+
+// ---- Interface measures of a window -----------------------------------------------------------------------
+
+int32_t border_thickness_compute(const Canvas& canvas)
+{
+    const double pixels = canvas.points_to_pixels(control_font_size_get());
+    return std::max(1, static_cast<int32_t>(std::floor(pixels * interface_setting_number_get(SETTING_BORDER_THICKNESS) * 0.41)));
+}
+
+int32_t control_height_compute(int32_t font_height, int32_t border, const Canvas* canvas)
+{
+    return font_height + 2 * (border + em_pixels_get(0.09, canvas));
+}
+
+void interface_metrics_refresh()
+{
+    monitors_refresh();
+    frame_heights_compute();
+    paint_buffer_free();
 }
 
 // ---- Files deleted at shutdown ---------------------------------------------------------------------------

@@ -121,6 +121,18 @@ using DragBegin = std::function<void(Point press_point, int32_t button, uint32_t
 // not drag) answers false.
 bool drag_start_check(DragState& state, Point point, uint32_t now, bool button_down, bool allowed, const DragBegin& begin);
 
+// ---- Interface measures of a window -----------------------------------------------------------------------
+
+class Canvas;
+// A window's border thickness on its canvas: max(1, floor(P x BorderThickness x 0.41)), P the control
+// font size in pixels by the canvas's point scale.
+int32_t border_thickness_compute(const Canvas& canvas);
+// A control's height for a font height: the font height + 2 x (border + em_pixels_get(0.09)).
+int32_t control_height_compute(int32_t font_height, int32_t border, const Canvas* canvas);
+// After the display or the interface settings changed: the monitors are read again, the caption and
+// menu-bar heights recomputed and the shared paint buffer freed.
+void interface_metrics_refresh();
+
 // ---- Files deleted at shutdown ---------------------------------------------------------------------------
 
 void shutdown_delete_add(const String& path);

@@ -1,13 +1,19 @@
 // Hotkeys, command hooks, the drop menu's effect word, the start-of-drag test on given message times
 // and the shutdown deletion list.
 
+#include "framework/drawing/canvas.h"
+#include "framework/drawing/display_monitors.h"
+#include "framework/drawing/interface_scaling.h"
+#include "framework/drawing/interface_settings.h"
 #include "framework/drawing/window_services.h"
+#include "framework/os/drawing/gdi.h"
 #include "framework/os/window/drop.h"
 #include "framework/os/window/window_system.h"
 #include "framework/platform/file_operations.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +132,24 @@ TEST(DragStart, ADragStartsOutsideTheRectangleAfter200Ms)
     DragState state;
     state.press(1, Point { 10, 10 }, 0, 0);
     EXPECT_FALSE(drag_start_check(state, Point { 90, 90 }, 500, true, false, nullptr));
+}
+
+TEST(InterfaceMeasures, BordersAreRoundedDownAndAtLeastOnePixel)
+{
+    // No settings store: the control font and border thickness settings read as their defaults.
+    Canvas canvas;
+    const os::BitmapHandle bitmap = os::bitmap_create(10, 10, 32);
+    canvas.hdc_adopt(os::dc_create_for_bitmap(bitmap));
+    const double pixels = canvas.points_to_pixels(control_font_size_get());
+    const int32_t expected =
+        std::max(1, int32_t(std::floor(pixels * interface_setting_number_get(SETTING_BORDER_THICKNESS) * 0.41)));
+    EXPECT_EQ(border_thickness_compute(canvas), expected);
+    EXPECT_GE(border_thickness_compute(canvas), 1);
+    EXPECT_EQ(control_height_compute(20, 2, &canvas), 20 + 2 * (2 + em_pixels_get(0.09, &canvas)));
+    canvas.release();
+    os::object_delete(os::object_of(bitmap));
+    interface_metrics_refresh();
+    EXPECT_GE(monitor_count(), 1);
 }
 
 TEST(ShutdownDeletes, EmptyPathsAreIgnoredAndListedFilesDeleted)

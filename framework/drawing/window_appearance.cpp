@@ -159,13 +159,18 @@ bool WindowIconSpec::set_file(const String& icon_path)
 
 // ---- Animated icons ---------------------------------------------------------------------------------------
 
+int32_t AnimatedIcon::interval_get(int32_t index) const
+{
+    if (index < 0 || index >= int32_t(frame_intervals_ms.size()) || frame_intervals_ms[size_t(index)] < 0)
+        return default_interval_ms;
+    return frame_intervals_ms[size_t(index)];
+}
+
 bool AnimatedIcon::frame_due(uint32_t now)
 {
     if (stopped || current < 0 || current >= int32_t(frame_intervals_ms.size()))
         return false;
-    int32_t interval = frame_intervals_ms[size_t(current)];
-    if (interval < 0)
-        interval = default_interval_ms;
+    const int32_t interval = interval_get(current);
     const int64_t elapsed = int64_t(now) - int64_t(last_change);
     if (elapsed >= interval || elapsed < 0) {
         last_change = now;

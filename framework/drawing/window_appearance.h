@@ -144,6 +144,8 @@ struct AnimatedIcon {
     uint32_t last_change = 0;
     bool stopped = false;
 
+    // The frame's own interval when the index is valid and the interval not negative, else the default.
+    int32_t interval_get(int32_t index) const;
     // True (and the time of the change taken) when the current frame's interval has passed or the
     // clock went backwards; false when stopped or the current frame is outside the frames.
     bool frame_due(uint32_t now);

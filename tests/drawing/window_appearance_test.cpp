@@ -144,6 +144,9 @@ TEST(AnimatedIcons, FramesAreDueAfterTheirIntervalOrWhenTheClockGoesBack)
     icon.frame_intervals_ms = { 50, -1 };
     icon.default_interval_ms = 200;
     icon.last_change = 1000;
+    EXPECT_EQ(icon.interval_get(0), 50);
+    EXPECT_EQ(icon.interval_get(1), 200);
+    EXPECT_EQ(icon.interval_get(7), 200);
     EXPECT_FALSE(icon.frame_due(1049));
     EXPECT_TRUE(icon.frame_due(1050));
     EXPECT_EQ(icon.frame_advance(), 1);

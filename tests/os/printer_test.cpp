@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/os/pdf_text_support.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,17 +27,7 @@ std::filesystem::path scratch_dir()
     return dir;
 }
 
-std::string pdf_text(std::filesystem::path const& pdf)
-{
-    auto const txt = pdf.string() + ".txt";
-    std::string const command = "pdftotext -layout '" + pdf.string() + "' '" + txt + "'";
-    if (std::system(command.c_str()) != 0)
-        return {};
-    std::ifstream in(txt);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using pdf_test::pdf_text;
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 extern char** environ;
@@ -31,6 +32,9 @@ struct PrintJob {
     cairo_surface_t* pdf = nullptr;
     cairo_t* pdf_cr = nullptr;
     cairo_surface_t* recording = nullptr;
+    // The last page's pixels, white again, for the next page of the same size: a page of 600 dpi is
+    // over 100 MB, which is cheaper to clean where it was inked than to allocate anew.
+    std::shared_ptr<BitmapObject> spare_page;
     bool page_open = false;
     int pages = 0;
 
@@ -114,10 +118,13 @@ int print_page_start(DeviceContextHandle handle)
     Dc* dc = printer_find(handle);
     if (!dc || !dc->job->pdf || dc->job->page_open)
         return 0;
-    auto page = std::make_shared<BitmapObject>();
-    page->width = dc->page_width;
-    page->height = dc->page_height;
-    page->pixels.assign(std::size_t(page->width) * std::size_t(page->height), 0x00FFFFFF);
+    std::shared_ptr<BitmapObject> page = std::move(dc->job->spare_page);
+    if (!page || page.use_count() != 1 || page->width != dc->page_width || page->height != dc->page_height) {
+        page = std::make_shared<BitmapObject>();
+        page->width = dc->page_width;
+        page->height = dc->page_height;
+        page->pixels.assign(std::size_t(page->width) * std::size_t(page->height), 0x00FFFFFF);
+    }
     dc->state.bitmap = page;
     cairo_rectangle_t const extents{0, 0, double(page->width), double(page->height)};
     dc->job->recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
@@ -132,16 +139,26 @@ int print_page_end(DeviceContextHandle handle)
     if (!dc || !dc->job->page_open)
         return 0;
     BitmapObject& page = *dc->state.bitmap;
-    // The inked part of the page's pixels.
+    // The inked part of the page's pixels: rows are first tested whole (a white row ANDs to white).
     int top = page.height, bottom = -1, left = page.width, right = -1;
     for (int y = 0; y < page.height; ++y) {
         std::uint32_t const* row = page.row(y);
+        std::uint32_t all = 0xFFFFFFFF;
+        for (int x = 0; x < page.width; ++x)
+            all &= row[x];
+        if ((all & 0xFFFFFF) == 0xFFFFFF)
+            continue;
+        top = std::min(top, y);
+        bottom = y;
         for (int x = 0; x < page.width; ++x)
             if ((row[x] & 0xFFFFFF) != 0xFFFFFF) {
-                top = std::min(top, y);
-                bottom = y;
                 left = std::min(left, x);
+                break;
+            }
+        for (int x = page.width - 1; x >= 0; --x)
+            if ((row[x] & 0xFFFFFF) != 0xFFFFFF) {
                 right = std::max(right, x);
+                break;
             }
     }
     cairo_t* cr = dc->job->pdf_cr;
@@ -163,6 +180,13 @@ int print_page_end(DeviceContextHandle handle)
     cairo_restore(cr);
     cairo_show_page(cr);
     ++dc->job->pages;
+    // White again where it was inked, and kept for the next page.
+    if (bottom >= 0 && page.external == nullptr) {
+        for (int y = top; y <= bottom; ++y)
+            std::fill(page.row(y) + left, page.row(y) + right + 1, 0x00FFFFFFu);
+    }
+    if (page.external == nullptr)
+        dc->job->spare_page = dc->state.bitmap;
     page_discard(*dc);
     return cairo_status(cr) == CAIRO_STATUS_SUCCESS ? 1 : 0;
 }

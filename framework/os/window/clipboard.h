@@ -38,6 +38,11 @@ std::vector<std::uint32_t> clipboard_formats_get();
 std::optional<std::string> clipboard_get(std::uint32_t format);
 bool clipboard_has(std::uint32_t format);
 
+// Whether the clipboard's owner answers within `timeout_ms` (it asks the owner for its formats): a
+// program that holds the clipboard but does not answer makes readers wait no longer than that. True
+// when the clipboard is ours or has no owner; false when the window system is not running.
+bool clipboard_owner_answers(int timeout_ms);
+
 // A format number shared by every process (0xC000 and up), from its name; 0 on failure.
 std::uint32_t clipboard_format_register(std::string_view name);
 

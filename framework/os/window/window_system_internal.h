@@ -256,6 +256,8 @@ public:
     virtual bool clipboard_has(std::uint32_t format) = 0;
     // The formats on the clipboard in the order offered, without the text format made from the other.
     virtual std::vector<std::uint32_t> clipboard_formats() = 0;
+    // Whether the clipboard's owner answers a request within the time; one in this process always does.
+    virtual bool clipboard_owner_answers(int timeout_ms) { return timeout_ms >= 0; }
 };
 
 std::unique_ptr<Backend> headless_backend_create(StartOptions const& options);

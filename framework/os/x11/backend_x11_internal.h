@@ -153,8 +153,12 @@ private:
     Atom format_target(std::uint32_t format);
     // The targets under which items are offered, in their order.
     std::vector<Atom> targets_of(std::vector<ClipboardItem> const& items);
-    // Converts a selection (None: CLIPBOARD) into a property of our selection window and waits for it.
-    std::optional<std::string> selection_convert(Atom target, Atom selection = None, Time time = CurrentTime);
+    // Converts a selection (None: CLIPBOARD) into a property of our selection window and waits for it:
+    // for the owner's first answer at most `first_answer_ms`, then a second for each further piece.
+    std::optional<std::string> selection_convert(Atom target, Atom selection = None, Time time = CurrentTime,
+                                                 int first_answer_ms = 1000);
+    // Whether the clipboard's owner answers within the time (x11_clipboard_owner.cpp).
+    bool clipboard_owner_answers(int timeout_ms) override;
 
     // Drags from other programs (x11_drop.cpp).
     bool xdnd_client_message(XClientMessageEvent& event);

@@ -153,13 +153,13 @@ void X11Backend::selection_request(XSelectionRequestEvent& request)
     XFlush(m_display);
 }
 
-std::optional<std::string> X11Backend::selection_convert(Atom target, Atom selection, Time time)
+std::optional<std::string> X11Backend::selection_convert(Atom target, Atom selection, Time time, int first_answer_ms)
 {
     Atom property = atom(Atom_CORVANE_SELECTION);
     XDeleteProperty(m_display, m_selection_window, property);
     XConvertSelection(m_display, selection != None ? selection : atom(Atom_CLIPBOARD), target, property, m_selection_window, time);
     XFlush(m_display);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SELECTION_TIMEOUT_MS);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(first_answer_ms);
     auto wait_event = [&](int type, XEvent& event) -> bool {
         for (;;) {
             if (XCheckTypedWindowEvent(m_display, m_selection_window, type, &event))

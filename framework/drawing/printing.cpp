@@ -1,0 +1,575 @@
+#include "framework/drawing/printing.h"
+
+#include "framework/core/date_locale.h"
+#include "framework/drawing/interface_settings.h"
+#include "framework/drawing/platform_text_internal.h"
+#include "framework/os/drawing/font.h"
+#include "framework/os/drawing/gdi.h"
+#include "framework/os/drawing/gdi_constants.h"
+#include "framework/os/drawing/printer.h"
+#include "framework/platform/last_error.h"
+#include "framework/platform/path.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace {
+
+PrinterErrorDisplay g_error_display;
+
+std::u16string u16_of(const String& wide) { return std::u16string(wide.data_wide(), size_t(wide.length_wide())); }
+
+String wide_string_of(const std::u16string& text)
+{
+    String out;
+    if (!text.empty())
+        std::memcpy(out.set_length(int32_t(text.size() * 2)), text.data(), text.size() * 2);
+    return out;
+}
+
+std::u16string ascii16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+void replace_all(std::u16string& text, const std::u16string& field, const std::u16string& value)
+{
+    for (size_t at = text.find(field); at != std::u16string::npos; at = text.find(field, at + value.size()))
+        text.replace(at, field.size(), value);
+}
+
+// The lines of a text wrapped to a width with the context's font: words stay whole unless one alone is
+// wider than the line.
+std::vector<std::u16string> lines_wrap(os::DeviceContextHandle dc, const std::u16string& text, int32_t width)
+{
+    std::vector<std::u16string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(u'\n', start);
+        if (end == std::u16string::npos)
+            end = text.size();
+        std::u16string paragraph = text.substr(start, end - start);
+        while (!paragraph.empty() && (paragraph.back() == u'\r' || paragraph.back() == u' ' || paragraph.back() == u'\t'))
+            paragraph.pop_back();
+        if (paragraph.empty() || platform_text::text_width(dc, paragraph) <= width) {
+            lines.push_back(paragraph);
+        } else {
+            std::u16string line;
+            size_t i = 0;
+            while (i < paragraph.size()) {
+                size_t word_end = paragraph.find(u' ', i);
+                word_end = word_end == std::u16string::npos ? paragraph.size() : word_end + 1;
+                const std::u16string word = paragraph.substr(i, word_end - i);
+                if (platform_text::text_width(dc, line + word) <= width || line.empty()) {
+                    if (line.empty() && platform_text::text_width(dc, word) > width) {
+                        // A word wider than the line is cut where it no longer fits.
+                        size_t n = 1;
+                        while (n < word.size() && platform_text::text_width(dc, word.substr(0, n + 1)) <= width)
+                            ++n;
+                        lines.push_back(word.substr(0, n));
+                        i += n;
+                        continue;
+                    }
+                    line += word;
+                    i = word_end;
+                } else {
+                    while (!line.empty() && line.back() == u' ')
+                        line.pop_back();
+                    lines.push_back(line);
+                    line.clear();
+                }
+            }
+            while (!line.empty() && line.back() == u' ')
+                line.pop_back();
+            if (!line.empty())
+                lines.push_back(line);
+        }
+        if (end == text.size())
+            break;
+        start = end + 1;
+    }
+    while (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    return lines;
+}
+
+// A page of the job: the preview's page or the printer's, with the mapping of a preview in place.
+struct PageTarget {
+    os::DeviceContextHandle dc {};
+    bool preview = false;
+};
+
+void preview_begin(PrintJobBase& job)
+{
+    Canvas& preview = *job.preview_canvas;
+    const os::DeviceContextHandle dc = preview.hdc_get();
+    const int32_t dx = os::device_caps_get(job.printer_canvas.hdc_get(), os::LOGPIXELSX);
+    const int32_t dy = os::device_caps_get(job.printer_canvas.hdc_get(), os::LOGPIXELSY);
+    preview.mapping_push();
+    os::map_mode_set(dc, os::MM_ANISOTROPIC);
+    os::window_extent_set(dc, os::Size { dx, dy });
+    os::viewport_extent_set(dc, os::Size { int32_t(std::lround(os::device_caps_get(dc, os::LOGPIXELSX) * job.preview_scale)),
+                                          int32_t(std::lround(os::device_caps_get(dc, os::LOGPIXELSY) * job.preview_scale)) });
+    os::window_origin_set(dc, os::Point { 0, 0 });
+    os::viewport_origin_set(dc, os::Point { int32_t(job.preview_origin.x * preview.scale_x_get()),
+                                           int32_t(job.preview_origin.y * preview.scale_y_get()) });
+    const Size page = job.printer_canvas.page_size_get();
+    const os::BrushHandle white = os::brush_solid_create(0xFFFFFF);
+    os::fill_rect(dc, os::Rect { 0, 0, page.width, page.height }, white);
+    os::object_delete(os::object_of(white));
+    job.page_size = page;
+    os::bk_mode_set(dc, os::TRANSPARENT);
+}
+
+void margins_draw(const PrintJobBase& job, os::DeviceContextHandle dc)
+{
+    auto outline = [&](const Rect& r, int style, os::Color colour) {
+        const os::PenHandle pen = os::pen_create(style, 1, colour);
+        const os::ObjectHandle old_pen = os::object_select(dc, os::object_of(pen));
+        const os::ObjectHandle old_brush = os::object_select(dc, os::stock_object_get(os::NULL_BRUSH));
+        os::rectangle(dc, r.left, r.top, r.right + 1, r.bottom + 1);
+        os::object_select(dc, old_brush);
+        os::object_select(dc, old_pen);
+        os::object_delete(os::object_of(pen));
+    };
+    const Rect area = print_area_get(job);
+    outline(area, 1, 0x0000FF);
+    const Rect printable = job.printer_canvas.printable_rect_get();
+    if (!(printable == area))
+        outline(printable, 2, 0xFF0000);
+}
+
+bool spool_submit(PrintJobBase& job)
+{
+    if (job.spool_path.is_empty())
+        return true;
+    std::string error;
+    const bool done = os::print_file_submit(job.spool_path.data(), job.printer_name.data(), &error);
+    ::unlink(job.spool_path.data());
+    job.spool_path.empty();
+    if (!done) {
+        const std::string message = "Error submitting printer job.\r\n\r\n" + error;
+        printer_error_show(job.owner, message.c_str(), true);
+    }
+    return done;
+}
+
+// One call of the printer with the last error cleared first; a failure is reported when asked and
+// aborts the job when asked.
+bool printer_step(PrinterCanvas& canvas, os::WindowHandle owner, int (*call)(os::DeviceContextHandle),
+                  const char* message, bool report, bool abort)
+{
+    last_error_clear();
+    const os::DeviceContextHandle dc = canvas.hdc_get();
+    if (!os::is_null(dc) && call(dc) > 0)
+        return true;
+    if (report)
+        printer_error_show(owner, message, true);
+    if (abort && !os::is_null(dc))
+        os::print_doc_abort(dc);
+    return false;
+}
+
+} // namespace
+
+// ---- The printer error report ------------------------------------------------------------------------------
+
+void printer_error_display_set(PrinterErrorDisplay display) { g_error_display = std::move(display); }
+
+bool printer_error_show(os::WindowHandle owner, const char* message, bool always)
+{
+    const String system_text = error_text_get(last_error_get());
+    if (system_text.is_empty() && !always)
+        return false;
+    std::string text = message != nullptr ? message : "";
+    text.append(system_text.data(), size_t(system_text.length()));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    if (g_error_display)
+        g_error_display(owner, String("Printer Error"), String(text.c_str()));
+    else
+        std::fprintf(stderr, "Printer Error: %s\n", text.c_str());
+    return true;
+}
+
+// ---- The modelled device -------------------------------------------------------------------------------------
+
+PaperSize paper_for_locale(const char* locale_name)
+{
+    static const char* const LETTER_TERRITORIES[] = { "_US", "_CA", "_MX", "_CL", "_CO", "_VE", "_PH", "_PR",
+                                                      "_GT", "_SV", "_CR", "_PA", "_NI", "_DO", "_BZ" };
+    const std::string name = locale_name != nullptr ? locale_name : "";
+    for (const char* territory : LETTER_TERRITORIES) {
+        const size_t at = name.find(territory);
+        if (at != std::string::npos && (at + 3 == name.size() || name[at + 3] == '.' || name[at + 3] == '@'))
+            return PaperSize { 8.5, 11.0, "Letter" };
+    }
+    return PaperSize {};
+}
+
+PaperSize paper_default()
+{
+    for (const char* variable : { "LC_ALL", "LC_PAPER", "LANG" }) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != 0)
+            return paper_for_locale(value);
+    }
+    return PaperSize {};
+}
+
+bool printer_job_start(PrinterCanvas& canvas, os::WindowHandle owner, const String& document_name_wide, bool report)
+{
+    last_error_clear();
+    if (!os::is_null(canvas.hdc_get()) && os::print_doc_start(canvas.hdc_get(), u16_of(document_name_wide)) > 0)
+        return true;
+    if (report)
+        printer_error_show(owner, "Error starting printer job.\r\n\r\n", true);
+    return false;
+}
+
+bool printer_page_start(PrinterCanvas& canvas, os::WindowHandle owner, bool report, bool abort)
+{
+    if (!printer_step(canvas, owner, os::print_page_start, "Error starting printer page.\r\n\r\n", report, abort))
+        return false;
+    const os::DeviceContextHandle dc = canvas.hdc_get();
+    os::stretch_mode_set(dc, os::HALFTONE);
+    os::text_color_set(dc, 0);
+    os::bk_mode_set(dc, os::TRANSPARENT);
+    canvas.origin_reapply();
+    return true;
+}
+
+bool printer_page_end(PrinterCanvas& canvas, os::WindowHandle owner, bool report, bool abort)
+{
+    return printer_step(canvas, owner, os::print_page_end, "Error ending printer page.\r\n\r\n", report, abort);
+}
+
+bool printer_job_end(PrinterCanvas& canvas, os::WindowHandle owner, bool report)
+{
+    return printer_step(canvas, owner, os::print_doc_end, "Error ending printer job.\r\n\r\n", report, false);
+}
+
+bool print_device_create(PrintJobBase& job)
+{
+    if (!os::is_null(job.printer_canvas.hdc_get()))
+        return true;
+    os::PrinterSetup setup;
+    if (job.output_path.is_empty()) {
+        // The spool file is made here, unguessable and ours alone, before the device writes to it.
+        const String folder = temp_directory_get();
+        std::string name = std::string(folder.data(), size_t(folder.length())) + "/cvprint-XXXXXX.pdf";
+        const int fd = ::mkstemps(name.data(), 4);
+        if (fd < 0) {
+            last_error_set_from_errno();
+            printer_error_show(job.owner, "Error creating the printer device.\r\n\r\n", true);
+            return false;
+        }
+        ::close(fd);
+        job.spool_path = String(name.c_str());
+        setup.pdf_path = name;
+    } else {
+        setup.pdf_path = std::string(job.output_path.data(), size_t(job.output_path.length()));
+    }
+    const PaperSize paper = paper_default();
+    setup.page_width_inches = paper.width_inches;
+    setup.page_height_inches = paper.height_inches;
+    setup.dpi = PRINTER_DPI;
+    setup.unprintable_inches = PRINTER_UNPRINTABLE_INCHES;
+    last_error_clear();
+    const os::DeviceContextHandle dc = os::printer_dc_create(setup);
+    if (os::is_null(dc)) {
+        if (!job.spool_path.is_empty())
+            ::unlink(job.spool_path.data());
+        job.spool_path.empty();
+        printer_error_show(job.owner, "Error creating the printer device.\r\n\r\n", true);
+        return false;
+    }
+    job.printer_canvas.hdc_adopt(dc);
+    return true;
+}
+
+Rect print_area_get(const PrintJobBase& job)
+{
+    const PrinterCanvas& canvas = job.printer_canvas;
+    const os::DeviceContextHandle dc = canvas.hdc_get();
+    const double dx = os::device_caps_get(dc, os::LOGPIXELSX);
+    const double dy = os::device_caps_get(dc, os::LOGPIXELSY);
+    const Rect printable = canvas.printable_rect_get();
+    const Size page = canvas.page_size_get();
+    return Rect(std::max(printable.left, int32_t(std::lround(dx * job.margin_left))),
+                std::max(printable.top, int32_t(std::lround(dy * job.margin_top))),
+                std::min(printable.right, page.width - int32_t(std::lround(dx * job.margin_right))),
+                std::min(printable.bottom, page.height - int32_t(std::lround(dy * job.margin_bottom))));
+}
+
+namespace {
+
+// A job that cannot go on: its device goes, and its spool file.
+void job_abandon(PrintJobBase& job)
+{
+    job.printer_canvas.release();
+    if (!job.spool_path.is_empty())
+        ::unlink(job.spool_path.data());
+    job.spool_path.empty();
+}
+
+// The device, made when needed (a preview needs the job's own), and the job started unless previewing.
+bool job_begin(PrintJobBase& job, const String& document_name_wide, bool& preview)
+{
+    preview = job.preview_canvas != nullptr && !os::is_null(job.preview_canvas->hdc_get());
+    if (os::is_null(job.printer_canvas.hdc_get()) && (preview || !print_device_create(job)))
+        return false;
+    if (preview || printer_job_start(job.printer_canvas, job.owner, document_name_wide, true))
+        return true;
+    job_abandon(job);
+    return false;
+}
+
+} // namespace
+
+// ---- Text jobs ----------------------------------------------------------------------------------------------
+
+TextPrintJob::TextPrintJob()
+{
+    font_face = interface_setting_text_get(SETTING_CONTROL_FONT_FACE);
+    job_time = DateTime::now();
+}
+
+String TextPrintJob::fields_replace(const String& text) const
+{
+    std::u16string out = u16_of(text);
+    if (out.find(u'{') == std::u16string::npos)
+        return text;
+    String name_wide;
+    String path_wide;
+    path_to_wide(file_name, name_wide, 0);
+    path_to_wide(file_path, path_wide, 0);
+    const Date& d = job_time.date;
+    const TimeOfDay& t = job_time.time;
+    String date_text;
+    String time_text;
+    String date_time_text;
+    date_text_format(date_text, d.year, d.month, d.day, nullptr, 0);
+    time_text_format(time_text, t.hour, t.minute, t.second, nullptr, 0);
+    date_time_text_format(date_time_text, d.year, d.month, d.day, t.hour, t.minute, t.second, nullptr, nullptr, 0);
+    replace_all(out, u"{filename}", u16_of(name_wide));
+    replace_all(out, u"{filepath}", u16_of(path_wide));
+    replace_all(out, u"{page}", ascii16(std::to_string(current_page)));
+    replace_all(out, u"{datetime}", platform_text::wide_of(date_time_text));
+    replace_all(out, u"{date}", platform_text::wide_of(date_text));
+    replace_all(out, u"{time}", platform_text::wide_of(time_text));
+    return wide_string_of(out);
+}
+
+void TextPrintJob::header_footer_layout(Rect& area, const FontSpec& font, int32_t dy)
+{
+    // (1) The header format: '%' doubled, the first '?' the page number.
+    std::string format;
+    bool has_page = false;
+    for (int32_t i = 0; i < header_template.length(); ++i) {
+        const char c = header_template.data()[i];
+        if (c == '%')
+            format += "%%";
+        else if (c == '?' && !has_page) {
+            format += "%d";
+            has_page = true;
+        } else
+            format += c;
+    }
+    header_format = String(format.c_str());
+    if (!has_page)
+        header_position = PRINT_NONE;
+    // (2) A footer with nothing to show.
+    if (fields_replace(footer_template).length_wide() == 0)
+        footer_position = PRINT_NONE;
+    // (3), (4)
+    header_footer_font = font;
+    const int32_t c = int32_t(std::ceil(font.size * dy / 72.0));
+    // (5)
+    auto place = [&](int32_t position, Rect& rect, int32_t& flags) {
+        rect = area;
+        if (position >= 1 && position <= 3)
+            rect.bottom = area.top + c - 1;
+        else if (position >= 4 && position <= 6)
+            rect.top = area.bottom - c + 1;
+        flags = position == 2 || position == 5 ? 0x8 : position == 3 || position == 6 ? 0x10 : 0;
+    };
+    place(header_position, header_rect, header_flags);
+    place(footer_position, footer_rect, footer_flags);
+    // (6)
+    const auto at_top = [](int32_t p) { return p >= 1 && p <= 3; };
+    const auto at_bottom = [](int32_t p) { return p >= 4 && p <= 6; };
+    if (at_top(header_position) || at_top(footer_position))
+        area.top += 2 * c;
+    if (at_bottom(header_position) || at_bottom(footer_position))
+        area.bottom -= 2 * c;
+}
+
+int32_t print_lines_per_page(int32_t area_height, int32_t line_height) { return std::max(1, area_height / std::max(1, line_height)); }
+
+int32_t print_page_count(int32_t line_count, int32_t lines_per_page)
+{
+    return lines_per_page > 0 ? (line_count + lines_per_page - 1) / lines_per_page : 0;
+}
+
+bool text_print(const String& text, TextPrintJob& job)
+{
+    // 1. The device and the job.
+    bool preview = false;
+    if (!job_begin(job, job.document_name, preview))
+        return false;
+    const os::DeviceContextHandle printer_dc = job.printer_canvas.hdc_get();
+    const os::DeviceContextHandle dc = preview ? job.preview_canvas->hdc_get() : printer_dc;
+    const int32_t dy = os::device_caps_get(printer_dc, os::LOGPIXELSY);
+
+    // 2. The font of the job.
+    FontSpec font;
+    font.face = job.font_face.is_empty() ? String("Liberation Sans") : job.font_face;
+    font.size = job.font_size > 0 ? std::clamp(job.font_size, FONT_SIZE_MIN, FONT_SIZE_MAX) : 10.0;
+    font.flags = 0;
+
+    // 3. The area, header and footer.
+    Rect area = print_area_get(job);
+    job.header_footer_layout(area, font, dy);
+    const os::FontHandle handle = platform_text::font_create(font, dy);
+    const os::ObjectHandle measure_before = os::object_select(printer_dc, os::object_of(handle));
+    os::TextMetrics metrics;
+    os::text_metrics_get(printer_dc, metrics);
+    const int32_t line_height = std::max(1, int32_t(std::lround(metrics.height * job.line_spacing)));
+
+    // 4. Layout.
+    const std::u16string content =
+        job.text_encoding == 2 ? u16_of(text) : platform_text::wide_of(text);
+    const std::vector<std::u16string> lines = lines_wrap(printer_dc, content, area.width());
+    const int32_t per_page = print_lines_per_page(area.height(), line_height);
+    job.page_count = print_page_count(int32_t(lines.size()), per_page);
+    os::object_select(printer_dc, measure_before);
+
+    if (preview)
+        preview_begin(job);
+    const os::ObjectHandle font_before = os::object_select(dc, os::object_of(handle));
+
+    // 5. The pages.
+    bool ok = true;
+    for (int32_t page = 1; page <= job.page_count && page <= job.last_page; ++page) {
+        if (page < job.first_page)
+            continue;
+        job.current_page = page;
+        if (preview) {
+            os::text_color_set(dc, 0);
+            if (job.draw_margins)
+                margins_draw(job, dc);
+        } else if (!printer_page_start(job.printer_canvas, job.owner, true, true)) {
+            ok = false;
+            break;
+        }
+        os::object_select(dc, os::object_of(handle));
+        const size_t first_line = size_t(page - 1) * size_t(per_page);
+        for (size_t i = first_line; i < lines.size() && i < first_line + size_t(per_page); ++i) {
+            const int32_t top = area.top + int32_t(i - first_line) * line_height;
+            platform_text::line_draw(dc, Rect(area.left, top, area.right, top + line_height - 1), lines[i], 0, nullptr);
+        }
+        if (job.header_position != PRINT_NONE) {
+            std::string header(job.header_format.data(), size_t(job.header_format.length()));
+            const size_t at = header.find("%d");
+            if (at != std::string::npos)
+                header.replace(at, 2, std::to_string(page));
+            for (size_t p = header.find("%%"); p != std::string::npos; p = header.find("%%", p + 1))
+                header.erase(p, 1);
+            if (header.size() > 127)
+                header.resize(127);
+            platform_text::line_draw(dc, job.header_rect, platform_text::wide_of(String(header.c_str())), job.header_flags, nullptr);
+        }
+        if (job.footer_position != PRINT_NONE)
+            platform_text::line_draw(dc, job.footer_rect, u16_of(job.fields_replace(job.footer_template)), job.footer_flags, nullptr);
+        if (!preview && !printer_page_end(job.printer_canvas, job.owner, true, true)) {
+            ok = false;
+            break;
+        }
+    }
+    os::object_select(dc, font_before);
+    os::object_delete(os::object_of(handle));
+
+    // 6. The end.
+    if (preview) {
+        job.preview_canvas->mapping_pop();
+        return true;
+    }
+    if (ok)
+        ok = printer_job_end(job.printer_canvas, job.owner, true);
+    if (!ok) {
+        job_abandon(job);
+        return false;
+    }
+    job.printer_canvas.release();
+    return spool_submit(job);
+}
+
+// ---- Image jobs ----------------------------------------------------------------------------------------------
+
+Rect image_fit_rect(const Rect& area, int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0)
+        return Rect(area.left, area.top, area.left - 1, area.top - 1);
+    int32_t w = area.width();
+    int32_t h = int32_t(int64_t(w) * height / width);
+    if (h > area.height()) {
+        h = area.height();
+        w = int32_t(int64_t(h) * width / height);
+    }
+    const int32_t left = area.left + (area.width() - w) / 2;
+    const int32_t top = area.top + (area.height() - h) / 2;
+    return Rect(left, top, left + w - 1, top + h - 1);
+}
+
+bool image_print(ImagePrintJob& job)
+{
+    if (job.dib.length() < 40)
+        return false;
+    uint32_t header = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    uint16_t bits = 0;
+    uint32_t colours = 0;
+    std::memcpy(&header, job.dib.data(), 4);
+    std::memcpy(&width, job.dib.data() + 4, 4);
+    std::memcpy(&height, job.dib.data() + 8, 4);
+    std::memcpy(&bits, job.dib.data() + 14, 2);
+    std::memcpy(&colours, job.dib.data() + 32, 4);
+    const int32_t rows = height < 0 ? -height : height;
+    if (width <= 0 || rows == 0 || header < 40 || header >= uint32_t(job.dib.length()))
+        return false;
+    String name_wide;
+    path_to_wide(job.document_name, name_wide, 0);
+    bool preview = false;
+    if (!job_begin(job, name_wide, preview))
+        return false;
+    const os::DeviceContextHandle dc = preview ? job.preview_canvas->hdc_get() : job.printer_canvas.hdc_get();
+    if (preview)
+        preview_begin(job);
+    else if (!printer_page_start(job.printer_canvas, job.owner, true, true)) {
+        job_abandon(job);
+        return false;
+    }
+    if (preview && job.draw_margins)
+        margins_draw(job, dc);
+    const Rect fitted = image_fit_rect(print_area_get(job), width, rows);
+    const size_t palette = bits <= 8 ? size_t(colours != 0 ? colours : (1u << bits)) * 4 : 0;
+    const size_t info_length = std::min(size_t(job.dib.length()), header + palette);
+    os::dib_stretch(dc, fitted.left, fitted.top, fitted.width(), fitted.height(), 0, 0, width, rows,
+                    job.dib.data() + info_length, size_t(job.dib.length()) - info_length, job.dib.data(), info_length,
+                    os::SRCCOPY);
+    if (preview) {
+        job.preview_canvas->mapping_pop();
+        return true;
+    }
+    if (!printer_page_end(job.printer_canvas, job.owner, true, true) || !printer_job_end(job.printer_canvas, job.owner, true)) {
+        job_abandon(job);
+        return false;
+    }
+    job.printer_canvas.release();
+    return spool_submit(job);
+}

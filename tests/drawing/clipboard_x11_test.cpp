@@ -1,0 +1,144 @@
+// The clipboard between two of our processes on the X server: a child takes the clipboard with text,
+// a file list and a bitmap and serves it; this process reads each through the drawing layer.
+
+#include "framework/drawing/clipboard.h"
+#include "framework/os/window/drop.h"
+#include "framework/os/window/window_system.h"
+#include "tests/drawing/clipboard_owner_support.h"
+
+#include <gtest/gtest.h>
+
+// Xlib's macros (None, Bool, Status) must come after the test framework's headers.
+#include <X11/Xlib.h>
+
+#include <cstring>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace wnd;
+
+std::string dib_2x2()
+{
+    std::string d(40, '\0');
+    const uint32_t header = 40;
+    const int32_t side = 2;
+    const uint16_t planes = 1;
+    const uint16_t bits = 32;
+    std::memcpy(&d[0], &header, 4);
+    std::memcpy(&d[4], &side, 4);
+    std::memcpy(&d[8], &side, 4);
+    std::memcpy(&d[12], &planes, 2);
+    std::memcpy(&d[14], &bits, 2);
+    for (uint32_t v : { 0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFF102030u })
+        d.append(reinterpret_cast<const char*>(&v), 4);
+    return d;
+}
+
+// The child: owns the clipboard and answers requests until told to stop.
+[[noreturn]] void serve(int ready_fd, int quit_fd)
+{
+    bool ok = os::window_system_start(os::BackendKind::X11);
+    const std::u16string text = u"Gr\u00fc\u00dfe";
+    std::string text_bytes(reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * 2);
+    ok = ok && os::clipboard_set({ { CLIPBOARD_UNICODETEXT, text_bytes },
+                                   { CLIPBOARD_HDROP, os::file_list_to_drop_files({ u"/music/a b.flac", u"/music/c.mp3" }) },
+                                   { CLIPBOARD_DIB, dib_2x2() } });
+    const char flag = ok ? 'R' : 'F';
+    if (write(ready_fd, &flag, 1) != 1)
+        _exit(2);
+    clipboard_test::serve_until_told(quit_fd);
+}
+
+TEST(ClipboardTwoProcesses, TextFilesAndBitmapsCrossOver)
+{
+    int ready[2];
+    int quit[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(quit), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        serve(ready[1], quit[0]);
+    char flag = 0;
+    ASSERT_EQ(read(ready[0], &flag, 1), 1);
+    ASSERT_EQ(flag, 'R');
+    ASSERT_TRUE(os::window_system_start(os::BackendKind::X11));
+
+    EXPECT_TRUE(clipboard_format_available(CLIPBOARD_UNICODETEXT));
+    String text;
+    clipboard_unicode_text_get(text);
+    EXPECT_EQ(std::u16string(text.data_wide(), size_t(text.length_wide())), u"Gr\u00fc\u00dfe");
+
+    Deque<String> files;
+    ASSERT_TRUE(clipboard_files_get(files, 0x2));
+    ASSERT_EQ(files.count(), 2);
+    EXPECT_EQ(std::u16string(files.at(0)->data_wide(), size_t(files.at(0)->length_wide())), u"/music/a b.flac");
+
+    String dib;
+    ASSERT_TRUE(clipboard_dib_get(dib));
+    EXPECT_TRUE(packed_dib_is_sane(dib.data(), dib.length()));
+    EXPECT_GE(dib.length(), 56);
+
+    os::window_system_stop();
+    const char q = 'Q';
+    EXPECT_EQ(write(quit[1], &q, 1), 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : { ready[0], ready[1], quit[0], quit[1] })
+        close(fd);
+}
+
+// A program that takes the clipboard and then never answers: operations give up instead of hanging.
+TEST(ClipboardTwoProcesses, AnOwnerThatDoesNotAnswerIsGivenUpOn)
+{
+    int ready[2];
+    int quit[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(quit), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Display* display = XOpenDisplay(nullptr);
+        char flag = 'F';
+        if (display != nullptr) {
+            const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+            XSetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False), window, CurrentTime);
+            XSync(display, False);
+            flag = 'R';
+        }
+        if (write(ready[1], &flag, 1) != 1)
+            _exit(2);
+        char q = 0;
+        if (read(quit[0], &q, 1) != 1) // holds the selection, reads no event
+            _exit(3);
+        _exit(0);
+    }
+    char flag = 0;
+    ASSERT_EQ(read(ready[0], &flag, 1), 1);
+    ASSERT_EQ(flag, 'R');
+    ASSERT_TRUE(os::window_system_start(os::BackendKind::X11));
+    EXPECT_FALSE(clipboard_open());
+    String text("left alone");
+    EXPECT_FALSE(clipboard_get(text, CLIPBOARD_UNICODETEXT));
+    EXPECT_TRUE(text.is_empty());
+    // Taking the clipboard over needs no answer from the old owner.
+    ASSERT_TRUE(os::clipboard_set({ { CLIPBOARD_TEXT, std::string("ours", 5) } }));
+    EXPECT_TRUE(clipboard_open());
+    clipboard_close();
+    clipboard_text_get(text);
+    EXPECT_STREQ(text.data(), "ours");
+    os::window_system_stop();
+    const char q = 'Q';
+    EXPECT_EQ(write(quit[1], &q, 1), 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : { ready[0], ready[1], quit[0], quit[1] })
+        close(fd);
+}
+
+} // namespace

@@ -1,0 +1,270 @@
+// Printing text and images to the PDF printer: pagination, page ranges, headers and footers read back
+// from the PDF (pdftotext), the reported failure of a printer that cannot start, image fitting, paper
+// by locale and the preview on a bitmap.
+
+#include "framework/drawing/printing.h"
+#include "framework/os/drawing/gdi.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/os/pdf_text_support.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+std::filesystem::path scratch()
+{
+    auto dir = std::filesystem::temp_directory_path() / ("cv_printing_test_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+using pdf_test::pdf_text;
+
+String wide(const char16_t* text) { return String(text); }
+
+std::string numbered_lines(int count)
+{
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+        text += "Line " + std::to_string(i) + " of the song list\r\n";
+    return text;
+}
+
+struct Reports {
+    Reports()
+    {
+        printer_error_display_set([this](os::WindowHandle, const String& caption, const String& text) {
+            captions.emplace_back(caption.data());
+            texts.emplace_back(text.data());
+        });
+    }
+    ~Reports() { printer_error_display_set(nullptr); }
+    std::vector<std::string> captions;
+    std::vector<std::string> texts;
+};
+
+TEST(Pagination, LinesFillPagesAndTheLastTakesTheRest)
+{
+    EXPECT_EQ(print_page_count(100, print_lines_per_page(45 * 20 + 19, 20)), 3);
+    EXPECT_EQ(print_page_count(90, 45), 2);
+    EXPECT_EQ(print_page_count(0, 45), 0);
+    EXPECT_EQ(print_lines_per_page(10, 20), 1);
+    EXPECT_EQ(print_lines_per_page(100, 0), 100);
+}
+
+TEST(HeaderFooter, PositionsTakeTheirRoomOffTheArea)
+{
+    struct Case {
+        int32_t header;
+        int32_t footer;
+        const char* header_template;
+        Rect area;
+        int32_t header_flags;
+    } const cases[] = {
+        { PRINT_TOP_CENTRE, PRINT_BOTTOM_RIGHT, "Page ?", Rect(100, 200, 4899, 6399), 0x8 },
+        { PRINT_TOP_LEFT, PRINT_TOP_RIGHT, "Page ?", Rect(100, 200, 4899, 6499), 0 },   // one 2c at the top
+        { PRINT_TOP_RIGHT, PRINT_NONE, "No number", Rect(100, 100, 4899, 6499), 0 },  // no page mark: no header
+    };
+    for (const Case& c : cases) {
+        TextPrintJob job;
+        job.header_position = c.header;
+        job.footer_position = c.footer;
+        job.header_template = String(c.header_template);
+        job.footer_template = wide(u"{page}");
+        Rect area(100, 100, 4899, 6499);
+        FontSpec font;
+        font.size = 6; // c = ceil(6 x 600 / 72) = 50
+        job.header_footer_layout(area, font, 600);
+        EXPECT_EQ(area, c.area) << c.header << "," << c.footer;
+        EXPECT_EQ(job.header_flags, c.header_flags);
+    }
+    TextPrintJob job;
+    job.header_position = PRINT_TOP_LEFT;
+    job.header_template = String("50% of ? pages");
+    Rect area(0, 0, 999, 999);
+    job.header_footer_layout(area, FontSpec {}, 600);
+    EXPECT_STREQ(job.header_format.data(), "50%% of %d pages");
+    EXPECT_EQ(job.header_rect, Rect(0, 0, 999, 83)); // c = ceil(10 x 600 / 72) = 84
+    EXPECT_EQ(job.footer_position, PRINT_NONE);        // an empty footer
+}
+
+TEST(HeaderFooter, FieldsAreFilledIn)
+{
+    TextPrintJob job;
+    job.file_name = String("songs.txt");
+    job.file_path = String("/music/songs.txt");
+    job.current_page = 7;
+    const String out = job.fields_replace(wide(u"{filename} ({filepath}) p. {page} {unknown}"));
+    EXPECT_EQ(std::u16string(out.data_wide(), size_t(out.length_wide())), u"songs.txt (/music/songs.txt) p. 7 {unknown}");
+}
+
+TEST(TextPrinting, APageRangeWithHeadersAndFootersReadsBackFromThePdf)
+{
+    const auto dir = scratch();
+    const std::string pdf = (dir / "range.pdf").string();
+    TextPrintJob job;
+    job.output_path = String(pdf.c_str());
+    job.font_size = 12;
+    job.header_position = PRINT_TOP_CENTRE;
+    job.header_template = String("Song list - page ?");
+    job.footer_position = PRINT_BOTTOM_RIGHT;
+    job.footer_template = wide(u"Footer {page} of {filename}");
+    job.file_name = String("songs.txt");
+    job.document_name = wide(u"Songs");
+    job.first_page = 2;
+    job.last_page = 3;
+    ASSERT_TRUE(text_print(String(numbered_lines(300).c_str()), job));
+    EXPECT_GE(job.page_count, 5);
+    const std::string text = pdf_text(pdf);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2) << text;
+    for (const char* want : { "Song list - page 2", "Footer 2 of songs.txt", "Footer 3 of songs.txt" })
+        EXPECT_NE(text.find(want), std::string::npos) << want;
+    for (const char* unwanted : { "Footer 1 of", "page 1\n", "Footer 4 of", "Line 1 of" })
+        EXPECT_EQ(text.find(unwanted), std::string::npos) << unwanted;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(TextPrinting, LongLinesWrapAtWords)
+{
+    const auto dir = scratch();
+    const std::string pdf = (dir / "wrap.pdf").string();
+    TextPrintJob job;
+    job.output_path = String(pdf.c_str());
+    std::string line;
+    for (int i = 0; i < 60; ++i)
+        line += "word" + std::to_string(i) + " ";
+    ASSERT_TRUE(text_print(String(line.c_str()), job));
+    EXPECT_EQ(job.page_count, 1);
+    const std::string text = pdf_text(pdf);
+    EXPECT_NE(text.find("word0"), std::string::npos);
+    EXPECT_NE(text.find("word59"), std::string::npos);
+    EXPECT_GE(std::count(text.begin(), text.end(), '\n'), 2);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(TextPrinting, APrinterThatCannotStartReportsAnError)
+{
+    Reports reports;
+    TextPrintJob job;
+    job.output_path = String("/nonexistent-folder/for/sure/out.pdf");
+    EXPECT_FALSE(text_print(String("text"), job));
+    ASSERT_EQ(reports.captions.size(), 1u);
+    EXPECT_EQ(reports.captions[0], "Printer Error");
+    EXPECT_EQ(reports.texts[0].rfind("Error ", 0), 0u) << reports.texts[0];
+}
+
+TEST(TextPrinting, AJobWithoutOutputFileGoesToLpAndItsSpoolFileGoes)
+{
+    Reports reports;
+    const auto dir = scratch();
+    const auto bin = dir / "bin";
+    std::filesystem::create_directories(bin);
+    const auto log = dir / "lp.log";
+    {
+        std::ofstream script(bin / "lp");
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log.string() << "'\n";
+    }
+    std::filesystem::permissions(bin / "lp", std::filesystem::perms::owner_all);
+    const std::string saved_path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin.string() + ":" + saved_path).c_str(), 1);
+    TextPrintJob job;
+    job.printer_name = String("Office");
+    ASSERT_TRUE(text_print(String("To the printer"), job));
+    std::ifstream in(log);
+    std::vector<std::string> args;
+    for (std::string line; std::getline(in, line);)
+        args.push_back(line);
+    ASSERT_EQ(args.size(), 4u);
+    EXPECT_EQ(args[0], "-d");
+    EXPECT_EQ(args[1], "Office");
+    EXPECT_NE(args[3].find("cvprint-"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(args[3])); // the spool file is gone
+    EXPECT_TRUE(reports.texts.empty());
+
+    // Without lp the submission fails and says so.
+    ::setenv("PATH", (dir / "nothing").string().c_str(), 1);
+    TextPrintJob failing;
+    EXPECT_FALSE(text_print(String("To the printer"), failing));
+    ::setenv("PATH", saved_path.c_str(), 1);
+    ASSERT_EQ(reports.texts.size(), 1u);
+    EXPECT_EQ(reports.texts[0].rfind("Error submitting printer job.", 0), 0u) << reports.texts[0];
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ImagePrinting, AWideImageIsFittedToTheWidthAndCentred)
+{
+    const Rect area(150, 300, 4949, 6299); // 4800 x 6000
+    EXPECT_EQ(image_fit_rect(area, 400, 100), Rect(150, 2700, 4949, 3899));
+    EXPECT_EQ(image_fit_rect(area, 100, 400), Rect(1800, 300, 3299, 6299));
+    EXPECT_FALSE(image_fit_rect(area, 0, 100).is_valid());
+}
+
+TEST(ImagePrinting, AnImageGoesOnOnePage)
+{
+    const auto dir = scratch();
+    const std::string pdf = (dir / "image.pdf").string();
+    ImagePrintJob job;
+    job.output_path = String(pdf.c_str());
+    job.document_name = String("Cover");
+    std::string dib(40, '\0');
+    const uint32_t header = 40;
+    const int32_t w = 4;
+    const int32_t h = 1;
+    const uint16_t planes = 1;
+    const uint16_t bits = 32;
+    std::memcpy(&dib[0], &header, 4);
+    std::memcpy(&dib[4], &w, 4);
+    std::memcpy(&dib[8], &h, 4);
+    std::memcpy(&dib[12], &planes, 2);
+    std::memcpy(&dib[14], &bits, 2);
+    dib.append(16, '\x40');
+    std::memcpy(job.dib.set_length(int32_t(dib.size())), dib.data(), dib.size());
+    ASSERT_TRUE(image_print(job));
+    EXPECT_GT(std::filesystem::file_size(pdf), 100u);
+    ImagePrintJob empty;
+    EXPECT_FALSE(image_print(empty));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Paper, TheLocaleChoosesLetterOrA4)
+{
+    EXPECT_STREQ(paper_for_locale("en_US.UTF-8").name, "Letter");
+    EXPECT_STREQ(paper_for_locale("fr_CA").name, "Letter");
+    EXPECT_STREQ(paper_for_locale("de_DE.UTF-8").name, "A4");
+    EXPECT_STREQ(paper_for_locale("en_USX").name, "A4");
+    EXPECT_STREQ(paper_for_locale(nullptr).name, "A4");
+}
+
+TEST(Preview, ThePagesAreDrawnOnTheScaledCanvas)
+{
+    TextPrintJob job;
+    job.output_path = String((scratch() / "never.pdf").string().c_str());
+    ASSERT_TRUE(print_device_create(job));
+    const os::BitmapHandle bitmap = os::bitmap_create(300, 400, 32);
+    const os::DeviceContextHandle dc = os::dc_create_for_bitmap(bitmap);
+    const os::BrushHandle grey = os::brush_solid_create(0x808080);
+    os::fill_rect(dc, os::Rect { 0, 0, 300, 400 }, grey);
+    Canvas preview;
+    preview.hdc_set(dc);
+    job.preview_canvas = &preview;
+    job.preview_scale = 0.25; // 96 x 0.25 = 24 preview pixels an inch
+    ASSERT_TRUE(text_print(String(numbered_lines(10).c_str()), job));
+    EXPECT_EQ(job.page_count, 1);
+    EXPECT_GT(job.page_size.width, 0);
+    EXPECT_EQ(os::pixel_get(dc, 5, 5) & 0xFFFFFF, 0xFFFFFFu); // the page is white
+    EXPECT_EQ(os::pixel_get(dc, 299, 399) & 0xFFFFFF, 0x808080u); // beyond the page
+    preview.release();
+    os::dc_delete(dc);
+    os::object_delete(os::object_of(bitmap));
+    os::object_delete(os::object_of(grey));
+    std::filesystem::remove_all(scratch());
+}
+
+} // namespace

@@ -16,7 +16,7 @@ const char BULLET_TEXT[] = "\xB7 ";
 
 bool same_font(const FontSpec& a, const FontSpec& b)
 {
-    return a.size == b.size && a.flags == b.flags && a.charset == b.charset && a.angle == b.angle &&
+    return a.size == b.size && a.flags == b.flags && a.charset == b.charset && a.escapement == b.escapement &&
            a.orientation == b.orientation && a.face.length() == b.face.length() &&
            std::memcmp(a.face.data(), b.face.data(), size_t(a.face.length())) == 0;
 }

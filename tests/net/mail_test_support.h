@@ -32,7 +32,7 @@ inline std::string python_run(const std::string& program, const std::string& inp
     const int data_fd = mkstemp(data);
     (void)!write(data_fd, input.data(), input.size());
     close(data_fd);
-    const std::string command = std::string("python3 ") + script + " < " + data;
+    const std::string command = std::string("/usr/bin/python3 ") + script + " < " + data;
     FILE* pipe = popen(command.c_str(), "r");
     std::string output;
     char buffer[4096];

@@ -7,6 +7,7 @@
 #include "framework/containers/deque.h"
 #include "framework/containers/element_traits.h"
 #include "framework/containers/flat_vector.h"
+#include "framework/core/byte_stream.h"
 #include "framework/core/date_time.h"
 #include "framework/core/string.h"
 #include "framework/net/dns_resolver.h"
@@ -75,6 +76,9 @@ public:
     uint8_t recipient_status_get(int32_t index) const;
     void recipient_status_set(int32_t index, uint8_t value);
     void refused_recipient_add(const char* text);
+    // One inline part of the HTML (mime_writer.cpp); false when the name is blank or the data empty.
+    bool inline_part_write(ByteWriter& stream, const String& name, const String& data, const String& boundary,
+                           const String& id);
 
     String attachment_folder;
     String attachment_folder_wide;

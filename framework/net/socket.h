@@ -43,6 +43,8 @@ public:
 
     // ---- Queries ----
     bool has_handle() const { return m_handle >= 0; }
+    // The system handle, for a layer that runs on top of the connection (tls_stream.cpp); -1 when none.
+    int handle_get() const { return m_handle; }
     uint32_t options_get() const { return m_options; }
     uint32_t state_get() const { return m_state; }
     int last_error_get() const { return m_last_error; }
@@ -70,6 +72,11 @@ public:
     bool connect_to(const IP_Address& address);
     bool connect();
     bool non_blocking_set(bool on);
+    // With on, a proxy set on the socket is not used (SOCKET_OPTION_NO_PROXY).
+    void no_proxy_set(bool on)
+    {
+        m_options = on ? (m_options | SOCKET_OPTION_NO_PROXY) : (m_options & ~SOCKET_OPTION_NO_PROXY);
+    }
     // length 0x7fffffff means up to the terminating zero.
     bool send(const void* bytes, int32_t length);
     // The number of bytes received; last_error tells why a short receive ended.

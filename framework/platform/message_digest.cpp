@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "framework/platform/codecs/transfer_encoding.h"
+
 namespace {
 
 constexpr char HEX_LOWER[] = "0123456789abcdef";
@@ -172,4 +174,141 @@ void md5_hex_string(String& out, const String& data)
 {
     MD5_Digest digest;
     out = digest.hex_digest_of(data);
+}
+
+// ---- SHA-1 ----
+
+void SHA1_Digest::reset()
+{
+    m_state[0] = 0x67452301;
+    m_state[1] = 0xefcdab89;
+    m_state[2] = 0x98badcfe;
+    m_state[3] = 0x10325476;
+    m_state[4] = 0xc3d2e1f0;
+    m_count = 0;
+}
+
+void SHA1_Digest::block(const uint8_t* bytes)
+{
+    uint32_t w[80];
+    for (int i = 0; i < 16; ++i)
+        w[i] = uint32_t(bytes[4 * i]) << 24 | uint32_t(bytes[4 * i + 1]) << 16 | uint32_t(bytes[4 * i + 2]) << 8
+            | uint32_t(bytes[4 * i + 3]);
+    for (int i = 16; i < 80; ++i)
+        w[i] = rotate_left(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
+    uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3], e = m_state[4];
+    auto round = [&](uint32_t f, uint32_t k, uint32_t word) {
+        const uint32_t next = rotate_left(a, 5) + f + e + k + word;
+        e = d;
+        d = c;
+        c = rotate_left(b, 30);
+        b = a;
+        a = next;
+    };
+    for (int i = 0; i < 20; ++i)
+        round((b & c) | (~b & d), 0x5a827999, w[i]);
+    for (int i = 20; i < 40; ++i)
+        round(b ^ c ^ d, 0x6ed9eba1, w[i]);
+    for (int i = 40; i < 60; ++i)
+        round((b & c) | (b & d) | (c & d), 0x8f1bbcdc, w[i]);
+    for (int i = 60; i < 80; ++i)
+        round(b ^ c ^ d, 0xca62c1d6, w[i]);
+    m_state[0] += a;
+    m_state[1] += b;
+    m_state[2] += c;
+    m_state[3] += d;
+    m_state[4] += e;
+}
+
+void SHA1_Digest::update(const void* bytes, int32_t length)
+{
+    if (!bytes || length <= 0)
+        return;
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    int32_t held = int32_t(m_count % 64);
+    m_count += uint64_t(length);
+    if (held > 0) {
+        const int32_t take = length < 64 - held ? length : 64 - held;
+        std::memcpy(m_buffer + held, p, size_t(take));
+        p += take;
+        length -= take;
+        held += take;
+        if (held < 64)
+            return;
+        block(m_buffer);
+    }
+    for (; length >= 64; p += 64, length -= 64)
+        block(p);
+    if (length > 0)
+        std::memcpy(m_buffer, p, size_t(length));
+}
+
+void SHA1_Digest::final(uint8_t* out)
+{
+    const uint64_t bits = m_count * 8;
+    static const uint8_t padding[64] = {0x80};
+    const int32_t held = int32_t(m_count % 64);
+    update(padding, held < 56 ? 56 - held : 120 - held);
+    uint8_t length[8];
+    for (int i = 0; i < 8; ++i)
+        length[i] = uint8_t(bits >> (56 - 8 * i));
+    update(length, 8);
+    for (int i = 0; i < 5; ++i) {
+        for (int k = 0; k < 4; ++k)
+            out[4 * i + k] = uint8_t(m_state[i] >> (24 - 8 * k));
+    }
+}
+
+// ---- HMAC and the challenge-response answer ----
+
+String hmac_hex(MessageDigest& digest, const String& key, const String& message)
+{
+    constexpr int32_t BLOCK = 64;
+    uint8_t padded[BLOCK] = {};
+    digest.reset();
+    if (key.length() > BLOCK)
+        digest.digest_of(key.data(), key.length(), padded);
+    else if (key.length() > 0)
+        std::memcpy(padded, key.data(), size_t(key.length()));
+    uint8_t pad[BLOCK];
+    for (int32_t i = 0; i < BLOCK; ++i)
+        pad[i] = uint8_t(padded[i] ^ 0x36);
+    uint8_t inner[64];
+    digest.update(pad, BLOCK);
+    digest.update(message.data(), message.length());
+    digest.final(inner);
+    digest.reset();
+    for (int32_t i = 0; i < BLOCK; ++i)
+        pad[i] = uint8_t(padded[i] ^ 0x5c);
+    digest.update(pad, BLOCK);
+    digest.update(inner, digest.size());
+    uint8_t outer[64];
+    digest.final(outer);
+    digest.reset();
+    return hex_of(outer, digest.size());
+}
+
+bool cram_response(const String& challenge, const char* user, const String& password, String& out,
+    MessageDigest& digest)
+{
+    String decoded = challenge;
+    base64_decode_in_place(decoded);
+    const String h = hmac_hex(digest, password, decoded);
+    out = user ? user : "";
+    out.append_bytes(" ", 1);
+    out.append(h);
+    base64_encode_in_place(out, Base64Lines::Unbroken);
+    return true;
+}
+
+bool cram_md5_response(const String& challenge, const char* user, const String& password, String& out)
+{
+    MD5_Digest digest;
+    return cram_response(challenge, user, password, out, digest);
+}
+
+bool cram_sha1_response(const String& challenge, const char* user, const String& password, String& out)
+{
+    SHA1_Digest digest;
+    return cram_response(challenge, user, password, out, digest);
 }

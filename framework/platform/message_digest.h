@@ -4,7 +4,8 @@
 
 #include "framework/core/string.h"
 
-// Message digests computed by the framework itself (MD5 as in RFC 1321), with one interface for the
+// Message digests computed by the framework itself (MD5 as in RFC 1321, SHA-1 as in FIPS 180-1), with one
+// interface for the
 // challenge-response logins of the mail client and for hexadecimal fingerprints of texts. Hexadecimal
 // digests are two lower-case digits per byte, in byte order.
 class MessageDigest {
@@ -45,3 +46,31 @@ void md5_of(const void* bytes, int32_t length, uint8_t* out);
 // 32 lower-case hexadecimal characters and a terminating zero into out (33 bytes).
 void md5_hex_digest(const void* bytes, int32_t length, char* out);
 void md5_hex_string(String& out, const String& data);
+
+class SHA1_Digest : public MessageDigest {
+public:
+    SHA1_Digest() { reset(); }
+
+    void final(uint8_t* out) override;
+    int32_t size() const override { return 20; }
+    void update(const void* bytes, int32_t length) override;
+    void reset() override;
+
+private:
+    void block(const uint8_t* bytes);
+
+    uint32_t m_state[5] = {};
+    uint64_t m_count = 0; // bytes added
+    uint8_t m_buffer[64] = {};
+};
+
+// HMAC (RFC 2104, block length 64) of the message with the key, as lower-case hexadecimal digits; the
+// digest object is reset afterwards.
+String hmac_hex(MessageDigest& digest, const String& key, const String& message);
+// The challenge-response login answer: the Base64 challenge is decoded, the hexadecimal HMAC of it with
+// the password as key is put after the user name and a blank, and that text is Base64-encoded into out
+// (no line breaks). Always true.
+bool cram_response(const String& challenge, const char* user, const String& password, String& out,
+    MessageDigest& digest);
+bool cram_md5_response(const String& challenge, const char* user, const String& password, String& out);
+bool cram_sha1_response(const String& challenge, const char* user, const String& password, String& out);

@@ -84,3 +84,42 @@ bool text_url_next_find(const String& text, int32_t& position, String* out, uint
     *out = text.mid(start, end - start);
     return true;
 }
+
+bool text_url_starts_at_wide(const String& text, int32_t position, uint32_t flags)
+{
+    const int32_t units = text.length_wide();
+    if (position < 0 || position >= units)
+        return false;
+    // The narrow view of the units from one before the position (for the "www." rule) to the end; a
+    // unit above 255 becomes a control byte, which no prefix or address holds.
+    const int32_t from = position > 0 ? position - 1 : 0;
+    const char16_t* wide = text.data_wide();
+    String narrow;
+    char* p = narrow.set_length(units - from);
+    for (int32_t i = from; i < units; ++i)
+        p[i - from] = wide[i] > 255 ? '\x01' : char(wide[i]);
+    return text_url_starts_at(narrow, position - from, flags);
+}
+
+int32_t text_url_end_find(const String& text, int32_t position)
+{
+    const int32_t units = text.length_wide();
+    const char16_t* wide = text.data_wide();
+    int32_t i = position < 0 ? 0 : position;
+    while (i < units && !url_char_is_terminator(int(wide[i])))
+        ++i;
+    return i < units ? i : units;
+}
+
+int32_t text_url_start_find(const String& text, int32_t position)
+{
+    const int32_t units = text.length_wide();
+    const char16_t* wide = text.data_wide();
+    int32_t i = position > units ? units : position;
+    while (i > 0) {
+        if (url_char_is_terminator(int(wide[i - 1])))
+            return i;
+        --i;
+    }
+    return 0;
+}

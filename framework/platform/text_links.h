@@ -20,3 +20,11 @@ bool text_url_starts_at(const String& text, int32_t position, uint32_t flags);
 // The first position from position on where a link starts (left in position); with out, the link's text.
 // False when no link starts before the end.
 bool text_url_next_find(const String& text, int32_t& position, String* out, uint32_t flags);
+
+// ---- UTF-16 text (a String holding UTF-16 units; positions count units) ----
+// As text_url_starts_at; characters above 255 never belong to a prefix or a bare address.
+bool text_url_starts_at_wide(const String& text, int32_t position, uint32_t flags);
+// The index of the first terminator at or after position (the end of the text counts as one).
+int32_t text_url_end_find(const String& text, int32_t position);
+// The index just after the last terminator before position, or 0.
+int32_t text_url_start_find(const String& text, int32_t position);

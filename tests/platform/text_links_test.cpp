@@ -39,3 +39,30 @@ TEST(TextLinks, NextFindReadsTheLinkToItsEnd)
     position += link.length();
     EXPECT_FALSE(text_url_next_find(text, position, &link, 0));
 }
+
+TEST(TextLinks, WideTextFindsStartsAndEnds)
+{
+    const String text(u"see WWW.example.com/x\u4e2d and /www.y ok");
+    EXPECT_TRUE(text_url_starts_at_wide(text, 4, URL_FIND_WWW));
+    EXPECT_FALSE(text_url_starts_at_wide(text, 4, 0));
+    EXPECT_FALSE(text_url_starts_at_wide(text, 28, URL_FIND_WWW)); // right after '/'
+    EXPECT_FALSE(text_url_starts_at_wide(text, 99, URL_FIND_WWW));
+    // A character above 255 does not end a link; the blank after it does.
+    EXPECT_EQ(text_url_end_find(text, 4), 22);
+    EXPECT_EQ(text_url_start_find(text, 10), 4);
+    const struct {
+        const char16_t* text;
+        int32_t position, start, end;
+    } rows[] = {
+        {u"abc", 0, 0, 3},          // no terminator: the length; position 0 gives 0
+        {u"(http://a)", 5, 1, 9},   // the parentheses end it on both sides
+        {u"a b", 3, 2, 3},
+        {u"", 0, 0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.position);
+        const String t(row.text);
+        EXPECT_EQ(text_url_start_find(t, row.position), row.start);
+        EXPECT_EQ(text_url_end_find(t, row.position), row.end);
+    }
+}

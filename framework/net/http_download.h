@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/core/string.h"
+#include "framework/net/http_request.h"
+#include "framework/platform/thread_base.h"
+
+struct SOCKS_Proxy;
+
+// Worker flags, in the same int as the request flags.
+inline constexpr int DOWNLOAD_NO_WINDOW = 0x400;
+inline constexpr int DOWNLOAD_NO_WAIT = 0x800;     // started and left alone; the result is 200 at once
+inline constexpr int DOWNLOAD_SHORT_TIMEOUTS = 0x1000;
+inline constexpr int DOWNLOAD_WINDOW_STYLE_192 = 0x2000;
+
+// Replies of the worker.
+inline constexpr int32_t DOWNLOAD_REPLY_PROGRESS = 1; // value position, value2 range, text the stage
+inline constexpr int32_t DOWNLOAD_REPLY_SUCCESS = 2;  // text the base address of the final request
+inline constexpr int32_t DOWNLOAD_REPLY_FINISHED = 3;
+
+// What the waiting owner shows: the progress window's text line, its bar and its Abort state.
+class DownloadProgressDisplay {
+public:
+    virtual ~DownloadProgressDisplay() = default;
+    virtual void text_set(const String& text) = 0;
+    virtual void fraction_set(double fraction) = 0;
+    virtual bool abort_requested() = 0;
+};
+
+// One HTTP request on a thread of its own; the owner waits for its replies. With a target file the body
+// is written to a temporary file beside it, renamed to the target only when the request succeeded (200)
+// and removed otherwise, so an aborted or failed download leaves no partial target.
+class HTTP_DownloadThread : public ThreadBase {
+public:
+    HTTP_DownloadThread() = default;
+    ~HTTP_DownloadThread() override;
+    void run() override;
+
+    // The result of the request; 200 until it ends.
+    std::atomic<int> result {200};
+    String url;
+    String output;
+    int flags = 0;
+    String header_text;
+    IP_Address resolved_address;
+    bool has_resolved_address = false;
+    IP_Address local_address;
+    int idle_timeout = 60000;
+    int socket_timeout = 30000;
+    std::unique_ptr<SOCKS_Proxy> proxy;
+    String target_file; // empty: the body goes to output
+};
+
+// The progress callback of the worker's request: posts a progress reply and answers the abort flag.
+bool http_download_progress(int64_t position, int64_t range, const char* text, void* worker);
+
+// Builds the worker, starts it and waits, pumping the window system's non-input messages (the hook of
+// file_scan_message_pump_set) every 100 ms and showing progress on the display when given. An abort from
+// the display gives 1006 after the worker has ended. base_output receives the final request's base
+// address. With a target file the body is saved there instead of into output.
+int http_download_thread_run(const String& address, String* output, int flags, const String& header_text,
+    const IP_Address* resolved, const IP_Address& local_address, const SOCKS_Proxy* proxy, String* base_output,
+    DownloadProgressDisplay* display, const String& target_file = String());

@@ -1,0 +1,750 @@
+#include "framework/net/http_request.h"
+
+#include <climits>
+#include <cstdarg>
+#include <cstring>
+
+#include "framework/core/code_page.h"
+#include "framework/core/text_search.h"
+#include "framework/net/dns_resolver.h"
+#include "framework/net/net_clock.h"
+#include "framework/net/socket_error.h"
+#include "framework/net/socks_proxy.h"
+
+namespace {
+
+constexpr int MAX_REQUESTS = 10;
+constexpr int32_t READ_MOST = 16384;
+constexpr int64_t UNBOUNDED = 0x7fffffff;
+// A status, header or chunk-size line longer than this is not HTTP: 1002 rather than endless reading.
+constexpr int32_t LINE_MOST = 65536;
+// Header lines of one response, at most.
+constexpr int HEADERS_MOST = 1000;
+// Body bytes are passed to a sink once this many are buffered.
+constexpr int32_t SINK_BATCH = 262144;
+// The most body bytes held in memory (a String).
+constexpr int64_t MEMORY_BODY_MOST = 0x7ff00000;
+
+const char* const USER_AGENT = "User-Agent: Corvane 15.0\r\n";
+
+std::string std_of(const String& text)
+{
+    return std::string(text.data(), size_t(text.length()));
+}
+
+String string_of(const std::string& text)
+{
+    String out;
+    out.assign_bytes(text.data(), int32_t(text.size()));
+    return out;
+}
+
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string trimmed(const std::string& text)
+{
+    size_t begin = 0, end = text.size();
+    while (begin < end && is_blank(text[begin]))
+        ++begin;
+    while (end > begin && is_blank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+void lower_ascii(std::string& text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+}
+
+bool starts_nocase(const std::string& text, const char* prefix)
+{
+    const size_t n = std::strlen(prefix);
+    if (text.size() < n)
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+// Every byte outside 33..126 as '%' and two upper-case hexadecimal digits.
+std::string percent_encoded(const std::string& text)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 33 || c > 126) {
+            out.push_back('%');
+            out.push_back(digits[c >> 4]);
+            out.push_back(digits[c & 15]);
+        } else {
+            out.push_back(char(c));
+        }
+    }
+    return out;
+}
+
+bool redirect_followed(int status, int flags)
+{
+    if (status == 301 || status == 308)
+        return !(flags & HTTP_NO_PERMANENT_REDIRECT);
+    if (status == 302 || status == 303 || status == 307)
+        return !(flags & HTTP_NO_TEMPORARY_REDIRECT);
+    return false;
+}
+
+int64_t decimal_prefix(const std::string& text, bool& any)
+{
+    int64_t value = 0;
+    any = false;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        any = true;
+        value = value * 10 + (c - '0');
+        if (value > INT64_MAX / 16)
+            return -1;
+    }
+    return value;
+}
+
+} // namespace
+
+HTTP_Request::HTTP_Request()
+{
+    socket.remote_port = 80;
+    socket.timeout = 30000;
+}
+
+HTTP_Request::~HTTP_Request()
+{
+    connection_close();
+}
+
+int32_t HTTP_Request::receive_chunk(String& buffer, int32_t most)
+{
+    if (m_tls.is_open()) {
+        const int32_t got = m_tls.read_append(buffer, most, socket.timeout);
+        if (got == 0)
+            m_receive_error = m_tls.last_error_get();
+        return got;
+    }
+    const int32_t got = socket.receive_string(buffer, most, RECEIVE_STRING | RECEIVE_APPEND);
+    if (got == 0)
+        m_receive_error = socket.last_error_get();
+    return got;
+}
+
+bool HTTP_Request::send_text(const String& text)
+{
+    if (m_tls.is_open())
+        return m_tls.write(text.data(), text.length(), socket.timeout);
+    return socket.send(text.data(), text.length());
+}
+
+int HTTP_Request::secure_start(int flags)
+{
+    if (!(flags & HTTP_SECURE))
+        return 200;
+    const int result = m_tls.connect(socket, host.data());
+    if (result == 0)
+        return 200;
+    return result == TLS_ERROR_SESSION ? HTTP_ERROR_SSL_SESSION : HTTP_ERROR_SSL_NEGOTIATION;
+}
+
+bool HTTP_Request::progress_report(int64_t position, int64_t range, const char* text)
+{
+    if (!progress_callback)
+        return false;
+    if (position < 0)
+        position = 0;
+    if (position > range)
+        position = range;
+    progress_position = position;
+    progress_range = range;
+    return progress_callback(position, range, text, progress_data);
+}
+
+void HTTP_Request::proxy_set(const SOCKS_Proxy* proxy)
+{
+    socket.proxy_set(proxy);
+}
+
+const String* HTTP_Request::header_get(const char* name) const
+{
+    std::string key = name ? name : "";
+    lower_ascii(key);
+    const auto found = m_headers.find(key);
+    return found == m_headers.end() ? nullptr : &found->second;
+}
+
+int32_t HTTP_Request::header_int(const char* name) const
+{
+    const String* value = header_get(name);
+    if (!value || value->length() == 0 || value->data()[0] < '0' || value->data()[0] > '9')
+        return INT32_MIN;
+    bool any;
+    const int64_t number = decimal_prefix(std_of(*value), any);
+    return number < 0 || number > INT32_MAX ? INT32_MAX : int32_t(number);
+}
+
+void HTTP_Request::connection_close()
+{
+    closing();
+    m_tls.close();
+    socket.close();
+    closed();
+}
+
+int HTTP_Request::perform(const String& address_in, String* output, int flags, const String& header_text,
+    const IP_Address* resolved)
+{
+    if (output)
+        output->clear();
+    socket.no_proxy_set((flags & HTTP_NO_DEFAULT_PROXY) != 0);
+    std::string address;
+    if (flags & HTTP_WIDE_ADDRESS) {
+        String utf8;
+        string_wide_to_multibyte(address_in, utf8, CODE_PAGE_UTF8, nullptr, 0);
+        address = percent_encoded(trimmed(std_of(utf8)));
+    } else {
+        address = std_of(address_in);
+    }
+    int result = HTTP_ERROR_EMPTY;
+    std::string current; // host and path of the last request
+    for (int request = 0; request < MAX_REQUESTS; ++request) {
+        size_t start = 0;
+        while (start < address.size() && is_blank(address[start]))
+            ++start;
+        address.erase(0, start);
+        const size_t last_slash = address.rfind('/');
+        base_address = string_of(last_slash == std::string::npos ? std::string() : address.substr(0, last_slash + 1));
+        if (starts_nocase(address, "http:")) {
+            address.erase(0, 5);
+            m_port = 80;
+            flags &= ~HTTP_SECURE;
+        } else if (starts_nocase(address, "https:")) {
+            address.erase(0, 6);
+            m_port = 443;
+            flags |= HTTP_SECURE;
+        }
+        size_t slashes = 0;
+        while (slashes < address.size() && address[slashes] == '/')
+            ++slashes;
+        address.erase(0, slashes);
+        const size_t cut = address.find_first_of(" \r\n\t");
+        if (cut != std::string::npos)
+            address.erase(cut);
+        if (address.empty()) {
+            result = HTTP_ERROR_EMPTY;
+            break;
+        }
+        const size_t slash = address.find('/');
+        String connect_host = string_of(address.substr(0, slash));
+        const String path = string_of("/" + (slash == std::string::npos ? std::string() : address.substr(slash + 1)));
+        current = address;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            result = connect(connect_host, resolved, flags);
+            if (result != 200)
+                break;
+            if (output)
+                output->clear();
+            result = request_write(path, output, flags, header_text);
+            if (result != 500)
+                break;
+        }
+        if (result < 300 || result >= 400 || !redirect_followed(result, flags))
+            break;
+        const String* location_value = header_get("location");
+        if (!location_value || request == MAX_REQUESTS - 1)
+            break;
+        if (result == 303)
+            flags &= ~HTTP_POST;
+        std::string location = trimmed(std_of(*location_value));
+        std::string scheme_prefix = m_port == 443 && (flags & HTTP_SECURE) ? "https://" : "http://";
+        std::string next;
+        if (location.find('/') == std::string::npos) {
+            next = current;
+            if (!next.empty() && next.back() == '/')
+                next.pop_back();
+            const size_t last = next.rfind('/');
+            next = (last == std::string::npos ? next + "/" : next.substr(0, last + 1)) + location;
+            next = scheme_prefix + next;
+        } else if (location[0] == '/') {
+            // The host text keeps its ":port", so the port stays.
+            const size_t host_end = current.find('/');
+            next = scheme_prefix + current.substr(0, host_end) + location;
+        } else {
+            next = location;
+        }
+        if (next.find('%') != std::string::npos) {
+            std::string spaced;
+            for (char c : next) {
+                if (c == ' ')
+                    spaced += "%20";
+                else
+                    spaced.push_back(c);
+            }
+            next = spaced;
+        } else {
+            next = percent_encoded(next);
+        }
+        address = next;
+    }
+    if ((flags & HTTP_FINAL_ADDRESS) && result == 200 && output)
+        *output = string_of((m_port == 443 ? "https://" : "http://") + current);
+    connection_close();
+    return result;
+}
+
+int HTTP_Request::connect(String& connect_host, const IP_Address* resolved, int flags)
+{
+    socket_error = 0;
+    if (progress_report(0, 10000, "Resolving..."))
+        return HTTP_ERROR_ABORTED;
+    connection_close();
+    std::string name = std_of(connect_host);
+    const size_t colon = name.rfind(':');
+    if (colon != std::string::npos && colon > 0 && colon + 1 < name.size()
+        && name.find_first_not_of("0123456789", colon + 1) == std::string::npos && name.size() - colon < 8) {
+        m_port = std::atoi(name.c_str() + colon + 1);
+        name.erase(colon);
+    }
+    IP_Address address;
+    if (resolved) {
+        address = *resolved;
+    } else if (!address.parse(name.c_str(), true)
+        && dns_host_resolve(name.c_str(), address, local_address) != DNS_OK) {
+        return HTTP_ERROR_DNS;
+    }
+    if (progress_report(200, 10000, "Connecting..."))
+        return HTTP_ERROR_ABORTED;
+    if (!socket.create())
+        return HTTP_ERROR_SOCKET;
+    if (!local_address.is_zero())
+        socket.bind_to(local_address);
+    socket.remote_port = m_port;
+    if (!socket.connect_to(address)) {
+        socket_error = socket.last_error_get();
+        return HTTP_ERROR_CONNECT;
+    }
+    host = string_of(name);
+    return secure_start(flags);
+}
+
+int HTTP_Request::request_write(const String& path_in, String* output, int flags, const String& header_text)
+{
+    const uint32_t both = SOCKET_STATE_CAN_RECEIVE | SOCKET_STATE_CAN_SEND;
+    if ((socket.state_get() & both) != both) {
+        socket_error = WSAENOTCONN;
+        return HTTP_ERROR_CONNECT;
+    }
+    const std::string path = trimmed(std_of(path_in));
+    if (path.empty())
+        return HTTP_ERROR_EMPTY;
+    if (progress_report(500, 10000, "Querying..."))
+        return HTTP_ERROR_ABORTED;
+    String text;
+    text = (flags & HTTP_POST) ? "POST " : (flags & HTTP_HEAD) ? "HEAD " : "GET ";
+    text.append(string_of(path));
+    text.append_cstrs(" HTTP/1.1\r\nHost: ", host.data(), "\r\n", nullptr);
+    if (header_text.find("User-Agent:", 0, FIND_NOCASE) < 0)
+        text.append(USER_AGENT);
+    text.append(header_text);
+    text.append("\r\n");
+    if (!send_text(text))
+        return HTTP_ERROR_SEND;
+    return response_read(output, flags);
+}
+
+int HTTP_Request::receive_until(String& buffer, int base, int span, int64_t minimum, int64_t expected, int flags)
+{
+    uint32_t last_report = net_tick_count() - 200;
+    int32_t searched = 0; // CR LF searched up to here
+    for (;;) {
+        const int64_t held = m_delivered + buffer.length();
+        if (held >= minimum) {
+            if (!(flags & UNTIL_LINE))
+                return 200;
+            const int32_t at = buffer.find("\r\n", searched > 0 ? searched - 1 : 0);
+            if (at >= 0)
+                return 200;
+            searched = buffer.length();
+            if (buffer.length() > LINE_MOST)
+                return HTTP_ERROR_UNEXPECTED;
+        }
+        const uint32_t now = net_tick_count();
+        if (net_ticks_between(last_report, now) >= 200) {
+            last_report = now;
+            if (net_ticks_between(last_data_tick, now) >= uint32_t(idle_timeout))
+                return HTTP_ERROR_TIMEOUT;
+            double fraction;
+            if (minimum == expected && expected != UNBOUNDED)
+                fraction = expected > 0 ? double(held) / double(expected) : 1.0;
+            else
+                fraction = double(net_ticks_between(start_tick, now)) / double(idle_timeout);
+            if (fraction > 1)
+                fraction = 1;
+            if (progress_report(base + int64_t(span * fraction), 10000, nullptr))
+                return HTTP_ERROR_ABORTED;
+        }
+        const int64_t bound = expected - held < READ_MOST ? expected - held : READ_MOST;
+        if (bound <= 0)
+            return 200;
+        m_receive_error = 0;
+        const int32_t got = receive_chunk(buffer, int32_t(bound));
+        if (got > 0) {
+            last_data_tick = net_tick_count();
+            if ((flags & UNTIL_BODY) && m_sink && buffer.length() >= SINK_BATCH) {
+                if (!m_sink->write(buffer.data(), buffer.length())) {
+                    m_sink_failed = true;
+                    return HTTP_ERROR_RECEIVE;
+                }
+                m_delivered += buffer.length();
+                buffer.clear();
+            }
+            continue;
+        }
+        if (m_receive_error == WSAETIMEDOUT || m_receive_error == 0) {
+            if (m_receive_error == 0)
+                net_sleep_ms(20);
+            continue;
+        }
+        if (m_receive_error == WSAECONNRESET)
+            return (flags & UNTIL_CLOSE_OK) ? 200 : HTTP_ERROR_DROPPED;
+        return HTTP_ERROR_RECEIVE;
+    }
+}
+
+bool HTTP_Request::line_take(String& buffer, std::string& line)
+{
+    const int32_t at = buffer.find("\r\n");
+    if (at < 0)
+        return false;
+    line.assign(buffer.data(), size_t(at));
+    buffer.keep_range(at + 2, buffer.length() - at - 2);
+    return true;
+}
+
+bool HTTP_Request::body_deliver(const char* bytes, int32_t length, String* output)
+{
+    if (length <= 0)
+        return true;
+    if (m_sink) {
+        if (!m_sink->write(bytes, length)) {
+            m_sink_failed = true;
+            return false;
+        }
+        m_delivered += length;
+        return true;
+    }
+    if (!output)
+        return true;
+    if (int64_t(output->length()) + length > MEMORY_BODY_MOST)
+        return false;
+    output->append_bytes(bytes, length);
+    return true;
+}
+
+int HTTP_Request::body_chunked(String& buffer, String* output)
+{
+    bool chunk_open = false;
+    bool crlf_expected = false;
+    int64_t remaining = 0;
+    for (;;) {
+        if (chunk_open) {
+            const int32_t take = int32_t(remaining < buffer.length() ? remaining : buffer.length());
+            if (!body_deliver(buffer.data(), take, output))
+                return HTTP_ERROR_UNEXPECTED;
+            buffer.keep_range(take, buffer.length() - take);
+            remaining -= take;
+            if (remaining == 0) {
+                chunk_open = false;
+                crlf_expected = true;
+                continue;
+            }
+            const int64_t saved = m_delivered;
+            m_delivered = 0;
+            const int result = receive_until(buffer, 1250, 8750, 1, UNBOUNDED, 0);
+            m_delivered = saved;
+            if (result != 200)
+                return result;
+            continue;
+        }
+        if (buffer.find("\r\n") < 0) {
+            const int64_t saved = m_delivered;
+            m_delivered = 0;
+            const int result = receive_until(buffer, 1250, 8750, 2, UNBOUNDED, UNTIL_LINE);
+            m_delivered = saved;
+            if (result != 200)
+                return result;
+        }
+        if (crlf_expected) {
+            crlf_expected = false;
+            if (buffer.length() >= 2 && buffer.data()[0] == '\r' && buffer.data()[1] == '\n') {
+                buffer.keep_range(2, buffer.length() - 2);
+                if (buffer.find("\r\n") < 0)
+                    continue;
+            }
+        }
+        int64_t size = 0;
+        int digits = 0;
+        for (int32_t i = 0; i < buffer.length(); ++i) {
+            const char c = buffer.data()[i];
+            int value;
+            if (c >= '0' && c <= '9')
+                value = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                value = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                value = c - 'A' + 10;
+            else
+                break;
+            if (++digits > 15)
+                return HTTP_ERROR_UNEXPECTED; // a size no body can have
+            size = size * 16 + value;
+        }
+        if (size == 0)
+            return 200;
+        std::string line;
+        line_take(buffer, line);
+        chunk_open = true;
+        remaining = size;
+    }
+}
+
+void HTTP_Request::content_type_read()
+{
+    content_type.clear();
+    content_subtype.clear();
+    charset.clear();
+    const String* header = header_get("content-type");
+    if (!header)
+        return;
+    const std::string value = std_of(*header);
+    size_t start = 0;
+    bool first = true;
+    while (start <= value.size()) {
+        size_t end = value.find(';', start);
+        if (end == std::string::npos)
+            end = value.size();
+        const std::string token = trimmed(value.substr(start, end - start));
+        if (first) {
+            const size_t slash = token.find('/');
+            std::string type = trimmed(token.substr(0, slash));
+            std::string subtype = slash == std::string::npos ? std::string() : trimmed(token.substr(slash + 1));
+            lower_ascii(type);
+            lower_ascii(subtype);
+            content_type = string_of(type);
+            content_subtype = string_of(subtype);
+            first = false;
+        } else {
+            const size_t equals = token.find('=');
+            std::string name = trimmed(token.substr(0, equals));
+            std::string parameter = equals == std::string::npos ? std::string() : trimmed(token.substr(equals + 1));
+            if (parameter.size() >= 2 && parameter.front() == '"' && parameter.back() == '"')
+                parameter = parameter.substr(1, parameter.size() - 2);
+            if (name == "charset") {
+                lower_ascii(parameter);
+                charset = string_of(parameter);
+            }
+        }
+        start = end + 1;
+    }
+}
+
+int HTTP_Request::response_read(String* output, int flags)
+{
+    start_tick = last_data_tick = net_tick_count();
+    socket.timeout = response_socket_timeout;
+    m_delivered = 0;
+    m_sink_failed = false;
+    if (progress_report(750, 10000, "Receiving status..."))
+        return HTTP_ERROR_ABORTED;
+    String buffer;
+    int result = receive_until(buffer, 750, 250, 2, UNBOUNDED, UNTIL_LINE);
+    if (result != 200)
+        return result;
+    std::string line;
+    line_take(buffer, line);
+    const size_t blank = line.find(' ');
+    if (blank == std::string::npos)
+        return HTTP_ERROR_UNEXPECTED;
+    bool any;
+    const int64_t parsed = decimal_prefix(line.substr(blank + 1), any);
+    const int status = parsed < 0 || parsed > 99999 ? 0 : int(parsed);
+    if (progress_report(1000, 10000, "Receiving headers..."))
+        return HTTP_ERROR_ABORTED;
+    m_headers.clear();
+    for (int count = 0;; ++count) {
+        if (buffer.find("\r\n") < 0) {
+            result = receive_until(buffer, 1000, 250, 2, UNBOUNDED, UNTIL_LINE);
+            if (result != 200)
+                return (flags & HTTP_HEAD) ? status : result;
+        }
+        line_take(buffer, line);
+        if (line.empty())
+            break;
+        if (count >= HEADERS_MOST)
+            return HTTP_ERROR_UNEXPECTED;
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::string name = line.substr(0, colon);
+        if (name.empty())
+            continue;
+        lower_ascii(name);
+        m_headers[name] = string_of(trimmed(line.substr(colon + 1)));
+    }
+    content_type_read();
+    if (flags & HTTP_HEAD)
+        return status;
+    if (progress_report(1250, 10000, "Downloading..."))
+        return HTTP_ERROR_ABORTED;
+    const String* encoding = header_get("transfer-encoding");
+    if (encoding && starts_nocase(std_of(*encoding), "chunked")) {
+        result = body_chunked(buffer, output);
+        if (result != 200)
+            return result;
+    } else {
+        const int32_t length = header_int("content-length");
+        if (length >= 0) {
+            if (buffer.length() > length)
+                buffer.set_length(length); // bytes beyond the announced length are not the body's
+            result = receive_until(buffer, 1250, 8750, length, length, UNTIL_BODY);
+            if (result != 200)
+                return result;
+        } else {
+            result = receive_until(buffer, 1250, 8750, UNBOUNDED, UNBOUNDED, UNTIL_CLOSE_OK | UNTIL_BODY);
+            if (result != 200 && status == 200)
+                return result;
+        }
+        if (m_sink) {
+            if (!body_deliver(buffer.data(), buffer.length(), output))
+                return HTTP_ERROR_RECEIVE;
+        } else if (output) {
+            if (output->is_empty())
+                output->take(buffer);
+            else
+                output->append(buffer);
+        }
+    }
+    if (output && !m_sink && content_type.compare_cstr_exact("text") == 0 && charset.compare_cstr_exact("utf-8") == 0) {
+        String wide;
+        string_multibyte_to_wide(*output, wide, CODE_PAGE_UTF8);
+        string_wide_to_multibyte(wide, *output, CP_ACP, "?", 0);
+    }
+    return status;
+}
+
+int http_request_run(const String& address, String* output, int flags, HttpProgressCallback callback,
+    void* callback_data, const String& header_text, const IP_Address* resolved, const IP_Address& local_address)
+{
+    HTTP_Request request;
+    request.progress_callback = callback;
+    request.progress_data = callback_data;
+    request.local_address = local_address;
+    return request.perform(address, output, flags, header_text, resolved);
+}
+
+void http_form_post_build(String& output, const char* name, ...)
+{
+    String body;
+    va_list arguments;
+    va_start(arguments, name);
+    for (const char* field = name; field; field = va_arg(arguments, const char*)) {
+        const char* value = va_arg(arguments, const char*);
+        body.append_cstrs("--AaB03x\r\nContent-Disposition: form-data; name=\"", field, "\"\r\n\r\n",
+            value ? value : "", "\r\n", nullptr);
+    }
+    va_end(arguments);
+    body.append("--AaB03x--\r\n");
+    output = "Content-Type: multipart/form-data; boundary=AaB03x\r\nContent-Length: ";
+    output.append_int(body.length());
+    output.append("\r\n\r\n");
+    output.append(body);
+}
+
+const char* http_status_text(int code)
+{
+    switch (code) {
+    case 100: return "HTTP 'continue' not supported";
+    case 200: return "OK";
+    case 201: return "Creation successful";
+    case 202: return "Accepted";
+    case 203: return "Non-authoritative information";
+    case 204: return "No content";
+    case 205: return "Reset content";
+    case 206: return "Partial content";
+    case 207: return "Multi-status";
+    case 300: return "Multiple choices";
+    case 301: case 308: return "Moved permanently";
+    case 302: case 303: case 307: return "Moved temporarily";
+    case 304: return "Not modified";
+    case 305: return "Use proxy";
+    case 400: return "Bad request";
+    case 401: return "Unauthorized";
+    case 402: return "Payment required";
+    case 403: return "Forbidden";
+    case 404: return "Not found";
+    case 405: return "Method not allowed";
+    case 406: return "Not acceptable";
+    case 407: return "Proxy authentication required";
+    case 408: return "Request timeout";
+    case 409: return "Conflict";
+    case 410: return "Gone";
+    case 411: return "Length required";
+    case 412: return "Precondition failed";
+    case 413: return "Request entity too large";
+    case 414: return "URI too large";
+    case 415: return "Unsupported media type";
+    case 416: return "Requested range not satisfiable";
+    case 417: return "Expectation failed";
+    case 419: return "Authentication timeout";
+    case 421: return "Misdirected request";
+    case 422: return "Unprocessable";
+    case 423: return "Resource locked";
+    case 424: return "Failed dependency";
+    case 426: return "Upgrade required";
+    case 429: return "Too many requests";
+    case 431: return "Headers too large";
+    case 440: return "Session expired";
+    case 444: return "No response";
+    case 450: return "Blocked by Parental Controls";
+    case 451: return "Censored";
+    case 500: case 520: return "Internal server error";
+    case 501: return "Not implemented";
+    case 502: return "Bad gateway";
+    case 503: return "Service unavailable";
+    case 504: return "Gateway timeout";
+    case 505: return "HTTP version not supported";
+    case 507: return "Insufficient storage";
+    case 508: return "Loop detected";
+    case 511: return "Authentication required";
+    case 1001: return "Failed to retrieve data from socket";
+    case 1002: return "Unexpected response from server";
+    case 1003: return "Unknown length of request entity";
+    case 1004: return "Empty request";
+    case 1005: return "Failed to connect";
+    case 1006: return "Aborted by the user";
+    case 1007: return "Timeout error";
+    case 1008: return "DNS resolution failed";
+    case 1009: return "Failed to create socket";
+    case 1010: return "Failed to create SSL session";
+    case 1011: return "SSL negotiation failed";
+    case 1012: return "Failed to send request";
+    case 1013: return "Invalid parameter";
+    case 1014: return "Connection dropped";
+    default: return "";
+    }
+}

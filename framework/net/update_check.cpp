@@ -1,0 +1,252 @@
+#include "framework/net/update_check.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "framework/core/format.h"
+#include "framework/core/number_text.h"
+#include "framework/net/http_download.h"
+#include "framework/net/http_request.h"
+#include "framework/net/network_startup.h"
+#include "framework/persistence/ini_file.h"
+#include "framework/platform/folders.h"
+#include "framework/platform/product_identity.h"
+
+namespace {
+
+const char* const CAPTION = "Check For Update";
+const char* const NOT_AVAILABLE = "Sorry, this feature is not available.";
+
+String text_or_empty(const char* text)
+{
+    return String(text ? text : "");
+}
+
+// The web site followed by a path: '/' in front of the path unless the site ends with "//" or the path
+// already begins with one.
+String site_address(const String& site, const String& path)
+{
+    String out = site;
+    std::string s(site.data(), size_t(site.length()));
+    const bool site_slash = !s.empty() && s.back() == '/';
+    const bool path_slash = path.length() > 0 && path.data()[0] == '/';
+    if (site_slash && path_slash)
+        out.set_length(out.length() - 1);
+    else if (!site_slash && !path_slash)
+        out.append("/");
+    out.append(path);
+    return out;
+}
+
+bool progress_to_display(int64_t position, int64_t range, const char* text, void* data)
+{
+    auto* display = static_cast<DownloadProgressDisplay*>(data);
+    if (!display)
+        return false;
+    if (text && *text)
+        display->text_set(String(text));
+    if (range > 0)
+        display->fraction_set(double(position) / double(range));
+    return display->abort_requested();
+}
+
+// Writes the bytes to the path through a temporary file beside it (0600), renamed into place.
+bool file_save(const String& path, const String& bytes, String& error)
+{
+    std::string temporary(path.data(), size_t(path.length()));
+    temporary += ".partXXXXXX";
+    const int handle = ::mkstemp(temporary.data());
+    if (handle < 0) {
+        error = strerror(errno);
+        return false;
+    }
+    const char* p = bytes.data();
+    int64_t left = bytes.length();
+    while (left > 0) {
+        const ssize_t n = ::write(handle, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = strerror(errno);
+            ::close(handle);
+            ::unlink(temporary.c_str());
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    if (::close(handle) != 0 || ::rename(temporary.c_str(), path.data()) != 0) {
+        error = strerror(errno);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+String update_folder_get()
+{
+    String folder = app_data_product_directory_get();
+    if (folder.length() > 0 && folder.data()[folder.length() - 1] != '/')
+        folder.append("/");
+    folder.append("Updates");
+    ::mkdir(folder.data(), 0700);
+    ::chmod(folder.data(), 0700);
+    return folder;
+}
+
+int update_check_run(UpdateCheckWindows* windows, int flags, String* newest)
+{
+    if (newest)
+        newest->clear();
+    ProductIdentity& identity = product_identity();
+    if (!windows || !product_identity_address_is_set(identity.product_information_file)
+        || !identity.update_value_names[0] || !*identity.update_value_names[0])
+        return UPDATE_UNKNOWN;
+    const String product = text_or_empty(identity.product_name);
+    const String running = text_or_empty(identity.version);
+    const String address = text_or_empty(identity.product_information_file);
+    if (!(flags & UPDATE_NO_WAIT_WINDOW))
+        windows->wait_window_show(CAPTION, "Determining newest version...");
+    network_startup();
+    String body;
+    const int code = http_request_run(address, &body, HTTP_NO_DEFAULT_PROXY, nullptr, nullptr, String(), nullptr,
+        IP_Address());
+    if (!(flags & UPDATE_NO_WAIT_WINDOW))
+        windows->wait_window_close();
+    if (code != 200 || body.is_empty()) {
+        if (!(flags & UPDATE_NO_ERRORS))
+            windows->error_show(string_format("Unable to fetch product information file:\r\n%s\r\nHTTP status code: "
+                                              "%d (%s)\r\nThe most recent version cannot be determined.",
+                address.data(), code, http_status_text(code)));
+        return UPDATE_UNKNOWN;
+    }
+    INI_File file;
+    file.parse(body, 0);
+    String version;
+    const String maker = text_or_empty(identity.maker_full_name);
+    const String mailbox = text_or_empty(identity.support_mail);
+    if (!file.value_get(String(identity.update_value_names[0]), product, version)) {
+        if (!(flags & UPDATE_NO_ERRORS))
+            windows->error_show(string_format("Sorry, but no information could be found about this program.  "
+                                              "Please contact %s at <%s>.",
+                maker.data(), mailbox.data()));
+        return UPDATE_UNKNOWN;
+    }
+    version.trim_start();
+    version.trim_end();
+    if (version.is_empty()) {
+        if (!(flags & UPDATE_NO_ERRORS))
+            windows->error_show(string_format(
+                "Sorry, but the product information is invalid.  Please contact %s at <%s>.", maker.data(),
+                mailbox.data()));
+        return UPDATE_UNKNOWN;
+    }
+    if (newest)
+        *newest = version;
+    if (version_compare(version.data(), running.data()) <= 0) {
+        if (!(flags & UPDATE_NO_CURRENT_MESSAGE))
+            windows->message_show(string_format("You have the most recent version of %s, version %s.",
+                                      product.data(), running.data()),
+                CAPTION);
+        return UPDATE_CURRENT;
+    }
+    if (flags & UPDATE_ONLY_REPORT)
+        return UPDATE_NEWER;
+    String installer, history;
+    if (identity.update_value_names[1])
+        file.value_get(String(identity.update_value_names[1]), product, installer);
+    if (identity.update_value_names[2])
+        file.value_get(String(identity.update_value_names[2]), String(string_format("%d", identity.catalogue_number)),
+            history);
+    installer.trim_start();
+    installer.trim_end();
+    history.trim_start();
+    history.trim_end();
+    const String site = text_or_empty(identity.maker_web_site);
+    if (!(flags & UPDATE_NO_QUESTION)) {
+        const String question = string_format("There is a new version of %s:  version %s.  Your current version is "
+                                              "%s.  To upgrade to the new version, simply install it over the old "
+                                              "version.",
+            product.data(), version.data(), running.data());
+        for (;;) {
+            const UpdateCheckWindows::Answer answer = windows->new_version_ask(question);
+            if (answer == UpdateCheckWindows::Cancel)
+                return UPDATE_CANCELLED;
+            if (answer == UpdateCheckWindows::Download) {
+                if (!installer.is_empty())
+                    break;
+                windows->message_show(NOT_AVAILABLE, CAPTION);
+            } else if (answer == UpdateCheckWindows::History) {
+                if (history.is_empty()) {
+                    windows->message_show(NOT_AVAILABLE, CAPTION);
+                    continue;
+                }
+                String text;
+                DownloadProgressDisplay* display = windows->progress_open("Revision History", "Downloading...");
+                const int result = http_download_thread_run(site_address(site, history), &text,
+                    HTTP_NO_DEFAULT_PROXY | (display ? 0 : DOWNLOAD_NO_WINDOW), String(), nullptr, IP_Address(),
+                    nullptr, nullptr, display);
+                windows->progress_close();
+                if (result == 200)
+                    windows->text_window_show(text, "Revision History");
+                else
+                    windows->error_show(string_format("Failed to download the revision history.\r\n\r\n%s",
+                        http_status_text(result)));
+            } else {
+                ProductIdentity::product_page_open();
+            }
+        }
+    }
+    if (installer.is_empty()) {
+        if (!(flags & UPDATE_NO_ERRORS))
+            windows->error_show(NOT_AVAILABLE);
+        return UPDATE_DOWNLOAD_FAILED;
+    }
+    const String download = site_address(site, installer);
+    DownloadProgressDisplay* display = windows->progress_open("Download New Version",
+        string_format("Downloading %s", download.data()));
+    // "Setup ", the product, a blank, the version and the extension of the installer's last path element.
+    std::string entry(installer.data(), size_t(installer.length()));
+    const std::string last = entry.substr(entry.rfind('/') == std::string::npos ? 0 : entry.rfind('/') + 1);
+    const size_t dot = last.rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string() : last.substr(dot);
+    String name = string_format("Setup %s %s%s", product.data(), version.data(), extension.c_str());
+    name.replace_char('/', '_', true);
+    String bytes;
+    const int result = http_request_run(download, &bytes, HTTP_NO_DEFAULT_PROXY, progress_to_display, display,
+        String(), nullptr, IP_Address());
+    if (result != 200 || bytes.length() < UPDATE_INSTALLER_MINIMUM) {
+        windows->progress_close();
+        if (!(flags & UPDATE_NO_ERRORS))
+            windows->error_show(string_format("Failed to download new version from %s.\r\n\r\n%s", download.data(),
+                result == 200 ? "Downloaded file is too small - may have been cut off." : http_status_text(result)));
+        return UPDATE_DOWNLOAD_FAILED;
+    }
+    if (display)
+        display->text_set("Saving...");
+    String path = update_folder_get();
+    path.append("/");
+    path.append(name);
+    String error;
+    const bool saved = file_save(path, bytes, error);
+    windows->progress_close();
+    if (!saved) {
+        if (!(flags & UPDATE_NO_ERRORS))
+            windows->error_show(
+                string_format("Failed to save the new installer to:\r\n%s\r\n\r\n%s", path.data(), error.data()));
+        return UPDATE_DOWNLOAD_FAILED;
+    }
+    windows->message_show(string_format("The new version was successfully downloaded and saved to:\r\n%s\r\n\r\n"
+                                        "Bytes downloaded: %d\r\n\r\nInstall it with your system's package tools; "
+                                        "the product page opens in your browser.",
+                              path.data(), bytes.length()),
+        "New Version Saved");
+    ProductIdentity::product_page_open();
+    return UPDATE_SAVED;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/core/string.h"
+
+class DownloadProgressDisplay;
+
+// Results of update_check_run.
+inline constexpr int UPDATE_CLOSING = 0;          // never on this system: no installer is started
+inline constexpr int UPDATE_UNKNOWN = 1;          // nothing was determined
+inline constexpr int UPDATE_CURRENT = 2;          // the running version is the newest
+inline constexpr int UPDATE_CANCELLED = 4;        // a newer version exists and the user cancelled
+inline constexpr int UPDATE_DOWNLOAD_FAILED = 5;  // the download or the saving failed
+inline constexpr int UPDATE_SAVED = 6;            // the new version was saved (and is never run from here)
+inline constexpr int UPDATE_NEWER = 7;            // a newer version exists (flag UPDATE_ONLY_REPORT)
+
+// Flags of update_check_run.
+inline constexpr int UPDATE_NO_ERRORS = 0x1;
+inline constexpr int UPDATE_NO_CURRENT_MESSAGE = 0x2;
+inline constexpr int UPDATE_NO_QUESTION = 0x8;     // download at once
+inline constexpr int UPDATE_NO_WAIT_WINDOW = 0x10;
+inline constexpr int UPDATE_INSTALL_AT_ONCE = 0x20; // kept for callers; nothing is installed from here
+inline constexpr int UPDATE_ONLY_REPORT = 0x40;
+
+// The least size of a downloaded installer; anything shorter was cut off.
+inline constexpr int32_t UPDATE_INSTALLER_MINIMUM = 100000;
+
+// The windows of the update check, supplied by the window layer (and by tests).
+class UpdateCheckWindows {
+public:
+    enum Answer { Download, History, HomePage, Cancel };
+    virtual ~UpdateCheckWindows() = default;
+    virtual void wait_window_show(const char* caption, const char* text) = 0;
+    virtual void wait_window_close() = 0;
+    virtual void message_show(const String& text, const char* caption) = 0;
+    virtual void error_show(const String& text) = 0;
+    // The question about the new version: Download, History, Home Page or Cancel.
+    virtual Answer new_version_ask(const String& text) = 0;
+    virtual void text_window_show(const String& text, const char* caption) = 0;
+    // The progress window of the download; null for none.
+    virtual DownloadProgressDisplay* progress_open(const char* caption, const String& text) = 0;
+    virtual void progress_close() = 0;
+};
+
+// Finds out whether the product information file names a newer version of the running product; the
+// newest version text goes to newest when given. On this system programs are installed from packages or
+// from source, so a downloaded installer is saved in the user's own "Updates" folder (mode 0700) and
+// never run: the user is told where it is and the product page opens in the browser. Without windows
+// (null) the result is 1.
+int update_check_run(UpdateCheckWindows* windows, int flags, String* newest);
+// The user's own folder of downloaded installers (created, 0700): the product's data folder and "Updates".
+String update_folder_get();

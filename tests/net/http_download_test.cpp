@@ -1,0 +1,165 @@
+#include "framework/net/http_download.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "http_test_server.h"
+
+namespace {
+
+String string_of(const std::string& text)
+{
+    String out;
+    out.assign_bytes(text.data(), int32_t(text.size()));
+    return out;
+}
+
+std::vector<std::string> names_in(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* directory = ::opendir(folder.c_str());
+    while (dirent* entry = ::readdir(directory)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(directory);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int thread_count()
+{
+    return int(names_in("/proc/self/task").size());
+}
+
+// The process's thread count back at the baseline: an exiting thread is gone a moment after it said so.
+bool threads_back_to(int baseline)
+{
+    for (int i = 0; i < 5000; ++i) {
+        if (thread_count() <= baseline)
+            return true;
+        ::usleep(1000);
+    }
+    return false;
+}
+
+class RecordingDisplay final : public DownloadProgressDisplay {
+public:
+    void text_set(const String& text) override { texts.emplace_back(text.data()); }
+    void fraction_set(double fraction) override { fractions.push_back(fraction); }
+    bool abort_requested() override
+    {
+        for (const auto& text : texts) {
+            if (text == abort_at)
+                return true;
+        }
+        return false;
+    }
+
+    std::vector<std::string> texts;
+    std::vector<double> fractions;
+    std::string abort_at = "(never)";
+};
+
+class DownloadFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        site = folder.path() + "/site";
+        saved = folder.path() + "/saved";
+        ::mkdir(site.c_str(), 0700);
+        ::mkdir(saved.c_str(), 0700);
+    }
+
+    std::unique_ptr<ServerProcess> server_start()
+    {
+        return std::make_unique<ServerProcess>(
+            "python3 -u -m http.server 0 --bind 127.0.0.1 --directory '" + site + "' 2>/dev/null");
+    }
+
+    TemporaryFolder folder;
+    std::string site, saved;
+};
+
+} // namespace
+
+TEST_F(DownloadFixture, DownloadsThroughARealServerWithProgress)
+{
+    std::string content;
+    for (int i = 0; i < 300000; ++i)
+        content += char('a' + i % 26);
+    std::ofstream(site + "/file.bin", std::ios::binary) << content;
+    const auto server = server_start();
+    ASSERT_GT(server->port(), 0);
+    const std::string url = "http://127.0.0.1:" + std::to_string(server->port()) + "/file.bin";
+    RecordingDisplay display;
+    String out, base;
+    const int baseline = thread_count();
+    EXPECT_EQ(http_download_thread_run(string_of(url), &out, DOWNLOAD_NO_WINDOW, String(), nullptr, IP_Address(),
+                  nullptr, &base, &display),
+        200);
+    EXPECT_EQ(out.length(), int32_t(content.size()));
+    EXPECT_EQ(std::string(base.data()), "http://127.0.0.1:" + std::to_string(server->port()) + "/");
+    EXPECT_NE(std::find(display.texts.begin(), display.texts.end(), "Downloading..."), display.texts.end());
+    ASSERT_FALSE(display.fractions.empty());
+    for (double f : display.fractions) {
+        EXPECT_GE(f, 0.0);
+        EXPECT_LE(f, 1.0);
+    }
+    // Into a target file: renamed into place, nothing else left in the folder.
+    const String target = string_of(saved + "/copy.bin");
+    EXPECT_EQ(http_download_thread_run(string_of(url), nullptr, DOWNLOAD_NO_WINDOW, String(), nullptr, IP_Address(),
+                  nullptr, nullptr, nullptr, target),
+        200);
+    std::ifstream copy(saved + "/copy.bin", std::ios::binary);
+    std::stringstream read;
+    read << copy.rdbuf();
+    EXPECT_EQ(read.str(), content);
+    EXPECT_EQ(names_in(saved), std::vector<std::string>{"copy.bin"});
+    EXPECT_TRUE(threads_back_to(baseline));
+}
+
+TEST_F(DownloadFixture, AbortLeavesNoThreadAndNoPartialFile)
+{
+    // A large sparse file, so that the download is still running when the abort comes.
+    {
+        std::ofstream big(site + "/big.bin", std::ios::binary);
+    }
+    ASSERT_EQ(::truncate((site + "/big.bin").c_str(), 1LL << 30), 0);
+    const auto server = server_start();
+    ASSERT_GT(server->port(), 0);
+    const std::string url = "http://127.0.0.1:" + std::to_string(server->port()) + "/big.bin";
+    RecordingDisplay display;
+    display.abort_at = "Downloading...";
+    const int baseline = thread_count();
+    const String target = string_of(saved + "/big.bin");
+    EXPECT_EQ(http_download_thread_run(string_of(url), nullptr, DOWNLOAD_NO_WINDOW, String(), nullptr, IP_Address(),
+                  nullptr, nullptr, &display, target),
+        1006);
+    EXPECT_TRUE(names_in(saved).empty());
+    EXPECT_TRUE(threads_back_to(baseline));
+}
+
+TEST(Download, NoWaitAndUnreachable)
+{
+    HttpTestServer server({"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"});
+    const int port = server.port() == 65535 ? 1 : server.port() + 1;
+    const String nowhere = string_of("http://127.0.0.1:" + std::to_string(port) + "/");
+    const int baseline = thread_count();
+    EXPECT_EQ(http_download_thread_run(nowhere, nullptr, DOWNLOAD_NO_WAIT, String(), nullptr, IP_Address(), nullptr,
+                  nullptr, nullptr),
+        200);
+    String out;
+    EXPECT_EQ(http_download_thread_run(nowhere, &out, DOWNLOAD_NO_WINDOW, String(), nullptr, IP_Address(), nullptr,
+                  nullptr, nullptr),
+        1005);
+    EXPECT_TRUE(threads_back_to(baseline));
+}

@@ -1,0 +1,234 @@
+#include "framework/net/http_request.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "http_test_server.h"
+
+namespace {
+
+std::string std_of(const String& text)
+{
+    return std::string(text.data(), size_t(text.length()));
+}
+
+String string_of(const std::string& text)
+{
+    String out;
+    out.assign_bytes(text.data(), int32_t(text.size()));
+    return out;
+}
+
+std::string ok(const std::string& body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string redirect(int status, const std::string& location)
+{
+    return "HTTP/1.1 " + std::to_string(status) + " Moved\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n";
+}
+
+const std::string AGENT = "User-Agent: Corvane 15.0\r\n";
+
+} // namespace
+
+TEST(HttpRequest, WritesTheExactRequestAndReadsALengthBody)
+{
+    HttpTestServer server({ok("hello")});
+    String out;
+    HTTP_Request request;
+    const int result = request.perform(string_of(server.url("/a/b?c=1")), &out, 0, String(), nullptr);
+    EXPECT_EQ(result, 200);
+    EXPECT_EQ(std_of(out), "hello");
+    EXPECT_EQ(std_of(request.base_address), server.url("/a/"));
+    server.wait_served(1);
+    // The Host header names the host without its port; without header text the block ends with CR LF.
+    EXPECT_EQ(server.requests()[0], "GET /a/b?c=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n" + AGENT + "\r\n");
+}
+
+TEST(HttpRequest, CallerHeadersKeepOrSuppressTheUserAgent)
+{
+    HttpTestServer server({ok("")});
+    HTTP_Request request;
+    EXPECT_EQ(request.perform(string_of(server.url("/x")), nullptr, 0, "user-agent: Mine\r\n", nullptr), 200);
+    EXPECT_EQ(request.perform(string_of(server.url("/y")), nullptr, HTTP_HEAD, "Accept: */*\r\n", nullptr), 200);
+    server.wait_served(2);
+    const auto requests = server.requests();
+    EXPECT_EQ(requests[0], "GET /x HTTP/1.1\r\nHost: 127.0.0.1\r\nuser-agent: Mine\r\n\r\n");
+    EXPECT_EQ(requests[1], "HEAD /y HTTP/1.1\r\nHost: 127.0.0.1\r\n" + AGENT + "Accept: */*\r\n\r\n");
+}
+
+TEST(HttpRequest, FollowsRedirectsRelativeAndAbsolute)
+{
+    HttpTestServer server({redirect(302, "next.html"), redirect(301, "/other/page"), ok("done")});
+    String out;
+    HTTP_Request request;
+    EXPECT_EQ(request.perform(string_of(server.url("/dir/page")), &out, HTTP_FINAL_ADDRESS, String(), nullptr), 200);
+    EXPECT_EQ(std_of(out), server.url("/other/page"));
+    server.wait_served(3);
+    const auto requests = server.requests();
+    EXPECT_EQ(requests[0].substr(0, 19), "GET /dir/page HTTP/");
+    EXPECT_EQ(requests[1].substr(0, 24), "GET /dir/next.html HTTP/");
+    EXPECT_EQ(requests[2].substr(0, 21), "GET /other/page HTTP/");
+}
+
+TEST(HttpRequest, RedirectRulesByStatusAndFlags)
+{
+    struct Row {
+        int status, flags;
+        bool followed;
+        std::string second_method;
+    };
+    const Row rows[] = {
+        {303, HTTP_POST, true, "GET "},
+        {307, HTTP_POST, true, "POST "},
+        {302, HTTP_NO_TEMPORARY_REDIRECT, false, ""},
+        {301, HTTP_NO_PERMANENT_REDIRECT, false, ""},
+        {308, HTTP_NO_TEMPORARY_REDIRECT, true, "GET "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.status);
+        HttpTestServer server({redirect(row.status, "/to"), ok("z")});
+        HTTP_Request request;
+        const String body = "Content-Length: 1\r\n\r\nq";
+        const int result = request.perform(string_of(server.url("/from")), nullptr, row.flags,
+            (row.flags & HTTP_POST) ? body : String(), nullptr);
+        EXPECT_EQ(result, row.followed ? 200 : row.status);
+        if (row.followed) {
+            server.wait_served(2);
+            EXPECT_EQ(server.requests()[1].substr(0, row.second_method.size()), row.second_method);
+        }
+    }
+}
+
+TEST(HttpRequest, StopsAfterTenRequestsAndRetriesA500Once)
+{
+    {
+        HttpTestServer server({redirect(302, "/again")});
+        HTTP_Request request;
+        EXPECT_EQ(request.perform(string_of(server.url("/")), nullptr, 0, String(), nullptr), 302);
+        server.wait_served(10);
+        EXPECT_EQ(server.requests().size(), 10u);
+    }
+    {
+        HttpTestServer server({"HTTP/1.1 500 Oops\r\nContent-Length: 0\r\n\r\n", ok("second")});
+        String out;
+        HTTP_Request request;
+        EXPECT_EQ(request.perform(string_of(server.url("/")), &out, 0, String(), nullptr), 200);
+        EXPECT_EQ(std_of(out), "second");
+    }
+    {
+        HttpTestServer server({"HTTP/1.1 500 Oops\r\nContent-Length: 0\r\n\r\n"});
+        HTTP_Request request;
+        EXPECT_EQ(request.perform(string_of(server.url("/")), nullptr, 0, String(), nullptr), 500);
+        server.wait_served(2);
+        EXPECT_EQ(server.requests().size(), 2u);
+    }
+}
+
+TEST(HttpRequest, ReadsChunkedCloseDelimitedAndOverlongBodies)
+{
+    const struct {
+        std::string response, body;
+        int result;
+    } rows[] = {
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n5\r\nhello\r\n1;ext=1\r\n \r\nB\r\n"
+         "world again\r\n0\r\nTrailer: x\r\n\r\n",
+            "hello world again", 200},
+        {"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\nuntil the close", "until the close", 200},
+        // Bytes beyond the announced length are not the body.
+        {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcdef", "abc", 200},
+        {"HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone", "gone", 404},
+        // A chunk size no body can have, and one that never ends.
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFFFFF\r\nx", "", 1002},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(70000, '1'), "", 1002},
+        // A chunked body cut off by the close, and a length body cut off.
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nshort", "", 1014},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nshort", "", 1014},
+        {"garbage\r\n\r\n", "", 1002},
+        {"garbage", "", 1014},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.response.substr(0, 60));
+        HttpTestServer server({row.response});
+        String out;
+        HTTP_Request request;
+        EXPECT_EQ(request.perform(string_of(server.url("/")), &out, 0, String(), nullptr), row.result);
+        if (row.result < 1000) {
+            EXPECT_EQ(std_of(out), row.body);
+        }
+    }
+}
+
+TEST(HttpRequest, KeepsHeadersAndConvertsUtf8Text)
+{
+    HttpTestServer server({"HTTP/1.1 200 OK\r\nContent-Type: Text/Plain; charset=\"UTF-8\"\r\nX-Count: 42abc\r\n"
+                           "X-Count: 7\r\nContent-Length: 5\r\n\r\ncaf\xc3\xa9",
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=iso-8859-1\r\nContent-Length: 5\r\n\r\ncaf\xc3\xa9"});
+    String out;
+    HTTP_Request request;
+    EXPECT_EQ(request.perform(string_of(server.url("/")), &out, 0, String(), nullptr), 200);
+    EXPECT_EQ(std_of(out), "caf\xe9");
+    EXPECT_EQ(std_of(request.content_type), "text");
+    EXPECT_EQ(std_of(request.content_subtype), "plain");
+    EXPECT_EQ(std_of(request.charset), "utf-8");
+    EXPECT_EQ(request.header_int("X-COUNT"), 7);
+    EXPECT_EQ(request.header_int("missing"), INT32_MIN);
+    EXPECT_EQ(request.perform(string_of(server.url("/")), &out, 0, String(), nullptr), 200);
+    EXPECT_EQ(std_of(out), "caf\xc3\xa9");
+}
+
+TEST(HttpRequest, PostsAMultipartForm)
+{
+    HttpTestServer server({ok("")});
+    String header;
+    http_form_post_build(header, "from", "", "body", "Hi", static_cast<const char*>(nullptr));
+    const std::string body = "--AaB03x\r\nContent-Disposition: form-data; name=\"from\"\r\n\r\n\r\n"
+                             "--AaB03x\r\nContent-Disposition: form-data; name=\"body\"\r\n\r\nHi\r\n--AaB03x--\r\n";
+    EXPECT_EQ(std_of(header), "Content-Type: multipart/form-data; boundary=AaB03x\r\nContent-Length: "
+            + std::to_string(body.size()) + "\r\n\r\n" + body);
+    HTTP_Request request;
+    EXPECT_EQ(request.perform(string_of(server.url("/form")), nullptr, HTTP_POST, header, nullptr), 200);
+    server.wait_served(1);
+    EXPECT_EQ(server.requests()[0],
+        "POST /form HTTP/1.1\r\nHost: 127.0.0.1\r\n" + AGENT + std_of(header) + "\r\n");
+}
+
+TEST(HttpRequest, ClientErrorsAndTexts)
+{
+    HTTP_Request request;
+    EXPECT_EQ(request.perform("http://", nullptr, 0, String(), nullptr), 1004);
+    // A port nobody listens on.
+    HttpTestServer server({ok("")});
+    const int port = server.port();
+    String closed_url = string_of("http://127.0.0.1:" + std::to_string(port == 65535 ? 1 : port + 1) + "/");
+    EXPECT_EQ(request.perform(closed_url, nullptr, 0, String(), nullptr), 1005);
+    EXPECT_NE(request.socket_error, 0);
+    EXPECT_STREQ(http_status_text(1006), "Aborted by the user");
+    EXPECT_STREQ(http_status_text(308), "Moved permanently");
+    EXPECT_STREQ(http_status_text(999), "");
+}
+
+TEST(HttpRequest, ProgressCanAbort)
+{
+    HttpTestServer server({ok("x")});
+    struct Seen {
+        std::vector<std::string> stages;
+    } seen;
+    HTTP_Request request;
+    request.progress_data = &seen;
+    request.progress_callback = [](int64_t position, int64_t range, const char* text, void* data) {
+        auto* s = static_cast<Seen*>(data);
+        if (text)
+            s->stages.push_back(text);
+        return text && std::string(text) == "Receiving headers...";
+    };
+    EXPECT_EQ(request.perform(string_of(server.url("/")), nullptr, 0, String(), nullptr), 1006);
+    const std::vector<std::string> expected = {"Resolving...", "Connecting...", "Querying...", "Receiving status...",
+        "Receiving headers..."};
+    EXPECT_EQ(seen.stages, expected);
+    EXPECT_EQ(request.progress_range, 10000);
+}

@@ -1,0 +1,175 @@
+#include "http_test_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+HttpTestServer::HttpTestServer(std::vector<std::string> responses) : m_responses(std::move(responses))
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(m_listener, 16);
+    socklen_t length = sizeof address;
+    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { serve(); });
+}
+
+HttpTestServer::~HttpTestServer()
+{
+    m_stop = true;
+    ::shutdown(m_listener, SHUT_RDWR);
+    m_thread.join();
+    ::close(m_listener);
+}
+
+std::string HttpTestServer::url(const std::string& path) const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+}
+
+std::vector<std::string> HttpTestServer::requests()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_requests;
+}
+
+void HttpTestServer::wait_served(size_t count)
+{
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            if (m_requests.size() >= count)
+                return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+void HttpTestServer::serve()
+{
+    size_t served = 0;
+    while (!m_stop) {
+        pollfd entry {m_listener, POLLIN, 0};
+        if (::poll(&entry, 1, 50) <= 0)
+            continue;
+        const int connection = ::accept(m_listener, nullptr, nullptr);
+        if (connection < 0)
+            continue;
+        std::string request;
+        char buffer[65536];
+        size_t body_end = std::string::npos;
+        while (body_end == std::string::npos || request.size() < body_end) {
+            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            request.append(buffer, size_t(got));
+            const size_t head_end = request.find("\r\n\r\n");
+            if (head_end != std::string::npos && body_end == std::string::npos) {
+                body_end = head_end + 4;
+                const size_t length_at = request.find("Content-Length: ");
+                if (length_at != std::string::npos && length_at < head_end)
+                    body_end += size_t(std::atol(request.c_str() + length_at + 16));
+            }
+        }
+        const std::string& response = m_responses[served < m_responses.size() ? served : m_responses.size() - 1];
+        ++served;
+        size_t sent = 0;
+        while (sent < response.size()) {
+            const ssize_t n = ::send(connection, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            sent += size_t(n);
+        }
+        ::shutdown(connection, SHUT_WR);
+        for (;;) {
+            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            request.append(buffer, size_t(got));
+        }
+        ::close(connection);
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_requests.push_back(request);
+    }
+}
+
+std::string shell_output(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, got);
+    ::pclose(pipe);
+    return out;
+}
+
+TemporaryFolder::TemporaryFolder()
+{
+    char pattern[] = "/tmp/cv_net_test_XXXXXX";
+    m_path = ::mkdtemp(pattern);
+}
+
+TemporaryFolder::~TemporaryFolder()
+{
+    shell_output("rm -rf '" + m_path + "'");
+}
+
+ServerProcess::ServerProcess(const std::string& command)
+{
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0)
+        return;
+    m_pid = ::fork();
+    if (m_pid == 0) {
+        ::dup2(pipe_ends[1], 1);
+        ::close(pipe_ends[0]);
+        ::close(pipe_ends[1]);
+        ::setpgid(0, 0);
+        ::execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipe_ends[1]);
+    m_output = pipe_ends[0];
+    std::string line;
+    char c;
+    while (::read(m_output, &c, 1) == 1) {
+        if (c != '\n') {
+            line.push_back(c);
+            continue;
+        }
+        const size_t at = line.find("port ");
+        if (at != std::string::npos) {
+            m_port = std::atoi(line.c_str() + at + 5);
+            break;
+        }
+        line.clear();
+    }
+}
+
+ServerProcess::~ServerProcess()
+{
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGTERM);
+        int status;
+        ::waitpid(m_pid, &status, 0);
+    }
+    if (m_output >= 0)
+        ::close(m_output);
+}

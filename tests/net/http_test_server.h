@@ -1,0 +1,63 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A scripted HTTP server on 127.0.0.1 and a free port: each accepted connection reads the request head
+// (and a Content-Length body), answers with the next scripted response (the last one repeats), closes its
+// sending side and keeps reading until the client closes, so that the whole request is recorded and no
+// unread byte turns the close into a reset.
+class HttpTestServer {
+public:
+    explicit HttpTestServer(std::vector<std::string> responses);
+    ~HttpTestServer();
+
+    int port() const { return m_port; }
+    // "http://127.0.0.1:<port>" followed by the path.
+    std::string url(const std::string& path) const;
+    // The requests received so far, each as sent.
+    std::vector<std::string> requests();
+    // Waits until this many connections have been served completely.
+    void wait_served(size_t count);
+
+private:
+    void serve();
+
+    std::vector<std::string> m_responses;
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_thread;
+    std::mutex m_lock;
+    std::vector<std::string> m_requests;
+    std::atomic<bool> m_stop {false};
+};
+
+// Runs a command line through the shell and gives its output (for openssl in the TLS tests).
+std::string shell_output(const std::string& command);
+// A folder of the test's own under the temporary folder, removed at the end.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// A server process started through the shell for one test (python3 scripts): its first output line that
+// holds "port N" gives the port; the destructor ends it.
+class ServerProcess {
+public:
+    explicit ServerProcess(const std::string& command);
+    ~ServerProcess();
+    int port() const { return m_port; }
+
+private:
+    int m_pid = -1;
+    int m_port = 0;
+    int m_output = -1;
+};

@@ -1,0 +1,116 @@
+#include "framework/net/http_request.h"
+#include "framework/net/tls_stream.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "http_test_server.h"
+#include "net_test_support.h"
+
+namespace {
+
+std::string std_of(const String& text)
+{
+    return std::string(text.data(), size_t(text.length()));
+}
+
+String string_of(const std::string& text)
+{
+    String out;
+    out.assign_bytes(text.data(), int32_t(text.size()));
+    return out;
+}
+
+const char* const HTTPS_SERVER = R"(
+import http.server, ssl, sys
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        body = b"secure " + self.path.encode()
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def log_message(self, *args):
+        pass
+server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(sys.argv[1], sys.argv[2])
+server.socket = context.wrap_socket(server.socket, server_side=True)
+print("port", server.server_address[1], flush=True)
+server.serve_forever()
+)";
+
+// A test CA and a server certificate for the name "localhost" only, made with openssl; the CA becomes the
+// process's trust store (before the first TLS session reads it).
+class HttpsFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string d = folder.path();
+        const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+        shell_output("cd '" + d + "' && openssl req -x509" + ec
+            + " -days 2 -subj '/CN=Tembrola Test CA' -keyout ca.key -out ca.pem"
+              " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign 2>/dev/null"
+              " && openssl req -new" + ec + " -subj /CN=localhost -keyout server.key -out server.csr 2>/dev/null"
+              " && printf 'subjectAltName=DNS:localhost\\n' > ext.cnf"
+              " && openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2"
+              " -extfile ext.cnf -out server.pem 2>/dev/null");
+        std::ofstream(d + "/server.py") << HTTPS_SERVER;
+        std::ofstream(d + "/empty.pem") << "";
+    }
+
+    std::string url(int port, const char* host, const char* path)
+    {
+        return std::string("https://") + host + ":" + std::to_string(port) + path;
+    }
+
+    TemporaryFolder folder;
+};
+
+} // namespace
+
+TEST_F(HttpsFixture, TrustedChainAndMatchingNameAreAccepted)
+{
+    ::setenv("SSL_CERT_FILE", (folder.path() + "/ca.pem").c_str(), 1);
+    ServerProcess server("python3 -u '" + folder.path() + "/server.py' '" + folder.path() + "/server.pem' '"
+        + folder.path() + "/server.key'");
+    ASSERT_GT(server.port(), 0);
+    const IP_Address loopback = loopback_address();
+    String out;
+    HTTP_Request request;
+    EXPECT_EQ(request.perform(string_of(url(server.port(), "localhost", "/x")), &out, 0, String(), &loopback), 200);
+    EXPECT_EQ(std_of(out), "secure /x");
+    // A wrong host name on the same server is refused, and nothing is sent in the clear instead.
+    EXPECT_EQ(request.perform(string_of(url(server.port(), "127.0.0.1", "/x")), &out, 0, String(), nullptr), 1011);
+    EXPECT_TRUE(out.is_empty());
+    EXPECT_NE(std_of(request.secure_error_text()).find("erification"), std::string::npos)
+        << std_of(request.secure_error_text());
+}
+
+TEST_F(HttpsFixture, UntrustedChainIsRefused)
+{
+    ::setenv("SSL_CERT_FILE", (folder.path() + "/empty.pem").c_str(), 1);
+    ::setenv("SSL_CERT_DIR", folder.path().c_str(), 1);
+    ServerProcess server("python3 -u '" + folder.path() + "/server.py' '" + folder.path() + "/server.pem' '"
+        + folder.path() + "/server.key'");
+    ASSERT_GT(server.port(), 0);
+    const IP_Address loopback = loopback_address();
+    HTTP_Request request;
+    EXPECT_EQ(request.perform(string_of(url(server.port(), "localhost", "/")), nullptr, 0, String(), &loopback), 1011);
+}
+
+TEST(Https, APlainServerIsNotReadAsSecure)
+{
+    HttpTestServer server({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
+    HTTP_Request request;
+    request.socket.timeout = 300; // the plain server waits for a request that never comes
+    const std::string address = "https://127.0.0.1:" + std::to_string(server.port()) + "/";
+    EXPECT_EQ(request.perform(string_of(address), nullptr, 0, String(), nullptr), 1011);
+    TlsStream tls;
+    Socket unconnected;
+    EXPECT_EQ(tls.connect(unconnected, "localhost"), TLS_ERROR_SESSION);
+    EXPECT_FALSE(tls.is_open());
+}

@@ -82,6 +82,11 @@ void put(ByteWriter& stream, const String& text)
 
 void base64_put(ByteWriter& stream, const String& data)
 {
+    // Straight into the writer's own buffer when it is a memory stream (the MIME writer's always is).
+    if (auto* memory = dynamic_cast<MemoryStream*>(&stream)) {
+        base64_encode_append(data.data(), data.length(), *memory, Base64Lines::Every72);
+        return;
+    }
     String encoded = data;
     base64_encode_in_place(encoded, Base64Lines::Every72);
     put(stream, encoded);
@@ -335,7 +340,8 @@ bool mime_message_write(EmailMessage& message)
     for (int32_t i = 0; i < message.embedded_data.count(); ++i)
         estimate += message.embedded_data.at(i)->data.length();
     MemoryStream out;
-    const int64_t reserve = OUTPUT_RESERVE + int64_t(double(estimate) * 1.33);
+    // Base64 with a CR LF every 72 symbols makes 1.37 times the bytes.
+    const int64_t reserve = OUTPUT_RESERVE + int64_t(double(estimate) * 1.38);
     if (reserve < INT32_MAX / 2)
         (void)out.buffer().try_reserve(int32_t(reserve));
 
@@ -430,6 +436,7 @@ bool mime_message_write(EmailMessage& message)
             }
         }
         body_encode(body, message.text_encoding);
+        line_breaks_normalize(body);
         std::string head = std::string("Content-Type: text/") + (message.text_enriched == 1 ? "enriched" : "plain");
         if (!is_blank_text(message.text_charset))
             head += ";\r\n\tcharset=\"" + header_safe(lower_of(std_of(message.text_charset))) + "\"";
@@ -448,6 +455,7 @@ bool mime_message_write(EmailMessage& message)
         put(out, head + "\r\n" + transfer_encoding_line(message.html_encoding) + "\r\n");
         String body = message.html;
         body_encode(body, message.html_encoding);
+        line_breaks_normalize(body);
         put(out, body);
     }
     if (!alternative.empty())
@@ -591,7 +599,8 @@ bool mime_message_write(EmailMessage& message)
     String text;
     text.take(out.buffer());
     text.keep_range(0, written < text.length() ? written : text.length());
-    line_breaks_normalize(text);
+    // Every line break is CR LF already: the bodies were normalised as they were written, header values
+    // cannot hold line breaks, and the writer's own lines and the Base64 lines end in CR LF.
     text.compact();
     message.mime_text.take(text);
     return true;

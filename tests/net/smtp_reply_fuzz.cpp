@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/net/net_clock.h"
+#include "framework/os/window/clock.h"
 #include "tests/net/smtp_fed_session.h"
 
 // Any bytes as the server's side of a greeting and a hello, cut into segments at the positions that the
@@ -12,6 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const size_t step = size_t(data[0] % 17) + 1;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    // The reader's pauses between segments move a virtual clock instead of sleeping.
+    static os::VirtualClock clock;
+    net_clock_install(&clock);
     FedSession session;
     session.socket.timeout = 40;
     for (size_t i = 0; i < text.size(); i += step)

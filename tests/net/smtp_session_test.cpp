@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/net/dns_cache.h"
 #include "framework/net/email_message.h"
 #include "framework/net/net_clock.h"
 #include "framework/os/window/clock.h"
+#include "tests/net/dns_test_server.h"
 #include "tests/net/mail_test_support.h"
 #include "tests/net/smtp_fed_session.h"
 #include "tests/net/smtp_test_peer.h"
@@ -291,4 +293,105 @@ TEST(SmtpDelivery, MandatoryDirectDeliveryNeedsOneRecipient)
     anonymous.recipients.add(String("a@example.com"));
     EXPECT_FALSE(session.direct_deliver(anonymous, flags));
     EXPECT_EQ(anonymous.error_code, 4504);
+}
+
+namespace {
+
+// Five exchangers for dest.test (mx5 also being the configured server); every name is 127.0.0.1,
+// where nothing listens on port 25.
+std::vector<Bytes> answer_exchangers(const DnsQuery& query)
+{
+    if (query.type == 15) {
+        if (query.name != "dest.test")
+            return {reply_to(query, 0x8183).bytes()}; // no such domain
+        DnsReplyBuilder reply = reply_to(query);
+        for (int i = 1; i <= 5; ++i)
+            reply.answer_mx(uint16_t(i * 10), "mx" + std::to_string(i) + ".dest.test");
+        return {reply.bytes()};
+    }
+    return {reply_to(query).answer_a("", 127, 0, 0, 1).bytes()};
+}
+
+class DirectDelivery : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dns_caches_release();
+        DNS_Settings settings;
+        settings.auto_detect = false;
+        settings.use_os_dns = false;
+        settings.address = "127.0.0.1";
+        settings.port = m_dns.port();
+        settings.timeout_ms = 3000;
+        dns_settings_set(settings);
+    }
+    void TearDown() override
+    {
+        dns_settings_set(DNS_Settings());
+        dns_caches_release();
+    }
+    DnsTestServer m_dns{answer_exchangers};
+};
+
+} // namespace
+
+TEST_F(DirectDelivery, ExchangersFirstThenTheConfiguredServer)
+{
+    SmtpTestPeer peer;
+    peer.rule_add("EHLO", "250 peer.test\r\n");
+    peer.rule_add("MAIL FROM:", "250 ok\r\n");
+    peer.rule_add("RCPT TO:", "250 ok\r\n");
+    peer.rule_add("DATA", "354 go ahead\r\n");
+    peer.start();
+    SMTP_Session session;
+    session.socket.timeout = 5000;
+    SMTP_Server configured;
+    configured.host = "mx5.dest.test";
+    configured.port = peer.port();
+    session.servers.add(configured);
+    EmailMessage message;
+    message.log_enabled = 1;
+    message.direct_delivery_allowed = 1;
+    message.from = "s@sender.test";
+    message.text = "hello";
+    message.recipients.add(String("Rita <rita@dest.test>"));
+    uint32_t flags = 0;
+    ASSERT_TRUE(session.direct_deliver(message, flags)) << text_of(message.log);
+    session.quit();
+    peer.stop();
+    const std::string log = text_of(message.log);
+    size_t at = 0;
+    for (int i = 1; i <= 4; ++i) {
+        const std::string line = ">Connecting to mx" + std::to_string(i) + ".dest.test for direct delivery (127.0.0.1)\r\n";
+        at = log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << log;
+    }
+    EXPECT_EQ(log.find(">Connecting to mx5.dest.test for direct delivery"), std::string::npos);
+    EXPECT_NE(log.find(">Connecting to mx5.dest.test (127.0.0.1)\r\n", at), std::string::npos);
+    EXPECT_NE(log.find(">Found mail server(s): mx1.dest.test;mx2.dest.test;mx3.dest.test;mx4.dest.test;mx5.dest.test\r\n"),
+              std::string::npos);
+    EXPECT_EQ(peer.transcript().find("EHLO sender.test\r\n"), 0u);
+    ASSERT_EQ(session.servers.count(), 1);
+    EXPECT_EQ(text_of(session.servers.at(0)->host), "mx5.dest.test");
+    EXPECT_EQ(message.recipient_status_get(0), 1);
+}
+
+TEST_F(DirectDelivery, MandatoryWithoutExchangersStopsWith4510)
+{
+    SMTP_Session session;
+    SMTP_Server configured;
+    configured.host = "127.0.0.1";
+    configured.port = closed_loopback_port();
+    session.servers.add(configured);
+    EmailMessage message;
+    message.log_enabled = 1;
+    message.direct_delivery_allowed = 1;
+    message.from = "s@sender.test";
+    message.text = "hello";
+    message.recipients.add(String("rita@unknown.test"));
+    uint32_t flags = SMTP_DIRECT_MANDATORY;
+    EXPECT_FALSE(session.direct_deliver(message, flags));
+    EXPECT_EQ(message.error_code, 4510);
+    EXPECT_EQ(message.reply_code, 554);
+    EXPECT_EQ(text_of(message.log).find(">Connecting"), std::string::npos);
 }

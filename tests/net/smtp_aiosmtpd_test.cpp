@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,14 +65,25 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_folder = pattern;
         std::ofstream(m_folder + "/tembrola_capture.py") << CAPTURE_HANDLER;
+    }
+
+    // Starts the server with further options (before the handler's arguments).
+    void start(const std::vector<std::string>& options)
+    {
         m_port = closed_loopback_port();
+        const std::string listen = "127.0.0.1:" + std::to_string(m_port);
+        const std::string target = m_folder + "/received.eml";
+        std::vector<std::string> arguments = {"python3", "-m", "aiosmtpd", "-n", "-l", listen};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.insert(arguments.end(), {"-c", "tembrola_capture.Capture", target});
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
         m_pid = fork();
         if (m_pid == 0) {
             setenv("PYTHONPATH", m_folder.c_str(), 1);
-            const std::string listen = "127.0.0.1:" + std::to_string(m_port);
-            const std::string target = m_folder + "/received.eml";
-            execl("/usr/bin/python3", "python3", "-m", "aiosmtpd", "-n", "-l", listen.c_str(), "-c",
-                  "tembrola_capture.Capture", target.c_str(), static_cast<char*>(nullptr));
+            execv("/usr/bin/python3", argv.data());
             _exit(127);
         }
         ASSERT_GT(m_pid, 0);
@@ -83,6 +95,22 @@ protected:
         }
         ASSERT_TRUE(port_accepts(m_port));
     }
+
+    // A test CA and a certificate for "localhost" made with openssl.
+    void certificates_make()
+    {
+        const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+        const std::string command = "cd '" + m_folder + "' && openssl req -x509" + ec
+            + " -days 2 -subj '/CN=Tembrola Test CA' -keyout ca.key -out ca.pem"
+              " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign 2>/dev/null"
+              " && openssl req -new" + ec + " -subj /CN=localhost -keyout server.key -out server.csr 2>/dev/null"
+              " && printf 'subjectAltName=DNS:localhost\\n' > ext.cnf"
+              " && openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2"
+              " -extfile ext.cnf -out server.pem 2>/dev/null";
+        ASSERT_EQ(system(command.c_str()), 0);
+        std::ofstream(m_folder + "/empty.pem") << "";
+    }
+
     void TearDown() override
     {
         if (m_pid > 0) {
@@ -102,6 +130,7 @@ protected:
 
 TEST_F(AiosmtpdServer, FullSessionDeliversTheMessageByteForByte)
 {
+    start({});
     SMTP_Session session;
     session.socket.timeout = 10000;
     session.helo_domain = "client.example.net";
@@ -140,4 +169,59 @@ TEST_F(AiosmtpdServer, FullSessionDeliversTheMessageByteForByte)
     EXPECT_EQ(message.bytes_sent, message.mime_text.length());
     EXPECT_EQ(message.recipient_status_get(0), 1);
     EXPECT_EQ(text_of(message.server_name), "127.0.0.1");
+}
+
+namespace {
+
+bool send_over_starttls(int port, EmailMessage& message)
+{
+    SMTP_Session session;
+    session.socket.timeout = 10000;
+    session.helo_domain = "client.example.net";
+    SMTP_Server server;
+    server.host = "localhost";
+    server.port = port;
+    session.servers.add(server);
+    message.log_enabled = 1;
+    message.from = "sender@example.com";
+    message.subject = "Encrypted";
+    message.text = "secret text";
+    message.recipients.add(String("rita@example.org"));
+    uint32_t flags = 0;
+    const bool sent = session.direct_deliver(message, flags);
+    session.quit();
+    return sent;
+}
+
+} // namespace
+
+// The trust store is read once per process (ctest runs each test in a process of its own).
+TEST_F(AiosmtpdServer, StartTlsWhenOffered)
+{
+    certificates_make();
+    start({"--tlscert", m_folder + "/server.pem", "--tlskey", m_folder + "/server.key"});
+    ::setenv("SSL_CERT_FILE", (m_folder + "/ca.pem").c_str(), 1);
+    EmailMessage message;
+    ASSERT_TRUE(send_over_starttls(m_port, message)) << text_of(message.log);
+    ::unsetenv("SSL_CERT_FILE");
+    const std::string log = text_of(message.log);
+    const size_t tls = log.find(">TLS started\r\n");
+    ASSERT_NE(tls, std::string::npos) << log;
+    EXPECT_NE(log.find(">EHLO client.example.net\r\n", tls), std::string::npos); // hello again inside TLS
+    EXPECT_NE(file_text(m_folder + "/received.eml").find("secret text"), std::string::npos);
+}
+
+TEST_F(AiosmtpdServer, UntrustedCertificateNeverFallsBackToPlainText)
+{
+    certificates_make();
+    start({"--tlscert", m_folder + "/server.pem", "--tlskey", m_folder + "/server.key"});
+    ::setenv("SSL_CERT_FILE", (m_folder + "/empty.pem").c_str(), 1);
+    ::setenv("SSL_CERT_DIR", m_folder.c_str(), 1);
+    EmailMessage refused;
+    EXPECT_FALSE(send_over_starttls(m_port, refused));
+    ::unsetenv("SSL_CERT_FILE");
+    ::unsetenv("SSL_CERT_DIR");
+    EXPECT_EQ(refused.error_code, SMTP_STARTTLS_FAILED) << text_of(refused.log);
+    EXPECT_EQ(text_of(refused.log).find("MAIL FROM"), std::string::npos);
+    EXPECT_EQ(file_text(m_folder + "/received.eml"), "");
 }

@@ -7,41 +7,18 @@
 #include "framework/core/c_string.h"
 #include "framework/core/random.h"
 #include "framework/platform/email_address.h"
+#include "framework/net/mail_text_internal.h"
 
 namespace {
 
-bool is_blank_text(const String& text)
-{
-    for (int32_t i = 0; i < text.length(); ++i) {
-        const char c = text[i];
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
-            return false;
-    }
-    return true;
-}
+using mail_text::std_of;
+using mail_text::string_of;
+using mail_text::trimmed;
+using mail_text::is_blank_text;
 
-std::string std_of(const String& text)
-{
-    return std::string(text.data(), size_t(text.length()));
-}
 
-String string_of(const std::string& text)
-{
-    String s;
-    s.assign_bytes(text.data(), int32_t(text.size()));
-    return s;
-}
 
-std::string trimmed(const std::string& text)
-{
-    size_t start = 0;
-    size_t end = text.size();
-    while (start < end && std::strchr(" \t\r\n", text[start]) && text[start])
-        ++start;
-    while (end > start && std::strchr(" \t\r\n", text[end - 1]) && text[end - 1])
-        --end;
-    return text.substr(start, end - start);
-}
+
 
 // One line: outer CR and LF removed, each inner line break a blank, one leading '>' dropped.
 std::string one_line(const char* text)
@@ -129,16 +106,7 @@ void EmailMessage::log_format(const char* format, ...)
         return;
     va_list arguments;
     va_start(arguments, format);
-    va_list copy;
-    va_copy(copy, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length > 0) {
-        std::string text(size_t(length) + 1, '\0');
-        std::vsnprintf(text.data(), text.size(), format, arguments);
-        text.resize(size_t(length));
-        log.append(string_of(text));
-    }
+    log.append(string_of(mail_text::formatted_v(format, arguments)));
     va_end(arguments);
 }
 

@@ -9,22 +9,16 @@
 #include "framework/platform/codecs/charset_names.h"
 #include "framework/platform/codecs/transfer_encoding.h"
 #include "framework/platform/email_address.h"
+#include "framework/net/mail_text_internal.h"
 
 namespace {
 
+using mail_text::std_of;
+using mail_text::string_of;
+
 constexpr int32_t DECODE_LIMIT = 16384;
 
-std::string std_of(const String& text)
-{
-    return std::string(text.data(), size_t(text.length()));
-}
 
-String string_of(const std::string& text)
-{
-    String s;
-    s.assign_bytes(text.data(), int32_t(text.size()));
-    return s;
-}
 
 std::u16string wide_std_of(const String& text)
 {

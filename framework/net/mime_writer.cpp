@@ -20,32 +20,19 @@
 #include "framework/platform/file_spec_list.h"
 #include "framework/platform/message_digest.h"
 #include "framework/platform/path.h"
+#include "framework/net/mail_text_internal.h"
 
 namespace {
 
+using mail_text::std_of;
+using mail_text::string_of;
+using mail_text::lower_of;
+using mail_text::is_blank_text;
+
 constexpr int32_t OUTPUT_RESERVE = 10000;
 
-std::string std_of(const String& text)
-{
-    return std::string(text.data(), size_t(text.length()));
-}
 
-String string_of(const std::string& text)
-{
-    String s;
-    s.assign_bytes(text.data(), int32_t(text.size()));
-    return s;
-}
 
-bool is_blank_text(const String& text)
-{
-    for (int32_t i = 0; i < text.length(); ++i) {
-        const char c = text[i];
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
-            return false;
-    }
-    return true;
-}
 
 // A value that goes into a header line of a part: CR, LF and NUL become blanks, and double quotes
 // (which would end a quoted parameter) become single quotes.
@@ -61,12 +48,6 @@ std::string header_safe(const std::string& text)
     return out;
 }
 
-std::string lower_of(std::string text)
-{
-    for (char& c : text)
-        c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return text;
-}
 
 void put(ByteWriter& stream, const std::string& text)
 {

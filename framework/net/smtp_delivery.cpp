@@ -1,6 +1,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/net/mail_text_internal.h"
 #include "framework/net/email_message.h"
 #include "framework/net/net_clock.h"
 #include "framework/net/smtp_session.h"
@@ -8,41 +9,20 @@
 
 namespace {
 
+using mail_text::std_of;
+using mail_text::string_of;
+using mail_text::trimmed;
+using mail_text::lower_of;
+using mail_text::is_blank_text;
+
 constexpr uint32_t RETRY_PAUSE_MS = 2000;
 constexpr uint32_t PAUSE_REPORT_MS = 80;
 constexpr uint32_t RETRY_SLEEP_MS = 20;
 
-std::string std_of(const String& text)
-{
-    return std::string(text.data(), size_t(text.length()));
-}
 
-String string_of(const std::string& text)
-{
-    String s;
-    s.assign_bytes(text.data(), int32_t(text.size()));
-    return s;
-}
 
-bool is_blank_text(const String& text)
-{
-    return std_of(text).find_first_not_of(" \t\r\n") == std::string::npos;
-}
 
-std::string lower_of(std::string text)
-{
-    for (char& c : text)
-        c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return text;
-}
 
-std::string trimmed(const std::string& text)
-{
-    const size_t start = text.find_first_not_of(" \t\r\n");
-    if (start == std::string::npos)
-        return std::string();
-    return text.substr(start, text.find_last_not_of(" \t\r\n") - start + 1);
-}
 
 } // namespace
 

@@ -11,8 +11,16 @@
 #include "framework/net/tls_stream.h"
 #include "framework/platform/codecs/transfer_encoding.h"
 #include "framework/platform/message_digest.h"
+#include "framework/net/mail_text_internal.h"
 
 namespace {
+
+using mail_text::std_of;
+using mail_text::string_of;
+using mail_text::trimmed;
+using mail_text::lower_of;
+using mail_text::formatted_v;
+using mail_text::formatted;
 
 constexpr int32_t EXTENSION_BUCKETS = 26;
 constexpr int32_t RECEIVE_CHUNK = 16384;
@@ -20,41 +28,9 @@ constexpr int32_t NEW_SESSION_TIMEOUT_MS = 600000;
 constexpr uint32_t REPLY_POLL_MS = 20;
 constexpr int32_t REPLY_LIMIT = 1 << 20; // a reply longer than this is not a reply
 
-std::string std_of(const String& text)
-{
-    return std::string(text.data(), size_t(text.length()));
-}
 
-String string_of(const std::string& text)
-{
-    String s;
-    s.assign_bytes(text.data(), int32_t(text.size()));
-    return s;
-}
 
-std::string formatted_v(const char* format, va_list arguments)
-{
-    va_list copy;
-    va_copy(copy, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length <= 0)
-        return std::string();
-    std::string text(size_t(length) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, arguments);
-    text.resize(size_t(length));
-    return text;
-}
 
-std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string formatted(const char* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    std::string text = formatted_v(format, arguments);
-    va_end(arguments);
-    return text;
-}
 
 void log_add(String* log, const std::string& text)
 {
@@ -62,21 +38,7 @@ void log_add(String* log, const std::string& text)
         log->append(string_of(text));
 }
 
-std::string trimmed(const std::string& text)
-{
-    const size_t start = text.find_first_not_of(" \t\r\n");
-    if (start == std::string::npos)
-        return std::string();
-    const size_t end = text.find_last_not_of(" \t\r\n");
-    return text.substr(start, end - start + 1);
-}
 
-std::string lower_of(std::string text)
-{
-    for (char& c : text)
-        c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return text;
-}
 
 bool is_transport_failure(int32_t result)
 {

@@ -5,6 +5,7 @@
 #include <vector>
 #include <string>
 
+#include "framework/net/mail_text_internal.h"
 #include "framework/net/email_message.h"
 #include "framework/net/mime_header.h"
 #include "framework/net/net_clock.h"
@@ -13,45 +14,18 @@
 
 namespace {
 
+using mail_text::std_of;
+using mail_text::string_of;
+using mail_text::lower_of;
+using mail_text::formatted;
+
 constexpr int64_t PROGRESS_RANGE = 10000;
 constexpr int32_t PROGRESS_EVERY_LINES = 64;
 constexpr uint32_t PROGRESS_EVERY_MS = 100;
 
-std::string std_of(const String& text)
-{
-    return std::string(text.data(), size_t(text.length()));
-}
 
-String string_of(const std::string& text)
-{
-    String s;
-    s.assign_bytes(text.data(), int32_t(text.size()));
-    return s;
-}
 
-std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string formatted(const char* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    va_list copy;
-    va_copy(copy, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(length > 0 ? size_t(length) + 1 : 1, '\0');
-    if (length > 0)
-        std::vsnprintf(text.data(), text.size(), format, arguments);
-    va_end(arguments);
-    text.resize(length > 0 ? size_t(length) : 0);
-    return text;
-}
 
-std::string lower_of(std::string text)
-{
-    for (char& c : text)
-        c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return text;
-}
 
 bool has_line_break(const std::string& text)
 {

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "framework/core/c_string.h"
+#include "framework/core/code_page.h"
 #include "framework/platform/codecs/transfer_encoding.h"
 #include "framework/platform/domain_name.h"
 #include "framework/platform/std_text_internal.h"
@@ -504,4 +505,94 @@ bool text_email_address_find_wide(const char16_t* text, int32_t length, int32_t&
 bool text_email_address_find_string_wide(const String& text, int32_t& start, int32_t& end, uint32_t flags)
 {
     return address_find(text.data_wide(), text.length_wide(), start, end, flags, nullptr);
+}
+
+// ---- UTF-16 forms: the narrow grammar over the UTF-8 form of the text, with the UTF-16 rules checked on
+// the parts ----
+
+namespace {
+
+String utf8_of_wide(const char16_t* text, int32_t units)
+{
+    String out;
+    wide_to_multibyte(text, units, out, CODE_PAGE_UTF8, "?", 0);
+    return out;
+}
+
+String wide_of_utf8(const String& text)
+{
+    String out;
+    multibyte_to_wide(text.data(), text.length(), out, CODE_PAGE_UTF8);
+    return out;
+}
+
+int32_t wide_length(const char16_t* text)
+{
+    int32_t n = 0;
+    while (text && text[n])
+        ++n;
+    return n;
+}
+
+bool units_below_256(const String& wide)
+{
+    for (int32_t i = 0; i < wide.length_wide(); ++i) {
+        if (wide.wide_at(i) >= 256)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool email_local_part_is_valid_wide(const char16_t* text)
+{
+    if (!text)
+        return false;
+    String wide;
+    wide.assign_wide(text, wide_length(text));
+    return units_below_256(wide) && email_local_part_is_valid(utf8_of_wide(text, wide.length_wide()).data());
+}
+
+bool email_address_parts_split_wide(const String& address, String& local_part, String& domain)
+{
+    String local;
+    String host;
+    if (!email_address_parts_split(utf8_of_wide(address.data_wide(), address.length_wide()), local, host))
+        return false;
+    const String local_wide = wide_of_utf8(local);
+    if (!units_below_256(local_wide))
+        return false;
+    local_part = local_wide;
+    domain = wide_of_utf8(host);
+    return true;
+}
+
+bool EmailAddress::parse_wide(String text)
+{
+    const bool narrow_result = parse(utf8_of_wide(text.data_wide(), text.length_wide()));
+    for (String* field : {&display_name, &first_name, &last_name, &address, &local_part, &domain, &comment})
+        *field = wide_of_utf8(*field);
+    return narrow_result && units_below_256(local_part);
+}
+
+bool email_address_text_is_valid_wide(const char16_t* text)
+{
+    if (!text)
+        return false;
+    String wide;
+    wide.assign_wide(text, wide_length(text));
+    EmailAddress parsed;
+    return parsed.parse_wide(wide);
+}
+
+bool email_address_is_bare_wide(const char16_t* text)
+{
+    if (!text)
+        return false;
+    String wide;
+    wide.assign_wide(text, wide_length(text));
+    EmailAddress parsed;
+    return parsed.parse_wide(wide) && parsed.address.length_wide() == wide.length_wide()
+        && std::memcmp(parsed.address.data(), wide.data(), size_t(wide.length())) == 0;
 }

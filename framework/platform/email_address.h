@@ -16,6 +16,8 @@ public:
     // True when an address was found, its local part and domain are valid and no second address stands
     // in the text; the fields are filled as far as parsing got.
     bool parse(String text);
+    // The same on UTF-16 text; the fields are then UTF-16. A local part may hold no unit above 255.
+    bool parse_wide(String text);
     // Reads name=value pairs joined by "&" from start into parameters; the index where they end.
     int32_t mailto_parameters_parse(const String& text, int32_t start);
 
@@ -37,6 +39,11 @@ bool email_local_part_is_valid(const char* text);
 // Both parts valid: the outs are written and the result is true.
 bool email_address_parts_split(const String& address, String& local_part, String& domain);
 bool email_address_text_is_valid(const char* text);
+// UTF-16 forms: units of 256 and above are not allowed in a local part.
+bool email_local_part_is_valid_wide(const char16_t* text);
+bool email_address_parts_split_wide(const String& address, String& local_part, String& domain);
+bool email_address_text_is_valid_wide(const char16_t* text);
+bool email_address_is_bare_wide(const char16_t* text);
 // The parse succeeds and the bare address is the whole text, byte for byte.
 bool email_address_is_bare(const char* text);
 // The bare address of a parsed text, or empty when the parse fails.

@@ -113,3 +113,21 @@ TEST(EmailAddressTable, FindsAddressesInRunningText)
     ASSERT_TRUE(text_email_address_find_wide(wide.data(), int32_t(wide.size()), start, end, 0, nullptr));
     EXPECT_EQ(end, int32_t(wide.size()) - 1);
 }
+
+TEST(EmailAddressTable, UnicodeFormsFollowTheSameGrammar)
+{
+    EmailAddress parsed;
+    const std::u16string line = u"J\u00fcrgen M\u00fcller <j\u00fc@example.com>";
+    String text;
+    text.assign_wide(line.data(), int32_t(line.size()));
+    ASSERT_TRUE(parsed.parse_wide(text));
+    EXPECT_EQ(std::u16string(parsed.display_name.data_wide(), size_t(parsed.display_name.length_wide())),
+              u"J\u00fcrgen M\u00fcller");
+    EXPECT_EQ(std::u16string(parsed.local_part.data_wide(), size_t(parsed.local_part.length_wide())), u"j\u00fc");
+    EXPECT_TRUE(email_address_is_bare_wide(u"j\u00fc@example.com"));
+    EXPECT_FALSE(email_address_is_bare_wide(u" j@example.com"));
+    EXPECT_FALSE(email_address_text_is_valid_wide(u"\u65e5@example.com")); // a unit above 255
+    EXPECT_TRUE(email_address_text_is_valid("\xe6\x97\xa5@example.com")); // narrow text: UTF-8 bytes pass
+    EXPECT_TRUE(email_local_part_is_valid_wide(u"abc"));
+    EXPECT_FALSE(email_local_part_is_valid_wide(u".abc"));
+}

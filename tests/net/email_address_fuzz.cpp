@@ -22,5 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     whole.assign_bytes(data, int32_t(size));
     email_address_list_split(whole, list);
     (void)email_address_domain_get(text.c_str());
+    // The same bytes as UTF-16 units.
+    String wide;
+    wide.assign_wide(reinterpret_cast<const char16_t*>(text.data()), int32_t(size / 2));
+    EmailAddress parsed_wide;
+    (void)parsed_wide.parse_wide(wide);
+    start = 0;
+    while (start < wide.length_wide()
+           && text_email_address_find_wide(wide.data_wide(), wide.length_wide(), start, end, 1, nullptr))
+        start = end + 1;
     return 0;
 }

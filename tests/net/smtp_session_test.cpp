@@ -395,3 +395,38 @@ TEST_F(DirectDelivery, MandatoryWithoutExchangersStopsWith4510)
     EXPECT_EQ(message.reply_code, 554);
     EXPECT_EQ(text_of(message.log).find(">Connecting"), std::string::npos);
 }
+
+TEST(SmtpTransfer, LineBreaksInTheEnvelopeAndAServerClosingMidSession)
+{
+    SmtpTestPeer peer;
+    peer.rule_add("EHLO", "250 peer.test\r\n");
+    peer.rule_add("MAIL FROM:", "250 ok\r\n");
+    peer.rule_add("RCPT TO:", "250 ok\r\n");
+    peer.rule_add("DATA", ""); // the server drops the connection
+    peer.start();
+    SMTP_Session session;
+    session.socket.timeout = 5000;
+    server_add(session, peer.port());
+    EmailMessage message;
+    message.mime_prebuilt = "Subject: x\r\n\r\nbody\r\n";
+    message.recipients.add(String("r@example.com"));
+    session.recipient_list = &message.recipients;
+
+    // A sender taken as given (it holds '=') still may not carry a second command line.
+    session.envelope_sender = "bounce=r@example.com\r\nRCPT TO:<evil@example.com>";
+    uint32_t flags = 0;
+    EXPECT_FALSE(session.message_send(message, flags));
+    EXPECT_EQ(message.error_code, 4565);
+    EXPECT_TRUE(flags & SMTP_FATAL);
+
+    session.envelope_sender = "bounce=r@example.com";
+    flags = 0;
+    EXPECT_FALSE(session.message_send(message, flags));
+    EXPECT_EQ(message.error_code, 4612) << text_of(message.error_text);
+    EXPECT_FALSE(flags & SMTP_FATAL);
+    session.quit();
+    peer.stop();
+    const std::string transcript = peer.transcript();
+    EXPECT_EQ(transcript.find("evil"), std::string::npos);
+    EXPECT_NE(transcript.find("MAIL FROM:<bounce=r@example.com>\r\nRCPT TO:<r@example.com>\r\nDATA\r\n"), std::string::npos);
+}

@@ -100,10 +100,14 @@ void SmtpTestPeer::serve_connection(int fd)
     std::string pending;
     bool in_data = false;
     char buffer[4096];
-    while (!m_stop) {
+    // After a stop the peer still reads what the client sent before it (its QUIT and its close).
+    for (;;) {
         pollfd entry{fd, POLLIN, 0};
-        if (::poll(&entry, 1, 20) <= 0)
+        if (::poll(&entry, 1, 20) <= 0) {
+            if (m_stop)
+                return;
             continue;
+        }
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n <= 0)
             return;

@@ -22,6 +22,12 @@ constexpr char UNSTRUCTURED_HEADER_READER[] =
     "message = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)\n"
     "sys.stdout.write(str(message[message.keys()[0]]))\n";
 
+// Python's email.header decodes the value on its input, joining the decoded chunks as they stand.
+constexpr char EMAIL_HEADER_DECODER[] =
+    "import email.header\n"
+    "parts = email.header.decode_header(sys.stdin.buffer.read().decode('ascii'))\n"
+    "sys.stdout.write(''.join(b.decode(c or 'ascii') if isinstance(b, bytes) else b for b, c in parts))\n";
+
 } // namespace
 
 TEST(MimeHeader, WritesValuesPlainOrEncoded)
@@ -79,6 +85,8 @@ TEST(MimeHeader, UnicodeNamesDecodeWithPython)
     String out;
     mime_header_text_encode_wide(name, out);
     EXPECT_NE(text_of(out).find("<jm@example.com>"), std::string::npos);
+    EXPECT_EQ(python_run(EMAIL_HEADER_DECODER, text_of(out)),
+              "M\xc3\xbcller, J\xc3\xbcrgen <jm@example.com>; Zo\xc3\xab (\xe6\x97\xa5\xe6\x9c\xac)");
     const std::string decoded = python_run(UNSTRUCTURED_HEADER_READER, "X-Names: " + text_of(out) + "\r\n\r\n");
     EXPECT_EQ(decoded, "M\xc3\xbcller, J\xc3\xbcrgen <jm@example.com>; Zo\xc3\xab (\xe6\x97\xa5\xe6\x9c\xac)");
 

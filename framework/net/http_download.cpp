@@ -1,5 +1,6 @@
 #include "framework/net/http_download.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -12,6 +13,9 @@
 namespace {
 
 constexpr int NORMAL_PRIORITY = 3;
+
+std::atomic<DownloadWindowOpen> window_open {nullptr};
+std::atomic<DownloadWindowClose> window_close {nullptr};
 
 // The body written into a temporary file beside the target.
 class TemporaryFileSink final : public HttpBodySink {
@@ -184,5 +188,33 @@ int http_download_thread_run(const String& address, String* output, int flags, c
     if (output)
         output->take(worker->output);
     worker->release();
+    return result;
+}
+
+void download_window_hooks_set(DownloadWindowOpen open, DownloadWindowClose close)
+{
+    window_open = open;
+    window_close = close;
+}
+
+int http_download_run(void* owner, const String& address, String* output, int flags, const char* caption,
+    const char* message, const char* icon, const String& header_text, const IP_Address* resolved,
+    const IP_Address& local_address, const SOCKS_Proxy* proxy, String* base_output)
+{
+    DownloadProgressDisplay* window = nullptr;
+    const DownloadWindowOpen open = window_open.load();
+    if (!(flags & (DOWNLOAD_NO_WINDOW | DOWNLOAD_NO_WAIT)) && open) {
+        window = open(owner, caption ? caption : "", message ? message : "", icon,
+            (flags & DOWNLOAD_WINDOW_STYLE_192) ? 192 : 64);
+        if (window)
+            window->text_set(" ");
+    }
+    file_scan_messages_pump();
+    const int result = http_download_thread_run(address, output, flags, header_text, resolved, local_address, proxy,
+        base_output, window);
+    if (window) {
+        if (const DownloadWindowClose close = window_close.load())
+            close(window);
+    }
     return result;
 }

@@ -62,3 +62,17 @@ bool http_download_progress(int64_t position, int64_t range, const char* text, v
 int http_download_thread_run(const String& address, String* output, int flags, const String& header_text,
     const IP_Address* resolved, const IP_Address& local_address, const SOCKS_Proxy* proxy, String* base_output,
     DownloadProgressDisplay* display, const String& target_file = String());
+
+// The progress window of a download, made by the window layer for the owner window: caption, message,
+// icon name and style flags (64, or 192 with DOWNLOAD_WINDOW_STYLE_192); closed through the second hook.
+// Without hooks no window is shown.
+using DownloadWindowOpen = DownloadProgressDisplay* (*)(void* owner, const char* caption, const char* message,
+    const char* icon, int style);
+using DownloadWindowClose = void (*)(DownloadProgressDisplay* window);
+void download_window_hooks_set(DownloadWindowOpen open, DownloadWindowClose close);
+
+// The entry point of interactive code: unless DOWNLOAD_NO_WINDOW or DOWNLOAD_NO_WAIT, a progress window
+// with an Abort button is shown (its text line " " at first) while http_download_thread_run waits.
+int http_download_run(void* owner, const String& address, String* output, int flags, const char* caption,
+    const char* message, const char* icon, const String& header_text, const IP_Address* resolved,
+    const IP_Address& local_address, const SOCKS_Proxy* proxy, String* base_output);

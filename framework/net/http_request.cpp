@@ -1,9 +1,12 @@
 #include "framework/net/http_request.h"
 
+#include "framework/platform/std_text_internal.h"
+
 #include <climits>
 #include <cstdarg>
 #include <cstring>
 
+#include "framework/core/c_string.h"
 #include "framework/core/code_page.h"
 #include "framework/core/text_search.h"
 #include "framework/net/dns_resolver.h"
@@ -12,6 +15,11 @@
 #include "framework/net/socks_proxy.h"
 
 namespace {
+
+using platform_text::std_of;
+using platform_text::string_of;
+using platform_text::is_blank;
+using platform_text::trimmed;
 
 constexpr int MAX_REQUESTS = 10;
 constexpr int32_t READ_MOST = 16384;
@@ -27,33 +35,6 @@ constexpr int64_t MEMORY_BODY_MOST = 0x7ff00000;
 
 const char* const USER_AGENT = "User-Agent: Corvane 15.0\r\n";
 
-std::string std_of(const String& text)
-{
-    return std::string(text.data(), size_t(text.length()));
-}
-
-String string_of(const std::string& text)
-{
-    String out;
-    out.assign_bytes(text.data(), int32_t(text.size()));
-    return out;
-}
-
-bool is_blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string trimmed(const std::string& text)
-{
-    size_t begin = 0, end = text.size();
-    while (begin < end && is_blank(text[begin]))
-        ++begin;
-    while (end > begin && is_blank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
 void lower_ascii(std::string& text)
 {
     for (char& c : text) {
@@ -65,16 +46,7 @@ void lower_ascii(std::string& text)
 bool starts_nocase(const std::string& text, const char* prefix)
 {
     const size_t n = std::strlen(prefix);
-    if (text.size() < n)
-        return false;
-    for (size_t i = 0; i < n; ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
+    return text.size() >= n && memory_compare_nocase(text.data(), prefix, int32_t(n)) == 0;
 }
 
 // Every byte outside 33..126 as '%' and two upper-case hexadecimal digits.
@@ -271,7 +243,8 @@ int HTTP_Request::perform(const String& address_in, String* output, int flags, c
         if (result == 303)
             flags &= ~HTTP_POST;
         std::string location = trimmed(std_of(*location_value));
-        std::string scheme_prefix = m_port == 443 && (flags & HTTP_SECURE) ? "https://" : "http://";
+        // A relative location stays on the connection's scheme (and its port, kept in the host text).
+        const std::string scheme_prefix = (flags & HTTP_SECURE) ? "https://" : "http://";
         std::string next;
         if (location.find('/') == std::string::npos) {
             next = current;
@@ -411,7 +384,7 @@ int HTTP_Request::receive_until(String& buffer, int base, int span, int64_t mini
                     return HTTP_ERROR_RECEIVE;
                 }
                 m_delivered += buffer.length();
-                buffer.clear();
+                buffer.set_length(0); // keeps the block for the next batch
             }
             continue;
         }

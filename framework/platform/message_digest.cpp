@@ -84,40 +84,51 @@ void MD5_Digest::reset()
 
 void MD5_Digest::block(const uint8_t* bytes)
 {
-    uint32_t words[16];
+    uint32_t x[16];
     for (int i = 0; i < 16; ++i)
-        words[i] = uint32_t(bytes[4 * i]) | uint32_t(bytes[4 * i + 1]) << 8 | uint32_t(bytes[4 * i + 2]) << 16
+        x[i] = uint32_t(bytes[4 * i]) | uint32_t(bytes[4 * i + 1]) << 8 | uint32_t(bytes[4 * i + 2]) << 16
             | uint32_t(bytes[4 * i + 3]) << 24;
     uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
-    for (int i = 0; i < 64; ++i) {
-        uint32_t f;
-        int g;
-        if (i < 16) {
-            f = (b & c) | (~b & d);
-            g = i;
-        } else if (i < 32) {
-            f = (d & b) | (~d & c);
-            g = (5 * i + 1) % 16;
-        } else if (i < 48) {
-            f = b ^ c ^ d;
-            g = (3 * i + 5) % 16;
-        } else {
-            f = c ^ (b | ~d);
-            g = 7 * i % 16;
-        }
-        const uint32_t next = d;
-        d = c;
-        c = b;
-        b = b + rotate_left(a + f + MD5_SINE[i] + words[g], MD5_SHIFT[i]);
-        a = next;
-    }
+    // The 64 steps unrolled: step i uses word g(i), constant MD5_SINE[i] and shift MD5_SHIFT[i].
+#define MD5_STEP(f, w, x1, y, z, i, g) w = x1 + rotate_left(w + (f) + MD5_SINE[i] + x[g], MD5_SHIFT[i])
+#define MD5_F(p, q, r) ((r) ^ ((p) & ((q) ^ (r))))
+#define MD5_G(p, q, r) ((q) ^ ((r) & ((p) ^ (q))))
+#define MD5_H(p, q, r) ((p) ^ (q) ^ (r))
+#define MD5_I(p, q, r) ((q) ^ ((p) | ~(r)))
+#define MD5_FOUR(F, i, g0, g1, g2, g3)                                                                               \
+    MD5_STEP(F(b, c, d), a, b, c, d, (i), (g0));                                                                    \
+    MD5_STEP(F(a, b, c), d, a, b, c, (i) + 1, (g1));                                                                \
+    MD5_STEP(F(d, a, b), c, d, a, b, (i) + 2, (g2));                                                                \
+    MD5_STEP(F(c, d, a), b, c, d, a, (i) + 3, (g3));
+    MD5_FOUR(MD5_F, 0, 0, 1, 2, 3)
+    MD5_FOUR(MD5_F, 4, 4, 5, 6, 7)
+    MD5_FOUR(MD5_F, 8, 8, 9, 10, 11)
+    MD5_FOUR(MD5_F, 12, 12, 13, 14, 15)
+    MD5_FOUR(MD5_G, 16, 1, 6, 11, 0)
+    MD5_FOUR(MD5_G, 20, 5, 10, 15, 4)
+    MD5_FOUR(MD5_G, 24, 9, 14, 3, 8)
+    MD5_FOUR(MD5_G, 28, 13, 2, 7, 12)
+    MD5_FOUR(MD5_H, 32, 5, 8, 11, 14)
+    MD5_FOUR(MD5_H, 36, 1, 4, 7, 10)
+    MD5_FOUR(MD5_H, 40, 13, 0, 3, 6)
+    MD5_FOUR(MD5_H, 44, 9, 12, 15, 2)
+    MD5_FOUR(MD5_I, 48, 0, 7, 14, 5)
+    MD5_FOUR(MD5_I, 52, 12, 3, 10, 1)
+    MD5_FOUR(MD5_I, 56, 8, 15, 6, 13)
+    MD5_FOUR(MD5_I, 60, 4, 11, 2, 9)
+#undef MD5_FOUR
+#undef MD5_I
+#undef MD5_H
+#undef MD5_G
+#undef MD5_F
+#undef MD5_STEP
     m_state[0] += a;
     m_state[1] += b;
     m_state[2] += c;
     m_state[3] += d;
 }
 
-void MD5_Digest::update(const void* bytes, int32_t length)
+void BlockDigest::update(const void* bytes, int32_t length)
 {
     if (!bytes || length <= 0)
         return;
@@ -140,7 +151,7 @@ void MD5_Digest::update(const void* bytes, int32_t length)
         std::memcpy(m_buffer, p, size_t(length));
 }
 
-void MD5_Digest::final(uint8_t* out)
+void BlockDigest::padding_add(bool big_endian)
 {
     const uint64_t bits = m_count * 8;
     static const uint8_t padding[64] = {0x80};
@@ -148,8 +159,13 @@ void MD5_Digest::final(uint8_t* out)
     update(padding, held < 56 ? 56 - held : 120 - held);
     uint8_t length[8];
     for (int i = 0; i < 8; ++i)
-        length[i] = uint8_t(bits >> (8 * i));
+        length[i] = uint8_t(bits >> (big_endian ? 56 - 8 * i : 8 * i));
     update(length, 8);
+}
+
+void MD5_Digest::final(uint8_t* out)
+{
+    padding_add(false);
     for (int i = 0; i < 4; ++i) {
         for (int k = 0; k < 4; ++k)
             out[4 * i + k] = uint8_t(m_state[i] >> (8 * k));
@@ -190,29 +206,62 @@ void SHA1_Digest::reset()
 
 void SHA1_Digest::block(const uint8_t* bytes)
 {
-    uint32_t w[80];
+    // Fully unrolled over a 16-word ring of the message schedule; the rounds rotate the roles of the
+    // five variables instead of moving them.
+    uint32_t w[16];
     for (int i = 0; i < 16; ++i)
         w[i] = uint32_t(bytes[4 * i]) << 24 | uint32_t(bytes[4 * i + 1]) << 16 | uint32_t(bytes[4 * i + 2]) << 8
             | uint32_t(bytes[4 * i + 3]);
-    for (int i = 16; i < 80; ++i)
-        w[i] = rotate_left(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
     uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3], e = m_state[4];
-    auto round = [&](uint32_t f, uint32_t k, uint32_t word) {
-        const uint32_t next = rotate_left(a, 5) + f + e + k + word;
-        e = d;
-        d = c;
-        c = rotate_left(b, 30);
-        b = a;
-        a = next;
-    };
-    for (int i = 0; i < 20; ++i)
-        round((b & c) | (~b & d), 0x5a827999, w[i]);
-    for (int i = 20; i < 40; ++i)
-        round(b ^ c ^ d, 0x6ed9eba1, w[i]);
-    for (int i = 40; i < 60; ++i)
-        round((b & c) | (b & d) | (c & d), 0x8f1bbcdc, w[i]);
-    for (int i = 60; i < 80; ++i)
-        round(b ^ c ^ d, 0xca62c1d6, w[i]);
+#define SHA1_W(i) (w[(i) & 15] = rotate_left(w[((i) + 13) & 15] ^ w[((i) + 8) & 15] ^ w[((i) + 2) & 15] ^ w[(i) & 15], 1))
+#define SHA1_STEP(v, x, y, z, u, f, k, word)                                                                        \
+    u += rotate_left(v, 5) + (f) + (k) + (word);                                                                   \
+    x = rotate_left(x, 30);
+#define SHA1_F1(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
+#define SHA1_F2(x, y, z) ((x) ^ (y) ^ (z))
+#define SHA1_F3(x, y, z) (((x) & (y)) | ((z) & ((x) | (y))))
+#define SHA1_R0(v, x, y, z, u, i) SHA1_STEP(v, x, y, z, u, SHA1_F1(x, y, z), 0x5a827999u, w[i])
+#define SHA1_R1(v, x, y, z, u, i) SHA1_STEP(v, x, y, z, u, SHA1_F1(x, y, z), 0x5a827999u, SHA1_W(i))
+#define SHA1_R2(v, x, y, z, u, i) SHA1_STEP(v, x, y, z, u, SHA1_F2(x, y, z), 0x6ed9eba1u, SHA1_W(i))
+#define SHA1_R3(v, x, y, z, u, i) SHA1_STEP(v, x, y, z, u, SHA1_F3(x, y, z), 0x8f1bbcdcu, SHA1_W(i))
+#define SHA1_R4(v, x, y, z, u, i) SHA1_STEP(v, x, y, z, u, SHA1_F2(x, y, z), 0xca62c1d6u, SHA1_W(i))
+#define SHA1_FIVE(R, i)                                                                                             \
+    R(a, b, c, d, e, (i));                                                                                         \
+    R(e, a, b, c, d, (i) + 1);                                                                                     \
+    R(d, e, a, b, c, (i) + 2);                                                                                     \
+    R(c, d, e, a, b, (i) + 3);                                                                                     \
+    R(b, c, d, e, a, (i) + 4);
+    SHA1_FIVE(SHA1_R0, 0)
+    SHA1_FIVE(SHA1_R0, 5)
+    SHA1_FIVE(SHA1_R0, 10)
+    SHA1_R0(a, b, c, d, e, 15);
+    SHA1_R1(e, a, b, c, d, 16);
+    SHA1_R1(d, e, a, b, c, 17);
+    SHA1_R1(c, d, e, a, b, 18);
+    SHA1_R1(b, c, d, e, a, 19);
+    SHA1_FIVE(SHA1_R2, 20)
+    SHA1_FIVE(SHA1_R2, 25)
+    SHA1_FIVE(SHA1_R2, 30)
+    SHA1_FIVE(SHA1_R2, 35)
+    SHA1_FIVE(SHA1_R3, 40)
+    SHA1_FIVE(SHA1_R3, 45)
+    SHA1_FIVE(SHA1_R3, 50)
+    SHA1_FIVE(SHA1_R3, 55)
+    SHA1_FIVE(SHA1_R4, 60)
+    SHA1_FIVE(SHA1_R4, 65)
+    SHA1_FIVE(SHA1_R4, 70)
+    SHA1_FIVE(SHA1_R4, 75)
+#undef SHA1_FIVE
+#undef SHA1_R4
+#undef SHA1_R3
+#undef SHA1_R2
+#undef SHA1_R1
+#undef SHA1_R0
+#undef SHA1_F3
+#undef SHA1_F2
+#undef SHA1_F1
+#undef SHA1_STEP
+#undef SHA1_W
     m_state[0] += a;
     m_state[1] += b;
     m_state[2] += c;
@@ -220,39 +269,9 @@ void SHA1_Digest::block(const uint8_t* bytes)
     m_state[4] += e;
 }
 
-void SHA1_Digest::update(const void* bytes, int32_t length)
-{
-    if (!bytes || length <= 0)
-        return;
-    const auto* p = static_cast<const uint8_t*>(bytes);
-    int32_t held = int32_t(m_count % 64);
-    m_count += uint64_t(length);
-    if (held > 0) {
-        const int32_t take = length < 64 - held ? length : 64 - held;
-        std::memcpy(m_buffer + held, p, size_t(take));
-        p += take;
-        length -= take;
-        held += take;
-        if (held < 64)
-            return;
-        block(m_buffer);
-    }
-    for (; length >= 64; p += 64, length -= 64)
-        block(p);
-    if (length > 0)
-        std::memcpy(m_buffer, p, size_t(length));
-}
-
 void SHA1_Digest::final(uint8_t* out)
 {
-    const uint64_t bits = m_count * 8;
-    static const uint8_t padding[64] = {0x80};
-    const int32_t held = int32_t(m_count % 64);
-    update(padding, held < 56 ? 56 - held : 120 - held);
-    uint8_t length[8];
-    for (int i = 0; i < 8; ++i)
-        length[i] = uint8_t(bits >> (56 - 8 * i));
-    update(length, 8);
+    padding_add(true);
     for (int i = 0; i < 5; ++i) {
         for (int k = 0; k < 4; ++k)
             out[4 * i + k] = uint8_t(m_state[i] >> (24 - 8 * k));

@@ -25,21 +25,32 @@ public:
     String hex_digest_of(const String& data);
 };
 
-class MD5_Digest : public MessageDigest {
+// The common part of the 64-byte-block digests: buffering of an incomplete block and the padding.
+class BlockDigest : public MessageDigest {
+public:
+    void update(const void* bytes, int32_t length) override;
+
+protected:
+    virtual void block(const uint8_t* bytes) = 0;
+    // The 0x80 byte, zeros, and the bit count in 8 bytes (big-endian or little-endian).
+    void padding_add(bool big_endian);
+
+    uint64_t m_count = 0; // bytes added
+    uint8_t m_buffer[64] = {};
+};
+
+class MD5_Digest : public BlockDigest {
 public:
     MD5_Digest() { reset(); }
 
     void final(uint8_t* out) override;
     int32_t size() const override { return 16; }
-    void update(const void* bytes, int32_t length) override;
     void reset() override;
 
 private:
-    void block(const uint8_t* bytes);
+    void block(const uint8_t* bytes) override;
 
     uint32_t m_state[4] = {};
-    uint64_t m_count = 0; // bytes added
-    uint8_t m_buffer[64] = {};
 };
 
 void md5_of(const void* bytes, int32_t length, uint8_t* out);
@@ -47,21 +58,18 @@ void md5_of(const void* bytes, int32_t length, uint8_t* out);
 void md5_hex_digest(const void* bytes, int32_t length, char* out);
 void md5_hex_string(String& out, const String& data);
 
-class SHA1_Digest : public MessageDigest {
+class SHA1_Digest : public BlockDigest {
 public:
     SHA1_Digest() { reset(); }
 
     void final(uint8_t* out) override;
     int32_t size() const override { return 20; }
-    void update(const void* bytes, int32_t length) override;
     void reset() override;
 
 private:
-    void block(const uint8_t* bytes);
+    void block(const uint8_t* bytes) override;
 
     uint32_t m_state[5] = {};
-    uint64_t m_count = 0; // bytes added
-    uint8_t m_buffer[64] = {};
 };
 
 // HMAC (RFC 2104, block length 64) of the message with the key, as lower-case hexadecimal digits; the

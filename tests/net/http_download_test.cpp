@@ -1,11 +1,14 @@
 #include "framework/net/http_download.h"
 
+#include "framework/platform/std_text_internal.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,12 +17,8 @@
 
 namespace {
 
-String string_of(const std::string& text)
-{
-    String out;
-    out.assign_bytes(text.data(), int32_t(text.size()));
-    return out;
-}
+using platform_text::std_of;
+using platform_text::string_of;
 
 std::vector<std::string> names_in(const std::string& folder)
 {
@@ -38,6 +37,14 @@ std::vector<std::string> names_in(const std::string& folder)
 int thread_count()
 {
     return int(names_in("/proc/self/task").size());
+}
+
+// The count before a download. One thread is started and joined first, so that threads a sanitiser's
+// runtime adds on the first thread start are already counted.
+int baseline_threads()
+{
+    std::thread([] {}).join();
+    return thread_count();
 }
 
 // The process's thread count back at the baseline: an exiting thread is gone a moment after it said so.
@@ -102,7 +109,7 @@ TEST_F(DownloadFixture, DownloadsThroughARealServerWithProgress)
     const std::string url = "http://127.0.0.1:" + std::to_string(server->port()) + "/file.bin";
     RecordingDisplay display;
     String out, base;
-    const int baseline = thread_count();
+    const int baseline = baseline_threads();
     EXPECT_EQ(http_download_thread_run(string_of(url), &out, DOWNLOAD_NO_WINDOW, String(), nullptr, IP_Address(),
                   nullptr, &base, &display),
         200);
@@ -139,7 +146,7 @@ TEST_F(DownloadFixture, AbortLeavesNoThreadAndNoPartialFile)
     const std::string url = "http://127.0.0.1:" + std::to_string(server->port()) + "/big.bin";
     RecordingDisplay display;
     display.abort_at = "Downloading...";
-    const int baseline = thread_count();
+    const int baseline = baseline_threads();
     const String target = string_of(saved + "/big.bin");
     EXPECT_EQ(http_download_thread_run(string_of(url), nullptr, DOWNLOAD_NO_WINDOW, String(), nullptr, IP_Address(),
                   nullptr, nullptr, &display, target),
@@ -153,7 +160,7 @@ TEST(Download, NoWaitAndUnreachable)
     HttpTestServer server({"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"});
     const int port = server.port() == 65535 ? 1 : server.port() + 1;
     const String nowhere = string_of("http://127.0.0.1:" + std::to_string(port) + "/");
-    const int baseline = thread_count();
+    const int baseline = baseline_threads();
     EXPECT_EQ(http_download_thread_run(nowhere, nullptr, DOWNLOAD_NO_WAIT, String(), nullptr, IP_Address(), nullptr,
                   nullptr, nullptr),
         200);
@@ -162,4 +169,46 @@ TEST(Download, NoWaitAndUnreachable)
                   nullptr, nullptr),
         1005);
     EXPECT_TRUE(threads_back_to(baseline));
+}
+
+namespace {
+
+RecordingDisplay* opened_window = nullptr;
+int opened_style = 0;
+bool window_closed = false;
+
+DownloadProgressDisplay* window_open(void*, const char* caption, const char*, const char*, int style)
+{
+    opened_style = style;
+    opened_window = new RecordingDisplay;
+    opened_window->texts.emplace_back(caption);
+    return opened_window;
+}
+
+void window_close(DownloadProgressDisplay* window)
+{
+    window_closed = window == opened_window;
+    delete window;
+}
+
+} // namespace
+
+TEST(Download, TheEntryPointShowsAndClosesItsProgressWindow)
+{
+    HttpTestServer server({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
+    download_window_hooks_set(window_open, window_close);
+    String out;
+    EXPECT_EQ(http_download_run(nullptr, string_of(server.url("/")), &out, DOWNLOAD_WINDOW_STYLE_192, "Contact Us",
+                  "Sending Feedback...", nullptr, String(), nullptr, IP_Address(), nullptr, nullptr),
+        200);
+    EXPECT_EQ(std::string(out.data()), "ok");
+    EXPECT_EQ(opened_style, 192);
+    EXPECT_TRUE(window_closed);
+    // No window with DOWNLOAD_NO_WINDOW.
+    opened_style = 0;
+    EXPECT_EQ(http_download_run(nullptr, string_of(server.url("/")), &out, DOWNLOAD_NO_WINDOW, "c", "m", nullptr,
+                  String(), nullptr, IP_Address(), nullptr, nullptr),
+        200);
+    EXPECT_EQ(opened_style, 0);
+    download_window_hooks_set(nullptr, nullptr);
 }

@@ -1,5 +1,7 @@
 #include "framework/net/http_request.h"
 
+#include "framework/platform/std_text_internal.h"
+
 #include <string>
 #include <vector>
 
@@ -9,17 +11,8 @@
 
 namespace {
 
-std::string std_of(const String& text)
-{
-    return std::string(text.data(), size_t(text.length()));
-}
-
-String string_of(const std::string& text)
-{
-    String out;
-    out.assign_bytes(text.data(), int32_t(text.size()));
-    return out;
-}
+using platform_text::std_of;
+using platform_text::string_of;
 
 std::string ok(const std::string& body)
 {
@@ -231,4 +224,18 @@ TEST(HttpRequest, ProgressCanAbort)
         "Receiving headers..."};
     EXPECT_EQ(seen.stages, expected);
     EXPECT_EQ(request.progress_range, 10000);
+}
+
+TEST(HttpRequest, AWideAddressIsTrimmedAndPercentEncoded)
+{
+    HttpTestServer server({ok("")});
+    const std::string url = server.url("/caf");
+    std::u16string wide = u"  ";
+    for (char c : url)
+        wide.push_back(char16_t(c));
+    wide += u"\u00e9 x\t";
+    HTTP_Request request;
+    EXPECT_EQ(request.perform(String(wide.c_str()), nullptr, HTTP_WIDE_ADDRESS, String(), nullptr), 200);
+    server.wait_served(1);
+    EXPECT_EQ(server.requests()[0].rfind("GET /caf%C3%A9%20x HTTP/1.1\r\n", 0), 0u);
 }

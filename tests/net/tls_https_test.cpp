@@ -1,4 +1,6 @@
 #include "framework/net/http_request.h"
+
+#include "framework/platform/std_text_internal.h"
 #include "framework/net/tls_stream.h"
 
 #include <cstdlib>
@@ -12,22 +14,19 @@
 
 namespace {
 
-std::string std_of(const String& text)
-{
-    return std::string(text.data(), size_t(text.length()));
-}
-
-String string_of(const std::string& text)
-{
-    String out;
-    out.assign_bytes(text.data(), int32_t(text.size()));
-    return out;
-}
+using platform_text::std_of;
+using platform_text::string_of;
 
 const char* const HTTPS_SERVER = R"(
 import http.server, ssl, sys
 class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
+        if self.path == "/dir/redirect":
+            self.send_response(302)
+            self.send_header("Location", "next")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         body = b"secure " + self.path.encode()
         self.send_response(200)
         self.send_header("Content-Length", str(len(body)))
@@ -83,6 +82,10 @@ TEST_F(HttpsFixture, TrustedChainAndMatchingNameAreAccepted)
     HTTP_Request request;
     EXPECT_EQ(request.perform(string_of(url(server.port(), "localhost", "/x")), &out, 0, String(), &loopback), 200);
     EXPECT_EQ(std_of(out), "secure /x");
+    // A relative redirect on a secure connection on another port than 443 stays secure.
+    EXPECT_EQ(request.perform(string_of(url(server.port(), "localhost", "/dir/redirect")), &out, 0, String(), &loopback),
+        200);
+    EXPECT_EQ(std_of(out), "secure /dir/next");
     // A wrong host name on the same server is refused, and nothing is sent in the clear instead.
     EXPECT_EQ(request.perform(string_of(url(server.port(), "127.0.0.1", "/x")), &out, 0, String(), nullptr), 1011);
     EXPECT_TRUE(out.is_empty());

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "framework/core/string.h"
+
+// Statuses of the security package (the Windows SSPI numbers).
+inline constexpr int32_t SSPI_OK = 0;
+inline constexpr int32_t SSPI_CONTINUE_NEEDED = 0x90312;
+inline constexpr int32_t SSPI_COMPLETE_NEEDED = 0x90313;
+inline constexpr int32_t SSPI_COMPLETE_AND_CONTINUE = 0x90314;
+inline constexpr int32_t SSPI_INTERNAL_ERROR = int32_t(0x80090304);
+inline constexpr int32_t SSPI_PACKAGE_NOT_FOUND = int32_t(0x80090305);
+
+bool sspi_status_ok(int32_t status);
+
+// A security package that makes NTLM tokens. This system has no such provider, so none is installed
+// and every authentication reports SSPI_PACKAGE_NOT_FOUND; the interface lets one be installed.
+class NTLM_Package {
+public:
+    virtual ~NTLM_Package() = default;
+    // The package's largest token; a failure status when the package is not there.
+    virtual int32_t max_token_size_get(int32_t& size) = 0;
+    // Outbound credentials: an empty user means the logged-on user's.
+    virtual int32_t credentials_acquire(const String& user, const String& domain, const String& password) = 0;
+    // The next token from the server's (none for the first); output_length is in/out.
+    virtual int32_t context_initialize(const uint8_t* input, int32_t input_length, uint8_t* output,
+        int32_t& output_length) = 0;
+    virtual int32_t token_complete(uint8_t* output, int32_t output_length) = 0;
+    // Deletes the context and frees the credentials.
+    virtual void release() = 0;
+};
+
+// Installs the process's package (borrowed; null: none, the default).
+void ntlm_package_set(NTLM_Package* package);
+
+// The client side of an NTLM handshake; a subclass moves the tokens over its protocol.
+class NTLM_Client {
+public:
+    NTLM_Client() = default;
+    virtual ~NTLM_Client();
+
+    virtual int32_t token_send_first(const uint8_t* bytes, int32_t length) = 0;
+    virtual int32_t token_receive(uint8_t* buffer, int32_t size, int32_t& length) = 0;
+    virtual int32_t token_send(const uint8_t* bytes, int32_t length) = 0;
+
+    // user as "domain\user" or "user".
+    int32_t authenticate(const String& user, const String& password);
+    int32_t exchange(const String& user, const String& password, const String& domain);
+    int32_t step(const uint8_t* input, int32_t input_length, uint8_t* output, int32_t& output_length, bool& done,
+        const String& user, const String& password, const String& domain);
+    void release();
+
+    int32_t max_token_size = 0;
+
+private:
+    NTLM_Package* m_package = nullptr;
+    bool m_has_handles = false;
+};

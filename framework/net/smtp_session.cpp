@@ -5,7 +5,9 @@
 #include <string>
 
 #include "framework/core/c_string.h"
+#include "framework/net/digest_md5.h"
 #include "framework/net/email_message.h"
+#include "framework/net/external_ip.h"
 #include "framework/net/net_clock.h"
 #include "framework/net/socket_error.h"
 #include "framework/net/tls_stream.h"
@@ -570,8 +572,36 @@ int32_t SMTP_Session::mechanism_run(int32_t mechanism, SMTP_Server& server, Stri
         auth_method_used = mechanism;
         return SMTP_OK;
     }
+    case SMTP_AUTH_DIGEST_MD5: {
+        code = command(log, &reply, "AUTH DIGEST-MD5\r\n");
+        if (code < 0)
+            return smtp_code_to_result(code);
+        const std::string text = std_of(reply);
+        if (text.compare(0, 4, "334 ") != 0)
+            return SMTP_AUTH_FAILED;
+        String challenge = string_of(trimmed(text.substr(4)));
+        if (challenge.is_empty() || !base64_decode_in_place(challenge))
+            return SMTP_BAD_CHALLENGE;
+        String answer;
+        if (!digest_md5_response(challenge, answer, user.c_str(), password.c_str(), "smtp", server.host.data(), nullptr))
+            return SMTP_BAD_CHALLENGE;
+        base64_encode_in_place(answer, Base64Lines::Unbroken);
+        code = command_masked(log, &reply, std_of(answer) + "\r\n", "********\r\n");
+        if (code < 0)
+            return smtp_code_to_result(code);
+        if (code != 334)
+            return SMTP_AUTH_FAILED;
+        code = command(log, &reply, "\r\n");
+        if (code < 0)
+            return smtp_code_to_result(code);
+        if (code != 235)
+            return SMTP_AUTH_FAILED;
+        auth_method_used = SMTP_AUTH_DIGEST_MD5;
+        return SMTP_OK;
+    }
     default:
-        // DIGEST-MD5 and NTLM have no implementation on this system: the next mechanism is tried.
+        // NTLM needs the system's security package, which this system does not have: the next mechanism
+        // is tried.
         log_add(log, formatted(">Authentication mechanism %d is not available\r\n", mechanism));
         return SMTP_AUTH_FAILED;
     }
@@ -645,8 +675,11 @@ int32_t SMTP_Session::hello(String* log, const char* host)
         name = trimmed(name.substr(6));
         force_helo = true;
     }
-    // The public name of the adapter comes from the external-address cache, which this system does not
-    // keep: the fallback and then the server's own name serve.
+    if (name.empty()) {
+        String public_name;
+        if (external_host_name_get(adapter_address, public_name))
+            name = trimmed(std_of(public_name));
+    }
     if (name.empty())
         name = trimmed(std_of(helo_fallback));
     if (name.empty())

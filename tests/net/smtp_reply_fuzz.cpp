@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/net/external_ip.h"
 #include "framework/net/net_clock.h"
 #include "framework/os/window/clock.h"
 #include "tests/net/smtp_fed_session.h"
@@ -17,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The reader's pauses between segments move a virtual clock instead of sleeping.
     static os::VirtualClock clock;
     net_clock_install(&clock);
+    external_ip_cache().fetch_failed = true; // never the echo page on the Internet
     FedSession session;
     session.socket.timeout = 40;
     for (size_t i = 0; i < text.size(); i += step)

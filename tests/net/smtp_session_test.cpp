@@ -430,3 +430,28 @@ TEST(SmtpTransfer, LineBreaksInTheEnvelopeAndAServerClosingMidSession)
     EXPECT_EQ(transcript.find("evil"), std::string::npos);
     EXPECT_NE(transcript.find("MAIL FROM:<bounce=r@example.com>\r\nRCPT TO:<r@example.com>\r\nDATA\r\n"), std::string::npos);
 }
+
+TEST(SmtpSession, DigestMd5LoginWhenAdvertised)
+{
+    SmtpTestPeer peer;
+    peer.rule_add("EHLO", "250-peer.test\r\n250 AUTH DIGEST-MD5 PLAIN\r\n");
+    peer.rule_add("AUTH DIGEST-MD5",
+                  "334 cmVhbG09InBlZXIudGVzdCIsbm9uY2U9Ik9BNk1HOXRFUUdtMmhoIixxb3A9ImF1dGgiLGNoYXJzZXQ9dXRmLTgsYWxnb3JpdGhtPW1kNS1zZXNz\r\n");
+    peer.rule_add("Y2hhcnNldD0idXRmLTgiLHVzZXJuYW1lPSJhbGlj", "334 cnNwYXV0aD1lYTQwZjYwMzM1YzQyN2I1NTI3Yjg0ZGJhYmNkZmZmZA==\r\n");
+    peer.rule_add("\r\n", "235 2.7.0 authenticated\r\n");
+    peer.start();
+    EmailMessage message;
+    message.log_enabled = 1;
+    SMTP_Session session;
+    session.socket.timeout = 5000;
+    server_add(session, peer.port(), 1);
+    String errors;
+    String greeting;
+    EXPECT_EQ(session.connect(nullptr, errors, greeting, &message), SMTP_OK) << text_of(errors) << text_of(message.log);
+    EXPECT_EQ(session.auth_method_used, SMTP_AUTH_DIGEST_MD5);
+    session.quit();
+    peer.stop();
+    EXPECT_EQ(peer.transcript().find("AUTH PLAIN"), std::string::npos);
+    EXPECT_NE(text_of(message.log).find(">AUTH DIGEST-MD5\r\n"), std::string::npos);
+    EXPECT_EQ(text_of(message.log).find("Y2hhcnNldD0"), std::string::npos); // the answer is never logged
+}

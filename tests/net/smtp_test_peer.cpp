@@ -6,6 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include "framework/net/external_ip.h"
+
 namespace {
 
 int loopback_listener(int& port)
@@ -165,3 +169,16 @@ int closed_loopback_port()
     ::close(fd);
     return port;
 }
+
+namespace {
+
+// The mail tests never ask the external-address echo page (it lies on the Internet): the cache acts as
+// if its one fetch of the run had failed, so the HELO name comes from the fallbacks.
+class NoExternalLookups : public ::testing::Environment {
+public:
+    void SetUp() override { external_ip_cache().fetch_failed = true; }
+};
+[[maybe_unused]] ::testing::Environment* const g_no_external_lookups =
+    ::testing::AddGlobalTestEnvironment(new NoExternalLookups);
+
+} // namespace

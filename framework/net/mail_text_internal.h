@@ -7,29 +7,14 @@
 #include <string>
 
 #include "framework/core/string.h"
+#include "framework/platform/std_text_internal.h"
 
 namespace mail_text {
 
-inline std::string std_of(const String& text)
-{
-    return std::string(text.data(), size_t(text.length()));
-}
-
-inline String string_of(const std::string& text)
-{
-    String s;
-    s.assign_bytes(text.data(), int32_t(text.size()));
-    return s;
-}
-
-// Without blanks, tabs, CR and LF at both ends.
-inline std::string trimmed(const std::string& text)
-{
-    const size_t start = text.find_first_not_of(" \t\r\n");
-    if (start == std::string::npos)
-        return std::string();
-    return text.substr(start, text.find_last_not_of(" \t\r\n") - start + 1);
-}
+// The platform's copies between String and std::string, and its trimming of blanks, tabs, CR and LF.
+using platform_text::std_of;
+using platform_text::string_of;
+using platform_text::trimmed;
 
 // ASCII letters lower-cased.
 inline std::string lower_of(std::string text)

@@ -455,3 +455,33 @@ TEST(SmtpSession, DigestMd5LoginWhenAdvertised)
     EXPECT_NE(text_of(message.log).find(">AUTH DIGEST-MD5\r\n"), std::string::npos);
     EXPECT_EQ(text_of(message.log).find("Y2hhcnNldD0"), std::string::npos); // the answer is never logged
 }
+
+TEST(SmtpTransfer, UserPlaceholderBecomesTheAccountAddress)
+{
+    SmtpTestPeer peer;
+    peer.rule_add("EHLO", "250 peer.test\r\n");
+    peer.rule_add("MAIL FROM:", "250 ok\r\n");
+    peer.rule_add("RCPT TO:", "250 ok\r\n");
+    peer.rule_add("DATA", "250 go ahead\r\n"); // 250 in place of 354 is taken too
+    peer.start();
+    SMTP_Session session;
+    session.socket.timeout = 5000;
+    server_add(session, peer.port());
+    session.servers.at(0)->user = "alice@example.org";
+    session.envelope_sender = "<user>";
+    EmailMessage message;
+    message.from = "<user>";
+    message.text = "Reply to <user> please.";
+    message.recipients.add(String("r@example.com"));
+    session.recipient_list = &message.recipients;
+    uint32_t flags = 0;
+    ASSERT_TRUE(session.message_send(message, flags)) << text_of(message.error_text);
+    session.quit();
+    peer.stop();
+    const std::string transcript = peer.transcript();
+    EXPECT_NE(transcript.find("MAIL FROM:<alice@example.org>\r\n"), std::string::npos);
+    EXPECT_NE(transcript.find("\r\nFrom: alice@example.org\r\n"), std::string::npos);
+    EXPECT_NE(transcript.find("@127.0.0.1>\r\n"), std::string::npos); // the Message-ID names the server
+    EXPECT_EQ(transcript.find(MESSAGE_ID_PLACEHOLDER_DOMAIN), std::string::npos);
+    EXPECT_EQ(transcript.find("<user>"), std::string::npos);
+}

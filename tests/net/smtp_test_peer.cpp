@@ -156,7 +156,7 @@ void SmtpTestPeer::serve_connection(int fd)
             if (reply.empty())
                 return;
             send_all(fd, reply);
-            if (line.compare(0, 4, "DATA") == 0 && reply.compare(0, 3, "354") == 0)
+            if (line.compare(0, 4, "DATA") == 0 && (reply.compare(0, 3, "354") == 0 || reply.compare(0, 3, "250") == 0))
                 in_data = true;
         }
     }

@@ -596,3 +596,35 @@ bool email_address_is_bare_wide(const char16_t* text)
     return parsed.parse_wide(wide) && parsed.address.length_wide() == wide.length_wide()
         && std::memcmp(parsed.address.data(), wide.data(), size_t(wide.length())) == 0;
 }
+
+int32_t EmailAddress::mailto_parameters_parse_wide(const String& text, int32_t start)
+{
+    const std::u16string s(text.data_wide(), size_t(text.length_wide()));
+    auto is_blank_unit = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    size_t end = start < 0 ? 0 : size_t(start);
+    while (end < s.size() && !is_blank_unit(s[end]) && s[end] != u'>')
+        ++end;
+    size_t pos = size_t(start < 0 ? 0 : start);
+    while (pos < end) {
+        const size_t equals = s.find(u'=', pos);
+        if (equals == std::u16string::npos || equals >= end)
+            break;
+        size_t value_end = s.find_first_of(u"&?", equals + 1);
+        if (value_end == std::u16string::npos || value_end > end)
+            value_end = end;
+        std::u16string name = s.substr(pos, equals - pos);
+        if (!name.empty()) {
+            for (char16_t& c : name)
+                c = char16_t(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c);
+            String key;
+            key.assign_wide(name.data(), int32_t(name.size()));
+            String value;
+            const std::u16string raw = s.substr(equals + 1, value_end - equals - 1);
+            value.assign_wide(raw.data(), int32_t(raw.size()));
+            url_decode_wide_in_place(value);
+            parameters.set(key, value);
+        }
+        pos = value_end + 1;
+    }
+    return int32_t(end);
+}

@@ -20,6 +20,8 @@ public:
     bool parse_wide(String text);
     // Reads name=value pairs joined by "&" from start into parameters; the index where they end.
     int32_t mailto_parameters_parse(const String& text, int32_t start);
+    // The same over UTF-16 units (names and values stored as UTF-16).
+    int32_t mailto_parameters_parse_wide(const String& text, int32_t start);
 
     String display_name;
     String first_name;

@@ -129,5 +129,16 @@ TEST(EmailAddressTable, UnicodeFormsFollowTheSameGrammar)
     EXPECT_FALSE(email_address_text_is_valid_wide(u"\u65e5@example.com")); // a unit above 255
     EXPECT_TRUE(email_address_text_is_valid("\xe6\x97\xa5@example.com")); // narrow text: UTF-8 bytes pass
     EXPECT_TRUE(email_local_part_is_valid_wide(u"abc"));
+    const std::u16string query = u"x?Subject=Gr%20\u00fc&body=a+b> rest";
+    String link;
+    link.assign_wide(query.data(), int32_t(query.size()));
+    EmailAddress mailto;
+    EXPECT_EQ(mailto.mailto_parameters_parse_wide(link, 2), int32_t(query.find(u'>')));
+    String key;
+    const std::u16string subject = u"subject";
+    key.assign_wide(subject.data(), int32_t(subject.size()));
+    ASSERT_NE(mailto.parameters.find(key), nullptr);
+    EXPECT_EQ(std::u16string(mailto.parameters.find(key)->data_wide(), size_t(mailto.parameters.find(key)->length_wide())),
+              u"Gr \u00fc");
     EXPECT_FALSE(email_local_part_is_valid_wide(u".abc"));
 }

@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "framework/core/c_string.h"
+#include "framework/core/code_page.h"
 #include "framework/platform/codecs/transfer_encoding.h"
 #include "framework/platform/domain_name.h"
 #include "framework/platform/std_text_internal.h"
@@ -275,45 +277,198 @@ bool email_address_text_is_valid(const char* text)
     return text && parsed.parse(String(text));
 }
 
-bool text_email_address_find(const char* text, int32_t length, int32_t& start, int32_t& end, uint32_t flags,
-                             const char* delimiters)
+bool email_address_is_bare(const char* text)
 {
-    if (!text || length <= 0)
+    EmailAddress parsed;
+    return text && parsed.parse(String(text)) && std::strcmp(parsed.address.data(), text) == 0
+        && int32_t(std::strlen(text)) == parsed.address.length();
+}
+
+String email_address_extract(const char* text)
+{
+    EmailAddress parsed;
+    if (!text || !parsed.parse(String(text)))
+        return String();
+    return parsed.address;
+}
+
+String email_address_domain_get(const char* text)
+{
+    if (!text)
+        return String();
+    const char* p = text;
+    while (*p) {
+        if (*p == '"') {
+            const char* close = std::strchr(p + 1, '"');
+            if (!close)
+                break;
+            p = close + 1;
+            continue;
+        }
+        if (*p == '@') {
+            const char* end = p + 1;
+            while (*end && is_label_char(static_cast<unsigned char>(*end)))
+                ++end;
+            return string_of(std::string(p + 1, end));
+        }
+        ++p;
+    }
+    return String();
+}
+
+void email_address_list_split(const String& list, Deque<String>& receiver)
+{
+    const std::string text = std_of(list);
+    std::string token;
+    bool inside = false;
+    bool ended = false; // a NUL byte ends the token
+    auto flush = [&] {
+        const std::string item = trimmed(token);
+        if (!item.empty())
+            receiver.add(string_of(item));
+        token.clear();
+        ended = false;
+    };
+    for (char c : text) {
+        if (c == '"')
+            inside = !inside;
+        if (!inside && (c == ',' || c == ';' || c == '\r' || c == '\n')) {
+            flush();
+            continue;
+        }
+        if (c == '\0')
+            ended = true;
+        if (!ended)
+            token.push_back(c);
+    }
+    flush();
+}
+
+namespace {
+
+template <typename Unit>
+unsigned unit_of(Unit u)
+{
+    return static_cast<unsigned>(static_cast<std::make_unsigned_t<Unit>>(u));
+}
+
+template <typename Unit>
+bool unit_is_blank(Unit u)
+{
+    const unsigned c = unit_of(u);
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+template <typename Unit>
+bool unit_is_label(Unit u)
+{
+    const unsigned c = unit_of(u);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+        || c > 127 || c == '_';
+}
+
+// Moves the start back over a '<' and the display name before the address.
+template <typename Unit>
+int32_t start_extend(const Unit* p, int32_t begin, uint32_t flags)
+{
+    if (begin > 0 && unit_of(p[begin - 1]) == '<')
+        --begin;
+    if (flags & EMAIL_FIND_QUOTED_NAME) {
+        if (begin >= 2 && unit_of(p[begin - 1]) == ' ' && unit_of(p[begin - 2]) == '"') {
+            const int32_t limit = begin - 2 - 100 < 0 ? 0 : begin - 2 - 100;
+            for (int32_t j = begin - 3; j >= limit; --j) {
+                if (unit_of(p[j]) == '"')
+                    return j;
+            }
+        }
+        return begin;
+    }
+    int32_t j = begin;
+    bool inside = false;
+    int32_t open_quote = -1;
+    while (j > 0) {
+        const unsigned c = unit_of(p[j - 1]);
+        if (c == '\r' || c == '\n')
+            break;
+        if (c == '"') {
+            inside = !inside;
+            open_quote = j - 1;
+        } else if (!inside && (c == '\t' || c == ',' || c == ';' || c == '>')) {
+            break;
+        }
+        --j;
+    }
+    if (inside && open_quote >= 0)
+        j = open_quote + 1;
+    while (j < begin && unit_is_blank(p[j]))
+        ++j;
+    return j;
+}
+
+// Moves the end over a '>' and a " (comment)" that follow.
+template <typename Unit>
+int32_t end_extend(const Unit* p, int32_t length, int32_t end)
+{
+    if (end + 1 < length && unit_of(p[end + 1]) == '>')
+        ++end;
+    if (end + 2 < length && unit_of(p[end + 1]) == ' ' && unit_of(p[end + 2]) == '(') {
+        for (int32_t j = end + 3; j < length; ++j) {
+            if (unit_of(p[j]) == ')')
+                return j;
+        }
+    }
+    return end;
+}
+
+template <typename Unit>
+bool address_find(const Unit* p, int32_t length, int32_t& start, int32_t& end, uint32_t flags, const char* delimiters)
+{
+    if (!p || length <= 0)
         return false;
     if (!delimiters)
         delimiters = SPECIALS;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    int32_t from = start < 0 ? 0 : start;
+    constexpr bool narrow = sizeof(Unit) == 1;
+    const int32_t from = start < 0 ? 0 : start;
     int32_t rejected_end = 0; // a candidate never reaches back past a rejected one
     bool inside = false;
     for (int32_t i = 0; i < from && (flags & EMAIL_FIND_SKIP_QUOTED); ++i)
-        inside ^= p[i] == '"';
+        inside ^= unit_of(p[i]) == '"';
     for (int32_t at = from; at < length; ++at) {
-        if ((flags & EMAIL_FIND_SKIP_QUOTED) && p[at] == '"')
+        if ((flags & EMAIL_FIND_SKIP_QUOTED) && unit_of(p[at]) == '"')
             inside = !inside;
-        if (p[at] != '@' || inside || at == 0)
+        if (unit_of(p[at]) != '@' || inside || at == 0)
             continue;
         int32_t begin = at;
-        while (begin > rejected_end && email_char_is_valid_for_set(p[begin - 1], delimiters))
+        while (begin > rejected_end && email_char_is_valid_for_set(int(unit_of(p[begin - 1])), delimiters))
             --begin;
-        while (begin < at && (p[begin] == '-' || p[begin] == '.'))
+        while (begin < at && (unit_of(p[begin]) == '-' || unit_of(p[begin]) == '.'))
             ++begin;
         if (begin == at) {
             rejected_end = at + 1;
             continue;
         }
         int32_t finish = at + 1;
-        while (finish < length && is_label_char(p[finish])) {
-            if (p[finish] == '.' && finish + 2 < length && p[finish + 1] == '.' && p[finish + 2] == '.')
+        while (finish < length && unit_is_label(p[finish])) {
+            if (narrow && unit_of(p[finish]) == '.' && finish + 2 < length && unit_of(p[finish + 1]) == '.'
+                && unit_of(p[finish + 2]) == '.')
                 break;
             ++finish;
         }
-        if (finish < length && p[finish] == '?' && (flags & EMAIL_FIND_QUERY)) {
-            while (finish < length && !is_blank(p[finish]) && p[finish] != 0xA0
-                   && !(length - finish >= 6 && std::memcmp(p + finish, "&nbsp;", 6) == 0))
+        if (finish < length && unit_of(p[finish]) == '?' && (flags & EMAIL_FIND_QUERY)) {
+            static constexpr char NBSP_ENTITY[] = "&nbsp;";
+            auto at_entity = [&](int32_t i) {
+                if (length - i < 6)
+                    return false;
+                for (int k = 0; k < 6; ++k) {
+                    if (unit_of(p[i + k]) != unsigned(NBSP_ENTITY[k]))
+                        return false;
+                }
+                return true;
+            };
+            while (finish < length && !unit_is_blank(p[finish]) && unit_of(p[finish]) != 0xA0 && !at_entity(finish))
                 ++finish;
         } else {
-            while (finish > at + 1 && (p[finish - 1] == '-' || p[finish - 1] == '.'))
+            while (finish > at + 1 && (unit_of(p[finish - 1]) == '-' || unit_of(p[finish - 1]) == '.'))
                 --finish;
         }
         if (finish - at - 1 <= 3) {
@@ -321,9 +476,155 @@ bool text_email_address_find(const char* text, int32_t length, int32_t& start, i
             at = finish - 1;
             continue;
         }
+        int32_t last = finish - 1;
+        if (flags & EMAIL_FIND_EXTEND) {
+            begin = start_extend(p, begin, flags);
+            last = end_extend(p, length, last);
+        }
         start = begin;
-        end = finish - 1;
+        end = last;
         return true;
     }
     return false;
+}
+
+} // namespace
+
+bool text_email_address_find(const char* text, int32_t length, int32_t& start, int32_t& end, uint32_t flags,
+                             const char* delimiters)
+{
+    return address_find(text, length, start, end, flags, delimiters);
+}
+
+bool text_email_address_find_wide(const char16_t* text, int32_t length, int32_t& start, int32_t& end,
+                                  uint32_t flags, const char* delimiters)
+{
+    return address_find(text, length, start, end, flags, delimiters);
+}
+
+bool text_email_address_find_string_wide(const String& text, int32_t& start, int32_t& end, uint32_t flags)
+{
+    return address_find(text.data_wide(), text.length_wide(), start, end, flags, nullptr);
+}
+
+// ---- UTF-16 forms: the narrow grammar over the UTF-8 form of the text, with the UTF-16 rules checked on
+// the parts ----
+
+namespace {
+
+String utf8_of_wide(const char16_t* text, int32_t units)
+{
+    String out;
+    wide_to_multibyte(text, units, out, CODE_PAGE_UTF8, "?", 0);
+    return out;
+}
+
+String wide_of_utf8(const String& text)
+{
+    String out;
+    multibyte_to_wide(text.data(), text.length(), out, CODE_PAGE_UTF8);
+    return out;
+}
+
+int32_t wide_length(const char16_t* text)
+{
+    int32_t n = 0;
+    while (text && text[n])
+        ++n;
+    return n;
+}
+
+bool units_below_256(const String& wide)
+{
+    for (int32_t i = 0; i < wide.length_wide(); ++i) {
+        if (wide.wide_at(i) >= 256)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool email_local_part_is_valid_wide(const char16_t* text)
+{
+    if (!text)
+        return false;
+    String wide;
+    wide.assign_wide(text, wide_length(text));
+    return units_below_256(wide) && email_local_part_is_valid(utf8_of_wide(text, wide.length_wide()).data());
+}
+
+bool email_address_parts_split_wide(const String& address, String& local_part, String& domain)
+{
+    String local;
+    String host;
+    if (!email_address_parts_split(utf8_of_wide(address.data_wide(), address.length_wide()), local, host))
+        return false;
+    const String local_wide = wide_of_utf8(local);
+    if (!units_below_256(local_wide))
+        return false;
+    local_part = local_wide;
+    domain = wide_of_utf8(host);
+    return true;
+}
+
+bool EmailAddress::parse_wide(String text)
+{
+    const bool narrow_result = parse(utf8_of_wide(text.data_wide(), text.length_wide()));
+    for (String* field : {&display_name, &first_name, &last_name, &address, &local_part, &domain, &comment})
+        *field = wide_of_utf8(*field);
+    return narrow_result && units_below_256(local_part);
+}
+
+bool email_address_text_is_valid_wide(const char16_t* text)
+{
+    if (!text)
+        return false;
+    String wide;
+    wide.assign_wide(text, wide_length(text));
+    EmailAddress parsed;
+    return parsed.parse_wide(wide);
+}
+
+bool email_address_is_bare_wide(const char16_t* text)
+{
+    if (!text)
+        return false;
+    String wide;
+    wide.assign_wide(text, wide_length(text));
+    EmailAddress parsed;
+    return parsed.parse_wide(wide) && parsed.address.length_wide() == wide.length_wide()
+        && std::memcmp(parsed.address.data(), wide.data(), size_t(wide.length())) == 0;
+}
+
+int32_t EmailAddress::mailto_parameters_parse_wide(const String& text, int32_t start)
+{
+    const std::u16string s(text.data_wide(), size_t(text.length_wide()));
+    auto is_blank_unit = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    size_t end = start < 0 ? 0 : size_t(start);
+    while (end < s.size() && !is_blank_unit(s[end]) && s[end] != u'>')
+        ++end;
+    size_t pos = size_t(start < 0 ? 0 : start);
+    while (pos < end) {
+        const size_t equals = s.find(u'=', pos);
+        if (equals == std::u16string::npos || equals >= end)
+            break;
+        size_t value_end = s.find_first_of(u"&?", equals + 1);
+        if (value_end == std::u16string::npos || value_end > end)
+            value_end = end;
+        std::u16string name = s.substr(pos, equals - pos);
+        if (!name.empty()) {
+            for (char16_t& c : name)
+                c = char16_t(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c);
+            String key;
+            key.assign_wide(name.data(), int32_t(name.size()));
+            String value;
+            const std::u16string raw = s.substr(equals + 1, value_end - equals - 1);
+            value.assign_wide(raw.data(), int32_t(raw.size()));
+            url_decode_wide_in_place(value);
+            parameters.set(key, value);
+        }
+        pos = value_end + 1;
+    }
+    return int32_t(end);
 }

@@ -226,14 +226,21 @@ bool wide_unit_is_hex(char16_t unit)
 
 void base64_encode_to_stream(const String& source, MemoryStream& stream, Base64Lines lines)
 {
-    const auto* in = reinterpret_cast<const uint8_t*>(source.data());
-    const int64_t n = source.length();
+    stream.reset();
+    base64_encode_append(source.data(), source.length(), stream, lines);
+    stream.seek(0);
+}
+
+void base64_encode_append(const void* bytes, int32_t length, MemoryStream& stream, Base64Lines lines)
+{
+    const auto* in = static_cast<const uint8_t*>(bytes);
+    const int64_t n = length > 0 ? length : 0;
     const int64_t symbols = (n + 2) / 3 * 4;
     const int64_t breaks = lines == Base64Lines::Every72 ? symbols / BASE64_LINE : 0;
-    stream.reset();
-    if (symbols == 0 || symbols + 2 * breaks > STRING_LENGTH_MAX)
+    if (symbols == 0 || int64_t(stream.size()) + symbols + 2 * breaks > STRING_LENGTH_MAX)
         return;
     uint8_t* out = stream.grow(int32_t(symbols + 2 * breaks));
+    stream.seek(stream.size());
     uint8_t* p = out;
     int32_t line = 0;
     int64_t i = 0;

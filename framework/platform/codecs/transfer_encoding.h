@@ -20,6 +20,8 @@ enum class Base64Lines {
 };
 // Resets the stream and writes the encoding from position 0; the stream's text ends with the encoding.
 void base64_encode_to_stream(const String& source, MemoryStream& stream, Base64Lines lines);
+// Appends the encoding at the stream's end and moves its position there.
+void base64_encode_append(const void* bytes, int32_t length, MemoryStream& stream, Base64Lines lines);
 void base64_encode_in_place(String& text, Base64Lines lines);
 // Skips every byte outside the alphabet and stops at the first "="; a final group of two or three
 // symbols gives one or two bytes, a lone final symbol nothing.

@@ -82,6 +82,19 @@ TEST(Base64, EncodeToStreamReplacesWhatTheStreamHeld)
     EXPECT_EQ(stream.position(), 0);
 }
 
+TEST(Base64, AppendWritesAfterWhatTheStreamHoldsAsInPlaceDoes)
+{
+    for (size_t length = 0; length < 200; length += 7) {
+        SCOPED_TRACE(length);
+        const std::string data = all_bytes(length, uint32_t(length));
+        MemoryStream stream;
+        ASSERT_TRUE(stream.write("head:", 5));
+        base64_encode_append(data.data(), int32_t(data.size()), stream, Base64Lines::Every72);
+        ASSERT_TRUE(stream.write(":tail", 5));
+        EXPECT_EQ(text_of(stream.buffer()), "head:" + base64_of(data, Base64Lines::Every72) + ":tail");
+    }
+}
+
 TEST(Base64, RoundTripsEveryLength)
 {
     for (size_t length = 0; length < 200; ++length) {

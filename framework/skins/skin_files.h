@@ -93,5 +93,12 @@ void interface_reset(bool high_icon_quality);
 const String& builtin_skin_text();
 
 // ---- Start-up ----
+// Start-up runs, in this order: skins_startup (before settings.ini is loaded: the current colours go to
+// the drawing layer, the hot keys, the first-start copies and the upgrade), then skin_startup_load
+// (settings.ini as a full skin, falling back to the defaults; then a newer version of the skin in use).
 void skins_startup();
+void skin_startup_load();
 bool stock_skin_refresh();
+// A framework window's side of the broadcast: the skin-changed code reloads the current colours from
+// settings.ini. True when it did.
+bool skins_broadcast_receive(uint32_t code, int64_t argument);

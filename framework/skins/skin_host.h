@@ -3,7 +3,9 @@
 // named settings and settings.ini), the framework folders with globals.ini, the global hot keys and
 // input queue of the window system, and message boxes. Each installs its side at start-up through
 // `skin_host_install`; until then a neutral host stands in: the paths are the framework's user and
-// shared data folders, settings are neither loaded nor stored, nothing is broadcast.
+// shared data folders, settings are neither loaded nor stored, broadcasts go out as the registered
+// broadcast message through the platform layer, and pending input and messages are taken from the
+// platform layer's queue.
 
 #include "framework/core/string.h"
 

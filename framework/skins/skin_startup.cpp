@@ -9,7 +9,9 @@
 #include "framework/platform/os_version.h"
 #include "framework/platform/path.h"
 #include "framework/skins/skin_files.h"
+#include "framework/skins/skin_colors.h"
 #include "framework/skins/skin_host.h"
+#include "framework/skins/skin_textures.h"
 
 namespace {
 
@@ -66,6 +68,8 @@ bool below(const String& version, const char* other) { return version_compare(ve
 
 void skins_startup()
 {
+    skin_colors_install();
+    stock_textures_load();
     SkinHost& host = skin_host();
     host.global_hotkey_add(VK_F11, 0, INTERFACE_COMMAND_ENLARGE);
     host.global_hotkey_add(VK_F12, 0, INTERFACE_COMMAND_SHRINK);
@@ -132,5 +136,19 @@ bool stock_skin_refresh()
     if (!skin_load_narrow(path, SKIN_LOAD_COMMIT))
         return false;
     skin_version_remembered_set(version);
+    return true;
+}
+
+void skin_startup_load()
+{
+    settings_file_load(SKIN_LOAD_STARTUP);
+    stock_skin_refresh();
+}
+
+bool skins_broadcast_receive(uint32_t code, int64_t)
+{
+    if (code != SKIN_CHANGED_BROADCAST)
+        return false;
+    colours_reload();
     return true;
 }

@@ -187,6 +187,34 @@ TEST_F(RegisteredMessagesTest, BroadcastCodesReachTheWindowAndItsChildren)
     EXPECT_EQ(child.interface_changes, 1); // passed on as an interface refresh
 }
 
+std::vector<uint32_t> g_received_codes;
+
+bool record_code(uint32_t code, int64_t)
+{
+    g_received_codes.push_back(code);
+    return true;
+}
+
+TEST_F(RegisteredMessagesTest, TheProcessReceiverSeesEachBroadcastBeforeTheWindow)
+{
+    TextWindow parent;
+    ASSERT_TRUE(parent.open());
+    TextWindow child;
+    WindowCreateOptions options;
+    options.style = os::WS_CHILD | os::WS_VISIBLE;
+    options.size = { 20, 20 };
+    options.parent = parent.handle_get();
+    ASSERT_TRUE(child.create(options));
+    g_received_codes.clear();
+    broadcast_receiver_set(record_code);
+    ASSERT_TRUE(broadcast_post(BROADCAST_SKIN_REPLACED, 0));
+    pump();
+    broadcast_receiver_set(nullptr);
+    // The top-level window gets the skin code, its child the refresh it passes on.
+    EXPECT_EQ(g_received_codes, (std::vector<uint32_t> { BROADCAST_SKIN_REPLACED, BROADCAST_INTERFACE_REFRESH }));
+    EXPECT_EQ(parent.interface_changes, 1);
+}
+
 TEST_F(RegisteredMessagesTest, EndIdleIsPostedToTheThread)
 {
     idle_resume_post();

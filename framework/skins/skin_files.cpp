@@ -131,12 +131,19 @@ void colours_reload() { skin_colours_read_file(skin_host().settings_ini_path(), 
 
 void skin_save(const String& path, bool with_settings)
 {
+    // One rewrite of the file for all colours: a window reloading on the broadcast sees all or none.
+    const char* keys[INTERFACE_COLOR_COUNT];
+    const char* values[INTERFACE_COLOR_COUNT];
+    int32_t count = 0;
     for (int32_t i = 0; i < INTERFACE_COLOR_COUNT; ++i) {
         const InterfaceColorEntry& entry = *interface_color_entry_get(i);
         if (is_fixed(entry))
             continue;
-        ini_write_string(SECTION_COLORS, entry.key, colour_surface_get(i)->text_get().data(), path);
+        keys[count] = entry.key;
+        values[count] = colour_surface_get(i)->text_get().data();
+        ++count;
     }
+    (void)ini_write_strings(SECTION_COLORS, keys, values, count, path);
     if (with_settings)
         skin_host().settings_store_plain(path, true);
 }

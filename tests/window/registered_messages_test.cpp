@@ -171,22 +171,6 @@ TEST_F(RegisteredMessagesTest, AWindowIgnoresThePeerBroadcastOfItsOwnProcess)
     EXPECT_EQ(window.peer_messages, 1);
 }
 
-TEST_F(RegisteredMessagesTest, BroadcastCodesReachTheWindowAndItsChildren)
-{
-    TextWindow parent;
-    ASSERT_TRUE(parent.open());
-    TextWindow child;
-    WindowCreateOptions options;
-    options.style = os::WS_CHILD | os::WS_VISIBLE;
-    options.size = { 20, 20 };
-    options.parent = parent.handle_get();
-    ASSERT_TRUE(child.create(options));
-    ASSERT_TRUE(broadcast_post(BROADCAST_SKIN_REPLACED, 0));
-    pump();
-    EXPECT_EQ(parent.interface_changes, 1);
-    EXPECT_EQ(child.interface_changes, 1); // passed on as an interface refresh
-}
-
 std::vector<uint32_t> g_received_codes;
 
 bool record_code(uint32_t code, int64_t)
@@ -195,7 +179,8 @@ bool record_code(uint32_t code, int64_t)
     return true;
 }
 
-TEST_F(RegisteredMessagesTest, TheProcessReceiverSeesEachBroadcastBeforeTheWindow)
+// The process's receiver sees each broadcast before the window that gets it.
+TEST_F(RegisteredMessagesTest, BroadcastCodesReachTheWindowAndItsChildren)
 {
     TextWindow parent;
     ASSERT_TRUE(parent.open());
@@ -210,9 +195,9 @@ TEST_F(RegisteredMessagesTest, TheProcessReceiverSeesEachBroadcastBeforeTheWindo
     ASSERT_TRUE(broadcast_post(BROADCAST_SKIN_REPLACED, 0));
     pump();
     broadcast_receiver_set(nullptr);
-    // The top-level window gets the skin code, its child the refresh it passes on.
-    EXPECT_EQ(g_received_codes, (std::vector<uint32_t> { BROADCAST_SKIN_REPLACED, BROADCAST_INTERFACE_REFRESH }));
     EXPECT_EQ(parent.interface_changes, 1);
+    EXPECT_EQ(child.interface_changes, 1); // passed on as an interface refresh
+    EXPECT_EQ(g_received_codes, (std::vector<uint32_t> { BROADCAST_SKIN_REPLACED, BROADCAST_INTERFACE_REFRESH }));
 }
 
 TEST_F(RegisteredMessagesTest, EndIdleIsPostedToTheThread)

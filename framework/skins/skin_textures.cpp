@@ -8,6 +8,7 @@
 #include "framework/skins/skin_host.h"
 #include "framework/skins/skin_surface.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>

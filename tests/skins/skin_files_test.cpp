@@ -174,7 +174,12 @@ TEST_F(SkinTest, UnchangedColoursReportNoChange)
     ASSERT_TRUE(document.load(user("one.skin"), 0));
     EXPECT_TRUE(skin_colours_read(document, 0));
     EXPECT_FALSE(skin_colours_read(document, 0));
-    EXPECT_TRUE(skin_colours_read(document, SKIN_LOAD_RESET_FONTS) || true);
+    // Entries the file lacks take their defaults only under the reset flags.
+    colour_set(WINDOW_TEXT, Color(0x445566u));
+    EXPECT_FALSE(skin_colours_read(document, SKIN_LOAD_COMMIT));
+    EXPECT_TRUE(skin_colours_read(document, SKIN_LOAD_RESET_FONTS));
+    EXPECT_EQ(colour_rgb_get(WINDOW_TEXT), 0);
+    EXPECT_FALSE(skin_colours_read(document, SKIN_LOAD_RESET_FONTS));
 }
 
 TEST_F(SkinTest, BadValuesAndMissingImagesFallBack)
@@ -228,7 +233,6 @@ TEST_F(SkinTest, TexturesAreCachedAndDamagedImagesRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        folder.write("user/bad.bmp", c.bytes);
         String path = user(std::string("bad-") + c.name + ".bmp");
         folder.write(std::string("user/bad-") + c.name + ".bmp", c.bytes);
         EXPECT_EQ(texture_image_get(path, false), nullptr);

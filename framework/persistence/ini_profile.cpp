@@ -225,8 +225,13 @@ bool native_path_of(const String& path_wide, std::string& native)
     return true;
 }
 
+// A leading UTF-8 byte-order mark (an editor's) is no part of the first line; a rewrite drops it.
 std::u16string text_of_bytes(const char* bytes, int32_t length)
 {
+    if (length >= 3 && uint8_t(bytes[0]) == 0xEF && uint8_t(bytes[1]) == 0xBB && uint8_t(bytes[2]) == 0xBF) {
+        bytes += 3;
+        length -= 3;
+    }
     String wide;
     multibyte_to_wide(bytes, length, wide, FILE_CODE_PAGE);
     return u16_of(wide);

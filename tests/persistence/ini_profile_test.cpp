@@ -127,6 +127,14 @@ TEST_F(IniProfileTest, WritesChangeOnlyTheirOwnLine)
     }
 }
 
+TEST_F(IniProfileTest, AByteOrderMarkIsNoPartOfTheFirstSection)
+{
+    folder.write("tool.ini", "\xEF\xBB\xBF[Meta]\r\nVersion=3\r\n");
+    EXPECT_EQ(ini_read_int("Meta", "Version", 0, path), 3);
+    EXPECT_TRUE(ini_write_int("Meta", "Version", 4, path));
+    EXPECT_EQ(folder.read("tool.ini"), "[Meta]\r\nVersion=4\r\n");
+}
+
 TEST_F(IniProfileTest, SeveralKeysInOneRewrite)
 {
     const char* keys[] = {"b", "new", "NEW", "line"};

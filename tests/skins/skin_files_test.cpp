@@ -260,6 +260,10 @@ TEST_F(SkinTest, VersionBump)
     folder.write("user/v0.skin", "[Meta]\r\nVersion=0\r\n");
     skin_version_bump(user("v0.skin"));
     EXPECT_EQ(skin_version_get(user("v0.skin")), 0);
+    folder.write("user/bom.skin", "\xEF\xBB\xBF[Meta]\r\nVersion=7\r\n[Colors]\r\nWindowBackground=1,2,3\r\n");
+    skin_version_bump(user("bom.skin"));
+    EXPECT_EQ(skin_version_get(user("bom.skin")), 8);
+    EXPECT_TRUE(skin_load_narrow(user("bom.skin"), SKIN_LOAD_FULL_SKIN));
     skin_version_bump(user("none.skin"));
     EXPECT_EQ(skin_version_get(user("none.skin")), 0);
     EXPECT_FALSE(folder.exists("user/none.skin"));

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "framework/core/code_page.h"
 #include "framework/core/number_text.h"
@@ -224,8 +225,13 @@ bool native_path_of(const String& path_wide, std::string& native)
     return true;
 }
 
+// A leading UTF-8 byte-order mark (an editor's) is no part of the first line; a rewrite drops it.
 std::u16string text_of_bytes(const char* bytes, int32_t length)
 {
+    if (length >= 3 && uint8_t(bytes[0]) == 0xEF && uint8_t(bytes[1]) == 0xBB && uint8_t(bytes[2]) == 0xBF) {
+        bytes += 3;
+        length -= 3;
+    }
     String wide;
     multibyte_to_wide(bytes, length, wide, FILE_CODE_PAGE);
     return u16_of(wide);
@@ -464,6 +470,46 @@ int32_t ini_profile_int_get(const String& section, const String& key, int32_t de
     return negative ? int32_t(0u - number) : int32_t(number);
 }
 
+namespace {
+
+// A value is one line: a line break would end it early and make a key of the rest.
+std::u16string one_line(const String& value)
+{
+    std::u16string line = u16_of(value);
+    for (char16_t& c : line) {
+        if (c == u'\r' || c == u'\n')
+            c = u' ';
+    }
+    return line;
+}
+
+// Sets a key in the text: an existing key keeps its line, a new key goes after the last line of its
+// section, a missing section is added at the end.
+void key_set_in_text(std::u16string& text, const std::u16string& section_name, const std::u16string& key_name,
+                     const std::u16string& value)
+{
+    const Place place = place_find(text, section_name, &key_name);
+    const std::u16string line = key_name + u"=" + value;
+    if (place.key_found) {
+        text.replace(place.key_line.start, place.key_line.end - place.key_line.start, line);
+        return;
+    }
+    if (place.section_found) {
+        size_t at = place.after_last_content;
+        if (!place.last_content_has_break) {
+            text.insert(at, u"\r\n");
+            at += 2;
+        }
+        text.insert(at, line + u"\r\n");
+        return;
+    }
+    if (!text.empty() && text.back() != u'\n' && text.back() != u'\r')
+        text += u"\r\n";
+    text += u"[" + section_name + u"]\r\n" + line + u"\r\n";
+}
+
+} // namespace
+
 bool ini_profile_string_set(const String& section, const String* key, const String* value,
                             const String& path_wide)
 {
@@ -473,44 +519,45 @@ bool ini_profile_string_set(const String& section, const String* key, const Stri
     }
     const std::u16string section_name = trimmed(u16_of(section));
     const std::u16string key_name = key ? trimmed(u16_of(*key)) : std::u16string();
-    std::u16string new_value = value ? u16_of(*value) : std::u16string();
-    // A value is one line: a line break would end it early and make a key of the rest.
-    for (char16_t& c : new_value) {
-        if (c == u'\r' || c == u'\n')
-            c = u' ';
-    }
+    const std::u16string new_value = value ? one_line(*value) : std::u16string();
     return ini_file_edit(path_wide, [&](std::u16string& text) {
-        const Place place = place_find(text, section_name, key ? &key_name : nullptr);
         if (!key) {
+            const Place place = place_find(text, section_name, nullptr);
             if (!place.section_found)
                 return false;
             text.erase(place.section_line, place.section_end - place.section_line);
             return true;
         }
         if (!value) {
+            const Place place = place_find(text, section_name, &key_name);
             if (!place.key_found)
                 return false;
             text.erase(place.key_line.start, place.key_line.next - place.key_line.start);
             return true;
         }
-        const std::u16string line = key_name + u"=" + new_value;
-        if (place.key_found) {
-            text.replace(place.key_line.start, place.key_line.end - place.key_line.start, line);
-            return true;
-        }
-        if (place.section_found) {
-            size_t at = place.after_last_content;
-            if (!place.last_content_has_break) {
-                text.insert(at, u"\r\n");
-                at += 2;
-            }
-            text.insert(at, line + u"\r\n");
-            return true;
-        }
-        if (!text.empty() && text.back() != u'\n' && text.back() != u'\r')
-            text += u"\r\n";
-        text += u"[" + section_name + u"]\r\n" + line + u"\r\n";
+        key_set_in_text(text, section_name, key_name, new_value);
         return true;
+    });
+}
+
+bool ini_profile_strings_set(const String& section, const String* keys, const String* values, int32_t count,
+                             const String& path_wide)
+{
+    if (section.is_empty() || count < 0) {
+        last_error_set(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        if (keys[i].is_empty()) {
+            last_error_set(ERROR_INVALID_PARAMETER);
+            return false;
+        }
+    }
+    const std::u16string section_name = trimmed(u16_of(section));
+    return ini_file_edit(path_wide, [&](std::u16string& text) {
+        for (int32_t i = 0; i < count; ++i)
+            key_set_in_text(text, section_name, trimmed(u16_of(keys[i])), one_line(values[i]));
+        return count > 0;
     });
 }
 
@@ -595,6 +642,27 @@ bool ini_write_int(const char* section, const char* key, int32_t value, const St
 bool ini_write_bool(const char* section, const char* key, bool value, const String& path)
 {
     return ini_write_string(section, key, value ? "1" : "0", path);
+}
+
+bool ini_write_strings(const char* section, const char* const* keys, const char* const* values, int32_t count,
+                       const String& path)
+{
+    if (is_empty_text(section) || count < 0) {
+        last_error_set(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    std::vector<String> wide_keys;
+    std::vector<String> wide_values;
+    for (int32_t i = 0; i < count; ++i) {
+        if (is_empty_text(keys[i])) {
+            last_error_set(ERROR_INVALID_PARAMETER);
+            return false;
+        }
+        wide_keys.push_back(narrow_to_wide(keys[i]));
+        wide_values.push_back(narrow_to_wide(values[i]));
+    }
+    return ini_profile_strings_set(narrow_to_wide(section), wide_keys.data(), wide_values.data(), count,
+                                   path_wide_of(path));
 }
 
 bool ini_key_delete(const char* section, const char* key, const String& path)

@@ -37,6 +37,10 @@ bool ini_write_string(const char* section, const char* key, const char* value, c
 bool ini_write_string_escaped(const char* section, const char* key, const char* value, const String& path);
 bool ini_write_int(const char* section, const char* key, int32_t value, const String& path);
 bool ini_write_bool(const char* section, const char* key, bool value, const String& path);
+// Sets several keys of one section in one locked rewrite of the file, so a reader sees all of them or
+// none; each key as ini_write_string sets it. False for an empty section or key (nothing written).
+bool ini_write_strings(const char* section, const char* const* keys, const char* const* values, int32_t count,
+                       const String& path);
 bool ini_key_delete(const char* section, const char* key, const String& path);
 // Every write reaches the file before it returns and nothing is cached, so there is nothing to drop:
 // kept for callers that flush before they read a file as a whole.
@@ -51,6 +55,8 @@ int32_t ini_profile_int_get(const String& section, const String& key, int32_t de
 // A null key removes the whole section; a null value removes the key.
 bool ini_profile_string_set(const String& section, const String* key, const String* value,
                             const String& path_wide);
+bool ini_profile_strings_set(const String& section, const String* keys, const String* values, int32_t count,
+                             const String& path_wide);
 
 // ---- Escaping ----
 // Every byte below 32 and every percent sign, double quote and apostrophe becomes "%XX" (upper case).

@@ -594,6 +594,7 @@ os::LResult on_tray(WindowBase& window, os::WParam wparam, os::LParam lparam)
 
 os::LResult on_broadcast(WindowBase& window, os::WParam wparam, os::LParam lparam)
 {
+    broadcast_receive(wparam, lparam);
     window.broadcast(wparam, lparam);
     return 0;
 }

@@ -235,6 +235,18 @@ bool broadcast_post(os::WParam code, os::LParam argument)
     return os::message_post(os::HWND_BROADCAST, g_broadcast, code, argument);
 }
 
+namespace {
+BroadcastReceiver g_broadcast_receiver = nullptr;
+} // namespace
+
+void broadcast_receiver_set(BroadcastReceiver receiver) { g_broadcast_receiver = receiver; }
+
+void broadcast_receive(os::WParam code, os::LParam argument)
+{
+    if (g_broadcast_receiver)
+        g_broadcast_receiver(uint32_t(code), int64_t(argument));
+}
+
 void idle_resume_post()
 {
     if (g_end_idle)

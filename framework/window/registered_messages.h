@@ -68,6 +68,11 @@ os::LResult string_message_receive_wide(WindowBase& window, os::WParam wparam, o
 
 // Posts the broadcast message to every top-level window of every framework program.
 bool broadcast_post(os::WParam code, os::LParam argument);
+// What this process does with a broadcast before the receiving window refreshes: the skin layer
+// reloads the current colours on BROADCAST_SKIN_REPLACED. Installed at start-up; null does nothing.
+using BroadcastReceiver = bool (*)(uint32_t code, int64_t argument);
+void broadcast_receiver_set(BroadcastReceiver receiver);
+void broadcast_receive(os::WParam code, os::LParam argument);
 
 // Posts "Corvane End-Idle Message" to the GUI thread: whoever hands a window work that its idle
 // operation must do posts this, so a loop that stopped calling idle calls it again.

@@ -127,6 +127,31 @@ TEST_F(IniProfileTest, WritesChangeOnlyTheirOwnLine)
     }
 }
 
+TEST_F(IniProfileTest, AByteOrderMarkIsNoPartOfTheFirstSection)
+{
+    folder.write("tool.ini", "\xEF\xBB\xBF[Meta]\r\nVersion=3\r\n");
+    EXPECT_EQ(ini_read_int("Meta", "Version", 0, path), 3);
+    EXPECT_TRUE(ini_write_int("Meta", "Version", 4, path));
+    EXPECT_EQ(folder.read("tool.ini"), "[Meta]\r\nVersion=4\r\n");
+}
+
+TEST_F(IniProfileTest, SeveralKeysInOneRewrite)
+{
+    const char* keys[] = {"b", "new", "NEW", "line"};
+    const char* values[] = {"9", "1", "2", "x\ry"};
+    folder.write("tool.ini", "[S]\r\na=1\r\nb=2\r\n\r\n[T]\r\nb=3\r\n");
+    EXPECT_TRUE(ini_write_strings("S", keys, values, 4, path));
+    EXPECT_EQ(folder.read("tool.ini"), "[S]\r\na=1\r\nb=9\r\nNEW=2\r\nline=x y\r\n\r\n[T]\r\nb=3\r\n");
+
+    // A missing file and section are made; an empty key refuses the whole write.
+    std::remove(folder.at("tool.ini").c_str());
+    EXPECT_TRUE(ini_write_strings("S", keys, values, 1, path));
+    EXPECT_EQ(folder.read("tool.ini"), "[S]\r\nb=9\r\n");
+    const char* bad_keys[] = {"c", ""};
+    EXPECT_FALSE(ini_write_strings("S", bad_keys, values, 2, path));
+    EXPECT_EQ(folder.read("tool.ini"), "[S]\r\nb=9\r\n");
+}
+
 TEST_F(IniProfileTest, EscapedValuesKeepEdgesQuotesAndControlCharacters)
 {
     struct Row {

@@ -171,6 +171,15 @@ TEST_F(RegisteredMessagesTest, AWindowIgnoresThePeerBroadcastOfItsOwnProcess)
     EXPECT_EQ(window.peer_messages, 1);
 }
 
+std::vector<uint32_t> g_received_codes;
+
+bool record_code(uint32_t code, int64_t)
+{
+    g_received_codes.push_back(code);
+    return true;
+}
+
+// The process's receiver sees each broadcast before the window that gets it.
 TEST_F(RegisteredMessagesTest, BroadcastCodesReachTheWindowAndItsChildren)
 {
     TextWindow parent;
@@ -181,10 +190,14 @@ TEST_F(RegisteredMessagesTest, BroadcastCodesReachTheWindowAndItsChildren)
     options.size = { 20, 20 };
     options.parent = parent.handle_get();
     ASSERT_TRUE(child.create(options));
+    g_received_codes.clear();
+    broadcast_receiver_set(record_code);
     ASSERT_TRUE(broadcast_post(BROADCAST_SKIN_REPLACED, 0));
     pump();
+    broadcast_receiver_set(nullptr);
     EXPECT_EQ(parent.interface_changes, 1);
     EXPECT_EQ(child.interface_changes, 1); // passed on as an interface refresh
+    EXPECT_EQ(g_received_codes, (std::vector<uint32_t> { BROADCAST_SKIN_REPLACED, BROADCAST_INTERFACE_REFRESH }));
 }
 
 TEST_F(RegisteredMessagesTest, EndIdleIsPostedToTheThread)

@@ -219,6 +219,21 @@ public:
             return found;
         return bucket_add_hashed(list, key, hash);
     }
+    // The same, taking the key over when the entry is new (a key built for one lookup is not copied).
+    BucketType* find_or_add(K&& key)
+    {
+        uint32_t hash = Keys::hash(key);
+        BucketList* list = list_for_hash(hash);
+        if (!list)
+            return nullptr;
+        if (BucketType* found = find_in(list, key, hash))
+            return found;
+        BucketType* bucket = list->node_add();
+        bucket->key = std::move(key);
+        bucket->hash = hash;
+        bucket_link(list, bucket);
+        return bucket;
+    }
     // Appends a Bucket for key to the given list and to the insertion order; the caller sets the value.
     BucketType* bucket_add(BucketList* list, const K& key) { return bucket_add_hashed(list, key, Keys::hash(key)); }
     // Links a Bucket that sits in list at the newest end of the insertion order.

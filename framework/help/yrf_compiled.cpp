@@ -39,13 +39,25 @@ public:
         m_position += int32_t(n);
         return true;
     }
+    // A text of the given length width: where its bytes are and how many.
+    bool text(int32_t length_width, const char*& text, int32_t& length)
+    {
+        uint32_t n = 0;
+        int32_t offset = 0;
+        if (!number(n, length_width) || !bytes(n, offset))
+            return false;
+        text = reinterpret_cast<const char*>(m_data) + offset;
+        length = int32_t(n);
+        return true;
+    }
+    // The same, copied at its exact size.
     bool text(int32_t length_width, String& out)
     {
-        uint32_t length = 0;
-        int32_t offset = 0;
-        if (!number(length, length_width) || !bytes(length, offset))
+        const char* bytes = nullptr;
+        int32_t length = 0;
+        if (!text(length_width, bytes, length))
             return false;
-        out.assign_bytes(m_data + offset, int32_t(length));
+        out.assign_exact(bytes, length);
         return true;
     }
 
@@ -94,35 +106,28 @@ bool rest_read(ByteReader& reader, String& out)
     }
 }
 
-enum class KeywordList { Toc, Index, Sections };
+using RecordList = YRFDocument::RecordList;
 
-bool keywords_read(YRFDocument& document, CompiledCursor& cursor, KeywordList list)
+bool keywords_read(YRFDocument& document, CompiledCursor& cursor, RecordList list)
 {
     uint32_t count = 0;
     if (!cursor.u32(count) || count > KEYWORDS_MAX || int64_t(count) * KEYWORD_RECORD_MIN > cursor.left())
         return false;
     const int32_t expected = int32_t(count);
-    if (list == KeywordList::Toc)
+    if (list == RecordList::Toc)
         document.toc_keywords().bucket_count_reserve(expected);
-    else if (list == KeywordList::Index)
+    else if (list == RecordList::Index)
         document.index_keywords().bucket_count_reserve(expected);
     else
         document.sections().bucket_count_reserve(expected);
     const uint32_t topics = uint32_t(document.topic_count());
-    String text;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t topic = 0;
-        if (!cursor.u32(topic) || topic >= topics || !cursor.text(2, text))
+        const char* text = nullptr;
+        int32_t length = 0;
+        if (!cursor.u32(topic) || topic >= topics || !cursor.text(2, text, length)
+            || !document.record_add(list, text, length, int32_t(topic)))
             return false;
-        if (list == KeywordList::Toc) {
-            document.toc_keyword_add(text, int32_t(topic));
-        } else if (list == KeywordList::Index) {
-            document.index_keyword_add(text, int32_t(topic));
-        } else if (YRFSection* section = document.section_add(text)) {
-            section->name = text;
-            section->first_topic = int32_t(topic);
-            section->last_topic = int32_t(topic);
-        }
     }
     return true;
 }
@@ -174,8 +179,8 @@ bool YRFDocument::compiled_parse()
         }
         previous = topic.get();
     }
-    return keywords_read(*this, cursor, KeywordList::Toc) && keywords_read(*this, cursor, KeywordList::Index)
-        && keywords_read(*this, cursor, KeywordList::Sections);
+    return keywords_read(*this, cursor, RecordList::Toc) && keywords_read(*this, cursor, RecordList::Index)
+        && keywords_read(*this, cursor, RecordList::Sections);
 }
 
 bool YRFDocument::compiled_load(ByteReader& reader)

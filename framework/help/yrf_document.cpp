@@ -32,6 +32,15 @@ const String& key_of(const String& text)
     return key;
 }
 
+// The key of a record read from a compiled file, made at its exact size from the file's bytes.
+String key_of_bytes(const char* text, int32_t length)
+{
+    String key;
+    key.assign_exact(text, length);
+    key.lowercase_ascii();
+    return key;
+}
+
 const YRFTopicProperty s_topic_properties[] = {
     { "bgcolor",
         [](YRFTopic& topic, const Var& value) { topic.background = yrf_color_from_var(&value, 0xFFFFFF); } },
@@ -208,6 +217,28 @@ YRFSection* YRFDocument::section_add(const String& name)
 {
     auto* bucket = m_sections.find_or_add(key_of(name));
     return bucket ? &bucket->value : nullptr;
+}
+
+bool YRFDocument::record_add(RecordList list, const char* text, int32_t length, int32_t topic)
+{
+    if (list == RecordList::Sections) {
+        auto* bucket = m_sections.find_or_add(key_of_bytes(text, length));
+        if (!bucket)
+            return false;
+        bucket->value.name.assign_exact(text, length);
+        bucket->value.first_topic = topic;
+        bucket->value.last_topic = topic;
+        return true;
+    }
+    auto set = [&](auto& table) {
+        auto* bucket = table.find_or_add(key_of_bytes(text, length));
+        if (!bucket)
+            return false;
+        bucket->value.keyword.assign_exact(text, length);
+        bucket->value.topic = topic;
+        return true;
+    };
+    return list == RecordList::Toc ? set(m_toc_keywords) : set(m_index_keywords);
 }
 
 YRFSection* YRFDocument::section_find(const String& name)

@@ -197,6 +197,10 @@ public:
     YRFIndexKeyword* index_keyword_find(const String& keyword);
     YRFIndexKeyword* index_keyword_add(const String& keyword, int32_t topic);
     YRFSection* section_add(const String& name);
+    // Adds one record of a compiled file's keyword or section list straight from the file's bytes, as
+    // toc_keyword_add, index_keyword_add or section_add with the section's name and both topics set.
+    enum class RecordList { Toc, Index, Sections };
+    bool record_add(RecordList list, const char* text, int32_t length, int32_t topic);
     YRFSection* section_find(const String& name);
     HashTable<YRFTOCKeyword, String>& toc_keywords() { return m_toc_keywords; }
     HashTable<YRFIndexKeyword, String>& index_keywords() { return m_index_keywords; }

@@ -209,16 +209,9 @@ public:
         return true;
     }
     // The entry for key, made with a default value when missing; null when the table has no buckets.
-    BucketType* find_or_add(const K& key)
-    {
-        uint32_t hash = Keys::hash(key);
-        BucketList* list = list_for_hash(hash);
-        if (!list)
-            return nullptr;
-        if (BucketType* found = find_in(list, key, hash))
-            return found;
-        return bucket_add_hashed(list, key, hash);
-    }
+    BucketType* find_or_add(const K& key) { return find_or_add_keyed(key); }
+    // The same, taking the key over when the entry is new (a key built for one lookup is not copied).
+    BucketType* find_or_add(K&& key) { return find_or_add_keyed(std::move(key)); }
     // Appends a Bucket for key to the given list and to the insertion order; the caller sets the value.
     BucketType* bucket_add(BucketList* list, const K& key) { return bucket_add_hashed(list, key, Keys::hash(key)); }
     // Links a Bucket that sits in list at the newest end of the insertion order.
@@ -453,10 +446,22 @@ private:
         }
         return nullptr;
     }
-    BucketType* bucket_add_hashed(BucketList* list, const K& key, uint32_t hash)
+    template <typename Key>
+    BucketType* find_or_add_keyed(Key&& key)
+    {
+        uint32_t hash = Keys::hash(key);
+        BucketList* list = list_for_hash(hash);
+        if (!list)
+            return nullptr;
+        if (BucketType* found = find_in(list, key, hash))
+            return found;
+        return bucket_add_hashed(list, std::forward<Key>(key), hash);
+    }
+    template <typename Key>
+    BucketType* bucket_add_hashed(BucketList* list, Key&& key, uint32_t hash)
     {
         BucketType* bucket = list->node_add();
-        bucket->key = key;
+        bucket->key = std::forward<Key>(key);
         bucket->hash = hash;
         bucket_link(list, bucket);
         return bucket;

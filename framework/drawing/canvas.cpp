@@ -388,6 +388,62 @@ Point Canvas::window_origin_get() const
     return Point{logical_to_device_x(origin.x), logical_to_device_y(origin.y)};
 }
 
+Point Canvas::window_origin_set(Point origin)
+{
+    if (os::is_null(m_hdc))
+        return Point{};
+    os::Point previous{};
+    if (!os::window_origin_set(m_hdc, os::Point{origin.x, origin.y}, &previous))
+        return Point{};
+    return Point{previous.x, previous.y};
+}
+
+Point Canvas::window_origin_device_get() const
+{
+    if (os::is_null(m_hdc))
+        return Point{};
+    const os::Point origin = os::window_origin_get(m_hdc);
+    return Point{origin.x, origin.y};
+}
+
+Point Canvas::origin_push(Point origin)
+{
+    const Point previous = window_origin_set(origin);
+    m_origin_stack.add(previous);
+    return previous;
+}
+
+void Canvas::origin_save() { m_origin_stack.add(window_origin_device_get()); }
+
+Point Canvas::origin_push_scaled(Point origin)
+{
+    return scale_point_unapply(*this, origin_push(scale_point_apply(*this, origin)));
+}
+
+Point Canvas::origin_pop()
+{
+    if (m_origin_stack.count() == 0)
+        return window_origin_device_get();
+    const Point saved = *m_origin_stack.last();
+    m_origin_stack.remove_last();
+    window_origin_set(saved);
+    return saved;
+}
+
+Point scale_point_apply(const Canvas& canvas, Point point)
+{
+    if (!canvas.scaling_get())
+        return point;
+    return Point{round_half_away(point.x * canvas.scale_x_get()), round_half_away(point.y * canvas.scale_y_get())};
+}
+
+Point scale_point_unapply(const Canvas& canvas, Point point)
+{
+    if (!canvas.scaling_get() || canvas.scale_x_get() == 0 || canvas.scale_y_get() == 0)
+        return point;
+    return Point{round_half_away(point.x / canvas.scale_x_get()), round_half_away(point.y / canvas.scale_y_get())};
+}
+
 // ---- Clipping ----------------------------------------------------------------------------------------
 
 bool Canvas::clip_rect_intersect(const Rect& rect)

@@ -15,6 +15,7 @@
 #include "framework/containers/flat_vector.h"
 #include "framework/core/geometry.h"
 #include "framework/drawing/color.h"
+#include "framework/drawing/drawing_region.h"
 #include "framework/drawing/font_spec.h"
 #include "framework/drawing/font_table.h"
 #include "framework/os/drawing/gdi_handles.h"
@@ -101,6 +102,7 @@ public:
     int32_t brush_stack_depth() const { return m_brush_stack.count(); }
     int32_t clip_stack_depth() const { return m_clip_stack.count(); }
     int32_t mapping_stack_depth() const { return m_mapping_stack.count(); }
+    int32_t origin_stack_depth() const { return m_origin_stack.count(); }
 
     // Points to this canvas's units, and back; points to screen pixels.
     double points_to_pixels(double points) const;
@@ -243,6 +245,25 @@ public:
     Size viewport_extent_get() const;
     // The window origin in device pixels.
     Point window_origin_get() const;
+    // ---- Window origins (in the context's own units) ----
+    // Sets the window origin; returns the previous one. (0, 0) and nothing set without a context.
+    Point window_origin_set(Point origin);
+    // The window origin as the context holds it; (0, 0) without a context.
+    Point window_origin_device_get() const;
+    Point origin_reset() { return window_origin_set(Point{}); }
+    // Sets the window origin and saves the previous one ((0, 0) without a context) on the origin stack;
+    // returns the previous origin.
+    Point origin_push(Point origin);
+    // Saves the current window origin on the origin stack without changing it.
+    void origin_save();
+    // origin_push of a point in layout units (multiplied by the scales); the previous origin is returned
+    // in layout units.
+    Point origin_push_scaled(Point origin);
+    // Takes the most recently saved origin off the stack, makes it the window origin and returns it; with
+    // nothing saved, returns the current window origin and changes nothing.
+    Point origin_pop();
+    Point origin_get() { return origin_pop(); }
+
     // Logical units to device pixels by the scales (rounded half away from zero), and back.
     int32_t logical_to_device_x(int32_t x) const;
     int32_t logical_to_device_y(int32_t y) const;
@@ -301,7 +322,14 @@ private:
     FlatVector<os::BrushHandle> m_brush_stack;
     FlatVector<os::RegionHandle> m_clip_stack;
     FlatVector<MappingMode> m_mapping_stack;
+    FlatVector<Point> m_origin_stack;
 };
+
+// Layout units to the canvas's units: the point multiplied by the canvas's scales (rounded half away
+// from zero) while it is scaling, else unchanged.
+Point scale_point_apply(const Canvas& canvas, Point point);
+// Back: divided by the scales while scaling; unchanged when a scale is 0.
+Point scale_point_unapply(const Canvas& canvas, Point point);
 
 // The off-screen canvas: a context with a DIB section of its own. The buffer only grows.
 class MemoryCanvas : public Canvas {

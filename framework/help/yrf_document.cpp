@@ -32,6 +32,15 @@ const String& key_of(const String& text)
     return key;
 }
 
+// The key of a record read from a compiled file, made at its exact size from the file's bytes.
+String key_of_bytes(const char* text, int32_t length)
+{
+    String key;
+    key.assign_exact(text, length);
+    key.lowercase_ascii();
+    return key;
+}
+
 const YRFTopicProperty s_topic_properties[] = {
     { "bgcolor",
         [](YRFTopic& topic, const Var& value) { topic.background = yrf_color_from_var(&value, 0xFFFFFF); } },
@@ -123,6 +132,7 @@ void YRFDocument::reset()
     m_default_indent_right = 30;
     set_default_font("Arial", 10.0);
     m_topics.clear();
+    records_forget();
     m_compiled.clear();
     m_toc_keywords.set_bucket_count(KEYWORD_BUCKETS);
     m_index_keywords.set_bucket_count(KEYWORD_BUCKETS);
@@ -186,32 +196,60 @@ std::vector<YRFLink>* YRFDocument::topic_links_get(int32_t n)
 
 YRFTOCKeyword* YRFDocument::toc_keyword_find(const String& keyword)
 {
+    records_unpack();
     return m_toc_keywords.find(key_of(keyword));
 }
 
 YRFTOCKeyword* YRFDocument::toc_keyword_add(const String& keyword, int32_t topic)
 {
+    records_unpack();
     return keyword_add(m_toc_keywords, keyword, topic);
 }
 
 YRFIndexKeyword* YRFDocument::index_keyword_find(const String& keyword)
 {
+    records_unpack();
     return m_index_keywords.find(key_of(keyword));
 }
 
 YRFIndexKeyword* YRFDocument::index_keyword_add(const String& keyword, int32_t topic)
 {
+    records_unpack();
     return keyword_add(m_index_keywords, keyword, topic);
 }
 
 YRFSection* YRFDocument::section_add(const String& name)
 {
+    records_unpack();
     auto* bucket = m_sections.find_or_add(key_of(name));
     return bucket ? &bucket->value : nullptr;
 }
 
+bool YRFDocument::record_add(RecordList list, const char* text, int32_t length, int32_t topic)
+{
+    if (list == RecordList::Sections) {
+        auto* bucket = m_sections.find_or_add(key_of_bytes(text, length));
+        if (!bucket)
+            return false;
+        bucket->value.name.assign_exact(text, length);
+        bucket->value.first_topic = topic;
+        bucket->value.last_topic = topic;
+        return true;
+    }
+    auto set = [&](auto& table) {
+        auto* bucket = table.find_or_add(key_of_bytes(text, length));
+        if (!bucket)
+            return false;
+        bucket->value.keyword.assign_exact(text, length);
+        bucket->value.topic = topic;
+        return true;
+    };
+    return list == RecordList::Toc ? set(m_toc_keywords) : set(m_index_keywords);
+}
+
 YRFSection* YRFDocument::section_find(const String& name)
 {
+    records_unpack();
     return m_sections.find(key_of(name));
 }
 

@@ -1,6 +1,8 @@
 #include "framework/window/window_base.h"
 
 #include "framework/core/code_page.h"
+#include "framework/drawing/interface_measures.h"
+#include "framework/os/window/system_metrics.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/message_table.h"
 #include "framework/window/registered_messages.h"
@@ -60,6 +62,23 @@ bool WindowBase::is_valid(const WindowBase* window)
     if (!window || !live_windows().count(window))
         return false;
     return window->m_live_tag == LIVE_TAG;
+}
+
+int32_t WindowBase::caption_height_get() const
+{
+    const auto style = uint32_t(os::window_long_get(m_handle, os::GWL_STYLE));
+    if ((style & os::WS_CAPTION) != os::WS_CAPTION)
+        return 0;
+    if (has_own_frame())
+        return frame_caption_height_get();
+    return os::system_metric_get(os::SM_CYCAPTION);
+}
+
+bool WindowBase::clip_push_rect_scaled(const Rect& rect)
+{
+    const Point top_left = scale_point_apply(*this, Point{rect.left, rect.top});
+    const Point bottom_right = scale_point_apply(*this, Point{rect.right, rect.bottom});
+    return clip_push_rect(Rect(top_left.x, top_left.y, bottom_right.x, bottom_right.y));
 }
 
 void WindowBase::state_set(uint32_t bits, bool on)

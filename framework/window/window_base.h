@@ -1,5 +1,5 @@
 #pragma once
-// WindowBase: the framework object behind one platform window. It owns its window (made by `create`,
+// WindowBase: the framework object behind one platform window, and the canvas it draws through. It owns its window (made by `create`,
 // destroyed with the object), answers whether it is still alive (`is_valid`, through the registry of
 // live windows), runs the modal message loop with idle work, keeps the window's timers from re-entering
 // themselves and receives the framework's registered messages.
@@ -10,6 +10,7 @@
 
 #include "framework/containers/hash_table.h"
 #include "framework/core/string.h"
+#include "framework/drawing/canvas.h"
 #include "framework/os/types.h"
 #include "framework/os/window/window_system.h"
 
@@ -45,7 +46,7 @@ struct WindowCreateOptions {
     os::WindowHandle parent {};
 };
 
-class WindowBase {
+class WindowBase : public Canvas {
 public:
     static constexpr uint32_t LIVE_TAG = 0xBEEEC001;
 
@@ -57,6 +58,8 @@ public:
     // ---- Queries ----
     // True when the pointer names a live WindowBase; never reads the object unless the registry holds it.
     static bool is_valid(const WindowBase* window);
+    // Whether the canvas is still alive.
+    using Canvas::is_valid;
     os::WindowHandle handle_get() const { return m_handle; }
     bool has_handle() const { return !os::is_null(m_handle); }
     bool is_unicode() const { return m_unicode; }
@@ -64,6 +67,9 @@ public:
     bool state_has(uint32_t bits) const { return (m_state & bits) != 0; }
     void state_set(uint32_t bits, bool on);
     bool is_closing() const { return state_has(WINDOW_STATE_CLOSING); }
+    // The height of the caption: 0 without a caption (the whole WS_CAPTION), the framework's caption
+    // height when the window draws its own frame, else the system's.
+    int32_t caption_height_get() const;
     // The registered number of the window's peer message; 0 when none.
     uint32_t own_message_get() const { return m_own_message; }
 
@@ -83,6 +89,10 @@ public:
     int32_t message_loop_run();
     // The modal loop of a window that waits for the user: the same loop.
     int32_t modal_loop_run() { return message_loop_run(); }
+
+    // Saves the clip and narrows it to a rectangle given in device pixels (converted to the window's
+    // units while its canvas is scaling).
+    bool clip_push_rect_scaled(const Rect& rect);
 
     void timer_set(uint32_t elapse_ms, uint32_t id);
     void timer_kill(uint32_t id);

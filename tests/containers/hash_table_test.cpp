@@ -88,6 +88,25 @@ TEST(HashTable, TableWithoutBucketsStoresNothing)
     EXPECT_EQ(table.find(String("A")), nullptr); // keys are exact
 }
 
+TEST(HashTable, AKeyMovedInIsTakenOnlyForANewEntry)
+{
+    Table table;
+    EXPECT_EQ(table.find_or_add(String("a")), nullptr); // no buckets: nothing made
+    table.set_bucket_count(13);
+    String key("key");
+    const char* const block = key.data();
+    auto* made = table.find_or_add(std::move(key));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->key.data(), block); // taken over, not copied
+    made->value = 7;
+    String again("key");
+    auto* found = table.find_or_add(std::move(again));
+    EXPECT_EQ(found, made);
+    EXPECT_EQ(found->value, 7);
+    EXPECT_EQ(std::string(again.data()), "key"); // an existing entry leaves the key with the caller
+    EXPECT_EQ(table.count(), 1);
+}
+
 TEST(HashTable, ClearGivesBackTheBucketsAndTruncateKeepsThem)
 {
     Table table = table_of({"a", "b"});

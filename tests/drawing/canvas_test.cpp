@@ -329,6 +329,70 @@ TEST(Canvas, RegionClipsAreShiftedByTheWindowOrigin)
     gdi::gdi_delete(os::object_of(logical));
 }
 
+TEST(Canvas, OriginStackRestoresInLastInFirstOutOrder)
+{
+    TestSurface s(20, 20);
+    Canvas c;
+    c.hdc_set(s.dc());
+    // Nothing saved: the current origin, unchanged.
+    os::window_origin_set(s.dc(), os::Point{3, 4});
+    EXPECT_EQ(c.origin_pop(), (Point{3, 4}));
+    EXPECT_EQ(c.window_origin_device_get(), (Point{3, 4}));
+    EXPECT_EQ(c.origin_reset(), (Point{3, 4}));
+
+    EXPECT_EQ(c.origin_push(Point{10, 20}), (Point{0, 0}));
+    c.origin_save();                                       // (10, 20) kept, unchanged
+    EXPECT_EQ(c.origin_push(Point{-5, 7}), (Point{10, 20}));
+    EXPECT_EQ(c.origin_stack_depth(), 3);
+    // Drawing at logical (0, 0) lands at the device pixel of minus the origin.
+    c.origin_push(Point{-5, -7});
+    gdi::fill_rect_color(c.hdc_get(), Rect(0, 0, 0, 0), Color(RED));
+    EXPECT_EQ(s.at(5, 7), RED);
+    EXPECT_EQ(c.origin_get(), (Point{-5, 7}));
+    EXPECT_EQ(c.origin_pop(), (Point{10, 20}));
+    EXPECT_EQ(c.window_origin_device_get(), (Point{10, 20}));
+    EXPECT_EQ(c.origin_pop(), (Point{10, 20}));
+    EXPECT_EQ(c.origin_pop(), (Point{0, 0}));
+    EXPECT_EQ(c.window_origin_device_get(), (Point{0, 0}));
+    EXPECT_EQ(c.origin_stack_depth(), 0);
+
+    // Without a context the pairs stay balanced on (0, 0) and nothing is set.
+    Canvas none;
+    EXPECT_EQ(none.origin_push(Point{10, 20}), (Point{0, 0}));
+    none.origin_save();
+    EXPECT_EQ(none.origin_stack_depth(), 2);
+    EXPECT_EQ(none.window_origin_set(Point{1, 1}), (Point{0, 0}));
+    EXPECT_EQ(none.origin_pop(), (Point{0, 0}));
+    EXPECT_EQ(none.origin_pop(), (Point{0, 0}));
+    EXPECT_EQ(none.origin_stack_depth(), 0);
+}
+
+TEST(Canvas, ScaledOriginsAreInLayoutUnits)
+{
+    TestSurface s(20, 20);
+    Canvas c;
+    c.hdc_set(s.dc());
+    c.mapping_twips_set(); // 15 twips a pixel at 96 dpi
+    EXPECT_EQ(c.origin_push_scaled(Point{2, 3}), (Point{0, 0}));
+    EXPECT_EQ(c.window_origin_device_get(), (Point{30, 45}));
+    c.origin_push(Point{-44, 100}); // 44 / 15 = 2.93 rounds to 3; 100 / 15 = 6.67 rounds to 7
+    EXPECT_EQ(c.origin_push_scaled(Point{0, 0}), (Point{-3, 7}));
+    EXPECT_EQ(scale_point_apply(c, Point{-3, 7}), (Point{-45, 105}));
+    c.origin_pop();
+    c.origin_pop();
+    EXPECT_EQ(c.origin_pop(), (Point{0, 0}));
+
+    // A zero scale leaves the point alone instead of dividing by zero.
+    c.scale_set(Size{96, 96}, Size{0, 0});
+    EXPECT_EQ(scale_point_unapply(c, Point{9, 9}), (Point{9, 9}));
+    // Without scaling the conversions change nothing.
+    Canvas plain;
+    plain.hdc_set(s.dc());
+    plain.mapping_text_set();
+    EXPECT_EQ(scale_point_apply(plain, Point{9, -9}), (Point{9, -9}));
+    EXPECT_EQ(scale_point_unapply(plain, Point{9, -9}), (Point{9, -9}));
+}
+
 TEST(Canvas, PathsNeedAContext)
 {
     TestSurface s(10, 10);

@@ -1,7 +1,6 @@
 // A generated 10 MB markup source (5,000 topics of formatted text with keywords, links, sections,
 // variables, conditionals and shapes): compiling it (reference: under 1 s), and loading its compiled
-// file against reading the file's bytes (reference: loading within 2x of reading), with and without
-// the first keyword lookup that fills the keyword tables.
+// file against reading the file's bytes (reference: loading within 2x of reading).
 #include "framework/core/memory_stream.h"
 #include "framework/help/yrf_document.h"
 #include "framework/platform/file_operations.h"
@@ -135,22 +134,5 @@ void BM_LoadCompiledFile(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadCompiledFile)->Unit(benchmark::kMillisecond);
-
-// Loading and then one keyword lookup, which fills the keyword and section tables: what a viewer that
-// shows the contents right away pays.
-void BM_LoadCompiledFileAndFindKeyword(benchmark::State& state)
-{
-    const String path(compiled_path().c_str());
-    for (auto _ : state) {
-        auto document = std::make_unique<YRFDocument>();
-        if (!document->compiled_load_file(path) || !document->toc_keyword_find("topic 4999"))
-            state.SkipWithError("the compiled file did not load with its keywords");
-        benchmark::DoNotOptimize(document->topic_count());
-        state.PauseTiming();
-        document.reset();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_LoadCompiledFileAndFindKeyword)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,8 +4,7 @@
 //   sections), each a count (u32, at most 100,000) and records {topic number (u32, below N), text (u16
 //   length)}.
 // Every count is checked against the bytes left before anything is allocated for it. The file is read
-// into the document once; topic bodies are copied out of it when first asked for, and the keyword and
-// section records, checked when the file is loaded, go into their tables when those are first used.
+// into the document once; topic bodies are copied out of it when first asked for.
 
 #include "framework/core/byte_stream.h"
 #include "framework/help/yrf_document.h"
@@ -28,8 +27,6 @@ public:
     {
     }
     int64_t left() const { return int64_t(m_size) - m_position; }
-    int32_t position() const { return m_position; }
-    void seek(int32_t position) { m_position = position; }
     bool u8(uint32_t& value) { return number(value, 1); }
     bool u16(uint32_t& value) { return number(value, 2); }
     bool u32(uint32_t& value) { return number(value, 4); }
@@ -109,26 +106,28 @@ bool rest_read(ByteReader& reader, String& out)
     }
 }
 
-// Checks one keyword or section list: its count, then each record's topic number and text. The list's
-// records start at offset; count tells how many passed (all of them when the list is whole) and expected
-// what the file announced (-1 when the count itself was refused).
-bool records_check(CompiledCursor& cursor, uint32_t topics, int32_t& offset, int32_t& count, int32_t& expected)
+using RecordList = YRFDocument::RecordList;
+
+bool keywords_read(YRFDocument& document, CompiledCursor& cursor, RecordList list)
 {
-    count = 0;
-    expected = -1;
-    uint32_t announced = 0;
-    if (!cursor.u32(announced) || announced > KEYWORDS_MAX
-        || int64_t(announced) * KEYWORD_RECORD_MIN > cursor.left())
+    uint32_t count = 0;
+    if (!cursor.u32(count) || count > KEYWORDS_MAX || int64_t(count) * KEYWORD_RECORD_MIN > cursor.left())
         return false;
-    expected = int32_t(announced);
-    offset = cursor.position();
-    for (uint32_t i = 0; i < announced; ++i) {
+    const int32_t expected = int32_t(count);
+    if (list == RecordList::Toc)
+        document.toc_keywords().bucket_count_reserve(expected);
+    else if (list == RecordList::Index)
+        document.index_keywords().bucket_count_reserve(expected);
+    else
+        document.sections().bucket_count_reserve(expected);
+    const uint32_t topics = uint32_t(document.topic_count());
+    for (uint32_t i = 0; i < count; ++i) {
         uint32_t topic = 0;
         const char* text = nullptr;
         int32_t length = 0;
-        if (!cursor.u32(topic) || topic >= topics || !cursor.text(2, text, length))
+        if (!cursor.u32(topic) || topic >= topics || !cursor.text(2, text, length)
+            || !document.record_add(list, text, length, int32_t(topic)))
             return false;
-        ++count;
     }
     return true;
 }
@@ -137,7 +136,6 @@ bool records_check(CompiledCursor& cursor, uint32_t topics, int32_t& offset, int
 
 bool YRFDocument::compiled_read(ByteReader& reader)
 {
-    records_unpack(); // records of an earlier load still in its bytes
     m_compiled.clear();
     if (!reader.seek(0) || !rest_read(reader, m_compiled))
         return false;
@@ -181,54 +179,8 @@ bool YRFDocument::compiled_parse()
         }
         previous = topic.get();
     }
-    // The keyword and section lists are checked now and go into their tables when those are first used:
-    // a document is often opened for one topic and never asked for its keywords.
-    const uint32_t topics = uint32_t(topic_count());
-    for (StoredRecords& list : m_stored_records) {
-        const bool whole = records_check(cursor, topics, list.offset, list.count, list.expected);
-        if (list.expected >= 0) {
-            list.stored = true;
-            m_records_stored = true;
-        }
-        if (!whole)
-            return false;
-    }
-    return true;
-}
-
-void YRFDocument::records_forget()
-{
-    for (StoredRecords& list : m_stored_records)
-        list = StoredRecords{};
-    m_records_stored = false;
-}
-
-void YRFDocument::records_unpack_stored()
-{
-    m_records_stored = false;
-    CompiledCursor cursor(m_compiled);
-    const RecordList kinds[3] = { RecordList::Toc, RecordList::Index, RecordList::Sections };
-    for (int32_t n = 0; n < 3; ++n) {
-        StoredRecords& list = m_stored_records[n];
-        if (!list.stored)
-            continue;
-        if (kinds[n] == RecordList::Toc)
-            m_toc_keywords.bucket_count_reserve(list.expected);
-        else if (kinds[n] == RecordList::Index)
-            m_index_keywords.bucket_count_reserve(list.expected);
-        else
-            m_sections.bucket_count_reserve(list.expected);
-        cursor.seek(list.offset);
-        for (int32_t i = 0; i < list.count; ++i) {
-            uint32_t topic = 0;
-            const char* text = nullptr;
-            int32_t length = 0;
-            if (!cursor.u32(topic) || !cursor.text(2, text, length))
-                break; // checked when loaded: cannot happen
-            (void)record_add(kinds[n], text, length, int32_t(topic));
-        }
-    }
-    records_forget();
+    return keywords_read(*this, cursor, RecordList::Toc) && keywords_read(*this, cursor, RecordList::Index)
+        && keywords_read(*this, cursor, RecordList::Sections);
 }
 
 bool YRFDocument::compiled_load(ByteReader& reader)
@@ -243,7 +195,6 @@ bool YRFDocument::compiled_load(ByteReader& reader)
 
 bool YRFDocument::compiled_load_file(const String& path)
 {
-    records_unpack();
     m_compiled.clear();
     if (file_read_all(path, m_compiled) == FILE_OK && compiled_parse()) {
         m_empty = false;
@@ -283,7 +234,6 @@ bool records_write(
 
 bool YRFDocument::compiled_write(ByteWriter& writer)
 {
-    records_unpack();
     if (!write_u32(writer, 0) || !write_u32(writer, uint32_t(m_topics.size())))
         return false;
     for (int32_t n = 0; n < topic_count(); ++n) {

@@ -45,7 +45,6 @@ bool YRFDocument::compile()
     if (!m_canvas || !m_source)
         return true;
     m_topics.clear();
-    records_forget();
     m_compiled.clear();
     YRFTopic& first = topic_append();
     first.body.buffer().reserve(m_source->size());
@@ -202,7 +201,7 @@ bool YRFDocument::source_compile()
                 if (YRFSection* section = section_add(command.value(0)->text_string()))
                     section->first_topic = current_topic_index();
             } else if (!command.parameter(0) || !command.parameter(0)->is_reference()) {
-                if (YRFSection* last = sections().last())
+                if (YRFSection* last = m_sections.last())
                     last->last_topic = current_topic_index();
             }
             break;

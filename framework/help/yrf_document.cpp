@@ -132,7 +132,6 @@ void YRFDocument::reset()
     m_default_indent_right = 30;
     set_default_font("Arial", 10.0);
     m_topics.clear();
-    records_forget();
     m_compiled.clear();
     m_toc_keywords.set_bucket_count(KEYWORD_BUCKETS);
     m_index_keywords.set_bucket_count(KEYWORD_BUCKETS);
@@ -196,31 +195,26 @@ std::vector<YRFLink>* YRFDocument::topic_links_get(int32_t n)
 
 YRFTOCKeyword* YRFDocument::toc_keyword_find(const String& keyword)
 {
-    records_unpack();
     return m_toc_keywords.find(key_of(keyword));
 }
 
 YRFTOCKeyword* YRFDocument::toc_keyword_add(const String& keyword, int32_t topic)
 {
-    records_unpack();
     return keyword_add(m_toc_keywords, keyword, topic);
 }
 
 YRFIndexKeyword* YRFDocument::index_keyword_find(const String& keyword)
 {
-    records_unpack();
     return m_index_keywords.find(key_of(keyword));
 }
 
 YRFIndexKeyword* YRFDocument::index_keyword_add(const String& keyword, int32_t topic)
 {
-    records_unpack();
     return keyword_add(m_index_keywords, keyword, topic);
 }
 
 YRFSection* YRFDocument::section_add(const String& name)
 {
-    records_unpack();
     auto* bucket = m_sections.find_or_add(key_of(name));
     return bucket ? &bucket->value : nullptr;
 }
@@ -249,7 +243,6 @@ bool YRFDocument::record_add(RecordList list, const char* text, int32_t length, 
 
 YRFSection* YRFDocument::section_find(const String& name)
 {
-    records_unpack();
     return m_sections.find(key_of(name));
 }
 

@@ -201,29 +201,10 @@ public:
     // toc_keyword_add, index_keyword_add or section_add with the section's name and both topics set.
     enum class RecordList { Toc, Index, Sections };
     bool record_add(RecordList list, const char* text, int32_t length, int32_t topic);
-    // Fills the keyword and section tables from the records a compiled file left in its bytes; nothing
-    // when there are none. Every use of the tables runs it first.
-    void records_unpack()
-    {
-        if (m_records_stored)
-            records_unpack_stored();
-    }
     YRFSection* section_find(const String& name);
-    HashTable<YRFTOCKeyword, String>& toc_keywords()
-    {
-        records_unpack();
-        return m_toc_keywords;
-    }
-    HashTable<YRFIndexKeyword, String>& index_keywords()
-    {
-        records_unpack();
-        return m_index_keywords;
-    }
-    HashTable<YRFSection, String>& sections()
-    {
-        records_unpack();
-        return m_sections;
-    }
+    HashTable<YRFTOCKeyword, String>& toc_keywords() { return m_toc_keywords; }
+    HashTable<YRFIndexKeyword, String>& index_keywords() { return m_index_keywords; }
+    HashTable<YRFSection, String>& sections() { return m_sections; }
 
     Var* constant_get(const String& name) { return m_constants.find(name); }
     void constant_set(const String& name, const Var& value);
@@ -304,9 +285,6 @@ public:
 private:
     YRFTopic& topic_append();
     bool compiled_parse(); // compiled_read over m_compiled
-    void records_unpack_stored();
-    // Forgets records kept in the compiled file's bytes (their tables are about to be replaced).
-    void records_forget();
     bool bitmap_convert(YRFCommand& command);
 
     bool m_empty = true;
@@ -316,17 +294,6 @@ private:
     MemoryStream* m_source = nullptr;
     std::vector<std::unique_ptr<YRFTopic>> m_topics;
     String m_compiled; // the compiled file the topics were loaded from
-    // The keyword and section lists of the compiled file (TOC, index, sections), checked when it was
-    // loaded and kept in its bytes until a table is first used: the records of a stored list start at
-    // offset; count of them were checked; the file announced expected.
-    struct StoredRecords {
-        bool stored = false;
-        int32_t offset = 0;
-        int32_t count = 0;
-        int32_t expected = 0;
-    };
-    StoredRecords m_stored_records[3];
-    bool m_records_stored = false;
     MemoryStream* m_output
         = nullptr; // where compiled commands go: the last topic's body, or a temporary stream
     HashTable<YRFTOCKeyword, String> m_toc_keywords;

@@ -3,7 +3,6 @@
 #include "tests/help/yrf_test_support.h"
 
 #include <cstdint>
-#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -160,98 +159,6 @@ TEST(YRFCompiled, FailedLoadEmptiesTheDocument)
     EXPECT_EQ(fixture.document.sections().count(), 0);
     EXPECT_EQ(fixture.document.variables().count(), 0);
     EXPECT_EQ(fixture.document.constants().count(), 0);
-}
-
-// Keyword and section records stay in the loaded bytes until a table is used: whatever comes first must
-// see the tables the file describes.
-CompiledBuilder two_topic_file(const std::string& keyword)
-{
-    CompiledBuilder file;
-    file.u32(0).u32(2).topic("a", "", "").topic("b", "", "");
-    file.u32(2).record(0, keyword).record(1, "Other");
-    file.u32(1).record(1, "Key");
-    file.u32(1).record(0, "Part");
-    return file;
-}
-
-TEST(YRFCompiled, EveryUseOfTheTablesSeesTheLoadedRecords)
-{
-    using Use = std::function<void(YRFDocument&)>;
-    const std::pair<const char*, Use> uses[] = {
-        { "toc find", [](YRFDocument& d) { EXPECT_EQ(d.toc_keyword_find("SETUP")->topic, 0); } },
-        { "toc add", [](YRFDocument& d) { EXPECT_EQ(d.toc_keyword_add("setup", 1)->topic, 1); } },
-        { "index find", [](YRFDocument& d) { EXPECT_NE(yrf_keyword_exists(d, "key"), nullptr); } },
-        { "index add", [](YRFDocument& d) { d.index_keyword_add("More", 0); } },
-        { "section find", [](YRFDocument& d) { EXPECT_EQ(d.section_find("part")->first_topic, 0); } },
-        { "section add", [](YRFDocument& d) { EXPECT_EQ(d.section_add("PART")->last_topic, 0); } },
-        { "table", [](YRFDocument& d) { EXPECT_EQ(d.sections().count(), 1); } },
-        { "write", [](YRFDocument& d) {
-             MemoryStream out;
-             ASSERT_TRUE(d.compiled_write(out));
-         } },
-    };
-    for (const auto& [what, use] : uses) {
-        SCOPED_TRACE(what);
-        YRFDocument document;
-        ASSERT_TRUE(load(document, two_topic_file("Setup").bytes()));
-        use(document);
-        EXPECT_EQ(document.toc_keywords().count(), 2);
-        EXPECT_GE(document.index_keywords().count(), 1);
-        EXPECT_EQ(std_string(document.index_keyword_find("KEY")->keyword), "Key");
-        EXPECT_EQ(std_string(document.section_find("Part")->name), "Part");
-        // The written document carries the same records.
-        MemoryStream out;
-        ASSERT_TRUE(document.compiled_write(out));
-        YRFDocument again;
-        out.seek(0);
-        ASSERT_TRUE(again.compiled_load(out));
-        EXPECT_EQ(again.toc_keywords().count(), 2);
-        EXPECT_EQ(again.section_find("part")->first_topic, 0);
-    }
-}
-
-TEST(YRFCompiled, ALaterReadOrCompileReplacesUnusedRecords)
-{
-    // A failed read keeps the earlier tables, whose records lived in the bytes it dropped.
-    YRFDocument document;
-    ASSERT_TRUE(load(document, two_topic_file("Setup").bytes()));
-    MemoryStream refused;
-    const std::string version_one = CompiledBuilder().u32(1).u32(0).bytes();
-    refused.buffer().assign_bytes(version_one.data(), int32_t(version_one.size()));
-    EXPECT_FALSE(document.compiled_read(refused));
-    ASSERT_NE(document.toc_keyword_find("setup"), nullptr);
-    EXPECT_EQ(std_string(document.toc_keyword_find("setup")->keyword), "Setup");
-
-    // A second file read over an unused first one: only the second's records.
-    ASSERT_TRUE(load(document, two_topic_file("First").bytes()));
-    ASSERT_TRUE(load(document, two_topic_file("Second").bytes()));
-    EXPECT_EQ(document.toc_keyword_find("first"), nullptr);
-    EXPECT_NE(document.toc_keyword_find("second"), nullptr);
-
-    // A read that fails inside the index list leaves the TOC whole and the index records before the
-    // bad one, as a read that filled the tables as it went.
-    CompiledBuilder broken;
-    broken.u32(0).u32(1).topic("a", "", "");
-    broken.u32(1).record(0, "Toc");
-    broken.u32(3).record(0, "One").record(0, "Two").record(5, "Bad");
-    broken.u32(0);
-    MemoryStream stream;
-    stream.buffer().assign_bytes(broken.bytes().data(), int32_t(broken.bytes().size()));
-    EXPECT_FALSE(document.compiled_read(stream));
-    EXPECT_EQ(document.toc_keywords().count(), 1);
-    EXPECT_EQ(document.index_keywords().count(), 2);
-    EXPECT_NE(document.index_keyword_find("two"), nullptr);
-    EXPECT_EQ(document.index_keyword_find("key"), nullptr);
-    EXPECT_EQ(document.sections().count(), 1); // not reached: the earlier section stays
-    EXPECT_NE(document.section_find("part"), nullptr);
-
-    // Compiling source replaces records nobody used.
-    MarkupFixture fixture;
-    ASSERT_TRUE(load(fixture.document, two_topic_file("Loaded").bytes()));
-    ASSERT_TRUE(fixture.compile("\\toc\"Compiled\" text"));
-    EXPECT_EQ(fixture.document.toc_keyword_find("loaded"), nullptr);
-    EXPECT_NE(fixture.document.toc_keyword_find("compiled"), nullptr);
-    EXPECT_EQ(fixture.document.toc_keywords().count(), 1);
 }
 
 TEST(YRFCompiled, MalformedPropertiesKeepTheirFirstPair)

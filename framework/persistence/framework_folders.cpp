@@ -227,6 +227,16 @@ uint32_t end_idle_message_get() { return g_end_idle_message; }
 uint32_t tray_message_get() { return g_tray_message; }
 uint32_t settings_broadcast_message_get() { return g_broadcast_message; }
 
+void framework_messages_register()
+{
+    if (!g_end_idle_message)
+        g_end_idle_message = os::message_register(END_IDLE_MESSAGE_NAME);
+    if (!g_tray_message)
+        g_tray_message = os::message_register(TRAY_MESSAGE_NAME);
+    if (!g_broadcast_message)
+        g_broadcast_message = os::message_register(BROADCAST_MESSAGE_NAME);
+}
+
 void settings_startup()
 {
     if (!arguments_in_order(1, 2, 3, 4, 5))
@@ -234,9 +244,7 @@ void settings_startup()
     framework_directories_setup();
     g_global_ini = user_file("globals.ini");
     g_settings_ini = user_file("settings.ini");
-    g_end_idle_message = os::message_register("Corvane End-Idle Message");
-    g_tray_message = os::message_register("Corvane Tray Message");
-    g_broadcast_message = os::message_register("Corvane Broadcast Message 3");
+    framework_messages_register();
     cipher_key_load();
 }
 

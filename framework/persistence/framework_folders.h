@@ -51,7 +51,13 @@ void settings_startup();
 // removed from the file.
 void global_ini_check();
 
-// The registered window messages (0 before start-up or without the message registry).
+// The framework's three registered window messages: End-Idle, Tray and Broadcast.
+inline constexpr const char* END_IDLE_MESSAGE_NAME = "Corvane End-Idle Message";
+inline constexpr const char* TRAY_MESSAGE_NAME = "Corvane Tray Message";
+inline constexpr const char* BROADCAST_MESSAGE_NAME = "Corvane Broadcast Message 3";
+// Registers the three, once (start-up does; the window layer may ask first).
+void framework_messages_register();
+// Their registered numbers (0 before they are registered or without the message registry).
 uint32_t end_idle_message_get();
 uint32_t tray_message_get();
 uint32_t settings_broadcast_message_get();

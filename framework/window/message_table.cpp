@@ -702,7 +702,7 @@ void message_table_fill()
     message_handler_add(os::message_register("TaskbarCreated"), on_taskbar_created);
     message_handler_add(os::message_register("TaskbarButtonCreated"), on_taskbar_button_created);
     message_handler_add(tray_message_get(), on_tray);
-    message_handler_add(broadcast_message_get(), on_broadcast);
+    message_handler_add(settings_broadcast_message_get(), on_broadcast);
     message_handler_add(key_up_message_get(), on_key_up);
     message_handler_add(key_down_message_get(), on_key_down);
 }

@@ -12,14 +12,12 @@
 
 #include "framework/core/string.h"
 #include "framework/os/types.h"
+#include "framework/persistence/framework_folders.h"
 
 #include <cstdint>
 
 class WindowBase;
 
-inline constexpr const char* END_IDLE_MESSAGE_NAME = "Corvane End-Idle Message";
-inline constexpr const char* TRAY_MESSAGE_NAME = "Corvane Tray Message";
-inline constexpr const char* BROADCAST_MESSAGE_NAME = "Corvane Broadcast Message 3";
 inline constexpr const char* STRING_MESSAGE_NAME = "Corvane String Message";
 inline constexpr const char* STRING_MESSAGE_WIDE_NAME = "Corvane String Message W";
 inline constexpr const char* KEY_UP_MESSAGE_NAME = "Corvane KeyUp";
@@ -38,15 +36,10 @@ enum BroadcastCode : uint32_t {
     BROADCAST_SETTING_APPLY = 0x46053175,
 };
 
-// Registers the three framework messages that start-up needs (End-Idle, Tray, Broadcast), once.
-void framework_messages_register();
-
 // Registers "Corvane KeyUp" and "Corvane KeyDown", once.
 void key_messages_register();
-// The registered numbers of the framework's own messages; 0 when registration failed or before it ran.
-uint32_t end_idle_message_get();
-uint32_t tray_message_get();
-uint32_t broadcast_message_get();
+// The registered numbers of the key messages; 0 when registration failed or before it ran. The three
+// messages start-up needs (End-Idle, Tray, Broadcast) are the framework folders' (framework_folders.h).
 uint32_t key_up_message_get();
 uint32_t key_down_message_get();
 

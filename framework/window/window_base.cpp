@@ -192,7 +192,7 @@ void WindowBase::peer_instances_notify()
 
 void WindowBase::broadcast_children(os::WParam code, os::LParam argument)
 {
-    uint32_t message = broadcast_message_get();
+    uint32_t message = settings_broadcast_message_get();
     if (!message || !has_handle())
         return;
     for (os::WindowHandle child : os::window_children_get(m_handle))

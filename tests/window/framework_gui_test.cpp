@@ -106,14 +106,14 @@ TEST(FrameworkGui, StartUpFillsTheTablesAndRegistersTheFrameworkMessages)
     ASSERT_TRUE(os::window_system_start(os::BackendKind::Headless));
     framework_gui_hooks_set(recording_hooks());
     framework_gui_init();
-    for (uint32_t message : { end_idle_message_get(), tray_message_get(), broadcast_message_get(),
+    for (uint32_t message : { end_idle_message_get(), tray_message_get(), settings_broadcast_message_get(),
                               key_up_message_get(), key_down_message_get() })
         EXPECT_GE(message, 0xC000u);
     EXPECT_EQ(os::message_register(END_IDLE_MESSAGE_NAME), end_idle_message_get());
     // Both key messages were registered, so the keyboard hook was installed; the wheel messages are
     // mapped, the registered wheel message once.
     for (uint32_t message : { uint32_t(os::WM_MOUSEWHEEL), uint32_t(os::WM_MOUSEHWHEEL), tray_message_get(),
-                              broadcast_message_get(), key_up_message_get(), key_down_message_get(),
+                              settings_broadcast_message_get(), key_up_message_get(), key_down_message_get(),
                               os::message_register("MSWHEEL_ROLLMSG"), os::message_register("TaskbarCreated") })
         EXPECT_NE(message_handler_find(message), nullptr) << message;
     EXPECT_EQ(message_handler_find(os::message_register("MSWHEEL_ROLLMSG")), message_handler_find(os::WM_MOUSEWHEEL));

@@ -65,7 +65,7 @@ TEST_F(MessageTableTest, EachMessageFamilyReachesItsOperation)
         { "display change", os::WM_DISPLAYCHANGE, 32, 0, { "settings changed" }, 0 },
         { "tray", tray_message_get(), 4, os::WM_LBUTTONUP, { "tray left up 4" }, 0 },
         { "tray right", tray_message_get(), 4, os::WM_RBUTTONDOWN, { "tray right down 4" }, 0 },
-        { "broadcast", broadcast_message_get(), 0x46053173, 0, { "broadcast 1174745459 0" }, 0 },
+        { "broadcast", settings_broadcast_message_get(), 0x46053173, 0, { "broadcast 1174745459 0" }, 0 },
         { "print", os::WM_PRINT, 99, 0, { "print 99" }, 0 },
         { "moving", os::WM_MOVING, 0, reinterpret_cast<os::LParam>(&moved), { "moving" }, 1 },
         { "moving without a rectangle", os::WM_MOVING, 0, 0, {}, 0 },

@@ -302,3 +302,20 @@ void WindowBase::size_step(double fraction)
         return;
     os::window_move(m_handle, sized);
 }
+
+Point WindowBase::client_origin_screen_get() const
+{
+    if (!has_handle())
+        return Point {};
+    os::Point origin = os::window_client_to_screen(m_handle, os::Point { 0, 0 });
+    return Point { origin.x, origin.y };
+}
+
+Size WindowBase::client_size_get() const
+{
+    if (!has_handle())
+        return Size {};
+    // The system's client rectangle has exclusive edges: its extent is the size.
+    os::Rect client = os::window_client_rect_get(m_handle);
+    return Size { client.right - client.left, client.bottom - client.top };
+}

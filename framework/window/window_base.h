@@ -9,6 +9,7 @@
 // Everything here runs on the GUI thread.
 
 #include "framework/containers/hash_table.h"
+#include "framework/core/geometry.h"
 #include "framework/core/string.h"
 #include "framework/os/types.h"
 #include "framework/os/window/window_system.h"
@@ -92,6 +93,11 @@ public:
     void state2_set(uint32_t bits, bool on);
     // The registered number of the window's peer message; 0 when none.
     uint32_t own_message_get() const { return m_own_message; }
+
+    // The screen position of the client area's top-left corner; (0, 0) without a handle.
+    Point client_origin_screen_get() const;
+    // The width and height of the client area; 0 x 0 without a handle.
+    Size client_size_get() const;
 
     // ---- Commands ----
     // Makes the window of a registered class and ties it to this object. False when the class is unknown

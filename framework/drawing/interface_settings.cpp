@@ -32,6 +32,7 @@ double number_default(int32_t setting)
     switch (setting) {
     case SETTING_CONTROL_FONT_SIZE: return control_font_size_default();
     case SETTING_CONTROL_FONT_CHARSET: return 1;
+    case SETTING_SOUND_ENABLED: return 1;
     case SETTING_CAPTION_HEIGHT:
     case SETTING_MENUBAR_HEIGHT: return 50;
     case SETTING_GAP_FACTOR: return 0.25;

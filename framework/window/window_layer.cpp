@@ -1,6 +1,7 @@
 #include "framework/window/window_layer.h"
 
 #include "framework/window/framework_gui.h"
+#include "framework/window/framework_worker.h"
 #include "framework/window/keyboard.h"
 
 namespace {
@@ -17,4 +18,5 @@ void window_layer_hooks_fill(FrameworkGuiHooks& hooks)
 {
     hooks.key_tables_fill = key_tables_and_hotkeys_fill;
     hooks.keyboard_hook = keyboard_hook_proc;
+    hooks.framework_worker_stop = framework_worker_stop_and_wait;
 }

@@ -176,12 +176,10 @@ uint32_t child_wait(pid_t child, bool pump)
     return result;
 }
 
-// The argument vector of a command line in native bytes; false, with the last error set, for a command
-// line without a program or with text that has no native form.
-bool arguments_of(const String& command_line, std::vector<std::string>& native, std::vector<char*>& argv)
+// The argument vector in native bytes; false, with the last error set, for a vector without a program
+// or with text that has no native form.
+bool arguments_of(Deque<String>& arguments, std::vector<std::string>& native, std::vector<char*>& argv)
 {
-    Deque<String> arguments;
-    command_line_split_wide(command_line, arguments);
     if (arguments.count() == 0 || arguments.at(0)->is_empty()) {
         last_error_set(ERROR_INVALID_PARAMETER);
         return false;
@@ -200,11 +198,23 @@ bool arguments_of(const String& command_line, std::vector<std::string>& native, 
     return true;
 }
 
-uint32_t run(const String& command_line, uint32_t flags, const String& working_folder, int32_t* process_id)
+// The command line of an argument vector, as failure reports show it.
+String command_line_of(Deque<String>& arguments)
+{
+    std::u16string line;
+    for (int32_t i = 0; i < arguments.count(); ++i) {
+        if (i)
+            line.push_back(u' ');
+        line += quoted_argument(wide_of(*arguments.at(i)));
+    }
+    return string_of(line);
+}
+
+uint32_t run(Deque<String>& arguments, uint32_t flags, const String& working_folder, int32_t* process_id)
 {
     std::vector<std::string> native;
     std::vector<char*> argv;
-    if (!arguments_of(command_line, native, argv))
+    if (!arguments_of(arguments, native, argv))
         return PROCESS_NOT_STARTED;
 
     std::u16string folder_text = wide_of(working_folder);
@@ -252,7 +262,7 @@ uint32_t run(const String& command_line, uint32_t flags, const String& working_f
     if (result != 0) {
         last_error_set(last_error_from_errno(result));
         if (flags & PROCESS_REPORT_FAILURE)
-            failure_report(command_line);
+            failure_report(command_line_of(arguments));
         return PROCESS_NOT_STARTED;
     }
     if (flags & PROCESS_HIGH_PRIORITY)
@@ -416,7 +426,23 @@ uint32_t process_run_wide(const String& command_line, uint32_t flags, const Stri
     if (process_id)
         *process_id = 0;
     try {
-        return run(command_line, flags, working_folder, process_id);
+        Deque<String> arguments;
+        command_line_split_wide(command_line, arguments);
+        return run(arguments, flags, working_folder, process_id);
+    } catch (...) {
+        last_error_set(E_UNEXPECTED);
+        return PROCESS_NOT_STARTED;
+    }
+}
+
+uint32_t process_run_arguments_wide(const Deque<String>& arguments, uint32_t flags, const String& working_folder,
+                                    int32_t* process_id)
+{
+    if (process_id)
+        *process_id = 0;
+    try {
+        Deque<String> copy(arguments);
+        return run(copy, flags, working_folder, process_id);
     } catch (...) {
         last_error_set(E_UNEXPECTED);
         return PROCESS_NOT_STARTED;
@@ -520,9 +546,11 @@ uint32_t sleep_prevent(int kind)
     // writes, so that the lock also ends when the program ends, however it ends.
     String command(kind == 2 ? u"systemd-inhibit --what=sleep:idle --who=Corvane \"--why=Work in progress\" --mode=block cat"
                              : u"systemd-inhibit --what=sleep --who=Corvane \"--why=Work in progress\" --mode=block cat");
+    Deque<String> arguments;
+    command_line_split_wide(command, arguments);
     std::vector<std::string> native;
     std::vector<char*> argv;
-    arguments_of(command, native, argv);
+    arguments_of(arguments, native, argv);
     int pipe_ends[2];
     if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
         last_error_set_from_errno();

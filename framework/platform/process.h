@@ -64,6 +64,10 @@ inline constexpr uint32_t PROCESS_NOT_WAITED = 0x80000001;
 // when it could not be started; with PROCESS_REPORT_FAILURE the failure is also shown.
 uint32_t process_run_wide(const String& command_line, uint32_t flags, const String& working_folder,
                           int32_t* process_id);
+// The same for an argument vector (UTF-16 texts, the program first): each text reaches the program as
+// one argument, whatever it holds.
+uint32_t process_run_arguments_wide(const Deque<String>& arguments, uint32_t flags, const String& working_folder,
+                                    int32_t* process_id);
 
 // How a failure of process_run_wide with PROCESS_REPORT_FAILURE is shown; the window layer installs a
 // message box (caption "Error", an error icon). The default writes to standard error.

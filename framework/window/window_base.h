@@ -139,6 +139,11 @@ public:
     void hotkey_add(int32_t code, uint32_t modifiers, int32_t command);
     int32_t hotkey_find(int32_t code, uint32_t modifiers) const;
 
+    // The window's help: a document and a topic of it (narrow texts).
+    void help_topic_set(String const& document, String const& topic);
+    String const& help_document_get() const { return m_help_document; }
+    String const& help_topic_get() const { return m_help_topic; }
+
     // Registers the window's peer message under a name of its choosing and maps it to the peer handler.
     uint32_t own_message_register(const char* name);
     // Tells the other running copies (through the peer message) that this one opened such a window.
@@ -215,6 +220,8 @@ public:
     // Copies an image of the window to the clipboard at a scale; opens the window capture dialog.
     virtual void image_to_clipboard(double) {}
     virtual void capture_dialog_show() {}
+    // Shows the window's help (F1, command 11377): the default shows its help topic.
+    virtual void help_default_show();
     virtual void window_menu_show(os::Point, bool) {}
     virtual bool device_changed(os::WParam, os::LParam) { return true; }
     virtual void system_colors_changed() {}
@@ -276,6 +283,8 @@ private:
         int32_t command;
     };
     std::vector<Hotkey> m_hotkeys;
+    String m_help_document;
+    String m_help_topic;
     uint32_t m_own_message = 0;
     std::unique_ptr<HashTable<bool, uint32_t>> m_running_timers;
 };

@@ -265,8 +265,7 @@ os::LResult on_char(WindowBase& window, os::WParam wparam, os::LParam lparam)
 
 os::LResult on_command(WindowBase& window, os::WParam wparam, os::LParam lparam)
 {
-    window.command(int32_t(wparam & 0xFFFF), lparam);
-    return 0;
+    return window.command_run(int32_t(wparam & 0xFFFF), lparam);
 }
 
 os::LResult on_app_command(WindowBase& window, os::WParam wparam, os::LParam lparam)

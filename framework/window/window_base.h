@@ -121,6 +121,22 @@ public:
     // The ids whose handlers are running now (created on first use with 5 buckets).
     HashTable<bool, uint32_t>& running_timers_get();
 
+    // ---- Commands ----
+    // The WM_COMMAND handler's body: a recent item's id opens it; any other id is stored with its
+    // argument and goes to command. The result is the command result the handler set, or 0 when the
+    // window was destroyed meanwhile.
+    int32_t command_run(int32_t id, os::LParam argument);
+    // The framework's own window commands (11000-11560); any other id goes to the extra command handlers.
+    void command_default(int32_t id);
+    os::LParam command_argument_get() const { return m_command_argument; }
+    int32_t command_result_get() const { return m_command_result; }
+    void command_result_set(int32_t result) { m_command_result = result; }
+    // The window's result code (1 for OK, 0 for Cancel).
+    int32_t result_code_get() const { return m_result_code; }
+    void result_code_set(int32_t code) { m_result_code = code; }
+    // The texts of the recent items: command 11023 + n opens item n.
+    std::vector<String>& recent_items_get() { return m_recent_items; }
+
     // Posts a command to the window itself (WM_COMMAND), so that it runs after the current message.
     bool command_post(int32_t id, os::LParam argument);
 
@@ -158,8 +174,15 @@ public:
     virtual bool message_other(uint32_t, os::WParam, os::LParam) { return false; }
     // A timer that is not one of the framework's own.
     virtual void timer(uint32_t) {}
-    // A command (WM_COMMAND); true when handled.
-    virtual bool command(int32_t, os::LParam) { return false; }
+    // A command (WM_COMMAND, or a hotkey's): a derived window handles its own ids and passes the rest
+    // down; the default runs the framework's window commands (command_default). True when handled.
+    virtual bool command(int32_t id, os::LParam)
+    {
+        command_default(id);
+        return true;
+    }
+    // Opens recent item n (command 11023 + n) by its text.
+    virtual void recent_item_open(String const&) {}
     virtual bool app_command(int32_t, uint32_t) { return false; }
     virtual void activated(bool) {}
     virtual void transients_close() {}
@@ -222,6 +245,27 @@ public:
     virtual void capture_dialog_show() {}
     // Shows the window's help (F1, command 11377): the default shows its help topic.
     virtual void help_default_show();
+    // Operations of the framework's window commands that the window's own parts carry out; the defaults
+    // do what the window system offers, or nothing where the window has no such part.
+    virtual void frame_repaint();
+    virtual void transparency_apply() {}
+    virtual void layout() {}
+    virtual void layout_if_needed() {}
+    virtual void after_layout() {}
+    // Minimises into the notification area; the default minimises normally.
+    virtual void tray_minimize() { minimize(SHOW_FLAG_BY_KEY); }
+    virtual void image_print() {}
+    virtual void above_all_apply() {}
+    virtual void focus_take();
+    virtual void restore_and_activate();
+    virtual void client_size_refresh() {}
+    virtual void client_size_apply() {}
+    virtual void position_restore_request() {}
+    virtual void activate_on_open() {}
+    virtual void region_rebuild() {}
+    virtual void menu_bar_item_open(int32_t) {}
+    // Moves the window fully inside the work area of its monitor.
+    virtual void fit_on_screen();
     virtual void window_menu_show(os::Point, bool) {}
     virtual bool device_changed(os::WParam, os::LParam) { return true; }
     virtual void system_colors_changed() {}
@@ -284,6 +328,10 @@ private:
     };
     std::vector<Hotkey> m_hotkeys;
     String m_help_document;
+    os::LParam m_command_argument = 0;
+    int32_t m_command_result = 0;
+    int32_t m_result_code = 0;
+    std::vector<String> m_recent_items;
     String m_help_topic;
     uint32_t m_own_message = 0;
     std::unique_ptr<HashTable<bool, uint32_t>> m_running_timers;

@@ -45,6 +45,15 @@ std::unordered_map<int32_t, InterfaceToolOpener>& tool_openers()
 FrameworkCommandHooks g_hooks;
 bool g_interface_handler_added = false;
 
+// ASCII text (the product identity's, the messages built here) as UTF-16.
+String wide_of_ascii(const char* text)
+{
+    String wide;
+    for (const char* c = text; c && *c; ++c)
+        wide.append_wide_char(char16_t(uint8_t(*c)));
+    return wide;
+}
+
 os::Rect primary_work_area()
 {
     for (os::Monitor const& monitor : os::monitors_get()) {
@@ -118,10 +127,7 @@ void render_speed_test(WindowBase& window)
     String elapsed = string_format("%.0f ms", elapsed_ms);
     String text = string_format("Time to render window %d times: %s\r\n\r\nFrame rate: %.1f", RENDER_SPEED_ROUNDS,
                                 elapsed.data(), elapsed_ms > 0 ? 100000.0 / elapsed_ms : 0.0);
-    String text_wide;
-    for (int32_t i = 0; i < text.length(); ++i)
-        text_wide.append_wide_char(char16_t(text.byte_at(i)));
-    g_hooks.message_show(window, "Render Speed", text_wide);
+    g_hooks.message_show(window, "Render Speed", wide_of_ascii(text.data()));
 }
 
 bool product_file_open(const char* name)
@@ -129,10 +135,7 @@ bool product_file_open(const char* name)
     if (!name || !*name)
         return false;
     String path = program_directory_get_wide();
-    String name_wide;
-    for (const char* c = name; *c; ++c)
-        name_wide.append_wide_char(char16_t(uint8_t(*c)));
-    path_append_wide(path, name_wide);
+    path_append_wide(path, wide_of_ascii(name));
     return shell_open_wide(path, String());
 }
 
@@ -141,10 +144,7 @@ bool product_page_open()
     const char* page = product_identity().product_page;
     if (!product_identity_address_is_set(page))
         return false;
-    String target;
-    for (const char* c = page; *c; ++c)
-        target.append_wide_char(char16_t(uint8_t(*c)));
-    return shell_open_wide(target, String());
+    return shell_open_wide(wide_of_ascii(page), String());
 }
 
 void key_type_command(WindowBase& window, os::LParam argument)

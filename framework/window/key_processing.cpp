@@ -215,9 +215,5 @@ void WindowBase::hotkey_add(int32_t code, uint32_t modifiers, int32_t command)
 
 int32_t WindowBase::hotkey_find(int32_t code, uint32_t modifiers) const
 {
-    for (Hotkey const& hotkey : m_hotkeys) {
-        if (hotkey.code == code && hotkey.modifiers == modifiers)
-            return hotkey.command;
-    }
-    return 0;
+    return hotkey_list_find(m_hotkeys, code, modifiers);
 }

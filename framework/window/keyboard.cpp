@@ -102,12 +102,6 @@ KeyTables& tables()
     return *t;
 }
 
-struct Hotkey {
-    int32_t code;
-    uint32_t modifiers;
-    int32_t command;
-};
-
 std::vector<Hotkey>& global_hotkeys()
 {
     static auto* const list = new std::vector<Hotkey>;
@@ -393,14 +387,16 @@ void hotkey_global_add(int32_t code, uint32_t modifiers, int32_t command)
     global_hotkeys().push_back({ code, modifiers, command });
 }
 
-int32_t hotkey_global_find(int32_t code, uint32_t modifiers)
+int32_t hotkey_list_find(std::vector<Hotkey> const& list, int32_t code, uint32_t modifiers)
 {
-    for (Hotkey const& hotkey : global_hotkeys()) {
+    for (Hotkey const& hotkey : list) {
         if (hotkey.code == code && hotkey.modifiers == modifiers)
             return hotkey.command;
     }
     return 0;
 }
+
+int32_t hotkey_global_find(int32_t code, uint32_t modifiers) { return hotkey_list_find(global_hotkeys(), code, modifiers); }
 
 void hotkeys_default_add()
 {

@@ -106,7 +106,16 @@ bool key_list_type(os::WindowHandle target, std::vector<KeyStroke> const& list);
 // The virtual keys (down and up, modifiers around the key) that type a key; empty for an unknown key.
 std::vector<os::KeyInput> key_stroke_inputs_get(KeyStroke const& key);
 
-// ---- Process-wide hotkeys and keyboard state ----
+// ---- Hotkeys and keyboard state ----
+
+// A key that runs a command, for one window or for every window.
+struct Hotkey {
+    int32_t code = 0;
+    uint32_t modifiers = 0;
+    int32_t command = 0;
+};
+// The command of the first hotkey matching code and modifiers exactly; 0 when none.
+int32_t hotkey_list_find(std::vector<Hotkey> const& list, int32_t code, uint32_t modifiers);
 
 // Appends a hotkey for every window; the first entry matching code and modifiers wins.
 void hotkey_global_add(int32_t code, uint32_t modifiers, int32_t command);

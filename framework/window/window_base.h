@@ -13,6 +13,7 @@
 #include "framework/core/string.h"
 #include "framework/os/types.h"
 #include "framework/os/window/window_system.h"
+#include "framework/window/keyboard.h"
 
 #include <cstdint>
 #include <memory>
@@ -321,11 +322,6 @@ private:
     bool m_unicode = true;
     uint32_t m_state = 0;
     uint32_t m_state2 = 0;
-    struct Hotkey {
-        int32_t code;
-        uint32_t modifiers;
-        int32_t command;
-    };
     std::vector<Hotkey> m_hotkeys;
     String m_help_document;
     os::LParam m_command_argument = 0;

@@ -6,7 +6,6 @@
 #include "framework/drawing/interface_settings.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/message_table.h"
-#include "framework/window/window_layer.h"
 #include "tests/window/window_fixture.h"
 
 #include <map>
@@ -94,14 +93,11 @@ public:
 
 } // namespace
 
-class CommandDispatch : public FrameworkTest {
+class CommandDispatch : public WindowLayerTest {
 protected:
     void SetUp() override
     {
-        FrameworkGuiHooks hooks;
-        window_layer_hooks_fill(hooks);
-        framework_gui_hooks_set(hooks);
-        FrameworkTest::SetUp();
+        WindowLayerTest::SetUp();
         static bool added = false;
         if (!added)
             command_handler_add(extra_recorder);

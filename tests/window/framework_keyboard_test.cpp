@@ -4,7 +4,6 @@
 #include "framework/window/keyboard.h"
 
 #include "framework/window/message_table.h"
-#include "framework/window/window_layer.h"
 #include "tests/window/window_fixture.h"
 
 namespace os {
@@ -173,16 +172,7 @@ TEST(KeyTexts, KeysAndModifiersFormatAndParseBack)
     }
 }
 
-class KeyTyping : public FrameworkTest {
-protected:
-    void SetUp() override
-    {
-        FrameworkGuiHooks hooks;
-        window_layer_hooks_fill(hooks);
-        framework_gui_hooks_set(hooks);
-        FrameworkTest::SetUp();
-    }
-};
+using KeyTyping = WindowLayerTest;
 
 TEST_F(KeyTyping, AKeyStrokeIsItsModifiersAroundTheKey)
 {
@@ -217,14 +207,6 @@ public:
     bool character(char32_t c, uint32_t modifiers) override { return key_process(int32_t(c), modifiers); }
 };
 
-void pump()
-{
-    os::Message message;
-    while (os::message_peek(message, {}, 0, 0, os::PM_REMOVE)) {
-        os::message_translate(message);
-        os::message_dispatch(message);
-    }
-}
 
 } // namespace
 
@@ -235,7 +217,7 @@ TEST_F(KeyTyping, TypedKeysArriveAsTheFrameworkKeysTheyName)
     std::vector<KeyStroke> keys;
     ASSERT_EQ(key_list_parse(keys, "Ctrl+Shift+F5, Ctrl+A, a, Shift+F10"), 4);
     ASSERT_TRUE(key_list_type(window.handle_get(), keys));
-    pump();
+    messages_pump();
     std::vector<std::string> heard;
     for (std::string const& line : window.log) {
         if (line.rfind("fw ", 0) == 0)

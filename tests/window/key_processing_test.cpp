@@ -5,7 +5,6 @@
 
 #include "framework/window/message_table.h"
 #include "framework/window/registered_messages.h"
-#include "framework/window/window_layer.h"
 #include "tests/window/window_fixture.h"
 
 #include <cstdio>
@@ -64,25 +63,16 @@ private:
     }
 };
 
-void pump()
-{
-    os::Message message;
-    while (os::message_peek(message, {}, 0, 0, os::PM_REMOVE))
-        os::message_dispatch(message);
-}
 
 std::string fn(int n) { return std::to_string(key_function(n)); }
 
 } // namespace
 
-class KeyChain : public FrameworkTest {
+class KeyChain : public WindowLayerTest {
 protected:
     void SetUp() override
     {
-        FrameworkGuiHooks hooks;
-        window_layer_hooks_fill(hooks);
-        framework_gui_hooks_set(hooks);
-        FrameworkTest::SetUp();
+        WindowLayerTest::SetUp();
         alt_keypad_set(false);
         key_popup_hooks_set({});
     }
@@ -108,7 +98,7 @@ TEST_F(KeyChain, TheWindowsOwnUseThenItsHotkeysThenTheProcessHotkeysPosted)
     window.log.clear();
     EXPECT_TRUE(window.key_process(key_function(11), 0));
     EXPECT_TRUE(window.log.empty());
-    pump();
+    messages_pump();
     EXPECT_EQ(window.log, (std::vector<std::string> { "command 11121" }));
     EXPECT_EQ(hotkey_global_find(key_function(12), C), 11099);
     EXPECT_EQ(hotkey_global_find(key_function(12), C | S), 0);
@@ -252,20 +242,20 @@ TEST_F(KeyChain, SuperDownUnmaximisesOrMinimisesTheFocusWindowAtMostEvery250ms)
     os::Message down { window.handle_get(), os::WM_KEYDOWN, os::VK_DOWN, 0 };
     EXPECT_FALSE(keyboard_hook_proc(down)); // without the Windows key
     ASSERT_TRUE(os::input_key_send(os::VK_LWIN, false));
-    pump();
+    messages_pump();
     window.log.clear();
     EXPECT_TRUE(keyboard_hook_proc(down));
     EXPECT_TRUE(keyboard_hook_proc(down)); // swallowed, not posted again
-    pump();
+    messages_pump();
     EXPECT_EQ(window.log, (std::vector<std::string> { "command 11134" }));
     clock().advance(300);
     window.state_set(WINDOW_STATE_MAXIMIZED, true);
     window.log.clear();
     EXPECT_TRUE(keyboard_hook_proc(down));
-    pump();
+    messages_pump();
     EXPECT_EQ(window.log, (std::vector<std::string> { "command 11136" }));
     os::input_key_send(os::VK_LWIN, true);
-    pump();
+    messages_pump();
 }
 
 namespace {
@@ -294,14 +284,14 @@ TEST_F(KeyChain, FunctionKeysInAForeignChildGoToTheFrameworkWindowThatAsks)
     os::WindowHandle child = os::window_create(create);
     ASSERT_FALSE(os::is_null(child));
     os::window_focus_set(child);
-    pump();
+    messages_pump();
     window.log.clear();
 
     os::Message f5 { child, os::WM_KEYDOWN, os::VK_F5, 0x3F0001 };
     EXPECT_TRUE(keyboard_hook_proc(f5));
     os::Message f5_up { child, os::WM_KEYUP, os::VK_F5, os::LParam(0xC03F0001) };
     EXPECT_TRUE(keyboard_hook_proc(f5_up));
-    pump();
+    messages_pump();
     EXPECT_EQ(window.log, (std::vector<std::string> { "key down 116", "function " + fn(5) + " 0", "key up 116" }));
 
     os::Message letter { child, os::WM_KEYDOWN, 'A', 0 };

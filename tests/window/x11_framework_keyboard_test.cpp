@@ -15,10 +15,6 @@
 
 #include "tests/os/x11_test_support.h"
 
-// Xlib's macros come after the test framework's headers.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
 namespace {
 
 class TypedWindow : public WindowBase {
@@ -67,22 +63,7 @@ TEST(X11Keyboard, TypingCtrlShiftF5IntoAWindowArrivesAsItsKeyMessages)
         // The server must have given the window the focus before keys are typed.
         Display* display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr);
-        auto focus_is_ours = [display] {
-            ::Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(display, &focus, &revert);
-            Atom type = 0;
-            int format = 0;
-            unsigned long items = 0, after = 0;
-            unsigned char* name = nullptr;
-            bool ours = focus > 1
-                && XGetWindowProperty(display, focus, XA_WM_NAME, 0, 64, False, AnyPropertyType, &type, &format,
-                                      &items, &after, &name) == Success
-                && name && std::string(reinterpret_cast<char*>(name), items) == "Typed Keys";
-            if (name)
-                XFree(name);
-            return ours;
-        };
+        auto focus_is_ours = [display] { return x11_test::focus_has_title(display, "Typed Keys"); };
         bool focused = x11_test::pump_until(window.handle_get(), focus_is_ours);
         XCloseDisplay(display);
         ASSERT_TRUE(focused);

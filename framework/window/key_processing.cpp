@@ -24,7 +24,7 @@ bool may_close_by_key(WindowBase& window)
         && !window.close_command_handled() && !window.state_has(WINDOW_STATE_CLOSE_HANDLED);
 }
 
-bool shortcut_alt(WindowBase& window, int32_t code, uint32_t modifiers)
+bool shortcut_alt(WindowBase& window, int32_t code)
 {
     if (code >= 0x21 && code <= 0xFF && !alt_keypad_get() && window.menu_bar_mnemonic_open(char32_t(code)))
         return true;
@@ -41,9 +41,9 @@ bool shortcut_alt(WindowBase& window, int32_t code, uint32_t modifiers)
             window.close(0);
         return true;
     }
+    // Alt with keypad digits types a character by its number: the digits are not used.
     if (is_keypad_digit_or_add(code))
         alt_keypad_set(true);
-    (void)modifiers;
     return false;
 }
 
@@ -153,7 +153,7 @@ bool WindowBase::key_process(int32_t code, uint32_t modifiers)
         return true;
     }
     switch (modifiers & KEY_MODIFIER_MASK) {
-    case INPUT_ALT: return shortcut_alt(*target, code, modifiers);
+    case INPUT_ALT: return shortcut_alt(*target, code);
     case INPUT_CTRL: return shortcut_ctrl(*target, code, modifiers);
     case INPUT_SHIFT: return shortcut_shift(*target, code, modifiers);
     case INPUT_CTRL | INPUT_ALT: return shortcut_ctrl_alt(*target, code, modifiers);

@@ -13,9 +13,7 @@
 #include "framework/window/window_class.h"
 
 #include <cctype>
-#include <mutex>
 #include <string_view>
-#include <unordered_map>
 
 namespace {
 

@@ -376,6 +376,18 @@ void Canvas::mapping_copy(const Canvas& other)
     }
 }
 
+void Canvas::scales_get(double* scale_x, double* scale_y) const
+{
+    if (scale_x)
+        *scale_x = m_scale_x;
+    if (scale_y)
+        *scale_y = m_scale_y;
+}
+
+double Canvas::dpi_x_scaled_get() const { return gdi::dpi_x_get(m_hdc) * m_scale_x; }
+
+double Canvas::dpi_y_scaled_get() const { return gdi::dpi_y_get(m_hdc) * m_scale_y; }
+
 int32_t Canvas::logical_to_device_x(int32_t x) const { return m_scaling ? round_half_away(x / m_scale_x) : x; }
 
 int32_t Canvas::logical_to_device_y(int32_t y) const { return m_scaling ? round_half_away(y / m_scale_y) : y; }

@@ -86,6 +86,12 @@ public:
     int32_t dc_kind_get() const { return m_dc_kind; }
     double scale_x_get() const { return m_scale_x; }
     double scale_y_get() const { return m_scale_y; }
+    // The horizontal scale; both scales into the out-values that are given.
+    double scale_get() const { return m_scale_x; }
+    void scales_get(double* scale_x, double* scale_y) const;
+    // The device's resolution times the horizontal or vertical scale.
+    double dpi_x_scaled_get() const;
+    double dpi_y_scaled_get() const;
     int32_t pixel_width_get() const { return m_pixel_width; }
     int32_t pixel_height_get() const { return m_pixel_height; }
     double point_scale_get() const { return m_point_scale; }

@@ -176,12 +176,10 @@ uint32_t child_wait(pid_t child, bool pump)
     return result;
 }
 
-// The argument vector of a command line in native bytes; false, with the last error set, for a command
-// line without a program or with text that has no native form.
-bool arguments_of(const String& command_line, std::vector<std::string>& native, std::vector<char*>& argv)
+// The argument vector in native bytes; false, with the last error set, for a vector without a program
+// or with text that has no native form.
+bool arguments_of(Deque<String>& arguments, std::vector<std::string>& native, std::vector<char*>& argv)
 {
-    Deque<String> arguments;
-    command_line_split_wide(command_line, arguments);
     if (arguments.count() == 0 || arguments.at(0)->is_empty()) {
         last_error_set(ERROR_INVALID_PARAMETER);
         return false;
@@ -198,6 +196,18 @@ bool arguments_of(const String& command_line, std::vector<std::string>& native, 
         argv.push_back(argument.data());
     argv.push_back(nullptr);
     return true;
+}
+
+// The command line of an argument vector, as failure reports show it.
+String command_line_of(Deque<String>& arguments)
+{
+    std::u16string line;
+    for (int32_t i = 0; i < arguments.count(); ++i) {
+        if (i)
+            line.push_back(u' ');
+        line += quoted_argument(wide_of(*arguments.at(i)));
+    }
+    return string_of(line);
 }
 
 uint32_t run_vector(std::vector<std::string>& native, std::vector<char*>& argv, const String& command_line,
@@ -264,13 +274,13 @@ uint32_t run_vector(std::vector<std::string>& native, std::vector<char*>& argv, 
     return child_wait(child, (flags & PROCESS_PUMP_MESSAGES) != 0);
 }
 
-uint32_t run(const String& command_line, uint32_t flags, const String& working_folder, int32_t* process_id)
+uint32_t run(Deque<String>& arguments, uint32_t flags, const String& working_folder, int32_t* process_id)
 {
     std::vector<std::string> native;
     std::vector<char*> argv;
-    if (!arguments_of(command_line, native, argv))
+    if (!arguments_of(arguments, native, argv))
         return PROCESS_NOT_STARTED;
-    return run_vector(native, argv, command_line, flags, working_folder, process_id);
+    return run_vector(native, argv, command_line_of(arguments), flags, working_folder, process_id);
 }
 
 // The inhibitor child of sleep_prevent and the state it stands for.
@@ -421,12 +431,29 @@ uint32_t process_run_wide(const String& command_line, uint32_t flags, const Stri
     if (process_id)
         *process_id = 0;
     try {
-        return run(command_line, flags, working_folder, process_id);
+        Deque<String> arguments;
+        command_line_split_wide(command_line, arguments);
+        return run(arguments, flags, working_folder, process_id);
     } catch (...) {
         last_error_set(E_UNEXPECTED);
         return PROCESS_NOT_STARTED;
     }
 }
+
+uint32_t process_run_arguments_wide(const Deque<String>& arguments, uint32_t flags, const String& working_folder,
+                                    int32_t* process_id)
+{
+    if (process_id)
+        *process_id = 0;
+    try {
+        Deque<String> copy(arguments);
+        return run(copy, flags, working_folder, process_id);
+    } catch (...) {
+        last_error_set(E_UNEXPECTED);
+        return PROCESS_NOT_STARTED;
+    }
+}
+
 
 void process_failure_display_set(ProcessFailureDisplay display)
 {
@@ -527,7 +554,9 @@ uint32_t sleep_prevent(int kind)
                              : u"systemd-inhibit --what=sleep --who=Corvane \"--why=Work in progress\" --mode=block cat");
     std::vector<std::string> native;
     std::vector<char*> argv;
-    arguments_of(command, native, argv);
+    Deque<String> arguments;
+    command_line_split_wide(command, arguments);
+    arguments_of(arguments, native, argv);
     int pipe_ends[2];
     if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
         last_error_set_from_errno();

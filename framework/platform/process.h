@@ -66,6 +66,10 @@ inline constexpr uint32_t PROCESS_NOT_WAITED = 0x80000001;
 // when it could not be started; with PROCESS_REPORT_FAILURE the failure is also shown.
 uint32_t process_run_wide(const String& command_line, uint32_t flags, const String& working_folder,
                           int32_t* process_id);
+// The same for an argument vector (UTF-16 texts, the program first): each text reaches the program as
+// one argument, whatever it holds.
+uint32_t process_run_arguments_wide(const Deque<String>& arguments, uint32_t flags, const String& working_folder,
+                                    int32_t* process_id);
 
 // The same for an argument vector of UTF-8 texts, handed to the program as they are (no splitting, no
 // quoting): the way to pass file names and addresses that come from outside.

@@ -10,7 +10,7 @@
 //
 // Parts of the interface that come later (the crash filter, settings and skin, the command handler, the
 // key tables and the keyboard hook, balloon help) plug into start-up and shutdown through
-// `FrameworkGuiHooks`, installed before `framework_gui_init`.
+// `FrameworkGuiHooks`, installed before `framework_gui_init` (window_layer.h fills the window layer's own).
 
 #include "framework/core/string.h"
 #include "framework/os/drawing/gdi_handles.h"

@@ -239,7 +239,7 @@ os::LResult on_key(WindowBase& window, os::WParam wparam, os::LParam lparam)
 }
 
 constexpr MessageHandler on_key_down = on_key<&WindowBase::key_down, os::WM_KEYDOWN>;
-constexpr MessageHandler on_key_up = on_key<&WindowBase::key_up, os::WM_KEYUP>;
+constexpr MessageHandler on_key_up = on_key<&WindowBase::key_up_process, os::WM_KEYUP>;
 constexpr MessageHandler on_sys_key_down = on_key<&WindowBase::key_down, os::WM_SYSKEYDOWN>;
 constexpr MessageHandler on_sys_key_up = on_key<&WindowBase::system_key_up, os::WM_SYSKEYUP>;
 
@@ -265,8 +265,7 @@ os::LResult on_char(WindowBase& window, os::WParam wparam, os::LParam lparam)
 
 os::LResult on_command(WindowBase& window, os::WParam wparam, os::LParam lparam)
 {
-    window.command(int32_t(wparam & 0xFFFF), lparam);
-    return 0;
+    return window.command_run(int32_t(wparam & 0xFFFF), lparam);
 }
 
 os::LResult on_app_command(WindowBase& window, os::WParam wparam, os::LParam lparam)

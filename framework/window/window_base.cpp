@@ -220,3 +220,121 @@ void WindowBase::broadcast(os::WParam code, os::LParam argument)
         return;
     }
 }
+
+void WindowBase::state2_set(uint32_t bits, bool on)
+{
+    m_state2 = on ? (m_state2 | bits) : (m_state2 & ~bits);
+}
+
+bool WindowBase::command_post(int32_t id, os::LParam argument)
+{
+    if (!has_handle())
+        return false;
+    return os::message_post(m_handle, os::WM_COMMAND, os::WParam(uint32_t(id) & 0xFFFF), argument);
+}
+
+// ---- Window operations of the shortcuts and commands ----
+
+namespace {
+
+// The work area of the monitor that holds most of a rectangle (the first monitor when none does).
+os::Rect work_area_of(os::Rect const& rect)
+{
+    std::vector<os::Monitor> monitors = os::monitors_get();
+    if (monitors.empty())
+        return rect;
+    os::Point centre { rect.left + (rect.right - rect.left) / 2, rect.top + (rect.bottom - rect.top) / 2 };
+    for (os::Monitor const& monitor : monitors) {
+        os::Rect const& area = monitor.area;
+        if (centre.x >= area.left && centre.x < area.right && centre.y >= area.top && centre.y < area.bottom)
+            return monitor.work_area;
+    }
+    return monitors.front().work_area;
+}
+
+} // namespace
+
+void WindowBase::refresh()
+{
+    if (!has_handle())
+        return;
+    os::window_invalidate(m_handle, nullptr, true);
+    os::window_update(m_handle);
+}
+
+void WindowBase::minimize(uint32_t)
+{
+    if (!has_handle())
+        return;
+    os::window_show(m_handle, os::SW_MINIMIZE);
+    m_state |= WINDOW_STATE_MINIMIZED;
+}
+
+void WindowBase::maximize(uint32_t flags)
+{
+    if (!has_handle())
+        return;
+    if (!(flags & (SHOW_FLAG_LEFT_HALF | SHOW_FLAG_RIGHT_HALF))) {
+        os::window_show(m_handle, os::SW_MAXIMIZE);
+        m_state |= WINDOW_STATE_MAXIMIZED;
+        return;
+    }
+    // Half a monitor is a size and place of its own, not the system's maximised state.
+    if (os::window_is_maximized(m_handle) || os::window_is_minimized(m_handle))
+        os::window_show(m_handle, os::SW_RESTORE);
+    os::Rect area = work_area_of(os::window_rect_get(m_handle));
+    int32_t half = (area.right - area.left) / 2;
+    if (flags & SHOW_FLAG_LEFT_HALF)
+        area.right = area.left + half;
+    else
+        area.left = area.right - half;
+    os::window_move(m_handle, area);
+}
+
+void WindowBase::unmaximize(uint32_t)
+{
+    if (!has_handle())
+        return;
+    if (os::window_is_maximized(m_handle))
+        os::window_show(m_handle, os::SW_RESTORE);
+    m_state &= ~uint32_t(WINDOW_STATE_MAXIMIZED);
+}
+
+void WindowBase::unminimize(uint32_t flags)
+{
+    if (!has_handle())
+        return;
+    if (os::window_is_minimized(m_handle))
+        os::window_show(m_handle, (flags & SHOW_FLAG_ACTIVATE) ? os::SW_RESTORE : os::SW_SHOWNOACTIVATE);
+    m_state &= ~uint32_t(WINDOW_STATE_MINIMIZED);
+}
+
+void WindowBase::size_step(double fraction)
+{
+    if (!has_handle() || os::window_is_maximized(m_handle) || os::window_is_minimized(m_handle))
+        return;
+    os::Rect rect = os::window_rect_get(m_handle);
+    int32_t grow_x = int32_t((rect.right - rect.left) * fraction / 2);
+    int32_t grow_y = int32_t((rect.bottom - rect.top) * fraction / 2);
+    os::Rect sized { rect.left - grow_x, rect.top - grow_y, rect.right + grow_x, rect.bottom + grow_y };
+    if (sized.right - sized.left < 1 || sized.bottom - sized.top < 1)
+        return;
+    os::window_move(m_handle, sized);
+}
+
+Point WindowBase::client_origin_screen_get() const
+{
+    if (!has_handle())
+        return Point {};
+    os::Point origin = os::window_client_to_screen(m_handle, os::Point { 0, 0 });
+    return Point { origin.x, origin.y };
+}
+
+Size WindowBase::client_size_get() const
+{
+    if (!has_handle())
+        return Size {};
+    // The system's client rectangle has exclusive edges: its extent is the size.
+    os::Rect client = os::window_client_rect_get(m_handle);
+    return Size { client.right - client.left, client.bottom - client.top };
+}

@@ -9,21 +9,46 @@
 // Everything here runs on the GUI thread.
 
 #include "framework/containers/hash_table.h"
+#include "framework/core/geometry.h"
 #include "framework/core/string.h"
 #include "framework/drawing/canvas.h"
 #include "framework/os/types.h"
 #include "framework/os/window/window_system.h"
+#include "framework/window/keyboard.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // State flags of a window.
 enum WindowState : uint32_t {
     WINDOW_STATE_CARET = 0x2,            // the window shows a caret
     WINDOW_STATE_CLOSING = 0x10,         // closing or closed
+    WINDOW_STATE_NO_EXIT = 0x80,         // the window has no Exit item: Alt+F4 and Ctrl+F4 do not close it
+    WINDOW_STATE_CLOSE_HANDLED = 0x100,  // the window handles the system close itself
+    WINDOW_STATE_NO_MINIMIZE = 0x200,    // minimising is forbidden
+    WINDOW_STATE_NO_MAXIMIZE = 0x400,    // maximising is forbidden
+    WINDOW_STATE_NO_ENLARGE = 0x800,     // enlarging by steps is forbidden
+    WINDOW_STATE_NO_SHRINK = 0x1000,     // shrinking by steps is forbidden
     WINDOW_STATE_MINIMIZED = 0x20000,    // minimised by the framework
     WINDOW_STATE_MAXIMIZED = 0x40000,    // maximised by the framework
     WINDOW_STATE_HOVER = 0x80000,        // hover tracking runs
+};
+
+// Further state flags of a window.
+enum WindowState2 : uint32_t {
+    WINDOW_STATE2_ESCAPE_CLOSES = 0x2,          // Escape closes the window
+    WINDOW_STATE2_NO_CLOSE_KEYS = 0x4,          // Alt+F4 and Ctrl+F4 do not close the window
+    WINDOW_STATE2_FRAME_CHANGE_PENDING = 0x1000, // the frame is recomputed once the window shows
+    WINDOW_STATE2_AFTER_LAYOUT = 0x10000,       // the after-layout work is queued
+};
+
+// Flags of the minimise, maximise and restore operations.
+enum WindowShowFlag : uint32_t {
+    SHOW_FLAG_ACTIVATE = 0x1,      // un-minimising activates the window
+    SHOW_FLAG_LEFT_HALF = 0x2,     // maximised to the left half of the monitor
+    SHOW_FLAG_RIGHT_HALF = 0x4,    // maximised to the right half
+    SHOW_FLAG_BY_KEY = 0x20,       // asked for by a shortcut or command
 };
 
 // Mouse buttons of the button operations.
@@ -70,8 +95,16 @@ public:
     // The height of the caption: 0 without a caption (the whole WS_CAPTION), the framework's caption
     // height when the window draws its own frame, else the system's.
     int32_t caption_height_get() const;
+    uint32_t state2_get() const { return m_state2; }
+    bool state2_has(uint32_t bits) const { return (m_state2 & bits) != 0; }
+    void state2_set(uint32_t bits, bool on);
     // The registered number of the window's peer message; 0 when none.
     uint32_t own_message_get() const { return m_own_message; }
+
+    // The screen position of the client area's top-left corner; (0, 0) without a handle.
+    Point client_origin_screen_get() const;
+    // The width and height of the client area; 0 x 0 without a handle.
+    Size client_size_get() const;
 
     // ---- Commands ----
     // Makes the window of a registered class and ties it to this object. False when the class is unknown
@@ -99,6 +132,45 @@ public:
     // The ids whose handlers are running now (created on first use with 5 buckets).
     HashTable<bool, uint32_t>& running_timers_get();
 
+    // ---- Commands ----
+    // The WM_COMMAND handler's body: a recent item's id opens it; any other id is stored with its
+    // argument and goes to command. The result is the command result the handler set, or 0 when the
+    // window was destroyed meanwhile.
+    int32_t command_run(int32_t id, os::LParam argument);
+    // The framework's own window commands (11000-11560); any other id goes to the extra command handlers.
+    void command_default(int32_t id);
+    os::LParam command_argument_get() const { return m_command_argument; }
+    int32_t command_result_get() const { return m_command_result; }
+    void command_result_set(int32_t result) { m_command_result = result; }
+    // The window's result code (1 for OK, 0 for Cancel).
+    int32_t result_code_get() const { return m_result_code; }
+    void result_code_set(int32_t code) { m_result_code = code; }
+    // The texts of the recent items: command 11023 + n opens item n.
+    std::vector<String>& recent_items_get() { return m_recent_items; }
+
+    // Posts a command to the window itself (WM_COMMAND), so that it runs after the current message.
+    bool command_post(int32_t id, os::LParam argument);
+
+    // ---- Keys ----
+    // The key chain: the window's key_char, its hotkeys, the process-wide hotkeys (posted), then the
+    // built-in window shortcuts; true when a step used the key. A closing window uses nothing.
+    bool key_process(int32_t code, uint32_t modifiers);
+    // WM_KEYDOWN, WM_SYSKEYDOWN and the framework's key-down message: true when used (or closing).
+    bool key_down_process(uint32_t virtual_key);
+    // WM_KEYUP and the framework's key-up message: Print Screen runs the key chain on its release,
+    // other keys go to key_up.
+    bool key_up_process(uint32_t virtual_key, os::LParam lparam);
+    // WM_SYSKEYUP: never used (the default procedure handles it) unless the window is closing.
+    bool sys_key_up_process(uint32_t virtual_key);
+    // The window's own hotkeys: the command that key_process runs for a key.
+    void hotkey_add(int32_t code, uint32_t modifiers, int32_t command);
+    int32_t hotkey_find(int32_t code, uint32_t modifiers) const;
+
+    // The window's help: a document and a topic of it (narrow texts).
+    void help_topic_set(String const& document, String const& topic);
+    String const& help_document_get() const { return m_help_document; }
+    String const& help_topic_get() const { return m_help_topic; }
+
     // Registers the window's peer message under a name of its choosing and maps it to the peer handler.
     uint32_t own_message_register(const char* name);
     // Tells the other running copies (through the peer message) that this one opened such a window.
@@ -113,8 +185,15 @@ public:
     virtual bool message_other(uint32_t, os::WParam, os::LParam) { return false; }
     // A timer that is not one of the framework's own.
     virtual void timer(uint32_t) {}
-    // A command (WM_COMMAND); true when handled.
-    virtual bool command(int32_t, os::LParam) { return false; }
+    // A command (WM_COMMAND, or a hotkey's): a derived window handles its own ids and passes the rest
+    // down; the default runs the framework's window commands (command_default). True when handled.
+    virtual bool command(int32_t id, os::LParam)
+    {
+        command_default(id);
+        return true;
+    }
+    // Opens recent item n (command 11023 + n) by its text.
+    virtual void recent_item_open(String const&) {}
     virtual bool app_command(int32_t, uint32_t) { return false; }
     virtual void activated(bool) {}
     virtual void transients_close() {}
@@ -141,11 +220,63 @@ public:
     virtual void mouse_button(MouseButton, bool, os::Point, uint32_t) {}
     virtual void wheel_vertical(int32_t, os::Point, uint32_t) {}
     virtual void wheel_horizontal(int32_t, os::Point, uint32_t) {}
-    // Keys: true when the key was used.
-    virtual bool key_down(uint32_t, os::LParam) { return false; }
+    // Keys: true when the key was used. A key press arrives at key_down (the default runs
+    // key_down_process), a printable character at character (the default runs key_process), a key
+    // release at key_up, a system key release at system_key_up (the default runs sys_key_up_process).
+    virtual bool key_down(uint32_t virtual_key, os::LParam) { return key_down_process(virtual_key); }
     virtual bool key_up(uint32_t, os::LParam) { return false; }
-    virtual bool system_key_up(uint32_t, os::LParam) { return false; }
-    virtual bool character(char32_t, uint32_t) { return false; }
+    virtual bool system_key_up(uint32_t virtual_key, os::LParam) { return sys_key_up_process(virtual_key); }
+    virtual bool character(char32_t c, uint32_t modifiers) { return key_process(int32_t(c), modifiers); }
+    // The first step of the key chain: the window's own use of a framework key.
+    virtual bool key_char(int32_t, uint32_t) { return false; }
+    // The last step of the key chain, for keys no shortcut took.
+    virtual bool function_key(int32_t, uint32_t) { return false; }
+    // Whether function keys and Delete that land in a foreign child window come to this window.
+    virtual bool keyboard_hook_wanted() const { return false; }
+    // Whether the window's focus control takes a key forwarded by the keyboard hook.
+    virtual bool focus_control_claims_key(uint32_t) { return false; }
+    // The end of the modal-child chain: the window the user must answer first.
+    virtual WindowBase* modal_child_get() { return this; }
+    // Opens the menu-bar item with that mnemonic; false when the window has no menu bar or no such item.
+    virtual bool menu_bar_mnemonic_open(char32_t) { return false; }
+    virtual bool has_minimize_shortcut() const { return true; }
+    virtual bool has_size_shortcuts() const { return true; }
+    // Window operations the shortcuts and commands ask for (flags: WindowShowFlag). The defaults do what
+    // the window system offers.
+    virtual void refresh();
+    virtual void minimize(uint32_t flags);
+    virtual void maximize(uint32_t flags);
+    virtual void unmaximize(uint32_t flags);
+    virtual void unminimize(uint32_t flags);
+    // Grows (positive) or shrinks (negative) the window by a fraction of its size around its centre.
+    virtual void size_step(double fraction);
+    virtual void scale_changed() {}
+    // Copies an image of the window to the clipboard at a scale; opens the window capture dialog.
+    virtual void image_to_clipboard(double) {}
+    virtual void capture_dialog_show() {}
+    // Shows the window's help (F1, command 11377): the default shows its help topic.
+    virtual void help_default_show();
+    // Operations of the framework's window commands that the window's own parts carry out; the defaults
+    // do what the window system offers, or nothing where the window has no such part.
+    virtual void frame_repaint();
+    virtual void transparency_apply() {}
+    virtual void layout() {}
+    virtual void layout_if_needed() {}
+    virtual void after_layout() {}
+    // Minimises into the notification area; the default minimises normally.
+    virtual void tray_minimize() { minimize(SHOW_FLAG_BY_KEY); }
+    virtual void image_print() {}
+    virtual void above_all_apply() {}
+    virtual void focus_take();
+    virtual void restore_and_activate();
+    virtual void client_size_refresh() {}
+    virtual void client_size_apply() {}
+    virtual void position_restore_request() {}
+    virtual void activate_on_open() {}
+    virtual void region_rebuild() {}
+    virtual void menu_bar_item_open(int32_t) {}
+    // Moves the window fully inside the work area of its monitor.
+    virtual void fit_on_screen();
     virtual void window_menu_show(os::Point, bool) {}
     virtual bool device_changed(os::WParam, os::LParam) { return true; }
     virtual void system_colors_changed() {}
@@ -200,6 +331,14 @@ private:
     os::WindowHandle m_handle {};
     bool m_unicode = true;
     uint32_t m_state = 0;
+    uint32_t m_state2 = 0;
+    std::vector<Hotkey> m_hotkeys;
+    String m_help_document;
+    os::LParam m_command_argument = 0;
+    int32_t m_command_result = 0;
+    int32_t m_result_code = 0;
+    std::vector<String> m_recent_items;
+    String m_help_topic;
     uint32_t m_own_message = 0;
     std::unique_ptr<HashTable<bool, uint32_t>> m_running_timers;
 };

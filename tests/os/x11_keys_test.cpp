@@ -70,21 +70,7 @@ TEST_F(X11KeysTest, MediaAndBrowserKeysFromXTestBecomeApplicationCommands)
     // The server must have given our window the focus before keys are typed.
     Display* d = XOpenDisplay(nullptr);
     ASSERT_NE(d, nullptr);
-    auto focus_is_ours = [d] {
-        ::Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(d, &focus, &revert);
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* name = nullptr;
-        bool ours = focus > 1
-            && XGetWindowProperty(d, focus, XA_WM_NAME, 0, 64, False, AnyPropertyType, &type, &format, &items, &after, &name) == Success
-            && name && std::string(reinterpret_cast<char*>(name), items) == "Keys Window";
-        if (name)
-            XFree(name);
-        return ours;
-    };
+    auto focus_is_ours = [d] { return focus_has_title(d, "Keys Window"); };
     bool focused = pump_until(window, focus_is_ours);
     XCloseDisplay(d);
     ASSERT_TRUE(focused);

@@ -18,6 +18,7 @@
 
 #include "framework/os/window/window_system.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace x11_test {
@@ -157,6 +158,26 @@ inline bool pump_until(os::WindowHandle ticker, std::function<bool()> const& don
     }
     os::timer_kill(ticker, 4242);
     return done();
+}
+
+// Whether the server's input focus is on the window titled `title` (asked on a connection of the
+// test's own, so that it sees what the server decided).
+inline bool focus_has_title(Display* display, std::string const& title)
+{
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* name = nullptr;
+    bool ours = focus > 1
+        && XGetWindowProperty(display, focus, XA_WM_NAME, 0, 64, False, AnyPropertyType, &type, &format, &items,
+                              &after, &name) == Success
+        && name && std::string(reinterpret_cast<char*>(name), items) == title;
+    if (name)
+        XFree(name);
+    return ours;
 }
 
 } // namespace x11_test

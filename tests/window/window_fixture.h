@@ -3,6 +3,7 @@
 
 #include "framework/window/framework_gui.h"
 #include "framework/window/window_base.h"
+#include "framework/window/window_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,16 @@ private:
     }
 };
 
+// Dispatches every message waiting in the queue (key messages also make their characters).
+inline void messages_pump()
+{
+    os::Message message;
+    while (os::message_peek(message, {}, 0, 0, os::PM_REMOVE)) {
+        os::message_translate(message);
+        os::message_dispatch(message);
+    }
+}
+
 class FrameworkTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -120,4 +131,17 @@ protected:
         os::window_system_stop();
     }
     os::VirtualClock& clock() { return *os::window_system_virtual_clock_get(); }
+};
+
+// The same with the window layer's start-up steps installed: key tables, hotkeys, the keyboard hook,
+// the interface command handler and the worker's stop.
+class WindowLayerTest : public FrameworkTest {
+protected:
+    void SetUp() override
+    {
+        FrameworkGuiHooks hooks;
+        window_layer_hooks_fill(hooks);
+        framework_gui_hooks_set(hooks);
+        FrameworkTest::SetUp();
+    }
 };

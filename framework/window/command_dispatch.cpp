@@ -1,0 +1,436 @@
+// The framework's window commands and the extra command handlers. The table of command_default is
+// one switch; the operations it names are WindowBase's, so a derived window can change any of them.
+
+#include "framework/window/command_dispatch.h"
+
+#include "framework/core/format.h"
+#include "framework/drawing/interface_scaling.h"
+#include "framework/drawing/interface_settings.h"
+#include "framework/os/drawing/font.h"
+#include "framework/os/window/clipboard.h"
+#include "framework/platform/path.h"
+#include "framework/platform/product_identity.h"
+#include "framework/window/framework_worker.h"
+#include "framework/window/help_launch.h"
+#include "framework/window/keyboard.h"
+#include "framework/window/message_table.h"
+#include "framework/window/window_base.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr int RENDER_SPEED_ROUNDS = 100;
+constexpr uint32_t RENDER_SPEED_SETTLE_MS = 50;
+constexpr uint32_t FRAME_CHANGE_FLAGS = 0x337; // no size, move, order or activation; frame changed
+constexpr int32_t TYPED_KEY_CODE_BITS = 29;
+constexpr auto CLIPBOARD_SETTLE = std::chrono::milliseconds(100);
+
+std::vector<ExtraCommandHandler>& extra_handlers()
+{
+    static auto* const handlers = new std::vector<ExtraCommandHandler>;
+    return *handlers;
+}
+
+std::unordered_map<int32_t, InterfaceToolOpener>& tool_openers()
+{
+    static auto* const openers = new std::unordered_map<int32_t, InterfaceToolOpener>;
+    return *openers;
+}
+
+FrameworkCommandHooks g_hooks;
+bool g_interface_handler_added = false;
+
+// ASCII text (the product identity's, the messages built here) as UTF-16.
+String wide_of_ascii(const char* text)
+{
+    String wide;
+    for (const char* c = text; c && *c; ++c)
+        wide.append_wide_char(char16_t(uint8_t(*c)));
+    return wide;
+}
+
+os::Rect primary_work_area()
+{
+    for (os::Monitor const& monitor : os::monitors_get()) {
+        if (monitor.primary)
+            return monitor.work_area;
+    }
+    std::vector<os::Monitor> monitors = os::monitors_get();
+    return monitors.empty() ? os::Rect {} : monitors.front().work_area;
+}
+
+os::Rect monitor_work_area_of(os::Rect const& rect)
+{
+    std::vector<os::Monitor> monitors = os::monitors_get();
+    os::Point centre { rect.left + rect.width() / 2, rect.top + rect.height() / 2 };
+    for (os::Monitor const& monitor : monitors) {
+        os::Rect const& area = monitor.area;
+        if (centre.x >= area.left && centre.x < area.right && centre.y >= area.top && centre.y < area.bottom)
+            return monitor.work_area;
+    }
+    return primary_work_area();
+}
+
+// The rectangle moved (and shrunk where it must) to lie inside the area.
+os::Rect fitted(os::Rect rect, os::Rect const& area)
+{
+    int32_t width = std::min(rect.width(), area.width());
+    int32_t height = std::min(rect.height(), area.height());
+    int32_t left = std::clamp(rect.left, area.left, area.right - width);
+    int32_t top = std::clamp(rect.top, area.top, area.bottom - height);
+    return os::Rect { left, top, left + width, top + height };
+}
+
+void onto_primary_monitor(os::WindowHandle handle)
+{
+    os::Rect area = primary_work_area();
+    for (os::WindowHandle walk = handle; !os::is_null(walk); walk = os::window_owner_get(walk)) {
+        if (os::window_is_maximized(walk) || os::window_is_minimized(walk))
+            os::window_show(walk, os::SW_RESTORE);
+        if (!area.is_empty())
+            os::window_move(walk, fitted(os::window_rect_get(walk), area));
+    }
+}
+
+void centre_on_monitor(os::WindowHandle handle)
+{
+    os::Rect rect = os::window_rect_get(handle);
+    os::Rect area = monitor_work_area_of(rect);
+    int32_t left = area.left + (area.width() - rect.width()) / 2;
+    int32_t top = area.top + (area.height() - rect.height()) / 2;
+    os::window_move(handle, os::Rect { left, top, left + rect.width(), top + rect.height() });
+}
+
+void render_speed_test(WindowBase& window)
+{
+    os::WindowHandle handle = window.handle_get();
+    os::window_invalidate(handle, nullptr, true);
+    // Let the window settle: paint and other waiting work, but no input.
+    uint32_t settle_end = os::tick_count_get() + RENDER_SPEED_SETTLE_MS;
+    os::Message message;
+    while (int32_t(settle_end - os::tick_count_get()) > 0
+           && os::message_peek(message, {}, 0, os::WM_KEYFIRST - 1, os::PM_REMOVE))
+        os::message_dispatch(message);
+    auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < RENDER_SPEED_ROUNDS && WindowBase::is_valid(&window); ++round) {
+        os::window_invalidate(handle, nullptr, true);
+        os::window_update(handle);
+    }
+    double elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (!WindowBase::is_valid(&window) || !g_hooks.message_show)
+        return;
+    String elapsed = string_format("%.0f ms", elapsed_ms);
+    String text = string_format("Time to render window %d times: %s\r\n\r\nFrame rate: %.1f", RENDER_SPEED_ROUNDS,
+                                elapsed.data(), elapsed_ms > 0 ? 100000.0 / elapsed_ms : 0.0);
+    g_hooks.message_show(window, "Render Speed", wide_of_ascii(text.data()));
+}
+
+bool product_file_open(const char* name)
+{
+    if (!name || !*name)
+        return false;
+    String path = program_directory_get_wide();
+    path_append_wide(path, wide_of_ascii(name));
+    return shell_open_wide(path, String());
+}
+
+bool product_page_open()
+{
+    const char* page = product_identity().product_page;
+    if (!product_identity_address_is_set(page))
+        return false;
+    return shell_open_wide(wide_of_ascii(page), String());
+}
+
+void key_type_command(WindowBase& window, os::LParam argument)
+{
+    uint32_t value = uint32_t(uint64_t(argument));
+    int32_t code = int32_t(value & ((1u << TYPED_KEY_CODE_BITS) - 1));
+    uint32_t modifiers = value >> TYPED_KEY_CODE_BITS;
+    window.key_process(code, modifiers);
+    // Whoever reads the clipboard after a typed copy or cut gets its time.
+    if ((modifiers & KEY_MODIFIER_MASK) == INPUT_CTRL && (code == 'C' || code == 'X' || code == 'c' || code == 'x'))
+        std::this_thread::sleep_for(CLIPBOARD_SETTLE);
+}
+
+} // namespace
+
+// ---- WindowBase ----
+
+int32_t WindowBase::command_run(int32_t id, os::LParam argument)
+{
+    int32_t index = id - COMMAND_RECENT_FIRST;
+    if (index >= 0 && size_t(index) < m_recent_items.size()) {
+        String item = m_recent_items[size_t(index)];
+        recent_item_open(item);
+        return 0;
+    }
+    m_command_argument = argument;
+    m_command_result = 0;
+    command(id, argument);
+    return is_valid(this) ? m_command_result : 0;
+}
+
+void WindowBase::command_default(int32_t id)
+{
+    os::WindowHandle handle = m_handle;
+    bool shown = has_handle() && os::window_is_visible(handle) && !os::window_is_minimized(handle);
+    switch (id) {
+    case COMMAND_NONE:
+    case COMMAND_IGNORED: return;
+    case COMMAND_FRAME_REPAINT: frame_repaint(); return;
+    case COMMAND_OK:
+        m_result_code = 1;
+        close(0);
+        return;
+    case COMMAND_CANCEL:
+        m_result_code = 0;
+        close(0);
+        return;
+    case COMMAND_EXIT: close(0); return;
+    case COMMAND_RENDER_SPEED_TEST:
+        if (has_handle())
+            render_speed_test(*this);
+        return;
+    case COMMAND_TO_PRIMARY_MONITOR:
+        if (has_handle())
+            onto_primary_monitor(handle);
+        return;
+    case COMMAND_PEERS_NOTIFY: peer_instances_notify(); return;
+    case COMMAND_TRANSPARENCY_APPLY: transparency_apply(); return;
+    case COMMAND_LAYOUT: layout(); return;
+    case COMMAND_LAYOUT_IF_NEEDED: layout_if_needed(); return;
+    case COMMAND_INVALIDATE:
+        if (has_handle())
+            os::window_invalidate(handle, nullptr, true);
+        return;
+    case COMMAND_MAXIMIZE: maximize(SHOW_FLAG_BY_KEY); return;
+    case COMMAND_MINIMIZE: minimize(SHOW_FLAG_BY_KEY); return;
+    case COMMAND_MINIMIZE_TO_TRAY: tray_minimize(); return;
+    case COMMAND_UNMAXIMIZE: unmaximize(SHOW_FLAG_BY_KEY); return;
+    case COMMAND_REFRESH: refresh(); return;
+    case COMMAND_PRINT_IMAGE: image_print(); return;
+    case COMMAND_ABOVE_ALL:
+        above_all_apply();
+        if (is_valid(this))
+            peer_instances_notify();
+        return;
+    case COMMAND_UNMINIMIZE: unminimize(SHOW_FLAG_BY_KEY); return;
+    case COMMAND_ENLARGE: size_step(0.05); return;
+    case COMMAND_SHRINK: size_step(-0.05); return;
+    case COMMAND_TYPE_KEY: key_type_command(*this, m_command_argument); return;
+    case COMMAND_RESTORE_AND_NOTIFY:
+        if (has_handle() && os::window_is_minimized(handle))
+            unminimize(0);
+        if (is_valid(this))
+            peer_instances_notify();
+        return;
+    case COMMAND_REVISION_HISTORY:
+        if (!product_file_open(product_identity().release_history_file))
+            sound_system_hand_play();
+        return;
+    case COMMAND_TRANSIENTS_CLOSE: transients_close(); return;
+    case COMMAND_WEBSITE: product_page_open(); return;
+    case COMMAND_CAPTURE: capture_dialog_show(); return;
+    case COMMAND_HELP: help_default_show(); return;
+    case COMMAND_MAXIMIZE_LEFT: maximize(SHOW_FLAG_BY_KEY | SHOW_FLAG_LEFT_HALF); return;
+    case COMMAND_MAXIMIZE_RIGHT: maximize(SHOW_FLAG_BY_KEY | SHOW_FLAG_RIGHT_HALF); return;
+    case COMMAND_UNMINIMIZE_ACTIVATE: unminimize(SHOW_FLAG_ACTIVATE); return;
+    case COMMAND_MENU_BAR_ITEM: menu_bar_item_open(int32_t(m_command_argument)); return;
+    case COMMAND_FONTS_RESET:
+        if (g_hooks.interface_fonts_store)
+            g_hooks.interface_fonts_store(installed_font_first("Segoe UI,Calibri,Verdana,Tahoma,Georgia"),
+                                          installed_font_first("Consolas,Lucida Sans Typewriter,Lucida Console,Courier New,Courier"));
+        return;
+    case COMMAND_FOCUS_TAKE: focus_take(); return;
+    case COMMAND_RESTORE_AND_ACTIVATE: restore_and_activate(); return;
+    case COMMAND_END_SESSION:
+        if (!end_session_refuse() && is_valid(this))
+            end_session();
+        return;
+    case COMMAND_CURSOR_UPDATE:
+        if (has_handle()) {
+            os::Point point = os::window_screen_to_client(handle, os::cursor_position_get());
+            cursor_update(point);
+        }
+        return;
+    case COMMAND_CLIENT_SIZE_REFRESH: client_size_refresh(); return;
+    case COMMAND_CENTRE:
+        if (has_handle())
+            centre_on_monitor(handle);
+        return;
+    case COMMAND_POSITION_RESTORE: position_restore_request(); return;
+    case COMMAND_CLIENT_SIZE_NOTIFY:
+        client_size_refresh();
+        if (is_valid(this))
+            peer_instances_notify();
+        return;
+    case COMMAND_CLIPBOARD_EMPTY: (void)os::clipboard_clear(); return;
+    case COMMAND_NOTIFY_AND_LAYOUT:
+        peer_instances_notify();
+        if (is_valid(this))
+            layout();
+        return;
+    case COMMAND_AFTER_LAYOUT:
+        after_layout();
+        if (is_valid(this))
+            m_state2 &= ~uint32_t(WINDOW_STATE2_AFTER_LAYOUT);
+        return;
+    case COMMAND_ACTIVATE_ON_OPEN: activate_on_open(); return;
+    case COMMAND_IMAGE_TO_CLIPBOARD: image_to_clipboard(1.0); return;
+    case COMMAND_CLIENT_SIZE_APPLY: client_size_apply(); return;
+    case COMMAND_FRAME_CHANGED:
+        if (shown)
+            os::window_position_set(handle, {}, 0, 0, 0, 0, FRAME_CHANGE_FLAGS);
+        else
+            m_state2 |= WINDOW_STATE2_FRAME_CHANGE_PENDING;
+        return;
+    case COMMAND_FRAME_MOUSE:
+        if (shown) {
+            os::Point cursor = os::cursor_position_get();
+            os::Rect frame = os::window_rect_get(handle);
+            nc_mouse_move(os::Point { cursor.x - frame.left, cursor.y - frame.top });
+        }
+        return;
+    case COMMAND_FIT_ON_SCREEN: fit_on_screen(); return;
+    case COMMAND_REGION_REBUILD: region_rebuild(); return;
+    default: extra_command_handlers_run(this, id); return;
+    }
+}
+
+void WindowBase::frame_repaint()
+{
+    if (has_handle())
+        os::window_frame_redraw(m_handle);
+}
+
+void WindowBase::focus_take()
+{
+    if (has_handle())
+        os::window_focus_set(m_handle);
+}
+
+void WindowBase::restore_and_activate()
+{
+    if (!has_handle())
+        return;
+    if (os::window_is_minimized(m_handle))
+        unminimize(SHOW_FLAG_ACTIVATE);
+    if (!is_valid(this))
+        return;
+    os::WindowHandle top = m_handle;
+    for (os::WindowHandle owner = os::window_owner_get(top); !os::is_null(owner); owner = os::window_owner_get(owner))
+        top = owner;
+    os::window_foreground_set(top);
+    os::window_active_set(m_handle);
+}
+
+void WindowBase::fit_on_screen()
+{
+    if (!has_handle() || os::window_is_maximized(m_handle) || os::window_is_minimized(m_handle))
+        return;
+    os::Rect rect = os::window_rect_get(m_handle);
+    os::Rect area = monitor_work_area_of(rect);
+    if (area.is_empty())
+        return;
+    os::Rect inside = fitted(rect, area);
+    if (inside.left != rect.left || inside.top != rect.top || inside.right != rect.right || inside.bottom != rect.bottom)
+        os::window_move(m_handle, inside);
+}
+
+// ---- Extra command handlers ----
+
+void command_handler_add(ExtraCommandHandler handler)
+{
+    if (handler)
+        extra_handlers().push_back(handler);
+}
+
+bool extra_command_handlers_run(WindowBase* window, int32_t id)
+{
+    // A handler may add another; the list is walked by index.
+    for (size_t i = 0; i < extra_handlers().size(); ++i) {
+        if (extra_handlers()[i](window, id))
+            return true;
+    }
+    return false;
+}
+
+void interface_tool_opener_set(int32_t command, InterfaceToolOpener opener)
+{
+    if (opener)
+        tool_openers()[command] = opener;
+    else
+        tool_openers().erase(command);
+}
+
+void framework_command_hooks_set(FrameworkCommandHooks const& hooks) { g_hooks = hooks; }
+
+bool interface_command_handle(WindowBase* window, int32_t id)
+{
+    if (!window)
+        return false;
+    switch (id) {
+    case COMMAND_SKIN_NEXT:
+    case COMMAND_SKIN_PREVIOUS:
+        if (g_hooks.stock_skin_step)
+            g_hooks.stock_skin_step(id == COMMAND_SKIN_NEXT ? 1 : -1);
+        return true;
+    case COMMAND_FONT_LARGER:
+    case COMMAND_FONT_SMALLER: return interface_size_command(id);
+    case COMMAND_INTERFACE_HELP:
+        (void)framework_help_show(window, "interface menu");
+        return true;
+    default: break;
+    }
+    if (id >= COMMAND_STOCK_SKIN_FIRST && id <= COMMAND_STOCK_SKIN_LAST) {
+        if (!g_hooks.stock_skin_import)
+            return false;
+        g_hooks.stock_skin_import(*window, id);
+        return true;
+    }
+    if (id >= COMMAND_SETTING_TOGGLE_FIRST && id <= COMMAND_SETTING_TOGGLE_LAST) {
+        int32_t setting = id - COMMAND_SETTING_TOGGLE_FIRST;
+        (void)interface_setting_number_set(setting, interface_setting_bool_get(setting) ? 0 : 1);
+        return true;
+    }
+    auto opener = tool_openers().find(id);
+    if (opener == tool_openers().end())
+        return false;
+    opener->second(*window);
+    return true;
+}
+
+void interface_command_handler_add()
+{
+    if (g_interface_handler_added)
+        return;
+    g_interface_handler_added = true;
+    command_handler_add(interface_command_handle);
+}
+
+String installed_font_first(const char* faces)
+{
+    std::string list(faces ? faces : "");
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string face = list.substr(start, end - start);
+        size_t first = face.find_first_not_of(" \t");
+        size_t last = face.find_last_not_of(" \t");
+        if (first != std::string::npos) {
+            face = face.substr(first, last - first + 1);
+            if (os::font_family_is_installed(std::u16string(face.begin(), face.end())))
+                return String(face.c_str());
+        }
+        start = end + 1;
+    }
+    return String("Arial");
+}

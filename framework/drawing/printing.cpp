@@ -1,9 +1,9 @@
 #include "framework/drawing/printing.h"
 
+#include "framework/core/code_page.h"
 #include "framework/core/date_locale.h"
 #include "framework/drawing/interface_settings.h"
-#include "framework/drawing/platform_text_internal.h"
-#include "framework/os/drawing/font.h"
+#include "framework/drawing/text_box.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/os/drawing/gdi_constants.h"
 #include "framework/os/drawing/printer.h"
@@ -33,6 +33,14 @@ String wide_string_of(const std::u16string& text)
     return out;
 }
 
+// Narrow (ANSI) text as UTF-16.
+std::u16string wide_of(const String& text)
+{
+    String wide;
+    multibyte_to_wide(text.data(), text.length(), wide, 0);
+    return u16_of(wide);
+}
+
 std::u16string ascii16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 void replace_all(std::u16string& text, const std::u16string& field, const std::u16string& value)
@@ -41,81 +49,23 @@ void replace_all(std::u16string& text, const std::u16string& field, const std::u
         text.replace(at, field.size(), value);
 }
 
-// The lines of a text wrapped to a width with the context's font: words stay whole unless one alone is
-// wider than the line.
-std::vector<std::u16string> lines_wrap(os::DeviceContextHandle dc, const std::u16string& text, int32_t width)
-{
-    std::vector<std::u16string> lines;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(u'\n', start);
-        if (end == std::u16string::npos)
-            end = text.size();
-        std::u16string paragraph = text.substr(start, end - start);
-        while (!paragraph.empty() && (paragraph.back() == u'\r' || paragraph.back() == u' ' || paragraph.back() == u'\t'))
-            paragraph.pop_back();
-        if (paragraph.empty() || platform_text::text_width(dc, paragraph) <= width) {
-            lines.push_back(paragraph);
-        } else {
-            std::u16string line;
-            size_t i = 0;
-            while (i < paragraph.size()) {
-                size_t word_end = paragraph.find(u' ', i);
-                word_end = word_end == std::u16string::npos ? paragraph.size() : word_end + 1;
-                const std::u16string word = paragraph.substr(i, word_end - i);
-                if (platform_text::text_width(dc, line + word) <= width || line.empty()) {
-                    if (line.empty() && platform_text::text_width(dc, word) > width) {
-                        // A word wider than the line is cut where it no longer fits.
-                        size_t n = 1;
-                        while (n < word.size() && platform_text::text_width(dc, word.substr(0, n + 1)) <= width)
-                            ++n;
-                        lines.push_back(word.substr(0, n));
-                        i += n;
-                        continue;
-                    }
-                    line += word;
-                    i = word_end;
-                } else {
-                    while (!line.empty() && line.back() == u' ')
-                        line.pop_back();
-                    lines.push_back(line);
-                    line.clear();
-                }
-            }
-            while (!line.empty() && line.back() == u' ')
-                line.pop_back();
-            if (!line.empty())
-                lines.push_back(line);
-        }
-        if (end == text.size())
-            break;
-        start = end + 1;
-    }
-    while (!lines.empty() && lines.back().empty())
-        lines.pop_back();
-    return lines;
-}
-
-// A page of the job: the preview's page or the printer's, with the mapping of a preview in place.
-struct PageTarget {
-    os::DeviceContextHandle dc {};
-    bool preview = false;
-};
-
 void preview_begin(PrintJobBase& job)
 {
     Canvas& preview = *job.preview_canvas;
     const os::DeviceContextHandle dc = preview.hdc_get();
-    const int32_t dx = os::device_caps_get(job.printer_canvas.hdc_get(), os::LOGPIXELSX);
-    const int32_t dy = os::device_caps_get(job.printer_canvas.hdc_get(), os::LOGPIXELSY);
+    const os::DeviceContextHandle printer_dc = job.printer_canvas.hdc_get();
+    const Size printer_dpi { os::device_caps_get(printer_dc, os::LOGPIXELSX), os::device_caps_get(printer_dc, os::LOGPIXELSY) };
+    const Size viewport { int32_t(std::lround(os::device_caps_get(dc, os::LOGPIXELSX) * job.preview_scale)),
+                          int32_t(std::lround(os::device_caps_get(dc, os::LOGPIXELSY) * job.preview_scale)) };
+    const Point origin { int32_t(job.preview_origin.x * preview.scale_x_get()),
+                         int32_t(job.preview_origin.y * preview.scale_y_get()) };
     preview.mapping_push();
-    os::map_mode_set(dc, os::MM_ANISOTROPIC);
-    os::window_extent_set(dc, os::Size { dx, dy });
-    os::viewport_extent_set(dc, os::Size { int32_t(std::lround(os::device_caps_get(dc, os::LOGPIXELSX) * job.preview_scale)),
-                                          int32_t(std::lround(os::device_caps_get(dc, os::LOGPIXELSY) * job.preview_scale)) });
+    preview.mapping_anisotropic_set();
+    preview.extents_set(viewport, printer_dpi);
+    // Fonts are sized as on the printer: logical units are the printer's pixels.
+    preview.point_scale_set(job.printer_canvas.point_scale_get());
     os::window_origin_set(dc, os::Point { 0, 0 });
-    os::viewport_origin_set(dc, os::Point { int32_t(job.preview_origin.x * preview.scale_x_get()),
-                                           int32_t(job.preview_origin.y * preview.scale_y_get()) });
+    os::viewport_origin_set(dc, os::Point { origin.x, origin.y });
     const Size page = job.printer_canvas.page_size_get();
     const os::BrushHandle white = os::brush_solid_create(0xFFFFFF);
     os::fill_rect(dc, os::Rect { 0, 0, page.width, page.height }, white);
@@ -358,9 +308,9 @@ String TextPrintJob::fields_replace(const String& text) const
     replace_all(out, u"{filename}", u16_of(name_wide));
     replace_all(out, u"{filepath}", u16_of(path_wide));
     replace_all(out, u"{page}", ascii16(std::to_string(current_page)));
-    replace_all(out, u"{datetime}", platform_text::wide_of(date_time_text));
-    replace_all(out, u"{date}", platform_text::wide_of(date_text));
-    replace_all(out, u"{time}", platform_text::wide_of(time_text));
+    replace_all(out, u"{datetime}", wide_of(date_time_text));
+    replace_all(out, u"{date}", wide_of(date_text));
+    replace_all(out, u"{time}", wide_of(time_text));
     return wide_string_of(out);
 }
 
@@ -415,42 +365,73 @@ int32_t print_page_count(int32_t line_count, int32_t lines_per_page)
     return lines_per_page > 0 ? (line_count + lines_per_page - 1) / lines_per_page : 0;
 }
 
-bool text_print(const String& text, TextPrintJob& job)
+void TextPrintJob::header_draw(Canvas& canvas) const
+{
+    if (header_position == PRINT_NONE)
+        return;
+    std::string header(header_format.data(), size_t(header_format.length()));
+    const size_t at = header.find("%d");
+    if (at != std::string::npos)
+        header.replace(at, 2, std::to_string(current_page));
+    for (size_t p = header.find("%%"); p != std::string::npos; p = header.find("%%", p + 1))
+        header.erase(p, 1);
+    if (header.size() > 127)
+        header.resize(127);
+    if (canvas.font_push(header_footer_font, false) == nullptr)
+        return;
+    canvas.text_draw(header_rect, header.c_str(), uint32_t(header_flags) | TEXT_NO_CLIP, int32_t(header.size()), nullptr);
+    canvas.font_pop();
+}
+
+void TextPrintJob::footer_draw(Canvas& canvas) const
+{
+    if (footer_position == PRINT_NONE)
+        return;
+    const String footer = fields_replace(footer_template);
+    if (canvas.font_push(header_footer_font, false) == nullptr)
+        return;
+    canvas.text_draw_wide(footer_rect, footer.data_wide(), uint32_t(footer_flags) | TEXT_NO_CLIP, footer.length_wide(), nullptr);
+    canvas.font_pop();
+}
+
+bool text_box_print(TextBox& box, TextPrintJob& job)
 {
     // 1. The device and the job.
     bool preview = false;
     if (!job_begin(job, job.document_name, preview))
         return false;
-    const os::DeviceContextHandle printer_dc = job.printer_canvas.hdc_get();
-    const os::DeviceContextHandle dc = preview ? job.preview_canvas->hdc_get() : printer_dc;
-    const int32_t dy = os::device_caps_get(printer_dc, os::LOGPIXELSY);
+    Canvas& canvas = preview ? static_cast<Canvas&>(*job.preview_canvas) : job.printer_canvas;
+    const int32_t dy = os::device_caps_get(job.printer_canvas.hdc_get(), os::LOGPIXELSY);
 
-    // 2. The font of the job.
-    FontSpec font;
-    font.face = job.font_face.is_empty() ? String("Liberation Sans") : job.font_face;
-    font.size = job.font_size > 0 ? std::clamp(job.font_size, FONT_SIZE_MIN, FONT_SIZE_MAX) : 10.0;
+    // 2. The box takes the job's font and spacing, wrapping words; its own settings come back at the end.
+    const FontSpec saved_font = box.font_get();
+    const double saved_spacing = box.line_spacing_get();
+    const bool saved_wrap = box.word_wrap_get();
+    Canvas* const saved_canvas = box.canvas_get();
+    const int32_t saved_width = box.width_get();
+    FontSpec font = saved_font;
+    if (!job.font_face.is_empty())
+        font.face = job.font_face;
+    if (job.font_size > 0)
+        font.size = std::clamp(job.font_size, FONT_SIZE_MIN, FONT_SIZE_MAX);
     font.flags = 0;
+    box.font_set(font);
+    box.line_spacing_set(job.line_spacing);
+    box.word_wrap_set(true);
 
-    // 3. The area, header and footer.
+    // 3. The area, header and footer; the box measures on the printer.
     Rect area = print_area_get(job);
-    job.header_footer_layout(area, font, dy);
-    const os::FontHandle handle = platform_text::font_create(font, dy);
-    const os::ObjectHandle measure_before = os::object_select(printer_dc, os::object_of(handle));
-    os::TextMetrics metrics;
-    os::text_metrics_get(printer_dc, metrics);
-    const int32_t line_height = std::max(1, int32_t(std::lround(metrics.height * job.line_spacing)));
+    job.header_footer_layout(area, box.font_get(), dy);
+    box.canvas_set(&job.printer_canvas);
+    box.width_set(area.width());
 
     // 4. Layout.
-    const std::u16string content =
-        job.text_encoding == 2 ? u16_of(text) : platform_text::wide_of(text);
-    const std::vector<std::u16string> lines = lines_wrap(printer_dc, content, area.width());
-    const int32_t per_page = print_lines_per_page(area.height(), line_height);
-    job.page_count = print_page_count(int32_t(lines.size()), per_page);
-    os::object_select(printer_dc, measure_before);
+    const int32_t line_count = box.lines_count_trimmed();
+    const int32_t per_page = print_lines_per_page(area.height(), box.line_height_get());
+    job.page_count = print_page_count(line_count, per_page);
 
     if (preview)
         preview_begin(job);
-    const os::ObjectHandle font_before = os::object_select(dc, os::object_of(handle));
 
     // 5. The pages.
     bool ok = true;
@@ -459,41 +440,33 @@ bool text_print(const String& text, TextPrintJob& job)
             continue;
         job.current_page = page;
         if (preview) {
-            os::text_color_set(dc, 0);
+            os::text_color_set(canvas.hdc_get(), 0);
             if (job.draw_margins)
-                margins_draw(job, dc);
+                margins_draw(job, canvas.hdc_get());
         } else if (!printer_page_start(job.printer_canvas, job.owner, true, true)) {
             ok = false;
             break;
         }
-        os::object_select(dc, os::object_of(handle));
-        const size_t first_line = size_t(page - 1) * size_t(per_page);
-        for (size_t i = first_line; i < lines.size() && i < first_line + size_t(per_page); ++i) {
-            const int32_t top = area.top + int32_t(i - first_line) * line_height;
-            platform_text::line_draw(dc, Rect(area.left, top, area.right, top + line_height - 1), lines[i], 0, nullptr);
-        }
-        if (job.header_position != PRINT_NONE) {
-            std::string header(job.header_format.data(), size_t(job.header_format.length()));
-            const size_t at = header.find("%d");
-            if (at != std::string::npos)
-                header.replace(at, 2, std::to_string(page));
-            for (size_t p = header.find("%%"); p != std::string::npos; p = header.find("%%", p + 1))
-                header.erase(p, 1);
-            if (header.size() > 127)
-                header.resize(127);
-            platform_text::line_draw(dc, job.header_rect, platform_text::wide_of(String(header.c_str())), job.header_flags, nullptr);
-        }
-        if (job.footer_position != PRINT_NONE)
-            platform_text::line_draw(dc, job.footer_rect, u16_of(job.fields_replace(job.footer_template)), job.footer_flags, nullptr);
+        const int32_t first_line = (page - 1) * per_page;
+        box.visible_lines_draw(canvas, area.left, area.top, first_line,
+                               std::min(first_line + per_page, line_count) - 1, Color(0), false);
+        job.header_draw(canvas);
+        job.footer_draw(canvas);
         if (!preview && !printer_page_end(job.printer_canvas, job.owner, true, true)) {
             ok = false;
             break;
         }
     }
-    os::object_select(dc, font_before);
-    os::object_delete(os::object_of(handle));
 
-    // 6. The end.
+    // 6. The box's own settings.
+    box.font_set(saved_font);
+    box.line_spacing_set(saved_spacing);
+    box.word_wrap_set(saved_wrap);
+    box.canvas_set(saved_canvas);
+    box.width_set(saved_width);
+    box.layout_clear();
+
+    // 7. The end.
     if (preview) {
         job.preview_canvas->mapping_pop();
         return true;
@@ -506,6 +479,15 @@ bool text_print(const String& text, TextPrintJob& job)
     }
     job.printer_canvas.release();
     return spool_submit(job);
+}
+
+bool text_print(const String& text, TextPrintJob& job)
+{
+    TextBox box;
+    box.encoding_set(job.text_encoding == TEXT_BOX_WIDE ? TEXT_BOX_WIDE : TEXT_BOX_NARROW);
+    box.text_set(text);
+    box.trim_end();
+    return text_box_print(box, job);
 }
 
 // ---- Image jobs ----------------------------------------------------------------------------------------------
@@ -527,27 +509,15 @@ Rect image_fit_rect(const Rect& area, int32_t width, int32_t height)
 
 bool image_print(ImagePrintJob& job)
 {
-    if (job.dib.length() < 40)
-        return false;
-    uint32_t header = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    uint16_t bits = 0;
-    uint32_t colours = 0;
-    std::memcpy(&header, job.dib.data(), 4);
-    std::memcpy(&width, job.dib.data() + 4, 4);
-    std::memcpy(&height, job.dib.data() + 8, 4);
-    std::memcpy(&bits, job.dib.data() + 14, 2);
-    std::memcpy(&colours, job.dib.data() + 32, 4);
-    const int32_t rows = height < 0 ? -height : height;
-    if (width <= 0 || rows == 0 || header < 40 || header >= uint32_t(job.dib.length()))
+    job.image.load();
+    if (job.image.is_empty() || job.image.bitmap.height() == 0)
         return false;
     String name_wide;
     path_to_wide(job.document_name, name_wide, 0);
     bool preview = false;
     if (!job_begin(job, name_wide, preview))
         return false;
-    const os::DeviceContextHandle dc = preview ? job.preview_canvas->hdc_get() : job.printer_canvas.hdc_get();
+    Canvas& canvas = preview ? static_cast<Canvas&>(*job.preview_canvas) : job.printer_canvas;
     if (preview)
         preview_begin(job);
     else if (!printer_page_start(job.printer_canvas, job.owner, true, true)) {
@@ -555,13 +525,9 @@ bool image_print(ImagePrintJob& job)
         return false;
     }
     if (preview && job.draw_margins)
-        margins_draw(job, dc);
-    const Rect fitted = image_fit_rect(print_area_get(job), width, rows);
-    const size_t palette = bits <= 8 ? size_t(colours != 0 ? colours : (1u << bits)) * 4 : 0;
-    const size_t info_length = std::min(size_t(job.dib.length()), header + palette);
-    os::dib_stretch(dc, fitted.left, fitted.top, fitted.width(), fitted.height(), 0, 0, width, rows,
-                    job.dib.data() + info_length, size_t(job.dib.length()) - info_length, job.dib.data(), info_length,
-                    os::SRCCOPY);
+        margins_draw(job, canvas.hdc_get());
+    const Rect fitted = image_fit_rect(print_area_get(job), job.image.bitmap.width(), job.image.bitmap.height());
+    image_draw(canvas, job.image, fitted, 0, 0, 1.0);
     if (preview) {
         job.preview_canvas->mapping_pop();
         return true;

@@ -12,6 +12,7 @@
 #include "framework/core/geometry.h"
 #include "framework/core/string.h"
 #include "framework/drawing/canvas.h"
+#include "framework/drawing/command_image.h"
 #include "framework/drawing/font_spec.h"
 #include "framework/os/types.h"
 
@@ -19,6 +20,8 @@
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+class TextBox;
 
 // ---- The printer error report ------------------------------------------------------------------------------
 
@@ -121,21 +124,28 @@ struct TextPrintJob : PrintJobBase {
     String fields_replace(const String& text) const;
     // Places the header and footer in the area and takes their room off it; `dy` the vertical resolution.
     void header_footer_layout(Rect& area, const FontSpec& font, int32_t dy);
+    // The current page's header and footer in their rectangles, in the header and footer font.
+    void header_draw(Canvas& canvas) const;
+    void footer_draw(Canvas& canvas) const;
 };
 
 // Lines per page (at least 1) and the pages that many lines take.
 int32_t print_lines_per_page(int32_t area_height, int32_t line_height);
 int32_t print_page_count(int32_t line_count, int32_t lines_per_page);
 
-// Prints (or previews) a text: narrow or UTF-16 by the job's encoding, lines wrapped to the area.
+// Prints (or previews) a text box's text in the job's font and line spacing, its lines wrapped at words
+// to the area; the box gets its own font, spacing, wrapping, canvas and width back afterwards.
+bool text_box_print(TextBox& box, TextPrintJob& job);
+// The same for a text, narrow or UTF-16 by the job's encoding, its trailing white space left out.
 bool text_print(const String& text, TextPrintJob& job);
 
 struct ImagePrintJob : PrintJobBase {
     String document_name; // narrow
-    String dib;           // the image as a packed DIB
+    CommandImage image;
 };
 
 // The rectangle an image of w x h takes in the area: the area's width unless that makes it too tall,
 // centred.
 Rect image_fit_rect(const Rect& area, int32_t width, int32_t height);
+// Prints (or previews) the image fitted into the area; false for an empty image.
 bool image_print(ImagePrintJob& job);

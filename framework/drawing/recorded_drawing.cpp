@@ -1,7 +1,8 @@
 #include "framework/drawing/recorded_drawing.h"
 
 #include "framework/drawing/canvas.h"
-#include "framework/drawing/platform_text_internal.h"
+#include "framework/containers/flat_vector.h"
+#include "framework/drawing/font_data.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/os/drawing/gdi_constants.h"
 
@@ -28,25 +29,9 @@ bool same_brush(const BrushSpec& a, const BrushSpec& b)
     return a.kind == b.kind && a.color == b.color && a.pattern == b.pattern;
 }
 
-// Spreads the advances over the width (justified text).
-std::vector<int32_t> widths_stretch(std::vector<int32_t> widths, int32_t width)
+void text_item_draw(Canvas& canvas, const Rect& r, const DrawItem& item, const int32_t* advances)
 {
-    int64_t total = 0;
-    for (int32_t w : widths)
-        total += w;
-    if (widths.size() < 2 || total <= 0 || total >= width)
-        return widths;
-    const int64_t extra = width - total;
-    const size_t gaps = widths.size() - 1;
-    for (size_t i = 0; i < gaps; ++i)
-        widths[i] += int32_t(extra * int64_t(i + 1) / int64_t(gaps) - extra * int64_t(i) / int64_t(gaps));
-    return widths;
-}
-
-void text_item_draw(os::DeviceContextHandle dc, const Rect& r, const DrawItem& item, const std::vector<int32_t>& widths)
-{
-    const std::u16string text = platform_text::wide_of(item.text);
-    platform_text::line_draw(dc, r, text, item.text_flags, widths.size() >= text.size() ? widths.data() : nullptr);
+    canvas.text_draw(r, item.text.data(), uint32_t(item.text_flags), item.text.length(), advances);
 }
 
 // How many characters of an item's text its widths cover, with their left edges.
@@ -119,16 +104,14 @@ void RecordedDrawing::play(Canvas* canvas)
     brush->from_spec(brush_current);
     const os::ObjectHandle pen_before = os::object_select(dc, os::object_of(pen->handle_get()));
     const os::ObjectHandle brush_before = os::object_select(dc, os::object_of(brush->handle_get()));
-    os::FontHandle font = platform_text::font_create(font_current, os::device_caps_get(dc, os::LOGPIXELSY));
-    const os::ObjectHandle font_before = os::object_select(dc, os::object_of(font));
+    FontData* font = canvas->font_push(font_current, true);
     ++m_font_selections;
 
     auto font_apply = [&] {
         if (!same_font(font_requested, font_current)) {
-            const os::FontHandle next = platform_text::font_create(font_requested, os::device_caps_get(dc, os::LOGPIXELSY));
-            os::object_select(dc, os::object_of(next));
-            os::object_delete(os::object_of(font));
-            font = next;
+            if (font != nullptr)
+                canvas->font_pop();
+            font = canvas->font_push(font_requested, true);
             font_current = font_requested;
             ++m_font_selections;
         }
@@ -206,12 +189,17 @@ void RecordedDrawing::play(Canvas* canvas)
         switch (item.kind) {
         case DRAW_TEXT:
             font_apply();
-            text_item_draw(dc, r, item, item.widths);
+            text_item_draw(*canvas, r, item, item.widths.size() >= size_t(item.text.length()) ? item.widths.data() : nullptr);
             break;
-        case DRAW_TEXT_JUSTIFIED:
+        case DRAW_TEXT_JUSTIFIED: {
             font_apply();
-            text_item_draw(dc, r, item, widths_stretch(item.widths, r.width()));
+            if (font == nullptr)
+                break;
+            FlatVector<int32_t> stretched;
+            font->widths_list_stretch(stretched, r.width(), item.text.data(), item.text.length());
+            text_item_draw(*canvas, r, item, stretched.data());
             break;
+        }
         case DRAW_BITMAP: {
             if (item.dib.length() < 40)
                 break;
@@ -294,8 +282,8 @@ void RecordedDrawing::play(Canvas* canvas)
     }
 
     // 4. What was selected before comes back.
-    os::object_select(dc, font_before);
-    os::object_delete(os::object_of(font));
+    if (font != nullptr)
+        canvas->font_pop();
     os::object_select(dc, brush_before);
     os::object_select(dc, pen_before);
 }

@@ -80,6 +80,7 @@ public:
     void height_limit_set(int32_t height);
     void max_lines_set(int32_t lines);
     void line_spacing_set(double spacing);
+    double line_spacing_get() const { return m_line_spacing; }
     void alignment_set(int32_t alignment);
     int32_t alignment_get() const { return m_alignment; }
     void face_set(const String& face);
@@ -91,6 +92,7 @@ public:
     void password_set(bool on);
     void single_line_set(bool on);
     void word_wrap_set(bool on);
+    bool word_wrap_get() const { return m_word_wrap; }
     void escape_char_set(char escape);
     void encoding_set(int32_t encoding); // empties the text
     int32_t encoding_get() const { return m_encoding; }

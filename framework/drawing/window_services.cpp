@@ -1,6 +1,7 @@
 #include "framework/drawing/window_services.h"
 
 #include "framework/drawing/canvas.h"
+#include "framework/drawing/dib_bitmap.h"
 #include "framework/drawing/display_monitors.h"
 #include "framework/drawing/interface_measures.h"
 #include "framework/drawing/interface_scaling.h"
@@ -134,6 +135,33 @@ bool drop_menu_show(os::WindowHandle window, Point screen, uint32_t& effect, boo
     default:
         return true;
     }
+}
+
+bool drag_image_make(DragObject& object, const DibBitmap& bitmap, double size)
+{
+    if (bitmap.is_empty() || bitmap.height() == 0)
+        return false;
+    const int32_t height = em_pixels_get(size, nullptr);
+    const int32_t width = int32_t(int64_t(height) * bitmap.width() / bitmap.height());
+    if (height <= 0 || width <= 0)
+        return false;
+    DibBitmap resampled;
+    if (!DibBitmap(bitmap).resample_argb(width, height, 1.0, &resampled, false) ||
+        !resampled.low_alpha_fill(Color(DRAG_IMAGE_KEY_COLOR), 0))
+        return false;
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            pixels[size_t(y) * size_t(width) + size_t(x)] = uint32_t(resampled.pixel_get(x, y)) & 0xFFFFFFu;
+    object.image_size = Size { width, height };
+    object.image_pixels = std::move(pixels);
+    return true;
+}
+
+bool drag_image_from_resource(DragObject& object, int32_t resource_id, double size)
+{
+    DibBitmap bitmap;
+    return bitmap.bitmap_resource_load(resource_id) && drag_image_make(object, bitmap, size);
 }
 
 bool drag_run(DragObject& object)

@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+class DibBitmap;
+
 // ---- Commands and hotkeys -------------------------------------------------------------------------------
 
 inline constexpr int32_t COMMAND_ID_MAX = 18025;
@@ -95,6 +97,15 @@ struct DragObject {
     float offset_fraction_y = 0.5f;
     uint32_t effect = 0; // the effect the target took
 };
+// The colour the transparent pixels of a drag image get (the drag window shows every pixel).
+inline constexpr uint32_t DRAG_IMAGE_KEY_COLOR = 0xFFFFFF;
+// The drag image of `object` from a bitmap `size` control-font sizes high, its width in proportion;
+// pixels with no alpha get the key colour. False, leaving the object's image as it was, for an
+// empty bitmap or one that cannot be resampled.
+bool drag_image_make(DragObject& object, const DibBitmap& bitmap, double size);
+// The same from a bitmap among the program's resources.
+bool drag_image_from_resource(DragObject& object, int32_t resource_id, double size);
+
 // Runs the drag (modal); true only when a target took the drop.
 bool drag_run(DragObject& object);
 

@@ -213,19 +213,11 @@ TEST(ImagePrinting, AnImageGoesOnOnePage)
     ImagePrintJob job;
     job.output_path = String(pdf.c_str());
     job.document_name = String("Cover");
-    std::string dib(40, '\0');
-    const uint32_t header = 40;
-    const int32_t w = 4;
-    const int32_t h = 1;
-    const uint16_t planes = 1;
-    const uint16_t bits = 32;
-    std::memcpy(&dib[0], &header, 4);
-    std::memcpy(&dib[4], &w, 4);
-    std::memcpy(&dib[8], &h, 4);
-    std::memcpy(&dib[12], &planes, 2);
-    std::memcpy(&dib[14], &bits, 2);
-    dib.append(16, '\x40');
-    std::memcpy(job.dib.set_length(int32_t(dib.size())), dib.data(), dib.size());
+    DibBitmap bitmap;
+    ASSERT_TRUE(bitmap.create(4, 1, 32));
+    for (int32_t x = 0; x < 4; ++x)
+        bitmap.pixel_set(x, 0, 0x40404040);
+    job.image.bitmap_set(bitmap);
     ASSERT_TRUE(image_print(job));
     EXPECT_GT(std::filesystem::file_size(pdf), 100u);
     ImagePrintJob empty;

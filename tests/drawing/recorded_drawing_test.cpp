@@ -104,6 +104,29 @@ TEST(RecordedDrawing, ConsecutiveTextWithTheSameFontSelectsItOnce)
     EXPECT_TRUE(inked);
 }
 
+TEST(RecordedDrawing, JustifiedTextSpreadsTheFontsAdvancesOverTheRectangle)
+{
+    for (bool justified : { false, true }) {
+        Page page;
+        RecordedDrawing d;
+        DrawItem item = text_item("A B", Rect(0, 0, 189, 30));
+        if (justified)
+            item.kind = DRAW_TEXT_JUSTIFIED;
+        d.item_add(item);
+        d.play(&page.canvas);
+        auto inked = [&](int from, int to) {
+            for (int x = from; x <= to; ++x)
+                for (int y = 0; y <= 30; ++y)
+                    if (page.pixel(x, y) != 0xFFFFFF)
+                        return true;
+            return false;
+        };
+        EXPECT_TRUE(inked(0, 20)) << justified;
+        // Justified, each of the three characters takes a third of the room left: "B" starts past 100.
+        EXPECT_EQ(inked(100, 199), justified);
+    }
+}
+
 TEST(RecordedDrawing, PensAndBrushesShapeTheirItems)
 {
     Page page;

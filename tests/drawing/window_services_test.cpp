@@ -2,6 +2,7 @@
 // and the shutdown deletion list.
 
 #include "framework/drawing/canvas.h"
+#include "framework/drawing/dib_bitmap.h"
 #include "framework/drawing/display_monitors.h"
 #include "framework/drawing/interface_scaling.h"
 #include "framework/drawing/interface_settings.h"
@@ -150,6 +151,32 @@ TEST(InterfaceMeasures, BordersAreRoundedDownAndAtLeastOnePixel)
     os::object_delete(os::object_of(bitmap));
     interface_metrics_refresh();
     EXPECT_GE(monitor_count(), 1);
+}
+
+TEST(DragImage, TheBitmapIsScaledToItsHeightAndItsClearPixelsGetTheKeyColour)
+{
+    // Left half opaque blue-green, right half fully transparent.
+    DibBitmap bitmap;
+    ASSERT_TRUE(bitmap.create(8, 4, 32));
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            bitmap.pixel_set(x, y, x < 4 ? int64_t(0xFF00A0C0) : 0);
+    for (double size : { 1.0, 2.0 }) {
+        DragObject object;
+        ASSERT_TRUE(drag_image_make(object, bitmap, size)) << size;
+        const int32_t h = em_pixels_get(size, nullptr);
+        ASSERT_EQ(object.image_size.width, 2 * h);
+        ASSERT_EQ(object.image_size.height, h);
+        ASSERT_EQ(object.image_pixels.size(), size_t(2 * h * h));
+        EXPECT_EQ(object.image_pixels[0], 0x00A0C0u);                        // top left: the colour, as 0xRRGGBB
+        EXPECT_EQ(object.image_pixels[size_t(2 * h - 1)], DRAG_IMAGE_KEY_COLOR); // top right: clear
+    }
+    // Nothing to make from an empty bitmap: the object keeps its image.
+    DragObject object;
+    object.image_size = Size { 1, 1 };
+    object.image_pixels = { 0x123456 };
+    EXPECT_FALSE(drag_image_make(object, DibBitmap(), 1.0));
+    EXPECT_EQ(object.image_pixels[0], 0x123456u);
 }
 
 TEST(ShutdownDeletes, EmptyPathsAreIgnoredAndListedFilesDeleted)

@@ -3,6 +3,8 @@
 
 #include "framework/window/command_dispatch.h"
 
+#include "framework/persistence/settings_store.h"
+
 #include "framework/core/format.h"
 #include "framework/drawing/interface_scaling.h"
 #include "framework/drawing/interface_settings.h"
@@ -396,7 +398,9 @@ bool interface_command_handle(WindowBase* window, int32_t id)
     }
     if (id >= COMMAND_SETTING_TOGGLE_FIRST && id <= COMMAND_SETTING_TOGGLE_LAST) {
         int32_t setting = id - COMMAND_SETTING_TOGGLE_FIRST;
-        (void)interface_setting_number_set(setting, interface_setting_bool_get(setting) ? 0 : 1);
+        Var toggled;
+        toggled.set_bool(interface_setting_bool_get(setting) ? 0 : 1);
+        setting_write(setting, toggled, 0);
         return true;
     }
     auto opener = tool_openers().find(id);

@@ -38,13 +38,6 @@ bool unscalable(Canvas const& canvas)
 
 // ---- Layout units and pixels ----
 
-Point scale_point_apply(Canvas const& canvas, Point point)
-{
-    if (!canvas.scaling_get())
-        return point;
-    return Point { scaled(point.x, canvas.scale_x_get()), scaled(point.y, canvas.scale_y_get()) };
-}
-
 Rect rect_scale(Canvas const& canvas, Rect rect)
 {
     if (!canvas.scaling_get())
@@ -71,13 +64,6 @@ int32_t scale_length_x_apply(Canvas const& canvas, double length)
 int32_t scale_length_y_apply(Canvas const& canvas, double length)
 {
     return canvas.scaling_get() ? scaled(length, canvas.scale_y_get()) : round_to_int(length);
-}
-
-Point scale_point_unapply(Canvas const& canvas, Point point)
-{
-    if (unscalable(canvas))
-        return point;
-    return Point { round_to_int(point.x / canvas.scale_x_get()), round_to_int(point.y / canvas.scale_y_get()) };
 }
 
 Rect scale_rect_unapply(Canvas const& canvas, Rect rect)

@@ -17,8 +17,8 @@ class WindowBase;
 
 // ---- Layout units and pixels ----
 
-// Layout to pixels: times the scales.
-Point scale_point_apply(Canvas const& canvas, Point point);
+// Layout to pixels: times the scales. (Points convert with the canvas's own scale_point_apply and
+// scale_point_unapply, framework/drawing/canvas.h.)
 Rect rect_scale(Canvas const& canvas, Rect rect);
 int32_t scale_length_x_apply(Canvas const& canvas, int32_t length);
 int32_t scale_length_y_apply(Canvas const& canvas, int32_t length);
@@ -27,7 +27,6 @@ int32_t scale_length_x_apply(Canvas const& canvas, double length);
 int32_t scale_length_y_apply(Canvas const& canvas, double length);
 
 // Pixels to layout: divided by the scales.
-Point scale_point_unapply(Canvas const& canvas, Point point);
 Rect scale_rect_unapply(Canvas const& canvas, Rect rect);
 // Left and top rounded down, right and bottom rounded up, so that the result covers every pixel of the
 // rectangle, also at scales below 1.

@@ -4,6 +4,7 @@
 #include "framework/window/command_dispatch.h"
 
 #include "framework/drawing/interface_settings.h"
+#include "framework/persistence/settings_store.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/message_table.h"
 #include "tests/window/window_fixture.h"
@@ -83,13 +84,13 @@ bool extra_recorder(WindowBase*, int32_t id)
     return id == 20001;
 }
 
-class StoredSettings : public InterfaceSettingsSource {
-public:
-    std::map<int32_t, double> numbers;
-    double number_get(int32_t setting) override { return numbers.count(setting) ? numbers[setting] : 0; }
-    String text_get(int32_t) override { return String(); }
-    void number_set(int32_t setting, double value) override { numbers[setting] = value; }
-};
+// A setting's value in this process only (neither stored nor announced).
+void setting_number_set(int32_t setting, double number)
+{
+    Var value;
+    value.set_double(number);
+    setting_write(setting, value, SETTING_WRITE_NO_STORE | SETTING_WRITE_NO_ANNOUNCE);
+}
 
 } // namespace
 
@@ -230,24 +231,23 @@ TEST_F(CommandDispatch, InterfaceCommands)
 {
     CommandWindow window;
     ASSERT_TRUE(window.open());
-    StoredSettings settings;
-    interface_settings_source_install(&settings);
     EXPECT_FALSE(interface_command_handle(nullptr, 14000));
 
     // 14000 + n toggles framework setting n.
+    setting_number_set(25, 0);
     EXPECT_TRUE(interface_command_handle(&window, 14025));
-    EXPECT_EQ(settings.numbers[25], 1);
+    EXPECT_EQ(setting_get_double(25), 1);
     EXPECT_TRUE(interface_command_handle(&window, 14025));
-    EXPECT_EQ(settings.numbers[25], 0);
+    EXPECT_EQ(setting_get_double(25), 0);
     EXPECT_TRUE(interface_command_handle(&window, 14124));
     EXPECT_FALSE(interface_command_handle(&window, 14125));
 
     // The interface size steps by half a point.
-    settings.numbers[SETTING_CONTROL_FONT_SIZE] = 10;
+    setting_number_set(SETTING_CONTROL_FONT_SIZE, 10);
     EXPECT_TRUE(interface_command_handle(&window, 11121));
-    EXPECT_EQ(settings.numbers[SETTING_CONTROL_FONT_SIZE], 10.5);
+    EXPECT_EQ(setting_get_double(SETTING_CONTROL_FONT_SIZE), 10.5);
     EXPECT_TRUE(interface_command_handle(&window, 11122));
-    EXPECT_EQ(settings.numbers[SETTING_CONTROL_FONT_SIZE], 10);
+    EXPECT_EQ(setting_get_double(SETTING_CONTROL_FONT_SIZE), 10);
 
     // A tool is opened by the layer that registered it; without one the id is not handled.
     static std::vector<int32_t> opened;
@@ -262,9 +262,9 @@ TEST_F(CommandDispatch, InterfaceCommands)
 
     // Through the window: the interface handler was added at start-up.
     window.log.clear();
+    setting_number_set(3, 0);
     EXPECT_EQ(send(window, 14003), 0);
-    EXPECT_EQ(settings.numbers[3], 1);
-    interface_settings_source_install(nullptr);
+    EXPECT_EQ(setting_get_double(3), 1);
 }
 
 TEST_F(CommandDispatch, TheFirstInstalledFont)

@@ -48,13 +48,13 @@ std::vector<std::string> wait_for(size_t count)
     return p.sounds;
 }
 
-class SoundSetting : public InterfaceSettingsSource {
-public:
-    bool enabled = true;
-    double number_get(int32_t setting) override { return setting == SETTING_SOUND_ENABLED ? enabled : 0; }
-    String text_get(int32_t) override { return String(); }
-    void number_set(int32_t, double) override {}
-};
+// "SoundEnabled" in the settings store, for this process only (neither stored nor announced).
+void sounds_enabled_set(bool on)
+{
+    Var value;
+    value.set_bool(on ? 1 : 0);
+    setting_write(SETTING_SOUND_ENABLED, value, SETTING_WRITE_NO_STORE | SETTING_WRITE_NO_ANNOUNCE);
+}
 
 } // namespace
 
@@ -67,7 +67,7 @@ protected:
     }
     void TearDown() override
     {
-        interface_settings_source_install(nullptr);
+        sounds_enabled_set(true);
         interface_sound_output_set({});
         FrameworkTest::TearDown();
     }
@@ -75,9 +75,7 @@ protected:
 
 TEST_F(FrameworkWorkerTest, WithSoundsOffNoWorkerIsEverStarted)
 {
-    SoundSetting setting;
-    setting.enabled = false;
-    interface_settings_source_install(&setting);
+    sounds_enabled_set(false);
     EXPECT_FALSE(sound_system_hand_play());
     EXPECT_FALSE(interface_sound_play("Minimize"));
     interface_sound_resource_play(1);

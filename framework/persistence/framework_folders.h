@@ -51,7 +51,10 @@ void settings_startup();
 // removed from the file.
 void global_ini_check();
 
-// The registered window messages (0 before start-up or without the message registry).
+// The registered window messages (0 without the message registry). End-Idle and Tray are registered on
+// the first ask when start-up has not run yet; the settings broadcast is 0 before start-up.
+inline constexpr const char* END_IDLE_MESSAGE_NAME = "Corvane End-Idle Message";
+inline constexpr const char* TRAY_MESSAGE_NAME = "Corvane Tray Message";
 uint32_t end_idle_message_get();
 uint32_t tray_message_get();
 uint32_t settings_broadcast_message_get();

@@ -12,13 +12,12 @@
 
 #include "framework/core/string.h"
 #include "framework/os/types.h"
+#include "framework/persistence/framework_folders.h" // end_idle_message_get, tray_message_get and their names
 
 #include <cstdint>
 
 class WindowBase;
 
-inline constexpr const char* END_IDLE_MESSAGE_NAME = "Corvane End-Idle Message";
-inline constexpr const char* TRAY_MESSAGE_NAME = "Corvane Tray Message";
 inline constexpr const char* BROADCAST_MESSAGE_NAME = "Corvane Broadcast Message 3";
 inline constexpr const char* STRING_MESSAGE_NAME = "Corvane String Message";
 inline constexpr const char* STRING_MESSAGE_WIDE_NAME = "Corvane String Message W";
@@ -44,8 +43,6 @@ void framework_messages_register();
 // Registers "Corvane KeyUp" and "Corvane KeyDown", once.
 void key_messages_register();
 // The registered numbers of the framework's own messages; 0 when registration failed or before it ran.
-uint32_t end_idle_message_get();
-uint32_t tray_message_get();
 uint32_t broadcast_message_get();
 uint32_t key_up_message_get();
 uint32_t key_down_message_get();

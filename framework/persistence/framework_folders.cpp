@@ -223,8 +223,22 @@ void window_positions_forget()
         ini_key_delete(entry[0], entry[1], editor_ini);
 }
 
-uint32_t end_idle_message_get() { return g_end_idle_message; }
-uint32_t tray_message_get() { return g_tray_message; }
+// Every process that registers a name gets the same number, so registering on the first ask gives what
+// start-up would; the window layer asks before the settings are started.
+uint32_t end_idle_message_get()
+{
+    if (!g_end_idle_message)
+        g_end_idle_message = os::message_register(END_IDLE_MESSAGE_NAME);
+    return g_end_idle_message;
+}
+
+uint32_t tray_message_get()
+{
+    if (!g_tray_message)
+        g_tray_message = os::message_register(TRAY_MESSAGE_NAME);
+    return g_tray_message;
+}
+
 uint32_t settings_broadcast_message_get() { return g_broadcast_message; }
 
 void framework_messages_register()

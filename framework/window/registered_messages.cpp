@@ -42,13 +42,11 @@ Carrier carrier_make(std::u16string_view text, std::string_view bytes)
         return carrier;
     if (text.size() <= size_t(STRING_MESSAGE_INLINE_MAX)) {
         // Atom names are matched without regard to ASCII case: while another text that differs only in
-        // case is in flight, adding ours would hand the receiver that text. Ours then goes by file.
-        std::u16string name = u"!" + std::u16string(text);
-        std::optional<std::u16string> existing = os::global_atom_name_get(os::global_atom_find(name));
-        if (!existing || *existing == name) {
-            carrier.atom = os::global_atom_add(name);
+        // case is in flight, adding ours would hand the receiver that text. Ours then goes by file. The
+        // check and the add are one step, as another process may send such a text at any moment.
+        carrier.atom = os::global_atom_add_exact(u"!" + std::u16string(text));
+        if (carrier.atom)
             return carrier;
-        }
     }
     carrier.path = os::private_file_create(STRING_MESSAGE_FILE_PREFIX, bytes);
     if (carrier.path.empty())

@@ -62,6 +62,23 @@ TEST_F(GlobalAtomsTest, EqualNamesShareAnAtomUntilTheLastDelete)
     EXPECT_EQ(global_atom_add(u"Another"), first);
 }
 
+// A sender whose text must arrive exactly as written adds its atom only when no name differing in case
+// holds it, in the same locked step as the look-up, and the other name keeps its count.
+TEST_F(GlobalAtomsTest, AnExactAddRefusesANameThatDiffersOnlyInCase)
+{
+    std::uint16_t held = global_atom_add(u"!PLAY LIST");
+    ASSERT_NE(held, 0);
+    EXPECT_EQ(global_atom_add_exact(u"!Play List"), 0);
+    EXPECT_EQ(global_atom_add_exact(u"!PLAY LIST"), held);
+    EXPECT_TRUE(global_atom_delete(held));
+    EXPECT_TRUE(global_atom_delete(held));
+    EXPECT_FALSE(global_atom_name_get(held)); // the refused add counted no use
+    std::uint16_t mine = global_atom_add_exact(u"!Play List");
+    ASSERT_NE(mine, 0);
+    EXPECT_EQ(global_atom_name_get(mine), std::u16string(u"!Play List"));
+    EXPECT_EQ(global_atom_add_exact(u""), 0);
+}
+
 TEST_F(GlobalAtomsTest, NamesOutsideTheLimitsAreRefused)
 {
     EXPECT_EQ(global_atom_add(u""), 0);

@@ -61,7 +61,14 @@ String wide_text(std::u16string const& text)
 
 } // namespace
 
-using RegisteredMessagesTest = FrameworkTest;
+class RegisteredMessagesTest : public FrameworkTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(private_runtime_folder_of_process().empty());
+        FrameworkTest::SetUp();
+    }
+};
 
 TEST_F(RegisteredMessagesTest, TextsUpTo253TravelInlineLongerOnesThroughAFileThatIsDeleted)
 {

@@ -97,6 +97,7 @@ std::optional<std::string> line_read(int fd, std::string& buffer, int timeout_ms
 TEST(X11StringMessage, TwoProcessesExchangeInlineAndFileTextsAndAForgedPathIsRefused)
 {
     ASSERT_NE(getenv("DISPLAY"), nullptr);
+    ASSERT_FALSE(private_runtime_folder_of_process().empty()); // shared with the peer forked below
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     pid_t child = fork();

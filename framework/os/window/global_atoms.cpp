@@ -132,9 +132,7 @@ std::size_t slot_find(std::vector<Slot> const& slots, std::u16string_view name)
     return slots.size();
 }
 
-} // namespace
-
-std::uint16_t global_atom_add(std::u16string_view name)
+std::uint16_t atom_add(std::u16string_view name, bool exact)
 {
     if (!name_acceptable(name))
         return 0;
@@ -145,6 +143,10 @@ std::uint16_t global_atom_add(std::u16string_view name)
     std::vector<Slot> slots = table_read(fd);
     std::size_t index = slot_find(slots, name);
     if (index < slots.size()) {
+        if (exact && slots[index].name != name) {
+            close(fd);
+            return 0;
+        }
         ++slots[index].count;
     } else {
         index = 0;
@@ -161,6 +163,18 @@ std::uint16_t global_atom_add(std::u16string_view name)
     bool written = table_write(fd, slots);
     close(fd);
     return written ? std::uint16_t(ATOM_FIRST + index) : 0;
+}
+
+} // namespace
+
+std::uint16_t global_atom_add(std::u16string_view name)
+{
+    return atom_add(name, false);
+}
+
+std::uint16_t global_atom_add_exact(std::u16string_view name)
+{
+    return atom_add(name, true);
 }
 
 std::uint16_t global_atom_find(std::u16string_view name)

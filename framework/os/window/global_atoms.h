@@ -16,6 +16,9 @@ namespace os {
 // Adds the name, or counts one more use of an equal name; 0 when the name is empty or too long, the
 // table is full or cannot be used.
 [[nodiscard]] std::uint16_t global_atom_add(std::u16string_view name);
+// The same, but 0 while the name's atom holds a name that differs from it in ASCII case: the look-up and
+// the add are one step, so no other process can slip such a name in between.
+[[nodiscard]] std::uint16_t global_atom_add_exact(std::u16string_view name);
 // The atom of a name, without counting a use; 0 when absent.
 std::uint16_t global_atom_find(std::u16string_view name);
 // The name of an atom; nothing for an unknown one.

@@ -52,8 +52,29 @@ int shared_table_open(std::string const& path, std::size_t size_max, int lock_ki
     return fd;
 }
 
+namespace {
+std::mutex g_folder_lock; // apart from g_lock: the table path is found while g_lock is held
+std::string g_folder_override;
+} // namespace
+
+void private_runtime_folder_set(std::string const& folder)
+{
+    {
+        std::lock_guard guard(g_folder_lock);
+        g_folder_override = folder;
+    }
+    std::lock_guard guard(g_lock);
+    g_ids.clear();
+    g_names.clear();
+}
+
 std::string private_runtime_folder()
 {
+    {
+        std::lock_guard guard(g_folder_lock);
+        if (!g_folder_override.empty())
+            return g_folder_override;
+    }
     char const* runtime = std::getenv("XDG_RUNTIME_DIR");
     struct stat info {};
     if (runtime && runtime[0] == '/' && stat(runtime, &info) == 0 && S_ISDIR(info.st_mode)

@@ -32,6 +32,11 @@ void message_registry_path_set(std::string const& path);
 // safe, else /tmp/corvane-<uid> (made with mode 0700 and checked). Empty when neither can be used.
 std::string private_runtime_folder();
 
+// Chooses another private runtime folder for this process and the processes it forks (tests, so that
+// parallel test processes do not see each other's files and tables); an empty path returns to the
+// default. The folder must already exist. Forgets cached names, as the name table lives there too.
+void private_runtime_folder_set(std::string const& folder);
+
 // Opens (creating it with mode 0600) and locks a table file that our processes share; -1 when it cannot
 // be used safely: a link, not a regular file, another user's, or larger than size_max bytes.
 // lock_kind is LOCK_SH or LOCK_EX.

@@ -223,8 +223,21 @@ void window_positions_forget()
         ini_key_delete(entry[0], entry[1], editor_ini);
 }
 
-uint32_t end_idle_message_get() { return g_end_idle_message; }
-uint32_t tray_message_get() { return g_tray_message; }
+// The window layer asks for these before the settings start-up ran: a name registered again keeps its
+// number, so the first question registers it.
+uint32_t end_idle_message_get()
+{
+    if (g_end_idle_message == 0)
+        g_end_idle_message = os::message_register("Corvane End-Idle Message");
+    return g_end_idle_message;
+}
+
+uint32_t tray_message_get()
+{
+    if (g_tray_message == 0)
+        g_tray_message = os::message_register("Corvane Tray Message");
+    return g_tray_message;
+}
 uint32_t settings_broadcast_message_get() { return g_broadcast_message; }
 
 void settings_startup()

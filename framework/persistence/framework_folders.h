@@ -51,7 +51,9 @@ void settings_startup();
 // removed from the file.
 void global_ini_check();
 
-// The registered window messages (0 before start-up or without the message registry).
+// The registered window messages (0 without the message registry). The end-idle and tray messages
+// are registered on the first question when start-up has not yet done it; the broadcast message is 0
+// before start-up.
 uint32_t end_idle_message_get();
 uint32_t tray_message_get();
 uint32_t settings_broadcast_message_get();

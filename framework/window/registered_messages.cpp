@@ -14,8 +14,6 @@ namespace {
 constexpr std::size_t STRING_MESSAGE_FILE_MAX = 64u << 20;
 constexpr int32_t CODE_PAGE_ANSI = 1252;
 
-uint32_t g_end_idle = 0;
-uint32_t g_tray = 0;
 uint32_t g_broadcast = 0;
 uint32_t g_key_up = 0;
 uint32_t g_key_down = 0;
@@ -139,8 +137,8 @@ void framework_messages_register()
     if (g_framework_registered)
         return;
     g_framework_registered = true;
-    g_end_idle = os::message_register(END_IDLE_MESSAGE_NAME);
-    g_tray = os::message_register(TRAY_MESSAGE_NAME);
+    (void)end_idle_message_get();
+    (void)tray_message_get();
     g_broadcast = os::message_register(BROADCAST_MESSAGE_NAME);
 }
 
@@ -153,8 +151,6 @@ void key_messages_register()
     g_key_down = os::message_register(KEY_DOWN_MESSAGE_NAME);
 }
 
-uint32_t end_idle_message_get() { return g_end_idle; }
-uint32_t tray_message_get() { return g_tray; }
 uint32_t broadcast_message_get() { return g_broadcast; }
 uint32_t key_up_message_get() { return g_key_up; }
 uint32_t key_down_message_get() { return g_key_down; }
@@ -249,6 +245,6 @@ void broadcast_receive(os::WParam code, os::LParam argument)
 
 void idle_resume_post()
 {
-    if (g_end_idle)
-        os::thread_message_post(g_end_idle, 0, 0);
+    if (uint32_t end_idle = end_idle_message_get())
+        os::thread_message_post(end_idle, 0, 0);
 }

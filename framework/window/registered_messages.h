@@ -12,6 +12,7 @@
 
 #include "framework/core/string.h"
 #include "framework/os/types.h"
+#include "framework/persistence/framework_folders.h"
 
 #include <cstdint>
 
@@ -44,8 +45,8 @@ void framework_messages_register();
 // Registers "Corvane KeyUp" and "Corvane KeyDown", once.
 void key_messages_register();
 // The registered numbers of the framework's own messages; 0 when registration failed or before it ran.
-uint32_t end_idle_message_get();
-uint32_t tray_message_get();
+// The end-idle and tray numbers are kept with the framework folders (end_idle_message_get,
+// tray_message_get).
 uint32_t broadcast_message_get();
 uint32_t key_up_message_get();
 uint32_t key_down_message_get();

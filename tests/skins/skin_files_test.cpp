@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "framework/drawing/font_resource.h"
+
 #include "tests/skins/skin_test_support.h"
 
 namespace {
@@ -393,6 +397,15 @@ TEST_F(SkinTest, ColourAccessors)
     EXPECT_EQ(colour_text(WINDOW_TEXT), "0,255,0");
     colours_from_system();
     EXPECT_EQ(colour_rgb_get(WINDOW_BACKGROUND), colour_system_get(WINDOW_BACKGROUND));
+}
+
+// The familiar face is an installed face of this system's list, or "Arial" when none of them is.
+TEST_F(SkinTest, FamiliarFaceIsAnInstalledFaceOfTheList)
+{
+    String face = familiar_face_list_get();
+    const std::vector<std::string> listed = {"Segoe UI", "Calibri", "Tahoma", "Arial", "Verdana", "MS Sans Serif"};
+    EXPECT_NE(std::find(listed.begin(), listed.end(), std::string(face.data())), listed.end()) << face.data();
+    EXPECT_TRUE(face.equals(String("Arial")) || font_installed(face)) << face.data();
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Applying a skin, without repainting, against the reference of 20 ms: loading the file and reading its
 // 88 colours (the stock textured skin included), and the whole switch by name, which also saves the
-// colours into settings.ini and remembers the skin in globals.ini.
+// colours and the skin settings into settings.ini and remembers the skin in globals.ini.
+#include "framework/persistence/framework_folders.h"
+#include "framework/persistence/settings_store.h"
 #include "framework/platform/folders.h"
 #include "framework/skins/skin_colors.h"
 #include "framework/skins/skin_files.h"
@@ -21,9 +23,14 @@ public:
     {
         std::string pattern = std::filesystem::temp_directory_path().string() + "/cv-skin-bench-XXXXXX";
         m_root = mkdtemp(pattern.data());
-        std::filesystem::create_directories(m_root + "/user");
         std::filesystem::copy(TEMBROLA_SKIN_SET_DIR, m_root + "/shared", std::filesystem::copy_options::recursive);
-        user_data_directory_set(String((m_root + "/user").c_str()));
+        // The framework's files in a home of its own: settings.ini and globals.ini go there.
+        setenv("HOME", m_root.c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_DATA_HOME");
+        settings_startup();
+        global_ini_check();
+        settings_register_all();
         shared_data_directory_set(String((m_root + "/shared").c_str()));
         skin_host_install(nullptr);
         skin_colors_install();

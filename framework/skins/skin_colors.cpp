@@ -4,13 +4,13 @@
 
 namespace {
 
-SkinSurface g_surfaces[INTERFACE_COLOR_COUNT];
+Surface g_surfaces[INTERFACE_COLOR_COUNT];
 
 // The drawing layer's view of the current colours: each surface's first colour.
 class SkinColorStore final : public InterfaceColorStore {
 public:
     Color current_get(int32_t index) override { return g_surfaces[index].color1; }
-    void current_set(int32_t index, Color color) override { g_surfaces[index].solid_set(color); }
+    void current_set(int32_t index, Color color) override { surface_plain_set(g_surfaces[index], color); }
 };
 
 SkinColorStore g_store;
@@ -19,13 +19,26 @@ bool surfaces_made()
 {
     static bool made = [] {
         for (int32_t i = 0; i < INTERFACE_COLOR_COUNT; ++i)
-            g_surfaces[i].solid_set(interface_color_entry_get(i)->default_color);
+            surface_plain_set(g_surfaces[i], interface_color_entry_get(i)->default_color);
         return true;
     }();
     return made;
 }
 
 } // namespace
+
+void surface_plain_set(Surface& surface, Color color)
+{
+    surface.clear();
+    surface.color1 = color;
+}
+
+String surface_text(const Surface& surface)
+{
+    String text;
+    surface.text_get(text);
+    return text;
+}
 
 void skin_colors_install()
 {
@@ -35,7 +48,7 @@ void skin_colors_install()
 
 bool colour_index_valid(int32_t index) { return index >= 0 && index < INTERFACE_COLOR_COUNT; }
 
-SkinSurface* colour_surface_get(int32_t index)
+Surface* colour_surface_get(int32_t index)
 {
     surfaces_made();
     return colour_index_valid(index) ? &g_surfaces[index] : nullptr;
@@ -43,14 +56,14 @@ SkinSurface* colour_surface_get(int32_t index)
 
 int32_t colour_rgb_get(int32_t index)
 {
-    SkinSurface* surface = colour_surface_get(index);
+    Surface* surface = colour_surface_get(index);
     return surface ? static_cast<int32_t>(surface->color1.value()) : -1;
 }
 
 void colour_set(int32_t index, Color color)
 {
-    if (SkinSurface* surface = colour_surface_get(index))
-        surface->solid_set(color);
+    if (Surface* surface = colour_surface_get(index))
+        surface_plain_set(*surface, color);
 }
 
 int32_t colour_default_get(int32_t index)
@@ -106,7 +119,7 @@ void colours_builtin()
 {
     surfaces_made();
     for (int32_t i = 0; i < INTERFACE_COLOR_COUNT; ++i)
-        g_surfaces[i].solid_set(interface_color_entry_get(i)->default_color);
+        surface_plain_set(g_surfaces[i], interface_color_entry_get(i)->default_color);
 }
 
 void colours_from_system()

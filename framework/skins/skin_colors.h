@@ -1,20 +1,25 @@
 #pragma once
-// The current interface colours: one SkinSurface per entry of the interface colour table, in table
+// The current interface colours: one Surface per entry of the interface colour table, in table
 // order, owned here for the life of the process. The drawing layer reads them through its colour
 // store, which `skin_colors_install` points here. Indices 0..87; any other index has no colour.
 
 #include "framework/core/string.h"
 #include "framework/drawing/color.h"
 #include "framework/drawing/interface_colors.h"
-#include "framework/skins/skin_surface.h"
+#include "framework/drawing/surface.h"
 
 #include <cstdint>
+
+// Makes the surface a plain fill of the colour: no gradient, no image.
+void surface_plain_set(Surface& surface, Color color);
+// A surface's one-line text form, as skin files store it.
+String surface_text(const Surface& surface);
 
 // Makes the drawing layer read and set its current colours here.
 void skin_colors_install();
 
 bool colour_index_valid(int32_t index);
-SkinSurface* colour_surface_get(int32_t index);  // null for an invalid index
+Surface* colour_surface_get(int32_t index);      // null for an invalid index
 int32_t colour_rgb_get(int32_t index);           // the first colour, or -1
 void colour_set(int32_t index, Color color);     // a plain fill of the colour
 int32_t colour_default_get(int32_t index);       // the entry's default, or -1

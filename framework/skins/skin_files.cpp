@@ -6,7 +6,9 @@
 
 #include "framework/core/format.h"
 #include "framework/core/sort_compare.h"
+#include "framework/drawing/font_resource.h"
 #include "framework/drawing/interface_colors.h"
+#include "framework/drawing/surface.h"
 #include "framework/persistence/ini_file.h"
 #include "framework/persistence/ini_profile.h"
 #include "framework/platform/file_finder.h"
@@ -90,21 +92,24 @@ bool skin_colours_read(INI_File& document, uint32_t flags)
     String value;
     for (int32_t i = 0; i < INTERFACE_COLOR_COUNT; ++i) {
         const InterfaceColorEntry& entry = *interface_color_entry_get(i);
-        SkinSurface& surface = *colour_surface_get(i);
+        Surface& surface = *colour_surface_get(i);
         if (is_fixed(entry)) {
-            surface.solid_set(entry.default_color);
+            surface_plain_set(surface, entry.default_color);
             continue;
         }
         if (document.value_get(SECTION_COLORS, entry.key, value) && !value.is_empty()) {
-            if (!(surface.text_get() == value)) {
+            if (!(surface_text(surface) == value)) {
                 changed = true;
-                surface.parse(value);
-                if (!surface_image_check(surface))
-                    surface.image_mode_clear();
+                surface.clear();
+                (void)surface.parse(value); // what was read before a damaged part stays
+                if (!surface_image_check(surface)) {
+                    surface.itype = Surface::IMAGE_NONE;
+                    surface.image = nullptr;
+                }
             }
         } else if (flags & SKIN_LOAD_DEFAULT_MISSING) {
             if (!surface.is_solid(entry.default_color)) {
-                surface.solid_set(entry.default_color);
+                surface_plain_set(surface, entry.default_color);
                 changed = true;
             }
         }
@@ -134,13 +139,15 @@ void skin_save(const String& path, bool with_settings)
     // One rewrite of the file for all colours: a window reloading on the broadcast sees all or none.
     const char* keys[INTERFACE_COLOR_COUNT];
     const char* values[INTERFACE_COLOR_COUNT];
+    String texts[INTERFACE_COLOR_COUNT];
     int32_t count = 0;
     for (int32_t i = 0; i < INTERFACE_COLOR_COUNT; ++i) {
         const InterfaceColorEntry& entry = *interface_color_entry_get(i);
         if (is_fixed(entry))
             continue;
         keys[count] = entry.key;
-        values[count] = colour_surface_get(i)->text_get().data();
+        texts[count] = surface_text(*colour_surface_get(i));
+        values[count] = texts[count].data();
         ++count;
     }
     (void)ini_write_strings(SECTION_COLORS, keys, values, count, path);
@@ -267,6 +274,15 @@ const char* familiar_skin_name()
     if (os_is_vista_or_later())
         return "Air.skin";
     return os_is_xp_or_later() ? "Experience.skin" : "Old School.skin";
+}
+
+String familiar_face_list_get()
+{
+    if (os_is_vista_or_later())
+        return face_from_list("Segoe UI,Calibri,Tahoma,Arial");
+    if (os_is_nt5_or_later())
+        return face_from_list("Tahoma,Verdana,Arial");
+    return face_from_list("MS Sans Serif,Tahoma,Arial");
 }
 
 // ---- The Skins menu ----

@@ -68,6 +68,8 @@ void skins_list(Deque<String>& names);
 void skin_step(int32_t direction);
 const char* default_skin_name();
 const char* familiar_skin_name();
+// The first installed face of the faces familiar on this system ("Arial" when none is).
+String familiar_face_list_get();
 
 // ---- The Skins menu ----
 // Where the menu items go; the window system's menus implement it.

@@ -1,11 +1,9 @@
 #pragma once
-// What the skin layer needs from the layers that are built over it: the settings store (its table of
-// named settings and settings.ini), the framework folders with globals.ini, the global hot keys and
-// input queue of the window system, and message boxes. Each installs its side at start-up through
-// `skin_host_install`; until then a neutral host stands in: the paths are the framework's user and
-// shared data folders, settings are neither loaded nor stored, broadcasts go out as the registered
-// broadcast message through the platform layer, and pending input and messages are taken from the
-// platform layer's queue.
+// What the skin layer asks of the settings store, the framework folders with globals.ini, the window
+// system's global hot keys and input queue, and message boxes. The host given here does all of it
+// through the real pieces: the settings store and framework folders of the persistence layer and the
+// drawing layer's global hot keys. Tests install a host of their own through `skin_host_install` to
+// record what the skin layer asked for.
 
 #include "framework/core/string.h"
 
@@ -17,7 +15,7 @@ class SkinHost {
 public:
     virtual ~SkinHost() = default;
 
-    // ---- Files (narrow path form; empty when unknown) ----
+    // ---- Files (narrow path form; empty before the framework folders are set up) ----
     virtual String settings_ini_path();
     virtual String global_ini_path();
     virtual String user_folder();   // the per-user framework folder
@@ -43,17 +41,15 @@ public:
     virtual bool first_run_get();
 
     // ---- Window system ----
-    virtual void global_hotkey_add(uint32_t virtual_key, uint32_t modifiers, int32_t command);
+    // Key codes are the drawing layer's (FRAMEWORK_KEY_F11 ...); modifier 2 is Ctrl.
+    virtual void global_hotkey_add(uint32_t key, uint32_t modifiers, int32_t command);
     // Drops pending keyboard and mouse input, so that held keys queue no further steps.
     virtual void pending_input_discard();
     // Processes the pending messages that are not input.
     virtual void pending_messages_process();
     virtual void error_show(const String& text);
-
-private:
-    bool m_first_run = false;
 };
 
-// The host is borrowed and must outlive its use; null goes back to the neutral host.
+// The host is borrowed and must outlive its use; null goes back to the framework's host.
 void skin_host_install(SkinHost* host);
 SkinHost& skin_host();

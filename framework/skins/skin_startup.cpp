@@ -2,6 +2,7 @@
 // framework files copied from the shared data folder on a first start, and the upgrade of files
 // written by older versions (by globals.ini [Corvane] Version), which ends by stamping the current one.
 #include "framework/core/number_text.h"
+#include "framework/drawing/window_services.h"
 #include "framework/persistence/ini_file.h"
 #include "framework/persistence/ini_profile.h"
 #include "framework/platform/directory.h"
@@ -16,8 +17,6 @@
 namespace {
 
 constexpr const char* CURRENT_VERSION = "15.0";
-constexpr uint32_t VK_F11 = 0x7A;
-constexpr uint32_t VK_F12 = 0x7B;
 constexpr uint32_t MODIFIER_CONTROL = 2;
 
 // Stock skins of older versions, removed by the upgrade when they are still marked as stock.
@@ -71,10 +70,10 @@ void skins_startup()
     skin_colors_install();
     stock_textures_load();
     SkinHost& host = skin_host();
-    host.global_hotkey_add(VK_F11, 0, INTERFACE_COMMAND_ENLARGE);
-    host.global_hotkey_add(VK_F12, 0, INTERFACE_COMMAND_SHRINK);
-    host.global_hotkey_add(VK_F11, MODIFIER_CONTROL, SKIN_COMMAND_NEXT);
-    host.global_hotkey_add(VK_F12, MODIFIER_CONTROL, SKIN_COMMAND_PREVIOUS);
+    host.global_hotkey_add(FRAMEWORK_KEY_F11, 0, INTERFACE_COMMAND_ENLARGE);
+    host.global_hotkey_add(FRAMEWORK_KEY_F12, 0, INTERFACE_COMMAND_SHRINK);
+    host.global_hotkey_add(FRAMEWORK_KEY_F11, MODIFIER_CONTROL, SKIN_COMMAND_NEXT);
+    host.global_hotkey_add(FRAMEWORK_KEY_F12, MODIFIER_CONTROL, SKIN_COMMAND_PREVIOUS);
 
     String user = host.user_folder();
     String shared = host.shared_folder();

@@ -1,12 +1,13 @@
 #include "framework/skins/skin_textures.h"
 
 #include "framework/containers/deque.h"
+#include "framework/drawing/command_image.h"
+#include "framework/drawing/image_file.h"
+#include "framework/drawing/surface.h"
 #include "framework/platform/file_finder.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/path.h"
-#include "framework/os/drawing/gdi.h"
 #include "framework/skins/skin_host.h"
-#include "framework/skins/skin_surface.h"
 
 #include <algorithm>
 #include <map>
@@ -17,25 +18,30 @@
 namespace {
 
 constexpr int32_t STOCK_TEXTURES_MAX = 10000;
-constexpr int32_t BMP_FILE_HEADER_SIZE = 14;
+constexpr int32_t TEXTURE_CACHE_LIMIT = 32;
 
-uint32_t read_u32(const String& bytes, int32_t at)
+// Takes a decoded picture into the image; false (the image left empty) for an empty one.
+bool image_take(const DibBitmap& bitmap, CommandImage& image)
 {
-    return uint32_t(bytes.byte_at(at)) | uint32_t(bytes.byte_at(at + 1)) << 8 | uint32_t(bytes.byte_at(at + 2)) << 16 |
-           uint32_t(bytes.byte_at(at + 3)) << 24;
+    if (bitmap.is_empty() || bitmap.height() <= 0) {
+        image.bitmap_set(DibBitmap());
+        return false;
+    }
+    image.bitmap_set(bitmap);
+    return true;
 }
 
 // The decoded image files by name, for the life of the process.
-std::map<std::string, std::unique_ptr<TextureImage>>& texture_table()
+std::map<std::string, std::unique_ptr<CommandImage>>& texture_table()
 {
-    static std::map<std::string, std::unique_ptr<TextureImage>> table;
+    static std::map<std::string, std::unique_ptr<CommandImage>> table;
     return table;
 }
 
 struct StockTexture {
     String name;
     String path;
-    std::unique_ptr<TextureImage> image; // decoded on first use
+    std::unique_ptr<CommandImage> image; // decoded on first use
     bool tried = false;
 };
 
@@ -56,41 +62,13 @@ std::vector<StockTexture>& stock_textures()
 
 } // namespace
 
-TextureImage::~TextureImage()
+bool texture_decode(const String& bytes, CommandImage& image)
 {
-    if (bitmap != os::BitmapHandle{})
-        os::object_delete(os::object_of(bitmap));
+    DibBitmap bitmap;
+    return image_load_memory(bytes, bitmap) && image_take(bitmap, image);
 }
 
-bool texture_decode(const String& bytes, TextureImage& image)
-{
-    // A Windows bitmap file: "BM", the file size, two reserved words, the offset of the pixels; then the
-    // bitmap description (header, masks, palette) up to that offset.
-    int32_t length = bytes.length();
-    if (length < BMP_FILE_HEADER_SIZE + 12 || bytes.byte_at(0) != 'B' || bytes.byte_at(1) != 'M')
-        return false;
-    uint32_t pixels_at = read_u32(bytes, 10);
-    if (pixels_at <= uint32_t(BMP_FILE_HEADER_SIZE) || pixels_at > uint32_t(length))
-        return false;
-    const char* data = bytes.data();
-    os::BitmapHandle bitmap = os::dib_section_create(data + BMP_FILE_HEADER_SIZE, pixels_at - BMP_FILE_HEADER_SIZE,
-                                                     data + pixels_at, size_t(length) - pixels_at);
-    if (bitmap == os::BitmapHandle{})
-        return false;
-    os::BitmapDescription description;
-    if (!os::bitmap_description_get(bitmap, description) || description.width <= 0 || description.height == 0) {
-        os::object_delete(os::object_of(bitmap));
-        return false;
-    }
-    if (image.bitmap != os::BitmapHandle{})
-        os::object_delete(os::object_of(image.bitmap));
-    image.bitmap = bitmap;
-    image.width = description.width;
-    image.height = description.height < 0 ? -description.height : description.height;
-    return true;
-}
-
-TextureImage* texture_image_get(const String& file_name, bool lookup_only)
+CommandImage* texture_image_get(const String& file_name, bool lookup_only)
 {
     auto& table = texture_table();
     std::string key(file_name.data(), size_t(file_name.length()));
@@ -99,14 +77,12 @@ TextureImage* texture_image_get(const String& file_name, bool lookup_only)
         return found->second.get();
     if (lookup_only)
         return nullptr;
-    String bytes;
-    if (file_read_all(file_name, bytes) != 0)
+    DibBitmap bitmap;
+    auto image = std::make_unique<CommandImage>();
+    if (!image_load_file(file_name, bitmap) || !image_take(bitmap, *image))
         return nullptr;
-    auto image = std::make_unique<TextureImage>();
-    if (!texture_decode(bytes, *image) || image->is_empty())
-        return nullptr;
-    image->cache_limit = 32;
-    TextureImage* result = image.get();
+    image->cache_limit = TEXTURE_CACHE_LIMIT;
+    CommandImage* result = image.get();
     table.emplace(std::move(key), std::move(image));
     return result;
 }
@@ -123,10 +99,14 @@ void stock_textures_load()
         return;
     folder = path_join(folder, "textures");
     Deque<String> names;
-    directory_list_filtered(path_join(folder, "*.bmp"), names, SCAN_BARE_NAMES | SCAN_NO_MESSAGES, nullptr, nullptr);
+    directory_list_filtered(path_join(folder, "*"), names, SCAN_BARE_NAMES | SCAN_NO_MESSAGES, nullptr, nullptr);
     std::vector<String> sorted;
-    for (int32_t i = 0; i < names.count(); ++i)
-        sorted.push_back(*names.at(i));
+    for (int32_t i = 0; i < names.count(); ++i) {
+        const String& name = *names.at(i);
+        int32_t dot = extension_index(name);
+        if (dot >= 0 && image_is_extension(name.data() + dot + 1))
+            sorted.push_back(name);
+    }
     std::sort(sorted.begin(), sorted.end(), [](const String& a, const String& b) { return a.compare(b) < 0; });
     for (const String& name : sorted) {
         if (int32_t(list.size()) >= STOCK_TEXTURES_MAX)
@@ -162,13 +142,13 @@ bool stock_texture_data(int32_t number, String& out)
     return true;
 }
 
-bool stock_texture_image_load(int32_t number, TextureImage& image)
+bool stock_texture_image_load(int32_t number, CommandImage& image)
 {
     String bytes;
-    return stock_texture_data(number, bytes) && texture_decode(bytes, image) && !image.is_empty();
+    return stock_texture_data(number, bytes) && texture_decode(bytes, image);
 }
 
-TextureImage* stock_texture_image_get(int32_t number)
+CommandImage* stock_texture_image_get(int32_t number)
 {
     auto& list = stock_textures();
     if (number < 1 || number > int32_t(list.size()))
@@ -176,28 +156,29 @@ TextureImage* stock_texture_image_get(int32_t number)
     StockTexture& texture = list[size_t(number - 1)];
     if (!texture.tried) {
         texture.tried = true;
-        auto image = std::make_unique<TextureImage>();
+        auto image = std::make_unique<CommandImage>();
         if (stock_texture_image_load(number, *image)) {
-            image->cache_limit = 32;
+            image->cache_limit = TEXTURE_CACHE_LIMIT;
             texture.image = std::move(image);
         }
     }
     return texture.image.get();
 }
 
-bool surface_image_check(SkinSurface& surface)
+bool surface_image_check(Surface& surface)
 {
-    if (surface.stock >= 0) {
-        TextureImage* image = stock_texture_image_get(surface.stock);
+    // Stock textures are numbered from 1; 0 names none, and the surface's image file serves.
+    if (surface.itype != Surface::IMAGE_NONE && surface.stock > 0) {
+        CommandImage* image = stock_texture_image_get(surface.stock);
         if (!image) {
-            surface.reset();
+            surface.clear();
             return false;
         }
         surface.image = image;
         return true;
     }
-    if (surface.itype != 0) {
-        TextureImage* image = texture_image_get(surface.imagefile, false);
+    if (surface.itype != Surface::IMAGE_NONE) {
+        CommandImage* image = texture_image_get(surface.imagefile, false);
         if (!image)
             return false;
         surface.image = image;

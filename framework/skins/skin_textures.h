@@ -3,41 +3,22 @@
 // process-wide table for the life of the process, and the stock textures. The stock textures are data
 // installed with the program: the image files in the "textures" folder of the shared data folder,
 // numbered from 1 in the order of their names (at most 10000; a surface reads 0 as no stock texture).
-//
-// Images are decoded by `texture_decode`, the one place that knows the image formats (Windows
-// bitmaps, through the platform layer).
-//
-// FIXME: decode through the image-file layer (every format it reads) once it is in the tree.
+// Images of every format the drawing layer's image files read (PNG, JPEG, GIF, BMP, ...) are taken.
 
 #include "framework/core/string.h"
-#include "framework/os/drawing/gdi_handles.h"
 
 #include <cstdint>
 
-struct SkinSurface;
+class CommandImage;
+struct Surface;
 
-// A decoded image; owns its bitmap.
-class TextureImage {
-public:
-    TextureImage() = default;
-    ~TextureImage();
-    TextureImage(const TextureImage&) = delete;
-    TextureImage& operator=(const TextureImage&) = delete;
-
-    bool is_empty() const { return width <= 0 || height <= 0; }
-
-    os::BitmapHandle bitmap{};
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t cache_limit = 5; // renderings its users may keep
-};
-
-// Decodes encoded image bytes into the image; false (the image left empty) when they do not decode.
-bool texture_decode(const String& bytes, TextureImage& image);
+// Decodes encoded image bytes (any image file format) into the image; false (the image left empty)
+// when they do not decode.
+bool texture_decode(const String& bytes, CommandImage& image);
 
 // The cached image of a file (narrow path form), loaded on first use unless lookup_only; null when it
 // cannot be loaded or is empty.
-TextureImage* texture_image_get(const String& file_name, bool lookup_only);
+CommandImage* texture_image_get(const String& file_name, bool lookup_only);
 int32_t texture_cache_count();
 
 // ---- Stock textures ----
@@ -48,10 +29,10 @@ int32_t stock_texture_count();
 const char* stock_texture_name(int32_t number);
 // The texture's encoded bytes; false (out emptied) when there are none.
 bool stock_texture_data(int32_t number, String& out);
-bool stock_texture_image_load(int32_t number, TextureImage& image);
+bool stock_texture_image_load(int32_t number, CommandImage& image);
 // The decoded stock texture, kept for the life of the process; null when it does not load.
-TextureImage* stock_texture_image_get(int32_t number);
+CommandImage* stock_texture_image_get(int32_t number);
 
 // Gives the surface its image: a stock texture, or its image file. False when the named image cannot
 // be loaded (a stock surface is then reset); true for a surface without an image.
-bool surface_image_check(SkinSurface& surface);
+bool surface_image_check(Surface& surface);

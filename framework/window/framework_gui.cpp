@@ -12,7 +12,10 @@
 #include "framework/os/window/capabilities.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/process.h"
+#include "framework/persistence/framework_folders.h"
+#include "framework/persistence/settings_store.h"
 #include "framework/platform/screen_metrics.h"
+#include "framework/skins/skin_files.h"
 #include "framework/window/message_table.h"
 #include "framework/window/registered_messages.h"
 #include "framework/window/window_base.h"
@@ -131,6 +134,19 @@ void framework_gui_hooks_set(FrameworkGuiHooks const& hooks)
     gui().hooks = hooks;
 }
 
+FrameworkGuiHooks framework_gui_hooks_standard()
+{
+    FrameworkGuiHooks hooks;
+    hooks.settings_startup = [] {
+        settings_startup();
+        global_ini_check();
+        settings_register_all();
+        skins_startup();
+    };
+    hooks.skin_load = skin_startup_load;
+    return hooks;
+}
+
 void framework_gui_init()
 {
     GuiState& g = gui();
@@ -149,6 +165,8 @@ void framework_gui_init()
     screen_metrics_refresh();
     framework_messages_register();
     run(g.hooks.settings_startup);
+    // Every window reloads the current colours when another window changed the skin.
+    broadcast_receiver_set(skins_broadcast_receive);
     run(g.hooks.skin_load);
     run(g.hooks.command_handler_add);
     ::window_class_register_wide(window_procedure, FRAMEWORK_WINDOW_CLASS, {}, CLASS_STYLE_DEFAULT);

@@ -1,7 +1,14 @@
-// The skin change between processes as the framework's windows see it: switching skins posts one
-// registered broadcast, and a window that receives it reloads the current colours from settings.ini.
+// The skin layer on the framework's own pieces: switching skins stores the skin settings in
+// settings.ini and posts one skin-changed broadcast, and a window that receives it reloads the current
+// colours from settings.ini.
+#include "framework/drawing/command_image.h"
+#include "framework/drawing/image_file.h"
+#include "framework/drawing/surface.h"
 #include "framework/os/window/messages.h"
 #include "framework/os/window/window_system.h"
+#include "framework/persistence/framework_folders.h"
+#include "framework/persistence/ini_file.h"
+#include "framework/persistence/settings_store.h"
 #include "framework/platform/folders.h"
 #include "framework/skins/skin_colors.h"
 #include "framework/skins/skin_files.h"
@@ -10,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "tests/persistence/persistence_test_home.h"
 #include "tests/platform/platform_test_folder.h"
 
 namespace {
@@ -29,20 +38,27 @@ os::LResult procedure(os::WindowHandle window, uint32_t message, os::WParam wpar
     return os::default_window_procedure(window, message, wparam, lparam);
 }
 
-class SkinBroadcastTest : public ::testing::Test {
+constexpr int32_t MENU_BORDER_TYPE = 98; // a skin setting
+
+class SkinBroadcastTest : public TempHome {
 protected:
     void SetUp() override
     {
-        std::filesystem::create_directories(folder.at("user"));
+        TempHome::SetUp();
         std::filesystem::copy(TEMBROLA_SKIN_SET_DIR, folder.at("shared"), std::filesystem::copy_options::recursive);
-        user_data_directory_set(folder.narrow("user"));
+        ASSERT_TRUE(os::window_system_start(os::BackendKind::Headless));
+        settings_startup();
+        global_ini_check();
+        settings_register_all();
         shared_data_directory_set(folder.narrow("shared"));
+        INI_File empty;
+        settings_load_all(empty, SETTINGS_LOAD_RESET_OTHERS | SETTINGS_LOAD_RESET_SKIN);
         skin_host_install(nullptr);
         skin_colors_install();
         stock_textures_load();
         g_codes.clear();
-        ASSERT_TRUE(os::window_system_start(os::BackendKind::Headless));
-        g_broadcast = os::message_register("Corvane Broadcast Message 3");
+        g_broadcast = settings_broadcast_message_get();
+        ASSERT_NE(g_broadcast, 0u);
         os::WindowClass c;
         c.name = u"Skin Test Window";
         c.procedure = procedure;
@@ -53,7 +69,17 @@ protected:
         create.size = {100, 100};
         ASSERT_FALSE(os::window_create(create) == os::WindowHandle{});
     }
-    void TearDown() override { os::window_system_stop(); }
+    void TearDown() override
+    {
+        os::window_system_stop();
+        INI_File empty;
+        settings_load_all(empty, SETTINGS_LOAD_RESET_OTHERS | SETTINGS_LOAD_RESET_SKIN);
+        stock_textures_load();
+        TempHome::TearDown();
+    }
+    std::string settings_ini() const { return home.read(".config/Corvane/settings.ini"); }
+    // The skin-changed broadcasts among the codes received (each stored setting is announced too).
+    static size_t skin_broadcasts() { return size_t(std::count(g_codes.begin(), g_codes.end(), SKIN_CHANGED_BROADCAST)); }
 
     void pump()
     {
@@ -75,8 +101,8 @@ TEST_F(SkinBroadcastTest, SwitchingSkinsPostsOneBroadcastAndWindowsReload)
     // Another process still shows the old colours until the broadcast arrives.
     colour_set(0, Color(0x0000FFu));
     pump();
-    EXPECT_EQ(g_codes, std::vector<uint32_t>{SKIN_CHANGED_BROADCAST});
-    EXPECT_STREQ(colour_surface_get(0)->text_get().data(), "38,38,38");
+    EXPECT_EQ(skin_broadcasts(), 1u);
+    EXPECT_STREQ(surface_text(*colour_surface_get(0)).data(), "38,38,38");
 }
 
 TEST_F(SkinBroadcastTest, OtherCodesDoNotReload)
@@ -104,6 +130,70 @@ TEST_F(SkinBroadcastTest, StepDiscardsPendingInput)
             left.push_back(m.message);
     EXPECT_EQ(left, std::vector<uint32_t>{os::WM_USER});
     EXPECT_STREQ(skin_name_get().data(), "Linen.skin");
+}
+
+// A skin switch goes through the settings store: the skin's settings become current, are stored in
+// settings.ini and announced, and the next start loads them back from there.
+TEST_F(SkinBroadcastTest, SkinSettingsAreStoredAndLoadedBack)
+{
+    ASSERT_TRUE(skin_apply_by_name("Nocturne"));
+    EXPECT_EQ(setting_get_int(MENU_BORDER_TYPE), 0);
+    EXPECT_NE(settings_ini().find("MenuBorderType=0"), std::string::npos) << settings_ini();
+    pump();
+    EXPECT_NE(std::find(g_codes.begin(), g_codes.end(), SETTINGS_BROADCAST_RELOAD), g_codes.end());
+
+    ASSERT_TRUE(skin_apply_by_name("Linen"));
+    EXPECT_EQ(setting_get_int(MENU_BORDER_TYPE), 3);
+    EXPECT_NE(settings_ini().find("MenuBorderType=3"), std::string::npos) << settings_ini();
+
+    // The next start: everything back to its defaults, then settings.ini as a full skin.
+    settings_reset_all();
+    colours_builtin();
+    ASSERT_EQ(setting_get_int(MENU_BORDER_TYPE), 1);
+    ASSERT_TRUE(settings_file_load(SKIN_LOAD_STARTUP));
+    EXPECT_EQ(setting_get_int(MENU_BORDER_TYPE), 3);
+    EXPECT_EQ(colour_surface_get(0)->stock, 1);
+
+    // A saved skin carries the skin settings' plain texts.
+    skin_save(home.narrow("mine.skin"), true);
+    INI_File saved;
+    ASSERT_TRUE(saved.load(home.narrow("mine.skin"), 0));
+    String value;
+    ASSERT_TRUE(saved.value_get("Corvane", "MenuBorderType", value));
+    EXPECT_STREQ(value.data(), "3");
+    EXPECT_FALSE(saved.value_get("Corvane", "DNS_Timeout", value)); // not a skin setting
+}
+
+// Textures of any image format the drawing layer reads: a PNG image file and a PNG stock texture.
+TEST_F(SkinBroadcastTest, PngTexturesLoad)
+{
+    DibBitmap bitmap;
+    ASSERT_TRUE(bitmap.create(5, 3, 24));
+    bitmap.pixel_set(1, 1, 0x00FF00);
+    ASSERT_TRUE(image_save(folder.narrow("shared/textures/moss.png"), bitmap));
+    ASSERT_TRUE(image_save(folder.narrow("picture.png"), bitmap));
+    stock_textures_load();
+    ASSERT_EQ(stock_texture_count(), 2);
+    EXPECT_STREQ(stock_texture_name(2), "moss");
+
+    folder.write("user.skin", "[Colors]\r\nWindowBackground=1,2,3;itype=1;imagefile='" + folder.at("picture.png") +
+                                  "'\r\nMenuBackground=4,5,6;itype=3;stock=2\r\n");
+    ASSERT_TRUE(skin_load_narrow(folder.narrow("user.skin"), SKIN_LOAD_FULL_SKIN));
+    for (int32_t index : {0, 25}) {
+        SCOPED_TRACE(index);
+        const Surface& surface = *colour_surface_get(index);
+        EXPECT_NE(surface.itype, Surface::IMAGE_NONE);
+        ASSERT_NE(surface.image, nullptr);
+        EXPECT_EQ(surface.image->bitmap.width(), 5);
+        EXPECT_EQ(surface.image->bitmap.height(), 3);
+        EXPECT_EQ(surface.image->cache_limit, 32);
+    }
+    EXPECT_EQ(texture_image_get(folder.narrow("picture.png"), true), colour_surface_get(0)->image);
+
+    // A PNG cut short is refused and the surface keeps its colours.
+    std::string png = folder.read("picture.png");
+    folder.write("short.png", png.substr(0, png.size() / 2));
+    EXPECT_EQ(texture_image_get(folder.narrow("short.png"), false), nullptr);
 }
 
 } // namespace

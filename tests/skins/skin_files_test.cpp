@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "framework/drawing/font_resource.h"
+
 #include "tests/skins/skin_test_support.h"
 
 namespace {
@@ -57,11 +61,11 @@ TEST_F(SkinTest, EachStockSkinLoadsAsAFullSkin)
         EXPECT_EQ(skin_version_remembered_get(), 1);
     }
     // The textured skin's background tiles its stock texture.
-    SkinSurface* background = colour_surface_get(WINDOW_BACKGROUND);
+    Surface* background = colour_surface_get(WINDOW_BACKGROUND);
     EXPECT_EQ(background->itype, 3);
     ASSERT_NE(background->image, nullptr);
-    EXPECT_EQ(background->image->width, 32);
-    EXPECT_EQ(background->image->height, 32);
+    EXPECT_EQ(background->image->bitmap.width(), 32);
+    EXPECT_EQ(background->image->bitmap.height(), 32);
 }
 
 // What each combination of flags does with a damaged full skin (no WindowBackground), a missing file
@@ -211,25 +215,23 @@ TEST_F(SkinTest, BadValuesAndMissingImagesFallBack)
 TEST_F(SkinTest, TexturesAreCachedAndDamagedImagesRefused)
 {
     String texture = shared("textures/linen.bmp");
-    TextureImage* first = texture_image_get(texture, false);
+    CommandImage* first = texture_image_get(texture, false);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->cache_limit, 32);
     EXPECT_EQ(texture_image_get(texture, true), first);
     EXPECT_EQ(texture_image_get(shared("textures/none.bmp"), true), nullptr);
 
+    // What the image library cannot decode is refused (a bitmap whose pixels are cut short still
+    // decodes, with the missing rows left empty).
     std::string bytes = folder.read("shared/textures/linen.bmp");
     struct Case {
         const char* name;
         std::string bytes;
     };
-    std::string offset_past_end = bytes;
-    offset_past_end[10] = '\xFF';
-    offset_past_end[11] = '\xFF';
     const Case cases[] = {
-        {"truncated", bytes.substr(0, 60)},
+        {"empty", ""},
         {"header only", bytes.substr(0, 14)},
         {"not a bitmap", "PNG and more bytes than a header needs....."},
-        {"offset past the end", offset_past_end},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,6 +397,15 @@ TEST_F(SkinTest, ColourAccessors)
     EXPECT_EQ(colour_text(WINDOW_TEXT), "0,255,0");
     colours_from_system();
     EXPECT_EQ(colour_rgb_get(WINDOW_BACKGROUND), colour_system_get(WINDOW_BACKGROUND));
+}
+
+// The familiar face is an installed face of this system's list, or "Arial" when none of them is.
+TEST_F(SkinTest, FamiliarFaceIsAnInstalledFaceOfTheList)
+{
+    String face = familiar_face_list_get();
+    const std::vector<std::string> listed = {"Segoe UI", "Calibri", "Tahoma", "Arial", "Verdana", "MS Sans Serif"};
+    EXPECT_NE(std::find(listed.begin(), listed.end(), std::string(face.data())), listed.end()) << face.data();
+    EXPECT_TRUE(face.equals(String("Arial")) || font_installed(face)) << face.data();
 }
 
 } // namespace

@@ -7,7 +7,8 @@
 #include "framework/persistence/ini_file.h"
 #include "framework/skins/skin_colors.h"
 #include "framework/skins/skin_files.h"
-#include "framework/skins/skin_surface.h"
+#include "framework/drawing/command_image.h"
+#include "framework/drawing/surface.h"
 #include "framework/skins/skin_textures.h"
 
 #include <cstdint>
@@ -39,12 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(colour_rgb_get(INTERFACE_COLOR_FIXED_BLACK) == 0x000000);
     check(colour_rgb_get(INTERFACE_COLOR_FIXED_WHITE) == 0xFFFFFF);
 
-    SkinSurface surface;
-    surface.parse(bytes);
+    Surface surface;
+    (void)surface.parse(bytes);
     check(!surface.color1.is_none());
 
-    TextureImage image;
+    CommandImage image;
     if (texture_decode(bytes, image))
-        check(image.width > 0 && image.height > 0);
+        check(image.bitmap.width() > 0 && image.bitmap.height() > 0);
     return 0;
 }

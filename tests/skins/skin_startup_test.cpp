@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/drawing/window_services.h"
 #include "framework/persistence/ini_profile.h"
+#include "framework/persistence/framework_folders.h"
 #include "framework/platform/folders.h"
+#include "tests/persistence/persistence_test_home.h"
 #include "tests/skins/skin_test_support.h"
 
 namespace {
@@ -25,7 +28,10 @@ TEST_F(SkinStartupTest, HotKeysForInterfaceSizeAndSkinSteps)
     globals_write("15.0", "");
     skins_startup();
     const std::vector<std::vector<uint32_t>> expected = {
-        {0x7A, 0, 11121}, {0x7B, 0, 11122}, {0x7A, 2, 11098}, {0x7B, 2, 11099}};
+        {FRAMEWORK_KEY_F11, 0, 11121},
+        {FRAMEWORK_KEY_F12, 0, 11122},
+        {FRAMEWORK_KEY_F11, 2, 11098},
+        {FRAMEWORK_KEY_F12, 2, 11099}};
     EXPECT_EQ(host.hotkeys, expected);
 }
 
@@ -137,23 +143,26 @@ TEST_F(SkinStartupTest, StockSkinRefreshReloadsANewerVersion)
 }
 
 // The first start of a new user: no framework files at all. Start-up picks the default skin, writes
-// its colours into settings.ini and remembers it.
-TEST(SkinFirstStartTest, EmptyHomeChoosesTheDefaultSkin)
+// its colours and skin settings into settings.ini and remembers it.
+class SkinFirstStartTest : public TempHome {};
+
+TEST_F(SkinFirstStartTest, EmptyHomeChoosesTheDefaultSkin)
 {
-    TestFolder home;
     std::filesystem::create_directories(home.at("share"));
     std::filesystem::copy(TEMBROLA_SKIN_SET_DIR, home.at("share/Corvane"), std::filesystem::copy_options::recursive);
-    setenv("HOME", home.path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", home.at(".config").c_str(), 1);
-    framework_directories_setup();
+    settings_startup();
+    global_ini_check();
     shared_data_directory_set(home.narrow("share/Corvane"));
     skin_host_install(nullptr);
     skin_colors_install();
     stock_textures_load();
+    global_hotkeys_clear();
     colour_set(0, Color(0x010101u));
 
     // A first run: the upgrade applies the default skin and commits it, so settings.ini is a full skin.
     skins_startup();
+    EXPECT_TRUE(first_run_get());
+    EXPECT_EQ(global_hotkey_find(FRAMEWORK_KEY_F12, 2), 11099);
     EXPECT_TRUE(settings_file_load(SKIN_LOAD_STARTUP));
     EXPECT_FALSE(stock_skin_refresh());
 
@@ -162,8 +171,11 @@ TEST(SkinFirstStartTest, EmptyHomeChoosesTheDefaultSkin)
     EXPECT_EQ(interface_color_get(0), Color(0xF0F0F0u));
     std::string settings = home.read(".config/Corvane/settings.ini");
     EXPECT_NE(settings.find("WindowBackground=240,240,240"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("MenuBorderType=1"), std::string::npos) << settings;
     std::string globals = home.read(".config/Corvane/globals.ini");
     EXPECT_NE(globals.find("Version=15.0"), std::string::npos) << globals;
+    first_run_set(false);
+    global_hotkeys_clear();
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 // into the shared folder, and a record of what the skin layer asked of the settings store and the
 // window system.
 
+#include "framework/drawing/command_image.h"
 #include "framework/drawing/interface_colors.h"
+#include "framework/drawing/surface.h"
 #include "framework/persistence/ini_file.h"
 #include "framework/skins/skin_colors.h"
 #include "framework/skins/skin_files.h"
@@ -23,6 +25,8 @@ public:
 
     String user_folder() override { return m_folder.narrow("user"); }
     String shared_folder() override { return m_folder.narrow("shared"); }
+    String settings_ini_path() override { return m_folder.narrow("user/settings.ini"); }
+    String global_ini_path() override { return m_folder.narrow("user/globals.ini"); }
 
     void settings_load(INI_File& document, uint32_t flags) override
     {
@@ -112,7 +116,7 @@ protected:
 
     String shared(const std::string& name) const { return folder.narrow("shared/" + name); }
     String user(const std::string& name) const { return folder.narrow("user/" + name); }
-    static std::string colour_text(int32_t index) { return colour_surface_get(index)->text_get().data(); }
+    static std::string colour_text(int32_t index) { return surface_text(*colour_surface_get(index)).data(); }
     static std::vector<std::string> all_colour_texts()
     {
         std::vector<std::string> texts;
@@ -132,9 +136,9 @@ protected:
             if (entry->key && document.value_get("Colors", entry->key, value)) {
                 texts.push_back(value.data());
             } else {
-                SkinSurface solid;
-                solid.solid_set(entry->default_color);
-                texts.push_back(solid.text_get().data());
+                Surface solid;
+                surface_plain_set(solid, entry->default_color);
+                texts.push_back(surface_text(solid).data());
             }
         }
         return texts;

@@ -4,12 +4,18 @@
 #include "framework/window/framework_gui.h"
 
 #include "framework/drawing/canvas.h"
+#include "framework/drawing/interface_colors.h"
+#include "framework/drawing/window_services.h"
+#include "framework/skins/skin_colors.h"
+#include "framework/skins/skin_files.h"
 #include "framework/window/message_table.h"
 #include "framework/window/registered_messages.h"
 #include "framework/window/window_class.h"
 #include "framework/window/window_timers.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/persistence/persistence_test_home.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -146,4 +152,33 @@ TEST(FrameworkGui, FilesQueuedForExitAreDeleted)
     EXPECT_NE(access(narrow.c_str(), F_OK), 0);
     EXPECT_NE(access(wide.c_str(), F_OK), 0);
     EXPECT_FALSE(program_at_exit_run());
+}
+
+// The framework's own steps in a fresh home: the skin layer starts (hot keys, the upgrade stamp, the
+// default colours), and a skin change announced by another process makes this one reload the colours.
+class FrameworkGuiStandard : public TempHome {};
+
+TEST_F(FrameworkGuiStandard, TheFrameworkStepsInstallTheSkinLayer)
+{
+    const FrameworkGuiHooks hooks = framework_gui_hooks_standard();
+    EXPECT_EQ(hooks.skin_load, &skin_startup_load);
+    ASSERT_TRUE(os::window_system_start(os::BackendKind::Headless));
+    framework_gui_hooks_set(hooks);
+    framework_gui_init();
+    EXPECT_EQ(global_hotkey_find(FRAMEWORK_KEY_F11, 0), 11121);
+    EXPECT_EQ(global_hotkey_find(FRAMEWORK_KEY_F11, 2), 11098);
+    EXPECT_NE(home.read(user_relative("globals.ini")).find("Version=15.0"), std::string::npos);
+    EXPECT_EQ(interface_color_get(0), Color(0xF0F0F0u));
+
+    colour_set(0, Color(0x030201u));
+    colours_commit();
+    colour_set(0, Color(0x0000FFu));
+    broadcast_receive(SKIN_CHANGED_BROADCAST, 0);
+    EXPECT_EQ(colour_rgb_get(0), 0x030201);
+    broadcast_receive(0x46053174, 0);
+    EXPECT_EQ(colour_rgb_get(0), 0x030201);
+
+    framework_gui_shutdown();
+    os::window_system_stop();
+    global_hotkeys_clear();
 }

@@ -3,7 +3,9 @@
 #include <canberra.h>
 
 #include <condition_variable>
+#include <map>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -26,9 +28,20 @@ struct Finished {
     int result = CA_SUCCESS;
 };
 
-void finished(ca_context*, uint32_t, int error_code, void* data)
+// Plays that someone waits for, by their play id. The sound library may call a play's callback late
+// (a cancel reports plays that had already ended), so the callback finds its waiter here and does
+// nothing once the waiter has gone.
+std::mutex g_waits_lock;
+std::map<uint32_t, Finished*> g_waits;
+uint32_t g_next_wait_id = PLAY_ID + 1;
+
+void finished(ca_context*, uint32_t id, int error_code, void*)
 {
-    Finished* state = static_cast<Finished*>(data);
+    std::lock_guard<std::mutex> waits_guard(g_waits_lock);
+    const auto waiter = g_waits.find(id);
+    if (waiter == g_waits.end())
+        return;
+    Finished* state = waiter->second;
     std::lock_guard<std::mutex> guard(state->lock);
     state->done = true;
     state->result = error_code;
@@ -57,19 +70,38 @@ bool sound_theme_play(const char* event_id, bool wait)
         return result == CA_SUCCESS;
     }
     Finished state;
-    const int result = ca_context_play_full(context, PLAY_ID, properties, finished, &state);
+    uint32_t id = 0;
+    {
+        std::lock_guard<std::mutex> waits_guard(g_waits_lock);
+        id = g_next_wait_id++;
+        if (g_next_wait_id == 0)
+            g_next_wait_id = PLAY_ID + 1;
+        g_waits[id] = &state;
+    }
+    const int result = ca_context_play_full(context, id, properties, finished, nullptr);
     ca_proplist_destroy(properties);
-    if (result != CA_SUCCESS)
-        return false;
-    guard.unlock();
-    std::unique_lock<std::mutex> wait_guard(state.lock);
-    state.changed.wait(wait_guard, [&] { return state.done; });
-    return state.result == CA_SUCCESS;
+    if (result == CA_SUCCESS) {
+        guard.unlock();
+        std::unique_lock<std::mutex> wait_guard(state.lock);
+        state.changed.wait(wait_guard, [&] { return state.done; });
+    }
+    std::lock_guard<std::mutex> waits_guard(g_waits_lock);
+    g_waits.erase(id);
+    return result == CA_SUCCESS && state.result == CA_SUCCESS;
 }
 
 void sound_theme_stop()
 {
     std::lock_guard<std::mutex> guard(g_lock);
-    if (g_context)
-        ca_context_cancel(g_context, PLAY_ID);
+    if (!g_context)
+        return;
+    ca_context_cancel(g_context, PLAY_ID);
+    std::vector<uint32_t> waiting;
+    {
+        std::lock_guard<std::mutex> waits_guard(g_waits_lock);
+        for (const auto& entry : g_waits)
+            waiting.push_back(entry.first);
+    }
+    for (uint32_t id : waiting)
+        ca_context_cancel(g_context, id);
 }

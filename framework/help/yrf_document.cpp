@@ -187,6 +187,20 @@ MemoryStream* YRFDocument::topic_body_get(int32_t n)
     return &topic->body;
 }
 
+RecordedDrawing* YRFDocument::topic_page_get(int32_t n)
+{
+    YRFTopic* topic = topic_get(n);
+    return topic ? &topic->layout_get().page : nullptr;
+}
+
+bool YRFDocument::topic_page_ready(int32_t n) const
+{
+    if (n < 0 || n >= topic_count())
+        return true;
+    const YRFTopic& topic = *m_topics[size_t(n)];
+    return topic.layout && topic.layout->page.item_count() > 0;
+}
+
 std::vector<YRFLink>* YRFDocument::topic_links_get(int32_t n)
 {
     YRFTopic* topic = topic_get(n);

@@ -5,6 +5,7 @@
 #include "framework/core/memory_stream.h"
 #include "framework/core/string.h"
 #include "framework/core/var.h"
+#include "framework/drawing/recorded_drawing.h"
 #include "framework/help/yrf_canvas.h"
 #include "framework/help/yrf_command.h"
 
@@ -76,10 +77,11 @@ struct YRFLink {
 };
 CONTAINER_ELEMENT_NAME(YRFLink, "struct YRFLink");
 
-// What a topic gets when it is laid out: its links and the vertical positions of its anchors, keyed
-// "i:", "toc:" or "s:" plus the lower-cased name. Kept apart so the many topics of a large document that
-// are never shown cost nothing.
+// What a topic gets when it is laid out: its page (the drawing items the layout wrote), its links and
+// the vertical positions of its anchors, keyed "i:", "toc:" or "s:" plus the lower-cased name. Kept apart
+// so the many topics of a large document that are never shown cost nothing.
 struct YRFTopicLayout {
+    RecordedDrawing page;
     std::vector<YRFLink> links;
     HashTable<int32_t, String> anchors;
 };
@@ -92,7 +94,8 @@ struct YRFTopic {
     bool noprint = false;
     bool ofptoc = false;
     int32_t background = 0xFFFFFF;
-    int32_t printed_height = 0;
+    int32_t printed_height = 0; // total printed height, kept by printing
+    std::vector<int32_t> page_heights; // heights of the printed pages, kept by printing
     String title;
     MemoryStream properties; // name=value pairs
     MemoryStream body; // the command stream; use YRFDocument::topic_body_get
@@ -190,7 +193,11 @@ public:
     int32_t topic_count() const { return int32_t(m_topics.size()); }
     YRFTopic* topic_get(int32_t n);
     MemoryStream* topic_body_get(int32_t n);
+    // The topic's page: the drawing items its layout wrote (the page builder writes them here).
+    RecordedDrawing* topic_page_get(int32_t n);
     std::vector<YRFLink>* topic_links_get(int32_t n);
+    // False only when topic n exists and its page holds no items: such a topic still has to be laid out.
+    bool topic_page_ready(int32_t n) const;
 
     YRFTOCKeyword* toc_keyword_find(const String& keyword);
     YRFTOCKeyword* toc_keyword_add(const String& keyword, int32_t topic);

@@ -131,6 +131,71 @@ TEST(YRFDocumentModel, VariablesAndConstants)
     EXPECT_EQ(document.constant_get("name"), nullptr);
 }
 
+// A page builder that writes each element into the page of the topic being laid out, as the layout does.
+class PageWriter : public FakePage {
+public:
+    YRFDocument* document = nullptr;
+
+    int32_t element_add(const YRFElement& element) override
+    {
+        FakePage::element_add(element);
+        RecordedDrawing* page = document->topic_page_get(document->current_topic());
+        if (!page)
+            return -1;
+        DrawItem item;
+        item.kind = element.kind;
+        item.rect = Rect(element.left, element.top, element.right, element.bottom);
+        page->item_add(item);
+        return page->item_count() - 1;
+    }
+};
+
+TEST(YRFDocumentModel, TopicPagesAndReadiness)
+{
+    MarkupFixture fixture;
+    PageWriter writer;
+    writer.document = &fixture.document;
+    fixture.document.set_page_builder(&writer);
+    YRFDocument& document = fixture.document;
+
+    ASSERT_TRUE(fixture.compile("\\pen2,\"#FF0000\",1\\pen one\\topic two"));
+    ASSERT_EQ(document.topic_count(), 2);
+    // Out of range: no page, and nothing to lay out.
+    for (int32_t n : { -1, 2, YRF_TOPIC_NONE }) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(document.topic_page_get(n), nullptr);
+        EXPECT_TRUE(document.topic_page_ready(n));
+    }
+    // Fresh topics have empty pages; asking does not make their layout records.
+    EXPECT_FALSE(document.topic_page_ready(0));
+    EXPECT_FALSE(document.topic_page_ready(1));
+    EXPECT_EQ(document.topic_get(1)->layout, nullptr);
+    EXPECT_TRUE(document.topic_get(0)->page_heights.empty());
+    EXPECT_EQ(document.topic_get(0)->printed_height, 0);
+
+    document.format_begin(0, false);
+    MemoryStream* body = document.topic_body_get(0);
+    ASSERT_NE(body, nullptr);
+    body->seek(0);
+    ASSERT_TRUE(document.commands_run(*body));
+    document.flush();
+    const RecordedDrawing* page = document.topic_page_get(0);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->item_count(), 2); // the pen and the pen reset
+    EXPECT_EQ(page->item_get(0).kind, DRAW_PEN);
+    EXPECT_TRUE(document.topic_page_ready(0));
+    EXPECT_FALSE(document.topic_page_ready(1)); // only the topic laid out
+    EXPECT_EQ(document.topic_page_get(1)->item_count(), 0);
+
+    // Compiling again drops every laid-out page; a reset drops the topics.
+    ASSERT_TRUE(fixture.compile("\\pen2,\"#FF0000\",1\\pen one"));
+    EXPECT_FALSE(document.topic_page_ready(0));
+    EXPECT_EQ(document.topic_page_get(0)->item_count(), 0);
+    document.reset();
+    EXPECT_EQ(document.topic_page_get(0), nullptr);
+    EXPECT_TRUE(document.topic_page_ready(0));
+}
+
 TEST(YRFDocumentModel, ReducedPictureSize)
 {
     struct Row {

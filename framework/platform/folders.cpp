@@ -106,6 +106,23 @@ String created(const String& path)
     return path;
 }
 
+// "Program Files" is the install prefix the program runs from and "Common Files" its share folder.
+String program_files_folder()
+{
+    return install_prefix_get_wide();
+}
+
+String common_files_folder()
+{
+    return joined(program_files_folder(), u"share");
+}
+
+// The 64-bit kinds of the Program Files lookups (kinds 2 and 4); the others take the native folder.
+bool is_64_bit_kind(int32_t kind)
+{
+    return kind == PROGRAM_FILES_64 || kind == PROGRAM_FILES_64_WHERE_PRESENT;
+}
+
 String g_user_data_directory;
 String g_shared_data_directory;
 
@@ -219,9 +236,30 @@ String shell_folder_get_wide(int32_t csidl)
         return user_dirs_entry("XDG_DESKTOP_DIR");
     case CSIDL_PROFILE:
         return absolute_variable("HOME");
+    case CSIDL_PROGRAM_FILES:
+        return program_files_folder();
+    case CSIDL_PROGRAM_FILES_COMMON:
+        return common_files_folder();
     default:
         return String();
     }
+}
+
+String known_folder_get_wide(const Guid& folder_id)
+{
+    static const struct {
+        const Guid* id;
+        int32_t csidl;
+    } FOLDERS[] = {
+        { &FOLDERID_ProgramFiles, CSIDL_PROGRAM_FILES },
+        { &FOLDERID_ProgramFilesX64, CSIDL_PROGRAM_FILES },
+        { &FOLDERID_ProgramFilesCommon, CSIDL_PROGRAM_FILES_COMMON },
+        { &FOLDERID_ProgramFilesCommonX64, CSIDL_PROGRAM_FILES_COMMON },
+    };
+    for (const auto& folder : FOLDERS)
+        if (*folder.id == folder_id)
+            return shell_folder_get_wide(folder.csidl);
+    return String();
 }
 
 String shell_folder_registry_get_wide(const String& value_name, bool all_users)
@@ -251,9 +289,9 @@ String shell_folder_registry_get_wide(const String& value_name, bool all_users)
 String windows_setting_registry_get_wide(const String& value_name)
 {
     if (value_name.equals_wide_nocase(String(u"ProgramFilesDir")))
-        return program_files_directory_get_wide(PROGRAM_FILES_NATIVE);
+        return program_files_folder();
     if (value_name.equals_wide_nocase(String(u"CommonFilesDir")))
-        return common_files_directory_get_wide(PROGRAM_FILES_NATIVE);
+        return common_files_folder();
     return String();
 }
 
@@ -395,8 +433,11 @@ String system_x86_directory_get()
 
 String program_files_directory_get_wide(int32_t kind)
 {
-    (void)kind;
-    return install_prefix_get_wide();
+    if (is_64_bit_kind(kind))
+        return first_or(known_folder_get_wide(FOLDERID_ProgramFilesX64), program_files_folder());
+    String folder = first_or(shell_folder_get_wide(CSIDL_PROGRAM_FILES), known_folder_get_wide(FOLDERID_ProgramFiles));
+    return first_or(first_or(folder, windows_setting_registry_get_wide(String(u"ProgramFilesDir"))),
+                    program_files_folder());
 }
 
 String program_files_directory_get(int32_t kind)
@@ -406,7 +447,12 @@ String program_files_directory_get(int32_t kind)
 
 String common_files_directory_get_wide(int32_t kind)
 {
-    return joined(program_files_directory_get_wide(kind), u"share");
+    if (is_64_bit_kind(kind))
+        return first_or(known_folder_get_wide(FOLDERID_ProgramFilesCommonX64), common_files_folder());
+    String folder = first_or(shell_folder_get_wide(CSIDL_PROGRAM_FILES_COMMON),
+                             known_folder_get_wide(FOLDERID_ProgramFilesCommon));
+    return first_or(first_or(folder, windows_setting_registry_get_wide(String(u"CommonFilesDir"))),
+                    common_files_folder());
 }
 
 String common_files_directory_get(int32_t kind)

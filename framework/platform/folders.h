@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/string.h"
+#include "framework/platform/com_instance.h"
 
 #include <cstdint>
 
@@ -30,10 +31,27 @@ inline constexpr int32_t CSIDL_LOCAL_APPDATA = 28;
 inline constexpr int32_t CSIDL_COMMON_APPDATA = 35;
 inline constexpr int32_t CSIDL_PROFILE = 40;
 inline constexpr int32_t CSIDL_INTERNET_CACHE = 32;
+inline constexpr int32_t CSIDL_PROGRAM_FILES = 38;
+inline constexpr int32_t CSIDL_PROGRAM_FILES_COMMON = 43;
+
+// Known-folder ids of known_folder_get_wide (the ones the chains below use). The system has one native
+// kind, so the 64-bit folders are the native ones.
+inline constexpr Guid FOLDERID_ProgramFiles { 0x905E63B6, 0xC1BF, 0x494E,
+                                             { 0xB2, 0x9C, 0x65, 0xB7, 0x32, 0xD3, 0xD2, 0x1A } };
+inline constexpr Guid FOLDERID_ProgramFilesX64 { 0x6D809377, 0x6AF0, 0x444B,
+                                                { 0x89, 0x57, 0xA3, 0x77, 0x3F, 0x02, 0x20, 0x0E } };
+inline constexpr Guid FOLDERID_ProgramFilesCommon { 0xF7F1ED05, 0x9F6D, 0x47A2,
+                                                   { 0xAA, 0xAE, 0x29, 0xD3, 0x17, 0xC6, 0xF0, 0x66 } };
+inline constexpr Guid FOLDERID_ProgramFilesCommonX64 { 0x6365D5A7, 0x0F0D, 0x45E5,
+                                                      { 0x87, 0xF6, 0x0D, 0xA5, 0x6B, 0x6A, 0x4F, 0x7D } };
 
 // ---- Sources: each gives an empty String when it has nothing ----
-// The desktop's setting for a folder number: the XDG variable or user-dirs entry, when absolute.
+// The desktop's setting for a folder number: the XDG variable or user-dirs entry, when absolute; for
+// CSIDL_PROGRAM_FILES and CSIDL_PROGRAM_FILES_COMMON the install prefix and its share folder.
 String shell_folder_get_wide(int32_t csidl);
+// The folder of a known-folder id: the same folder its folder-number twin gives; empty for an id not
+// listed above.
+String known_folder_get_wide(const Guid& folder_id);
 // The Explorer "Shell Folders" values by name ("AppData", "Personal", "My Music", "Desktop", "Startup",
 // "Programs", "Start Menu", "Common AppData", "Common Documents", "CommonMusic"), answered from the
 // folders below; empty for any other name. The all-users flag picks nothing different: the all-users

@@ -1,6 +1,7 @@
 #include "framework/platform/folders.h"
 #include "framework/platform/folders_internal.h"
 
+#include "framework/platform/environment.h"
 #include "framework/platform/product_identity.h"
 #include "framework/platform/last_error.h"
 #include "platform_test_folder.h"
@@ -121,6 +122,56 @@ TEST_F(FreshHome, ShellFolderValuesAnswerFromTheSameFolders)
     EXPECT_EQ(narrow(windows_setting_registry_get_wide(String(u"CommonFilesDir"))),
               narrow(program_files_directory_get_wide(PROGRAM_FILES_NATIVE)) + "/share");
     EXPECT_TRUE(windows_setting_registry_get_wide(String(u"SystemRoot")).is_empty());
+}
+
+TEST_F(FreshHome, KnownFoldersAnswerAsTheirFolderNumberTwinsAndTheChains)
+{
+    // Desktop settings of every kind are present; none of them may move the program's own folders.
+    setenv("XDG_CONFIG_HOME", home("/cfg").c_str(), 1);
+    setenv("XDG_DATA_HOME", home("/data").c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", "/opt/xdg", 1);
+    m_folder.write("cfg/user-dirs.dirs", "XDG_MUSIC_DIR=\"$HOME/Tunes\"\nXDG_DOCUMENTS_DIR=\"/srv/docs\"\n");
+    const std::string prefix = narrow(install_prefix_get_wide());
+    const std::string share = (prefix == "/" ? "" : prefix) + "/share";
+    struct Row {
+        const Guid* id;
+        const char* text; // the id's documented text
+        int32_t csidl;
+        int32_t kind; // the kind whose Program Files or Common Files lookup starts with this id
+        std::string folder;
+        String (*lookup)(int32_t);
+    } rows[] = {
+        { &FOLDERID_ProgramFiles, "{905E63B6-C1BF-494E-B29C-65B732D3D21A}", CSIDL_PROGRAM_FILES, PROGRAM_FILES_NATIVE,
+          prefix, program_files_directory_get_wide },
+        { &FOLDERID_ProgramFilesX64, "{6D809377-6AF0-444B-8957-A3773F02200E}", CSIDL_PROGRAM_FILES, PROGRAM_FILES_64,
+          prefix, program_files_directory_get_wide },
+        { &FOLDERID_ProgramFilesCommon, "{F7F1ED05-9F6D-47A2-AAAE-29D317C6F066}", CSIDL_PROGRAM_FILES_COMMON,
+          PROGRAM_FILES_NATIVE, share, common_files_directory_get_wide },
+        { &FOLDERID_ProgramFilesCommonX64, "{6365D5A7-0F0D-45E5-87F6-0DA56B6A4F7D}", CSIDL_PROGRAM_FILES_COMMON,
+          PROGRAM_FILES_64, share, common_files_directory_get_wide },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        String text;
+        guid_text_get(*row.id, text);
+        EXPECT_EQ(std_of(text), row.text);
+        EXPECT_EQ(narrow(known_folder_get_wide(*row.id)), row.folder);
+        EXPECT_EQ(narrow(shell_folder_get_wide(row.csidl)), row.folder);
+        EXPECT_EQ(narrow(row.lookup(row.kind)), row.folder);
+    }
+    EXPECT_EQ(narrow(windows_setting_registry_get_wide(String(u"ProgramFilesDir"))), prefix);
+    EXPECT_EQ(narrow(windows_setting_registry_get_wide(String(u"commonfilesdir"))), share);
+    // The desktop's folders stay with their own lookups.
+    EXPECT_EQ(narrow(music_directory_get_wide()), home("/Tunes"));
+    EXPECT_EQ(narrow(documents_directory_get_wide()), "/srv/docs");
+
+    // Ids the system does not answer for (the music folder's, the zero id, one a bit off a listed id)
+    // give nothing.
+    Guid music { 0x4BD8D571, 0x6D19, 0x48D3, { 0xBE, 0x97, 0x42, 0x22, 0x20, 0x08, 0x0E, 0x43 } };
+    Guid near = FOLDERID_ProgramFiles;
+    near.data4[7] ^= 1;
+    for (const Guid& id : { music, Guid(), near })
+        EXPECT_TRUE(known_folder_get_wide(id).is_empty());
 }
 
 TEST_F(FreshHome, UserDirectoriesComeFromTheUserDirsFile)

@@ -279,7 +279,8 @@ TEST_F(TextOutlineTest, NothingForEmptyTextOrRectangle)
 {
     EXPECT_FALSE(text_outline_colored_draw(canvas, Rect(0, 0, 99, 99), "", Color(0, 0, 255), Color(255, 0, 0), 'a'));
     EXPECT_FALSE(text_outline_draw(canvas, Rect(0, 0, 99, 99), nullptr, 'a'));
-    EXPECT_FALSE(text_outline_colored_draw(canvas, Rect(10, 10, 9, 99), "Mow", Color(0, 0, 255), Color(255, 0, 0), 'a'));
+    EXPECT_FALSE(
+        text_outline_colored_draw(canvas, Rect(10, 10, 9, 99), "Mow", Color(0, 0, 255), Color(255, 0, 0), 'a'));
     MemoryCanvas unattached;
     EXPECT_FALSE(text_outline_draw(unattached, Rect(0, 0, 99, 99), "Mow", 'a'));
     EXPECT_EQ(ink().left, SIDE);

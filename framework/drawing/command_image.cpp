@@ -5,6 +5,7 @@
 #include "framework/drawing/dib_bitmap_internal.h"
 #include "framework/drawing/image_drawing.h"
 #include "framework/drawing/image_file.h"
+#include "framework/drawing/program_resources.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/os/drawing/icon.h"
 
@@ -110,6 +111,71 @@ bool IconResource::create(Size size, int32_t depth, const uint8_t* and_bits, siz
     handle = os::icon_create(size.width, size.height, depth, and_bits, and_length, xor_bits, xor_length);
     owned = !os::is_null(handle);
     return owned;
+}
+
+namespace {
+
+// Icons made from the program's icon resources, shared by every load of the same resource and kept
+// for the whole run (the user-interface thread only). The bytes are kept to tell a table registered
+// later under the same id from the one the icon was made of.
+struct LoadedIcon {
+    int32_t id;
+    std::vector<uint8_t> bytes;
+    os::IconHandle handle;
+};
+
+std::vector<LoadedIcon>& loaded_icons()
+{
+    static std::vector<LoadedIcon> icons;
+    return icons;
+}
+
+// An icon of a 32-bit picture: the colour rows as they are, mask bits set where alpha is 0.
+os::IconHandle icon_of_argb(const DibBitmap& bitmap)
+{
+    const int32_t width = bitmap.width(), height = bitmap.height();
+    if (bitmap.bits() != 32 || width <= 0 || height <= 0)
+        return os::IconHandle{};
+    const size_t mask_stride = size_t((width + 15) / 16 * 2), color_stride = size_t(width) * 4;
+    std::vector<uint8_t> mask(mask_stride * size_t(height), 0), colors(color_stride * size_t(height), 0);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const auto value = uint32_t(bitmap.pixel_get(x, y)); // 0xAABBGGRR
+            uint8_t* c = &colors[size_t(y) * color_stride + size_t(x) * 4];
+            c[0] = uint8_t(value >> 16);
+            c[1] = uint8_t(value >> 8);
+            c[2] = uint8_t(value);
+            c[3] = uint8_t(value >> 24);
+            if ((value >> 24) == 0)
+                mask[size_t(y) * mask_stride + size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+        }
+    return os::icon_create(width, height, 32, mask.data(), mask.size(), colors.data(), colors.size());
+}
+
+} // namespace
+
+bool IconResource::load(int32_t id)
+{
+    release();
+    const uint8_t* bytes = nullptr;
+    size_t length = 0;
+    if (!program_resource_find(RESOURCE_TYPE_ICON, id, &bytes, &length))
+        return false;
+    auto& icons = loaded_icons();
+    for (const LoadedIcon& icon : icons)
+        if (icon.id == id && icon.bytes.size() == length && std::memcmp(icon.bytes.data(), bytes, length) == 0) {
+            handle = icon.handle;
+            return true;
+        }
+    DibBitmap bitmap;
+    if (!image_icon_load_memory(bytes, length, os::ICON_DEFAULT_SIZE, bitmap))
+        return false;
+    const os::IconHandle made = icon_of_argb(bitmap);
+    if (os::is_null(made))
+        return false;
+    icons.push_back(LoadedIcon{id, std::vector<uint8_t>(bytes, bytes + length), made});
+    handle = made;
+    return true;
 }
 
 void IconResource::release()

@@ -35,6 +35,10 @@ public:
     // 16 bits); owned.
     bool create(Size size, int32_t depth, const uint8_t* and_bits, size_t and_length, const uint8_t* xor_bits,
                 size_t xor_length);
+    // The program's icon resource `id` at the system's icon size. Such an icon is shared by every
+    // load of the same resource and lives for the whole run: it is not owned. False, leaving the
+    // entry empty, for an id without an icon or one that does not decode.
+    bool load(int32_t id);
     void release();
 
     os::IconHandle handle{};

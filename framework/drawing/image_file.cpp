@@ -683,6 +683,30 @@ bool image_load_memory(const void* bytes, size_t length, DibBitmap& bitmap, int3
     return image && image_to_dib(std::move(image), bitmap, width, height, depth);
 }
 
+bool image_icon_load_memory(const void* bytes, size_t length, int32_t size, DibBitmap& bitmap)
+{
+    library_start();
+    IconDirectory directory;
+    if (size <= 0 || !directory.read(bytes, length) || directory.type != 1)
+        return false;
+    int32_t chosen = -1;
+    for (size_t i = 0; i < directory.entries.size(); ++i) {
+        const IconDirectoryEntry& e = directory.entries[i];
+        if ((e.width ? e.width : 256) == size && (e.height ? e.height : 256) == size &&
+            (chosen < 0 || icon_score(e) > icon_score(directory.entries[size_t(chosen)])))
+            chosen = int32_t(i);
+    }
+    if (chosen < 0)
+        chosen = directory.best_entry_get();
+    if (chosen < 0)
+        return false;
+    const Memory memory = memory_open(bytes, length);
+    if (!memory)
+        return false;
+    Image image = page_decode(FIF_ICO, memory.get(), chosen, LIBRARY_FLAG_ICO_MAKEALPHA);
+    return image && image_to_dib(std::move(image), bitmap, size, size, 32);
+}
+
 bool image_load_memory(const String& bytes, DibBitmap& bitmap, int32_t width, int32_t height, int32_t depth,
                        int32_t* format)
 {

@@ -78,6 +78,9 @@ struct IconDirectory {
 // An image file among the program's "BINARY" resources.
 [[nodiscard]] bool image_resource_load(int32_t id, DibBitmap& bitmap, int32_t width = 0, int32_t height = 0,
                                        int32_t depth = 0);
+// An icon file's image of the given square size at 32 bits, the icon's mask turned into alpha: the
+// entry of exactly that size with the most colours, else the best entry rescaled.
+[[nodiscard]] bool image_icon_load_memory(const void* bytes, size_t length, int32_t size, DibBitmap& bitmap);
 // Pages or frames, read with headers only; 0 on failure.
 int32_t image_page_count(const void* bytes, size_t length);
 int32_t image_page_count_wide(const String& path_wide);

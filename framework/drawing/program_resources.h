@@ -1,13 +1,15 @@
 #pragma once
 // The program's resources: byte blocks compiled into the executable, found by type ("BINARY" for image
-// files, "BITMAP" for packed DIBs) and numeric id. Each module that embeds resources registers its
-// table at start-up; the table (and the bytes it points to) must live for the whole run.
+// files, "BITMAP" for packed DIBs, "ICON" for icon files) and numeric id. Each module that embeds
+// resources registers its table at start-up; the table (and the bytes it points to) must live for
+// the whole run.
 
 #include <cstddef>
 #include <cstdint>
 
 inline constexpr const char* RESOURCE_TYPE_BINARY = "BINARY";
 inline constexpr const char* RESOURCE_TYPE_BITMAP = "BITMAP";
+inline constexpr const char* RESOURCE_TYPE_ICON = "ICON"; // icon files
 
 struct ProgramResource {
     const char* type = nullptr;

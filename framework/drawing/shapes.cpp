@@ -6,6 +6,7 @@
 #include "framework/drawing/command_image.h"
 #include "framework/drawing/dib_bitmap.h"
 #include "framework/drawing/drawing_internal.h"
+#include "framework/drawing/font_data.h"
 #include "framework/drawing/gdi_wrappers.h"
 #include "framework/drawing/image_drawing.h"
 #include "framework/drawing/pen.h"
@@ -280,6 +281,51 @@ bool ellipse_outline_colored_draw(Canvas& canvas, const Rect& rect, Color color,
     pen.solid_create(color, width);
     ScopedPenBrush use(canvas, &pen, nullptr);
     return ellipse_outline_draw(canvas, rect);
+}
+
+// ---- Outlined text -------------------------------------------------------------------------------
+
+bool text_outline_draw(Canvas& canvas, const Rect& rect, const char* text, char alignment)
+{
+    if (!has_context(canvas) || !text || !*text || !rect_is_drawable(rect))
+        return false;
+    const Size size = canvas.text_size_gdi_get(text, FONT_TEXT_TO_TERMINATOR);
+    const int32_t width = rect.width(), height = rect.height();
+    int32_t x = rect.left, y = rect.top;
+    if (size.width < width) {
+        if (alignment == 'a')
+            x = rect.left + (width - size.width) / 2;
+        else if (alignment == 'b')
+            x = rect.left + (width - size.width);
+    }
+    if (size.height < height)
+        y = rect.top + (height - size.height) / 2;
+    if (!canvas.path_begin())
+        return false;
+    const bool out = canvas.text_out_plain(x, y, text, TEXT_LENGTH_TO_TERMINATOR);
+    canvas.path_end();
+    return out && canvas.path_stroke_fill();
+}
+
+bool text_outline_pen_brush_draw(Canvas& canvas, const Rect& rect, const char* text, const Brush& brush,
+                                 const Pen& pen, char alignment)
+{
+    if (!has_context(canvas))
+        return false;
+    ScopedPenBrush use(canvas, &pen, &brush);
+    return text_outline_draw(canvas, rect, text, alignment);
+}
+
+bool text_outline_colored_draw(Canvas& canvas, const Rect& rect, const char* text, Color fill, Color outline,
+                               char alignment)
+{
+    if (!has_context(canvas))
+        return false;
+    Brush brush;
+    brush_solid_create(brush, fill);
+    Pen pen;
+    pen.solid_create(outline, int32_t(std::ceil(canvas.scale_x_get())));
+    return text_outline_pen_brush_draw(canvas, rect, text, brush, pen, alignment);
 }
 
 // ---- Polygons ------------------------------------------------------------------------------------

@@ -84,6 +84,17 @@ bool arrow_open_colored_draw(Canvas& canvas, int32_t x, int32_t y, double angle,
 void dart_points_get(int32_t x, int32_t y, double angle, int32_t width, int32_t length, Point out[4]);
 void triangle_head_points_get(int32_t x, int32_t y, double angle, int32_t width, int32_t length, Point out[3]);
 
+// ---- Outlined text ----
+// The text as a path, filled with the selected brush and stroked with the selected pen. Narrower than
+// the rectangle it is placed by the alignment letter ('a' centred, 'b' right, anything else left);
+// lower than the rectangle it is centred vertically. False for empty text or an empty rectangle.
+bool text_outline_draw(Canvas& canvas, const Rect& rect, const char* text, char alignment);
+bool text_outline_pen_brush_draw(Canvas& canvas, const Rect& rect, const char* text, const Brush& brush,
+                                 const Pen& pen, char alignment);
+// A solid fill and a solid outline as wide as the canvas's horizontal scale, rounded up.
+bool text_outline_colored_draw(Canvas& canvas, const Rect& rect, const char* text, Color fill, Color outline,
+                               char alignment);
+
 // ---- Block arrows ----
 enum ArrowDirection : int32_t {
     ARROW_UP = 1,

@@ -3,11 +3,14 @@
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/brush.h"
 #include "framework/drawing/drawing_region.h"
+#include "framework/drawing/font_data.h"
 #include "framework/drawing/gdi_wrappers.h"
 #include "framework/drawing/pen.h"
 #include "framework/os/drawing/gdi.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -159,6 +162,128 @@ TEST_F(ShapesTest, RegionsAndPatterns)
     EXPECT_EQ(at(25, 25), Color(0, 255, 0).value());
     EXPECT_EQ(canvas.brush_stack_depth(), 0);
     EXPECT_FALSE(rect_pattern_fill(canvas, Rect(20, 20, 29, 29), os::BrushHandle{}));
+}
+
+// ---- Outlined text ----
+
+class TextOutlineTest : public testing::Test {
+protected:
+    static constexpr int32_t SIDE = 200;
+    void SetUp() override
+    {
+        ASSERT_TRUE(canvas.create_for(screen_canvas_get(), Size{SIDE, SIDE}));
+        canvas.point_scale_set(96 / 72.0);
+        ASSERT_NE(canvas.font_push(FontSpec(String("Liberation Sans"), 28, 0), true), nullptr);
+        clear();
+    }
+    void TearDown() override { canvas.font_pop(); }
+    void clear() { gdi::fill_rect_color(canvas.hdc_get(), Rect(0, 0, SIDE - 1, SIDE - 1), Color(WHITE)); }
+    uint32_t at(int32_t x, int32_t y) const { return os::pixel_get(canvas.hdc_get(), x, y); }
+    // The box of every pixel that is not white; left > right when there is none.
+    Rect ink() const
+    {
+        Rect box(SIDE, SIDE, -1, -1);
+        for (int32_t y = 0; y < SIDE; ++y)
+            for (int32_t x = 0; x < SIDE; ++x)
+                if (at(x, y) != WHITE) {
+                    box.left = std::min(box.left, x);
+                    box.top = std::min(box.top, y);
+                    box.right = std::max(box.right, x);
+                    box.bottom = std::max(box.bottom, y);
+                }
+        return box;
+    }
+    // Pixels where one channel (0 red, 1 green, 2 blue) leads both others by at least 128; edges are
+    // smoothed, so colours are told apart by their leading channel.
+    int32_t count(int channel) const
+    {
+        int32_t n = 0;
+        for (int32_t y = 0; y < SIDE; ++y)
+            for (int32_t x = 0; x < SIDE; ++x) {
+                const Color c(at(x, y));
+                const int v[3] = {c.red(), c.green(), c.blue()};
+                n += v[channel] - v[(channel + 1) % 3] >= 128 && v[channel] - v[(channel + 2) % 3] >= 128;
+            }
+        return n;
+    }
+    Rect drawn(const Rect& rect, const char* text, char alignment)
+    {
+        clear();
+        EXPECT_TRUE(text_outline_colored_draw(canvas, rect, text, Color(0, 0, 255), Color(255, 0, 0), alignment));
+        return ink();
+    }
+
+    MemoryCanvas canvas;
+};
+
+TEST_F(TextOutlineTest, PlacedByTheAlignmentLetterAndCentredVertically)
+{
+    const Size text = canvas.text_size_gdi_get("Mow", FONT_TEXT_TO_TERMINATOR);
+    ASSERT_GT(text.width, 20);
+    ASSERT_LT(text.width, 150);
+    const Rect rect(10, 20, 169, 179); // 160 x 160
+    const Rect left = drawn(rect, "Mow", 'x');
+    ASSERT_LE(left.left, left.right);
+    EXPECT_GE(left.left, rect.left - 1);
+    EXPECT_LE(left.left, rect.left + 4);
+    // Vertically the text box is centred: its top is where the ink can start at the earliest.
+    const int32_t top = rect.top + (160 - text.height) / 2;
+    EXPECT_GE(left.top, top - 1);
+    EXPECT_LE(left.bottom, top + text.height);
+    struct Row {
+        char alignment;
+        int32_t shift;
+    } const rows[] = {{'a', (160 - text.width) / 2}, {'b', 160 - text.width}, {'c', 0}, {0, 0}};
+    for (const Row& row : rows) {
+        const Rect box = drawn(rect, "Mow", row.alignment);
+        EXPECT_EQ(box, Rect(left.left + row.shift, left.top, left.right + row.shift, left.bottom))
+            << int(row.alignment);
+    }
+}
+
+TEST_F(TextOutlineTest, TooWideOrTooLowTextStartsAtTheCorner)
+{
+    const Size text = canvas.text_size_gdi_get("Mow", FONT_TEXT_TO_TERMINATOR);
+    const Rect wide = drawn(Rect(10, 20, 169, 179), "Mow", 'x');
+    // Narrower than the text: no alignment moves it; lower than the text: its top is the rectangle's.
+    const Rect small(30, 50, 30 + text.width / 2, 50 + text.height / 2);
+    const int32_t dy = 50 - (20 + (160 - text.height) / 2);
+    for (char alignment : {'a', 'b', 'x'}) {
+        const Rect box = drawn(small, "Mow", alignment);
+        EXPECT_EQ(box, Rect(wide.left + 20, wide.top + dy, wide.right + 20, wide.bottom + dy)) << alignment;
+    }
+}
+
+TEST_F(TextOutlineTest, FilledWithTheBrushAndOutlinedWithThePen)
+{
+    drawn(Rect(0, 0, SIDE - 1, SIDE - 1), "Mow", 'a');
+    EXPECT_GT(count(2), 100); // the insides of the strokes
+    EXPECT_GT(count(0), 100); // their edges
+    EXPECT_EQ(canvas.pen_stack_depth(), 0);
+    EXPECT_EQ(canvas.brush_stack_depth(), 0);
+
+    // With the selected pen and brush: a null pen leaves only the fill.
+    clear();
+    Pen pen;
+    pen.create(os::PS_NULL, Color(0u), 0);
+    Brush brush;
+    brush_solid_create(brush, Color(0, 255, 0));
+    ASSERT_TRUE(text_outline_pen_brush_draw(canvas, Rect(0, 0, SIDE - 1, SIDE - 1), "Mow", brush, pen, 'a'));
+    EXPECT_GT(count(1), 100);
+    EXPECT_EQ(count(0), 0);
+    EXPECT_EQ(canvas.pen_stack_depth(), 0);
+    EXPECT_EQ(canvas.brush_stack_depth(), 0);
+}
+
+TEST_F(TextOutlineTest, NothingForEmptyTextOrRectangle)
+{
+    EXPECT_FALSE(text_outline_colored_draw(canvas, Rect(0, 0, 99, 99), "", Color(0, 0, 255), Color(255, 0, 0), 'a'));
+    EXPECT_FALSE(text_outline_draw(canvas, Rect(0, 0, 99, 99), nullptr, 'a'));
+    EXPECT_FALSE(
+        text_outline_colored_draw(canvas, Rect(10, 10, 9, 99), "Mow", Color(0, 0, 255), Color(255, 0, 0), 'a'));
+    MemoryCanvas unattached;
+    EXPECT_FALSE(text_outline_draw(unattached, Rect(0, 0, 99, 99), "Mow", 'a'));
+    EXPECT_EQ(ink().left, SIDE);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -166,6 +167,117 @@ TEST(CommandImage, DrawingModes)
     image_composition_cache_clear();
     Canvas none;
     EXPECT_FALSE(image_draw(none, image, Rect(0, 0, 1, 0), 0, 1, 1.0));
+}
+
+// ---- Icons from the program's resources ----
+
+// An icon file of 32-bit entries, each a square of the side in one colour (0xRRGGBB) but for a white
+// top quarter, with its right half transparent (alpha 0 and mask bits set).
+struct IconEntry {
+    int32_t side;
+    uint32_t rgb;
+};
+std::vector<uint8_t> icon_file(std::initializer_list<IconEntry> entries)
+{
+    auto put16 = [](std::vector<uint8_t>& v, uint32_t x) {
+        v.push_back(uint8_t(x));
+        v.push_back(uint8_t(x >> 8));
+    };
+    auto put32 = [&](std::vector<uint8_t>& v, uint32_t x) {
+        put16(v, x & 0xFFFF);
+        put16(v, x >> 16);
+    };
+    std::vector<uint8_t> file, images;
+    put16(file, 0);
+    put16(file, 1);
+    put16(file, uint32_t(entries.size()));
+    const size_t first = 6 + 16 * entries.size();
+    for (const IconEntry& e : entries) {
+        std::vector<uint8_t> image;
+        for (uint32_t field : {40u, uint32_t(e.side), uint32_t(2 * e.side)})
+            put32(image, field);
+        put16(image, 1);
+        put16(image, 32);
+        for (int i = 0; i < 6; ++i)
+            put32(image, 0);
+        for (int32_t y = 0; y < e.side; ++y) // colour rows, bottom-up
+            for (int32_t x = 0; x < e.side; ++x)
+                put32(image, x >= e.side / 2 ? 0u : y >= e.side - e.side / 4 ? 0xFFFFFFFFu : (0xFF000000u | e.rgb));
+        const int32_t mask_stride = (e.side + 31) / 32 * 4;
+        for (int32_t y = 0; y < e.side; ++y)
+            for (int32_t b = 0; b < mask_stride; ++b) {
+                uint8_t bits = 0;
+                for (int32_t i = 0; i < 8; ++i)
+                    if (b * 8 + i >= e.side / 2 && b * 8 + i < e.side)
+                        bits |= uint8_t(0x80 >> i);
+                image.push_back(bits);
+            }
+        file.push_back(uint8_t(e.side));
+        file.push_back(uint8_t(e.side));
+        file.push_back(0);
+        file.push_back(0);
+        put16(file, 1);
+        put16(file, 32);
+        put32(file, uint32_t(image.size()));
+        put32(file, uint32_t(first + images.size()));
+        images.insert(images.end(), image.begin(), image.end());
+    }
+    file.insert(file.end(), images.begin(), images.end());
+    return file;
+}
+
+TEST(IconResourceLoad, TheProgramsIconAtTheSystemSize)
+{
+    const std::vector<uint8_t> three = icon_file({{16, 0xFF0000}, {32, 0x00FF00}, {48, 0x0000FF}});
+    const std::vector<uint8_t> small = icon_file({{16, 0x0000FF}});
+    const ProgramResource table[] = {
+        {RESOURCE_TYPE_ICON, 5101, three.data(), three.size()},
+        {RESOURCE_TYPE_ICON, 5102, small.data(), small.size()},
+        {RESOURCE_TYPE_BINARY, 5103, three.data(), three.size()}, // not an icon resource
+    };
+    program_resources_register(table, 3);
+    struct Row {
+        int32_t id;
+        uint32_t rgb; // of the opaque left half
+    } const rows[] = {{5101, 0x00FF00}, {5102, 0x0000FF}};
+    for (const Row& row : rows) {
+        IconResource icon;
+        ASSERT_TRUE(icon.load(row.id)) << row.id;
+        EXPECT_FALSE(icon.owned);
+        os::IconPixels pixels;
+        ASSERT_TRUE(os::icon_pixels_get(icon.handle, pixels));
+        EXPECT_EQ(pixels.width, os::ICON_DEFAULT_SIZE);
+        EXPECT_EQ(pixels.height, os::ICON_DEFAULT_SIZE);
+        EXPECT_EQ(pixels.image[size_t(2 * pixels.width + 4)], 0xFFFFFFFFu) << row.id; // rows top-down
+        EXPECT_EQ(pixels.image[size_t(20 * pixels.width + 4)], 0xFF000000u | row.rgb) << row.id;
+        EXPECT_EQ(pixels.mask[size_t(5 * pixels.width + 4)], 0) << row.id;
+        EXPECT_EQ(pixels.mask[size_t(5 * pixels.width + pixels.width - 3)], 1) << row.id;
+        // Loading again gives the same shared icon; releasing a loaded icon leaves it alive.
+        IconResource again;
+        ASSERT_TRUE(again.load(row.id));
+        EXPECT_EQ(os::handle_value(again.handle), os::handle_value(icon.handle));
+        again.release();
+        EXPECT_TRUE(os::icon_pixels_get(icon.handle, pixels));
+    }
+
+    // An unknown id, or one of another type, fails and leaves the entry empty, even one that held an icon.
+    IconResource entry;
+    const uint8_t mask[2 * 2] = {}, colors[2 * 2 * 4] = {};
+    ASSERT_TRUE(entry.create(Size{2, 2}, 32, mask, sizeof mask, colors, sizeof colors));
+    for (int32_t id : {4999, 5103}) {
+        EXPECT_FALSE(entry.load(id)) << id;
+        EXPECT_TRUE(os::is_null(entry.handle));
+        EXPECT_FALSE(entry.owned);
+    }
+    // Bytes that are not an icon file fail too.
+    const uint8_t junk[] = {0, 0, 1, 0, 1, 0, 16, 16};
+    const ProgramResource bad[] = {{RESOURCE_TYPE_ICON, 5104, junk, sizeof junk}};
+    program_resources_register(bad, 1);
+    EXPECT_FALSE(entry.load(5104));
+    EXPECT_TRUE(os::is_null(entry.handle));
+    program_resources_unregister(bad);
+    program_resources_unregister(table);
+    EXPECT_FALSE(entry.load(5101));
 }
 
 } // namespace

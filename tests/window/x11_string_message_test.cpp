@@ -48,7 +48,8 @@ private:
     int m_fd;
 };
 
-void peer_run(int fd)
+// The peer reads nothing until `go_fd` gives it a byte, so the sender can look at what it sent first.
+void peer_run(int fd, int go_fd)
 {
     framework_gui_init();
     string_messages_register();
@@ -64,6 +65,9 @@ void peer_run(int fd)
     }
     window.timer_set(10000, 1); // gives up after ten seconds
     report(fd, "ready");
+    char go = 0;
+    if (read(go_fd, &go, 1) != 1)
+        return;
     window.message_loop_run();
     framework_gui_shutdown();
 }
@@ -98,15 +102,18 @@ TEST(X11StringMessage, TwoProcessesExchangeInlineAndFileTextsAndAForgedPathIsRef
 {
     ASSERT_NE(getenv("DISPLAY"), nullptr);
     ASSERT_FALSE(private_runtime_folder_of_process().empty()); // shared with the peer forked below
-    int fds[2];
+    int fds[2], go[2];
     ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(pipe(go), 0);
     pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
-        peer_run(fds[1]);
+        close(go[1]);
+        peer_run(fds[1], go[0]);
         _exit(0);
     }
     close(fds[1]);
+    close(go[0]);
     std::string buffer;
     ASSERT_EQ(line_read(fds[0], buffer), "ready");
 
@@ -128,6 +135,9 @@ TEST(X11StringMessage, TwoProcessesExchangeInlineAndFileTextsAndAForgedPathIsRef
     ASSERT_NE(forged, 0);
     ASSERT_TRUE(os::message_post(peer, string_message_get(), 3, forged));
     ASSERT_TRUE(string_message_send(peer, 4, String("end")));
+    // Only now does the peer start reading its messages.
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    close(go[1]);
 
     EXPECT_EQ(line_read(fds[0], buffer), "1 253 iii");
     EXPECT_EQ(line_read(fds[0], buffer), "2 254 fff");

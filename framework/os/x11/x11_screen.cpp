@@ -290,7 +290,8 @@ void X11Backend::window_shape_changed(WindowRecord& record)
         }
         XShapeCombineRectangles(m_display, native, ShapeBounding, 0, 0, rects.data(), int(rects.size()), ShapeSet, YXBanded);
     }
-    XFlush(m_display);
+    // A round trip: once the call returns the server has the new shape, for every client that asks.
+    XSync(m_display, False);
 }
 
 bool X11Backend::screen_event(XEvent& event)

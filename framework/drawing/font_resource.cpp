@@ -4,10 +4,13 @@
 
 #include "framework/core/code_page.h"
 #include "framework/core/memory.h"
+#include "framework/drawing/window_wrappers.h"
 #include "framework/os/drawing/font.h"
 #include "framework/os/drawing/gdi.h"
+#include "framework/os/drawing/gdi_constants.h"
 #include "framework/os/window/clock.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 
@@ -236,4 +239,35 @@ void font_families_list(Deque<String>& list, uint32_t filter)
         wide_to_multibyte(family.name.data(), int(family.name.size()), name, ansi_code_page_get(), nullptr, 0);
         list.add(name);
     }
+}
+
+namespace {
+
+os::FontHandle g_dialog_fixed_font {};
+
+} // namespace
+
+bool dialog_item_fixed_font_set(os::WindowHandle dialog, int32_t item, double points)
+{
+    if (os::is_null(g_dialog_fixed_font)) {
+        int32_t height = 0;
+        if (points > 0) {
+            height = int32_t(std::lround(points / 72.0 * os::screen_dpi_get()));
+        } else {
+            Size units;
+            if (!wnd::dialog_base_units_get(dialog, units))
+                return false;
+            height = units.height;
+        }
+        // Made once and kept for the rest of the run: every dialog shares it.
+        g_dialog_fixed_font = font_create("Courier New", height, 0, os::DEFAULT_CHARSET, os::FW_NORMAL, 0, 0,
+                                          os::ANTIALIASED_QUALITY, os::FIXED_PITCH, os::CLIP_DEFAULT_PRECIS,
+                                          os::OUT_TT_PRECIS);
+        if (os::is_null(g_dialog_fixed_font))
+            return false;
+    }
+    if (os::is_null(wnd::dialog_item_get(dialog, item)))
+        return false;
+    wnd::dialog_item_font_set(dialog, item, g_dialog_fixed_font);
+    return true;
 }

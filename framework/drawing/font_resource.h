@@ -94,3 +94,9 @@ inline constexpr uint32_t FONT_FAMILIES_FIXED = 0x08;
 inline constexpr uint32_t FONT_FAMILIES_VARIABLE = 0x10;
 // Empties the list and adds the name of every installed family that passes the filter.
 void font_families_list(Deque<String>& list, uint32_t filter);
+
+// Gives a dialog's control the process's one fixed-pitch font (WM_SETFONT, no redraw). The font is made
+// on the first call and kept for the run: "Courier New" at `points` on the screen, or, for points of
+// 0 or less, as high as the dialog's vertical base unit. False when there is no such control or the
+// font cannot be made.
+bool dialog_item_fixed_font_set(os::WindowHandle dialog, int32_t item, double points);

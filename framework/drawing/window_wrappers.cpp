@@ -3,6 +3,9 @@
 #include "framework/core/code_page.h"
 #include "framework/drawing/display_monitors.h"
 #include "framework/drawing/drawing_internal.h"
+#include "framework/os/drawing/font.h"
+#include "framework/os/drawing/gdi.h"
+#include "framework/os/drawing/gdi_constants.h"
 #include "framework/os/drawing/system_colors.h"
 #include "framework/os/drawing/icon.h"
 #include "framework/os/window/drop.h"
@@ -395,8 +398,6 @@ void window_process_path_get(String& out, WindowHandle window)
 
 namespace {
 
-constexpr uint32_t WM_SETFONT = 0x0030;
-
 // An icon's pixels as a window or tray image (alpha from the mask when the icon has none).
 os::IconImage icon_image_of(os::IconHandle icon)
 {
@@ -502,7 +503,66 @@ void dialog_item_font_set(WindowHandle dialog, int32_t id, os::FontHandle font)
 {
     const WindowHandle item = wnd::dialog_item_get(dialog, id);
     if (!os::is_null(font) && item != WindowHandle {})
-        os::message_send(item, WM_SETFONT, os::WParam(font), 0);
+        os::message_send(item, os::WM_SETFONT, os::WParam(font), 0);
+}
+
+namespace {
+
+// a * b / c rounded half away from zero, as dialog units are mapped.
+int32_t scale_rounded(int32_t a, int32_t b, int32_t c)
+{
+    const int64_t product = int64_t(a) * b;
+    const int64_t half = c / 2;
+    return int32_t(product >= 0 ? (product + half) / c : (product - half) / c);
+}
+
+// The dialog's base units: the average width of the letters A-Z and a-z and the cell height of the
+// font the dialog was given (WM_SETFONT), or of the default interface font when it has none.
+bool dialog_font_units_get(WindowHandle dialog, int32_t& x, int32_t& y)
+{
+    os::FontHandle font = os::FontHandle(os::message_send(dialog, os::WM_GETFONT, 0, 0));
+    if (os::is_null(font))
+        font = os::FontHandle(os::handle_value(os::stock_object_get(os::DEFAULT_GUI_FONT)));
+    const os::DeviceContextHandle dc = os::dc_create_screen();
+    if (os::is_null(dc))
+        return false;
+    const os::ObjectHandle previous = os::object_select(dc, os::object_of(font));
+    static constexpr char16_t LETTERS[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    os::TextMetrics metrics;
+    os::Size extent;
+    const bool measured = os::text_metrics_get(dc, metrics) && os::text_extent_get(dc, LETTERS, 52, extent);
+    if (!os::is_null(previous))
+        os::object_select(dc, previous);
+    os::dc_delete(dc);
+    if (!measured || metrics.height <= 0)
+        return false;
+    x = (extent.width / 26 + 1) / 2;
+    y = metrics.height;
+    return x > 0;
+}
+
+} // namespace
+
+bool dialog_rect_map(WindowHandle dialog, Rect& rect)
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    if (!is_window(dialog) || !dialog_font_units_get(dialog, x, y))
+        return false;
+    rect.left = scale_rounded(rect.left, x, 4);
+    rect.right = scale_rounded(rect.right, x, 4);
+    rect.top = scale_rounded(rect.top, y, 8);
+    rect.bottom = scale_rounded(rect.bottom, y, 8);
+    return true;
+}
+
+bool dialog_base_units_get(WindowHandle dialog, Size& units)
+{
+    Rect rect { 8192, 8192, 0, 0 };
+    if (!dialog_rect_map(dialog, rect))
+        return false;
+    units = Size { scale_rounded(rect.left, 4, 8192), scale_rounded(rect.top, 8, 8192) };
+    return true;
 }
 
 void dialog_item_text_get(String& out, WindowHandle dialog, int32_t id) { wnd::window_text_get(out, wnd::dialog_item_get(dialog, id)); }

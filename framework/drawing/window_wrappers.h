@@ -124,6 +124,11 @@ void dialog_item_text_get(String& out, WindowHandle dialog, int32_t id);
 bool dialog_item_text_set(WindowHandle dialog, int32_t id, const String& text);
 bool dialog_item_text_set_wide(WindowHandle dialog, int32_t id, const String& text);
 bool dialog_item_text_set_in_code_page(WindowHandle dialog, int32_t id, const String& text, int code_page);
+// Dialog units to pixels through the dialog's font (WM_SETFONT; the default interface font without
+// one): x times a quarter of the average letter width, y times an eighth of the cell height.
+bool dialog_rect_map(WindowHandle dialog, Rect& rect);
+// The dialog's horizontal and vertical base units in pixels.
+bool dialog_base_units_get(WindowHandle dialog, Size& units);
 
 // ---- Caret, keyboard, mouse and desktop settings --------------------------------------------------------
 bool caret_create(WindowHandle window, int32_t width, int32_t height);

@@ -2,7 +2,11 @@
 // rectangles, restored rectangles of minimised windows, enabling, centring and loose finding.
 
 #include "framework/drawing/display_monitors.h"
+#include "framework/drawing/font_resource.h"
 #include "framework/drawing/window_wrappers.h"
+#include "framework/os/drawing/font.h"
+#include "framework/os/drawing/gdi.h"
+#include "framework/os/drawing/gdi_constants.h"
 #include "framework/os/window/drop.h"
 #include "framework/os/window/window_system.h"
 #include "framework/platform/last_error.h"
@@ -142,6 +146,60 @@ TEST_F(WindowWrappersTest, DialogItemsAreChildrenById)
     ASSERT_TRUE(wnd::window_rect_in_parent_get(item, rect));
     EXPECT_EQ(rect.left, 0);
     EXPECT_EQ(rect.width(), 50);
+}
+
+// Dialog units follow the font the dialog was given; a control gets the one fixed-pitch font, made
+// once at the dialog's vertical base unit and shared from then on.
+TEST_F(WindowWrappersTest, DialogUnitsFollowTheDialogsFontAndItemsShareOneFixedFont)
+{
+    const os::WindowHandle dialog = make(u"Dialog");
+    Size plain;
+    ASSERT_TRUE(wnd::dialog_base_units_get(dialog, plain));
+    EXPECT_GT(plain.width, 0);
+    EXPECT_GT(plain.height, 0);
+
+    const os::FontHandle large = font_create("Liberation Sans", 40, 0, os::DEFAULT_CHARSET, os::FW_NORMAL, 0, 0,
+                                             os::ANTIALIASED_QUALITY, 0, 0, 0);
+    ASSERT_FALSE(os::is_null(large));
+    os::message_send(dialog, os::WM_SETFONT, os::WParam(large), 0);
+    EXPECT_EQ(os::FontHandle(os::message_send(dialog, os::WM_GETFONT, 0, 0)), large);
+    Size units;
+    ASSERT_TRUE(wnd::dialog_base_units_get(dialog, units));
+    EXPECT_EQ(units.height, 40);
+    EXPECT_GT(units.width, plain.width);
+    // Four horizontal units are one base unit, eight vertical ones are one; negatives round alike.
+    Rect rect { 4, 8, 8, -16 };
+    ASSERT_TRUE(wnd::dialog_rect_map(dialog, rect));
+    EXPECT_EQ(rect.left, units.width);
+    EXPECT_EQ(rect.top, units.height);
+    EXPECT_EQ(rect.right, 2 * units.width);
+    EXPECT_EQ(rect.bottom, -2 * units.height);
+    Rect untouched { 1, 2, 3, 4 };
+    EXPECT_FALSE(wnd::dialog_rect_map(os::WindowHandle {}, untouched));
+    EXPECT_EQ(untouched.right, 3);
+
+    os::WindowCreate create;
+    create.class_name = u"Wrapper Window";
+    create.style = os::WS_CHILD | os::WS_VISIBLE;
+    create.parent = dialog;
+    create.child_id = 1001;
+    create.size = { 50, 20 };
+    const os::WindowHandle item = os::window_create(create);
+    create.child_id = 1002;
+    const os::WindowHandle other = os::window_create(create);
+    EXPECT_FALSE(dialog_item_fixed_font_set(dialog, 999, 0)); // no such control
+    ASSERT_TRUE(dialog_item_fixed_font_set(dialog, 1001, 0));
+    const os::FontHandle fixed = os::FontHandle(os::message_send(item, os::WM_GETFONT, 0, 0));
+    os::LogFont description;
+    ASSERT_TRUE(os::font_get(fixed, description));
+    EXPECT_EQ(std::u16string(description.face), u"Courier New");
+    EXPECT_EQ(description.height, units.height);
+    EXPECT_EQ(description.pitch_and_family & 0x3, os::FIXED_PITCH);
+    EXPECT_EQ(description.quality, os::ANTIALIASED_QUALITY);
+    // A later call with a size of its own still gets the font made first.
+    ASSERT_TRUE(dialog_item_fixed_font_set(dialog, 1002, 12));
+    EXPECT_EQ(os::FontHandle(os::message_send(other, os::WM_GETFONT, 0, 0)), fixed);
+    os::object_delete(os::object_of(large));
 }
 
 TEST_F(WindowWrappersTest, DropTargetsRegisterOnce)

@@ -174,6 +174,14 @@ LResult default_window_procedure(WindowHandle window, std::uint32_t message, WPa
         buffer[count] = 0;
         return LResult(count);
     }
+    case WM_SETFONT:
+        // The window keeps the font for WM_GETFONT; the caller keeps owning it.
+        r->font = FontHandle(wparam);
+        if (lparam & 0xFFFF)
+            window_invalidate(window, nullptr, true);
+        return 0;
+    case WM_GETFONT:
+        return LResult(handle_value(r->font));
     case WM_GETTEXTLENGTH:
         return LResult(r->title.size());
     case WM_CLOSE:

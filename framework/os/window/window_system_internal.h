@@ -101,6 +101,7 @@ struct WindowRecord {
     std::uintptr_t native = 0; // the backend's window (an X window id)
     DropTarget* drop_target = nullptr; // borrowed; see drop_target_register
     IconImage icon;
+    FontHandle font {}; // borrowed; what WM_SETFONT gave the window
 };
 
 // An input event as the backend or synthetic input reports it; it becomes a message when retrieved.

@@ -7,6 +7,7 @@
 #include "framework/drawing/interface_scaling.h"
 #include "framework/drawing/interface_settings.h"
 #include "framework/drawing/paint_buffer.h"
+#include "framework/drawing/program_resources.h"
 #include "framework/os/window/drag.h"
 #include "framework/os/window/drop.h"
 #include "framework/os/window/system_metrics.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -162,6 +164,57 @@ bool drag_image_from_resource(DragObject& object, int32_t resource_id, double si
 {
     DibBitmap bitmap;
     return bitmap.bitmap_resource_load(resource_id) && drag_image_make(object, bitmap, size);
+}
+
+namespace {
+
+// The default drag picture: a sheet of paper with its top right corner folded over, 24 x 32 pixels,
+// 32-bit with alpha; the fold is shaded and the sheet has a thin grey outline. The sheet is off-white
+// because pure white is the drag window's transparent key.
+DibBitmap default_drag_picture_make()
+{
+    DibBitmap b;
+    constexpr int32_t W = 24, H = 32, FOLD = 8;
+    if (!b.create(W, H, 32))
+        return b;
+    b.pixels_clear();
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) {
+            const int32_t from_corner = (W - 1 - x) + y; // below the fold's diagonal when >= FOLD
+            if (from_corner < FOLD - 1)
+                continue; // cut away by the fold
+            const bool outline = x == 0 || y == H - 1 || x == W - 1 || y == 0 || from_corner == FOLD - 1;
+            const bool fold = x >= W - FOLD && y < FOLD && !outline;
+            const uint32_t rgb = outline ? 0x808080u : fold ? 0xD8D8D8u : 0xF6F6F6u; // never the key colour
+            (void)b.pixel_set(x, y, int64_t(0xFF000000u | rgb));
+        }
+    return b;
+}
+
+std::vector<ProgramResource>& default_drag_resource()
+{
+    static std::vector<ProgramResource> table;
+    return table;
+}
+
+} // namespace
+
+const DragObject& drag_image_default_get()
+{
+    static DragObject object;
+    static bool made = false;
+    if (!made) {
+        made = true;
+        static const DibBitmap picture = default_drag_picture_make();
+        if (!picture.is_empty() && default_drag_resource().empty()) {
+            default_drag_resource().push_back(ProgramResource { RESOURCE_TYPE_BITMAP, DRAG_IMAGE_DEFAULT_RESOURCE,
+                                                                reinterpret_cast<const uint8_t*>(picture.dib().data()),
+                                                                size_t(picture.dib().length()) });
+            program_resources_register(default_drag_resource().data(), default_drag_resource().size());
+        }
+        drag_image_from_resource(object, DRAG_IMAGE_DEFAULT_RESOURCE, 2);
+    }
+    return object;
 }
 
 bool drag_run(DragObject& object)

@@ -105,6 +105,11 @@ inline constexpr uint32_t DRAG_IMAGE_KEY_COLOR = 0xFFFFFF;
 bool drag_image_make(DragObject& object, const DibBitmap& bitmap, double size);
 // The same from a bitmap among the program's resources.
 bool drag_image_from_resource(DragObject& object, int32_t resource_id, double size);
+// The program's bitmap resource that pictures a drag when the dragging code has no image of its own.
+inline constexpr int32_t DRAG_IMAGE_DEFAULT_RESOURCE = 2169;
+// The default drag image, two control-font sizes high, made once per process; its image fields are
+// copied into a drag's object. Empty when it could not be made.
+const DragObject& drag_image_default_get();
 
 // Runs the drag (modal); true only when a target took the drop.
 bool drag_run(DragObject& object);

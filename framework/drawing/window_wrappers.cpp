@@ -1,6 +1,7 @@
 #include "framework/drawing/window_wrappers.h"
 
 #include "framework/core/code_page.h"
+#include "framework/drawing/command_image.h"
 #include "framework/drawing/display_monitors.h"
 #include "framework/drawing/drawing_internal.h"
 #include "framework/os/drawing/font.h"
@@ -455,6 +456,12 @@ os::IconHandle icon_create(Size size, int32_t bits_per_pixel, const void* and_bi
     const size_t and_length = size_t((size.width + 15) / 16 * 2) * size_t(size.height);
     const size_t xor_length = size_t((size.width * bits_per_pixel + 15) / 16 * 2) * size_t(size.height);
     return os::icon_create(size.width, size.height, bits_per_pixel, and_bits, and_length, xor_bits, xor_length);
+}
+
+os::IconHandle icon_load(int32_t id)
+{
+    IconResource icon;
+    return icon.load(id) ? icon.handle : os::IconHandle {};
 }
 
 void icon_destroy(os::IconHandle icon)

@@ -103,6 +103,9 @@ bool tray_icon_change(WindowHandle window, uint32_t id, os::IconHandle icon);
 // An icon of the given size from its mask and image bits (1 plane); none on failure.
 os::IconHandle icon_create(Size size, int32_t bits_per_pixel, const void* and_bits, const void* xor_bits);
 void icon_destroy(os::IconHandle icon);
+// The program's icon resource `id` at the system's icon size, shared and kept for the run (never
+// destroy it); none for an id without an icon. Every module's resources are in the one program table.
+os::IconHandle icon_load(int32_t id);
 intptr_t default_window_procedure(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
 
 // ---- Desktop facilities --------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "framework/drawing/image_drawing.h"
 #include "framework/drawing/image_file.h"
 #include "framework/drawing/program_resources.h"
+#include "framework/drawing/window_wrappers.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/os/drawing/icon.h"
 
@@ -258,6 +259,7 @@ TEST(IconResourceLoad, TheProgramsIconAtTheSystemSize)
         EXPECT_EQ(os::handle_value(again.handle), os::handle_value(icon.handle));
         again.release();
         EXPECT_TRUE(os::icon_pixels_get(icon.handle, pixels));
+        EXPECT_EQ(os::handle_value(wnd::icon_load(row.id)), os::handle_value(icon.handle)) << row.id;
     }
 
     // An unknown id, or one of another type, fails and leaves the entry empty, even one that held an icon.
@@ -266,6 +268,7 @@ TEST(IconResourceLoad, TheProgramsIconAtTheSystemSize)
     ASSERT_TRUE(entry.create(Size{2, 2}, 32, mask, sizeof mask, colors, sizeof colors));
     for (int32_t id : {4999, 5103}) {
         EXPECT_FALSE(entry.load(id)) << id;
+        EXPECT_TRUE(os::is_null(wnd::icon_load(id))) << id;
         EXPECT_TRUE(os::is_null(entry.handle));
         EXPECT_FALSE(entry.owned);
     }

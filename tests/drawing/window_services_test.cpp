@@ -179,6 +179,23 @@ TEST(DragImage, TheBitmapIsScaledToItsHeightAndItsClearPixelsGetTheKeyColour)
     EXPECT_EQ(object.image_pixels[0], 0x123456u);
 }
 
+TEST(DragImage, TheDefaultImageIsAFoldedSheetTwoControlFontSizesHighMadeOnce)
+{
+    const DragObject& image = drag_image_default_get();
+    const int32_t h = em_pixels_get(2.0, nullptr);
+    ASSERT_EQ(image.image_size.height, h);
+    ASSERT_EQ(image.image_size.width, h * 24 / 32);
+    const int32_t w = image.image_size.width;
+    EXPECT_EQ(image.image_pixels[size_t(w - 1)], DRAG_IMAGE_KEY_COLOR); // the folded-away corner
+    const uint32_t middle = image.image_pixels[size_t(h / 2 * w + w / 2)];
+    EXPECT_NE(middle, DRAG_IMAGE_KEY_COLOR);
+    EXPECT_GT(middle & 0xFF, 0xE0u); // the light sheet
+    EXPECT_EQ(&drag_image_default_get(), &image);
+    DragObject again;
+    ASSERT_TRUE(drag_image_from_resource(again, DRAG_IMAGE_DEFAULT_RESOURCE, 2));
+    EXPECT_EQ(again.image_pixels, image.image_pixels);
+}
+
 TEST(ShutdownDeletes, EmptyPathsAreIgnoredAndListedFilesDeleted)
 {
     const std::string path = (std::filesystem::temp_directory_path() / "cv_shutdown_delete_test.tmp").string();

@@ -51,37 +51,22 @@ void menu_code_page_set(int32_t code_page) { g_menu_code_page = code_page; }
 
 // ---- MenuOption ----------------------------------------------------------------------------------
 
-MenuOption::MenuOption() = default;
+SubmenuHolder::SubmenuHolder(const SubmenuHolder& other) { *this = other; }
 
-MenuOption::MenuOption(const MenuOption& other) { *this = other; }
-
-MenuOption& MenuOption::operator=(const MenuOption& other)
+SubmenuHolder& SubmenuHolder::operator=(const SubmenuHolder& other)
 {
-    if (this == &other)
-        return *this;
-    flags = other.flags;
-    kind = other.kind;
-    command_id = other.command_id;
-    command_argument = other.command_argument;
-    radio_group = other.radio_group;
-    radio_value = other.radio_value;
-    key_modifiers = other.key_modifiers;
-    submenu = other.submenu ? std::make_unique<Menu>(*other.submenu) : nullptr;
-    text = other.text;
-    text_wide = other.text_wide;
-    bound_bool = other.bound_bool;
-    value = other.value;
-    image = other.image;
-    balloon_text = other.balloon_text;
-    display_text_wide = other.display_text_wide;
-    text_width = other.text_width;
-    shortcut_width = other.shortcut_width;
-    mnemonic_position = other.mnemonic_position;
-    mnemonic_letter = other.mnemonic_letter;
+    if (this != &other)
+        m_menu = other.m_menu ? std::make_unique<Menu>(*other.m_menu) : nullptr;
     return *this;
 }
 
-MenuOption::~MenuOption() = default;
+SubmenuHolder::~SubmenuHolder() = default;
+
+Menu* SubmenuHolder::reset_new()
+{
+    m_menu = std::make_unique<Menu>();
+    return m_menu.get();
+}
 
 void MenuOption::text_set(const String& narrow)
 {
@@ -242,10 +227,10 @@ Menu* Menu::radio_submenu_add(const String& title, int32_t* variable, int32_t id
 Menu* Menu::submenu_add(const String& title, CommandImage* image, int32_t id)
 {
     MenuOption* option = option_add(title, 0, image, 0);
-    option->submenu = std::make_unique<Menu>();
-    option->submenu->command_id = id;
-    option->submenu->title_set(title, nullptr);
-    return option->submenu.get();
+    Menu* submenu = option->submenu.reset_new();
+    submenu->command_id = id;
+    submenu->title_set(title, nullptr);
+    return submenu;
 }
 
 MenuOption* Menu::option_copy_add(const MenuOption& option) { return options.add(option); }

@@ -66,12 +66,26 @@ public:
     virtual bool menu_fill(MenuWindow* window, Menu* menu) = 0;
 };
 
+// The submenu an option owns; copying an option copies its submenu deeply.
+class SubmenuHolder {
+public:
+    SubmenuHolder() = default;
+    SubmenuHolder(const SubmenuHolder& other);
+    SubmenuHolder& operator=(const SubmenuHolder& other);
+    ~SubmenuHolder();
+
+    Menu* get() const { return m_menu.get(); }
+    Menu* operator->() const { return m_menu.get(); }
+    explicit operator bool() const { return m_menu != nullptr; }
+    // Owns a new empty menu and returns it.
+    Menu* reset_new();
+
+private:
+    std::unique_ptr<Menu> m_menu;
+};
+
 class MenuOption {
 public:
-    MenuOption();
-    MenuOption(const MenuOption& other);
-    MenuOption& operator=(const MenuOption& other);
-    ~MenuOption();
 
     // Narrow and UTF-16 text together: the other form is converted with the menu code page.
     void text_set(const String& narrow);
@@ -92,7 +106,7 @@ public:
     int32_t radio_group = 0;
     int32_t radio_value = MENU_NOT_RADIO;
     uint32_t key_modifiers = 0;
-    std::unique_ptr<Menu> submenu;
+    SubmenuHolder submenu;
     String text;
     String text_wide; // a tab separates the shortcut text
     bool* bound_bool = nullptr; // borrowed

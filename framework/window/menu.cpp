@@ -1,6 +1,7 @@
 #include "framework/window/menu.h"
 
 #include "framework/core/code_page.h"
+#include "framework/drawing/command_image.h"
 #include "framework/drawing/file_history.h"
 #include "framework/platform/path.h"
 #include "framework/platform/product_identity.h"
@@ -44,6 +45,22 @@ bool recent_items_rebuild(Menu& menu, Items& recent, int32_t count)
 }
 
 } // namespace
+
+uint32_t menu_popup_window_style_get(uint32_t style)
+{
+    static constexpr struct {
+        uint32_t style;
+        uint32_t added;
+    } TRANSLATION[] = {{MENU_POPUP_NO_SHORTCUTS, 0x10000}, {MENU_POPUP_MENU_BAR, 0x820000},
+                       {MENU_POPUP_ANCHOR_MONITOR, 0x40000}, {0x20, 0x100000},
+                       {MENU_POPUP_TAKE_FOCUS, 0x400000}, {MENU_POPUP_POPUP_RUNS, 0x1},
+                       {0x100, 0x1000000}};
+    uint32_t window_style = 0x80000;
+    for (const auto& row : TRANSLATION)
+        if (style & row.style)
+            window_style |= row.added;
+    return window_style;
+}
 
 int32_t menu_code_page_get() { return g_menu_code_page; }
 

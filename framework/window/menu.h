@@ -11,12 +11,12 @@
 #include "framework/containers/deque.h"
 #include "framework/core/geometry.h"
 #include "framework/core/string.h"
-#include "framework/drawing/command_image.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+class CommandImage;
 class Control;
 class Menu;
 class MenuWindow;
@@ -54,6 +54,18 @@ inline constexpr int32_t COMMAND_MENU_HISTORY = 11276;
 inline constexpr int32_t COMMAND_MENU_WEBSITE = 11349;
 inline constexpr int32_t COMMAND_MENU_PRINT = 11467;
 inline constexpr int32_t COMMAND_MENU_UPDATE = 11123;
+
+// Styles of a menu popup and the popup menu window's style they become.
+inline constexpr uint32_t MENU_POPUP_RUN_CHOSEN = 0x1;     // run the chosen option after the popup closes
+inline constexpr uint32_t MENU_POPUP_KEEP_CARET = 0x2;     // the caller keeps the caret
+inline constexpr uint32_t MENU_POPUP_NO_SHORTCUTS = 0x4;
+inline constexpr uint32_t MENU_POPUP_MENU_BAR = 0x8;       // a menu of the menu bar
+inline constexpr uint32_t MENU_POPUP_ANCHOR_MONITOR = 0x10; // kept within the anchor's monitor
+inline constexpr uint32_t MENU_POPUP_TAKE_FOCUS = 0x40;
+inline constexpr uint32_t MENU_POPUP_POPUP_RUNS = 0x80;     // the popup itself carries out the choice
+// Base 0x80000 (0x90000 without shortcuts); 0x8 adds 0x820000, 0x10 0x40000, 0x20 0x100000, 0x40
+// 0x400000, 0x80 1 and 0x100 0x1000000.
+uint32_t menu_popup_window_style_get(uint32_t style);
 
 // The code page of the narrow option texts, for the whole process (1252 until changed).
 int32_t menu_code_page_get();

@@ -4,7 +4,7 @@
 #include "framework/window/menu.h"
 
 #include "framework/core/code_page.h"
-#include "framework/drawing/color.h"
+#include "framework/drawing/command_image.h"
 #include "framework/platform/product_identity.h"
 
 #include <gtest/gtest.h>
@@ -371,6 +371,20 @@ TEST(Menu, RecentItemsSectionIsRebuiltInPlace)
     ASSERT_TRUE(menu_recent_items_rebuild(menu, many));
     EXPECT_EQ(menu.count(), 2 + 9);
     EXPECT_EQ(menu.option_get(10)->command_id, 11031);
+}
+
+TEST(Menu, PopupStylesBecomeWindowStyles)
+{
+    const struct {
+        uint32_t style;
+        uint32_t window_style;
+    } rows[] = {{0, 0x80000},          {0x1 | 0x2, 0x80000},    {0x4, 0x90000},     {0x8, 0x8A0000},
+                {0x9, 0x8A0000},       {0x10, 0xC0000},         {0x20, 0x180000},   {0x40, 0x480000},
+                {0x80, 0x80001},       {0x100, 0x1080000},      {0x1FF, 0x1DF0001}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.style);
+        EXPECT_EQ(menu_popup_window_style_get(row.style), row.window_style);
+    }
 }
 
 TEST(Menu, StockOptions)

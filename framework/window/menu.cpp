@@ -136,13 +136,15 @@ Menu& Menu::operator=(const Menu& other)
     title = other.title;
     owner_control = other.owner_control;
     submenu_filler = other.submenu_filler;
-    options = other.options;
     mnemonic = other.mnemonic;
     rename_length_limit = other.rename_length_limit;
     radio_variable = other.radio_variable;
     bar_rect = other.bar_rect;
     scale = other.scale;
     bar_width = other.bar_width;
+    // Copied before the old options go: the source may be a submenu of this menu.
+    Deque<MenuOption> copied(other.options);
+    options = std::move(copied);
     return *this;
 }
 

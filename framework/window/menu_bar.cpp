@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int32_t SETTING_MENUBAR_JUSTIFY = 87;
-
 bool contains(const Rect& rect, Point point)
 {
     return rect.is_valid() && point.x >= rect.left && point.x <= rect.right && point.y >= rect.top &&

@@ -3,6 +3,7 @@
 
 #include "framework/window/menu_bar.h"
 
+#include "framework/persistence/settings_store.h"
 #include "framework/window/menu.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,9 @@ TEST(MenuBarPadding, FollowsTheGapFactorWithAFloorOfThree)
         SCOPED_TRACE(row.font_pixels);
         EXPECT_EQ(menu_bar_item_padding_get(row.gap_factor, row.font_pixels), row.padding);
     }
+    // From the settings: the defaults are a gap factor of 0.25 and left-aligned items.
+    EXPECT_EQ(menu_bar_item_padding_get(), menu_bar_item_padding_get(0.25, control_font_pixels_get()));
+    EXPECT_EQ(menu_bar_justify_get(), MENU_BAR_JUSTIFY_LEFT);
 }
 
 TEST_F(MenuBarLayout, MarkersDoNotCountAndJustificationPlacesTheItems)

@@ -250,6 +250,14 @@ TEST(Menu, CopiesAreDeepAndLiveMenusAreTracked)
     EXPECT_NE(appended.option_get(0)->submenu.get(), sub);
     EXPECT_EQ(appended.option_get(0)->submenu->count(), 1);
 
+    // Taking the contents of one's own submenu.
+    Menu outer;
+    outer.submenu_add("Inner", nullptr, 710)->option_add("Leaf", 711, nullptr, 0);
+    outer = *outer.option_get(0)->submenu.get();
+    EXPECT_EQ(outer.command_id, 710);
+    ASSERT_EQ(outer.count(), 1);
+    EXPECT_EQ(narrow_of(outer.option_get(0)->text), "Leaf");
+
     EXPECT_TRUE(Menu::is_valid(sub));
     EXPECT_TRUE(Menu::is_valid(copied_sub));
     const Menu* gone = original.get();

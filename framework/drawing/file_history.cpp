@@ -94,6 +94,15 @@ void FileHistory::wide_get(Deque<String>& list)
     }
 }
 
+String file_history_option_text_wide(int32_t index, const String& path_wide)
+{
+    std::u16string path(path_wide.data_wide(), size_t(path_wide.length_wide()));
+    if (path.size() > 60)
+        path = u"..." + path.substr(path.size() - 57);
+    const std::string number = "&" + std::to_string(index + 1) + "  ";
+    return wide_of(std::u16string(number.begin(), number.end()) + path);
+}
+
 void FileHistory::menu_build(std::vector<MenuEntry>& menu)
 {
     // 1. The options of an earlier build go, whatever the list holds now.
@@ -113,12 +122,8 @@ void FileHistory::menu_build(std::vector<MenuEntry>& menu)
     for (int32_t i = 0; i < shown; ++i) {
         String wide;
         path_to_wide(*m_entries.at(i), wide, 0);
-        std::u16string path(wide.data_wide(), size_t(wide.length_wide()));
-        if (path.size() > 60)
-            path = u"..." + path.substr(path.size() - 57);
-        const std::string number = "&" + std::to_string(i + 1) + "  ";
         MenuEntry entry;
-        entry.text = wide_of(std::u16string(number.begin(), number.end()) + path);
+        entry.text = file_history_option_text_wide(i, wide);
         entry.command = COMMAND_FILE_HISTORY_FIRST + i;
         entry.flags = 0x210 | MENU_ENTRY_WIDE;
         menu.push_back(entry);

@@ -31,6 +31,10 @@ struct MenuEntry {
 };
 inline constexpr uint32_t MENU_ENTRY_WIDE = 0x1000;
 
+// The text of the history option at index (0 for the first): "&1  " and the path in UTF-16, a path of
+// more than 60 characters shown as "..." and its last 57.
+String file_history_option_text_wide(int32_t index, const String& path_wide);
+
 class FileHistory {
 public:
     // Tells the other running instances to reload their shared options (the window's peer notice).

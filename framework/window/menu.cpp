@@ -91,10 +91,17 @@ void MenuOption::text_set(const String& narrow)
     string_multibyte_to_wide(text, text_wide, g_menu_code_page);
 }
 
-void MenuOption::text_set_wide(const String& wide)
+void MenuOption::text_wide_set(const String& wide)
 {
     text_wide = wide;
     string_wide_to_multibyte(text_wide, text, g_menu_code_page, "?", 0);
+}
+
+void MenuOption::command_set(int32_t id)
+{
+    command_id = id;
+    if (id > 0)
+        kind = MENU_OPTION_KIND_COMMAND;
 }
 
 bool MenuOption::is_checked() const
@@ -166,7 +173,7 @@ MenuOption* Menu::option_new(const String& text, bool wide, uint32_t flags)
     MenuOption* option = options.add_new();
     option->flags = flags;
     if (wide)
-        option->text_set_wide(text);
+        option->text_wide_set(text);
     else
         option->text_set(text);
     return option;
@@ -357,6 +364,16 @@ int32_t Menu::last_separator_index()
         if (options.at(i)->is_separator())
             return i;
     return -1;
+}
+
+bool Menu::needs_icon_column()
+{
+    for (int32_t i = 0; i < options.count(); ++i) {
+        const MenuOption& o = *options.at(i);
+        if ((o.flags & MENU_OPTION_CHECK) || o.image || o.value != 0)
+            return true;
+    }
+    return false;
 }
 
 bool Menu::is_empty()

@@ -101,7 +101,13 @@ public:
 
     // Narrow and UTF-16 text together: the other form is converted with the menu code page.
     void text_set(const String& narrow);
-    void text_set_wide(const String& wide);
+    void text_wide_set(const String& wide);
+    const String& text_get() const { return text; }
+    const String& text_wide_get() const { return text_wide; }
+    // The option's balloon help.
+    const String& hint_get() const { return balloon_text; }
+    // Stores the id; the option carries a command (kind 1) when the id is above 0.
+    void command_set(int32_t id);
     bool has_text() const { return !text.is_empty() || !text_wide.is_empty(); }
     bool is_separator() const { return !has_text() && !submenu; }
     bool is_radio() const { return radio_value != MENU_NOT_RADIO; }
@@ -197,6 +203,9 @@ public:
     bool is_separator(int32_t index);
     bool is_selectable(int32_t index);
     int32_t last_separator_index();
+    // True when a popup of the menu needs the column for check marks and pictures: an option is a
+    // check option, has an image or has a picture value.
+    bool needs_icon_column();
     // True when no option has a text.
     bool is_empty();
 

@@ -320,6 +320,21 @@ TEST(Menu, OptionKindsAndImages)
     EXPECT_EQ(fresh->radio_value, MENU_NOT_RADIO);
     EXPECT_EQ(fresh->bound_bool, nullptr);
 
+    // Plain command options need no column for pictures; a check option, a picture value or an
+    // image does.
+    MenuOption* plain = menu.option_add("Plain", 0, nullptr, 0);
+    plain->command_set(12);
+    EXPECT_EQ(plain->kind, MENU_OPTION_KIND_COMMAND);
+    EXPECT_EQ(plain->command_id, 12);
+    Menu commands;
+    commands.option_add("One", 1, nullptr, 0);
+    EXPECT_FALSE(commands.needs_icon_column());
+    commands.value_option_add("Glyph", 2, 19, 0);
+    EXPECT_TRUE(commands.needs_icon_column());
+    Menu checks;
+    checks.check_option_add_plain("Check", 3);
+    EXPECT_TRUE(checks.needs_icon_column());
+
     CommandImage empty;
     EXPECT_EQ(menu.option_add("No image", 5, &empty, 0)->image, nullptr);
     CommandImage picture;
@@ -344,6 +359,10 @@ TEST(Menu, TextsConvertThroughTheMenuCodePage)
     EXPECT_TRUE(unicode->flags & MENU_OPTION_WIDE);
     EXPECT_EQ(narrow_of(unicode->text), "? \xE9");
     EXPECT_EQ(wide_of(unicode->text_wide), u"\u03A9 \u00E9");
+    unicode->text_wide_set(wide(u"\u00E9t\u00E9"));
+    EXPECT_EQ(narrow_of(unicode->text_get()), "\xE9t\xE9");
+    unicode->balloon_text = "Summer";
+    EXPECT_EQ(narrow_of(unicode->hint_get()), "Summer");
 }
 
 TEST(Menu, RecentItemsSectionIsRebuiltInPlace)

@@ -64,8 +64,9 @@ void TextBox::reset()
     colors[2] = Color(0);
     colors[3] = Color(0x00D2D2);
     colors[4] = Color(0x0000FF);
-    selection_start = selection_end = TEXT_BOX_UNSET;
     block_selection = Rect(TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET);
+    block_highlight_rect = block_selection;
+    selection_clear();
     scroll_x = 0;
     vertical_centre = fill_background = false;
     m_it_pos = m_it_char = m_it_line = INT32_MAX;
@@ -635,10 +636,17 @@ int32_t TextBox::tab_width_get(const FontData* font) const
 
 int32_t TextBox::selection_start_line()
 {
-    return selection_start == TEXT_BOX_UNSET ? -1 : line_of_char(selection_start);
+    if (selection_start == TEXT_BOX_UNSET)
+        return -1;
+    return selection_start_line_given != TEXT_BOX_UNSET ? selection_start_line_given : line_of_char(selection_start);
 }
 
-int32_t TextBox::selection_end_line() { return selection_end == TEXT_BOX_UNSET ? -1 : line_of_char(selection_end); }
+int32_t TextBox::selection_end_line()
+{
+    if (selection_end == TEXT_BOX_UNSET)
+        return -1;
+    return selection_end_line_given != TEXT_BOX_UNSET ? selection_end_line_given : line_of_char(selection_end);
+}
 
 // ---- The iterator ----------------------------------------------------------------------------------------
 

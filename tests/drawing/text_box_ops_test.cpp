@@ -216,13 +216,21 @@ TEST(TextBoxOps, FormatCodesChangeTheRunFont)
     fonts.canvas.font_pop();
 }
 
-TEST(TextBoxOps, SelectionHitsWhatWasPainted)
-{
-    FakeFonts fonts(200, 100);
+// A box that paints on the made-up fonts' 200 x 100 surface.
+class PaintedBox : public ::testing::Test {
+protected:
+    FakeFonts fonts{200, 100};
     TextBox box;
-    fonts.attach(box);
-    box.width_set(200);
-    box.height_limit_set(100);
+    void SetUp() override
+    {
+        fonts.attach(box);
+        box.width_set(200);
+        box.height_limit_set(100);
+    }
+};
+
+TEST_F(PaintedBox, SelectionHitsWhatWasPainted)
+{
     box.text_set_narrow("abcdef\nghij", -1);
     box.selection_clear();
     box.paint(fonts.canvas, 0, 0);
@@ -254,13 +262,8 @@ TEST(TextBoxOps, SelectionHitsWhatWasPainted)
     EXPECT_FALSE(box.selection_hit(Point{15, 10}));
 }
 
-TEST(TextBoxOps, LinesGivenPastTheLayoutHighlightNothingExtra)
+TEST_F(PaintedBox, LinesGivenPastTheLayoutHighlightNothingExtra)
 {
-    FakeFonts fonts(200, 100);
-    TextBox box;
-    fonts.attach(box);
-    box.width_set(200);
-    box.height_limit_set(100);
     box.text_set_narrow("abc", -1);
     box.stream_selection_set(0, 2, 0, 40);
     box.paint(fonts.canvas, 0, 0);

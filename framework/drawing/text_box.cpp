@@ -76,7 +76,7 @@ void TextBox::reset()
 
 // ---- Settings --------------------------------------------------------------------------------------------
 
-void TextBox::caches_clear() { m_natural_width = m_line_height = m_half_leading = -1; }
+void TextBox::caches_clear() { m_natural_width = m_font_height = m_line_height = m_half_leading = -1; }
 
 void TextBox::layout_clear()
 {
@@ -496,9 +496,14 @@ FontData* TextBox::font_push(Canvas& canvas) const { return canvas.font_push(m_f
 
 int32_t TextBox::font_height_get()
 {
+    if (m_font_height > 0)
+        return m_font_height;
     if (!m_canvas)
         return -1;
-    return m_canvas->font_height_get(m_font);
+    const int32_t height = m_canvas->font_height_get(m_font);
+    if (height > 0)
+        m_font_height = height;
+    return height;
 }
 
 int32_t TextBox::line_height_get()

@@ -309,6 +309,7 @@ private:
     bool m_scrollable = false;
     int32_t m_last_line = -1;
     int32_t m_natural_width = -1;
+    int32_t m_font_height = -1;
     int32_t m_line_height = -1;
     int32_t m_half_leading = -1;
     std::vector<int16_t> m_positions;

@@ -297,6 +297,21 @@ TEST(TextBoxOps, CopiesAndMoves)
     EXPECT_TRUE(box.positions_get().empty());
 }
 
+TEST(TextBoxOps, TheFontHeightIsMeasuredOnceForEachFont)
+{
+    FakeFonts fonts;
+    TextBox box;
+    fonts.attach(box);
+    EXPECT_EQ(box.font_height_get(), 20);
+    FontData* plain = fonts.canvas.font_table_get().find_and_touch(box.font_get().key_get(false, 3));
+    ASSERT_NE(plain, nullptr);
+    plain->height = 30;
+    EXPECT_EQ(box.font_height_get(), 20); // kept
+    box.font_flags_set(FONT_BOLD);
+    box.font_flags_set(0); // a font change measures again
+    EXPECT_EQ(box.font_height_get(), 30);
+}
+
 TEST(TextBoxOps, ResetGivesTheDefaults)
 {
     TextBox box;

@@ -26,6 +26,8 @@
 
 CONTAINER_ELEMENT_NAME(os::ObjectHandle, "ObjectHandle");
 
+class DibBitmap;
+
 // Text output flags.
 inline constexpr uint32_t TEXT_NO_CLIP = 0x1;
 inline constexpr uint32_t TEXT_OPAQUE = 0x2;
@@ -297,6 +299,59 @@ public:
     bool path_end();
     bool path_stroke_fill();
 
+    // ---- Device binding, device queries and pixels (canvas_device.cpp) ----
+    // The names the window layer uses for binding: hdc_set and hdc_adopt.
+    void dc_attach(os::DeviceContextHandle dc) { hdc_set(dc); }
+    void dc_attach_owned(os::DeviceContextHandle dc) { hdc_adopt(dc); }
+    // Hands the context over and forgets it, neither released nor deleted; the canvas owns none after.
+    os::DeviceContextHandle dc_detach();
+    // The physical page (or the resolution when the device reports no physical size).
+    Size size_get() const { return page_size_get(); }
+    // The device's resolution; 1 (never 0, so that it can be divided by) without a context.
+    Size dpi_get() const;
+    int32_t dpi_x_get() const;
+    int32_t dpi_y_get() const;
+    // The logical units one device pixel covers (the ceilings of the scales, at least 1).
+    Size pixel_size_get() const { return Size{m_pixel_width, m_pixel_height}; }
+    int32_t pixel_size_x_get() const { return m_pixel_width; }
+    int32_t pixel_size_y_get() const { return m_pixel_height; }
+    // Whether the background mode is not OPAQUE; false without a context.
+    bool background_transparent_get() const;
+    // Sets TRANSPARENT or OPAQUE; returns whether the previous mode was not OPAQUE (true without a context).
+    bool background_transparent_set(bool transparent);
+    // The background colour alone, the mode unchanged.
+    void background_color_apply(Color color);
+    // A colour makes the background opaque in that colour; no colour (above 0xFFFFFF) makes it transparent
+    // and leaves the colour as it was.
+    void background_color_set(Color color);
+    // The width of a caption in the current font, an '&' marking the next character ("&&" is one '&', a
+    // last '&' counts nothing); 0 without a current font (canvas_text.cpp).
+    int32_t mnemonic_text_width_get(const String& text);
+    // Copies pixels from the source's context; false when either has none or the copy fails.
+    bool blit_from(const Canvas& source, Point source_point, Size size, Point destination, uint32_t rop);
+    // The inclusive rectangle as a 24-bit picture; false without a context or for an inverted rectangle.
+    bool rect_capture(DibBitmap& out, const Rect& rect);
+    void move_to(Point point);
+    // The two diagonals in the selected pen; nothing for an inverted rectangle.
+    void cross_draw(const Rect& rect);
+    // The same in a flat-ended pen of the colour and width; CROSS_WIDTH_AUTOMATIC insets the rectangle
+    // by 8 % on each side and takes a quarter of its smaller side (at least 1).
+    static constexpr int32_t CROSS_WIDTH_AUTOMATIC = INT32_MIN;
+    void cross_draw_coloured(const Rect& rect, Color color, int32_t width);
+
+    // ---- Print jobs (canvas_print.cpp) ----
+    // Each is false, and does nothing, without a context. A failure is reported ("Printer Error") only
+    // when asked; a page that fails ends the job when asked (`abort`).
+    bool print_start(const String& document_name, bool report); // narrow, the ANSI code page
+    bool print_start_wide(const String& document_name_wide, bool report);
+    bool page_start(bool report, bool abort);
+    bool page_end(bool report, bool abort);
+    bool document_end(bool report);
+    bool print_abort();
+    // The message followed by the system's text of the last error, over the printer canvas's owner
+    // window while that window exists.
+    void printer_error_report(const char* message) const;
+
 protected:
     void page_read();
 
@@ -383,7 +438,17 @@ class PrinterCanvas : public Canvas {
 public:
     bool is_printer() const override { return true; }
     void origin_reapply() override;
+    // The window that owns the job's error reports; none for reports without an owner.
+    void owner_set(os::WindowHandle owner) { m_owner = owner; }
+    os::WindowHandle owner_get() const { return m_owner; }
+
+private:
+    os::WindowHandle m_owner{};
 };
+
+// Selects the object into the canvas's context and returns the object it displaced; none when no
+// object is given, the canvas has no context or the selection fails.
+os::ObjectHandle dc_object_select(Canvas& canvas, os::ObjectHandle object);
 
 // The process-wide canvas on the screen's context.
 Canvas& screen_canvas_get();

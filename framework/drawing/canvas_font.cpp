@@ -22,15 +22,8 @@ void descriptor_fill(FontDescriptor& d, const FontSpec& spec, double point_scale
 {
     d = FontDescriptor{};
     d.height = static_cast<int32_t>(std::clamp(spec.size * point_scale, -1.0e9, 1.0e9));
-    switch (spec.flags & FONT_ROTATION_MASK) {
-    case FONT_ROTATION_270: d.escapement = d.orientation = 2700; break;
-    case FONT_ROTATION_180: d.escapement = d.orientation = 1800; break;
-    case FONT_ROTATION_90: d.escapement = d.orientation = 900; break;
-    default:
-        d.escapement = spec.escapement;
-        d.orientation = spec.orientation;
-        break;
-    }
+    d.escapement = spec.escapement_get();
+    d.orientation = spec.orientation_get();
     d.weight = (spec.flags & FONT_HEAVY) ? 900 : (spec.flags & FONT_BOLD) ? 700 : 400;
     d.italic = (spec.flags & FONT_ITALIC) ? 1 : 0;
     d.underline = (spec.flags & FONT_UNDERLINE) ? 1 : 0;

@@ -39,6 +39,25 @@ std::u16string widened(const char* text, int32_t length)
     return wide;
 }
 
+// Walks a caption in which '&' marks the next character: `run` gets each stretch of plain text, `mark`
+// each marked character with the one after it (0 at the end). "&&" marks an '&'; a last '&' and a zero
+// byte end the walk.
+template <typename Run, typename Mark>
+void mnemonic_walk(const char* text, int32_t length, Run run, Mark mark)
+{
+    int32_t p = 0;
+    for (;;) {
+        const void* found = p < length ? std::memchr(text + p, '&', size_t(length - p)) : nullptr;
+        const int32_t amp = found ? int32_t(static_cast<const char*>(found) - text) : length;
+        if (amp > p)
+            run(text + p, amp - p);
+        if (amp + 1 >= length || text[amp + 1] == 0)
+            return;
+        mark(text[amp + 1], amp + 2 < length ? text[amp + 2] : char(0));
+        p = amp + 2;
+    }
+}
+
 // Sends the text in runs of at most TEXT_RUN_MAX units. The runs are measured first (by their
 // advances when given, else by the context) and placed from the start of the whole text as the
 // context's horizontal alignment asks, along the font's baseline direction.
@@ -334,27 +353,32 @@ bool Canvas::text_out_accelerated(int32_t x, int32_t y, const char* text)
     auto width_of = [&](const char* run, int32_t n) {
         return font && font->metrics_filled ? font->text_width_get(run, n) : text_size_gdi_get(run, n).width;
     };
-    const char* p = text;
-    while (*p) {
-        const char* amp = std::strchr(p, '&');
-        const int32_t n = amp ? int32_t(amp - p) : int32_t(std::strlen(p));
-        if (n > 0) {
-            text_out_at(x, y, p, n);
-            x = saturate(int64_t{x} + width_of(p, n));
-        }
-        if (!amp || !amp[1])
-            break;
-        const char c = amp[1];
-        text_out_plain(x, y, &c, 1);
-        const int32_t w = width_of(&c, 1);
-        if (w > 0)
-            gdi::fill_rect_color(m_hdc, Rect(x, y + height - 2, x + w - 1, y + height - 2),
-                                 Color(os::text_color_get(m_hdc)));
-        int32_t kern = 0;
-        if (font && amp[2])
-            kern = font->kerning_get(uint8_t(c), uint8_t(amp[2]));
-        x = saturate(int64_t{x} + w + kern);
-        p = amp + 2;
-    }
+    mnemonic_walk(
+        text, cstr_length(text),
+        [&](const char* run, int32_t n) {
+            text_out_at(x, y, run, n);
+            x = saturate(int64_t{x} + width_of(run, n));
+        },
+        [&](char c, char next) {
+            text_out_plain(x, y, &c, 1);
+            const int32_t w = width_of(&c, 1);
+            if (w > 0)
+                gdi::fill_rect_color(m_hdc, Rect(x, y + height - 2, x + w - 1, y + height - 2),
+                                     Color(os::text_color_get(m_hdc)));
+            const int32_t kern = font && next ? font->kerning_get(uint8_t(c), uint8_t(next)) : 0;
+            x = saturate(int64_t{x} + w + kern);
+        });
     return true;
+}
+
+int32_t Canvas::mnemonic_text_width_get(const String& text)
+{
+    const FontData* font = font_current_get();
+    if (!font)
+        return 0;
+    int64_t total = 0;
+    mnemonic_walk(
+        text.data(), text.length(), [&](const char* run, int32_t n) { total += font->text_width_get(run, n); },
+        [&](char c, char next) { total += font->widths[uint8_t(c)] + font->kerning_get(uint8_t(c), uint8_t(next)); });
+    return saturate(total);
 }

@@ -43,6 +43,9 @@ public:
     [[nodiscard]] bool render_dib(const Canvas& reference, const DibBitmap& bitmap, Size size, double brightness);
     [[nodiscard]] bool render_dib_section(const Canvas& reference, const DibBitmap& bitmap, Size size,
                                           double brightness);
+    // A DIB section the size of the inclusive rectangle at the canvas's depth, holding the canvas's pixels
+    // from the rectangle's corner; false when the bitmap cannot be made (canvas_device.cpp).
+    [[nodiscard]] bool canvas_copy(const Canvas& canvas, const Rect& rect);
     void release();
 
 private:

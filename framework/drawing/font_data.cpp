@@ -327,7 +327,7 @@ int32_t FontData::advances_wide_get(const char16_t* text, int32_t count, int32_t
     int32_t sum = 0;
     for (int32_t i = 0; i < count; ++i) {
         const bool pair = is_high_surrogate(text[i]) && i + 1 < count && is_low_surrogate(text[i + 1]);
-        const AbcWidth w = pair ? pair_abc_get(text[i], text[i + 1], hdc) : abc_wide_get(text[i], hdc);
+        const AbcWidth w = pair ? pair_abc_wide_get(text[i], text[i + 1], hdc) : char_abc_wide_get(text[i], hdc);
         const int32_t next = i + (pair ? 2 : 1);
         const bool last = next >= count;
         int32_t advance = w.a + w.b;
@@ -411,17 +411,17 @@ int32_t FontData::wide_width_measure(int32_t code_point, const char16_t* units, 
     return width;
 }
 
-AbcWidth FontData::abc_wide_get(char16_t unit, os::DeviceContextHandle hdc)
+AbcWidth FontData::char_abc_wide_get(char16_t unit, os::DeviceContextHandle hdc)
 {
     if (unit < 128)
         return abc[unit];
     return AbcWidth{0, wide_width_measure(unit, &unit, 1, hdc), 0};
 }
 
-AbcWidth FontData::pair_abc_get(char16_t high, char16_t low, os::DeviceContextHandle hdc)
+AbcWidth FontData::pair_abc_wide_get(char16_t high, char16_t low, os::DeviceContextHandle hdc)
 {
     if (!is_high_surrogate(high) || !is_low_surrogate(low))
-        return abc_wide_get(high, hdc);
+        return char_abc_wide_get(high, hdc);
     const int32_t code_point = int32_t(((uint32_t(high) & 0x3FF) << 10 | (uint32_t(low) & 0x3FF)) + 0x10000);
     const char16_t units[2] = {high, low};
     return AbcWidth{0, wide_width_measure(code_point, units, 2, hdc), 0};

@@ -84,10 +84,10 @@ public:
     void widths_list_stretch(FlatVector<int32_t>& list, int32_t target, const char* text, int32_t length) const;
     int32_t max_char_width_get();
     float typical_char_width_get() const;
-    AbcWidth abc_wide_get(char16_t unit, os::DeviceContextHandle hdc);
+    AbcWidth char_abc_wide_get(char16_t unit, os::DeviceContextHandle hdc);
     // The widths of a surrogate pair as one character; any other pair measures the first unit.
-    AbcWidth pair_abc_get(char16_t high, char16_t low, os::DeviceContextHandle hdc);
-    int32_t char_width_wide_get(char16_t unit, os::DeviceContextHandle hdc) { return abc_wide_get(unit, hdc).total(); }
+    AbcWidth pair_abc_wide_get(char16_t high, char16_t low, os::DeviceContextHandle hdc);
+    int32_t char_width_wide_get(char16_t unit, os::DeviceContextHandle hdc) { return char_abc_wide_get(unit, hdc).total(); }
 
     // ---- Data ----
     FontSpec spec;

@@ -28,6 +28,24 @@ inline constexpr double FONT_SIZE_MAX = 200;
 
 inline double font_size_clamp(double points) { return std::clamp(points, FONT_SIZE_MIN, FONT_SIZE_MAX); }
 
+// Line alignment codes of text layout and their style flag bits (8-9): 96 left, 97 centred, 98 right.
+inline constexpr int32_t TEXT_ALIGN_LEFT = 96;
+inline constexpr int32_t TEXT_ALIGN_CENTER = 97;
+inline constexpr int32_t TEXT_ALIGN_RIGHT = 98;
+inline int32_t text_alignment_from_flags(uint32_t flags)
+{
+    switch (flags & FONT_ALIGN_MASK) {
+    case FONT_ALIGN_CENTER: return TEXT_ALIGN_CENTER;
+    case FONT_ALIGN_RIGHT: return TEXT_ALIGN_RIGHT;
+    default: return TEXT_ALIGN_LEFT;
+    }
+}
+// Any other code (the justified ones among them) has no bits.
+inline uint32_t text_alignment_to_flags(int32_t alignment)
+{
+    return alignment == TEXT_ALIGN_CENTER ? FONT_ALIGN_CENTER : alignment == TEXT_ALIGN_RIGHT ? FONT_ALIGN_RIGHT : 0;
+}
+
 struct FontSpec {
     String face;
     double size = 10; // points
@@ -62,4 +80,30 @@ struct FontSpec {
     // FONT_SCALED_KEY under a scaled mapping), 'A' plus the font quality, character set. The angles are
     // not part of it.
     String key_get(bool scaling, int32_t quality) const;
+
+    // The line alignment carried in the style flags (96, 97 or 98); setting it keeps the other bits.
+    int32_t alignment_get() const { return text_alignment_from_flags(flags); }
+    void alignment_set(int32_t alignment) { flags = (flags & ~FONT_ALIGN_MASK) | text_alignment_to_flags(alignment); }
+    // The angles in effect: a rotation code overrides the two members.
+    int32_t escapement_get() const { return rotation_angle_get(escapement); }
+    int32_t orientation_get() const { return rotation_angle_get(orientation); }
+
+    // Face names compare without regard to case; sizes exactly.
+    bool operator==(const FontSpec& other) const
+    {
+        return face.equals_nocase(other.face) && size == other.size && flags == other.flags &&
+               charset == other.charset && orientation == other.orientation && escapement == other.escapement;
+    }
+    bool operator!=(const FontSpec& other) const { return !(*this == other); }
+
+private:
+    int32_t rotation_angle_get(int32_t own) const
+    {
+        switch (flags & FONT_ROTATION_MASK) {
+        case FONT_ROTATION_270: return 2700;
+        case FONT_ROTATION_180: return 1800;
+        case FONT_ROTATION_90: return 900;
+        default: return own;
+        }
+    }
 };

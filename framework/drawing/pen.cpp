@@ -118,6 +118,20 @@ void Pen::create(int32_t style, Color color, int32_t width)
         m_width = made_width;
 }
 
+void Pen::geometric_create(Color color, int32_t width)
+{
+    release();
+    if (color.is_none())
+        return;
+    os::LogBrush brush;
+    brush.color = color.value();
+    m_handle = os::pen_create_ext(os::PS_GEOMETRIC | os::PS_ENDCAP_FLAT, width, brush, nullptr, 0);
+    if (is_empty())
+        resources_low_warn();
+    else
+        m_width = width;
+}
+
 bool Pen::user_style_create(Color color, const uint32_t* runs, int32_t run_count, int32_t width, int32_t style)
 {
     release();

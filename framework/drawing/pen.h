@@ -35,6 +35,8 @@ public:
     // geometric one.
     void create(int32_t style, Color color, int32_t width);
     void from_spec(const PenSpec& spec) { create(spec.style, spec.color, spec.width); }
+    // A solid geometric pen with flat ends, as wide as asked.
+    void geometric_create(Color color, int32_t width);
     // A pen of dash runs; style -1 picks a cosmetic style for widths up to 0 and a geometric one with
     // flat ends above. False when the platform refuses it (an invalid style or all runs zero are
     // silent, so that the caller can fall back).

@@ -107,22 +107,6 @@ bool spool_submit(PrintJobBase& job)
     return done;
 }
 
-// One call of the printer with the last error cleared first; a failure is reported when asked and
-// aborts the job when asked.
-bool printer_step(PrinterCanvas& canvas, os::WindowHandle owner, int (*call)(os::DeviceContextHandle),
-                  const char* message, bool report, bool abort)
-{
-    last_error_clear();
-    const os::DeviceContextHandle dc = canvas.hdc_get();
-    if (!os::is_null(dc) && call(dc) > 0)
-        return true;
-    if (report)
-        printer_error_show(owner, message, true);
-    if (abort && !os::is_null(dc))
-        os::print_doc_abort(dc);
-    return false;
-}
-
 } // namespace
 
 // ---- The printer error report ------------------------------------------------------------------------------
@@ -168,38 +152,6 @@ PaperSize paper_default()
             return paper_for_locale(value);
     }
     return PaperSize {};
-}
-
-bool printer_job_start(PrinterCanvas& canvas, os::WindowHandle owner, const String& document_name_wide, bool report)
-{
-    last_error_clear();
-    if (!os::is_null(canvas.hdc_get()) && os::print_doc_start(canvas.hdc_get(), u16_of(document_name_wide)) > 0)
-        return true;
-    if (report)
-        printer_error_show(owner, "Error starting printer job.\r\n\r\n", true);
-    return false;
-}
-
-bool printer_page_start(PrinterCanvas& canvas, os::WindowHandle owner, bool report, bool abort)
-{
-    if (!printer_step(canvas, owner, os::print_page_start, "Error starting printer page.\r\n\r\n", report, abort))
-        return false;
-    const os::DeviceContextHandle dc = canvas.hdc_get();
-    os::stretch_mode_set(dc, os::HALFTONE);
-    os::text_color_set(dc, 0);
-    os::bk_mode_set(dc, os::TRANSPARENT);
-    canvas.origin_reapply();
-    return true;
-}
-
-bool printer_page_end(PrinterCanvas& canvas, os::WindowHandle owner, bool report, bool abort)
-{
-    return printer_step(canvas, owner, os::print_page_end, "Error ending printer page.\r\n\r\n", report, abort);
-}
-
-bool printer_job_end(PrinterCanvas& canvas, os::WindowHandle owner, bool report)
-{
-    return printer_step(canvas, owner, os::print_doc_end, "Error ending printer job.\r\n\r\n", report, false);
 }
 
 bool print_device_create(PrintJobBase& job)
@@ -272,7 +224,8 @@ bool job_begin(PrintJobBase& job, const String& document_name_wide, bool& previe
     preview = job.preview_canvas != nullptr && !os::is_null(job.preview_canvas->hdc_get());
     if (os::is_null(job.printer_canvas.hdc_get()) && (preview || !print_device_create(job)))
         return false;
-    if (preview || printer_job_start(job.printer_canvas, job.owner, document_name_wide, true))
+    job.printer_canvas.owner_set(job.owner);
+    if (preview || job.printer_canvas.print_start_wide(document_name_wide, true))
         return true;
     job_abandon(job);
     return false;
@@ -443,7 +396,7 @@ bool text_box_print(TextBox& box, TextPrintJob& job)
             os::text_color_set(canvas.hdc_get(), 0);
             if (job.draw_margins)
                 margins_draw(job, canvas.hdc_get());
-        } else if (!printer_page_start(job.printer_canvas, job.owner, true, true)) {
+        } else if (!job.printer_canvas.page_start(true, true)) {
             ok = false;
             break;
         }
@@ -452,7 +405,7 @@ bool text_box_print(TextBox& box, TextPrintJob& job)
                                std::min(first_line + per_page, line_count) - 1, Color(0), false);
         job.header_draw(canvas);
         job.footer_draw(canvas);
-        if (!preview && !printer_page_end(job.printer_canvas, job.owner, true, true)) {
+        if (!preview && !job.printer_canvas.page_end(true, true)) {
             ok = false;
             break;
         }
@@ -472,7 +425,7 @@ bool text_box_print(TextBox& box, TextPrintJob& job)
         return true;
     }
     if (ok)
-        ok = printer_job_end(job.printer_canvas, job.owner, true);
+        ok = job.printer_canvas.document_end(true);
     if (!ok) {
         job_abandon(job);
         return false;
@@ -520,7 +473,7 @@ bool image_print(ImagePrintJob& job)
     Canvas& canvas = preview ? static_cast<Canvas&>(*job.preview_canvas) : job.printer_canvas;
     if (preview)
         preview_begin(job);
-    else if (!printer_page_start(job.printer_canvas, job.owner, true, true)) {
+    else if (!job.printer_canvas.page_start(true, true)) {
         job_abandon(job);
         return false;
     }
@@ -532,7 +485,7 @@ bool image_print(ImagePrintJob& job)
         job.preview_canvas->mapping_pop();
         return true;
     }
-    if (!printer_page_end(job.printer_canvas, job.owner, true, true) || !printer_job_end(job.printer_canvas, job.owner, true)) {
+    if (!job.printer_canvas.page_end(true, true) || !job.printer_canvas.document_end(true)) {
         job_abandon(job);
         return false;
     }

@@ -48,13 +48,6 @@ PaperSize paper_for_locale(const char* locale_name);
 // From LC_ALL, LC_PAPER or LANG.
 PaperSize paper_default();
 
-// The printer's calls on a printer canvas; each clears the last error first and reports a failure
-// when asked. A page that fails is aborted when asked (`abort`), which ends the job.
-bool printer_job_start(PrinterCanvas& canvas, os::WindowHandle owner, const String& document_name_wide, bool report);
-bool printer_page_start(PrinterCanvas& canvas, os::WindowHandle owner, bool report, bool abort);
-bool printer_page_end(PrinterCanvas& canvas, os::WindowHandle owner, bool report, bool abort);
-bool printer_job_end(PrinterCanvas& canvas, os::WindowHandle owner, bool report);
-
 // ---- Jobs ----------------------------------------------------------------------------------------------------
 
 // Header and footer positions.

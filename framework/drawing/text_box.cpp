@@ -64,8 +64,9 @@ void TextBox::reset()
     colors[2] = Color(0);
     colors[3] = Color(0x00D2D2);
     colors[4] = Color(0x0000FF);
-    selection_start = selection_end = TEXT_BOX_UNSET;
     block_selection = Rect(TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET);
+    block_highlight_rect = block_selection;
+    selection_clear();
     scroll_x = 0;
     vertical_centre = fill_background = false;
     m_it_pos = m_it_char = m_it_line = INT32_MAX;
@@ -75,7 +76,7 @@ void TextBox::reset()
 
 // ---- Settings --------------------------------------------------------------------------------------------
 
-void TextBox::caches_clear() { m_natural_width = m_line_height = m_half_leading = -1; }
+void TextBox::caches_clear() { m_natural_width = m_font_height = m_line_height = m_half_leading = -1; }
 
 void TextBox::layout_clear()
 {
@@ -495,9 +496,14 @@ FontData* TextBox::font_push(Canvas& canvas) const { return canvas.font_push(m_f
 
 int32_t TextBox::font_height_get()
 {
+    if (m_font_height > 0)
+        return m_font_height;
     if (!m_canvas)
         return -1;
-    return m_canvas->font_height_get(m_font);
+    const int32_t height = m_canvas->font_height_get(m_font);
+    if (height > 0)
+        m_font_height = height;
+    return height;
 }
 
 int32_t TextBox::line_height_get()
@@ -635,10 +641,17 @@ int32_t TextBox::tab_width_get(const FontData* font) const
 
 int32_t TextBox::selection_start_line()
 {
-    return selection_start == TEXT_BOX_UNSET ? -1 : line_of_char(selection_start);
+    if (selection_start == TEXT_BOX_UNSET)
+        return -1;
+    return selection_start_line_given != TEXT_BOX_UNSET ? selection_start_line_given : line_of_char(selection_start);
 }
 
-int32_t TextBox::selection_end_line() { return selection_end == TEXT_BOX_UNSET ? -1 : line_of_char(selection_end); }
+int32_t TextBox::selection_end_line()
+{
+    if (selection_end == TEXT_BOX_UNSET)
+        return -1;
+    return selection_end_line_given != TEXT_BOX_UNSET ? selection_end_line_given : line_of_char(selection_end);
+}
 
 // ---- The iterator ----------------------------------------------------------------------------------------
 

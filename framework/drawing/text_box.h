@@ -70,6 +70,11 @@ class TextBox {
 public:
     TextBox();
     virtual ~TextBox() = default;
+    // A copy has its own text, font, lines and advances. A move takes the other box's text and face
+    // name over and leaves it empty, with nothing laid out.
+    TextBox(const TextBox& other) = default;
+    TextBox(TextBox&& other) noexcept;
+    TextBox& operator=(const TextBox& other) = default;
 
     // ---- Settings (a setter given the current value changes nothing) ----
     void reset();
@@ -169,6 +174,39 @@ public:
     // The advance of each laid-out unit.
     const std::vector<int16_t>& positions_get() const { return m_positions; }
 
+    // ---- Positions, widths and selection (text_box_ops.cpp) ----
+    // Outside the text (bytes of narrow text, units of UTF-16 text); always true for a box without text.
+    bool index_invalid(int32_t position) const;
+    // The advance of the unit at the position, laid out as far as needed; -1 when invalid or not laid out.
+    int32_t char_width_get(int32_t position);
+    // The advances of the line's units before the position (at most the whole line); -1 when the line
+    // cannot be laid out.
+    int32_t x_in_line_get(int32_t position, int32_t line);
+    // The same from the box's left edge: the line's alignment offset added.
+    int32_t x_get(int32_t position, int32_t line);
+    // How far a centred or right-aligned line starts from the left within the wrap width; 0 without one.
+    int32_t line_offset_get(int32_t line);
+    int32_t line_record_offset_get(const TextBoxLine* line) const;
+    // The position nearest x on the line: before a unit when x lies left of its middle. The text's
+    // length for a line past the end, 0 for a negative one, -1 when the layout fails.
+    int32_t position_at_x(int32_t line, int32_t x);
+    // Spreads the laid-out lines in the range to the wrap width when the box justifies.
+    void lines_justify(int32_t first, int32_t last);
+    // Fits the advances to the text's length and zeroes those after the position.
+    void widths_invalidate_from(int32_t position);
+    // Applies a formatting code to the run font and selects the result on the canvas (B/b bold, I/i
+    // italic, U/u underline, F smaller, f larger, each on the box's own font); L, C and R give their
+    // alignment through `alignment` (may be null) and change no font. Returns the canvas's font now.
+    FontData* format_code_apply(Canvas& canvas, uint32_t code, FontSpec& run_font, int32_t* alignment,
+                                bool fill_metrics);
+    void selection_clear();
+    // The editor's selection: its first and last unit and their lines; no block selection then.
+    void stream_selection_set(int32_t start, int32_t end, int32_t start_line, int32_t end_line);
+    // A block between two corners in box pixels; no stream selection then.
+    void block_selection_set(Point first, Point second);
+    // Whether the point lies on the selection as last painted.
+    bool selection_hit(Point point) const;
+
     // ---- The character iterator ----
     bool iterator_line_set(int32_t line);
     int32_t char_next();
@@ -196,7 +234,12 @@ public:
     Color colors[5] = {Color(0), COLOR_NONE, Color(0), Color(0x00D2D2), Color(0x0000FF)};
     int32_t selection_start = TEXT_BOX_UNSET; // first selected unit
     int32_t selection_end = TEXT_BOX_UNSET;   // last selected unit (inclusive)
+    // The lines of the first and last selected unit as the editor gave them; unset: found from the layout.
+    int32_t selection_start_line_given = TEXT_BOX_UNSET;
+    int32_t selection_end_line_given = TEXT_BOX_UNSET;
     Rect block_selection{TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET};
+    // Where the block selection was last painted.
+    Rect block_highlight_rect{TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET};
     int32_t scroll_x = 0;
     bool vertical_centre = false;
     bool fill_background = false;
@@ -213,7 +256,6 @@ private:
     // Lays out one line from p; true when the text is exhausted after it.
     bool line_break(TextBoxLine& line, int32_t p, FontData*& font, FontState& state);
     void positions_compute(int32_t first, int32_t last);
-    void justify_lines(int32_t first, int32_t last);
     void justify_line(TextBoxLine& line, int32_t target, bool words);
     void relayout_after_edit(int32_t position, int32_t removed, int32_t inserted);
     // Drops the laid-out lines from `line` on, and the earlier ones that looked at `position` or later.
@@ -267,6 +309,7 @@ private:
     bool m_scrollable = false;
     int32_t m_last_line = -1;
     int32_t m_natural_width = -1;
+    int32_t m_font_height = -1;
     int32_t m_line_height = -1;
     int32_t m_half_leading = -1;
     std::vector<int16_t> m_positions;

@@ -21,15 +21,6 @@ namespace {
 bool is_high_surrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool is_low_surrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
-uint32_t alignment_bits(int32_t alignment)
-{
-    if (alignment == TEXT_BOX_CENTER)
-        return FONT_ALIGN_CENTER;
-    if (alignment == TEXT_BOX_RIGHT)
-        return FONT_ALIGN_RIGHT;
-    return 0;
-}
-
 int16_t advance16(int64_t v) { return int16_t(std::clamp<int64_t>(v, -32768, 32767)); }
 
 } // namespace
@@ -169,9 +160,9 @@ bool TextBox::line_break(TextBoxLine& line, int32_t p, FontData*& font, FontStat
         else if (!wide)
             w = font->abc[c & 0xFF];
         else if (pair)
-            w = font->pair_abc_get(char16_t(c), char16_t(unit_at(p + 1)), hdc);
+            w = font->pair_abc_wide_get(char16_t(c), char16_t(unit_at(p + 1)), hdc);
         else if (!is_low_surrogate(c))
-            w = font->abc_wide_get(char16_t(c), hdc);
+            w = font->char_abc_wide_get(char16_t(c), hdc);
         int64_t width = w.total();
         int64_t overhang = 0;
         if (font->fixed_width <= 0) {
@@ -267,7 +258,7 @@ bool TextBox::layout_extend(int32_t line, int32_t position)
     }
     FontState state;
     state.flags = first_new > 0 ? m_lines[size_t(first_new - 1)].end_flags
-                                : (m_font.flags & ~FONT_ALIGN_MASK) | alignment_bits(m_alignment);
+                                : (m_font.flags & ~FONT_ALIGN_MASK) | text_alignment_to_flags(m_alignment);
     FontData* font = state_push(state);
     if (!font)
         return false;
@@ -282,7 +273,7 @@ bool TextBox::layout_extend(int32_t line, int32_t position)
     m_canvas->font_pop();
     const int32_t last = int32_t(m_lines.size()) - 1;
     positions_compute(first_new, last);
-    justify_lines(first_new, last);
+    lines_justify(first_new, last);
     m_last_line = last;
     return true;
 }
@@ -293,7 +284,7 @@ void TextBox::positions_compute(int32_t first, int32_t last)
         return;
     FontState state;
     state.flags = first > 0 ? m_lines[size_t(first - 1)].end_flags
-                            : (m_font.flags & ~FONT_ALIGN_MASK) | alignment_bits(m_alignment);
+                            : (m_font.flags & ~FONT_ALIGN_MASK) | text_alignment_to_flags(m_alignment);
     FontData* font = state_push(state);
     if (!font)
         return;
@@ -355,9 +346,9 @@ void TextBox::positions_compute(int32_t first, int32_t last)
             else if (!wide)
                 w = font->abc[c & 0xFF];
             else if (pair)
-                w = font->pair_abc_get(char16_t(c), char16_t(unit_at(q + 1)), hdc);
+                w = font->pair_abc_wide_get(char16_t(c), char16_t(unit_at(q + 1)), hdc);
             else if (!is_low_surrogate(c))
-                w = font->abc_wide_get(char16_t(c), hdc);
+                w = font->char_abc_wide_get(char16_t(c), hdc);
             int64_t advance = w.total();
             const bool proportional = !m_password && font->fixed_width <= 0;
             if (proportional && q + units < end) {
@@ -383,7 +374,7 @@ void TextBox::positions_compute(int32_t first, int32_t last)
     m_canvas->font_pop();
 }
 
-void TextBox::justify_lines(int32_t first, int32_t last)
+void TextBox::lines_justify(int32_t first, int32_t last)
 {
     if (m_wrap_width == INT32_MAX || (m_alignment != TEXT_BOX_JUSTIFY_CHARS && m_alignment != TEXT_BOX_JUSTIFY_WORDS))
         return;
@@ -522,5 +513,5 @@ void TextBox::relayout_after_edit(int32_t position, int32_t removed, int32_t ins
     m_last_line = int32_t(m_lines.size()) - 1;
     const int32_t fresh_last = from + int32_t(fresh.size()) - 1;
     positions_compute(from, fresh_last);
-    justify_lines(from, fresh_last);
+    lines_justify(from, fresh_last);
 }

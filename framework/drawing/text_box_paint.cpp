@@ -24,6 +24,7 @@ void TextBox::paint(Canvas& canvas, int32_t x, int32_t y)
 {
     for (Rect& r : highlight_rects)
         r = Rect(TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET);
+    block_highlight_rect = Rect(TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET);
     const int64_t last = int64_t{m_first_line} + visible_count_get() - 1;
     layout_to(int32_t(std::clamp<int64_t>(last, 0, INT32_MAX)), INT32_MAX);
     lines_paint(canvas, x, y, colors[0], false);
@@ -70,7 +71,8 @@ void TextBox::lines_paint(Canvas& canvas, int32_t x, int32_t y, Color text_color
             const int32_t advance = unit >= 0 && unit < int32_t(m_positions.size()) ? m_positions[size_t(unit)] : 0;
             return unit_left(line, unit) + advance - 1;
         };
-        for (int32_t line = std::max(start_line, first); line <= std::min(end_line, last); ++line) {
+        // Lines the editor gives may lie past the laid-out ones; those have nothing to highlight.
+        for (int32_t line = std::max(start_line, first); line <= std::min({end_line, last, m_last_line}); ++line) {
             const int32_t top = y + line_height * (line - first);
             Rect r(x, top, right, top + line_height - 1);
             int32_t slot = 1;
@@ -104,6 +106,7 @@ void TextBox::lines_paint(Canvas& canvas, int32_t x, int32_t y, Color text_color
         const int32_t dx = x - scroll_x, dy = y - line_height * first;
         block = Rect(block.left + dx, block.top + dy, block.right + dx, block.bottom + dy);
         gdi::fill_rect_color(dc, block, colors[4]);
+        block_highlight_rect = block;
     }
     canvas.text_color_set(text_color);
     visible_lines_draw(canvas, x, y, first, last, text_color, !text_only);

@@ -45,6 +45,86 @@ TEST(FontSpec, SizesClampAndKeysLeaveOutTheAngles)
     EXPECT_TRUE(FontSpec(String(""), 10, 0x3000).is_turned());
 }
 
+TEST(FontSpec, MadeFromAFaceTheSizeIsClampedAndTheRestGiven)
+{
+    const FontSpec small(String("Arial"), 1.0, 0x3);
+    EXPECT_EQ(small.size, 2.0);
+    EXPECT_EQ(small.flags, 0x3u);
+    EXPECT_EQ(small.charset, 1);
+    EXPECT_EQ(small.orientation, 0);
+    EXPECT_EQ(small.escapement, 0);
+    EXPECT_EQ(FontSpec(String("Arial"), 250.0, 0).size, 200.0);
+}
+
+TEST(FontSpec, AlignmentBitsRoundTrip)
+{
+    struct Row {
+        uint32_t flags_before;
+        int32_t alignment;
+        uint32_t flags_after;
+        int32_t read_back;
+    } const rows[] = {
+        {0x103, 98, 0x203, 98}, {0x003, 97, 0x103, 97}, {0x203, 96, 0x003, 96},
+        {0x301, 96, 0x001, 96}, {0x100, 99, 0x000, 96}, {0x3000, 100, 0x3000, 96},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.flags_before) + " with " + std::to_string(row.alignment));
+        FontSpec spec(String("Arial"), 10, row.flags_before);
+        spec.alignment_set(row.alignment);
+        EXPECT_EQ(spec.flags, row.flags_after);
+        EXPECT_EQ(spec.alignment_get(), row.read_back);
+    }
+    // Both bits set read as left, as neither does.
+    EXPECT_EQ(text_alignment_from_flags(0x300), 96);
+    EXPECT_EQ(text_alignment_from_flags(0x100), 97);
+    EXPECT_EQ(text_alignment_from_flags(0x200), 98);
+    for (int32_t code : {96, 97, 98})
+        EXPECT_EQ(text_alignment_from_flags(text_alignment_to_flags(code)), code);
+}
+
+TEST(FontSpec, RotationCodesOverrideTheAngles)
+{
+    struct Row {
+        uint32_t flags;
+        int32_t angle;
+    } const rows[] = {{0x1000, 2700}, {0x2000, 1800}, {0x3000, 900}, {0x0, 450}, {0x0103, 450}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.flags);
+        FontSpec spec(String("Arial"), 10, row.flags);
+        spec.escapement = 450;
+        spec.orientation = 450;
+        EXPECT_EQ(spec.escapement_get(), row.angle);
+        EXPECT_EQ(spec.orientation_get(), row.angle);
+    }
+}
+
+TEST(FontSpec, ComparisonIgnoresTheFacesCaseOnly)
+{
+    const FontSpec a(String("Arial"), 10.0, 0x1);
+    EXPECT_TRUE(a == FontSpec(String("ARIAL"), 10.0, 0x1));
+    EXPECT_FALSE(a != FontSpec(String("arial"), 10.0, 0x1));
+    EXPECT_NE(a, FontSpec(String("Arial"), 10.5, 0x1));
+    EXPECT_NE(a, FontSpec(String("Arial"), 10.0, 0x3));
+    EXPECT_NE(a, FontSpec(String("Arial Black"), 10.0, 0x1));
+    FontSpec turned = a;
+    EXPECT_EQ(turned, a);
+    turned.escapement = 900;
+    EXPECT_NE(turned, a);
+    FontSpec other_set = a;
+    other_set.charset = 0;
+    EXPECT_NE(other_set, a);
+}
+
+TEST_F(CanvasFont, RotatedFontsAreMadeWithTheRotationsAngles)
+{
+    FontSpec spec(String("Liberation Sans"), 12, FONT_ROTATION_90);
+    spec.escapement = 450;
+    ASSERT_NE(canvas.font_push(spec, false), nullptr);
+    EXPECT_EQ(selected().escapement, 900);
+    EXPECT_EQ(selected().orientation, 900);
+    canvas.font_pop();
+}
+
 TEST_F(CanvasFont, PushSelectsAndPopRestoresTheCurrentFont)
 {
     FontData* outer = canvas.font_push(FontSpec(String("Liberation Sans"), 12, 0), true);

@@ -91,8 +91,11 @@ TEST(FontData, SurrogatePairsHaveOneAdvanceAndLoneSurrogatesTheirOwn)
     EXPECT_EQ(f.advances_wide_get(lone, 3, advances, nullptr, os::DeviceContextHandle{}), 5 + 10 + 4);
     EXPECT_EQ(f.text_width_wide_get(lone, 100, os::DeviceContextHandle{}), 19);
     // A pair measured as a pair and a first unit that starts none falls back to the unit.
-    EXPECT_EQ(f.pair_abc_get(0xD83D, 0xDE00, os::DeviceContextHandle{}).total(), 16);
-    EXPECT_EQ(f.pair_abc_get(0xD83D, u'a', os::DeviceContextHandle{}).total(), 5);
+    EXPECT_EQ(f.pair_abc_wide_get(0xD83D, 0xDE00, os::DeviceContextHandle{}).total(), 16);
+    EXPECT_EQ(f.pair_abc_wide_get(0xD83D, u'a', os::DeviceContextHandle{}).total(), 5);
+    // A letter before a low surrogate is the letter alone.
+    EXPECT_EQ(f.pair_abc_wide_get(u'a', 0xDE00, os::DeviceContextHandle{}).total(), 10);
+    EXPECT_EQ(f.char_width_wide_get(0xDE00, os::DeviceContextHandle{}), 4);
 }
 
 TEST(FontData, WidthListsStretchToATarget)

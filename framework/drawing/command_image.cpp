@@ -25,12 +25,14 @@ uint64_t key_part(int64_t v) { return static_cast<uint64_t>(v) & 0xFFFF; }
 // The rows of a bitmap read back top-down at a depth, repacked to rows padded to 16 bits.
 bool icon_rows_read(os::BitmapHandle bitmap, Size size, int32_t depth, std::vector<uint8_t>& out)
 {
-    uint8_t info[DIB_MASK_OFFSET] = {};
+    // The 40-byte header and, for 16 bits, the red, green and blue masks of 5-5-5 fields.
+    uint8_t info[40 + 3 * 4] = {};
     dib_info_header_write(size.width, -size.height, depth, info);
     if (depth == 16) {
-        write32(info + 16, 3); // BI_BITFIELDS, 5-5-5
+        write32(info + 16, 3); // BI_BITFIELDS
         write32(info + 40, 0x7C00);
         write32(info + 44, 0x3E0);
+        write32(info + 48, 0x1F);
     }
     const int32_t stride = dib_stride(size.width, depth);
     std::vector<uint8_t> rows(size_t(stride) * size_t(size.height));
@@ -211,6 +213,13 @@ uint64_t CommandImage::rendering_key_argb(Size size, double brightness)
 {
     return key_part(static_cast<int64_t>(brightness * 256)) << 48 | key_part(std::max(0, size.width)) << 32 |
            key_part(std::max(0, size.height)) << 16 | (32 | 0x8000);
+}
+
+void CommandImage::source_reset()
+{
+    cache_limit = 5;
+    resource_id = -1;
+    resource_kind = KIND_BITMAP;
 }
 
 void CommandImage::bitmap_set(const DibBitmap& source)

@@ -45,19 +45,22 @@ public:
     bool owned = false;
 };
 
-class CommandImage : public MemoryReleaseListener {
+class CommandImage final : public MemoryReleaseListener {
 public:
     // Resource kinds.
     static constexpr int32_t KIND_BITMAP = 0; // a packed DIB
     static constexpr int32_t KIND_BINARY = 1; // an image file decoded by the image library (also 2)
 
-    CommandImage() = default;
+    CommandImage() { source_reset(); }
     CommandImage(const CommandImage& other);
     CommandImage& operator=(const CommandImage& other);
     ~CommandImage() = default;
 
     static uint64_t rendering_key(Size size, int32_t depth, double brightness);
     static uint64_t rendering_key_argb(Size size, double brightness);
+    // The same keys under the names the window code uses.
+    static uint64_t rendering_key_get(Size size, int32_t depth, double scale) { return rendering_key(size, depth, scale); }
+    static uint64_t alpha_rendering_key_get(Size size, double scale) { return rendering_key_argb(size, scale); }
 
     // ---- Queries ----
     // Loads on first use; true when there is no picture.
@@ -70,6 +73,9 @@ public:
     // Copies the bitmap (both buffers, average colour and transparency) and empties the caches.
     void bitmap_set(const DibBitmap& source);
     void caches_clear();
+    void renderings_clear() { caches_clear(); }
+    // No pixels yet: the limit of 5 renderings and no resource bound.
+    void source_reset();
     // Decodes the bound resource once; a failed load is not tried again.
     void load();
     bool binary_load(int32_t id);
@@ -78,6 +84,11 @@ public:
     DDBitmap* render(const Canvas& canvas, Size size, double brightness);
     // A 32-bit premultiplied rendering; null when there is none.
     DDBitmap* render_argb(Size size, double brightness);
+    // The same two under the names the window code uses.
+    DDBitmap* rendering_get(const Canvas& canvas, Size size, double scale) { return render(canvas, size, scale); }
+    DDBitmap* alpha_rendering_get(Size size, double scale) { return render_argb(size, scale); }
+    // A new empty rendering under the key, the newest; the oldest beyond `cache_limit` are destroyed.
+    DDBitmap& rendering_add(uint64_t key);
     // An icon of the rendering; owned by the cache, none on failure.
     os::IconHandle icon_get(const Canvas& canvas, Size size, double brightness);
     bool release_memory() override;
@@ -89,7 +100,6 @@ public:
 
 private:
     DDBitmap* rendering_find(uint64_t key);
-    DDBitmap& rendering_add(uint64_t key);
     void rendering_remove(uint64_t key);
 
     std::vector<std::pair<uint64_t, std::unique_ptr<DDBitmap>>> m_renderings; // oldest first

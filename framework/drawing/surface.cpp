@@ -23,6 +23,11 @@ Color color_of_text(const String& text)
 
 } // namespace
 
+Surface::Surface() = default;
+Surface::~Surface() = default;
+Surface::Surface(const Surface& other) = default;
+Surface& Surface::operator=(const Surface& other) = default;
+
 Color Surface::average_color_get() const
 {
     switch (ctype) {
@@ -63,8 +68,8 @@ Size Surface::image_size_get(Size area) const
         size.width = int32_t(int64_t{size.width} * area.width / -100);
     if (size.height < 0 && size.height != SURFACE_SIZE_UNSET)
         size.height = int32_t(int64_t{size.height} * area.height / -100);
-    if (image && !image->is_empty()) {
-        const int32_t iw = image->bitmap.width(), ih = image->bitmap.height();
+    if (CommandImage* own = image.get(); own && !own->is_empty()) {
+        const int32_t iw = own->bitmap.width(), ih = own->bitmap.height();
         if (width_is_fraction)
             size.width = round_to_int(iw * double(widthf));
         else if (size.width == SURFACE_SIZE_UNSET)
@@ -75,6 +80,46 @@ Size Surface::image_size_get(Size area) const
             size.height = std::abs(ih);
     }
     return size;
+}
+
+Color Surface::image_average_color_get() const
+{
+    CommandImage* own = image.get();
+    if (!own)
+        return Color(Color::NONE);
+    own->load();
+    return own->bitmap.average_color_get();
+}
+
+CommandImage* Surface::image_create()
+{
+    return image.reset_new();
+}
+
+void Surface::image_release() { image.release(); }
+
+void Surface::image_borrow(CommandImage* borrowed) { image.borrow(borrowed); }
+
+void Surface::image_pixels_set(const DibBitmap* pixels)
+{
+    if (pixels && pixels->width() > 0)
+        image_create()->bitmap_set(*pixels);
+    else
+        image_release();
+}
+
+void Surface::image_copy_from(const Surface& other)
+{
+    if (&other == this)
+        return;
+    CommandImage* source = other.image.get();
+    if (source == image.get() && source) {
+        // Borrowing the same image: copy it before this surface lets go of it.
+        const DibBitmap pixels = source->bitmap;
+        image_pixels_set(&pixels);
+        return;
+    }
+    image_pixels_set(source ? &source->bitmap : nullptr);
 }
 
 void Surface::reset()
@@ -93,7 +138,7 @@ void Surface::reset()
 void Surface::clear()
 {
     reset();
-    image = nullptr;
+    image_release();
 }
 
 void Surface::solid_keep()

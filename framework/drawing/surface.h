@@ -5,6 +5,7 @@
 //
 // Also here: the canvas operations that paint gradients and surfaces, and image tiling.
 
+#include "framework/containers/pointer_holder.h"
 #include "framework/core/geometry.h"
 #include "framework/core/string.h"
 #include "framework/drawing/color.h"
@@ -15,6 +16,7 @@
 class Canvas;
 class CommandImage;
 class DDBitmap;
+class DibBitmap;
 
 inline constexpr int32_t SURFACE_SIZE_UNSET = INT32_MIN;
 // The colour painted where an image surface has no image.
@@ -36,9 +38,11 @@ struct Surface {
     static constexpr int32_t IMAGE_CENTRE = 2;
     static constexpr int32_t IMAGE_TILE = 3;
 
-    Surface() = default;
-    Surface(const Surface& other) = default; // the image is shared, not copied
-    Surface& operator=(const Surface& other) = default;
+    Surface();
+    ~Surface();
+    // A borrowed image is shared by the copy, an owned one copied.
+    Surface(const Surface& other);
+    Surface& operator=(const Surface& other);
 
     bool uses_color3() const { return ctype >= 3 && ctype <= 13 && ctype != 10; }
     bool uses_color4() const
@@ -49,6 +53,18 @@ struct Surface {
     Color average_color_get() const;
     // The image's size for an area: negative sizes are percentages of the area, unset ones the image's.
     Size image_size_get(Size area) const;
+    // The average colour of the image's pixels; Color::NONE without an image.
+    Color image_average_color_get() const;
+
+    // ---- The image ----
+    // Lets go of the image (destroyed when owned) and owns a new empty one.
+    CommandImage* image_create();
+    void image_release();
+    void image_borrow(CommandImage* borrowed);
+    // An own image with a copy of the pixels; without pixels (none, or no width) no image.
+    void image_pixels_set(const DibBitmap* pixels);
+    // An own copy of the other surface's image pixels, or no image when it has none.
+    void image_copy_from(const Surface& other);
 
     void reset();
     void clear();
@@ -71,7 +87,8 @@ struct Surface {
     int32_t offsetx = 0;
     int32_t offsety = 0;
     int32_t offsetd = 0;
-    CommandImage* image = nullptr; // borrowed: its owner loads it from `stock` or `imagefile`
+    // Owned, or borrowed from the skin's texture table, which loads it from `stock` or `imagefile`.
+    PointerHolder<CommandImage> image;
     String imagefile;
     int32_t stock = -1;
     double bright = 1.0;

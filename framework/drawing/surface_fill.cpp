@@ -311,11 +311,11 @@ bool surface_fill(Canvas& canvas, const Rect& rect, const Surface& s, double fac
         return false;
     if (s.itype == Surface::IMAGE_NONE)
         return true;
-    if (!s.image || s.image->is_empty()) {
+    if (!s.image.get() || s.image.get()->is_empty()) {
         gdi::fill_rect_color(canvas.hdc_get(), rect, Color(SURFACE_MISSING_IMAGE_COLOR));
         return false;
     }
-    CommandImage& image = *s.image;
+    CommandImage& image = *s.image.get();
     const Size area{rect.width(), rect.height()};
     switch (s.itype) {
     case Surface::IMAGE_STRETCH:

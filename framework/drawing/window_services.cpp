@@ -139,7 +139,7 @@ bool drop_menu_show(os::WindowHandle window, Point screen, uint32_t& effect, boo
     }
 }
 
-bool drag_image_make(DragObject& object, const DibBitmap& bitmap, double size)
+bool drag_image_make(DragDataObject& object, const DibBitmap& bitmap, double size)
 {
     if (bitmap.is_empty() || bitmap.height() == 0)
         return false;
@@ -160,7 +160,7 @@ bool drag_image_make(DragObject& object, const DibBitmap& bitmap, double size)
     return true;
 }
 
-bool drag_image_from_resource(DragObject& object, int32_t resource_id, double size)
+bool drag_image_from_resource(DragDataObject& object, int32_t resource_id, double size)
 {
     DibBitmap bitmap;
     return bitmap.bitmap_resource_load(resource_id) && drag_image_make(object, bitmap, size);
@@ -199,9 +199,9 @@ std::vector<ProgramResource>& default_drag_resource()
 
 } // namespace
 
-const DragObject& drag_image_default_get()
+const DragDataObject& drag_image_default_get()
 {
-    static DragObject object;
+    static DragDataObject object;
     static bool made = false;
     if (!made) {
         made = true;
@@ -217,32 +217,6 @@ const DragObject& drag_image_default_get()
     return object;
 }
 
-bool drag_run(DragObject& object)
-{
-    object.effect = 0;
-    if ((object.allowed_effects & EFFECT_BITS) == 0 || os::drag_source_is_running() || object.items.empty())
-        return false;
-    std::vector<os::ClipboardItem> items;
-    items.reserve(object.items.size());
-    for (const auto& [format, data] : object.items)
-        items.push_back(os::ClipboardItem { format, data });
-    os::DragImage image;
-    const bool has_image = object.image_size.width > 0 && object.image_size.height > 0 &&
-                           object.image_pixels.size() == size_t(object.image_size.width) * size_t(object.image_size.height);
-    if (has_image) {
-        image.size = os::Size { object.image_size.width, object.image_size.height };
-        image.pixels = object.image_pixels;
-        image.hot_spot = object.offset_set
-                             ? os::Point { object.offset.x, object.offset.y }
-                             : os::Point { int32_t(float(object.image_size.width) * object.offset_fraction_x),
-                                           int32_t(float(object.image_size.height) * object.offset_fraction_y) };
-    }
-    uint32_t effect = 0;
-    const int32_t result = os::drag_source_run(items, object.allowed_effects & EFFECT_BITS, effect, has_image ? &image : nullptr);
-    object.effect = effect;
-    return result == os::DRAGDROP_S_DROP;
-}
-
 void DragState::press(int32_t pressed_button, Point point, uint32_t time, uint32_t modifier_state)
 {
     const int32_t distance = std::max(1, os::system_metrics_get().drag_distance);
@@ -251,6 +225,7 @@ void DragState::press(int32_t pressed_button, Point point, uint32_t time, uint32
     press_point = point;
     drag_rect = Rect(point.x - distance, point.y - distance, point.x + distance, point.y + distance);
     modifiers = modifier_state;
+    drag_permission_set(true);
 }
 
 bool drag_start_check(DragState& state, Point point, uint32_t now, bool button_down, bool allowed, const DragBegin& begin)

@@ -1,11 +1,12 @@
 #pragma once
 // Small window-system services that sit beside the drawing code: window and global hotkeys, command
-// posting and command hooks, the drop menu, running a drag, the start-of-drag test and files deleted
-// at shutdown. The window classes hold the per-window parts (a HotkeyTable, a DragState) and call
+// posting and command hooks, the drop menu, drag images (the drag itself: drag_data_object.h), the
+// start-of-drag test and files deleted at shutdown. The window classes hold the per-window parts (a HotkeyTable, a DragState) and call
 // these.
 
 #include "framework/core/geometry.h"
 #include "framework/core/string.h"
+#include "framework/drawing/drag_data_object.h"
 #include "framework/os/types.h"
 
 #include <cstdint>
@@ -83,36 +84,19 @@ void popup_menu_hook_set(PopupMenuHook hook);
 // `effect` as it was.
 bool drop_menu_show(os::WindowHandle window, Point screen, uint32_t& effect, bool shortcut_allowed);
 
-// What a window drags out: clipboard formats with their bytes, the allowed effects and an image.
-struct DragObject {
-    std::vector<std::pair<uint32_t, std::string>> items;
-    uint32_t allowed_effects = 0;
-    // The image under the pointer: 0x00RRGGBB pixels, top-down; none when empty.
-    Size image_size;
-    std::vector<uint32_t> image_pixels;
-    // The pointer's place in the image: the offset when set, else the size times the fractions.
-    bool offset_set = false;
-    Point offset;
-    float offset_fraction_x = 0.5f;
-    float offset_fraction_y = 0.5f;
-    uint32_t effect = 0; // the effect the target took
-};
 // The colour the transparent pixels of a drag image get (the drag window shows every pixel).
 inline constexpr uint32_t DRAG_IMAGE_KEY_COLOR = 0xFFFFFF;
 // The drag image of `object` from a bitmap `size` control-font sizes high, its width in proportion;
 // pixels with no alpha get the key colour. False, leaving the object's image as it was, for an
 // empty bitmap or one that cannot be resampled.
-bool drag_image_make(DragObject& object, const DibBitmap& bitmap, double size);
+bool drag_image_make(DragDataObject& object, const DibBitmap& bitmap, double size);
 // The same from a bitmap among the program's resources.
-bool drag_image_from_resource(DragObject& object, int32_t resource_id, double size);
+bool drag_image_from_resource(DragDataObject& object, int32_t resource_id, double size);
 // The program's bitmap resource that pictures a drag when the dragging code has no image of its own.
 inline constexpr int32_t DRAG_IMAGE_DEFAULT_RESOURCE = 2169;
 // The default drag image, two control-font sizes high, made once per process; its image fields are
 // copied into a drag's object. Empty when it could not be made.
-const DragObject& drag_image_default_get();
-
-// Runs the drag (modal); true only when a target took the drop.
-bool drag_run(DragObject& object);
+const DragDataObject& drag_image_default_get();
 
 // The start-of-drag test of a window: a drag starts when the button that went down is still down,
 // the pointer has left the drag rectangle and at least 200 ms passed since the press.
@@ -123,7 +107,8 @@ struct DragState {
     Rect drag_rect;
     uint32_t modifiers = 0;
 
-    // Records a press at a client point (the drag rectangle is the system's drag distance around it).
+    // Records a press at a client point (the drag rectangle is the system's drag distance around it);
+    // a press permits drags again after a cancelled one.
     void press(int32_t pressed_button, Point point, uint32_t time, uint32_t modifier_state);
     void reset()
     {

@@ -104,7 +104,7 @@ bool skin_colours_read(INI_File& document, uint32_t flags)
                 (void)surface.parse(value); // what was read before a damaged part stays
                 if (!surface_image_check(surface)) {
                     surface.itype = Surface::IMAGE_NONE;
-                    surface.image = nullptr;
+                    surface.image_release();
                 }
             }
         } else if (flags & SKIN_LOAD_DEFAULT_MISSING) {

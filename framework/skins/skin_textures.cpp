@@ -174,14 +174,14 @@ bool surface_image_check(Surface& surface)
             surface.clear();
             return false;
         }
-        surface.image = image;
+        surface.image_borrow(image);
         return true;
     }
     if (surface.itype != Surface::IMAGE_NONE) {
         CommandImage* image = texture_image_get(surface.imagefile, false);
         if (!image)
             return false;
-        surface.image = image;
+        surface.image_borrow(image);
     }
     return true;
 }

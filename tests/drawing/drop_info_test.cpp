@@ -118,18 +118,23 @@ TEST(FileDrop, FilesDraggedBetweenTwoWindowsArriveAsPaths)
     while (os::message_peek(m, {}, 0, 0, os::PM_REMOVE))
         os::message_dispatch(m);
 
-    DragObject object;
-    object.items.push_back({ wnd::CLIPBOARD_HDROP, os::file_list_to_drop_files({ u"/music/a.flac", u"/music/b c.mp3" }) });
+    DragDataObject object;
+    String names(u"/music/a.flac");
+    names.append_wide_char(0);
+    names.append_wide(u"/music/b c.mp3", 14);
+    names.append_wide_char(0);
+    names.append_wide_char(0);
+    object.format_add(wnd::CLIPBOARD_HDROP, names, true);
     object.allowed_effects = os::DROPEFFECT_COPY | os::DROPEFFECT_MOVE;
     object.image_size = Size { 2, 1 };
     object.image_pixels = { 0xFF0000, 0x00FF00 };
     EXPECT_TRUE(drag_run(object));
-    EXPECT_EQ(object.effect, os::DROPEFFECT_COPY);
+    EXPECT_EQ(object.allowed_effects, os::DROPEFFECT_COPY);
     ASSERT_EQ(target.files.count(), 2);
     EXPECT_STREQ(target.files.at(0)->data(), "/music/a.flac");
     EXPECT_STREQ(target.files.at(1)->data(), "/music/b c.mp3");
 
-    DragObject empty;
+    DragDataObject empty;
     empty.allowed_effects = os::DROPEFFECT_COPY;
     EXPECT_FALSE(drag_run(empty));
     os::window_system_stop();

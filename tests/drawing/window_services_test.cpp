@@ -162,7 +162,7 @@ TEST(DragImage, TheBitmapIsScaledToItsHeightAndItsClearPixelsGetTheKeyColour)
         for (int32_t x = 0; x < 8; ++x)
             bitmap.pixel_set(x, y, x < 4 ? int64_t(0xFF00A0C0) : 0);
     for (double size : { 1.0, 2.0 }) {
-        DragObject object;
+        DragDataObject object;
         ASSERT_TRUE(drag_image_make(object, bitmap, size)) << size;
         const int32_t h = em_pixels_get(size, nullptr);
         ASSERT_EQ(object.image_size.width, 2 * h);
@@ -172,7 +172,7 @@ TEST(DragImage, TheBitmapIsScaledToItsHeightAndItsClearPixelsGetTheKeyColour)
         EXPECT_EQ(object.image_pixels[size_t(2 * h - 1)], DRAG_IMAGE_KEY_COLOR); // top right: clear
     }
     // Nothing to make from an empty bitmap: the object keeps its image.
-    DragObject object;
+    DragDataObject object;
     object.image_size = Size { 1, 1 };
     object.image_pixels = { 0x123456 };
     EXPECT_FALSE(drag_image_make(object, DibBitmap(), 1.0));
@@ -181,7 +181,7 @@ TEST(DragImage, TheBitmapIsScaledToItsHeightAndItsClearPixelsGetTheKeyColour)
 
 TEST(DragImage, TheDefaultImageIsAFoldedSheetTwoControlFontSizesHighMadeOnce)
 {
-    const DragObject& image = drag_image_default_get();
+    const DragDataObject& image = drag_image_default_get();
     const int32_t h = em_pixels_get(2.0, nullptr);
     ASSERT_EQ(image.image_size.height, h);
     ASSERT_EQ(image.image_size.width, h * 24 / 32);
@@ -191,7 +191,7 @@ TEST(DragImage, TheDefaultImageIsAFoldedSheetTwoControlFontSizesHighMadeOnce)
     EXPECT_NE(middle, DRAG_IMAGE_KEY_COLOR);
     EXPECT_GT(middle & 0xFF, 0xE0u); // the light sheet
     EXPECT_EQ(&drag_image_default_get(), &image);
-    DragObject again;
+    DragDataObject again;
     ASSERT_TRUE(drag_image_from_resource(again, DRAG_IMAGE_DEFAULT_RESOURCE, 2));
     EXPECT_EQ(again.image_pixels, image.image_pixels);
 }

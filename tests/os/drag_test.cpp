@@ -173,6 +173,51 @@ TEST_F(DragTest, AnEffectTheSourceDoesNotAllowIsNotReported)
     EXPECT_EQ(effect, DROPEFFECT_NONE);
 }
 
+// A source that decides for itself: it drops when Shift comes down with the button still held, and
+// cancels on a second button. It is asked with the keys as they stand.
+class ShiftDropSource final : public DragSource {
+public:
+    std::int32_t query_continue(bool escape_pressed, std::uint32_t key_state) override
+    {
+        asked.push_back(key_state);
+        if (escape_pressed)
+            return DRAG_CONTINUE; // this source ignores Escape
+        if (key_state & MK_RBUTTON)
+            return DRAGDROP_S_CANCEL;
+        return (key_state & MK_SHIFT) ? DRAGDROP_S_DROP : DRAG_CONTINUE;
+    }
+    std::vector<std::uint32_t> asked;
+};
+
+TEST_F(DragTest, TheSourceDecidesWhenTheDragEnds)
+{
+    Target target(DROPEFFECT_COPY);
+    ASSERT_EQ(drop_target_register(target_window, &target), DROP_S_OK);
+    target.on_enter = [] {
+        EXPECT_TRUE(input_key_send(VK_ESCAPE, false));
+        EXPECT_TRUE(input_key_send(VK_SHIFT, false));
+    };
+    press_and_move_to_target();
+    ShiftDropSource source;
+    std::uint32_t effect = 0;
+    EXPECT_EQ(drag_source_run(items, DROPEFFECT_COPY, effect, nullptr, &source), DRAGDROP_S_DROP);
+    EXPECT_EQ(effect, DROPEFFECT_COPY);
+    EXPECT_EQ(target.dropped_at, (Point { 350, 60 }));
+    ASSERT_FALSE(source.asked.empty());
+    EXPECT_EQ(source.asked.back(), MK_LBUTTON | MK_SHIFT); // the button was still held
+    ASSERT_TRUE(input_key_send(VK_SHIFT, true));
+
+    Target second(DROPEFFECT_COPY);
+    ASSERT_EQ(drop_target_revoke(target_window), DROP_S_OK);
+    ASSERT_EQ(drop_target_register(target_window, &second), DROP_S_OK);
+    second.on_enter = [] { EXPECT_TRUE(input_mouse_button_send(1, false)); };
+    ASSERT_TRUE(input_mouse_move_send({ 360, 70 }));
+    EXPECT_EQ(drag_source_run(items, DROPEFFECT_COPY, effect, nullptr, &source), DRAGDROP_S_CANCEL);
+    EXPECT_EQ(effect, DROPEFFECT_NONE);
+    EXPECT_EQ(second.leaves, 1);
+    EXPECT_FALSE(second.dropped_at);
+}
+
 TEST_F(DragTest, ADragThatCannotStartSaysSo)
 {
     std::uint32_t effect = 0;

@@ -86,41 +86,11 @@ private:
 // target's outcome ("drop <point> <files> <text>" or "left").
 void receiving_program(int fd, Hand hand)
 {
-    if (!window_system_start(BackendKind::X11)) {
-        report(fd, "no display");
-        return;
-    }
-    WindowClass c;
-    c.name = u"Drag Target";
-    c.procedure = plain_procedure;
-    (void)window_class_register(c);
-    WindowCreate create;
-    create.class_name = u"Drag Target";
-    create.title = u"Drag Target";
-    create.style = WS_POPUP | WS_VISIBLE;
-    create.position = { TARGET_POINT.x - 100, TARGET_POINT.y - 100 };
-    create.size = { 200, 200 };
-    WindowHandle w = window_create(create);
     PeerTarget target(hand);
-    drop_target_register(w, &target);
-    Display* d = XOpenDisplay(nullptr);
-    Atom selection = XInternAtom(d, "XdndSelection", False);
-    if (!pump_until(w, [] { return own_window_shown_at(TARGET_POINT); })) {
-        report(fd, "not shown");
-        return;
+    if (drop_peer_run(fd, TARGET_POINT, target, [&] { return !target.outcome.empty(); })) {
+        report(fd, "image " + target.image);
+        report(fd, target.outcome);
     }
-    report(fd, "ready");
-    bool moved = false;
-    pump_until(w, [&] {
-        if (!moved && XGetSelectionOwner(d, selection) != 0) {
-            moved = true;
-            input_mouse_move_send(TARGET_POINT);
-        }
-        return !target.outcome.empty();
-    });
-    report(fd, "image " + target.image);
-    report(fd, target.outcome);
-    XCloseDisplay(d);
     window_system_stop();
 }
 

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/os/window/drop.h"
 #include "framework/os/window/window_system.h"
 
 #include <X11/Xatom.h>
@@ -158,6 +159,48 @@ inline bool pump_until(os::WindowHandle ticker, std::function<bool()> const& don
     }
     os::timer_kill(ticker, 4242);
     return done();
+}
+
+// The receiving program of a drag test, run in a peer: a window of the peer's own window system, 200
+// by 200 pixels around `at`, with `target` as its drop target. Reports "ready" once the window shows,
+// moves the pointer onto it as soon as a drag has taken the XdndSelection, and runs until `done`
+// holds. False, with "no display" or "not shown" reported, when it cannot begin; the window system
+// is still running on return when it could start.
+inline bool drop_peer_run(int fd, os::Point at, os::DropTarget& target, std::function<bool()> const& done)
+{
+    if (!os::window_system_start(os::BackendKind::X11)) {
+        report(fd, "no display");
+        return false;
+    }
+    os::WindowClass c;
+    c.name = u"Drag Target";
+    c.procedure = plain_procedure;
+    (void)os::window_class_register(c);
+    os::WindowCreate create;
+    create.class_name = u"Drag Target";
+    create.title = u"Drag Target";
+    create.style = os::WS_POPUP | os::WS_VISIBLE;
+    create.position = { at.x - 100, at.y - 100 };
+    create.size = { 200, 200 };
+    os::WindowHandle w = os::window_create(create);
+    os::drop_target_register(w, &target);
+    if (!pump_until(w, [at] { return own_window_shown_at(at); })) {
+        report(fd, "not shown");
+        return false;
+    }
+    report(fd, "ready");
+    Display* d = XOpenDisplay(nullptr);
+    Atom selection = XInternAtom(d, "XdndSelection", False);
+    bool moved = false;
+    bool finished = pump_until(w, [&] {
+        if (!moved && XGetSelectionOwner(d, selection) != 0) {
+            moved = true;
+            os::input_mouse_move_send(at);
+        }
+        return done();
+    });
+    XCloseDisplay(d);
+    return finished;
 }
 
 // Whether the server's input focus is on the window titled `title` (asked on a connection of the

@@ -183,12 +183,12 @@ TEST_F(SkinBroadcastTest, PngTexturesLoad)
         SCOPED_TRACE(index);
         const Surface& surface = *colour_surface_get(index);
         EXPECT_NE(surface.itype, Surface::IMAGE_NONE);
-        ASSERT_NE(surface.image, nullptr);
-        EXPECT_EQ(surface.image->bitmap.width(), 5);
-        EXPECT_EQ(surface.image->bitmap.height(), 3);
-        EXPECT_EQ(surface.image->cache_limit, 32);
+        ASSERT_NE(surface.image.get(), nullptr);
+        EXPECT_EQ(surface.image.get()->bitmap.width(), 5);
+        EXPECT_EQ(surface.image.get()->bitmap.height(), 3);
+        EXPECT_EQ(surface.image.get()->cache_limit, 32);
     }
-    EXPECT_EQ(texture_image_get(folder.narrow("picture.png"), true), colour_surface_get(0)->image);
+    EXPECT_EQ(texture_image_get(folder.narrow("picture.png"), true), colour_surface_get(0)->image.get());
 
     // A PNG cut short is refused and the surface keeps its colours.
     std::string png = folder.read("picture.png");

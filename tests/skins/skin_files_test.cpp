@@ -63,9 +63,9 @@ TEST_F(SkinTest, EachStockSkinLoadsAsAFullSkin)
     // The textured skin's background tiles its stock texture.
     Surface* background = colour_surface_get(WINDOW_BACKGROUND);
     EXPECT_EQ(background->itype, 3);
-    ASSERT_NE(background->image, nullptr);
-    EXPECT_EQ(background->image->bitmap.width(), 32);
-    EXPECT_EQ(background->image->bitmap.height(), 32);
+    ASSERT_NE(background->image.get(), nullptr);
+    EXPECT_EQ(background->image.get()->bitmap.width(), 32);
+    EXPECT_EQ(background->image.get()->bitmap.height(), 32);
 }
 
 // What each combination of flags does with a damaged full skin (no WindowBackground), a missing file

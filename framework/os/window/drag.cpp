@@ -43,10 +43,11 @@ std::uint32_t buttons_before_queued_input(State& s)
 
 class DragLoop {
 public:
-    DragLoop(State& s, std::vector<ClipboardItem> items, std::uint32_t allowed)
+    DragLoop(State& s, std::vector<ClipboardItem> items, std::uint32_t allowed, DragSource* source)
         : m_state(s)
         , m_data(std::make_shared<DropData>(items))
         , m_allowed(allowed)
+        , m_source(source)
     {
     }
 
@@ -64,9 +65,10 @@ public:
             }
             std::optional<RawInput> raw;
             while ((raw = input_take())) {
-                if (raw->kind == RawInput::Kind::Key && raw->virtual_key == VK_ESCAPE && !raw->up)
-                    return cancel(effect);
-                if (raw->kind == RawInput::Kind::PointerMove) {
+                bool escape = false;
+                if (raw->kind == RawInput::Kind::Key && raw->virtual_key == VK_ESCAPE && !raw->up) {
+                    escape = true;
+                } else if (raw->kind == RawInput::Kind::PointerMove) {
                     m_pointer = raw->point;
                     track();
                 } else if (raw->kind == RawInput::Kind::Button && raw->button <= 1) {
@@ -79,16 +81,26 @@ public:
                 } else if (raw->kind == RawInput::Kind::Key) {
                     track(); // Shift and Ctrl change the effect asked for
                 }
-                if ((m_buttons & (MK_LBUTTON | MK_RBUTTON)) == 0)
-                    return drop(effect);
+                if (std::int32_t decision = decide(escape); decision != DRAG_CONTINUE)
+                    return decision == DRAGDROP_S_DROP ? drop(effect) : cancel(effect);
             }
-            if ((m_buttons & (MK_LBUTTON | MK_RBUTTON)) == 0)
-                return drop(effect);
+            if (std::int32_t decision = decide(false); decision != DRAG_CONTINUE)
+                return decision == DRAGDROP_S_DROP ? drop(effect) : cancel(effect);
             queue_wait(m_state);
         }
     }
 
 private:
+    // The source's answer, or without one: Escape cancels, no left or right button held drops.
+    std::int32_t decide(bool escape)
+    {
+        if (m_source)
+            return m_source->query_continue(escape, key_state());
+        if (escape)
+            return DRAGDROP_S_CANCEL;
+        return (m_buttons & (MK_LBUTTON | MK_RBUTTON)) == 0 ? DRAGDROP_S_DROP : DRAG_CONTINUE;
+    }
+
     std::uint32_t key_state() const
     {
         std::uint32_t keys = m_buttons;
@@ -174,6 +186,7 @@ private:
     State& m_state;
     std::shared_ptr<DropData> m_data;
     std::uint32_t m_allowed = 0;
+    DragSource* m_source = nullptr;
     std::uint32_t m_buttons = 0;
     Point m_pointer;
     bool m_local = false;   // our drop targets follow the drag
@@ -183,7 +196,7 @@ private:
 } // namespace
 
 std::int32_t drag_source_run(std::vector<ClipboardItem> const& items, std::uint32_t allowed_effects, std::uint32_t& effect,
-                             DragImage const* image)
+                             DragImage const* image, DragSource* source)
 {
     effect = DROPEFFECT_NONE;
     State* s = state_get();
@@ -194,7 +207,7 @@ std::int32_t drag_source_run(std::vector<ClipboardItem> const& items, std::uint3
     if (!s->backend->drag_source_begin(offered, image, allowed))
         return DRAGDROP_E_UNEXPECTED;
     s->drag_source_running = true;
-    std::int32_t result = DragLoop(*s, std::move(offered), allowed).run(effect);
+    std::int32_t result = DragLoop(*s, std::move(offered), allowed, source).run(effect);
     // A window procedure may have stopped the system during the drag.
     if (state_get() == s) {
         s->drag_source_running = false;

@@ -21,6 +21,18 @@ namespace os {
 constexpr std::int32_t DRAGDROP_S_DROP = 0x00040100;
 constexpr std::int32_t DRAGDROP_S_CANCEL = 0x00040101;
 constexpr std::int32_t DRAGDROP_E_UNEXPECTED = std::int32_t(0x8000FFFF);
+// The answers of DragSource::query_continue besides these two: the drag goes on.
+constexpr std::int32_t DRAG_CONTINUE = 0;
+
+// The program's say in a running drag. After every key and button change (and after input that
+// moved the pointer) the loop asks whether the drag goes on (DRAG_CONTINUE), drops where the pointer
+// is (DRAGDROP_S_DROP) or ends without a drop (DRAGDROP_S_CANCEL; any other answer too).
+// `key_state` holds the MK_* bits of the buttons and of Shift and Ctrl.
+class DragSource {
+public:
+    virtual ~DragSource() = default;
+    virtual std::int32_t query_continue(bool escape_pressed, std::uint32_t key_state) = 0;
+};
 
 // An image shown under the pointer while dragging (X11: an override-redirect window).
 struct DragImage {
@@ -34,9 +46,11 @@ struct DragImage {
 // the one it took; DRAGDROP_S_CANCEL when the user pressed Escape or dropped where nobody accepted
 // (effect DROPEFFECT_NONE); DRAGDROP_E_UNEXPECTED when no drag can start (not the GUI thread, a drag
 // already running, no items or no allowed effect). A WM_QUIT taken during the drag cancels it and is
-// posted again.
+// posted again. Without a `source` Escape cancels and the release of the last of the left and right
+// buttons drops.
 [[nodiscard]] std::int32_t drag_source_run(std::vector<ClipboardItem> const& items, std::uint32_t allowed_effects,
-                                           std::uint32_t& effect, DragImage const* image = nullptr);
+                                           std::uint32_t& effect, DragImage const* image = nullptr,
+                                           DragSource* source = nullptr);
 bool drag_source_is_running();
 
 } // namespace os

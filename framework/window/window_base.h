@@ -442,8 +442,9 @@ public:
     virtual bool key_up(uint32_t, os::LParam) { return false; }
     virtual bool system_key_up(uint32_t virtual_key, os::LParam) { return sys_key_up_process(virtual_key); }
     virtual bool character(char32_t c, uint32_t modifiers) { return key_process(int32_t(c), modifiers); }
-    // The first step of the key chain: the window's own use of a framework key.
-    virtual bool key_char(int32_t, uint32_t) { return false; }
+    // The first step of the key chain: the window's own use of a framework key; the default offers it
+    // to key_unhandled.
+    virtual bool key_char(int32_t key, uint32_t modifiers) { return key_unhandled(key, modifiers); }
     // The last step of the key chain, for keys no shortcut took.
     virtual bool function_key(int32_t, uint32_t) { return false; }
     // Whether function keys and Delete that land in a foreign child window come to this window.
@@ -551,6 +552,40 @@ public:
     // The window was destroyed from outside the close protocol (its handle is already forgotten).
     virtual void destroyed() {}
 
+    // ---- The canvas: font quality ----
+    // The "Antialias3" setting; its automatic value 255 is 5 (ClearType) where the desktop smooths
+    // fonts by subpixels, else 4 (antialiased).
+    int32_t font_quality_get() const override;
+
+    // ---- Caption button glyphs: the "BA_" settings ----
+    virtual int32_t close_button_appearance_get();
+    virtual int32_t enlarge_button_appearance_get();
+    virtual int32_t maximize_button_appearance_get();
+    virtual int32_t minimize_button_appearance_get();
+    virtual int32_t shrink_button_appearance_get();
+    virtual int32_t restore_button_appearance_get();
+
+    // ---- Hooks with no default work ----
+    virtual void text_entries_collect(std::vector<String>&) {}
+    virtual void content_rect_adjust(os::Rect&) {}
+    virtual void diagnostics_write() {}
+    virtual void scrollbars_place(os::Rect const&) {}
+    virtual void client_size_reapply() { client_size_apply(); }
+    virtual void debug_report_append(String&) {}
+    virtual void position_reset() {}
+    virtual void scale_change_done() {}
+    virtual void hover_clear() {}
+    virtual void hot_state_clear() {}
+    virtual bool key_unhandled(int32_t, uint32_t) { return false; }
+    // Kept for derived windows; the framework never calls them.
+    virtual void spare_notify_a() {}
+    virtual void spare_notify_b() {}
+    virtual void spare_notify_c() {}
+    virtual void spare_notify_d() {}
+    virtual void spare_notify_e() {}
+    virtual void spare_notify_f() {}
+    virtual bool spare_query() { return false; }
+
     // ---- The window's life: queries and hooks of opening, closing, minimising and fading ----
     virtual bool can_maximize();
     virtual bool can_minimize();
@@ -655,6 +690,7 @@ private:
     String m_position_section;
     String m_position_key;
     bool m_restore_owner_cursor = true;
+    mutable int32_t m_cleartype_state = 1; // 1 unknown, 2 ClearType, 0 other
 };
 
 // Milliseconds from the program's start tick to the first run of a message loop; 0 until then.

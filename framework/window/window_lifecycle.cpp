@@ -13,7 +13,10 @@
 // after each one the window is checked with is_valid before it is touched again.
 
 #include "framework/core/code_page.h"
+#include "framework/drawing/interface_settings.h"
 #include "framework/os/window/capabilities.h"
+#include "framework/os/window/system_metrics.h"
+#include "framework/persistence/settings_store.h"
 #include "framework/window/command_dispatch.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/message_table.h"
@@ -565,6 +568,42 @@ bool WindowBase::can_enlarge()
         return false;
     return (uint32_t(os::window_long_get(m_handle, os::GWL_STYLE)) & os::WS_THICKFRAME) != 0;
 }
+
+int32_t WindowBase::font_quality_get() const
+{
+    constexpr int32_t QUALITY_AUTOMATIC = 255, QUALITY_ANTIALIASED = 4, QUALITY_CLEARTYPE = 5;
+    int32_t quality = setting_get_int(SETTING_ANTIALIAS);
+    if (quality != QUALITY_AUTOMATIC)
+        return quality;
+    if (m_cleartype_state == 1) {
+        os::SystemMetrics metrics = os::system_metrics_get();
+        m_cleartype_state = metrics.font_smoothing && metrics.font_smoothing_subpixel ? 2 : 0;
+    }
+    return m_cleartype_state == 2 ? QUALITY_CLEARTYPE : QUALITY_ANTIALIASED;
+}
+
+namespace {
+
+enum ButtonAppearanceSetting : int32_t {
+    SETTING_BA_CLOSE = 64,
+    SETTING_BA_MINIMIZE = 65,
+    SETTING_BA_MAXIMIZE = 66,
+    SETTING_BA_UNMAXIMIZE = 67,
+    SETTING_BA_ENLARGE = 68,
+    SETTING_BA_SHRINK = 69,
+};
+
+} // namespace
+
+int32_t WindowBase::close_button_appearance_get() { return setting_get_int(SETTING_BA_CLOSE); }
+int32_t WindowBase::enlarge_button_appearance_get() { return setting_get_int(SETTING_BA_ENLARGE); }
+int32_t WindowBase::maximize_button_appearance_get()
+{
+    return setting_get_int(is_maximized() ? SETTING_BA_UNMAXIMIZE : SETTING_BA_MAXIMIZE);
+}
+int32_t WindowBase::minimize_button_appearance_get() { return setting_get_int(SETTING_BA_MINIMIZE); }
+int32_t WindowBase::shrink_button_appearance_get() { return setting_get_int(SETTING_BA_SHRINK); }
+int32_t WindowBase::restore_button_appearance_get() { return setting_get_int(SETTING_BA_UNMAXIMIZE); }
 
 // ---- Modal runs ----
 

@@ -5,6 +5,8 @@
 #include "framework/window/command_dispatch.h"
 #include "framework/window/window_arithmetic.h"
 #include "framework/os/window/screen.h"
+#include "framework/os/window/system_metrics.h"
+#include "tests/drawing/drawing_test_support.h"
 #include "tests/window/window_fixture.h"
 
 #include <functional>
@@ -558,6 +560,64 @@ TEST_F(WindowBaseTest, AboveAllAndDisablingFollowTheWindow)
     window.disabled_set(false);
     EXPECT_TRUE(window.focus_take());
     EXPECT_EQ(os::window_focus_get(), window.handle_get());
+}
+
+TEST_F(WindowBaseTest, FontQualityAndCaptionGlyphsComeFromTheSettings)
+{
+    drawing_test::TestSettings settings;
+    LifeWindow window;
+    settings.numbers[SETTING_ANTIALIAS] = 3;
+    EXPECT_EQ(window.font_quality_get(), 3);
+    settings.numbers[SETTING_ANTIALIAS] = 255;
+    os::SystemMetrics metrics = os::system_metrics_get();
+    EXPECT_EQ(window.font_quality_get(), metrics.font_smoothing && metrics.font_smoothing_subpixel ? 5 : 4);
+
+    settings.numbers[66] = 18; // BA_Maximize
+    settings.numbers[67] = 19; // BA_Unmaximize
+    ASSERT_TRUE(window.open(SIZABLE | OPEN_SHOW));
+    EXPECT_EQ(window.maximize_button_appearance_get(), 18);
+    ASSERT_TRUE(window.maximize_set(true, SHOW_FLAG_QUIET));
+    EXPECT_EQ(window.maximize_button_appearance_get(), 19);
+    EXPECT_EQ(window.restore_button_appearance_get(), 19);
+}
+
+TEST_F(WindowBaseTest, AModalWindowDestroyedByTheSystemGivesItsOwnerBack)
+{
+    LifeWindow owner;
+    ASSERT_TRUE(owner.open(SIZABLE | OPEN_SHOW));
+    LifeWindow dialog;
+    dialog.parent_set(&owner);
+    ASSERT_TRUE(dialog.open(OPEN_MODAL | OPEN_CAPTION | OPEN_SHOW));
+    ASSERT_FALSE(os::window_is_enabled(owner.handle_get()));
+    os::window_destroy(dialog.handle_get());
+    EXPECT_FALSE(dialog.has_handle());
+    EXPECT_TRUE(os::window_is_enabled(owner.handle_get()));
+    EXPECT_EQ(owner.modal_child_get(), &owner);
+    EXPECT_TRUE(owner.child_windows_get().empty());
+}
+
+TEST_F(WindowBaseTest, DeletingAnOwnedWindowLeavesItsOwnerWhole)
+{
+    LifeWindow owner;
+    ASSERT_TRUE(owner.open(SIZABLE | OPEN_SHOW));
+    auto* dialog = new LifeWindow;
+    dialog->parent_set(&owner);
+    ASSERT_TRUE(dialog->open(OPEN_MODAL | OPEN_CAPTION | OPEN_SHOW));
+    delete dialog;
+    EXPECT_TRUE(owner.child_windows_get().empty());
+    EXPECT_EQ(owner.modal_child_get(), &owner);
+    EXPECT_TRUE(os::window_is_enabled(owner.handle_get()));
+    EXPECT_TRUE(owner.close());
+
+    // The owner goes first: its children forget it.
+    auto* first = new LifeWindow;
+    LifeWindow child;
+    ASSERT_TRUE(first->open(SIZABLE | OPEN_SHOW));
+    child.parent_set(first);
+    ASSERT_TRUE(child.open(OPEN_POPUP | OPEN_SHOW));
+    delete first;
+    EXPECT_EQ(child.owner_get(), nullptr);
+    EXPECT_EQ(child.owner_top_get(), &child);
 }
 
 } // namespace

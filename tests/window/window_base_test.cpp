@@ -75,6 +75,13 @@ uint32_t style_of(WindowBase const& window)
     return uint32_t(os::window_long_get(window.handle_get(), os::GWL_STYLE));
 }
 
+// Opens a window modal on an owner.
+bool modal_open(WindowBase& dialog, WindowBase& owner)
+{
+    dialog.parent_set(&owner);
+    return dialog.open(OPEN_MODAL | OPEN_CAPTION | OPEN_SHOW);
+}
+
 void place(WindowBase& window, os::Rect rect)
 {
     ASSERT_TRUE(os::window_move(window.handle_get(), rect));
@@ -261,8 +268,7 @@ TEST_F(WindowBaseTest, AModalChildThatRefusesKeepsBothOpen)
     LifeWindow owner;
     ASSERT_TRUE(owner.open(SIZABLE | OPEN_SHOW));
     LifeWindow child;
-    child.parent_set(&owner);
-    ASSERT_TRUE(child.open(OPEN_MODAL | OPEN_CAPTION | OPEN_SHOW));
+    ASSERT_TRUE(modal_open(child, owner));
     EXPECT_TRUE(child.state_has(WINDOW_STATE_MODAL));
     EXPECT_EQ(owner.modal_child_get(), &child);
     EXPECT_EQ(owner.root_owner_get(), &child);
@@ -288,11 +294,9 @@ TEST_F(WindowBaseTest, AModalWindowTakesTheEndOfTheChainAsOwner)
     LifeWindow owner;
     ASSERT_TRUE(owner.open(SIZABLE | OPEN_SHOW));
     LifeWindow first;
-    first.parent_set(&owner);
-    ASSERT_TRUE(first.open(OPEN_MODAL | OPEN_CAPTION | OPEN_SHOW));
+    ASSERT_TRUE(modal_open(first, owner));
     LifeWindow second;
-    second.parent_set(&owner);
-    ASSERT_TRUE(second.open(OPEN_MODAL | OPEN_CAPTION | OPEN_SHOW));
+    ASSERT_TRUE(modal_open(second, owner));
     EXPECT_EQ(second.owner_get(), &first);
     EXPECT_EQ(owner.modal_child_get(), &second);
     EXPECT_EQ(second.owner_top_get(), &owner);
@@ -344,8 +348,7 @@ TEST_F(WindowBaseTest, MinimisingTakesTheChainFromTheTopmostOwner)
     LifeWindow owner;
     ASSERT_TRUE(owner.open(SIZABLE | OPEN_SHOW));
     LifeWindow dialog;
-    dialog.parent_set(&owner);
-    ASSERT_TRUE(dialog.open(OPEN_MODAL | OPEN_CAPTION | OPEN_SHOW));
+    ASSERT_TRUE(modal_open(dialog, owner));
     owner.log.clear();
     dialog.log.clear();
     ASSERT_TRUE(dialog.minimize_set(true, SHOW_FLAG_QUIET));
@@ -586,8 +589,7 @@ TEST_F(WindowBaseTest, AModalWindowDestroyedByTheSystemGivesItsOwnerBack)
     LifeWindow owner;
     ASSERT_TRUE(owner.open(SIZABLE | OPEN_SHOW));
     LifeWindow dialog;
-    dialog.parent_set(&owner);
-    ASSERT_TRUE(dialog.open(OPEN_MODAL | OPEN_CAPTION | OPEN_SHOW));
+    ASSERT_TRUE(modal_open(dialog, owner));
     ASSERT_FALSE(os::window_is_enabled(owner.handle_get()));
     os::window_destroy(dialog.handle_get());
     EXPECT_FALSE(dialog.has_handle());
@@ -601,8 +603,7 @@ TEST_F(WindowBaseTest, DeletingAnOwnedWindowLeavesItsOwnerWhole)
     LifeWindow owner;
     ASSERT_TRUE(owner.open(SIZABLE | OPEN_SHOW));
     auto* dialog = new LifeWindow;
-    dialog->parent_set(&owner);
-    ASSERT_TRUE(dialog->open(OPEN_MODAL | OPEN_CAPTION | OPEN_SHOW));
+    ASSERT_TRUE(modal_open(*dialog, owner));
     delete dialog;
     EXPECT_TRUE(owner.child_windows_get().empty());
     EXPECT_EQ(owner.modal_child_get(), &owner);

@@ -327,6 +327,20 @@ public:
     bool restore_owner_cursor_get() const { return m_restore_owner_cursor; }
     void restore_owner_cursor_set(bool on) { m_restore_owner_cursor = on; }
     WindowBase* focus_child_get() const { return m_focus_child; }
+    // Options and what the window offers of them.
+    bool balloon_disabled_get() const { return m_balloon_disabled; }
+    void balloon_disabled_set(bool on) { m_balloon_disabled = on; }
+    bool edge_gap_disabled_get() const { return m_edge_gap_disabled; }
+    void edge_gap_disabled_set(bool on) { m_edge_gap_disabled = on; }
+    bool edge_gap_offered_get() const { return m_edge_gap_offered; }
+    void edge_gap_offered_set(bool on) { m_edge_gap_offered = on; }
+    bool transparency_offered_get() const { return m_transparency_offered; }
+    void transparency_offered_set(bool on) { m_transparency_offered = on; }
+    // The smallest width and height while the user sizes the window.
+    os::Size minimum_size_get() const { return m_minimum_size; }
+    void minimum_size_set(os::Size size) { m_minimum_size = size; }
+    String const& help_caption_get() const { return m_help_caption; }
+    void help_caption_set(String const& caption) { m_help_caption = caption; }
     // Sets the cursor again for the point under the mouse.
     void cursor_refresh();
 
@@ -690,6 +704,12 @@ private:
     String m_position_section;
     String m_position_key;
     bool m_restore_owner_cursor = true;
+    bool m_balloon_disabled = false;
+    bool m_edge_gap_disabled = false;
+    bool m_edge_gap_offered = false;
+    bool m_transparency_offered = false;
+    os::Size m_minimum_size {};
+    String m_help_caption;
     mutable int32_t m_cleartype_state = 1; // 1 unknown, 2 ClearType, 0 other
 };
 

@@ -26,7 +26,7 @@ public:
     std::function<void(LifeWindow&)> inside_close_query;
     std::function<void(LifeWindow&)> inside_minimized_changed;
     std::function<void(LifeWindow&)> on_run;
-    LifeWindow** on_closed_forget = nullptr;
+    std::function<void(LifeWindow*)> inside_closed;
 
     bool close_query(uint32_t flags) override
     {
@@ -37,7 +37,12 @@ public:
     }
     bool close_blocked() override { return blocked; }
     void on_close() override { log.push_back("on close"); }
-    void closed() override { log.push_back("closed"); }
+    void closed() override
+    {
+        log.push_back("closed");
+        if (inside_closed)
+            inside_closed(this);
+    }
     void opened() override { log.push_back("opened"); }
     void build() override { log.push_back("build"); }
     void minimized_changed(bool minimized, uint32_t) override
@@ -225,6 +230,31 @@ TEST_F(WindowBaseTest, ACloseDuringACloseOfTheSameWindowIsRefused)
     EXPECT_TRUE(window.close());
     EXPECT_FALSE(inner);
     EXPECT_FALSE(window.has_handle());
+}
+
+TEST_F(WindowBaseTest, AWindowDeletedWhileItClosesIsNotTouchedAgain)
+{
+    LifeWindow owner;
+    ASSERT_TRUE(owner.open(SIZABLE | OPEN_SHOW));
+    auto* window = new LifeWindow;
+    window->parent_set(&owner);
+    ASSERT_TRUE(window->open(OPEN_POPUP | OPEN_SHOW));
+    window->inside_closed = [](LifeWindow* self) { delete self; };
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(WindowBase::is_valid(window));
+    EXPECT_TRUE(owner.child_windows_get().empty());
+}
+
+TEST_F(WindowBaseTest, AWindowToOpenMaximisedIsMaximisedByTheFramework)
+{
+    LifeWindow window;
+    window.open_maximized_set(true);
+    ASSERT_TRUE(window.open(SIZABLE | OPEN_SHOW));
+    EXPECT_TRUE(window.is_maximized());
+    EXPECT_FALSE(os::window_is_maximized(window.handle_get()));
+    EXPECT_EQ(os::window_rect_get(window.handle_get()), window.maximize_rect_current_get());
+    ASSERT_TRUE(window.maximize_set(false, SHOW_FLAG_QUIET));
+    EXPECT_FALSE(window.open_maximized_get());
 }
 
 TEST_F(WindowBaseTest, ADeferredCloseReturnsAtOnceAndClosesLater)

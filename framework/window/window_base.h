@@ -673,7 +673,6 @@ private:
     int32_t m_window_kind = WINDOW_KIND_ORDINARY;
     String m_class_name;
     bool m_created = false;
-    bool m_settings_guard = false;
     int32_t m_minmax_guard = 0; // 1 minimising, 2 maximising
     bool m_in_size_move = false;
     bool m_close_guard = false;

@@ -647,6 +647,7 @@ private:
     os::WindowHandle native_create(os::WindowCreate const& create);
     void chain_minimized_mark(bool minimized, uint32_t flags);
     void minimize_normally(uint32_t flags);
+    void minimized_finish(uint32_t flags);
     void maximized_place();
     void owner_relations_drop();
     void fade_begin(int32_t state, bool first_step_transparent);

@@ -204,9 +204,16 @@ void WindowBase::minimize_normally(uint32_t flags)
         return;
     if (top->m_tray_icon_id != 0)
         top->tray_icon_remove();
-    top->sound_play("Minimize", flags);
-    top->timer_kill(TIMER_HOVER);
-    top->state_set(WINDOW_STATE_HOVER, false);
+    if (is_valid(top))
+        top->minimized_finish(flags);
+}
+
+// The common end of both minimises: the sound, hover tracking stopped, the framework's after-step.
+void WindowBase::minimized_finish(uint32_t flags)
+{
+    sound_play("Minimize", flags);
+    timer_kill(TIMER_HOVER);
+    state_set(WINDOW_STATE_HOVER, false);
     if (auto after = window_base_hooks_get().after_minimize)
         after();
 }
@@ -242,11 +249,7 @@ bool WindowBase::minimize_to_tray(uint32_t flags)
     top->chain_minimized_mark(true, flags);
     if (!is_valid(top))
         return false;
-    top->sound_play("Minimize", flags);
-    top->timer_kill(TIMER_HOVER);
-    top->state_set(WINDOW_STATE_HOVER, false);
-    if (auto after = window_base_hooks_get().after_minimize)
-        after();
+    top->minimized_finish(flags);
     return true;
 }
 

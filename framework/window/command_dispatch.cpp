@@ -16,6 +16,7 @@
 #include "framework/window/help_launch.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/message_table.h"
+#include "framework/window/window_arithmetic.h"
 #include "framework/window/window_base.h"
 
 #include <algorithm>
@@ -56,38 +57,6 @@ String wide_of_ascii(const char* text)
     return wide;
 }
 
-os::Rect primary_work_area()
-{
-    for (os::Monitor const& monitor : os::monitors_get()) {
-        if (monitor.primary)
-            return monitor.work_area;
-    }
-    std::vector<os::Monitor> monitors = os::monitors_get();
-    return monitors.empty() ? os::Rect {} : monitors.front().work_area;
-}
-
-os::Rect monitor_work_area_of(os::Rect const& rect)
-{
-    std::vector<os::Monitor> monitors = os::monitors_get();
-    os::Point centre { rect.left + rect.width() / 2, rect.top + rect.height() / 2 };
-    for (os::Monitor const& monitor : monitors) {
-        os::Rect const& area = monitor.area;
-        if (centre.x >= area.left && centre.x < area.right && centre.y >= area.top && centre.y < area.bottom)
-            return monitor.work_area;
-    }
-    return primary_work_area();
-}
-
-// The rectangle moved (and shrunk where it must) to lie inside the area.
-os::Rect fitted(os::Rect rect, os::Rect const& area)
-{
-    int32_t width = std::min(rect.width(), area.width());
-    int32_t height = std::min(rect.height(), area.height());
-    int32_t left = std::clamp(rect.left, area.left, area.right - width);
-    int32_t top = std::clamp(rect.top, area.top, area.bottom - height);
-    return os::Rect { left, top, left + width, top + height };
-}
-
 void onto_primary_monitor(os::WindowHandle handle)
 {
     os::Rect area = primary_work_area();
@@ -95,7 +64,7 @@ void onto_primary_monitor(os::WindowHandle handle)
         if (os::window_is_maximized(walk) || os::window_is_minimized(walk))
             os::window_show(walk, os::SW_RESTORE);
         if (!area.is_empty())
-            os::window_move(walk, fitted(os::window_rect_get(walk), area));
+            os::window_move(walk, rect_fit_inside(os::window_rect_get(walk), area));
     }
 }
 
@@ -242,7 +211,7 @@ void WindowBase::command_default(int32_t id)
     case COMMAND_HELP: help_default_show(); return;
     case COMMAND_MAXIMIZE_LEFT: maximize(SHOW_FLAG_BY_KEY | SHOW_FLAG_LEFT_HALF); return;
     case COMMAND_MAXIMIZE_RIGHT: maximize(SHOW_FLAG_BY_KEY | SHOW_FLAG_RIGHT_HALF); return;
-    case COMMAND_UNMINIMIZE_ACTIVATE: unminimize(SHOW_FLAG_ACTIVATE); return;
+    case COMMAND_UNMINIMIZE_ACTIVATE: unminimize(SHOW_FLAG_QUIET); return;
     case COMMAND_MENU_BAR_ITEM: menu_bar_item_open(int32_t(m_command_argument)); return;
     case COMMAND_FONTS_RESET:
         if (g_hooks.interface_fonts_store)
@@ -311,27 +280,6 @@ void WindowBase::frame_repaint()
         os::window_frame_redraw(m_handle);
 }
 
-void WindowBase::focus_take()
-{
-    if (has_handle())
-        os::window_focus_set(m_handle);
-}
-
-void WindowBase::restore_and_activate()
-{
-    if (!has_handle())
-        return;
-    if (os::window_is_minimized(m_handle))
-        unminimize(SHOW_FLAG_ACTIVATE);
-    if (!is_valid(this))
-        return;
-    os::WindowHandle top = m_handle;
-    for (os::WindowHandle owner = os::window_owner_get(top); !os::is_null(owner); owner = os::window_owner_get(owner))
-        top = owner;
-    os::window_foreground_set(top);
-    os::window_active_set(m_handle);
-}
-
 void WindowBase::fit_on_screen()
 {
     if (!has_handle() || os::window_is_maximized(m_handle) || os::window_is_minimized(m_handle))
@@ -340,7 +288,7 @@ void WindowBase::fit_on_screen()
     os::Rect area = monitor_work_area_of(rect);
     if (area.is_empty())
         return;
-    os::Rect inside = fitted(rect, area);
+    os::Rect inside = rect_fit_inside(rect, area);
     if (inside.left != rect.left || inside.top != rect.top || inside.right != rect.right || inside.bottom != rect.bottom)
         os::window_move(m_handle, inside);
 }

@@ -64,6 +64,10 @@ int32_t WindowBase::message_loop_run()
         if (!is_valid(this))
             return 0;
     }
+    // A fade begun before the loop runs ends first.
+    fade_wait();
+    if (!is_valid(this))
+        return 0;
     uint32_t const end_idle = end_idle_message_get();
     bool idling = true;
     os::Message message;

@@ -10,6 +10,7 @@
 #include "framework/drawing/canvas.h"
 #include "framework/platform/screen_metrics.h"
 #include "framework/platform/process.h"
+#include "framework/window/command_dispatch.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/registered_messages.h"
 #include "framework/window/window_base.h"
@@ -291,6 +292,22 @@ os::LResult on_app_command(WindowBase& window, os::WParam wparam, os::LParam lpa
 os::LResult on_sys_command(WindowBase& window, os::WParam wparam, os::LParam lparam)
 {
     switch (uint32_t(wparam & 0xFFF0)) {
+    case os::SC_SIZE:
+        if (!window.has_own_frame())
+            window.maximize_state_clear();
+        return pass(window, os::WM_SYSCOMMAND, wparam, lparam);
+    case os::SC_MINIMIZE:
+        window.minimize(0);
+        return 0;
+    case os::SC_MAXIMIZE:
+        window.maximize(0);
+        return 0;
+    case os::SC_RESTORE:
+        if (window.is_minimized() || os::window_is_minimized(window.handle_get()))
+            window.unminimize(0);
+        else if (window.is_maximized() || os::window_is_maximized(window.handle_get()))
+            window.unmaximize(0);
+        return 0;
     case os::SC_CLOSE:
         if (!window.close_command_handled())
             window.close(0);
@@ -348,12 +365,42 @@ os::LResult on_sizing(WindowBase& window, os::WParam wparam, os::LParam lparam)
     return window.sizing(int32_t(wparam), *rect) ? 1 : 0;
 }
 
+// The system's own minimise and maximise (a system frame's buttons, the taskbar, the window manager)
+// are undone and become the framework's, unless the framework itself is minimising or maximising
+// along the window's chain.
 os::LResult on_size(WindowBase& window, os::WParam wparam, os::LParam lparam)
 {
-    if (!window.has_handle() || wparam == os::SIZE_MAXSHOW || wparam == os::SIZE_MAXHIDE)
+    if (!window.has_handle() || !window.is_created() || wparam == os::SIZE_MAXSHOW || wparam == os::SIZE_MAXHIDE)
         return 0;
-    if (wparam != os::SIZE_MINIMIZED)
-        window.client_size_changed(low_word(lparam), high_word(lparam));
+    os::WindowHandle handle = window.handle_get();
+    if (wparam == os::SIZE_MINIMIZED) {
+        if (!window.is_minimized() && window.chain_minmax_idle()) {
+            os::window_show(handle, os::SW_RESTORE);
+            if (WindowBase::is_valid(&window))
+                window.minimize(0);
+        }
+        return 0;
+    }
+    if (wparam == os::SIZE_MAXIMIZED) {
+        if (!window.is_maximized() && window.chain_minmax_idle()) {
+            os::window_show(handle, os::SW_RESTORE);
+            if (WindowBase::is_valid(&window))
+                window.maximize(0);
+            return 0;
+        }
+    } else if (window.is_maximized() && window.chain_minmax_idle()
+               && !(os::window_rect_get(handle) == window.maximize_rect_current_get())) {
+        // Moved or sized off its maximised place by someone else: no longer maximised.
+        window.maximize_state_clear();
+        window.command_post(COMMAND_FRAME_CHANGED, 0);
+    }
+    window.frame_repaint();
+    if (!WindowBase::is_valid(&window))
+        return 0;
+    window.frame_resized();
+    if (!WindowBase::is_valid(&window) || window.is_minimized())
+        return 0;
+    window.client_size_changed(low_word(lparam), high_word(lparam));
     return 0;
 }
 
@@ -563,10 +610,43 @@ os::LResult on_notify(WindowBase& window, os::WParam wparam, os::LParam lparam)
     return pass(window, os::WM_NOTIFY, wparam, lparam);
 }
 
+// A window shown again while it waits in the notification area comes back; a framework-maximised
+// window made narrower than its maximised place is no longer maximised.
+void position_change_follow(WindowBase& window, os::WindowPosition const& position)
+{
+    bool const in_tray = window.is_minimized() && window.tray_icon_id_get() != 0;
+    if ((position.flags & os::SWP_SHOWWINDOW) && in_tray) {
+        window.unminimize(0);
+        return;
+    }
+    if ((position.flags & os::SWP_HIDEWINDOW) && in_tray && !window.has_own_frame()) {
+        WindowBase* root = window.owner_top_get();
+        if (!os::window_is_minimized(root->handle_get()))
+            root->unminimize(0);
+        return;
+    }
+    if (!window.is_maximized() || (window.maximize_mode_get() & SHOW_FLAG_MODES) || (position.flags & os::SWP_NOSIZE))
+        return;
+    for (WindowBase* w = &window; WindowBase::is_valid(w); w = w->owner_get()) {
+        if (w->is_minimized() || os::window_is_minimized(w->handle_get()))
+            return;
+    }
+    os::Rect maximized = window.maximize_rect_current_get();
+    if (position.width < maximized.width()) {
+        window.maximize_state_clear();
+        window.command_post(COMMAND_REGION_REBUILD, 0);
+    }
+}
+
 os::LResult on_position_changed(WindowBase& window, os::WParam wparam, os::LParam lparam)
 {
-    if (auto* position = reinterpret_cast<os::WindowPosition const*>(lparam))
+    auto* position = reinterpret_cast<os::WindowPosition const*>(lparam);
+    if (position)
         window.position_changed(*position);
+    if (!WindowBase::is_valid(&window))
+        return 0;
+    if (position && window.modal_child_get() == &window && window.chain_minmax_idle())
+        position_change_follow(window, *position);
     return pass(window, os::WM_WINDOWPOSCHANGED, wparam, lparam);
 }
 

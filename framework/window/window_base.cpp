@@ -6,8 +6,10 @@
 #include "framework/window/framework_gui.h"
 #include "framework/window/message_table.h"
 #include "framework/window/registered_messages.h"
+#include "framework/window/window_base_internal.h"
 #include "framework/window/window_class.h"
 
+#include <algorithm>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -20,6 +22,8 @@ std::unordered_set<const WindowBase*>& live_windows()
     static auto* const windows = new std::unordered_set<const WindowBase*>;
     return *windows;
 }
+
+WindowBaseHooks g_hooks;
 
 std::u16string to_u16(String const& text_wide)
 {
@@ -35,6 +39,12 @@ os::LResult peer_message_receive(WindowBase& window, os::WParam wparam, os::LPar
 
 } // namespace
 
+std::vector<WindowBase*>& top_level_windows_list()
+{
+    static auto* const windows = new std::vector<WindowBase*>;
+    return *windows;
+}
+
 WindowBase::WindowBase()
 {
     live_windows().insert(this);
@@ -42,6 +52,10 @@ WindowBase::WindowBase()
 
 WindowBase::~WindowBase()
 {
+    close(CLOSE_FORCED | CLOSE_NO_FADE);
+    if (g_hooks.balloon_help_hide && g_hooks.balloon_help_belongs_to && g_hooks.balloon_help_belongs_to(this))
+        g_hooks.balloon_help_hide(this);
+    owner_relations_drop();
     live_windows().erase(this);
     m_live_tag = 0;
     if (main_framework_window_get() == this)
@@ -49,6 +63,7 @@ WindowBase::~WindowBase()
     if (focus_window_get() == this)
         focus_window_set(nullptr);
     if (has_handle()) {
+        // A close refused during the close of this window (or one that failed) leaves the handle.
         os::WindowHandle handle = m_handle;
         m_handle = {};
         // The object is gone from the registry, so the destroy messages reach the default procedure.
@@ -56,6 +71,10 @@ WindowBase::~WindowBase()
         os::window_destroy(handle);
     }
 }
+
+void window_base_hooks_set(WindowBaseHooks const& hooks) { g_hooks = hooks; }
+WindowBaseHooks const& window_base_hooks_get() { return g_hooks; }
+std::vector<WindowBase*> const& top_level_windows_get() { return top_level_windows_list(); }
 
 bool WindowBase::is_valid(const WindowBase* window)
 {
@@ -101,9 +120,17 @@ bool WindowBase::create(WindowCreateOptions const& options)
     create.position = options.position;
     create.size = options.size;
     create.parent = options.parent;
+    if (os::is_null(native_create(create)))
+        return false;
+    m_created = true;
+    return true;
+}
+
+os::WindowHandle WindowBase::native_create(os::WindowCreate const& create)
+{
     os::WindowHandle handle = os::window_create(create);
     if (os::is_null(handle))
-        return false;
+        return {};
     // Tied only now: the messages of creation went to the default procedure.
     m_handle = handle;
     m_unicode = os::window_is_unicode(handle);
@@ -111,7 +138,7 @@ bool WindowBase::create(WindowCreateOptions const& options)
     os::window_long_set(handle, os::GWL_USERDATA, reinterpret_cast<std::intptr_t>(this));
     if (!main_framework_window_get())
         main_framework_window_set(this);
-    return true;
+    return handle;
 }
 
 void WindowBase::handle_destroy()
@@ -125,18 +152,45 @@ void WindowBase::handle_forget()
     if (!has_handle())
         return;
     m_handle = {};
+    m_created = false;
     m_state |= WINDOW_STATE_CLOSING;
     if (main_framework_window_get() == this)
         main_framework_window_set(nullptr);
     if (focus_window_get() == this)
         focus_window_set(nullptr);
+    // Gone without the close protocol: the relations go as they would have.
+    if (m_owner && (m_state & WINDOW_STATE_MODAL) && is_valid(m_owner)) {
+        if (m_owner->m_modal_child == this)
+            m_owner->m_modal_child = nullptr;
+        m_owner->disabled_set(false);
+    }
+    m_state &= ~WINDOW_STATE_MODAL;
+    owner_relations_drop();
     destroyed();
 }
 
-void WindowBase::close(int32_t)
+void WindowBase::owner_relations_drop()
 {
-    m_state |= WINDOW_STATE_CLOSING;
-    handle_destroy();
+    auto& tops = top_level_windows_list();
+    tops.erase(std::remove(tops.begin(), tops.end(), this), tops.end());
+    if (m_owner && is_valid(m_owner)) {
+        auto& siblings = m_owner->m_child_windows;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        if (m_owner->m_modal_child == this)
+            m_owner->m_modal_child = nullptr;
+        if (m_owner->m_focus_child == this)
+            m_owner->m_focus_child = nullptr;
+    }
+    // Children closed with this window; those still open forget it as their owner.
+    for (WindowBase* child : m_child_windows) {
+        if (is_valid(child) && child->m_owner == this)
+            child->m_owner = nullptr;
+    }
+    m_child_windows.clear();
+    if (m_modal_child && is_valid(m_modal_child) && m_modal_child->m_owner == this)
+        m_modal_child->m_owner = nullptr;
+    m_modal_child = nullptr;
+    m_owner = nullptr;
 }
 
 os::LResult WindowBase::default_process(uint32_t message, os::WParam wparam, os::LParam lparam)
@@ -235,25 +289,6 @@ bool WindowBase::command_post(int32_t id, os::LParam argument)
 
 // ---- Window operations of the shortcuts and commands ----
 
-namespace {
-
-// The work area of the monitor that holds most of a rectangle (the first monitor when none does).
-os::Rect work_area_of(os::Rect const& rect)
-{
-    std::vector<os::Monitor> monitors = os::monitors_get();
-    if (monitors.empty())
-        return rect;
-    os::Point centre { rect.left + (rect.right - rect.left) / 2, rect.top + (rect.bottom - rect.top) / 2 };
-    for (os::Monitor const& monitor : monitors) {
-        os::Rect const& area = monitor.area;
-        if (centre.x >= area.left && centre.x < area.right && centre.y >= area.top && centre.y < area.bottom)
-            return monitor.work_area;
-    }
-    return monitors.front().work_area;
-}
-
-} // namespace
-
 void WindowBase::refresh()
 {
     if (!has_handle())
@@ -262,52 +297,10 @@ void WindowBase::refresh()
     os::window_update(m_handle);
 }
 
-void WindowBase::minimize(uint32_t)
-{
-    if (!has_handle())
-        return;
-    os::window_show(m_handle, os::SW_MINIMIZE);
-    m_state |= WINDOW_STATE_MINIMIZED;
-}
-
-void WindowBase::maximize(uint32_t flags)
-{
-    if (!has_handle())
-        return;
-    if (!(flags & (SHOW_FLAG_LEFT_HALF | SHOW_FLAG_RIGHT_HALF))) {
-        os::window_show(m_handle, os::SW_MAXIMIZE);
-        m_state |= WINDOW_STATE_MAXIMIZED;
-        return;
-    }
-    // Half a monitor is a size and place of its own, not the system's maximised state.
-    if (os::window_is_maximized(m_handle) || os::window_is_minimized(m_handle))
-        os::window_show(m_handle, os::SW_RESTORE);
-    os::Rect area = work_area_of(os::window_rect_get(m_handle));
-    int32_t half = (area.right - area.left) / 2;
-    if (flags & SHOW_FLAG_LEFT_HALF)
-        area.right = area.left + half;
-    else
-        area.left = area.right - half;
-    os::window_move(m_handle, area);
-}
-
-void WindowBase::unmaximize(uint32_t)
-{
-    if (!has_handle())
-        return;
-    if (os::window_is_maximized(m_handle))
-        os::window_show(m_handle, os::SW_RESTORE);
-    m_state &= ~uint32_t(WINDOW_STATE_MAXIMIZED);
-}
-
-void WindowBase::unminimize(uint32_t flags)
-{
-    if (!has_handle())
-        return;
-    if (os::window_is_minimized(m_handle))
-        os::window_show(m_handle, (flags & SHOW_FLAG_ACTIVATE) ? os::SW_RESTORE : os::SW_SHOWNOACTIVATE);
-    m_state &= ~uint32_t(WINDOW_STATE_MINIMIZED);
-}
+void WindowBase::minimize(uint32_t flags) { minimize_set(true, flags); }
+void WindowBase::maximize(uint32_t flags) { maximize_set(true, flags); }
+void WindowBase::unmaximize(uint32_t flags) { maximize_set(false, flags); }
+void WindowBase::unminimize(uint32_t flags) { minimize_set(false, flags); }
 
 void WindowBase::size_step(double fraction)
 {

@@ -35,6 +35,11 @@ void hover_tick(WindowBase& window)
     window.mouse_leave();
 }
 
+void fade_tick(WindowBase& window)
+{
+    window.fade_step();
+}
+
 void memory_canvas_tick(WindowBase&)
 {
     paint_buffer_timer_fired();
@@ -61,7 +66,7 @@ void window_timer_table_fill()
         { TIMER_ANIMATED_ICONS, stop_tick<TIMER_ANIMATED_ICONS> },
         { TIMER_CAPTION_PULSE, stop_tick<TIMER_CAPTION_PULSE> },
         { TIMER_CONTROL_TICKS, stop_tick<TIMER_CONTROL_TICKS> },
-        { TIMER_FADE, stop_tick<TIMER_FADE> },
+        { TIMER_FADE, fade_tick },
         { TIMER_MEMORY_CANVAS, memory_canvas_tick },
         { TIMER_TICK_LISTENERS, stop_tick<TIMER_TICK_LISTENERS> },
     };

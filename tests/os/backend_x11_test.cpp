@@ -231,6 +231,61 @@ TEST(X11Backend, AWindowIsCreatedMappedAndPainted)
     window_system_stop();
 }
 
+// The top-level window of the server whose _NET_WM_NAME is the title; 0 when none.
+::Window native_find(Display* display, std::string const& title)
+{
+    ::Window root = DefaultRootWindow(display), parent = 0, *children = nullptr, found = 0;
+    unsigned count = 0;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count))
+        return 0;
+    Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    for (unsigned i = 0; i < count && !found; ++i) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, children[i], name, 0, 64, False, AnyPropertyType, &type, &format, &items,
+                               &after, &data) == Success && data) {
+            if (std::string(reinterpret_cast<char*>(data), items) == title)
+                found = children[i];
+            XFree(data);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+TEST(X11Backend, TheWindowManagersIconicStateArrivesAsAMinimise)
+{
+    g_log.clear();
+    ASSERT_TRUE(window_system_start(BackendKind::X11));
+    class_register();
+    WindowHandle w = window_open({ 40, 40, 160, 120 }, u"Iconic Test");
+    ASSERT_TRUE(pump_until(w, [] { return logged(WM_PAINT); }));
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    ::Window native = native_find(display, "Iconic Test");
+    ASSERT_NE(native, 0u);
+    // The test plays the window manager: it iconifies the window, then gives it back.
+    Atom wm_state = XInternAtom(display, "WM_STATE", False);
+    for (long const state : { 3L, 1L }) {
+        SCOPED_TRACE(state);
+        g_log.clear();
+        long const value[2] = { state, 0 };
+        XChangeProperty(display, native, wm_state, wm_state, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char const*>(value), 2);
+        XSync(display, False);
+        bool const iconic = state == 3;
+        EXPECT_TRUE(pump_until(w, [&] { return window_is_minimized(w) == iconic && logged(WM_SIZE); }));
+        Message const* size = first_logged(WM_SIZE);
+        ASSERT_NE(size, nullptr);
+        EXPECT_EQ(size->wparam, WParam(iconic ? SIZE_MINIMIZED : SIZE_RESTORED));
+    }
+    XCloseDisplay(display);
+    window_system_stop();
+}
+
 TEST(X11Backend, XTestClicksAndKeysArriveAsMessages)
 {
     g_log.clear();

@@ -605,6 +605,19 @@ TEST_F(WindowSystemTest, ClipboardListenersHearOfChanges)
     ASSERT_TRUE(message_peek(m, w, WM_CLIPBOARDUPDATE, WM_CLIPBOARDUPDATE, PM_REMOVE));
 }
 
+TEST_F(WindowSystemTest, OnlyTopLevelWindowsHaveAnOpacity)
+{
+    WindowHandle top = create();
+    WindowHandle child = create({ 0, 0, 10, 10 }, WS_CHILD | WS_VISIBLE, top);
+    EXPECT_EQ(window_opacity_get(top), 255);
+    ASSERT_TRUE(window_opacity_set(top, 64));
+    EXPECT_EQ(window_opacity_get(top), 64);
+    EXPECT_FALSE(window_opacity_set(child, 64));
+    EXPECT_EQ(window_opacity_get(child), 255);
+    window_destroy(top);
+    EXPECT_EQ(window_opacity_get(top), 255);
+}
+
 TEST_F(WindowSystemTest, FindingAWindowByClassAndCaption)
 {
     WindowHandle w = create();

@@ -39,7 +39,7 @@ public:
     void tray_minimize() override { say("tray"); }
     void image_print() override { say("print image"); }
     void above_all_apply() override { say("above all"); }
-    void focus_take() override { say("focus take"); }
+    bool focus_take() override { return say("focus take"); }
     void restore_and_activate() override { say("restore and activate"); }
     void client_size_refresh() override { say("client size refresh"); }
     void client_size_apply() override { say("client size apply"); }

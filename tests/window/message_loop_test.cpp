@@ -117,6 +117,9 @@ TEST_F(MessageLoopTest, ACloseInsideADispatchEndsTheLoopBeforeTheNextMessage)
 
 TEST_F(MessageLoopTest, WmQuitEndsOnlyTheInnerLoop)
 {
+    // Closing the main window would end the program with WM_QUIT; the windows here are not it.
+    RecordingWindow main_window;
+    ASSERT_TRUE(main_window.open());
     IdleWindow outer;
     ASSERT_TRUE(outer.open());
     os::message_post(outer.handle_get(), WM_NESTED, 0, 0);

@@ -52,11 +52,11 @@ public:
     bool key_down(uint32_t key, os::LParam) override { return note("key down " + std::to_string(key)); }
     bool key_up(uint32_t key, os::LParam) override { return note("key up " + std::to_string(key)); }
     bool character(char32_t c, uint32_t) override { return note("char " + std::to_string(uint32_t(c))); }
-    void close(int32_t reason) override
+    // Every close that reaches the window's question, with the flags it was asked with.
+    bool close_query(uint32_t flags) override
     {
-        note("close " + std::to_string(reason));
-        if (closes)
-            WindowBase::close(reason);
+        note("close " + std::to_string(flags & ~uint32_t(CLOSE_QUERY)));
+        return closes;
     }
     bool shown(bool on, int32_t cause) override
     {

@@ -636,6 +636,14 @@ void detail::system_configure(WindowHandle window, Rect const& screen_rect)
                         SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void detail::system_minimized(WindowHandle window, bool minimized)
+{
+    WindowRecord* r = record_get(window);
+    if (!r || !is_null(r->parent) || r->minimized == minimized || !(r->style & WS_VISIBLE))
+        return;
+    window_show(window, minimized ? SW_SHOWMINNOACTIVE : SW_RESTORE);
+}
+
 void detail::system_expose(WindowHandle window, Rect const& window_rect)
 {
     State* s = state_get();

@@ -949,4 +949,10 @@ bool window_opacity_set(WindowHandle window, std::uint8_t alpha)
     return true;
 }
 
+std::uint8_t window_opacity_get(WindowHandle window)
+{
+    WindowRecord* r = record_get(window);
+    return r && is_null(r->parent) ? r->alpha : 255;
+}
+
 } // namespace os

@@ -220,8 +220,10 @@ std::int32_t window_process_id_get(WindowHandle window);
 // ignored for the class, the title exact); a null pointer matches anything.
 WindowHandle window_find(char16_t const* class_name, char16_t const* title);
 
-// The opacity of a top-level window from 0 (invisible) to 255 (opaque).
+// The opacity of a top-level window from 0 (invisible) to 255 (opaque). Only a top-level window of
+// this process has one; the getter answers 255 for any other handle.
 bool window_opacity_set(WindowHandle window, std::uint8_t alpha);
+std::uint8_t window_opacity_get(WindowHandle window);
 
 // ---- Messages ---------------------------------------------------------------------------------------
 

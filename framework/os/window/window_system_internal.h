@@ -372,6 +372,9 @@ void raw_input_queue(RawInput const& input); // also thread-safe
 void wake();                                  // thread-safe
 void system_activation(WindowHandle top_level); // the system activated one of ours, or none
 void system_configure(WindowHandle window, Rect const& screen_rect);
+// The window manager iconified a top-level window of ours (minimized) or gave it back; the window
+// hears it as WM_SIZE, as if window_show had done it.
+void system_minimized(WindowHandle window, bool minimized);
 void system_expose(WindowHandle window, Rect const& window_rect);
 void system_close_request(WindowHandle window);
 void system_pointer_moved(Point screen);

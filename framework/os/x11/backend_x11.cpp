@@ -183,6 +183,9 @@ bool X11Backend::window_created(WindowRecord& record)
     XSetWindowAttributes attributes {};
     attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask
         | PointerMotionMask | StructureNotifyMask | FocusChangeMask | EnterWindowMask;
+    // A top-level window learns from WM_STATE that the window manager iconified it or gave it back.
+    if (!child)
+        attributes.event_mask |= PropertyChangeMask;
     attributes.colormap = m_colormap;
     attributes.border_pixel = 0;
     attributes.background_pixmap = None; // the surface is shown on exposure; no flicker to a background
@@ -600,6 +603,29 @@ void X11Backend::event_handle(XEvent& event)
     case UnmapNotify:
         m_mapped.erase(event.xunmap.window);
         break;
+    case PropertyNotify: {
+        if (event.xproperty.atom != atom(Atom_WM_STATE) || event.xproperty.state != PropertyNewValue)
+            break;
+        WindowHandle handle = handle_of(event.xproperty.window);
+        if (is_null(handle))
+            break;
+        // WM_STATE: a state (1 normal, 3 iconic) and an icon window.
+        constexpr long WM_STATE_NORMAL = 1, WM_STATE_ICONIC = 3;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        long state = 0;
+        if (XGetWindowProperty(m_display, event.xproperty.window, atom(Atom_WM_STATE), 0, 2, False, AnyPropertyType,
+                               &type, &format, &count, &after, &data) == Success
+            && data && format == 32 && count >= 1)
+            state = reinterpret_cast<long*>(data)[0];
+        if (data)
+            XFree(data);
+        if (state == WM_STATE_ICONIC || state == WM_STATE_NORMAL)
+            system_minimized(handle, state == WM_STATE_ICONIC);
+        break;
+    }
     case ConfigureNotify: {
         ::Window native = event.xconfigure.window;
         WindowHandle handle = handle_of(native);

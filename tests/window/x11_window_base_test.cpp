@@ -1,0 +1,119 @@
+// Real windows on the X server: opened, shown, minimised into the framework's state and back, closed;
+// the system's minimise turned into the framework's; the main window closed from inside a modal
+// dialog's loop.
+
+#include "framework/window/framework_gui.h"
+#include "framework/window/window_base.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr uint32_t WM_RUN = os::WM_USER + 9;
+constexpr uint32_t SIZABLE = OPEN_CAPTION | OPEN_SYSTEM_MENU | OPEN_MAXIMIZE_BOX | OPEN_MINIMIZE_BOX | OPEN_SIZABLE;
+
+class X11Window : public WindowBase {
+public:
+    std::function<void(X11Window&)> on_run;
+    std::vector<std::string> log;
+
+    bool message_other(uint32_t message, os::WParam, os::LParam) override
+    {
+        if (message == WM_RUN && on_run)
+            on_run(*this);
+        return message == WM_RUN;
+    }
+    void minimized_changed(bool minimized, uint32_t) override { log.push_back(minimized ? "minimized" : "restored"); }
+    void closed() override { log.push_back("closed"); }
+    void opened() override
+    {
+        if (post_on_open)
+            os::message_post(handle_get(), WM_RUN, 0, 0);
+    }
+    bool post_on_open = false;
+};
+
+class X11WindowBaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(getenv("DISPLAY"), nullptr);
+        framework_gui_init();
+        ASSERT_EQ(os::window_system_backend_get(), os::BackendKind::X11);
+    }
+    void TearDown() override { framework_gui_shutdown(); }
+};
+
+TEST_F(X11WindowBaseTest, ARealWindowOpensMinimisesRestoresAndCloses)
+{
+    X11Window window;
+    window.title_set_wide(String(u"Window Base"));
+    ASSERT_TRUE(window.open(SIZABLE | OPEN_ACTIVATE));
+    os::WindowHandle handle = window.handle_get();
+    EXPECT_TRUE(os::window_is_visible(handle));
+    EXPECT_EQ(os::window_text_get(handle), u"Window Base");
+    EXPECT_FALSE(os::window_rect_get(handle).is_empty());
+
+    ASSERT_TRUE(window.minimize_set(true, SHOW_FLAG_QUIET));
+    EXPECT_TRUE(window.is_minimized());
+    EXPECT_TRUE(os::window_is_minimized(handle));
+    ASSERT_TRUE(window.minimize_set(false, SHOW_FLAG_QUIET));
+    EXPECT_FALSE(window.is_minimized());
+    EXPECT_FALSE(os::window_is_minimized(handle));
+    EXPECT_TRUE(os::window_is_visible(handle));
+
+    // The system's own minimise becomes the framework's.
+    window.log.clear();
+    os::window_show(handle, os::SW_MINIMIZE);
+    EXPECT_TRUE(window.is_minimized());
+    EXPECT_EQ(window.log, (std::vector<std::string> { "minimized" }));
+    os::message_send(handle, os::WM_SYSCOMMAND, os::SC_RESTORE, 0);
+    EXPECT_FALSE(window.is_minimized());
+
+    window.log.clear();
+    ASSERT_TRUE(window.close());
+    EXPECT_EQ(window.log, (std::vector<std::string> { "closed" }));
+    EXPECT_FALSE(window.has_handle());
+    EXPECT_FALSE(os::window_is_valid(handle));
+}
+
+TEST_F(X11WindowBaseTest, ClosingTheMainWindowInsideAModalLoopEndsBothLoops)
+{
+    X11Window main_window;
+    ASSERT_TRUE(main_window.open(SIZABLE | OPEN_ACTIVATE));
+    ASSERT_EQ(main_framework_window_get(), &main_window);
+    X11Window dialog;
+    dialog.post_on_open = true;
+    int32_t dialog_result = -1;
+    bool owner_disabled = false;
+    // Inside the dialog's loop, which runs inside the main window's: the main window closes.
+    dialog.on_run = [&](X11Window&) {
+        owner_disabled = !os::window_is_enabled(main_window.handle_get());
+        main_window.modal_result_set(3);
+        EXPECT_TRUE(main_window.close());
+    };
+    main_window.on_run = [&](X11Window&) {
+        dialog_result = dialog.modal_run(&main_window, OPEN_CAPTION | OPEN_SYSTEM_MENU, 0);
+    };
+    os::message_post(main_window.handle_get(), WM_RUN, 0, 0);
+    EXPECT_EQ(main_window.message_loop_run(), 0);
+    EXPECT_FALSE(main_window.has_handle());
+    EXPECT_FALSE(dialog.has_handle());
+    EXPECT_TRUE(owner_disabled);
+    EXPECT_EQ(dialog_result, 0);
+    EXPECT_EQ(dialog.log, (std::vector<std::string> { "closed" }));
+    // The program's loop hears the main window's result.
+    os::Message message;
+    bool quit = false;
+    while (!quit && os::message_peek(message, {}, 0, 0, os::PM_REMOVE)) {
+        if (message.message == os::WM_QUIT) {
+            quit = true;
+            EXPECT_EQ(message.wparam, os::WParam(3));
+        }
+    }
+    EXPECT_TRUE(quit);
+}
+
+} // namespace

@@ -28,6 +28,18 @@ inline constexpr double FONT_SIZE_MAX = 200;
 
 inline double font_size_clamp(double points) { return std::clamp(points, FONT_SIZE_MIN, FONT_SIZE_MAX); }
 
+// Alignment codes (96 left, 97 centred, 98 right, 99 and 100 justified) and the alignment bits of the
+// style flags: centred and right have bits of their own, everything else is left.
+inline constexpr int32_t text_alignment_from_flags(uint32_t flags)
+{
+    const uint32_t bits = flags & FONT_ALIGN_MASK;
+    return bits == FONT_ALIGN_CENTER ? 97 : bits == FONT_ALIGN_RIGHT ? 98 : 96;
+}
+inline constexpr uint32_t text_alignment_to_flags(int32_t alignment)
+{
+    return alignment == 97 ? FONT_ALIGN_CENTER : alignment == 98 ? FONT_ALIGN_RIGHT : 0;
+}
+
 struct FontSpec {
     String face;
     double size = 10; // points
@@ -62,4 +74,11 @@ struct FontSpec {
     // FONT_SCALED_KEY under a scaled mapping), 'A' plus the font quality, character set. The angles are
     // not part of it.
     String key_get(bool scaling, int32_t quality) const;
+
+    // Equal faces ignoring letter case, equal sizes and equal integer fields.
+    bool operator==(const FontSpec& other) const
+    {
+        return face.equals_nocase(other.face) && size == other.size && flags == other.flags &&
+               charset == other.charset && orientation == other.orientation && escapement == other.escapement;
+    }
 };

@@ -21,15 +21,6 @@ namespace {
 bool is_high_surrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool is_low_surrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
-uint32_t alignment_bits(int32_t alignment)
-{
-    if (alignment == TEXT_BOX_CENTER)
-        return FONT_ALIGN_CENTER;
-    if (alignment == TEXT_BOX_RIGHT)
-        return FONT_ALIGN_RIGHT;
-    return 0;
-}
-
 int16_t advance16(int64_t v) { return int16_t(std::clamp<int64_t>(v, -32768, 32767)); }
 
 } // namespace
@@ -267,7 +258,7 @@ bool TextBox::layout_extend(int32_t line, int32_t position)
     }
     FontState state;
     state.flags = first_new > 0 ? m_lines[size_t(first_new - 1)].end_flags
-                                : (m_font.flags & ~FONT_ALIGN_MASK) | alignment_bits(m_alignment);
+                                : (m_font.flags & ~FONT_ALIGN_MASK) | text_alignment_to_flags(m_alignment);
     FontData* font = state_push(state);
     if (!font)
         return false;
@@ -293,7 +284,7 @@ void TextBox::positions_compute(int32_t first, int32_t last)
         return;
     FontState state;
     state.flags = first > 0 ? m_lines[size_t(first - 1)].end_flags
-                            : (m_font.flags & ~FONT_ALIGN_MASK) | alignment_bits(m_alignment);
+                            : (m_font.flags & ~FONT_ALIGN_MASK) | text_alignment_to_flags(m_alignment);
     FontData* font = state_push(state);
     if (!font)
         return;

@@ -95,6 +95,46 @@ TEST(HeaderFooter, PositionsTakeTheirRoomOffTheArea)
     EXPECT_EQ(job.footer_position, PRINT_NONE);        // an empty footer
 }
 
+TEST(HeaderFooter, PageNumberTemplatesBecomeFormats)
+{
+    struct Case {
+        const char* page_template;
+        const char* format;
+        int32_t position_after;
+    } const cases[] = {
+        {"Page ?", "Page %d", PRINT_BOTTOM_CENTRE},
+        {"? of ?", "%d of ?", PRINT_BOTTOM_CENTRE},   // only the first question mark is the number
+        {"100% ?", "100%% %d", PRINT_BOTTOM_CENTRE},  // percent signs stay themselves
+        {"%d", "%%d", PRINT_NONE},                    // no question mark: no page-number band
+        {"", "", PRINT_NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page_template);
+        TextPrintJob job;
+        job.header_position = PRINT_BOTTOM_CENTRE;
+        job.header_template = String(c.page_template);
+        Rect page(0, 0, 4999, 6599);
+        job.header_footer_layout(page, FontSpec {}, 600);
+        EXPECT_STREQ(job.header_format.data(), c.format);
+        EXPECT_EQ(job.header_position, c.position_after);
+    }
+}
+
+TEST(HeaderFooter, ABottomBandTakesTwoLinesOffTheFoot)
+{
+    // 10 points at 600 dots per inch: a line is 84 dots; the band is the page's last line and the
+    // page gives up two lines at the bottom, none at the top.
+    TextPrintJob job;
+    job.header_position = PRINT_BOTTOM_CENTRE;
+    job.header_template = String("?");
+    Rect page(100, 100, 4899, 6499);
+    job.header_footer_layout(page, FontSpec(String("Arial"), 10, 0), 600);
+    EXPECT_EQ(job.header_rect, Rect(100, 6416, 4899, 6499));
+    EXPECT_EQ(job.header_flags, 0x8);
+    EXPECT_EQ(job.footer_position, PRINT_NONE);
+    EXPECT_EQ(page, Rect(100, 100, 4899, 6499 - 168));
+}
+
 TEST(HeaderFooter, FieldsAreFilledIn)
 {
     TextPrintJob job;

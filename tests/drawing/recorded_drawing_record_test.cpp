@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 namespace {
 
 TEST(ArtifactRecording, ANewListHasItsDefaults)
@@ -216,6 +219,41 @@ TEST(ArtifactRecording, ARecordedListReplaysWithItsStateAndOrigin)
     EXPECT_EQ(page.pixel(35, 10), 0xFF0000u); // the second brush was made and selected
     EXPECT_EQ(page.pixel(47, 22), 0x808080u);
     EXPECT_EQ(page.pixel(2, 27), 0xFFFFFFu);
+}
+
+// A packed 8 x 8 32-bit DIB of one pixel word (0x00RRGGBB, stored little-endian as blue, green, red).
+String solid_dib(uint32_t word)
+{
+    std::string d(40, '\0');
+    const uint32_t header = 40;
+    const int32_t side = 8;
+    const uint16_t planes = 1;
+    const uint16_t bits = 32;
+    std::memcpy(&d[0], &header, 4);
+    std::memcpy(&d[4], &side, 4);
+    std::memcpy(&d[8], &side, 4);
+    std::memcpy(&d[12], &planes, 2);
+    std::memcpy(&d[14], &bits, 2);
+    for (int i = 0; i < side * side; ++i)
+        d.append(reinterpret_cast<const char*>(&word), 4);
+    String out;
+    out.assign_bytes(d.data(), int32_t(d.size()));
+    return out;
+}
+
+TEST(ArtifactRecording, APatternBrushWithOtherBytesIsMadeAgain)
+{
+    // Two pattern brushes of the same length: the second must be made although only its bytes differ.
+    Page page;
+    ArtifactList list;
+    list.pen_add(5, Color(0), 0); // no outline
+    list.pattern_brush_add(solid_dib(0x00FF00));
+    list.block_add(Rect(0, 0, 19, 19));
+    list.pattern_brush_add(solid_dib(0xFF0000));
+    list.block_add(Rect(30, 0, 49, 19));
+    list.play(&page.canvas);
+    EXPECT_EQ(page.pixel(10, 10), 0x00FF00u);
+    EXPECT_EQ(page.pixel(40, 10), 0x0000FFu); // red as a colour value
 }
 
 } // namespace

@@ -6,12 +6,11 @@
 #include "framework/drawing/canvas.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/os/drawing/printer.h"
+#include "tests/os/fake_lp.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -120,17 +119,7 @@ TEST(PrinterChoice, ACancelledOrMissingDialogChoosesNothing)
 TEST(PrinterChoice, AChosenPrinterSendsItsDocumentsToItsQueue)
 {
     const auto dir = std::filesystem::temp_directory_path() / ("cv_printer_choice_" + std::to_string(getpid()));
-    const auto bin = dir / "bin";
-    std::filesystem::create_directories(bin);
-    const auto log = dir / "lp.log";
-    {
-        std::ofstream script(bin / "lp");
-        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log.string() << "'\n";
-    }
-    std::filesystem::permissions(bin / "lp", std::filesystem::perms::owner_all);
-    const std::string saved_path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-    ::setenv("PATH", (bin.string() + ":" + saved_path).c_str(), 1);
-
+    os::test::FakeLp lp(dir);
     FakeDialog dialog(true, "Office");
     Canvas canvas;
     ASSERT_TRUE(printer_canvas_open(canvas, os::WindowHandle{}, 0, nullptr, nullptr));
@@ -141,12 +130,7 @@ TEST(PrinterChoice, AChosenPrinterSendsItsDocumentsToItsQueue)
     os::rectangle(dc, 100, 100, 200, 200);
     ASSERT_GT(os::print_page_end(dc), 0);
     EXPECT_GT(os::print_doc_end(dc), 0);
-    std::vector<std::string> args;
-    {
-        std::ifstream in(log);
-        for (std::string line; std::getline(in, line);)
-            args.push_back(line);
-    }
+    const std::vector<std::string> args = lp.arguments();
     ASSERT_EQ(args.size(), 4u);
     EXPECT_EQ(args[0], "-d");
     EXPECT_EQ(args[1], "Office");
@@ -154,18 +138,17 @@ TEST(PrinterChoice, AChosenPrinterSendsItsDocumentsToItsQueue)
     EXPECT_FALSE(std::filesystem::exists(args[3])); // the spool file is gone
 
     // An aborted document leaves no spool file and reaches no queue.
-    std::filesystem::remove(log);
+    lp.log_clear();
     ASSERT_GT(os::print_doc_start(dc, u"Songs"), 0);
     EXPECT_GT(os::print_doc_abort(dc), 0);
-    EXPECT_FALSE(std::filesystem::exists(log));
+    EXPECT_TRUE(lp.arguments().empty());
 
     // Without lp the document ends in failure.
-    ::setenv("PATH", (dir / "nothing").string().c_str(), 1);
+    lp.unavailable();
     ASSERT_GT(os::print_doc_start(dc, u"Songs"), 0);
     ASSERT_GT(os::print_page_start(dc), 0);
     ASSERT_GT(os::print_page_end(dc), 0);
     EXPECT_EQ(os::print_doc_end(dc), 0);
-    ::setenv("PATH", saved_path.c_str(), 1);
     canvas.release();
     std::filesystem::remove_all(dir);
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/os/fake_lp.h"
 #include "tests/os/pdf_text_support.h"
 
 #include <algorithm>
@@ -204,23 +205,11 @@ TEST(TextPrinting, AJobWithoutOutputFileGoesToLpAndItsSpoolFileGoes)
 {
     Reports reports;
     const auto dir = scratch();
-    const auto bin = dir / "bin";
-    std::filesystem::create_directories(bin);
-    const auto log = dir / "lp.log";
-    {
-        std::ofstream script(bin / "lp");
-        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log.string() << "'\n";
-    }
-    std::filesystem::permissions(bin / "lp", std::filesystem::perms::owner_all);
-    const std::string saved_path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-    ::setenv("PATH", (bin.string() + ":" + saved_path).c_str(), 1);
+    os::test::FakeLp lp(dir);
     TextPrintJob job;
     job.printer_name = String("Office");
     ASSERT_TRUE(text_print(String("To the printer"), job));
-    std::ifstream in(log);
-    std::vector<std::string> args;
-    for (std::string line; std::getline(in, line);)
-        args.push_back(line);
+    const std::vector<std::string> args = lp.arguments();
     ASSERT_EQ(args.size(), 4u);
     EXPECT_EQ(args[0], "-d");
     EXPECT_EQ(args[1], "Office");
@@ -229,10 +218,9 @@ TEST(TextPrinting, AJobWithoutOutputFileGoesToLpAndItsSpoolFileGoes)
     EXPECT_TRUE(reports.texts.empty());
 
     // Without lp the submission fails and says so.
-    ::setenv("PATH", (dir / "nothing").string().c_str(), 1);
+    lp.unavailable();
     TextPrintJob failing;
     EXPECT_FALSE(text_print(String("To the printer"), failing));
-    ::setenv("PATH", saved_path.c_str(), 1);
     ASSERT_EQ(reports.texts.size(), 1u);
     EXPECT_EQ(reports.texts[0].rfind("Error submitting printer job.", 0), 0u) << reports.texts[0];
     std::filesystem::remove_all(dir);

@@ -4,11 +4,12 @@
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/recorded_drawing.h"
 #include "framework/os/drawing/gdi.h"
+#include "tests/os/gdi_test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -172,29 +173,11 @@ TEST(ArtifactRecording, BrushDescriptionsDifferByWhatTheirKindUses)
 }
 
 // A 60 x 40 white bitmap with a canvas on it.
-class Page {
-public:
-    Page()
-    {
-        m_bitmap = os::bitmap_create(60, 40, 32);
-        m_dc = os::dc_create_for_bitmap(m_bitmap);
-        const os::BrushHandle white = os::brush_solid_create(0xFFFFFF);
-        os::fill_rect(m_dc, os::Rect{0, 0, 60, 40}, white);
-        os::object_delete(os::object_of(white));
-        canvas.hdc_set(m_dc);
-    }
-    ~Page()
-    {
-        canvas.release();
-        os::dc_delete(m_dc);
-        os::object_delete(os::object_of(m_bitmap));
-    }
-    uint32_t pixel(int x, int y) const { return os::pixel_get(m_dc, x, y) & 0xFFFFFF; }
+struct Page {
+    Page() { canvas.hdc_set(surface.dc()); }
+    uint32_t pixel(int x, int y) const { return surface.at(x, y); }
+    os::test::TestSurface surface{60, 40};
     Canvas canvas;
-
-private:
-    os::BitmapHandle m_bitmap{};
-    os::DeviceContextHandle m_dc{};
 };
 
 TEST(ArtifactRecording, ARecordedListReplaysWithItsStateAndOrigin)
@@ -221,21 +204,10 @@ TEST(ArtifactRecording, ARecordedListReplaysWithItsStateAndOrigin)
     EXPECT_EQ(page.pixel(2, 27), 0xFFFFFFu);
 }
 
-// A packed 8 x 8 32-bit DIB of one pixel word (0x00RRGGBB, stored little-endian as blue, green, red).
+// A packed 8 x 8 DIB of one pixel word (0x00RRGGBB).
 String solid_dib(uint32_t word)
 {
-    std::string d(40, '\0');
-    const uint32_t header = 40;
-    const int32_t side = 8;
-    const uint16_t planes = 1;
-    const uint16_t bits = 32;
-    std::memcpy(&d[0], &header, 4);
-    std::memcpy(&d[4], &side, 4);
-    std::memcpy(&d[8], &side, 4);
-    std::memcpy(&d[12], &planes, 2);
-    std::memcpy(&d[14], &bits, 2);
-    for (int i = 0; i < side * side; ++i)
-        d.append(reinterpret_cast<const char*>(&word), 4);
+    const std::string d = os::test::packed_dib_32(8, 8, std::vector<uint32_t>(64, word));
     String out;
     out.assign_bytes(d.data(), int32_t(d.size()));
     return out;

@@ -130,12 +130,9 @@ TEST(PrinterChoice, AChosenPrinterSendsItsDocumentsToItsQueue)
     os::rectangle(dc, 100, 100, 200, 200);
     ASSERT_GT(os::print_page_end(dc), 0);
     EXPECT_GT(os::print_doc_end(dc), 0);
-    const std::vector<std::string> args = lp.arguments();
-    ASSERT_EQ(args.size(), 4u);
-    EXPECT_EQ(args[0], "-d");
-    EXPECT_EQ(args[1], "Office");
-    EXPECT_NE(args[3].find("cvprint-"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(args[3])); // the spool file is gone
+    std::string queue;
+    ASSERT_TRUE(lp.last_spool_job(queue)); // and the spool file is gone
+    EXPECT_EQ(queue, "Office");
 
     // An aborted document leaves no spool file and reaches no queue.
     lp.log_clear();

@@ -41,6 +41,28 @@ public:
             args.push_back(line);
         return args;
     }
+    // The queue ("" for the default) and the file of the last run; false when lp has not run.
+    bool last_job(std::string& queue, std::string& file) const
+    {
+        const std::vector<std::string> args = arguments();
+        if (args.size() == 4 && args[0] == "-d" && args[2] == "--") {
+            queue = args[1];
+            file = args[3];
+            return true;
+        }
+        if (args.size() == 2 && args[0] == "--") {
+            queue.clear();
+            file = args[1];
+            return true;
+        }
+        return false;
+    }
+    // last_job of one of the framework's spool files ("cvprint-"), which must be gone since.
+    bool last_spool_job(std::string& queue) const
+    {
+        std::string file;
+        return last_job(queue, file) && file.find("cvprint-") != std::string::npos && !std::filesystem::exists(file);
+    }
     void log_clear() const { std::filesystem::remove(m_log); }
     void unavailable() const { ::setenv("PATH", (m_folder / "nothing").string().c_str(), 1); }
 

@@ -128,6 +128,16 @@ Var::Var(int32_t value)
     set_int(value);
 }
 
+Var::Var(float value)
+{
+    set_float(value);
+}
+
+Var::Var(double value)
+{
+    set_double(value);
+}
+
 void Var::clear()
 {
     m_kind = VAR_NULL;

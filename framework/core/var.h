@@ -70,6 +70,8 @@ public:
     Var() = default;                  // null, empty text, all-zero Date, no time
     explicit Var(const String& text); // a string
     explicit Var(int32_t value);      // an integer (kind 6)
+    explicit Var(float value);        // a small rational (kind 10)
+    explicit Var(double value);       // a rational (kind 11)
     Var(const Var& other) = default;
     Var& operator=(const Var& other) = default; // copies all six members, the text included
     Var(Var&& other) = default;

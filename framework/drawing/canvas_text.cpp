@@ -234,7 +234,7 @@ bool Canvas::text_draw(const Rect& rect, const char* text, uint32_t flags, int32
         if (font && font->spec.is_turned())
             std::swap(size.width, size.height);
         if ((flags & TEXT_BASELINE_CORRECTION) && font)
-            raise = font->internal_leading / 3;
+            raise = font->leading_third_get();
     }
     const Point p = aligned_origin(rect, size, flags, raise);
     return text_out(p.x, p.y, text, rect, flags, length, advances);

@@ -1,5 +1,7 @@
 #include "framework/drawing/clipboard.h"
 
+#include "framework/drawing/color.h"
+
 #include "framework/core/code_page.h"
 #include "framework/drawing/message_pumps.h"
 #include "framework/os/window/clipboard.h"
@@ -179,6 +181,17 @@ uint32_t clipboard_locale_get()
 
 void clipboard_text_get(String& out) { clipboard_get(out, CLIPBOARD_TEXT); }
 void clipboard_unicode_text_get(String& out) { clipboard_get(out, CLIPBOARD_UNICODETEXT); }
+
+} // namespace wnd
+
+bool Color::from_clipboard_text()
+{
+    String text;
+    wnd::clipboard_text_get(text);
+    return parse(text.data());
+}
+
+namespace wnd {
 
 bool drop_files_expand(const String& block, Deque<String>& list, uint32_t flags)
 {

@@ -70,6 +70,8 @@ public:
     bool decimal_parse(const char* text);
     bool html_parse(const char* text);
     bool hex_parse(const char* text);
+    // parse of the clipboard's text (clipboard.cpp).
+    bool from_clipboard_text();
 
 private:
     uint32_t m_value = 0;

@@ -5,6 +5,7 @@
 #include "framework/drawing/command_image.h"
 #include "framework/drawing/image_drawing.h"
 #include "framework/drawing/dib_bitmap.h"
+#include "framework/drawing/drawing_internal.h"
 #include "framework/drawing/interface_scaling.h"
 #include "framework/drawing/program_resources.h"
 #include "framework/drawing/shapes.h"
@@ -124,6 +125,7 @@ struct FaceCache {
         if (!bitmap.binary_resource_load(id))
             return nullptr;
         recolour(bitmap);
+        drawing_internal::caches_listener_ensure();
         if (entries.size() >= 5)
             entries.erase(entries.begin());
         auto image = std::make_unique<CommandImage>();
@@ -131,9 +133,30 @@ struct FaceCache {
         entries.push_back(Entry{a, b, std::move(image)});
         return entries.back().image.get();
     }
+    // Keeps the newest entry; true when any went.
+    bool trim()
+    {
+        if (entries.size() <= 1)
+            return false;
+        entries.erase(entries.begin(), entries.end() - 1);
+        return true;
+    }
 };
 
+FaceCache g_check_mark_cache;
+FaceCache g_caption_face_cache;
+FaceCache g_radio_checked_cache;
+FaceCache g_radio_unchecked_cache;
+
 } // namespace
+
+bool drawing_internal::face_caches_trim()
+{
+    bool released = false;
+    for (FaceCache* cache : {&g_check_mark_cache, &g_caption_face_cache, &g_radio_checked_cache, &g_radio_unchecked_cache})
+        released = cache->trim() || released;
+    return released;
+}
 
 void stock_images_register()
 {
@@ -161,8 +184,7 @@ bool checkbox_face_draw(Canvas& canvas, const Rect& rect, Color fill, Color mark
         return false;
     if (!(flags & FACE_CHECKED))
         return true;
-    static FaceCache cache;
-    CommandImage* image = cache.get(STOCK_IMAGE_CHECK_MARK, fill, mark, [&](DibBitmap& b) {
+    CommandImage* image = g_check_mark_cache.get(STOCK_IMAGE_CHECK_MARK, fill, mark, [&](DibBitmap& b) {
         b.palette_set(0, fill);
         b.palette_set(1, mark);
         b.palette_set(2, mark.shade_get(0.15));
@@ -175,8 +197,7 @@ bool checkbox_face_draw(Canvas& canvas, const Rect& rect, Color fill, Color mark
 
 bool caption_face_draw(Canvas& canvas, const Rect& rect, Color color)
 {
-    static FaceCache cache;
-    CommandImage* image = cache.get(STOCK_IMAGE_CAPTION_FACE, color, color, [&](DibBitmap& b) {
+    CommandImage* image = g_caption_face_cache.get(STOCK_IMAGE_CAPTION_FACE, color, color, [&](DibBitmap& b) {
         b.palette_set(1, color);
         b.palette_set(2, color.shade_get(0.15));
         b.palette_set(3, color.shade_get(-0.15));
@@ -190,8 +211,7 @@ bool radio_face_draw(Canvas& canvas, const Rect& rect, Color ring, Color dot, ui
     const bool checked = (flags & FACE_CHECKED) != 0;
     if (!checked)
         dot = ring;
-    static FaceCache checked_cache, unchecked_cache;
-    FaceCache& cache = checked ? checked_cache : unchecked_cache;
+    FaceCache& cache = checked ? g_radio_checked_cache : g_radio_unchecked_cache;
     CommandImage* image = cache.get(STOCK_IMAGE_RADIO, ring, dot, [&](DibBitmap& b) {
         b.palette_set(18, ring);
         b.palette_set(6, dot);

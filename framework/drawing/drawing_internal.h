@@ -54,3 +54,14 @@ namespace drawing_internal {
 const char16_t* ansi_units();
 
 } // namespace drawing_internal
+
+namespace drawing_internal {
+
+// The caches of recoloured stock images (the four arrowheads of arrow_draw, and the check mark,
+// caption face and radio faces) keep only their newest entry; true when any entry went.
+bool arrow_caches_trim();
+bool face_caches_trim();
+// Installs the listener that trims them when memory runs short; called before a cache first grows.
+void caches_listener_ensure();
+
+} // namespace drawing_internal

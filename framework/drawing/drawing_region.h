@@ -38,6 +38,24 @@ public:
     bool pill_set(const Rect& rect, double fraction);
     bool release();
 
+    // ---- Region algebra (drawing_region_combine.cpp) ----
+    // Each takes the framework's inclusive rectangles and deletes its temporary region on every path.
+    // The union; an empty holder becomes a copy of the other (which stays its holder's), and an empty
+    // other changes nothing and succeeds.
+    bool region_add(const Region& other);
+    bool rect_add(const Rect& rect);
+    bool polygon_add(const FlatVector<Point>& points, bool winding);
+    // The ellipse of the rectangle, as ellipse_set_inclusive makes it.
+    bool ellipse_add(const Rect& rect);
+    // False when either region is empty.
+    bool region_subtract(const Region& other);
+    // False, changing nothing, for an inverted rectangle.
+    bool rect_subtract(const Rect& rect);
+    // Takes away the pill_set shape of the rectangle.
+    bool capsule_subtract(const Rect& rect, double end_factor);
+    // Moves the region; (0, 0) succeeds at once, an empty region fails.
+    bool offset(Point by);
+
 private:
     bool take(os::RegionHandle made);
 

@@ -98,6 +98,7 @@ public:
     int32_t ave_char_width = 0;
     int32_t height = 0;
     int32_t internal_leading = 0;
+    int32_t leading_third_get() const { return internal_leading / 3; }
     int32_t external_leading = 0;
     int32_t descent = 0;
     int32_t ascent = 0;

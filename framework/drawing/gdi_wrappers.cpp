@@ -123,6 +123,15 @@ ObjectHandle object_select(DeviceContextHandle dc, ObjectHandle object)
     return os::is_null(dc) ? ObjectHandle{} : os::object_select(dc, object);
 }
 
+bool dc_object_replace(DeviceContextHandle dc, ObjectHandle object)
+{
+    const ObjectHandle displaced = gdi::object_select(dc, object);
+    if (os::is_null(displaced))
+        return false;
+    os::object_delete(displaced);
+    return true;
+}
+
 DeviceContextHandle dc_create_compatible(DeviceContextHandle dc) { return os::dc_create_compatible(dc); }
 
 bool dc_delete(DeviceContextHandle dc) { return !os::is_null(dc) && os::dc_delete(dc); }

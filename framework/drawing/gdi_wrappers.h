@@ -34,6 +34,8 @@ Size bitmap_size_get(os::BitmapHandle bitmap, int32_t* bits = nullptr);
 void gdi_delete(ObjectHandle object);
 BrushHandle solid_brush_create(Color color);
 ObjectHandle object_select(DeviceContextHandle dc, ObjectHandle object);
+// Selects the object and deletes the one it displaced; true when one was displaced.
+bool dc_object_replace(DeviceContextHandle dc, ObjectHandle object);
 DeviceContextHandle dc_create_compatible(DeviceContextHandle dc);
 bool dc_delete(DeviceContextHandle dc);
 

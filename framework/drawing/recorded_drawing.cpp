@@ -15,19 +15,7 @@ namespace {
 
 const char BULLET_TEXT[] = "\xB7 ";
 
-bool same_font(const FontSpec& a, const FontSpec& b)
-{
-    return a.size == b.size && a.flags == b.flags && a.charset == b.charset && a.escapement == b.escapement &&
-           a.orientation == b.orientation && a.face.length() == b.face.length() &&
-           std::memcmp(a.face.data(), b.face.data(), size_t(a.face.length())) == 0;
-}
-
 bool same_pen(const PenSpec& a, const PenSpec& b) { return a.style == b.style && a.width == b.width && a.color == b.color; }
-
-bool same_brush(const BrushSpec& a, const BrushSpec& b)
-{
-    return a.kind == b.kind && a.color == b.color && a.pattern == b.pattern;
-}
 
 void text_item_draw(Canvas& canvas, const Rect& r, const DrawItem& item, const int32_t* advances)
 {
@@ -50,6 +38,8 @@ void RecordedDrawing::clear()
 {
     m_items.clear();
     offset = Point {};
+    content_bottom = 0;
+    extent = 0;
     default_font = FontSpec {};
     default_font.face = String("Arial");
     default_font.size = 10;
@@ -59,29 +49,34 @@ void RecordedDrawing::clear()
     strict_clipping = false;
 }
 
-void RecordedDrawing::font_add(const FontSpec& font)
+DrawItem* RecordedDrawing::last_of_kind(int32_t kind)
 {
-    const DrawItem* last = last_item_of_kind(DRAW_FONT);
-    if (last != nullptr && same_font(last->font, font))
-        return;
-    DrawItem item;
-    item.kind = DRAW_FONT;
-    item.font = font;
-    m_items.push_back(item);
+    for (int32_t i = m_items.count() - 1; i >= 0; --i)
+        if (m_items.at(i)->kind == kind)
+            return m_items.at(i);
+    return nullptr;
 }
 
-const DrawItem* RecordedDrawing::last_item_of_kind(int32_t kind) const
+int32_t RecordedDrawing::right_edge_get(int32_t index) const
 {
-    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it)
-        if (it->kind == kind)
-            return &*it;
-    return nullptr;
+    return is_item(index) ? item_get(index).rect.right : DRAW_NO_RIGHT_EDGE;
+}
+
+bool brush_specs_differ(const BrushSpec& a, const String& pattern_a, const BrushSpec& b, const String& pattern_b)
+{
+    if (a.kind != b.kind)
+        return true;
+    if (a.kind == BRUSH_KIND_NULL)
+        return false;
+    if (a.kind == BRUSH_KIND_PATTERN)
+        return !(pattern_a == pattern_b);
+    return a.color != b.color;
 }
 
 void RecordedDrawing::play(Canvas* canvas)
 {
     m_font_selections = 0;
-    if (canvas == nullptr || m_items.empty() || os::is_null(canvas->hdc_get()))
+    if (canvas == nullptr || m_items.count() == 0 || os::is_null(canvas->hdc_get()))
         return;
     const os::DeviceContextHandle dc = canvas->hdc_get();
 
@@ -94,6 +89,7 @@ void RecordedDrawing::play(Canvas* canvas)
     BrushSpec brush_requested = default_brush;
     BrushSpec brush_current = default_brush;
     String pattern_requested;
+    String pattern_current;
     Color text_requested = default_text_color;
     Color background_requested = default_background;
     Color text_current(Color::NONE);
@@ -108,7 +104,7 @@ void RecordedDrawing::play(Canvas* canvas)
     ++m_font_selections;
 
     auto font_apply = [&] {
-        if (!same_font(font_requested, font_current)) {
+        if (font_requested != font_current) {
             if (font != nullptr)
                 canvas->font_pop();
             font = canvas->font_push(font_requested, true);
@@ -139,13 +135,14 @@ void RecordedDrawing::play(Canvas* canvas)
         pen_current = pen_requested;
     };
     auto brush_apply = [&] {
-        if (same_brush(brush_requested, brush_current))
+        if (!brush_specs_differ(brush_requested, pattern_requested, brush_current, pattern_current))
             return;
         auto next = std::make_unique<Brush>();
         next->from_spec(brush_requested);
         os::object_select(dc, os::object_of(next->handle_get()));
         brush = std::move(next);
         brush_current = brush_requested;
+        pattern_current = pattern_requested;
     };
     font_apply();
 
@@ -156,7 +153,8 @@ void RecordedDrawing::play(Canvas* canvas)
     const int32_t clip_bottom = bounded ? clip.bottom - 1 : INT32_MAX;
 
     // 3. The items.
-    for (const DrawItem& item : m_items) {
+    for (int32_t index = 0; index < m_items.count(); ++index) {
+        const DrawItem& item = item_get(index);
         switch (item.kind) {
         case DRAW_FONT:
             font_requested = item.font;
@@ -292,7 +290,8 @@ void RecordedDrawing::text_in_rect_get(const Rect& rect, std::string& text) cons
 {
     bool bullet_pending = false;
     int32_t previous_top = 0;
-    for (const DrawItem& item : m_items) {
+    for (int32_t index = 0; index < m_items.count(); ++index) {
+        const DrawItem& item = item_get(index);
         if (item.kind < DRAW_TEXT || !rects_meet(item.rect, rect))
             continue;
         if (item.kind == DRAW_BULLET) {
@@ -349,8 +348,8 @@ bool RecordedDrawing::positions_order(DrawPosition& a, DrawPosition& b) const
     if (a.item == b.item) {
         a_first = a.offset < b.offset;
     } else {
-        const Rect& ra = m_items[size_t(a.item)].rect;
-        const Rect& rb = m_items[size_t(b.item)].rect;
+        const Rect& ra = item_get(a.item).rect;
+        const Rect& rb = item_get(b.item).rect;
         a_first = ra.top < rb.top || (ra.top == rb.top && ra.left < rb.left);
     }
     if (!a_first && !(a.item == b.item && a.offset == b.offset))
@@ -362,14 +361,14 @@ bool RecordedDrawing::selection_text_get(DrawPosition start, DrawPosition end, s
 {
     if (!positions_order(start, end))
         return false;
-    const int32_t span_top = m_items[size_t(start.item)].rect.top;
-    const int32_t span_bottom = m_items[size_t(end.item)].rect.bottom;
+    const int32_t span_top = item_get(start.item).rect.top;
+    const int32_t span_bottom = item_get(end.item).rect.bottom;
     const int32_t from = std::min(start.item, end.item);
     const int32_t to = std::max(start.item, end.item);
     std::string out;
     bool any_text = false;
-    for (int32_t i = 0; i < int32_t(m_items.size()) && i <= to; ++i) {
-        const DrawItem& item = m_items[size_t(i)];
+    for (int32_t i = 0; i < m_items.count() && i <= to; ++i) {
+        const DrawItem& item = item_get(i);
         if (item.kind == DRAW_LINE_BREAK || item.kind == DRAW_TAB) {
             if (any_text)
                 out += item.kind == DRAW_LINE_BREAK ? "\r\n" : "\t";
@@ -414,7 +413,8 @@ void RecordedDrawing::lines_in_range_get(int32_t top, int32_t bottom, std::vecto
         std::swap(top, bottom);
     bool have_previous = false;
     int32_t previous_top = 0;
-    for (const DrawItem& item : m_items) {
+    for (int32_t index = 0; index < m_items.count(); ++index) {
+        const DrawItem& item = item_get(index);
         if (!is_text(item.kind) || item.rect.bottom < top || item.rect.top > bottom)
             continue;
         const std::string piece(item.text.data(), size_t(item.text.length()));

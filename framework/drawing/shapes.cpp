@@ -528,6 +528,7 @@ CommandImage* arrow_image_get(int32_t direction, Color color)
         return nullptr;
     bitmap.palette_set(1, color);
     bitmap.transparent_index_set(0);
+    drawing_internal::caches_listener_ensure();
     if (cache.size() >= ARROW_CACHE_MAX)
         cache.erase(cache.begin(), cache.begin() + std::ptrdiff_t(cache.size() - ARROW_CACHE_MAX + 1));
     auto image = std::make_unique<CommandImage>();
@@ -552,6 +553,18 @@ void arrow_resources_register()
                                                         size_t(file.length())};
     }
     program_resources_register(arrow_table().data(), arrow_table().size());
+}
+
+bool drawing_internal::arrow_caches_trim()
+{
+    bool released = false;
+    for (auto& cache : arrow_caches()) {
+        if (cache.size() > 1) {
+            cache.erase(cache.begin(), cache.end() - 1);
+            released = true;
+        }
+    }
+    return released;
 }
 
 int32_t arrow_cache_count(int32_t direction)

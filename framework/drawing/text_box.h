@@ -135,6 +135,8 @@ public:
     bool layout_to(int32_t line, int32_t position);
     void layout_clear();
     int32_t last_line_get() const { return m_last_line; }
+    // Lays out up to the line; true when the text reaches it.
+    bool line_ready(int32_t line) { return line >= 0 && layout_to(line, INT32_MAX) && m_last_line >= line; }
     int32_t lines_count();
     int32_t lines_count_trimmed();
     int32_t line_of_char(int32_t position);

@@ -46,12 +46,7 @@ Var var_bool(bool value)
 
 Var var_int(int32_t value) { return Var(value); }
 
-Var var_double(double value)
-{
-    Var v;
-    v.set_double(value);
-    return v;
-}
+Var var_double(double value) { return Var(value); }
 
 Var control_font_size_default()
 {

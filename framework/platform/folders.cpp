@@ -6,6 +6,7 @@
 #include "framework/platform/file_operations.h"
 #include "framework/platform/file_result.h"
 #include "framework/platform/last_error.h"
+#include "framework/platform/os_version.h"
 #include "framework/platform/path.h"
 #include "framework/platform/path_internal.h"
 #include "framework/platform/product_identity.h"
@@ -117,10 +118,11 @@ String common_files_folder()
     return joined(program_files_folder(), u"share");
 }
 
-// The 64-bit kinds of the Program Files lookups (kinds 2 and 4); the others take the native folder.
+// Whether a Program Files lookup asks for the 64-bit folder on this system.
 bool is_64_bit_kind(int32_t kind)
 {
-    return kind == PROGRAM_FILES_64 || kind == PROGRAM_FILES_64_WHERE_PRESENT;
+    program_files_kind_normalise(kind);
+    return kind == PROGRAM_FILES_64;
 }
 
 String g_user_data_directory;
@@ -430,6 +432,19 @@ String system_x86_directory_get()
 {
     return narrow_of_wide(system_x86_directory_get_wide());
 }
+
+int32_t program_files_kind_for_system(int32_t kind, bool system_64bit)
+{
+    if (!system_64bit)
+        return PROGRAM_FILES_NATIVE;
+    if (kind == PROGRAM_FILES_64_WHERE_PRESENT)
+        return PROGRAM_FILES_64;
+    if (kind == PROGRAM_FILES_32)
+        return PROGRAM_FILES_NATIVE;
+    return kind;
+}
+
+void program_files_kind_normalise(int32_t& kind) { kind = program_files_kind_for_system(kind, os_is_64bit()); }
 
 String program_files_directory_get_wide(int32_t kind)
 {

@@ -90,6 +90,9 @@ inline constexpr int32_t PROGRAM_FILES_32 = 1;
 inline constexpr int32_t PROGRAM_FILES_64 = 2;
 inline constexpr int32_t PROGRAM_FILES_NATIVE = 3;
 inline constexpr int32_t PROGRAM_FILES_64_WHERE_PRESENT = 4;
+// The kind as the running system understands it (program_files_kind_for_system); the lookups below
+// call it first.
+void program_files_kind_normalise(int32_t& kind);
 String program_files_directory_get_wide(int32_t kind);
 String program_files_directory_get(int32_t kind);
 String common_files_directory_get_wide(int32_t kind);

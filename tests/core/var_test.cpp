@@ -168,6 +168,16 @@ TEST(Var, DefaultIsNullAndEmpty)
     EXPECT_TRUE(value.to_time().is_invalid());
 }
 
+TEST(Var, FloatAndDoubleConstructorsMakeRationals)
+{
+    const Var small(0.5f);
+    EXPECT_EQ(small.kind(), VAR_FLOAT);
+    EXPECT_EQ(small.to_double(), 0.5);
+    const Var wide(10000000000.25);
+    EXPECT_EQ(wide.kind(), VAR_DOUBLE);
+    EXPECT_EQ(wide.to_double(), 10000000000.25);
+}
+
 TEST(Var, EverySourceHasTheStorageOfItsKind)
 {
     for (int32_t kind = 0; kind < VAR_KIND_COUNT; ++kind) {

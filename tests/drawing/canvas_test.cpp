@@ -393,6 +393,32 @@ TEST(Canvas, ScaledOriginsAreInLayoutUnits)
     EXPECT_EQ(scale_point_unapply(plain, Point{9, -9}), (Point{9, -9}));
 }
 
+TEST(Canvas, ScalesAndTheirWholePixelFactors)
+{
+    struct Case {
+        Size first;
+        Size second;
+        double scale_x;
+        double scale_y;
+        int32_t pixel_width;
+        int32_t pixel_height;
+    } const cases[] = {
+        {Size{2, 4}, Size{3, 2}, 1.5, 0.5, 2, 1},
+        {Size{0, 4}, Size{3, 2}, 1.0, 1.0, 1, 1}, // no width: nothing changes
+        {Size{4, -1}, Size{3, 2}, 1.0, 1.0, 1, 1},
+        {Size{1, 1}, Size{3, 4}, 3.0, 4.0, 3, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first.width * 100 + c.first.height);
+        Canvas canvas;
+        canvas.scale_set(c.first, c.second);
+        EXPECT_EQ(canvas.scale_x_get(), c.scale_x);
+        EXPECT_EQ(canvas.scale_y_get(), c.scale_y);
+        EXPECT_EQ(canvas.pixel_width_get(), c.pixel_width);
+        EXPECT_EQ(canvas.pixel_height_get(), c.pixel_height);
+    }
+}
+
 TEST(Canvas, PathsNeedAContext)
 {
     TestSurface s(10, 10);

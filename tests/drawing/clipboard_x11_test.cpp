@@ -5,6 +5,7 @@
 #include "framework/os/window/drop.h"
 #include "framework/os/window/window_system.h"
 #include "tests/drawing/clipboard_owner_support.h"
+#include "tests/os/gdi_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -20,22 +21,7 @@ namespace {
 
 using namespace wnd;
 
-std::string dib_2x2()
-{
-    std::string d(40, '\0');
-    const uint32_t header = 40;
-    const int32_t side = 2;
-    const uint16_t planes = 1;
-    const uint16_t bits = 32;
-    std::memcpy(&d[0], &header, 4);
-    std::memcpy(&d[4], &side, 4);
-    std::memcpy(&d[8], &side, 4);
-    std::memcpy(&d[12], &planes, 2);
-    std::memcpy(&d[14], &bits, 2);
-    for (uint32_t v : { 0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFF102030u })
-        d.append(reinterpret_cast<const char*>(&v), 4);
-    return d;
-}
+std::string dib_2x2() { return os::test::packed_dib_32(2, 2, {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFF102030u}); }
 
 // The child: owns the clipboard and answers requests until told to stop.
 [[noreturn]] void serve(int ready_fd, int quit_fd)

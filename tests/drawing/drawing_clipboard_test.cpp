@@ -2,6 +2,7 @@
 // clipboard, texts cut at their zero, format names, checked bitmaps and expanded file lists.
 
 #include "framework/drawing/clipboard.h"
+#include "framework/drawing/color.h"
 #include "framework/os/window/clipboard.h"
 #include "framework/os/window/drop.h"
 #include "framework/os/window/window_system.h"
@@ -57,6 +58,31 @@ TEST_F(ClipboardTest, TextBlocksCarryTheirTerminatingZero)
     clipboard_unicode_text_get(out);
     EXPECT_EQ(out.length_wide(), 3);
     EXPECT_EQ(out.wide_at(2), u'c');
+}
+
+TEST_F(ClipboardTest, ColoursArePastedFromTheClipboardText)
+{
+    struct Case {
+        const char* text;
+        bool valid;
+        uint32_t value;
+    } const cases[] = {
+        {" #abc\r\n", true, 0xCCBBAA},  // three digits: each doubled; red is the low byte
+        {"ff", true, 0xFF0000},          // filled from the right: pure blue
+        {"\t12,34,56 ", true, 0x38220C},
+        {"12,34,256", false, 0},
+        {"#xyz", false, Color::NONE},
+        {"", false, Color::NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(clipboard_text_set(String(c.text), 0));
+        Color color(0x123456);
+        EXPECT_EQ(color.from_clipboard_text(), c.valid);
+        if (c.valid || c.value == Color::NONE) {
+            EXPECT_EQ(color.value(), c.value);
+        }
+    }
 }
 
 TEST_F(ClipboardTest, ALocaleJoinsTheTextOfAnOpenClipboard)

@@ -33,6 +33,21 @@ TEST(GdiWrappers, FillRectCoversTheInclusiveRectangle)
     EXPECT_EQ(t.count(RED), 0);
 }
 
+TEST(GdiWrappers, ObjectReplaceDeletesWhatItDisplaced)
+{
+    TestSurface s(4, 4);
+    const os::PenHandle first = os::pen_create(os::PS_SOLID, 1, RED);
+    const os::PenHandle second = os::pen_create(os::PS_SOLID, 2, RED);
+    const os::ObjectHandle stock = os::object_select(s.dc(), os::object_of(first));
+    EXPECT_TRUE(gdi::dc_object_replace(s.dc(), os::object_of(second)));
+    os::LogPen log;
+    EXPECT_FALSE(os::pen_get(first, log));
+    EXPECT_TRUE(os::pen_get(second, log));
+    EXPECT_FALSE(gdi::dc_object_replace(gdi::DeviceContextHandle{}, os::object_of(second)));
+    os::object_select(s.dc(), stock);
+    os::object_delete(os::object_of(second));
+}
+
 TEST(GdiWrappers, RectangleAndCrossUseInclusiveEdges)
 {
     TestSurface s(12, 12);

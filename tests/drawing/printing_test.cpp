@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/os/fake_lp.h"
 #include "tests/os/pdf_text_support.h"
 
 #include <algorithm>
@@ -95,6 +96,46 @@ TEST(HeaderFooter, PositionsTakeTheirRoomOffTheArea)
     EXPECT_EQ(job.footer_position, PRINT_NONE);        // an empty footer
 }
 
+TEST(HeaderFooter, PageNumberTemplatesBecomeFormats)
+{
+    struct Case {
+        const char* page_template;
+        const char* format;
+        int32_t position_after;
+    } const cases[] = {
+        {"Page ?", "Page %d", PRINT_BOTTOM_CENTRE},
+        {"? of ?", "%d of ?", PRINT_BOTTOM_CENTRE},   // only the first question mark is the number
+        {"100% ?", "100%% %d", PRINT_BOTTOM_CENTRE},  // percent signs stay themselves
+        {"%d", "%%d", PRINT_NONE},                    // no question mark: no page-number band
+        {"", "", PRINT_NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page_template);
+        TextPrintJob job;
+        job.header_position = PRINT_BOTTOM_CENTRE;
+        job.header_template = String(c.page_template);
+        Rect page(0, 0, 4999, 6599);
+        job.header_footer_layout(page, FontSpec {}, 600);
+        EXPECT_STREQ(job.header_format.data(), c.format);
+        EXPECT_EQ(job.header_position, c.position_after);
+    }
+}
+
+TEST(HeaderFooter, ABottomBandTakesTwoLinesOffTheFoot)
+{
+    // 10 points at 600 dots per inch: a line is 84 dots; the band is the page's last line and the
+    // page gives up two lines at the bottom, none at the top.
+    TextPrintJob job;
+    job.header_position = PRINT_BOTTOM_CENTRE;
+    job.header_template = String("?");
+    Rect page(100, 100, 4899, 6499);
+    job.header_footer_layout(page, FontSpec(String("Arial"), 10, 0), 600);
+    EXPECT_EQ(job.header_rect, Rect(100, 6416, 4899, 6499));
+    EXPECT_EQ(job.header_flags, 0x8);
+    EXPECT_EQ(job.footer_position, PRINT_NONE);
+    EXPECT_EQ(page, Rect(100, 100, 4899, 6499 - 168));
+}
+
 TEST(HeaderFooter, FieldsAreFilledIn)
 {
     TextPrintJob job;
@@ -164,35 +205,19 @@ TEST(TextPrinting, AJobWithoutOutputFileGoesToLpAndItsSpoolFileGoes)
 {
     Reports reports;
     const auto dir = scratch();
-    const auto bin = dir / "bin";
-    std::filesystem::create_directories(bin);
-    const auto log = dir / "lp.log";
-    {
-        std::ofstream script(bin / "lp");
-        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log.string() << "'\n";
-    }
-    std::filesystem::permissions(bin / "lp", std::filesystem::perms::owner_all);
-    const std::string saved_path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-    ::setenv("PATH", (bin.string() + ":" + saved_path).c_str(), 1);
+    os::test::FakeLp lp(dir);
     TextPrintJob job;
     job.printer_name = String("Office");
     ASSERT_TRUE(text_print(String("To the printer"), job));
-    std::ifstream in(log);
-    std::vector<std::string> args;
-    for (std::string line; std::getline(in, line);)
-        args.push_back(line);
-    ASSERT_EQ(args.size(), 4u);
-    EXPECT_EQ(args[0], "-d");
-    EXPECT_EQ(args[1], "Office");
-    EXPECT_NE(args[3].find("cvprint-"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(args[3])); // the spool file is gone
+    std::string queue;
+    ASSERT_TRUE(lp.last_spool_job(queue)); // and the spool file is gone
+    EXPECT_EQ(queue, "Office");
     EXPECT_TRUE(reports.texts.empty());
 
     // Without lp the submission fails and says so.
-    ::setenv("PATH", (dir / "nothing").string().c_str(), 1);
+    lp.unavailable();
     TextPrintJob failing;
     EXPECT_FALSE(text_print(String("To the printer"), failing));
-    ::setenv("PATH", saved_path.c_str(), 1);
     ASSERT_EQ(reports.texts.size(), 1u);
     EXPECT_EQ(reports.texts[0].rfind("Error submitting printer job.", 0), 0u) << reports.texts[0];
     std::filesystem::remove_all(dir);

@@ -111,6 +111,21 @@ TEST(TextBoxLayout, TrimmedCountLeavesOutAnEmptyLastLine)
     EXPECT_EQ(box.line_start_get(5), -1);
 }
 
+TEST(TextBoxLayout, LineReadyLaysOutUpToTheLine)
+{
+    FakeFonts fonts;
+    TextBox box;
+    fonts.attach(box);
+    box.text_set_narrow("a\nb\nc", -1);
+    EXPECT_FALSE(box.line_ready(-1));
+    EXPECT_TRUE(box.line_ready(1));
+    EXPECT_GE(box.last_line_get(), 1);
+    EXPECT_TRUE(box.line_ready(2));
+    EXPECT_FALSE(box.line_ready(3));
+    box.alignment_set(TEXT_BOX_RIGHT);
+    EXPECT_EQ(box.last_line_get(), -1); // a new alignment drops the layout
+}
+
 TEST(TextBoxLayout, EscapeCodes)
 {
     struct Row {

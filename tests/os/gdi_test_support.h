@@ -4,6 +4,9 @@
 #include "framework/os/drawing/gdi.h"
 
 #include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace os::test {
 
@@ -79,5 +82,22 @@ private:
     BitmapHandle m_bitmap{};
     DeviceContextHandle m_dc{};
 };
+
+// A packed 32-bit DIB (bottom-up): the header, then the pixel words (0xAARRGGBB, stored little-endian).
+inline std::string packed_dib_32(std::int32_t width, std::int32_t height, std::vector<std::uint32_t> const& pixels)
+{
+    std::string d(40, '\0');
+    std::uint32_t const header = 40;
+    std::uint16_t const planes = 1;
+    std::uint16_t const bits = 32;
+    std::memcpy(&d[0], &header, 4);
+    std::memcpy(&d[4], &width, 4);
+    std::memcpy(&d[8], &height, 4);
+    std::memcpy(&d[12], &planes, 2);
+    std::memcpy(&d[14], &bits, 2);
+    for (std::uint32_t v : pixels)
+        d.append(reinterpret_cast<char const*>(&v), 4);
+    return d;
+}
 
 } // namespace os::test

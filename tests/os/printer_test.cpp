@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/os/fake_lp.h"
 #include "tests/os/pdf_text_support.h"
 
 #include <unistd.h>
@@ -13,7 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <vector>
 #include <string>
 
 using namespace os;
@@ -106,28 +107,15 @@ TEST(Printer, CallsOutOfOrderFailAndAnAbortRemovesTheFile)
 TEST(Printer, SubmittingPassesTheFileAsOneArgument)
 {
     auto const dir = scratch_dir();
-    auto const bin = dir / "bin";
-    std::filesystem::create_directories(bin);
-    auto const log = dir / "args.txt";
-    {
-        std::ofstream script(bin / "lp");
-        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log.string() << "'\n";
-    }
-    std::filesystem::permissions(bin / "lp", std::filesystem::perms::owner_all);
-    std::string const saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", (bin.string() + ":" + saved_path).c_str(), 1);
+    os::test::FakeLp lp(dir);
     std::string const file = (dir / "a file; rm -rf x.pdf").string();
     std::string error;
     EXPECT_TRUE(print_file_submit(file, "Office Printer", &error)) << error;
-    std::ifstream in(log);
-    std::stringstream got;
-    got << in.rdbuf();
-    EXPECT_EQ(got.str(), "-d\nOffice Printer\n--\n" + file + "\n");
+    EXPECT_EQ(lp.arguments(), (std::vector<std::string>{"-d", "Office Printer", "--", file}));
     // Without lp on the path the call fails with a reason.
-    ::setenv("PATH", (dir / "nothing").string().c_str(), 1);
+    lp.unavailable();
     EXPECT_FALSE(print_file_submit(file, "", &error));
     EXPECT_NE(error.find("lp cannot be started"), std::string::npos);
-    ::setenv("PATH", saved_path.c_str(), 1);
     std::filesystem::remove_all(dir);
 }
 

@@ -75,6 +75,25 @@ std::vector<FolderCase> folder_cases()
     };
 }
 
+TEST(ProgramFilesKinds, KindsFollowTheWidthOfTheSystem)
+{
+    struct Case {
+        int32_t kind;
+        int32_t on_64bit;
+        int32_t on_32bit;
+    } const cases[] = {
+        {PROGRAM_FILES_32, PROGRAM_FILES_NATIVE, PROGRAM_FILES_NATIVE},
+        {PROGRAM_FILES_64, PROGRAM_FILES_64, PROGRAM_FILES_NATIVE},
+        {PROGRAM_FILES_NATIVE, PROGRAM_FILES_NATIVE, PROGRAM_FILES_NATIVE},
+        {PROGRAM_FILES_64_WHERE_PRESENT, PROGRAM_FILES_64, PROGRAM_FILES_NATIVE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(program_files_kind_for_system(c.kind, true), c.on_64bit);
+        EXPECT_EQ(program_files_kind_for_system(c.kind, false), c.on_32bit);
+    }
+}
+
 TEST_F(FreshHome, EveryFolderFallsBackToItsDefaultUnderTheHomeFolder)
 {
     for (const FolderCase& row : folder_cases()) {

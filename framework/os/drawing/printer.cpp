@@ -10,6 +10,8 @@
 #include <cairo-pdf.h>
 
 #include <spawn.h>
+#include <stdlib.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 extern char** environ;
@@ -37,8 +40,19 @@ struct PrintJob {
     std::shared_ptr<BitmapObject> spare_page;
     bool page_open = false;
     int pages = 0;
+    std::string spool_path; // the spool file of a spooling device's current document
 
-    ~PrintJob() { close(); }
+    ~PrintJob()
+    {
+        close();
+        spool_remove();
+    }
+    void spool_remove()
+    {
+        if (!spool_path.empty())
+            std::remove(spool_path.c_str());
+        spool_path.clear();
+    }
     void close()
     {
         if (recording)
@@ -79,7 +93,7 @@ void page_discard(Dc& dc)
 
 DeviceContextHandle printer_dc_create(PrinterSetup const& setup)
 {
-    if (setup.pdf_path.empty() || setup.dpi < 36 || setup.dpi > 1200 || setup.page_width_inches <= 0 ||
+    if ((setup.pdf_path.empty() && !setup.spool) || setup.dpi < 36 || setup.dpi > 1200 || setup.page_width_inches <= 0 ||
         setup.page_height_inches <= 0 || setup.page_width_inches > 50 || setup.page_height_inches > 50)
         return DeviceContextHandle{};
     DeviceContextHandle screen = dc_create_screen();
@@ -100,9 +114,20 @@ int print_doc_start(DeviceContextHandle handle, std::u16string const& document_n
     if (!dc || dc->job->pdf)
         return 0;
     PrinterSetup const& s = dc->job->setup;
-    cairo_surface_t* pdf = cairo_pdf_surface_create(s.pdf_path.c_str(), s.page_width_inches * 72, s.page_height_inches * 72);
+    std::string path = s.pdf_path;
+    if (s.spool) {
+        // Made here, unguessable and ours alone, before Cairo writes to it.
+        path = (s.spool_folder.empty() ? std::string("/tmp") : s.spool_folder) + "/cvprint-XXXXXX.pdf";
+        int const fd = ::mkstemps(path.data(), 4);
+        if (fd < 0)
+            return 0;
+        ::close(fd);
+        dc->job->spool_path = path;
+    }
+    cairo_surface_t* pdf = cairo_pdf_surface_create(path.c_str(), s.page_width_inches * 72, s.page_height_inches * 72);
     if (cairo_surface_status(pdf) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(pdf);
+        dc->job->spool_remove();
         return 0;
     }
     if (!document_name.empty())
@@ -199,8 +224,12 @@ int print_doc_end(DeviceContextHandle handle)
     if (dc->job->page_open)
         print_page_end(handle);
     cairo_surface_finish(dc->job->pdf);
-    bool const ok = cairo_surface_status(dc->job->pdf) == CAIRO_STATUS_SUCCESS && dc->job->pages > 0;
+    bool ok = cairo_surface_status(dc->job->pdf) == CAIRO_STATUS_SUCCESS && dc->job->pages > 0;
     dc->job->close();
+    if (dc->job->setup.spool) {
+        ok = ok && print_file_submit(dc->job->spool_path, dc->job->setup.queue);
+        dc->job->spool_remove();
+    }
     return ok ? 1 : 0;
 }
 
@@ -213,7 +242,10 @@ int print_doc_abort(DeviceContextHandle handle)
         page_discard(*dc);
     cairo_surface_finish(dc->job->pdf);
     dc->job->close();
-    std::remove(dc->job->setup.pdf_path.c_str());
+    if (dc->job->setup.spool)
+        dc->job->spool_remove();
+    else
+        std::remove(dc->job->setup.pdf_path.c_str());
     return 1;
 }
 

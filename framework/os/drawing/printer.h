@@ -19,11 +19,18 @@ struct PrinterSetup {
     double page_height_inches = 11.0;
     int dpi = 300;
     double unprintable_inches = 0.25;
+    // A spooling device sends each finished document to the print system itself (print_file_submit
+    // to `queue`, empty: the default): its PDF is a file of its own made in `spool_folder` when the
+    // document starts (pdf_path is not used), and removed once submitted, aborted or left behind.
+    bool spool = false;
+    std::string queue;
+    std::string spool_folder;
 };
 
 DeviceContextHandle printer_dc_create(PrinterSetup const& setup);
 
-// Each returns a positive value on success and 0 on failure, as the print spooler's calls do.
+// Each returns a positive value on success and 0 on failure, as the print spooler's calls do. On a
+// spooling device print_doc_end also fails when the print system refuses the document.
 int print_doc_start(DeviceContextHandle dc, std::u16string const& document_name);
 int print_page_start(DeviceContextHandle dc);
 int print_page_end(DeviceContextHandle dc);

@@ -499,6 +499,13 @@ public:
     // Gives the focus through the modal child when there is one; false without a handle, for a window
     // that never takes the focus or while it is disabled.
     virtual bool focus_take();
+    // Whether the window holds the keyboard focus: it is the framework's focus window, or no framework
+    // window holds it and the system's focus is on this window.
+    bool has_focus() const;
+    // Whether the focus is on this window or inside it: on the window itself, through its parent chain
+    // (for a child or a window that does not run modally), on one of its owners, or on a window within
+    // the first 50 levels below it.
+    bool has_focus_within() const;
     virtual void focus_release();
     virtual void restore_and_activate();
     virtual void client_size_refresh() {}

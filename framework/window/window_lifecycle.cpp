@@ -23,6 +23,7 @@
 #include "framework/window/window_arithmetic.h"
 #include "framework/window/window_base.h"
 #include "framework/window/window_base_internal.h"
+#include "framework/window/window_class.h"
 
 #include <algorithm>
 
@@ -468,6 +469,38 @@ bool WindowBase::focus_take()
     if (os::window_focus_get() != m_handle)
         os::window_focus_set(m_handle);
     return true;
+}
+
+bool WindowBase::has_focus() const
+{
+    if (!has_handle())
+        return false;
+    const WindowBase* focused = focus_window_get();
+    if (focused && is_valid(focused))
+        return focused == this;
+    return os::window_focus_get() == m_handle;
+}
+
+bool WindowBase::has_focus_within() const
+{
+    if (has_focus())
+        return true;
+    const bool child = has_handle() && (uint32_t(os::window_long_get(m_handle, os::GWL_STYLE)) & os::WS_CHILD);
+    if ((child || !state_has(WINDOW_STATE_MODAL)) && has_handle()) {
+        const WindowBase* parent = window_from_handle(os::window_parent_get(m_handle));
+        if (parent && is_valid(parent) && parent->has_focus_within())
+            return true;
+    }
+    for (const WindowBase* owner = m_owner; owner && is_valid(owner); owner = owner->m_owner)
+        if (owner->has_focus())
+            return true;
+    if (!has_handle())
+        return false;
+    os::WindowHandle window = os::window_focus_get();
+    for (int32_t level = 0; level <= 50 && !os::is_null(window); ++level, window = os::window_parent_get(window))
+        if (window == m_handle)
+            return true;
+    return false;
 }
 
 void WindowBase::focus_release()

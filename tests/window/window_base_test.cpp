@@ -601,3 +601,45 @@ TEST_F(WindowBaseTest, DeletingAnOwnedWindowLeavesItsOwnerWhole)
 }
 
 } // namespace
+
+namespace {
+
+// Focus tests: the window that holds the focus, its owned windows, and a window whose plain child
+// holds it.
+TEST_F(WindowBaseTest, FocusIsHeldByOneWindowAndLiesWithinItsOwnersAndAncestors)
+{
+    LifeWindow owner;
+    ASSERT_TRUE(owner.open(SIZABLE | OPEN_SHOW));
+    LifeWindow owned;
+    owned.parent_set(&owner);
+    ASSERT_TRUE(owned.open(OPEN_POPUP | OPEN_SHOW));
+    LifeWindow stranger;
+    ASSERT_TRUE(stranger.open(OPEN_POPUP | OPEN_SHOW));
+
+    ASSERT_TRUE(owner.focus_take());
+    EXPECT_TRUE(owner.has_focus());
+    EXPECT_FALSE(owned.has_focus());
+    EXPECT_TRUE(owned.has_focus_within()); // its owner has it
+    EXPECT_FALSE(stranger.has_focus_within());
+
+    // A plain child window of the owner takes the focus: the owner no longer has it, but it lies within.
+    os::WindowCreate create;
+    create.class_name = u"Corvane Window/W";
+    create.style = os::WS_CHILD | os::WS_VISIBLE;
+    create.parent = owner.handle_get();
+    create.size = { 20, 20 };
+    const os::WindowHandle inner = os::window_create(create);
+    ASSERT_FALSE(os::is_null(inner));
+    os::window_focus_set(inner);
+    focus_window_set(nullptr);
+    EXPECT_FALSE(owner.has_focus());
+    EXPECT_TRUE(owner.has_focus_within());
+    EXPECT_FALSE(stranger.has_focus_within());
+    os::window_destroy(inner);
+
+    owned.close(CLOSE_FORCED | CLOSE_NO_FADE);
+    stranger.close(CLOSE_FORCED | CLOSE_NO_FADE);
+    owner.close(CLOSE_FORCED | CLOSE_NO_FADE);
+}
+
+} // namespace

@@ -16,6 +16,8 @@
 
 class ByteReader;
 class ByteWriter;
+struct YRFOpenList;
+struct YRFOpenTable;
 
 inline constexpr int32_t YRF_TOPIC_NONE = 0x7FFFFFFF; // "no topic" in keyword and section records
 
@@ -233,6 +235,13 @@ public:
     void set_last_error_position(int32_t position) { m_last_error_position = position; }
     // Records a run-time error: it becomes the last error and its marker is shown in the page.
     void runtime_error(const char* format, ...);
+
+    // ---- Property texts of lists and tables (yrf_properties.cpp) ----
+    // Apply a list's or a table's property text; unknown names are ignored. A malformed text keeps what
+    // was applied before the error, records the run-time error "Illegal list specification \"%s\"" (or
+    // table) with the text marked at the error, and gives false.
+    bool list_properties_parse(YRFOpenList& list, const String& text);
+    bool table_properties_parse(YRFOpenTable& table, const String& text);
 
     const YRFFontSpec& default_font() const { return m_default_font; }
     void set_default_font(const String& face, double size);

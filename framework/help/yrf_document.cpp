@@ -4,6 +4,7 @@
 #include "framework/help/yrf_document.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -36,7 +37,7 @@ String key_of_bytes(const char* text, int32_t length)
 
 // Finds or makes the record under the keyword's key; a later keyword replaces the text and the topic.
 template <typename Record>
-Record* keyword_add(HashTable<Record, String>& table, const String& keyword, int32_t topic)
+Record* keyword_add(HashTable<Record, String, YRFKeyHash>& table, const String& keyword, int32_t topic)
 {
     auto* bucket = table.find_or_add(key_of(keyword));
     if (!bucket)
@@ -47,6 +48,26 @@ Record* keyword_add(HashTable<Record, String>& table, const String& keyword, int
 }
 
 } // namespace
+
+uint32_t YRFKeyHash::hash(const String& key)
+{
+    // Eight bytes at a time, each word multiplied in; the tail is read as one short word.
+    const char* bytes = key.data();
+    int32_t n = key.length();
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ uint64_t(uint32_t(n));
+    for (; n >= 8; n -= 8, bytes += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes, 8);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 32;
+    }
+    uint64_t word = 0;
+    std::memcpy(&word, bytes, size_t(n));
+    hash = (hash ^ word) * 0xC4CEB9FE1A85EC53ull;
+    hash ^= hash >> 29;
+    hash *= 0xFF51AFD7ED558CCDull;
+    return uint32_t(hash ^ (hash >> 32));
+}
 
 // ---- YRFTopic ----
 

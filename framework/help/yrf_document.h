@@ -37,6 +37,13 @@ struct YRFFontSpec {
     double size = 10.0;
 };
 
+// Hash of the keys of the keyword and section tables. Their keys are mostly alike (a common stem and a
+// number), which the plain additive byte hash maps to few distinct values; this one mixes every byte.
+struct YRFKeyHash {
+    static uint32_t hash(const String& key);
+    static bool equal(const String& a, const String& b) { return string_bytes_equal(a, b); }
+};
+
 struct YRFTOCKeyword {
     int32_t y = 0;
     int32_t topic = YRF_TOPIC_NONE;
@@ -211,9 +218,9 @@ public:
     enum class RecordList { Toc, Index, Sections };
     bool record_add(RecordList list, const char* text, int32_t length, int32_t topic);
     YRFSection* section_find(const String& name);
-    HashTable<YRFTOCKeyword, String>& toc_keywords() { return m_toc_keywords; }
-    HashTable<YRFIndexKeyword, String>& index_keywords() { return m_index_keywords; }
-    HashTable<YRFSection, String>& sections() { return m_sections; }
+    HashTable<YRFTOCKeyword, String, YRFKeyHash>& toc_keywords() { return m_toc_keywords; }
+    HashTable<YRFIndexKeyword, String, YRFKeyHash>& index_keywords() { return m_index_keywords; }
+    HashTable<YRFSection, String, YRFKeyHash>& sections() { return m_sections; }
 
     Var* constant_get(const String& name) { return m_constants.find(name); }
     void constant_set(const String& name, const Var& value);
@@ -312,9 +319,9 @@ private:
     String m_compiled; // the compiled file the topics were loaded from
     MemoryStream* m_output
         = nullptr; // where compiled commands go: the last topic's body, or a temporary stream
-    HashTable<YRFTOCKeyword, String> m_toc_keywords;
-    HashTable<YRFIndexKeyword, String> m_index_keywords;
-    HashTable<YRFSection, String> m_sections;
+    HashTable<YRFTOCKeyword, String, YRFKeyHash> m_toc_keywords;
+    HashTable<YRFIndexKeyword, String, YRFKeyHash> m_index_keywords;
+    HashTable<YRFSection, String, YRFKeyHash> m_sections;
     HashTable<Var, String> m_constants;
     HashTable<Var, String> m_variables;
     std::vector<YRFCompilerWarning> m_warnings;

@@ -27,12 +27,6 @@ public:
     {
     }
     int64_t left() const { return int64_t(m_size) - m_position; }
-    // Asks for the bytes at the position to be brought into the cache.
-    void prefetch() const
-    {
-        if (m_position < m_size)
-            __builtin_prefetch(m_data + m_position);
-    }
     bool u8(uint32_t& value) { return number(value, 1); }
     bool u16(uint32_t& value) { return number(value, 2); }
     bool u32(uint32_t& value) { return number(value, 4); }
@@ -54,6 +48,16 @@ public:
             return false;
         text = reinterpret_cast<const char*>(m_data) + offset;
         length = int32_t(n);
+        return true;
+    }
+    // The same, copied at its exact size.
+    bool text(int32_t length_width, String& out)
+    {
+        const char* bytes = nullptr;
+        int32_t length = 0;
+        if (!text(length_width, bytes, length))
+            return false;
+        out.assign_exact(bytes, length);
         return true;
     }
 
@@ -154,18 +158,10 @@ bool YRFDocument::compiled_parse()
     const YRFTopic* previous = nullptr;
     for (auto& topic : m_topics) {
         uint32_t body_length = 0;
-        const char* title = nullptr;
-        int32_t title_length = 0;
-        const char* properties = nullptr;
-        int32_t properties_length = 0;
-        if (!cursor.text(1, title, title_length) || !cursor.text(2, properties, properties_length)
+        if (!cursor.text(1, topic->title) || !cursor.text(2, topic->properties.buffer())
             || !cursor.u32(body_length) || int32_t(body_length) < 0
             || !cursor.bytes(body_length, topic->stored_offset))
             return false;
-        // The next topic's record lies past this body: it is fetched while this topic is filled in.
-        cursor.prefetch();
-        topic->title.assign_exact(title, title_length);
-        topic->properties.buffer().assign_exact(properties, properties_length);
         topic->stored_length = int32_t(body_length);
         if (body_length == 0)
             topic->stored_offset = -1;

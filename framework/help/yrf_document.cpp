@@ -51,7 +51,7 @@ Record* keyword_add(HashTable<Record, String, YRFKeyHash>& table, const String& 
 
 uint32_t YRFKeyHash::hash(const String& key)
 {
-    // Eight bytes at a time, each word multiplied in; the tail is read as one short word.
+    // Eight bytes at a time, each word multiplied in; the tail is gathered into one short word.
     const char* bytes = key.data();
     int32_t n = key.length();
     uint64_t hash = 0x9E3779B97F4A7C15ull ^ uint64_t(uint32_t(n));
@@ -61,9 +61,10 @@ uint32_t YRFKeyHash::hash(const String& key)
         hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
         hash ^= hash >> 32;
     }
-    uint64_t word = 0;
-    std::memcpy(&word, bytes, size_t(n));
-    hash = (hash ^ word) * 0xC4CEB9FE1A85EC53ull;
+    uint64_t tail = 0;
+    for (int32_t i = 0; i < n; ++i)
+        tail |= uint64_t(uint8_t(bytes[i])) << (8 * i);
+    hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ull;
     hash ^= hash >> 29;
     hash *= 0xFF51AFD7ED558CCDull;
     return uint32_t(hash ^ (hash >> 32));

@@ -3,6 +3,8 @@
 
 #include "framework/help/yrf_document.h"
 
+#include "framework/help/yrf_properties.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -87,6 +89,7 @@ YRFDocument::YRFDocument()
 {
     reset();
     yrf_command_index_build();
+    yrf_property_indexes_build();
 }
 
 YRFDocument::~YRFDocument() = default;

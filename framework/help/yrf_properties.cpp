@@ -220,6 +220,14 @@ int32_t percent_clamped(int32_t n)
 
 } // namespace
 
+void yrf_property_indexes_build()
+{
+    const String none;
+    (void)topic_property_find(none);
+    (void)yrf_list_property_find(none);
+    (void)yrf_table_property_find(none);
+}
+
 const YRFListProperty* yrf_list_property_find(const String& name)
 {
     return property_find(s_list_properties, LIST_PROPERTY_BUCKETS, name);

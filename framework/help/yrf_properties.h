@@ -81,6 +81,9 @@ struct YRFTableProperty {
     void (*set)(YRFOpenTable& table, const Var& value);
 };
 
+// Builds the indexes of the topic, list and table property tables, once per process (the lookups below
+// also build them on first use).
+void yrf_property_indexes_build();
 // Exact-name lookups in the property tables; null for an unknown name.
 const YRFListProperty* yrf_list_property_find(const String& name);
 const YRFTableProperty* yrf_table_property_find(const String& name);

@@ -94,12 +94,13 @@ inline constexpr int32_t LINE_HASH_TABLE_PREPEND_ALL = 8826;
 inline constexpr int32_t LINE_HASH_TABLE_ROTATE_LEFT = 8827;
 inline constexpr int32_t LINE_HASH_TABLE_ROTATE_RIGHT = 8828;
 
-template <typename T, typename K>
+// Keys gives the hash and the equality of the keys: HashKey<K> unless the table names another, for keys
+// whose bytes the plain hash spreads poorly.
+template <typename T, typename K, typename Keys = HashKey<K>>
 class HashTable : public Collection<T> {
 public:
     using BucketType = Bucket<T, K>;
     using BucketList = List<BucketType>;
-    using Keys = HashKey<K>;
 
     HashTable() = default;
     HashTable(const HashTable& other) : Collection<T>(other) { *this = other; }
@@ -495,8 +496,8 @@ private:
     BucketType* m_last = nullptr;
 };
 
-template <typename T, typename K>
-HashTable<T, K>& HashTable<T, K>::operator=(const HashTable& other)
+template <typename T, typename K, typename Keys>
+HashTable<T, K, Keys>& HashTable<T, K, Keys>::operator=(const HashTable& other)
 {
     if (this == &other)
         return *this;
@@ -508,8 +509,8 @@ HashTable<T, K>& HashTable<T, K>::operator=(const HashTable& other)
     return *this;
 }
 
-template <typename T, typename K>
-void HashTable<T, K>::rehash(int32_t n)
+template <typename T, typename K, typename Keys>
+void HashTable<T, K, Keys>::rehash(int32_t n)
 {
     int32_t buckets = bucket_count();
     int32_t entries = this->m_count;
@@ -535,8 +536,8 @@ void HashTable<T, K>::rehash(int32_t n)
     take(temporary);
 }
 
-template <typename T, typename K>
-T* HashTable<T, K>::rekey(BucketType* bucket, const K& new_key)
+template <typename T, typename K, typename Keys>
+T* HashTable<T, K, Keys>::rekey(BucketType* bucket, const K& new_key)
 {
     if (!bucket || find_bucket(new_key))
         return nullptr;
@@ -562,8 +563,8 @@ T* HashTable<T, K>::rekey(BucketType* bucket, const K& new_key)
     return &made->value;
 }
 
-template <typename T, typename K>
-void HashTable<T, K>::sort(CompareFunction compare)
+template <typename T, typename K, typename Keys>
+void HashTable<T, K, Keys>::sort(CompareFunction compare)
 {
     if (this->m_count < 2 || !compare)
         return;

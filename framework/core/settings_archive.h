@@ -5,7 +5,9 @@
 #include "framework/core/string.h"
 
 class Var;
-template <typename T, typename K> class HashTable;
+template <typename K, typename Enable> struct HashKey;
+// The third argument of HashTable defaults to HashKey<K> (framework/containers/hash_table.h).
+template <typename T, typename K, typename Keys> class HashTable;
 template <typename T> class Deque;
 
 // Every byte below 32 as a backslash and two upper-case hexadecimal digits, every backslash doubled.
@@ -87,8 +89,10 @@ public:
     // Keys: name + "Count", then "%s_key%d" and (unless TABLE_KEYS_ONLY) "%s_data%d" for each entry in
     // insertion order. Storing stops with false at the first failed exchange; loading is true. An empty
     // name gives false.
-    bool string_table_exchange(const char* name, HashTable<String, String>& table, uint32_t flags);
-    bool bool_table_exchange(const char* name, HashTable<bool, String>& table, uint32_t flags);
+    bool string_table_exchange(const char* name, HashTable<String, String, HashKey<String, void>>& table,
+                               uint32_t flags);
+    bool bool_table_exchange(const char* name, HashTable<bool, String, HashKey<String, void>>& table,
+                             uint32_t flags);
     // Keys: name + "Count" and name + decimal index. Loading empties the list first and appends the
     // empty text for a missing element. An empty name gives false.
     bool string_list_exchange(const char* name, Deque<String>& list);

@@ -214,8 +214,8 @@ bool write_u32(ByteWriter& writer, uint32_t value)
 }
 
 template <typename Record>
-bool records_write(
-    ByteWriter& writer, HashTable<Record, String>& table, String Record::*text, int32_t Record::*topic)
+bool records_write(ByteWriter& writer, HashTable<Record, String, YRFKeyHash>& table, String Record::*text,
+    int32_t Record::*topic)
 {
     if (!write_u32(writer, uint32_t(table.count())))
         return false;

@@ -1,26 +1,18 @@
-// The document model: reset, topics and their properties, keyword, section, constant and variable
-// tables, warnings and run-time errors.
+// The document model: reset, topics, keyword, section, constant and variable tables, warnings and
+// run-time errors.
 
 #include "framework/help/yrf_document.h"
 
-#include "framework/core/var_list.h"
-#include "framework/help/yrf_codec_internal.h"
+#include "framework/help/yrf_properties.h"
 
 #include <cmath>
-
-// The topic properties: each sets one field from a value.
-struct YRFTopicProperty {
-    const char* name;
-    void (*set)(YRFTopic& topic, const Var& value);
-};
-CONTAINER_ELEMENT_NAME(YRFTopicProperty, "struct YRFTopicProperty");
+#include <cstring>
 
 namespace {
 
 constexpr int32_t ANCHOR_BUCKETS = 63;
 constexpr int32_t CONSTANT_BUCKETS = 126;
 constexpr int32_t KEYWORD_BUCKETS = 251;
-constexpr int32_t TOPIC_PROPERTY_BUCKETS = 7;
 
 // The key of a keyword or section: the text with A-Z lower-cased. Built in one scratch String, since a
 // compiled document adds tens of thousands of keywords in a row.
@@ -36,23 +28,18 @@ const String& key_of(const String& text)
 String key_of_bytes(const char* text, int32_t length)
 {
     String key;
-    key.assign_exact(text, length);
-    key.lowercase_ascii();
+    if (char* out = key.set_length_exact(length)) {
+        for (int32_t i = 0; i < length; ++i) {
+            const char c = text[i];
+            out[i] = c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+        }
+    }
     return key;
 }
 
-const YRFTopicProperty s_topic_properties[] = {
-    { "bgcolor",
-        [](YRFTopic& topic, const Var& value) { topic.background = yrf_color_from_var(&value, 0xFFFFFF); } },
-    { "jy", [](YRFTopic& topic, const Var& value) { topic.jy = value.to_int(); } },
-    { "noprint", [](YRFTopic& topic, const Var& value) { topic.noprint = value.to_bool(); } },
-    { "ofptoc", [](YRFTopic& topic, const Var& value) { topic.ofptoc = value.to_bool(); } },
-    { "suppress", [](YRFTopic& topic, const Var& value) { topic.suppress = value.to_bool(); } },
-};
-
 // Finds or makes the record under the keyword's key; a later keyword replaces the text and the topic.
 template <typename Record>
-Record* keyword_add(HashTable<Record, String>& table, const String& keyword, int32_t topic)
+Record* keyword_add(HashTable<Record, String, YRFKeyHash>& table, const String& keyword, int32_t topic)
 {
     auto* bucket = table.find_or_add(key_of(keyword));
     if (!bucket)
@@ -62,47 +49,30 @@ Record* keyword_add(HashTable<Record, String>& table, const String& keyword, int
     return &bucket->value;
 }
 
-const YRFTopicProperty* topic_property_find(const String& name)
-{
-    static HashTable<const YRFTopicProperty*, String> index = [] {
-        HashTable<const YRFTopicProperty*, String> table;
-        table.set_bucket_count(TOPIC_PROPERTY_BUCKETS);
-        for (const YRFTopicProperty& property : s_topic_properties)
-            table.set(String(property.name), &property);
-        return table;
-    }();
-    const YRFTopicProperty* const* found = index.find(name);
-    return found ? *found : nullptr;
-}
-
 } // namespace
 
-// ---- YRFTopic ----
-
-bool YRFTopic::properties_parse(String* error_text)
+uint32_t YRFKeyHash::hash(const String& key)
 {
-    if (properties.size() == 0)
-        return true;
-    VarList list;
-    properties.seek(0);
-    const int32_t result = list.parse(properties);
-    const int32_t error_position = properties.position();
-    properties.seek(0);
-    IterationState state;
-    for (auto* bucket = list.table().bucket_first(state); bucket; bucket = list.table().bucket_next(state)) {
-        if (const YRFTopicProperty* property = topic_property_find(bucket->key))
-            property->set(*this, bucket->value);
+    // Eight bytes at a time, each word multiplied in; the tail is gathered into one short word.
+    const char* bytes = key.data();
+    int32_t n = key.length();
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ uint64_t(uint32_t(n));
+    for (; n >= 8; n -= 8, bytes += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes, 8);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 32;
     }
-    if (result == VAR_LIST_OK)
-        return true;
-    if (error_text) {
-        String marker;
-        marker.assign_format(" <-- %s --> ", var_list_error_text(result));
-        error_text->assign_bytes(properties.data(), properties.size());
-        error_text->insert_string_part(error_position, marker, marker.length());
-    }
-    return false;
+    uint64_t tail = 0;
+    for (int32_t i = 0; i < n; ++i)
+        tail |= uint64_t(uint8_t(bytes[i])) << (8 * i);
+    hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    hash ^= hash >> 29;
+    hash *= 0xFF51AFD7ED558CCDull;
+    return uint32_t(hash ^ (hash >> 32));
 }
+
+// ---- YRFTopic ----
 
 YRFTopicLayout& YRFTopic::layout_get()
 {
@@ -119,6 +89,7 @@ YRFDocument::YRFDocument()
 {
     reset();
     yrf_command_index_build();
+    yrf_property_indexes_build();
 }
 
 YRFDocument::~YRFDocument() = default;

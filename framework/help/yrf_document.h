@@ -16,6 +16,8 @@
 
 class ByteReader;
 class ByteWriter;
+struct YRFOpenList;
+struct YRFOpenTable;
 
 inline constexpr int32_t YRF_TOPIC_NONE = 0x7FFFFFFF; // "no topic" in keyword and section records
 
@@ -33,6 +35,13 @@ inline constexpr int32_t YRF_WARNING_NESTING = 19;
 struct YRFFontSpec {
     String face;
     double size = 10.0;
+};
+
+// Hash of the keys of the keyword and section tables. Their keys are mostly alike (a common stem and a
+// number), which the plain additive byte hash maps to few distinct values; this one mixes every byte.
+struct YRFKeyHash {
+    static uint32_t hash(const String& key);
+    static bool equal(const String& a, const String& b) { return string_bytes_equal(a, b); }
 };
 
 struct YRFTOCKeyword {
@@ -209,9 +218,9 @@ public:
     enum class RecordList { Toc, Index, Sections };
     bool record_add(RecordList list, const char* text, int32_t length, int32_t topic);
     YRFSection* section_find(const String& name);
-    HashTable<YRFTOCKeyword, String>& toc_keywords() { return m_toc_keywords; }
-    HashTable<YRFIndexKeyword, String>& index_keywords() { return m_index_keywords; }
-    HashTable<YRFSection, String>& sections() { return m_sections; }
+    HashTable<YRFTOCKeyword, String, YRFKeyHash>& toc_keywords() { return m_toc_keywords; }
+    HashTable<YRFIndexKeyword, String, YRFKeyHash>& index_keywords() { return m_index_keywords; }
+    HashTable<YRFSection, String, YRFKeyHash>& sections() { return m_sections; }
 
     Var* constant_get(const String& name) { return m_constants.find(name); }
     void constant_set(const String& name, const Var& value);
@@ -233,6 +242,13 @@ public:
     void set_last_error_position(int32_t position) { m_last_error_position = position; }
     // Records a run-time error: it becomes the last error and its marker is shown in the page.
     void runtime_error(const char* format, ...);
+
+    // ---- Property texts of lists and tables (yrf_properties.cpp) ----
+    // Apply a list's or a table's property text; unknown names are ignored. A malformed text keeps what
+    // was applied before the error, records the run-time error "Illegal list specification \"%s\"" (or
+    // table) with the text marked at the error, and gives false.
+    bool list_properties_parse(YRFOpenList& list, const String& text);
+    bool table_properties_parse(YRFOpenTable& table, const String& text);
 
     const YRFFontSpec& default_font() const { return m_default_font; }
     void set_default_font(const String& face, double size);
@@ -303,9 +319,9 @@ private:
     String m_compiled; // the compiled file the topics were loaded from
     MemoryStream* m_output
         = nullptr; // where compiled commands go: the last topic's body, or a temporary stream
-    HashTable<YRFTOCKeyword, String> m_toc_keywords;
-    HashTable<YRFIndexKeyword, String> m_index_keywords;
-    HashTable<YRFSection, String> m_sections;
+    HashTable<YRFTOCKeyword, String, YRFKeyHash> m_toc_keywords;
+    HashTable<YRFIndexKeyword, String, YRFKeyHash> m_index_keywords;
+    HashTable<YRFSection, String, YRFKeyHash> m_sections;
     HashTable<Var, String> m_constants;
     HashTable<Var, String> m_variables;
     std::vector<YRFCompilerWarning> m_warnings;

@@ -219,6 +219,28 @@ TEST(HashTable, RehashKeepsOrderAndAddresses)
     }
 }
 
+// Keys of its own: the first byte is the hash, and keys that differ only in case are equal.
+struct FirstByteNocaseKeys {
+    static uint32_t hash(const String& key) { return key.length() ? uint32_t(key.byte_at(0) | 0x20) : 0; }
+    static bool equal(const String& a, const String& b) { return a.equals_nocase(b); }
+};
+
+TEST(HashTable, KeysOfItsOwnHashAndCompare)
+{
+    HashTable<int, String, FirstByteNocaseKeys> table;
+    table.set_bucket_count(7);
+    EXPECT_EQ(table.bucket_index(String("abc")), int32_t('a' % 7));
+    EXPECT_TRUE(table.set(String("abc"), 1));
+    EXPECT_FALSE(table.set(String("ABC"), 2)); // the same key under these Keys
+    EXPECT_TRUE(table.set(String("axe"), 3));
+    ASSERT_NE(table.find(String("AbC")), nullptr);
+    EXPECT_EQ(*table.find(String("AbC")), 2);
+    table.rehash(50);
+    HashTable<int, String, FirstByteNocaseKeys> copy(table);
+    EXPECT_EQ(*copy.find(String("AXE")), 3);
+    EXPECT_EQ(copy.count(), 2);
+}
+
 TEST(HashTable, GrowIfNeededKeepsFewerThanFourPerBucket)
 {
     HashTable<int, int> table;

@@ -1,0 +1,233 @@
+#pragma once
+// Window: the WindowBase that hosts controls. It keeps its controls in one list in attach order and on
+// that list builds the keyboard focus among controls, the tab order, the default button, the mouse
+// capture stack, hover tracking, the routing of keys, mouse buttons, the wheel and drops to the right
+// control, painting of the controls, the 75 ms tick, the enabling of dependent controls and the exchange
+// of control values with a SettingsArchive.
+//
+// The controls belong to whoever created them (the derived window's members); the window only links
+// them. The many hooks below let an application window hear what its controls do: a hook answering a
+// bool is asked before the control acts (true stops it), one without a result is told afterwards.
+//
+// Parts built above this one reach the window through virtual operations with safe defaults: the row
+// layout (layout_rows), popup menus (popup_menu_track), message boxes (control_message_show) and the
+// spell check of help texts.
+
+#include "framework/controls/control.h"
+#include "framework/window/window_base.h"
+
+#include <unordered_set>
+#include <vector>
+
+class SettingsArchive;
+class MenuOption;
+
+inline constexpr int32_t COMMAND_FOCUS_NEXT = 11128;
+inline constexpr int32_t COMMAND_FOCUS_PREVIOUS = 11129;
+inline constexpr int32_t COMMAND_DEFAULT_BUTTON = 11195;
+inline constexpr int32_t COMMAND_CONSUMED_NOTHING = 11229;
+inline constexpr int32_t COMMAND_FOCUS_RESTORE = 11533;
+inline constexpr int32_t COMMAND_POINTER_REEVALUATE = 11550;
+inline constexpr uint32_t CONTROL_TICK_MS = 75;
+
+// Flags of Window::state_exchange.
+inline constexpr uint32_t STATE_SKIP_OPTIONS = 0x1;
+inline constexpr uint32_t STATE_SKIP_POSITION = 0x2;
+inline constexpr uint32_t STATE_SKIP_CONTROLS = 0x4;
+inline constexpr uint32_t STATE_POSITIONED = 0x8;
+inline constexpr uint32_t STATE_CONTENTS = 0x20;
+
+// Mouse event bits of the button routing (the low bits carry the key modifiers).
+inline constexpr uint32_t MOUSE_EVENT_RIGHT = 0x10;
+inline constexpr uint32_t MOUSE_EVENT_MIDDLE = 0x100;
+inline constexpr uint32_t MOUSE_EVENT_RELEASED = 0x20;
+inline constexpr uint32_t MOUSE_EVENT_CLICK = 0x40;
+inline constexpr uint32_t MOUSE_EVENT_DOUBLE = 0x80;
+
+class Window : public WindowBase {
+public:
+    Window();
+    ~Window() override;
+
+    // ---- Control list ----
+    void control_attach(Control* control);
+    void control_detach(Control* control);
+    bool control_owns(const Control* control) const;
+    Control* first_control_get() const { return m_first; }
+    Control* last_control_get() const { return m_last; }
+    std::vector<Control*> controls_get() const;
+    void controls_release();
+    void controls_show(bool show);
+    void release_on_close_set(bool on) { m_release_on_close = on; }
+
+    // ---- Focus ----
+    Control* focus_control_get() const { return m_focus; }
+    Control* remembered_focus_get() const { return m_remembered; }
+    Control* capture_control_get() const { return m_capture; }
+    bool focus_set(Control* control, bool notify);
+    void focus_clear(bool notify);
+    void focus_drop(Control* control);
+    void focus_move(bool forward);
+    void focus_remember(Control* control) { m_remembered = control; }
+    void focus_restore();
+    void initial_focus_set(Control* control) { m_initial_focus = control; }
+    void popup_control_set(Control* control) { m_popup = control; }
+    Control* default_button_get() const;
+    bool default_button_press();
+    uint32_t mnemonic_modifiers_get() const { return m_mnemonic_modifiers; }
+    void mnemonic_modifiers_set(uint32_t modifiers) { m_mnemonic_modifiers = modifiers; }
+
+    // ---- Capture, hover, ticks ----
+    void capture_push(Control* control);
+    void capture_pop();
+    void controls_hover_reset();
+    void hover_add(Control* control) { m_hover.insert(control); }
+    void hover_remove(Control* control) { m_hover.erase(control); }
+    void tick_add(Control* control);
+    void tick_remove(Control* control);
+    void ticks_stop();
+    void ticks_start();
+    bool ticks_running() const { return m_ticks_running; }
+    // One tick of timer 11114: every ticking control hears it.
+    void controls_tick();
+
+    // ---- Commands in progress ----
+    bool command_begin(int32_t id, uint32_t flags);
+    void command_end(int32_t id);
+    int32_t tracked_command_get() const { return m_tracked_command; }
+
+    // ---- Value exchange ----
+    void controls_exchange(SettingsArchive& archive);
+    void contents_exchange(SettingsArchive& archive, int32_t group);
+
+    // ---- Gaps and padding ----
+    // The window gap in pixels: max(1, ceil(control font pixels x GapFactor x 1.2)).
+    int32_t gap_get() const;
+    // The padding of a control and of a control hosted in its own unclipped window.
+    virtual int32_t control_padding_get() const { return m_control_padding; }
+    virtual int32_t unclipped_padding_get() const { return m_unclipped_padding; }
+    void control_padding_set(int32_t pixels) { m_control_padding = pixels; }
+    // A control asks to be laid out again; the row layout engine does the work.
+    virtual void layout_rows() {}
+    void relayout();
+
+    // ---- Key and mouse helpers ----
+    bool control_key_handle(Control* control, int32_t key, uint32_t modifiers);
+    bool mouse_move_route(int32_t x, int32_t y, uint32_t modifiers);
+    bool mouse_button_route(int32_t x, int32_t y, uint32_t event);
+    bool wheel_route(Point point, double delta, bool horizontal, uint32_t modifiers);
+
+    // ---- Overrides of WindowBase ----
+    bool command(int32_t id, os::LParam argument) override;
+    bool key_char(int32_t key, uint32_t modifiers) override;
+    bool focus_take() override;
+    void close_prepare() override;
+    void closing_done() override;
+    bool keyboard_hook_wanted() const override { return true; }
+    void activate_on_open() override;
+    void controls_enable_update() override;
+    void transients_close() override;
+    void hover_clear() override;
+    void paint() override;
+    void broadcast(os::WParam code, os::LParam argument) override;
+    void minimized_changed(bool minimized, uint32_t flags) override;
+    bool suspend_refuse() override { return is_busy(); }
+    void settings_changed() override;
+    void moved() override;
+    void mouse_move(int32_t x, int32_t y, uint32_t flags) override;
+    void mouse_leave() override;
+    void text_entries_collect(std::vector<String>& list) override;
+
+    // ---- Operations added by the control host ----
+    virtual bool is_busy() const { return m_tracked_command != COMMAND_NONE && (m_tracked_flags & 1); }
+    virtual Control* control_find(const String& name);
+    virtual void controls_paint(Canvas& canvas);
+    virtual bool control_focus(Control* control);
+    virtual bool button_pressed(Control*) { return false; }
+    virtual void button_down(Control*) {}
+    virtual void button_up(Control*) {}
+    virtual void checkbox_changed(Control*, bool) {}
+    virtual void dropdown_list_shown(Control*, bool) {}
+    virtual bool dropdown_choice_changing(Control*, int32_t) { return false; }
+    virtual void dropdown_choice_changed(Control*, int32_t) {}
+    virtual bool control_command(Control*, int32_t) { return false; }
+    virtual void control_error_report(Control* control, const String& message, const String& details, int32_t icon);
+    virtual void control_error_report_wide(Control* control, const String& message, const String& details,
+                                           int32_t icon);
+    virtual bool drag_over(Control*, DropInfo&) { return false; }
+    virtual bool tree_drop_before(Control*, DropInfo&) { return false; }
+    virtual bool tree_drop_after(Control*, DropInfo&) { return false; }
+    virtual bool files_drop_before(Control*, DropInfo&, const std::vector<String>&) { return false; }
+    virtual bool folders_drop_before(Control*, DropInfo&, const std::vector<String>&) { return false; }
+    virtual bool files_drop_after(Control*, DropInfo&, const std::vector<String>&) { return false; }
+    virtual bool folders_drop_after(Control*, DropInfo&, const std::vector<String>&) { return false; }
+    virtual bool data_drop_before(Control*, DropInfo&, const String&, int32_t) { return false; }
+    virtual bool data_drop_after(Control*, DropInfo&, const String&, int32_t) { return false; }
+    virtual bool control_clicked(Control*, int32_t, uint32_t) { return false; }
+    virtual void control_focus_changing(Control*, bool) {}
+    virtual void control_focus_changed(Control*, bool) {}
+    virtual bool control_key(Control*, int32_t, uint32_t) { return false; }
+    virtual bool left_down_filter(Control*, int32_t, int32_t, uint32_t) { return false; }
+    virtual bool left_up_filter(Control*, int32_t, int32_t, uint32_t) { return false; }
+    virtual bool left_click_filter(Control*, int32_t, int32_t, uint32_t) { return false; }
+    virtual bool left_double_click_filter(Control*, int32_t, int32_t, uint32_t) { return false; }
+    virtual bool context_menu_opening(Control*, Menu&, Point) { return false; }
+    virtual void context_menu_filled(Control*, Menu&) {}
+    virtual bool middle_down_filter(Control*, int32_t, int32_t, uint32_t) { return false; }
+    virtual bool middle_up_filter(Control*, int32_t, int32_t, uint32_t) { return false; }
+    virtual bool middle_click_filter(Control*, int32_t, int32_t, uint32_t) { return false; }
+    virtual bool middle_double_click_filter(Control*, int32_t, int32_t, uint32_t) { return false; }
+    virtual bool right_down_filter(Control*, int32_t, int32_t, uint32_t) { return false; }
+    virtual bool right_up_filter(Control*, int32_t, int32_t, uint32_t) { return false; }
+    virtual bool right_click_filter(Control*, int32_t, int32_t, uint32_t) { return false; }
+    virtual bool right_double_click_filter(Control*, int32_t, int32_t, uint32_t) { return false; }
+    virtual void editbox_changing(Control*) {}
+    virtual void editbox_changed(Control*) {}
+    // The whole window state in the sections "Window", "Controls" and "States" (flags STATE_...).
+    virtual void state_exchange(SettingsArchive& archive, uint32_t flags);
+    virtual bool control_help(Control*, const String& help_file, const String& topic);
+    virtual void help_text_append(String&) {}
+    virtual void radio_changed(Control*, int32_t) { controls_enable_update(); }
+    virtual void control_update(Control* control);
+    virtual void controls_remeasure();
+    virtual bool balloon_request_filter(Control*) { return false; }
+
+    // ---- Seams to parts built above the control host (safe defaults) ----
+    // Tracks a popup menu at a screen point; answers the chosen option or null. Without the popup
+    // menu window nothing is shown and nothing chosen.
+    virtual const MenuOption* popup_menu_track(Menu&, Point, Point, uint32_t) { return nullptr; }
+    // Whether a popup menu window is open anywhere.
+    virtual bool popup_menu_is_open() const { return false; }
+    // Shows a message about a control to the user; the default writes nothing and answers 0.
+    virtual int32_t control_message_show(Control*, const String&, const String&, int32_t, uint32_t) { return 0; }
+    // The debug window (Ctrl+Alt+G).
+    virtual void debug_window_show() {}
+    // Turns the nearest drawer one page on (Ctrl+Tab); false without one.
+    virtual bool drawer_page_next(Control*) { return false; }
+
+private:
+    void control_fields_reset();
+    bool input_ready() const;
+    bool per_control_dispatch(Control* control, int32_t x, int32_t y, uint32_t event);
+
+    Control* m_first = nullptr;
+    Control* m_last = nullptr;
+    Control* m_focus = nullptr;
+    Control* m_capture = nullptr;
+    Control* m_remembered = nullptr;
+    Control* m_popup = nullptr;
+    Control* m_initial_focus = nullptr;
+    Control* m_status_bar = nullptr;
+    uint32_t m_mnemonic_modifiers = 2;
+    std::vector<Control*> m_ticks;
+    std::vector<Control*> m_capture_stack;
+    int32_t m_tracked_command = COMMAND_NONE;
+    uint32_t m_tracked_flags = 0;
+    bool m_release_on_close = false;
+    bool m_layout_guard = false;
+    bool m_ticks_running = false;
+    bool m_ticks_paused = false;
+    std::unordered_set<Control*> m_hover;
+    int32_t m_control_padding = 1;
+    int32_t m_unclipped_padding = 1;
+};

@@ -137,6 +137,10 @@ public:
     void mouse_move(int32_t x, int32_t y, uint32_t flags) override;
     void mouse_leave() override;
     void text_entries_collect(std::vector<String>& list) override;
+    bool focus_notify(bool gained, os::WindowHandle other) override;
+    void mouse_button(MouseButton button, bool down, os::Point point, uint32_t flags) override;
+    void wheel_vertical(int32_t notches, os::Point point, uint32_t flags) override;
+    void wheel_horizontal(int32_t notches, os::Point point, uint32_t flags) override;
 
     // ---- Operations added by the control host ----
     virtual bool is_busy() const { return m_tracked_command != COMMAND_NONE && (m_tracked_flags & 1); }
@@ -192,6 +196,111 @@ public:
     virtual void controls_remeasure();
     virtual bool balloon_request_filter(Control*) { return false; }
 
+    // Hooks of the control classes built on the root: buttons, drawers, pickers, editboxes, lists,
+    // tables, trees and panels. Queries answer false (go on) unless noted; notifications do nothing.
+    virtual bool drawer_page_changing(Control*, int32_t, int32_t) { return false; }
+    virtual void drawer_page_changed(Control*, int32_t, Control*) {}
+    virtual void color_control_changed(Control*) {}
+    virtual bool picker_value_changing(Control*, const Var&, const Var&, uint32_t) { return false; }
+    virtual void picker_value_changed(Control*, const Var&, const Var&, uint32_t) {}
+    virtual bool picker_text_changing(Control*, const String&) { return false; }
+    virtual bool picker_text_changed(Control*, const String&) { return false; }
+    virtual bool editbox_width_restoring(Control*) { return false; }
+    virtual bool caret_moving(Control*, int32_t&) { return false; }
+    virtual void caret_moved(Control*) {}
+    virtual void control_scrolled(Control*) {}
+    virtual void editbox_selection_changed(Control*) {}
+    virtual void list_menu_begin(Control*) {}
+    virtual void list_menu_middle(Control*) {}
+    virtual void list_menu_end(Control*) {}
+    virtual bool list_entry_deleting(Control*, int32_t) { return false; }
+    virtual void list_entry_deleted(Control*, int32_t) {}
+    virtual bool list_entry_renaming(Control*, int32_t) { return false; }
+    virtual void list_rename_started(Control*, int32_t) {}
+    virtual bool list_rename_ending(Control*, int32_t, const String&, bool, bool&) { return false; }
+    virtual void list_entry_renamed(Control*, int32_t, bool) {}
+    virtual bool list_entry_inserting(Control*, int32_t) { return false; }
+    virtual bool list_entry_moving(Control*, int32_t, int32_t) { return false; }
+    virtual void list_entry_inserted(Control*, int32_t) {}
+    virtual void list_selection_changing(Control*, int32_t) {}
+    virtual bool list_notification(Control*, int32_t) { return false; }
+    virtual void path_field_filter(Control*, String&) {}
+    virtual bool splitter_moving(Control*, double, int32_t, int32_t) { return false; }
+    virtual void table_cell_button_clicked(Control*, Control*, int32_t, int32_t) {}
+    virtual bool table_cell_clicked(Control*, int32_t, int32_t, Point) { return false; }
+    virtual void table_cell_committed(Control*, int32_t, int32_t, const String&) {}
+    virtual bool table_cell_changing(Control*, int32_t, int32_t, int32_t) { return false; }
+    virtual void table_cell_changed(Control*, int32_t, int32_t, int32_t) {}
+    virtual void table_cell_value_changed(Control*, Control*, int32_t, int32_t) {}
+    virtual void table_header_clicked(Control*, Control*, int32_t) {}
+    virtual void table_choice_changing(Control*, Control*, int32_t) {}
+    virtual void table_choice_changed(Control*, Control*, int32_t) {}
+    virtual void table_cell_list_shown(Control*, Control*, bool, int32_t, int32_t) {}
+    virtual void table_menu_cells(Control*) {}
+    virtual void table_menu_rows(Control*) {}
+    virtual void table_menu_options(Control*) {}
+    virtual void table_menu_end(Control*) {}
+    virtual bool table_csv_write(Control*, uint32_t&, int32_t&, char, const String&) { return false; }
+    virtual bool table_rows_deleting(Control*, int32_t, int32_t) { return false; }
+    virtual bool table_row_inserting(Control*, int32_t) { return false; }
+    virtual void table_row_inserted(Control*, int32_t, int32_t) {}
+    virtual void table_rows_deleted(Control*, int32_t, int32_t) {}
+    virtual bool table_mouse(Control*, int32_t, int32_t) { return false; }
+    virtual void table_editor_changing(Control*, Control*) {}
+    virtual void table_editor_changed(Control*, Control*) {}
+    virtual bool table_cell_image_clicked(Control*, int32_t, int32_t) { return false; }
+    virtual void table_cell_radio_changed(Control*, Control*, int32_t, int32_t) {}
+    virtual bool table_row_appending(Control*) { return false; }
+    virtual void table_row_appended(Control*, int32_t) {}
+    virtual bool table_import_beginning(Control*) { return false; }
+    virtual bool table_import_file(Control*, const String&, int64_t, int32_t, int32_t) { return false; }
+    virtual bool table_import_starting(Control*) { return false; }
+    virtual void table_import_done(Control*) {}
+    virtual bool table_selection_changed(Control*, int32_t, int32_t, bool) { return false; }
+    virtual bool table_range_selecting(int32_t&, int32_t&) { return false; }
+    virtual void table_range_selected(int32_t, int32_t) {}
+    virtual bool table_row_count_changing(Control*, int32_t) { return false; }
+    virtual void table_row_count_changed(Control*, int32_t) {}
+    virtual void table_sorted(Control*) {}
+    virtual bool table_rows_moving(Control*, int32_t, int32_t) { return false; }
+    virtual void table_rows_moved(Control*, int32_t, int32_t) {}
+    virtual void static_text_clicked(Control*, int32_t, int32_t, uint32_t) {}
+    virtual void tree_menu_begin(Control*, void*, Menu&) {}
+    virtual bool tree_branch_deleting(Control*, void*) { return false; }
+    virtual void tree_branch_deleted(Control*, const String&) {}
+    virtual bool tree_drag_beginning(Control*, void*) { return false; }
+    virtual bool tree_branch_dropping(Control*, DropInfo&, uint32_t, const String&, const String&) { return false; }
+    virtual void tree_branch_dropped(Control*, DropInfo&, uint32_t, const String&, const String&) {}
+    virtual void tree_rename_started(Control*, Control*) {}
+    virtual bool tree_branch_created(Control*, void*, bool) { return false; }
+    virtual bool tree_branch_added(Control*, void*) { return false; }
+    virtual bool tree_branch_renaming(void*, const String&) { return false; }
+    virtual void tree_branch_renamed(void*, const String&) {}
+    virtual void tree_menu_branch_options(Control*, Menu&) {}
+    virtual void tree_menu_tree_options(Control*, Menu&) {}
+    virtual void tree_menu_branch_tools(Control*, void*, Menu&) {}
+    virtual void tree_menu_tree_tools(Control*, Menu&) {}
+    virtual bool tree_menu_wanted(Control*) { return false; }
+    virtual bool tree_menu_filled(Control*) { return false; }
+    virtual bool panel_page_changing(Control*, int32_t, uint32_t) { return true; } // false keeps the page
+    virtual void panel_page_changed(Control*, int32_t, uint32_t) {}
+    virtual void tree_pasted(Control*, void*) {}
+    virtual bool tree_middle_click(Control*, int32_t, int32_t, uint32_t, void*) { return false; }
+    virtual void tree_printing(Control*) {}
+    virtual bool tree_branch_selecting(Control*, void*, uint32_t&) { return true; } // false refuses
+    virtual bool tree_event_query(Control*, int32_t, void*, uint32_t) { return true; } // false refuses
+    virtual bool tree_event_notify(Control*, int32_t, void*, uint32_t) { return false; }
+
+    // ---- Drops: offered to the visible controls under the drop point ----
+    bool tree_drop_route(DropInfo& drop);
+    bool files_drop_route(DropInfo& drop, const std::vector<String>& paths, bool wide, Control* drag_source);
+    bool data_drop_route(DropInfo& drop, const String& text, const String& text_wide);
+
+    // ---- Error messages about a control ----
+    void control_error_show(Control* control, int32_t icon, const String& message, const String& details);
+    void control_error_show_default(Control* control, const String& message, const String& details);
+    void control_error_showf(Control* control, const char* format, ...);
+
     // ---- Seams to parts built above the control host (safe defaults) ----
     // Tracks a popup menu at a screen point; answers the chosen option or null. Without the popup
     // menu window nothing is shown and nothing chosen.
@@ -200,6 +309,8 @@ public:
     virtual bool popup_menu_is_open() const { return false; }
     // Shows a message about a control to the user; the default writes nothing and answers 0.
     virtual int32_t control_message_show(Control*, const String&, const String&, int32_t, uint32_t) { return 0; }
+    // The window's own icon for error messages.
+    virtual int32_t window_icon_get() const { return 0; }
     // The debug window (Ctrl+Alt+G).
     virtual void debug_window_show() {}
     // Turns the nearest drawer one page on (Ctrl+Tab); false without one.

@@ -4,11 +4,13 @@
 #include "framework/controls/window.h"
 
 #include "framework/core/code_page.h"
+#include "framework/core/format.h"
 #include "framework/core/settings_archive.h"
 #include "framework/drawing/interface_settings.h"
 #include "framework/window/window_timers.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cmath>
 
 using namespace control_state;
@@ -718,4 +720,23 @@ void Window::text_entries_collect(std::vector<String>& list)
     for (Control* c : controls_get())
         c->text_entries_collect(list);
     WindowBase::text_entries_collect(list);
+}
+
+void Window::control_error_show(Control* control, int32_t icon, const String& message, const String& details)
+{
+    control_error_report(control, message, details, icon);
+}
+
+void Window::control_error_show_default(Control* control, const String& message, const String& details)
+{
+    control_error_show(control, window_icon_get(), message, details);
+}
+
+void Window::control_error_showf(Control* control, const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    const String message = string_format_v(format, arguments);
+    va_end(arguments);
+    control_error_show_default(control, message, String());
 }

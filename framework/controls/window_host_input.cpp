@@ -4,6 +4,7 @@
 #include "framework/controls/window.h"
 
 #include "framework/drawing/canvas.h"
+#include "framework/drawing/drop_info.h"
 #include "framework/persistence/settings_store.h"
 #include "framework/window/keyboard.h"
 
@@ -333,4 +334,111 @@ void Window::broadcast(os::WParam code, os::LParam argument)
         return;
     }
     WindowBase::broadcast(code, argument);
+}
+
+// ---- Window input overrides ----
+
+void Window::mouse_button(MouseButton button, bool down, os::Point point, uint32_t flags)
+{
+    uint32_t event = flags;
+    if (button == MouseButton::Right)
+        event |= MOUSE_EVENT_RIGHT;
+    else if (button == MouseButton::Middle)
+        event |= MOUSE_EVENT_MIDDLE;
+    if (!down)
+        event |= MOUSE_EVENT_RELEASED;
+    if (!mouse_button_route(point.x, point.y, event) && WindowBase::is_valid(this))
+        WindowBase::mouse_button(button, down, point, flags);
+}
+
+void Window::wheel_vertical(int32_t notches, os::Point point, uint32_t flags)
+{
+    if (!wheel_route({ point.x, point.y }, double(notches), false, flags) && WindowBase::is_valid(this))
+        WindowBase::wheel_vertical(notches, point, flags);
+}
+
+void Window::wheel_horizontal(int32_t notches, os::Point point, uint32_t flags)
+{
+    if (!wheel_route({ point.x, point.y }, double(notches), true, flags) && WindowBase::is_valid(this))
+        WindowBase::wheel_horizontal(notches, point, flags);
+}
+
+bool Window::focus_notify(bool gained, os::WindowHandle other)
+{
+    if (m_popup || state_has(WINDOW_STATE_POPUP_OPEN))
+        return false;
+    if (!gained) {
+        hover_clear();
+        Control* had = m_focus;
+        focus_clear(true);
+        if (!WindowBase::is_valid(this))
+            return false;
+        if (had && Control::is_valid(had) && control_owns(had))
+            m_remembered = had;
+    } else if (!has_handle() || os::window_is_enabled(handle_get())) {
+        if (Control* had = m_focus) {
+            focus_clear(true);
+            if (!WindowBase::is_valid(this))
+                return false;
+            if (Control::is_valid(had) && control_owns(had))
+                m_remembered = had;
+        }
+        if (m_remembered && Control::is_valid(m_remembered))
+            focus_set(m_remembered, false);
+    }
+    return WindowBase::focus_notify(gained, other);
+}
+
+// ---- Drops ----
+
+namespace {
+
+bool drop_point_in(Control* c, const DropInfo& drop)
+{
+    return Control::is_valid(c) && c->visible_get() && c->point_test(drop.position.x, drop.position.y);
+}
+
+} // namespace
+
+bool Window::tree_drop_route(DropInfo& drop)
+{
+    for (Control* c : controls_get()) {
+        if (!drop_point_in(c, drop))
+            continue;
+        if (tree_drop_before(c, drop) || c->tree_branch_drop(drop) || tree_drop_after(c, drop)) {
+            controls_enable_update();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Window::files_drop_route(DropInfo& drop, const std::vector<String>& paths, bool wide, Control* drag_source)
+{
+    for (Control* c : controls_get()) {
+        if (c == drag_source || !drop_point_in(c, drop))
+            continue;
+        const bool taken = wide ? (folders_drop_before(c, drop, paths) || c->folders_drop(drop, paths)
+                                   || folders_drop_after(c, drop, paths))
+                                : (files_drop_before(c, drop, paths) || c->files_drop(drop, paths)
+                                   || files_drop_after(c, drop, paths));
+        if (taken) {
+            controls_enable_update();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Window::data_drop_route(DropInfo& drop, const String& text, const String& text_wide)
+{
+    for (Control* c : controls_get()) {
+        if (!drop_point_in(c, drop))
+            continue;
+        if (data_drop_before(c, drop, text, 0) || c->drop(drop, text, text_wide) || data_drop_after(c, drop, text, 0)) {
+            controls_enable_update();
+            return true;
+        }
+    }
+    return false;
 }

@@ -4,10 +4,13 @@
 #include "framework/controls/control.h"
 
 #include "framework/controls/window.h"
+#include "framework/core/format.h"
 #include "framework/core/settings_archive.h"
+#include "framework/os/window/system_metrics.h"
 #include "framework/persistence/settings_cipher.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <unordered_set>
 
 using namespace control_state;
@@ -148,6 +151,7 @@ void Control::detach()
     shown_set(false);
     for (Control* child : m_subcontrols)
         child->detach();
+    m_extra_rects.clear();
     m_extent_stale = true;
     if (m_window) {
         Window* window = m_window;
@@ -408,6 +412,8 @@ void Control::shown_set(bool show)
             m_extent_stale = true;
             layout();
             state_set(LAYOUT_PENDING, false);
+            if (state_has(FONT_FITS_WIDTH))
+                font_fit_width(true);
         }
         if (m_tick_reasons)
             tick_start();
@@ -498,6 +504,8 @@ void Control::rect_set(const Rect& rect)
     m_bounds = rect;
     m_extent_stale = true;
     layout();
+    if (state_has(FONT_FITS_WIDTH))
+        font_fit_width(true);
     state_set(LAYOUT_PENDING, false);
 }
 
@@ -505,9 +513,108 @@ Rect Control::extent_rect_get()
 {
     if (m_extent_stale) {
         m_extent = m_bounds;
+        for (const auto& [owner, r] : m_extra_rects) {
+            m_extent.left = std::min(m_extent.left, r.left);
+            m_extent.top = std::min(m_extent.top, r.top);
+            m_extent.right = std::max(m_extent.right, r.right);
+            m_extent.bottom = std::max(m_extent.bottom, r.bottom);
+        }
         m_extent_stale = false;
     }
     return m_extent;
+}
+
+void Control::extra_rect_set(const void* owner, const Rect& rect)
+{
+    m_extent_stale = true;
+    for (auto& entry : m_extra_rects)
+        if (entry.first == owner) {
+            entry.second = rect;
+            return;
+        }
+    m_extra_rects.emplace_back(owner, rect);
+}
+
+void Control::extent_reset(bool deep)
+{
+    m_extra_rects.clear();
+    m_extent_stale = true;
+    if (deep)
+        for (Control* child : m_subcontrols)
+            child->extent_reset(true);
+}
+
+void Control::rect_set_row(int32_t left, int32_t top, int32_t right)
+{
+    const int32_t height = height_preferred_get(os::system_metric_get(os::SM_CXSCREEN));
+    rect_set(Rect(left, top, right, top + height - 1));
+}
+
+bool Control::rect_set_converted(const Rect& rect)
+{
+    if (!m_window)
+        return false;
+    rect_set(m_window->rect_to_window(rect));
+    return true;
+}
+
+void Control::relayout()
+{
+    layout();
+    invalidate();
+}
+
+Control* Control::default_child_find()
+{
+    if (m_focus_child)
+        return m_focus_child;
+    for (Control* child : m_subcontrols) {
+        if (child->focus_accept())
+            return child;
+        if (Control* inner = child->default_child_find())
+            return inner;
+    }
+    return nullptr;
+}
+
+void Control::subcontrols_link_deep()
+{
+    subcontrols_link();
+    for (Control* child : std::vector<Control*>(m_subcontrols))
+        child->subcontrols_link_deep();
+}
+
+bool Control::text_format_set(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    const String text = string_format_v(format, arguments);
+    va_end(arguments);
+    return text_set(text.data());
+}
+
+bool Control::text_equals_nocase(const String& text) const { return text_get().equals_nocase(text); }
+
+bool Control::wheel_handle(Point point, double delta)
+{
+    if (state_has(IGNORES_WHEEL) || state_has(IGNORES_POINTER))
+        return false;
+    return wheel(point.x, point.y, delta);
+}
+
+bool Control::hwheel_handle(Point point, double delta, uint32_t mods)
+{
+    if (!state_has(WHEEL_TILT_TO_SCROLLBARS) && !state_has(IGNORES_POINTER) && hwheel(point.x, point.y, delta, mods))
+        return true;
+    return hwheel_to_scrollbar(point, delta, mods);
+}
+
+bool Control::hwheel_to_scrollbar(Point point, double delta, uint32_t mods)
+{
+    for (Control* child : m_subcontrols)
+        if (child->type_get() == CONTROL_TYPE_SCROLLBAR && child->visible_get() && !child->state_has(VERTICAL))
+            return child->hwheel(point.x, point.y, delta, mods);
+    return false;
 }
 
 bool Control::hit_test(int32_t x, int32_t y)

@@ -25,6 +25,7 @@
 #include <vector>
 
 class Canvas;
+class Region;
 class SettingsArchive;
 class Surface;
 class Window;
@@ -269,6 +270,18 @@ public:
     void hot_set(bool hot);
     void invalidate();
 
+    // Bounds one row high (the preferred height for the screen width), and bounds in the window's
+    // unscaled units converted first (false without a window).
+    void rect_set_row(int32_t left, int32_t top, int32_t right);
+    bool rect_set_converted(const Rect& rect);
+    void relayout();
+    void extent_reset(bool deep);
+    void extra_rect_set(const void* owner, const Rect& rect);
+    Control* default_child_find();
+    void subcontrols_link_deep();
+    bool text_format_set(const char* format, ...);
+    MenuOption* menu_value_option_add(const String& text, int32_t command, int32_t value, uint32_t flags);
+
     // ---- Ticks ----
     void tick_reasons_add(uint32_t bits);
     void tick_reason_clear(uint32_t bits);
@@ -337,7 +350,18 @@ public:
     Control* font_leader_get() const { return m_font_leader; }
     // Forms a font group: the leader and members follow the leader's step.
     static void group_make(Control* leader, const std::vector<Control*>& members);
-    void charset_override_set(int32_t charset) { m_charset_override = charset; m_code_page = -1; }
+    // Stores a character-set override; false when unchanged. The code page is worked out again.
+    bool charset_override_set(int32_t charset);
+    int32_t charset_get() const { return m_font.charset; }
+    // DEFAULT_CHARSET (1) stands for the character set of the system's ANSI code page.
+    int32_t charset_effective_get() const;
+    bool charset_ansi_is() const { return charset_effective_get() == 0; }
+    int32_t code_page_get();
+    void font_copy(const Control* other);
+    bool font_fit_is() const { return state_has(control_state::FONT_FITS_WIDTH); }
+    void font_fit_width(bool refresh);
+    // Adds the control's opaque area to the region the window background leaves unpainted.
+    bool opaque_region_add(Region& region);
 
     // ---- Padding and layout ----
     void padding_fixed_set(bool fixed);
@@ -361,6 +385,21 @@ public:
     virtual bool text_empty_is() const { return text_get().is_empty(); }
     virtual bool text_blank_is() const;
     virtual String tips_get() const { return m_balloon_text; }
+    virtual bool text_equals(const String& text) const { return text_get() == text; }
+    virtual bool text_equals_nocase(const String& text) const;
+    virtual int32_t text_length_get() const { return text_get().length(); }
+    virtual void clear() {}
+    virtual bool history_is() const { return false; }
+    virtual bool folder_container_is() const { return false; }
+    virtual bool child_focus_show(Control* child) { return child && child->focus_request(true); }
+    virtual int32_t child_window_id_get() const { return 0; }
+    virtual void subcontrols_link() {}
+    virtual void focus_frame_color_set(int32_t color) { m_focus_frame_color = color; }
+    virtual Color disabled_text_color_get() const;
+    virtual Color focus_text_color_get() const;
+    virtual Color highlight_text_color_get() const;
+    virtual Color highlight_background_color_get() const;
+    virtual Surface* highlight_background_get() const;
     // Whether a check box or radio button is checked; the drop-down's current value (dependencies).
     virtual bool checked_is() const { return false; }
     virtual int32_t choice_value_get() const { return ITEM_VALUE_NONE; }
@@ -391,6 +430,9 @@ public:
     virtual void mouse_leave() {}
     virtual bool mouse_move(int32_t, int32_t, uint32_t) { return false; }
     virtual bool wheel(int32_t, int32_t, double) { return false; }
+    virtual bool wheel_handle(Point point, double delta);
+    virtual bool hwheel_handle(Point point, double delta, uint32_t mods);
+    virtual bool hwheel_to_scrollbar(Point point, double delta, uint32_t mods);
     virtual bool hwheel(int32_t, int32_t, double, uint32_t) { return false; }
     virtual bool hit_test(int32_t x, int32_t y);
     virtual bool point_test(int32_t x, int32_t y) { return hit_test(x, y); }
@@ -473,6 +515,7 @@ private:
     Control* m_previous = nullptr;
     String m_balloon_title;
     Rect m_extent;
+    std::vector<std::pair<const void*, Rect>> m_extra_rects;
     bool m_extent_stale = true;
     int32_t m_dependency_kind = DEPEND_NONE;
     int32_t m_dependency_value = ITEM_VALUE_NONE;

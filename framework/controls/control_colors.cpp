@@ -3,6 +3,8 @@
 #include "framework/controls/control.h"
 
 #include "framework/controls/window.h"
+#include "framework/core/code_page.h"
+#include "framework/drawing/drawing_region.h"
 #include "framework/drawing/interface_colors.h"
 #include "framework/drawing/interface_settings.h"
 #include "framework/skins/skin_colors.h"
@@ -267,4 +269,81 @@ void Control::transparent_set(bool transparent)
         layout();
         invalidate();
     }
+}
+
+Color Control::disabled_text_color_get() const { return interface_color_get(m_colors[3]); }
+Color Control::focus_text_color_get() const { return interface_color_get(m_colors[5]); }
+Color Control::highlight_background_color_get() const { return interface_color_get(m_colors[8]); }
+Color Control::highlight_text_color_get() const { return interface_color_get(m_colors[9]); }
+Surface* Control::highlight_background_get() const { return colour_surface_get(m_colors[8]); }
+
+// ---- Character set and code page ----
+
+bool Control::charset_override_set(int32_t charset)
+{
+    if (charset == m_charset_override)
+        return false;
+    m_charset_override = charset;
+    m_code_page = -1;
+    return true;
+}
+
+int32_t Control::charset_effective_get() const
+{
+    const int32_t charset = m_charset_override != -1 ? m_charset_override : m_font.charset;
+    if (charset != 1)
+        return charset;
+    // The character set whose code page is the system's ANSI code page.
+    static const int32_t s_sets[] = { 0, 238, 204, 161, 162, 177, 178, 186, 163, 222, 128, 129, 134, 136 };
+    const int32_t ansi = ansi_code_page_get();
+    for (int32_t set : s_sets)
+        if (gdi_charset_code_page_get(set) == ansi)
+            return set;
+    return 0;
+}
+
+int32_t Control::code_page_get()
+{
+    if (m_code_page != -1)
+        return m_code_page;
+    const int32_t charset = m_charset_override != -1 ? m_charset_override : m_font.charset;
+    m_code_page = charset == -1 ? control_font_code_page_get() : gdi_charset_code_page_get(charset_effective_get());
+    return m_code_page;
+}
+
+void Control::font_copy(const Control* other)
+{
+    if (!other || state_has(FONT_FIXED))
+        return;
+    const FontSpec& f = other->m_font;
+    if (f.face == m_font.face && f.size == m_font.size && f.flags == m_font.flags && f.charset == m_font.charset)
+        return;
+    m_font = f;
+    font_changed(0);
+}
+
+void Control::font_fit_width(bool refresh)
+{
+    if (!m_window || content_width_get() < 2)
+        return;
+    const double size = m_window->font_size_fit(*this, content_width_get());
+    if (size > 0 && font_size_set(size) && refresh)
+        font_changed(1);
+}
+
+bool Control::opaque_region_add(Region& region)
+{
+    if (state_has(TRANSPARENT) || state_has(UNCLIPPED))
+        return false;
+    Rect r = m_bounds;
+    if (state_has(ROUND)) {
+        const double c = (r.bottom - r.top + 1) / 2.0;
+        const int32_t inset = m_padding + int32_t(std::sqrt(2 * c * c) - c);
+        r = Rect(r.left + inset, r.top + inset, r.right - inset, r.bottom - inset);
+    }
+    const Rect e = extent_rect_get();
+    r = Rect(std::max(r.left, e.left), std::max(r.top, e.top), std::min(r.right, e.right), std::min(r.bottom, e.bottom));
+    if (r.right < r.left || r.bottom < r.top)
+        return false;
+    return region.rect_add(r);
 }

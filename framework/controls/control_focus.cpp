@@ -104,12 +104,11 @@ void Control::focus_pass_to(Control* control)
     if (!control)
         return;
     // A folder container between the control and this one shows the page that holds it.
-    for (Control* p = control->m_parent; p && p != this; p = p->m_parent) {
-        if (p->type_get() == CONTROL_TYPE_DRAWER || p->type_get() == CONTROL_TYPE_BUTTON_DRAWER) {
-            p->focus_request(true);
+    for (Control* p = control->m_parent; p && p != this; p = p->m_parent)
+        if (p->folder_container_is()) {
+            p->child_focus_show(control);
             return;
         }
-    }
     control->focus_request(true);
 }
 
@@ -254,6 +253,13 @@ MenuOption* Control::menu_keystroke_add(const String& text, int32_t key, int32_t
 }
 
 void Control::menu_separator_add() { m_menu.separator_add(); }
+
+MenuOption* Control::menu_value_option_add(const String& text, int32_t command, int32_t value, uint32_t flags)
+{
+    if (command <= 0 || command == COMMAND_NONE)
+        return nullptr;
+    return m_menu.value_option_add(text, command, value, flags);
+}
 
 bool Control::context_menu_build(Menu& menu, int32_t request_flags, Point point)
 {

@@ -16,11 +16,24 @@
 #include "framework/controls/control.h"
 #include "framework/window/window_base.h"
 
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
 class SettingsArchive;
 class MenuOption;
+class DibBitmap;
+
+// A picture across the top of the client area: its image (whose natural size gives the ratio), the
+// rectangle it was last drawn in, and its top and bottom row.
+struct HeaderPicture {
+    HeaderPicture();
+    ~HeaderPicture();
+    std::unique_ptr<DibBitmap> image;
+    Rect rect { 0, 0, 0, 0 };
+    int32_t top = 0;
+    int32_t bottom = 0;
+};
 
 inline constexpr int32_t COMMAND_FOCUS_NEXT = 11128;
 inline constexpr int32_t COMMAND_FOCUS_PREVIOUS = 11129;
@@ -100,6 +113,16 @@ public:
     void controls_exchange(SettingsArchive& archive);
     void contents_exchange(SettingsArchive& archive, int32_t group);
 
+    // ---- Header picture and state files ----
+    HeaderPicture* header_picture_create();
+    // Loads the program's BINARY resource of that id; none (and no header picture) for an id of 0 or
+    // less or when it cannot be read.
+    HeaderPicture* header_picture_load(int32_t resource_id);
+    HeaderPicture* header_picture_get() const { return m_header.get(); }
+    // Loads or saves the window's state as an XML file (flags: STATE_...); nothing for an empty path or
+    // a file that cannot be opened.
+    void state_file_exchange(const String& path, bool load, uint32_t flags);
+
     // ---- Gaps and padding ----
     // The window gap in pixels: max(1, ceil(control font pixels x GapFactor x 1.2)).
     int32_t gap_get() const;
@@ -107,9 +130,15 @@ public:
     virtual int32_t control_padding_get() const { return m_control_padding; }
     virtual int32_t unclipped_padding_get() const { return m_unclipped_padding; }
     void control_padding_set(int32_t pixels) { m_control_padding = pixels; }
+    // The point size at which the control's text fits the width; 0 keeps the size (the row layout
+    // engine measures it).
+    virtual double font_size_fit(Control&, int32_t) { return 0; }
     // A control asks to be laid out again; the row layout engine does the work.
     virtual void layout_rows() {}
     void relayout();
+    // A rectangle in the window's unscaled layout units to window pixels: the origin shift, then the
+    // canvas scale.
+    Rect rect_to_window(const Rect& rect) const;
 
     // ---- Key and mouse helpers ----
     bool control_key_handle(Control* control, int32_t key, uint32_t modifiers);
@@ -137,6 +166,10 @@ public:
     void mouse_move(int32_t x, int32_t y, uint32_t flags) override;
     void mouse_leave() override;
     void text_entries_collect(std::vector<String>& list) override;
+    void content_rect_adjust(os::Rect& rect) override;
+    void refresh() override;
+    int32_t cursor_update(os::Point point) override;
+    void position_restore_request() override;
     bool focus_notify(bool gained, os::WindowHandle other) override;
     void mouse_button(MouseButton button, bool down, os::Point point, uint32_t flags) override;
     void wheel_vertical(int32_t notches, os::Point point, uint32_t flags) override;
@@ -302,6 +335,9 @@ public:
     void control_error_showf(Control* control, const char* format, ...);
 
     // ---- Seams to parts built above the control host (safe defaults) ----
+    // The window's own options and its position under "WindowPosition" (the placement part).
+    virtual void window_options_exchange(SettingsArchive&) {}
+    virtual void window_position_exchange(SettingsArchive&) {}
     // Tracks a popup menu at a screen point; answers the chosen option or null. Without the popup
     // menu window nothing is shown and nothing chosen.
     virtual const MenuOption* popup_menu_track(Menu&, Point, Point, uint32_t) { return nullptr; }
@@ -339,6 +375,7 @@ private:
     bool m_ticks_running = false;
     bool m_ticks_paused = false;
     std::unordered_set<Control*> m_hover;
+    std::unique_ptr<HeaderPicture> m_header;
     int32_t m_control_padding = 1;
     int32_t m_unclipped_padding = 1;
 };

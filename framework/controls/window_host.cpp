@@ -1,12 +1,12 @@
 // Window as control host: the control list, focus and tab order, the default button, capture, ticks,
-// tracked commands, dependencies, value exchange and the window's life with its controls.
+// tracked commands, error messages about a control and the window's life with its controls.
 
 #include "framework/controls/window.h"
 
 #include "framework/core/code_page.h"
 #include "framework/core/format.h"
-#include "framework/core/settings_archive.h"
 #include "framework/drawing/interface_settings.h"
+#include "framework/window/window_coordinates.h"
 #include "framework/window/window_timers.h"
 
 #include <algorithm>
@@ -21,14 +21,6 @@ void control_ticks_timer(WindowBase& window)
 {
     if (auto* host = dynamic_cast<Window*>(&window))
         host->controls_tick();
-}
-
-bool is_blank(const String& text)
-{
-    for (int32_t i = 0; i < text.length(); ++i)
-        if (text[i] != ' ' && text[i] != '\r' && text[i] != '\n' && text[i] != '\t')
-            return false;
-    return true;
 }
 
 } // namespace
@@ -454,6 +446,13 @@ bool Window::command(int32_t id, os::LParam argument)
 
 // ---- Gaps and layout ----
 
+Rect Window::rect_to_window(const Rect& rect) const
+{
+    const Point top_left = point_origin_add(*this, { rect.left, rect.top });
+    const Point bottom_right = point_origin_add(*this, { rect.right, rect.bottom });
+    return rect_scale(*this, Rect(top_left.x, top_left.y, bottom_right.x, bottom_right.y));
+}
+
 int32_t Window::gap_get() const { return std::max(1, gap_size_get().width); }
 
 void Window::relayout()
@@ -463,156 +462,6 @@ void Window::relayout()
     m_layout_guard = true;
     layout_rows();
     m_layout_guard = false;
-}
-
-// ---- Dependencies ----
-
-void Window::controls_enable_update()
-{
-    Control* checkbox = nullptr;
-    Control* radio = nullptr;
-    Control* editbox = nullptr;
-    Control* combobox = nullptr;
-    for (Control* c : controls_get()) {
-        if (!Control::is_valid(c) || c->window_get() != this)
-            continue;
-        int known = -1; // -1 no condition, 0 false, 1 true
-        switch (c->dependency_kind_get()) {
-        case DEPEND_CHECKBOX:
-            if (checkbox)
-                known = checkbox->enabled_get() && checkbox->checked_is();
-            break;
-        case DEPEND_RADIO:
-            if (radio)
-                known = radio->enabled_get() && radio->checked_is();
-            break;
-        case DEPEND_EDITBOX:
-            if (editbox)
-                known = editbox->enabled_get() && !is_blank(editbox->text_get());
-            break;
-        case DEPEND_COMBOBOX:
-            if (combobox)
-                known = combobox->enabled_get() && combobox->choice_value_get() == c->dependency_value_get();
-            break;
-        case DEPEND_PARENT:
-            if (Control* parent = c->parent_control_get())
-                known = parent->enabled_get() && parent->checked_is();
-            break;
-        case DEPEND_NAMED:
-            if (Control* source = control_find(c->dependency_name_get())) {
-                bool on = false;
-                switch (source->type_get()) {
-                case CONTROL_TYPE_CHECKBOX:
-                case CONTROL_TYPE_RADIO: on = source->checked_is(); break;
-                case CONTROL_TYPE_EDITBOX: on = !is_blank(source->text_get()); break;
-                case CONTROL_TYPE_COMBOBOX: on = source->choice_value_get() == c->dependency_value_get(); break;
-                default: break;
-                }
-                known = source->enabled_get() && on;
-            }
-            break;
-        default: break;
-        }
-        if (known >= 0)
-            c->enabled_set((known != 0) != c->state_has(DEPENDENCY_INVERTED));
-        if (!Control::is_valid(c) || c->state_has(NOT_DEPENDENCY_SOURCE))
-            continue;
-        switch (c->type_get()) {
-        case CONTROL_TYPE_CHECKBOX: checkbox = c; break;
-        case CONTROL_TYPE_RADIO: radio = c; break;
-        case CONTROL_TYPE_EDITBOX: editbox = c; break;
-        case CONTROL_TYPE_COMBOBOX: editbox = c; combobox = c; break;
-        default: break;
-        }
-    }
-}
-
-// ---- Value exchange ----
-
-void Window::controls_exchange(SettingsArchive& archive)
-{
-    for (Control* c : controls_get())
-        if (Control::is_valid(c) && !c->state_has(NO_OPTIONS_EXCHANGE))
-            c->options_exchange(archive);
-    if (archive.is_storing())
-        return;
-    for (Control* c : controls_get())
-        if (Control::is_valid(c))
-            control_update(c);
-    for (Control* c : controls_get())
-        if (Control::is_valid(c))
-            c->state_set(LAYOUT_PENDING, true);
-    relayout();
-}
-
-void Window::contents_exchange(SettingsArchive& archive, int32_t group)
-{
-    for (Control* c : controls_get())
-        if (Control::is_valid(c))
-            c->contents_exchange_prepare();
-    for (Control* c : controls_get())
-        if (Control::is_valid(c) && !c->state_has(NO_GROUP_EXCHANGE) && c->group_has(group))
-            c->contents_exchange(archive);
-}
-
-namespace {
-
-// Loading with no stored section: every key is missing, so every control takes its default.
-class EmptyArchive : public SettingsArchive {
-public:
-    bool exchange(const char*, Var&) override { return false; }
-};
-
-} // namespace
-
-void Window::state_exchange(SettingsArchive& archive, uint32_t flags)
-{
-    const bool positioned = flags & STATE_POSITIONED;
-    if ((flags & (STATE_SKIP_OPTIONS | STATE_SKIP_POSITION)) != (STATE_SKIP_OPTIONS | STATE_SKIP_POSITION)) {
-        if (positioned || archive.group_enter("Window")) {
-            // The window's options and its position belong to the placement part of the window.
-            if (!positioned)
-                archive.group_leave();
-        }
-    }
-    if (!(flags & STATE_SKIP_CONTROLS)) {
-        if (positioned) {
-            controls_exchange(archive);
-        } else if (archive.group_enter("Controls")) {
-            controls_exchange(archive);
-            archive.group_leave();
-        }
-    }
-    if (flags & STATE_CONTENTS) {
-        if (positioned) {
-            contents_exchange(archive, CONTROL_GROUP_ALL);
-        } else if (archive.group_enter("States")) {
-            contents_exchange(archive, CONTROL_GROUP_ALL);
-            archive.group_leave();
-        } else if (!archive.is_storing()) {
-            EmptyArchive empty;
-            contents_exchange(empty, CONTROL_GROUP_ALL);
-        }
-    }
-}
-
-void Window::control_update(Control* control)
-{
-    if (control)
-        control->font_update();
-}
-
-void Window::controls_remeasure()
-{
-    for (Control* c : controls_get())
-        c->state_set(LAYOUT_PENDING, true);
-    refresh();
-}
-
-bool Window::control_help(Control*, const String&, const String&)
-{
-    help_default_show();
-    return true;
 }
 
 // ---- Errors ----

@@ -4,7 +4,9 @@
 #include "framework/controls/window.h"
 
 #include "framework/drawing/canvas.h"
+#include "framework/drawing/dib_bitmap.h"
 #include "framework/drawing/drop_info.h"
+#include "framework/drawing/image_drawing.h"
 #include "framework/persistence/settings_store.h"
 #include "framework/window/keyboard.h"
 
@@ -277,6 +279,8 @@ void Window::controls_paint(Canvas& canvas)
 {
     if (!m_first)
         return;
+    if (m_header && m_header->image)
+        dib_draw(canvas, *m_header->image, m_header->rect, 0);
     for (Control* c : controls_get()) {
         if (!Control::is_valid(c) || !c->visible_get() || c->state_has(UNCLIPPED))
             continue;

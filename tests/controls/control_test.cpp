@@ -5,7 +5,10 @@
 #include "framework/drawing/interface_settings.h"
 #include "tests/controls/controls_fixture.h"
 
+#include <filesystem>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -179,6 +182,39 @@ TEST_F(ControlHostTest, WindowStateSavedAndRestoredAndMissingStatesGiveDefaults)
     window->state_exchange(archive, STATE_CONTENTS | STATE_SKIP_OPTIONS | STATE_SKIP_POSITION);
     EXPECT_EQ(artist.text_get(), String("-"));
     EXPECT_EQ(album.text_get(), String("none"));
+}
+
+TEST_F(ControlHostTest, WindowStateFileRoundTrip)
+{
+    const std::string folder = (std::filesystem::temp_directory_path()
+                                / ("cv_state_" + std::to_string(::getpid()))).string();
+    const String path = String((folder + "/nested/state.xml").c_str());
+    TestControl artist(journal, "artist");
+    artist.setting_bind("Artist", Var(String("-")));
+    artist.state_set(FONT_STEP_ADJUSTABLE, true);
+    artist.window_set(window.get());
+    artist.text_set("Oda");
+    artist.font_step_set(-1, false);
+    window->state_file_exchange(path, false, STATE_CONTENTS);
+    artist.text_set("x");
+    artist.font_step_set(2, false);
+    window->state_file_exchange(path, true, STATE_CONTENTS);
+    EXPECT_EQ(artist.text_get(), String("Oda"));
+    EXPECT_EQ(artist.font_step_get(), -1);
+    // A missing file changes nothing; an empty path does nothing.
+    artist.text_set("kept");
+    window->state_file_exchange(String((folder + "/missing.xml").c_str()), true, STATE_CONTENTS);
+    window->state_file_exchange(String(), true, STATE_CONTENTS);
+    EXPECT_EQ(artist.text_get(), String("kept"));
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(ControlHostTest, HeaderPictureNeedsAReadableResource)
+{
+    EXPECT_NE(window->header_picture_create(), nullptr);
+    EXPECT_EQ(window->header_picture_load(0), nullptr);
+    EXPECT_EQ(window->header_picture_get(), nullptr);
+    EXPECT_EQ(window->header_picture_load(987654), nullptr);
 }
 
 TEST_F(ControlHostTest, ColourPairByState)

@@ -6,6 +6,7 @@
 #include "framework/core/code_page.h"
 #include "framework/core/format.h"
 #include "framework/drawing/interface_settings.h"
+#include "framework/window/message_table.h"
 #include "framework/window/window_coordinates.h"
 #include "framework/window/window_timers.h"
 
@@ -317,7 +318,7 @@ bool Window::default_button_press()
     Control* button = default_button_get();
     if (!button || !button->usable_get())
         return false;
-    return button->mouse_left_click(button->bounds_get().left, button->bounds_get().top, MOUSE_EVENT_CLICK);
+    return button->mouse_left_click(button->bounds_get().left, button->bounds_get().top, 0);
 }
 
 // ---- Capture, hover, ticks ----
@@ -440,6 +441,14 @@ bool Window::command(int32_t id, os::LParam argument)
     case COMMAND_DEFAULT_BUTTON: default_button_press(); return true;
     case COMMAND_CONSUMED_NOTHING: return true;
     case COMMAND_FOCUS_RESTORE: focus_restore(); return true;
+    case COMMAND_POINTER_REEVALUATE:
+        if (has_handle()) {
+            const os::Point at = os::window_screen_to_client(handle_get(), os::cursor_position_get());
+            mouse_move_route(at.x, at.y, key_modifiers_get() | 0x800);
+            if (auto hide = window_base_hooks_get().balloon_help_hide; hide && WindowBase::is_valid(this))
+                hide(this);
+        }
+        return true;
     default: return WindowBase::command(id, argument);
     }
 }

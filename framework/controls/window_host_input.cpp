@@ -120,7 +120,7 @@ bool Window::key_char(int32_t key, uint32_t modifiers)
         debug_window_show();
         return true;
     }
-    return WindowBase::key_char(key, modifiers);
+    return false;
 }
 
 // ---- Mouse buttons ----

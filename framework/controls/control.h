@@ -266,6 +266,13 @@ public:
     void subcontrols_show(bool show);
     void enabled_set(bool enable);
     void rect_set(const Rect& rect);
+    // Moves the bounds (and the subcontrols' bounds) by an offset.
+    void move_by(int32_t dx, int32_t dy);
+    // Slides the subcontrols over the bounds: direction 1 up, 2 right, 3 down, 4 left; arriving (from
+    // outside to their place) or leaving (from their place to outside), eased at both ends.
+    void children_slide(int32_t direction, int32_t duration_ms, bool arrive, Control* notify);
+    // Whether the control shows hot under the pointer.
+    bool hot_test(Point point);
     void highlight_set(bool on, int32_t flags = 0);
     void hot_set(bool hot);
     void invalidate();
@@ -437,6 +444,8 @@ public:
     virtual bool hit_test(int32_t x, int32_t y);
     virtual bool point_test(int32_t x, int32_t y) { return hit_test(x, y); }
     virtual bool cursor_apply(Point) { return false; }
+    virtual bool point_hit(Point point);
+    virtual void slide_step_done() {}
     virtual bool drag_start(int32_t, int32_t, uint32_t) { return false; }
     virtual void drag_end(int32_t) {}
     virtual bool drop_accept_query(DropInfo&) { return false; }

@@ -345,3 +345,43 @@ TEST_F(RoutingTest, ComboboxDependencyComparesTheChoiceValue)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RoutingTest, SlidingSubcontrolsEndsAtTheirTarget)
+{
+    struct Case {
+        int32_t direction;
+        bool arrive;
+        int32_t dx;
+        int32_t dy;
+    };
+    // parent is 100 wide and 20 high; its child starts at (0, 20).
+    const Case cases[] = {
+        { 2, false, 100, 0 }, { 4, false, -100, 0 }, { 1, false, 0, -20 }, { 3, false, 0, 20 },
+        { 2, true, 0, 0 },    { 7, false, 0, 0 },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.direction);
+        child->rect_set(Rect(0, 20, 99, 39));
+        parent->children_slide(test.direction, 0, test.arrive, nullptr);
+        EXPECT_EQ(child->bounds_get().left, test.dx);
+        EXPECT_EQ(child->bounds_get().top, 20 + test.dy);
+    }
+}
+
+TEST_F(RoutingTest, HotOnlyWithTheHotLookAndNoForeignCapture)
+{
+    other->hot_mode_set(0);
+    EXPECT_FALSE(other->hot_test({ 10, 45 }));
+    other->hot_mode_set(2);
+    EXPECT_TRUE(other->hot_test({ 10, 45 }));
+    EXPECT_FALSE(other->hot_test({ 10, 5 }));
+    window->capture_push(parent.get());
+    EXPECT_FALSE(other->hot_test({ 10, 45 })); // another control holds the capture
+    window->capture_pop();
+    other->enabled_set(false);
+    EXPECT_FALSE(other->hot_test({ 10, 45 }));
+}
+
+} // namespace

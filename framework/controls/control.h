@@ -19,6 +19,7 @@
 #include "framework/core/var.h"
 #include "framework/drawing/color.h"
 #include "framework/drawing/font_spec.h"
+#include "framework/os/types.h"
 #include "framework/window/menu.h"
 
 #include <cstdint>
@@ -271,6 +272,9 @@ public:
     // Slides the subcontrols over the bounds: direction 1 up, 2 right, 3 down, 4 left; arriving (from
     // outside to their place) or leaving (from their place to outside), eased at both ends.
     void children_slide(int32_t direction, int32_t duration_ms, bool arrive, Control* notify);
+    // Hosts the control in its own unclipped window while it draws outside its parent's clip (a
+    // native handle, when given, becomes that window's own); the window records it as its popup control.
+    void unclipped_set(bool on, os::WindowHandle native = {});
     // Whether the control shows hot under the pointer.
     bool hot_test(Point point);
     void highlight_set(bool on, int32_t flags = 0);

@@ -1,4 +1,5 @@
-// The control root's moves: sliding the subcontrols, and whether the control shows hot.
+// The control root's moves: sliding the subcontrols, whether the control shows hot, and hosting it in
+// its own unclipped window.
 
 #include "framework/controls/control.h"
 
@@ -85,4 +86,24 @@ bool Control::hot_test(Point point)
     if (!capture || capture == this || ancestor_is(capture))
         return point_hit(point);
     return false;
+}
+
+void Control::unclipped_set(bool on, os::WindowHandle native)
+{
+    if (!m_window || state_has(UNCLIPPED) == on)
+        return;
+    Window* window = m_window;
+    if (on) {
+        window->popup_control_set(this);
+        window->hover_clear();
+        if (!window->unclipped_window_set(*this, true, native)) {
+            window->popup_control_set(nullptr);
+            return;
+        }
+        state_set(UNCLIPPED, true);
+        return;
+    }
+    window->popup_control_set(nullptr);
+    window->unclipped_window_set(*this, false, native);
+    state_set(UNCLIPPED, false);
 }

@@ -347,6 +347,10 @@ public:
     virtual int32_t control_message_show(Control*, const String&, const String&, int32_t, uint32_t) { return 0; }
     // The window's own icon for error messages.
     virtual int32_t window_icon_get() const { return 0; }
+    // Opens or closes the unclipped window that hosts a control; false when none can be made.
+    virtual bool unclipped_window_set(Control&, bool, os::WindowHandle) { return false; }
+    // Checks the spelling of every balloon-help text (the debug window asks); needs the spelling engine.
+    virtual void help_texts_spell_check() {}
     // The debug window (Ctrl+Alt+G).
     virtual void debug_window_show() {}
     // Turns the nearest drawer one page on (Ctrl+Tab); false without one.

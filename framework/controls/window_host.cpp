@@ -364,7 +364,7 @@ void Window::tick_add(Control* control)
     if (!control || std::find(m_ticks.begin(), m_ticks.end(), control) != m_ticks.end())
         return;
     m_ticks.push_back(control);
-    if (m_ticks.size() == 1)
+    if (m_ticks.size() == 1 && !m_ticks_paused)
         ticks_start();
 }
 

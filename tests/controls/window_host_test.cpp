@@ -252,8 +252,11 @@ TEST_F(WindowHostTest, TickTimerRunsWhileControlsTick)
     EXPECT_EQ(journal.lines, std::vector<std::string>({ "tick a" }));
     window->minimized_changed(true, 0);
     EXPECT_FALSE(window->ticks_running());
+    b->tick_reasons_add(2); // a control that starts ticking while minimised waits
+    EXPECT_FALSE(window->ticks_running());
     window->minimized_changed(false, 0);
     EXPECT_TRUE(window->ticks_running());
+    b->tick_reason_clear(2);
     a->tick_reason_clear(1);
     EXPECT_FALSE(window->ticks_running());
     EXPECT_FALSE(a->state_has(TICKING));

@@ -1,0 +1,109 @@
+// The control root's moves: sliding the subcontrols, whether the control shows hot, and hosting it in
+// its own unclipped window.
+
+#include "framework/controls/control.h"
+
+#include "framework/controls/window.h"
+#include "framework/core/numeric.h"
+#include "framework/platform/thread.h"
+#include "framework/platform/ticks.h"
+
+#include <cstdlib>
+
+using namespace control_state;
+
+void Control::move_by(int32_t dx, int32_t dy)
+{
+    rect_set(Rect(m_bounds.left + dx, m_bounds.top + dy, m_bounds.right + dx, m_bounds.bottom + dy));
+    for (Control* child : std::vector<Control*>(m_subcontrols))
+        child->move_by(dx, dy);
+}
+
+void Control::children_slide(int32_t direction, int32_t duration_ms, bool arrive, Control* notify)
+{
+    if (!m_window || m_subcontrols.empty() || !visible_get())
+        return;
+    const int32_t w = m_bounds.right - m_bounds.left + 1;
+    const int32_t h = m_bounds.bottom - m_bounds.top + 1;
+    Point start, end;
+    switch (direction) {
+    case 1: start = arrive ? Point { 0, h } : Point { 0, 0 }; end = arrive ? Point { 0, 0 } : Point { 0, -h }; break;
+    case 2: start = arrive ? Point { -w, 0 } : Point { 0, 0 }; end = arrive ? Point { 0, 0 } : Point { w, 0 }; break;
+    case 3: start = arrive ? Point { 0, -h } : Point { 0, 0 }; end = arrive ? Point { 0, 0 } : Point { 0, h }; break;
+    case 4: start = arrive ? Point { w, 0 } : Point { 0, 0 }; end = arrive ? Point { 0, 0 } : Point { -w, 0 }; break;
+    default: return;
+    }
+    const int32_t serial = m_serial;
+    const uint32_t begin = tick_count_get();
+    Point applied { 0, 0 };
+    double previous_t = -1;
+    constexpr double k = -1.5;
+    for (;;) {
+        const uint32_t elapsed = tick_count_get() - begin;
+        const double t = duration_ms <= 0 ? 1.0 : std::min(1.0, double(elapsed) / duration_ms);
+        if (t == previous_t) {
+            thread_sleep(10);
+            continue;
+        }
+        previous_t = t;
+        const double u = 2 * t - 1;
+        const double e = ((u * k) / (k - std::abs(u) + 1) + 1) / 2;
+        const Point offset { interpolate_int(e, start.x, end.x), interpolate_int(e, start.y, end.y) };
+        if (offset == applied) {
+            if (t >= 1.0)
+                break;
+            thread_sleep(10);
+            continue;
+        }
+        for (Control* child : std::vector<Control*>(m_subcontrols))
+            child->move_by(offset.x - applied.x, offset.y - applied.y);
+        applied = offset;
+        if (notify && is_valid(notify))
+            notify->slide_step_done();
+        if (!is_same(this, serial) || !m_window)
+            return;
+        invalidate();
+        if (m_window->has_handle())
+            os::window_update(m_window->handle_get());
+        if (t >= 1.0)
+            break;
+    }
+}
+
+bool Control::point_hit(Point point)
+{
+    const Rect e = extent_rect_get();
+    return visible_get() && point.x >= e.left && point.x <= e.right && point.y >= e.top && point.y <= e.bottom;
+}
+
+bool Control::hot_test(Point point)
+{
+    if (state_has(DISABLED) || !hot_look_is() || focus_look_is())
+        return false;
+    Control* capture = m_window ? m_window->capture_control_get() : nullptr;
+    if (capture && subtree_contains(capture))
+        return true;
+    if (!capture || capture == this || ancestor_is(capture))
+        return point_hit(point);
+    return false;
+}
+
+void Control::unclipped_set(bool on, os::WindowHandle native)
+{
+    if (!m_window || state_has(UNCLIPPED) == on)
+        return;
+    Window* window = m_window;
+    if (on) {
+        window->popup_control_set(this);
+        window->hover_clear();
+        if (!window->unclipped_window_set(*this, true, native)) {
+            window->popup_control_set(nullptr);
+            return;
+        }
+        state_set(UNCLIPPED, true);
+        return;
+    }
+    window->popup_control_set(nullptr);
+    window->unclipped_window_set(*this, false, native);
+    state_set(UNCLIPPED, false);
+}

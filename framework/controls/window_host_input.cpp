@@ -1,0 +1,448 @@
+// Window as control host: routing keys, mouse buttons, moves, the wheel and painting to the controls,
+// and the settings broadcasts.
+
+#include "framework/controls/window.h"
+
+#include "framework/drawing/canvas.h"
+#include "framework/drawing/dib_bitmap.h"
+#include "framework/drawing/drop_info.h"
+#include "framework/drawing/image_drawing.h"
+#include "framework/persistence/settings_store.h"
+#include "framework/window/keyboard.h"
+
+#include <algorithm>
+
+using namespace control_state;
+
+namespace {
+
+constexpr uint32_t MODS_MASK = 7;
+constexpr uint32_t MOD_SHIFT = 1;
+constexpr uint32_t MOD_CTRL = 2;
+constexpr uint32_t MOD_ALT = 4;
+
+} // namespace
+
+// ---- Keys ----
+
+bool Window::control_key_handle(Control* control, int32_t key, uint32_t modifiers)
+{
+    if (!control)
+        return false;
+    const int32_t serial = control->serial_get();
+    Control* focus_child = control->focus_child_get();
+    if (control->state_has(KEYS_TO_FOCUS_CHILD) && focus_child && focus_child->key_press(key, modifiers))
+        return true;
+    if (!Control::is_same(control, serial))
+        return true;
+    Control* parent = control->parent_control_get();
+    if (control->state_has(KEYS_TO_PARENT) && parent && parent->key_press(key, modifiers))
+        return true;
+    if (!Control::is_same(control, serial))
+        return true;
+    if (control->key_press(key, modifiers))
+        return true;
+    if (!Control::is_same(control, serial))
+        return true;
+    const uint32_t mods = modifiers & MODS_MASK;
+    const bool menu_key = (key == KEY_APPS && mods == 0) || (key == key_function(10) && mods == MOD_SHIFT);
+    if (menu_key) {
+        if (!popup_menu_is_open()) {
+            Control* target = control->focus_child_get() ? control->focus_child_get() : control;
+            target->context_menu_show({ POINT_NONE, POINT_NONE }, { POINT_NONE, POINT_NONE }, 0);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool Window::key_char(int32_t key, uint32_t modifiers)
+{
+    const uint32_t mods = modifiers & MODS_MASK;
+    Control* target = m_capture ? m_capture : m_focus;
+    if (target && Control::is_valid(target)) {
+        const int32_t serial = target->serial_get();
+        if (!target->state_has(NO_HOTKEYS)) {
+            const int32_t command_id = target->hotkey_find(key, mods);
+            if (command_id > 0) {
+                target->command_dispatch(command_id, COMMAND_TO_WINDOW, target);
+                return true;
+            }
+        }
+        if (control_key(target, key, modifiers))
+            return true;
+        if (!Control::is_same(target, serial) || !WindowBase::is_valid(this))
+            return true;
+        Control* inner = target;
+        while (inner->focus_child_get())
+            inner = inner->focus_child_get();
+        for (Control* p = inner->parent_control_get(); p; p = p->parent_control_get()) {
+            if (p->child_key_down(target, key, modifiers))
+                return true;
+            if (!Control::is_same(target, serial))
+                return true;
+        }
+        if (control_key_handle(target, key, modifiers))
+            return true;
+        if (!WindowBase::is_valid(this))
+            return true;
+    }
+    if (key_unhandled(key, modifiers))
+        return true;
+    if (mods == m_mnemonic_modifiers && key > 0 && key < 0x10000000) {
+        char letter = char(key);
+        if (letter >= 'a' && letter <= 'z')
+            letter = char(letter - 'a' + 'A');
+        for (Control* c : controls_get())
+            if (Control::is_valid(c) && c->hotkey_pressed(letter))
+                return true;
+    }
+    if (!(mods & (MOD_CTRL | MOD_ALT))) {
+        if (key == KEY_TAB) {
+            focus_move(!(mods & MOD_SHIFT));
+            return true;
+        }
+        if (key == KEY_ENTER && !(mods & MOD_SHIFT) && default_button_get()) {
+            default_button_press();
+            return true;
+        }
+    }
+    if (key == KEY_TAB && mods == MOD_CTRL) {
+        for (Control* c = m_focus; c; c = c->parent_control_get())
+            if ((c->type_get() == CONTROL_TYPE_DRAWER || c->type_get() == CONTROL_TYPE_BUTTON_DRAWER) && c->visible_get())
+                return drawer_page_next(c);
+        for (Control* c : controls_get())
+            if ((c->type_get() == CONTROL_TYPE_DRAWER || c->type_get() == CONTROL_TYPE_BUTTON_DRAWER) && c->visible_get())
+                return drawer_page_next(c);
+        return false;
+    }
+    if ((key == 'G' || key == 'g') && mods == (MOD_CTRL | MOD_ALT)) {
+        debug_window_show();
+        return true;
+    }
+    return false;
+}
+
+// ---- Mouse buttons ----
+
+bool Window::per_control_dispatch(Control* c, int32_t x, int32_t y, uint32_t event)
+{
+    if (c->state_has(IGNORES_POINTER))
+        return false;
+    const int32_t serial = c->serial_get();
+    const bool right = event & MOUSE_EVENT_RIGHT;
+    const bool middle = event & MOUSE_EVENT_MIDDLE;
+    const bool released = event & MOUSE_EVENT_RELEASED;
+    bool handled;
+    if (!released) {
+        handled = right ? (right_down_filter(c, x, y, event) || c->mouse_right_down(x, y, event))
+                : middle ? (middle_down_filter(c, x, y, event) || c->mouse_middle_down(x, y, event))
+                         : (left_down_filter(c, x, y, event) || c->mouse_left_down(x, y, event));
+    } else {
+        handled = right ? (right_up_filter(c, x, y, event) || c->mouse_right_up(x, y, event))
+                : middle ? (middle_up_filter(c, x, y, event) || c->mouse_middle_up(x, y, event))
+                         : (left_up_filter(c, x, y, event) || c->mouse_left_up(x, y, event));
+    }
+    if (!Control::is_same(c, serial))
+        return true;
+    if (handled && c->state_has(UNCLIPPED))
+        return true;
+    if (event & MOUSE_EVENT_CLICK) {
+        const bool takes_double = c->state_has(DOUBLE_CLICKS);
+        bool clicked;
+        if (!(event & MOUSE_EVENT_DOUBLE) || !takes_double) {
+            clicked = right ? (right_click_filter(c, x, y, event) || c->mouse_right_click(x, y, event))
+                    : middle ? (middle_click_filter(c, x, y, event) || c->mouse_middle_click(x, y, event))
+                             : (left_click_filter(c, x, y, event) || c->mouse_left_click(x, y, event));
+        } else {
+            clicked = right ? (right_double_click_filter(c, x, y, event) || c->mouse_right_double_click(x, y, event))
+                    : middle ? (middle_double_click_filter(c, x, y, event) || c->mouse_middle_double_click(x, y, event))
+                             : (left_double_click_filter(c, x, y, event) || c->mouse_left_double_click(x, y, event));
+        }
+        handled = handled || clicked;
+    }
+    return handled;
+}
+
+bool Window::mouse_button_route(int32_t x, int32_t y, uint32_t event)
+{
+    if (!m_capture) {
+        for (Control* c : controls_get())
+            if (Control::is_valid(c) && c->visible_get() && c->point_test(x, y) && per_control_dispatch(c, x, y, event))
+                return true;
+        return false;
+    }
+    Control* capture = m_capture;
+    const Size size = client_size_get();
+    const bool inside = !has_handle() || (x >= 0 && y >= 0 && x < size.width && y < size.height);
+    if (inside) {
+        const int32_t serial = capture->serial_get();
+        per_control_dispatch(capture, x, y, event);
+        if (Control::is_same(capture, serial))
+            for (Control* child : std::vector<Control*>(capture->subcontrols_get()))
+                if (Control::is_valid(child) && child->visible_get() && child->point_test(x, y))
+                    per_control_dispatch(child, x, y, event);
+        return true;
+    }
+    Control* target = capture->parent_control_get() ? capture->parent_control_get() : capture;
+    if (event & MOUSE_EVENT_CLICK)
+        target->broadcast(x, y);
+    else
+        target->mouse_hover(x, y);
+    return true;
+}
+
+// ---- Moves ----
+
+bool Window::mouse_move_route(int32_t x, int32_t y, uint32_t modifiers)
+{
+    if (state_has(WINDOW_STATE_CLOSING))
+        return true;
+    if (has_handle() && (is_minimized() || !os::window_is_visible(handle_get())))
+        return false;
+    auto track = [&](Control* c) {
+        const bool inside = c->point_test(x, y);
+        if (inside && !c->state_has(MOUSE_INSIDE)) {
+            c->state_set(MOUSE_INSIDE, true);
+            m_hover.insert(c);
+            c->mouse_enter(x, y, modifiers);
+            if (c->state_has(REPAINT_ON_HOVER))
+                c->invalidate();
+        } else if (!inside && c->state_has(MOUSE_INSIDE)) {
+            c->state_set(MOUSE_INSIDE, false);
+            m_hover.erase(c);
+            c->mouse_leave();
+            if (Control::is_valid(c) && c->state_has(REPAINT_ON_HOVER))
+                c->invalidate();
+        }
+        return inside;
+    };
+    if (m_capture) {
+        Control* capture = m_capture;
+        const int32_t serial = capture->serial_get();
+        capture->mouse_move(x, y, modifiers);
+        if (Control::is_same(capture, serial))
+            for (Control* child : std::vector<Control*>(capture->subcontrols_get()))
+                if (Control::is_valid(child) && child->visible_get())
+                    track(child);
+        return true;
+    }
+    bool taken = false;
+    for (Control* c : controls_get()) {
+        if (!Control::is_valid(c) || !c->visible_get())
+            continue;
+        const bool inside = track(c);
+        if (inside && !taken && Control::is_valid(c) && !c->parent_control_get()) {
+            c->mouse_move(x, y, modifiers);
+            taken = true;
+        }
+    }
+    return taken;
+}
+
+void Window::mouse_move(int32_t x, int32_t y, uint32_t flags)
+{
+    if (!mouse_move_route(x, y, flags))
+        WindowBase::mouse_move(x, y, flags);
+}
+
+void Window::mouse_leave()
+{
+    controls_hover_reset();
+    state_set(WINDOW_STATE_HOVER, false);
+    hot_state_clear();
+    WindowBase::mouse_leave();
+}
+
+// ---- Wheel ----
+
+bool Window::wheel_route(Point point, double delta, bool horizontal, uint32_t modifiers)
+{
+    auto offer = [&](Control* c) {
+        if (!c || !Control::is_valid(c) || c->state_has(IGNORES_POINTER))
+            return false;
+        if (horizontal)
+            return c->hwheel(point.x, point.y, delta, modifiers);
+        return !c->state_has(IGNORES_WHEEL) && c->wheel(point.x, point.y, delta);
+    };
+    if (offer(m_capture))
+        return true;
+    for (Control* c : controls_get())
+        if (Control::is_valid(c) && c->usable_get() && c->point_test(point.x, point.y) && offer(c))
+            return true;
+    return offer(m_focus);
+}
+
+// ---- Painting ----
+
+void Window::controls_paint(Canvas& canvas)
+{
+    if (!m_first)
+        return;
+    if (m_header && m_header->image)
+        dib_draw(canvas, *m_header->image, m_header->rect, 0);
+    for (Control* c : controls_get()) {
+        if (!Control::is_valid(c) || !c->visible_get() || c->state_has(UNCLIPPED))
+            continue;
+        const Rect& r = c->bounds_get();
+        if (r.right >= r.left && r.bottom >= r.top) {
+            canvas.clip_push_rect(Rect(r.left, r.top, r.right + 1, r.bottom + 1));
+            c->paint(canvas);
+            canvas.clip_pop();
+        }
+        if (Control::is_valid(c))
+            c->m_repaint_pending = 0;
+    }
+}
+
+void Window::paint()
+{
+    controls_paint(*this);
+    WindowBase::paint();
+}
+
+// ---- Broadcasts ----
+
+void Window::broadcast(os::WParam code, os::LParam argument)
+{
+    for (Control* c : controls_get())
+        if (Control::is_valid(c))
+            c->broadcast_received(int32_t(code), int32_t(argument));
+    const int32_t setting = int32_t(argument);
+    if (code == SETTINGS_BROADCAST_RELOAD || code == SETTINGS_BROADCAST_CHANGED) {
+        if (code == SETTINGS_BROADCAST_RELOAD)
+            setting_reload(setting);
+        const uint32_t flags = setting_flags_get(setting);
+        for (Control* c : controls_get()) {
+            if (!Control::is_valid(c))
+                continue;
+            if (flags & SETTING_CONTROL_FONTS) {
+                control_update(c);
+                c->state_set(LAYOUT_PENDING, true);
+            } else if (flags & SETTING_RELAYOUT_DIALOGS) {
+                c->font_update();
+            }
+            if (flags & SETTING_METRICS)
+                c->state_set(LAYOUT_PENDING, true);
+        }
+        WindowBase::broadcast(SETTINGS_BROADCAST_CHANGED, argument);
+        if (!state_has(WINDOW_STATE_CLOSING)) {
+            for (Control* c : controls_get())
+                if (Control::is_valid(c))
+                    c->setting_changed(int32_t(SETTINGS_BROADCAST_RELOAD), setting);
+            if (setting == 1)
+                for (Control* c : controls_get())
+                    if (Control::is_valid(c))
+                        c->metrics_changed();
+        }
+        return;
+    }
+    WindowBase::broadcast(code, argument);
+}
+
+// ---- Window input overrides ----
+
+void Window::mouse_button(MouseButton button, bool down, os::Point point, uint32_t flags)
+{
+    uint32_t event = flags;
+    if (button == MouseButton::Right)
+        event |= MOUSE_EVENT_RIGHT;
+    else if (button == MouseButton::Middle)
+        event |= MOUSE_EVENT_MIDDLE;
+    if (!down)
+        event |= MOUSE_EVENT_RELEASED;
+    if (!mouse_button_route(point.x, point.y, event) && WindowBase::is_valid(this))
+        WindowBase::mouse_button(button, down, point, flags);
+}
+
+void Window::wheel_vertical(int32_t notches, os::Point point, uint32_t flags)
+{
+    if (!wheel_route({ point.x, point.y }, double(notches), false, flags) && WindowBase::is_valid(this))
+        WindowBase::wheel_vertical(notches, point, flags);
+}
+
+void Window::wheel_horizontal(int32_t notches, os::Point point, uint32_t flags)
+{
+    if (!wheel_route({ point.x, point.y }, double(notches), true, flags) && WindowBase::is_valid(this))
+        WindowBase::wheel_horizontal(notches, point, flags);
+}
+
+bool Window::focus_notify(bool gained, os::WindowHandle other)
+{
+    if (m_popup || state_has(WINDOW_STATE_POPUP_OPEN))
+        return false;
+    if (!gained) {
+        hover_clear();
+        Control* had = m_focus;
+        focus_clear(true);
+        if (!WindowBase::is_valid(this))
+            return false;
+        if (had && Control::is_valid(had) && control_owns(had))
+            m_remembered = had;
+    } else if (!has_handle() || os::window_is_enabled(handle_get())) {
+        if (Control* had = m_focus) {
+            focus_clear(true);
+            if (!WindowBase::is_valid(this))
+                return false;
+            if (Control::is_valid(had) && control_owns(had))
+                m_remembered = had;
+        }
+        if (m_remembered && Control::is_valid(m_remembered))
+            focus_set(m_remembered, false);
+    }
+    return WindowBase::focus_notify(gained, other);
+}
+
+// ---- Drops ----
+
+namespace {
+
+bool drop_point_in(Control* c, const DropInfo& drop)
+{
+    return Control::is_valid(c) && c->visible_get() && c->point_test(drop.position.x, drop.position.y);
+}
+
+} // namespace
+
+bool Window::tree_drop_route(DropInfo& drop)
+{
+    for (Control* c : controls_get()) {
+        if (!drop_point_in(c, drop))
+            continue;
+        if (tree_drop_before(c, drop) || c->tree_branch_drop(drop) || tree_drop_after(c, drop)) {
+            controls_enable_update();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Window::files_drop_route(DropInfo& drop, const std::vector<String>& paths, bool wide, Control* drag_source)
+{
+    for (Control* c : controls_get()) {
+        if (c == drag_source || !drop_point_in(c, drop))
+            continue;
+        const bool taken = wide ? (folders_drop_before(c, drop, paths) || c->folders_drop(drop, paths)
+                                   || folders_drop_after(c, drop, paths))
+                                : (files_drop_before(c, drop, paths) || c->files_drop(drop, paths)
+                                   || files_drop_after(c, drop, paths));
+        if (taken) {
+            controls_enable_update();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Window::data_drop_route(DropInfo& drop, const String& text, const String& text_wide)
+{
+    for (Control* c : controls_get()) {
+        if (!drop_point_in(c, drop))
+            continue;
+        if (data_drop_before(c, drop, text, 0) || c->drop(drop, text, text_wide) || data_drop_after(c, drop, text, 0)) {
+            controls_enable_update();
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,161 @@
+// The pointer in a window's client area: button presses and releases classified into clicks and double
+// clicks, the drag watch on mouse moves, and the wheel offered to the child windows under the pointer.
+
+#include "framework/os/drawing/gdi.h"
+#include "framework/window/message_table.h"
+#include "framework/window/window_base.h"
+
+namespace {
+
+constexpr uint32_t FLAG_SECOND_PRESS = 0x400;
+constexpr uint32_t FLAG_RELEASE = 0x20;
+constexpr uint32_t FLAG_CLICK = 0x40;
+constexpr uint32_t FLAG_DOUBLE_CLICK = 0x80;
+constexpr uint32_t CLICK_MS = 500;
+constexpr uint32_t DOUBLE_CLICK_MS = 1000;
+constexpr uint32_t DRAG_DELAY_MS = 200;
+
+uint32_t elapsed(uint32_t now, uint32_t then)
+{
+    int32_t const difference = int32_t(now - then);
+    return uint32_t(difference < 0 ? -int64_t(difference) : difference);
+}
+
+bool near(os::Point a, os::Point b, int32_t tolerance)
+{
+    int64_t const dx = a.x - b.x;
+    int64_t const dy = a.y - b.y;
+    return dx * dx + dy * dy <= int64_t(tolerance) * tolerance;
+}
+
+} // namespace
+
+uint32_t WindowBase::click_time_get() const
+{
+    return m_click_clock ? uint32_t(m_click_clock->now_ms()) : os::message_time_get();
+}
+
+int32_t WindowBase::click_tolerance_get() { return os::screen_dpi_get() / 10; }
+
+void WindowBase::mouse_button(MouseButton button, bool down, os::Point point, uint32_t flags)
+{
+    mouse_button_process(button, down, flags, point);
+}
+
+void WindowBase::mouse_button_process(MouseButton button, bool down, uint32_t flags, os::Point point)
+{
+    Point const origin = window_origin_device_get();
+    os::Point const at { point.x + origin.x, point.y + origin.y };
+    int32_t const tolerance = click_tolerance_get();
+    uint32_t const now = click_time_get();
+    ButtonClicks& clicks = m_clicks[int32_t(button)];
+    if (down) {
+        clicks.press_time = now;
+        clicks.press_point = at;
+        if (clicks.click_time != 0 && near(at, clicks.click_point, tolerance)
+            && elapsed(now, clicks.click_time) < DOUBLE_CLICK_MS)
+            flags |= FLAG_SECOND_PRESS;
+    } else {
+        drag_watch_clear();
+        flags |= FLAG_RELEASE;
+        if (near(at, clicks.press_point, tolerance) && elapsed(now, clicks.press_time) < CLICK_MS) {
+            clicks.press_time = 0;
+            flags |= FLAG_CLICK;
+            if (clicks.click_time != 0 && near(at, clicks.click_point, tolerance)
+                && elapsed(now, clicks.click_time) < DOUBLE_CLICK_MS) {
+                flags |= FLAG_DOUBLE_CLICK;
+                clicks.click_time = 0;
+                clicks.click_point = {};
+            } else {
+                clicks.click_time = now;
+                clicks.click_point = at;
+            }
+        }
+    }
+    if (mouse_button_route(at.x, at.y, flags) || !is_valid(this))
+        return;
+    using Operation = void (WindowBase::*)(int32_t, int32_t, uint32_t);
+    struct Operations {
+        Operation down, up, click, double_click;
+    };
+    static constexpr Operations table[3] = {
+        { &WindowBase::left_down, &WindowBase::left_up, &WindowBase::left_click, &WindowBase::left_double_click },
+        { &WindowBase::right_down, &WindowBase::right_up, &WindowBase::right_click, &WindowBase::right_double_click },
+        { &WindowBase::middle_down, &WindowBase::middle_up, &WindowBase::middle_click, &WindowBase::middle_double_click },
+    };
+    Operations const& operations = table[int32_t(button)];
+    if (down) {
+        (this->*operations.down)(at.x, at.y, flags);
+        return;
+    }
+    (this->*operations.up)(at.x, at.y, flags);
+    if (!is_valid(this))
+        return;
+    if (flags & FLAG_DOUBLE_CLICK)
+        (this->*operations.double_click)(at.x, at.y, flags);
+    else if (flags & FLAG_CLICK)
+        (this->*operations.click)(at.x, at.y, flags);
+}
+
+void WindowBase::drag_watch(int32_t button, Rect const& rect, void* data)
+{
+    m_drag_button = button;
+    m_drag_rect = rect;
+    m_drag_data = data;
+}
+
+void WindowBase::drag_watch_clear()
+{
+    m_drag_button = -1;
+    m_drag_rect = {};
+    m_drag_data = nullptr;
+}
+
+void WindowBase::mouse_move(int32_t x, int32_t y, uint32_t flags)
+{
+    if (!is_valid(this) || is_closing() || m_drag_button < 0 || m_drag_button > 2 || !drag_allowed())
+        return;
+    static constexpr uint32_t button_flags[3] = { INPUT_LEFT_BUTTON, INPUT_RIGHT_BUTTON, INPUT_MIDDLE_BUTTON };
+    int32_t const button = m_drag_button;
+    if (!(flags & button_flags[button])) {
+        drag_watch_clear();
+        return;
+    }
+    Rect const& area = m_drag_rect;
+    bool const inside = x >= area.left && x <= area.right && y >= area.top && y <= area.bottom;
+    ButtonClicks const& clicks = m_clicks[button];
+    if (inside || elapsed(click_time_get(), clicks.press_time) < DRAG_DELAY_MS)
+        return;
+    void* data = m_drag_data;
+    drag_watch_clear();
+    drag_begin(clicks.press_point.x, clicks.press_point.y, button, data);
+}
+
+bool WindowBase::wheel_offer_children(bool horizontal, int32_t notches, os::Point screen, uint32_t flags)
+{
+    // A copy: a child may close while it handles the turn.
+    std::vector<WindowBase*> const children = m_child_windows;
+    for (WindowBase* child : children) {
+        if (!is_valid(child) || !child->has_handle())
+            continue;
+        if (child->wheel_offer_children(horizontal, notches, screen, flags))
+            return true;
+        if (!is_valid(child) || !os::window_rect_get(child->handle_get()).contains(screen))
+            continue;
+        bool const taken = horizontal ? child->wheel_offer_horizontal(notches, screen, flags)
+                                      : child->wheel_offer_vertical(notches, screen, flags);
+        if (taken)
+            return true;
+    }
+    return false;
+}
+
+void WindowBase::wheel_process(bool horizontal, int32_t notches, os::Point screen, uint32_t flags)
+{
+    if (wheel_offer_children(horizontal, notches, screen, flags) || !is_valid(this))
+        return;
+    if (horizontal)
+        wheel_horizontal(notches, screen, flags);
+    else
+        wheel_vertical(notches, screen, flags);
+}

@@ -145,7 +145,8 @@ os::LResult on_mouse_move(WindowBase& window, os::WParam wparam, os::LParam lpar
         if (!WindowBase::is_valid(&window))
             return 0;
     }
-    window.mouse_move(point.x, point.y, mouse_keys_to_flags(wparam));
+    Point const origin = window.window_origin_device_get();
+    window.mouse_move(point.x + origin.x, point.y + origin.y, mouse_keys_to_flags(wparam));
     return 0;
 }
 

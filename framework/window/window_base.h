@@ -21,6 +21,7 @@
 #include "framework/window/keyboard.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -131,6 +132,7 @@ enum WindowKind : int32_t {
 };
 
 class WindowBase;
+class Decoration;
 
 // What the window's life needs of parts built above it (balloon help, the popup menu, the drop target,
 // the stored position, the tray). Each may be null; none is called without a window that has a handle.
@@ -446,7 +448,8 @@ public:
     virtual bool nc_right_down(os::Point) { return false; }
     virtual bool nc_right_up(os::Point) { return false; }
     virtual void mouse_enter() {}
-    virtual void mouse_leave() {}
+    // The pointer left the window (hover tracking ended): hover states end, the balloon help goes.
+    virtual void mouse_leave();
     // The default watches for a drag start (drag_watch).
     virtual void mouse_move(int32_t x, int32_t y, uint32_t flags);
     // A button went down or up at a client point; the default is mouse_button_process.
@@ -482,7 +485,8 @@ public:
     virtual void unminimize(uint32_t flags);
     // Grows (positive) or shrinks (negative) the window by a fraction of its size around its centre.
     virtual void size_step(double fraction);
-    virtual void scale_changed() {}
+    // The window's scale changed: transparency off where offered, then scale_change_done.
+    virtual void scale_changed();
     // Copies an image of the window to the clipboard at a scale; opens the window capture dialog.
     virtual void image_to_clipboard(double) {}
     virtual void capture_dialog_show() {}
@@ -658,7 +662,7 @@ public:
     // The window has a handle, is visible and is not minimised.
     bool is_shown_unminimized() const;
     // Draws the client content into a canvas (canvas coordinates, inclusive rectangle); the background
-    // is already drawn. The default draws nothing.
+    // is already drawn. The default paints the timed decorations.
     virtual void paint(Canvas& canvas, Rect const& area);
     // Before a paint: the region (client coordinates) that is about to be painted.
     virtual void paint_region_prepare(os::Region const&) {}
@@ -743,6 +747,26 @@ public:
     virtual bool wheel_offer_vertical(int32_t, os::Point, uint32_t) { return false; }
     virtual bool wheel_offer_horizontal(int32_t, os::Point, uint32_t) { return false; }
 
+    // The decorations drawn over the content (ids count up from 0 per window); the timed ones tick on
+    // the decoration timer, whose interval is the first timed one's duration, at most 50 ms.
+    int32_t decoration_add(Decoration* item);
+    void decoration_remove(int32_t id);
+    void decorations_tick();
+    void decorations_paint(Canvas& canvas);
+    int32_t timed_decorations_count() const { return m_timed_decorations; }
+    // The pointer: mouse_move again at the cursor when it lies in the client area (flags given, or the
+    // current ones), and nc_mouse_move at the cursor for a shown window.
+    void mouse_move_resend(uint32_t flags);
+    void mouse_move_resend_current();
+    void nc_mouse_move_resend();
+    bool mouse_inside() const;
+    void mouse_capture();
+    // Places another window directly behind this one.
+    void z_order_behind(os::WindowHandle other);
+    // The title followed by " - " and the subtitle (each part left out when empty).
+    void title_set_wide_parts(String const& title, String const& subtitle);
+    // The help caption: the product name and " Help".
+    void help_caption_init();
     // Posts a message to every window in the child list.
     void children_post(uint32_t message, os::WParam wparam, os::LParam lparam);
     // Applies a framework setting by its flags (the setting broadcast).
@@ -772,6 +796,9 @@ private:
     Point m_caret_position {};
     os::Clock* m_click_clock = nullptr;
     ButtonClicks m_clicks[3];
+    std::map<int32_t, Decoration*> m_decorations;
+    int32_t m_decoration_next_id = 0;
+    int32_t m_timed_decorations = 0;
     int32_t m_drag_button = -1;
     Rect m_drag_rect {};
     void* m_drag_data = nullptr;

@@ -4,6 +4,7 @@
 #include "framework/drawing/interface_measures.h"
 #include "framework/drawing/paint_buffer.h"
 #include "framework/persistence/settings_store.h"
+#include "framework/platform/product_identity.h"
 #include "framework/window/registered_messages.h"
 #include "framework/window/window_base.h"
 
@@ -141,4 +142,36 @@ void WindowBase::children_post(uint32_t message, os::WParam wparam, os::LParam l
         if (is_valid(child) && child->has_handle())
             os::message_post(child->handle_get(), message, wparam, lparam);
     }
+}
+
+void WindowBase::scale_changed()
+{
+    if (transparency_offered_get() && transparency_get() != 0)
+        transparency_set(0);
+    if (is_valid(this))
+        scale_change_done();
+}
+
+void WindowBase::z_order_behind(os::WindowHandle other)
+{
+    if (!has_handle() || os::is_null(other))
+        return;
+    os::window_position_set(other, m_handle, 0, 0, 0, 0, os::SWP_NOACTIVATE | os::SWP_NOMOVE | os::SWP_NOSIZE);
+}
+
+void WindowBase::title_set_wide_parts(String const& title, String const& subtitle)
+{
+    String text = title;
+    if (!subtitle.is_empty()) {
+        if (!title.is_empty())
+            text.append(String(u" - "));
+        text.append(subtitle);
+    }
+    title_set_wide(text);
+}
+
+void WindowBase::help_caption_init()
+{
+    char const* product = product_identity().product_name;
+    m_help_caption.assign_concat_cstr(product ? product : "", " Help");
 }

@@ -164,7 +164,7 @@ void WindowBase::frame_change_apply(bool force)
 
 // ---- Painting ----
 
-void WindowBase::paint(Canvas&, Rect const&) {}
+void WindowBase::paint(Canvas& canvas, Rect const&) { decorations_paint(canvas); }
 
 // The background (the content rectangle within the area) and then the content.
 void WindowBase::paint_into(Canvas& canvas, Rect const& area)

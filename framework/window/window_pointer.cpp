@@ -159,3 +159,50 @@ void WindowBase::wheel_process(bool horizontal, int32_t notches, os::Point scree
     else
         wheel_vertical(notches, screen, flags);
 }
+
+void WindowBase::mouse_move_resend(uint32_t flags)
+{
+    if (!has_handle())
+        return;
+    os::Point const cursor = os::window_screen_to_client(m_handle, os::cursor_position_get());
+    Size const client = client_size_get();
+    if (cursor.x < 0 || cursor.y < 0 || cursor.x >= client.width || cursor.y >= client.height)
+        return;
+    Point const origin = window_origin_device_get();
+    mouse_move(cursor.x + origin.x, cursor.y + origin.y, flags);
+}
+
+void WindowBase::mouse_move_resend_current() { mouse_move_resend(key_modifiers_get()); }
+
+void WindowBase::nc_mouse_move_resend()
+{
+    if (!is_shown_unminimized())
+        return;
+    os::Point const cursor = os::cursor_position_get();
+    os::Rect const window = os::window_rect_get(m_handle);
+    nc_mouse_move(os::Point { cursor.x - window.left, cursor.y - window.top });
+}
+
+bool WindowBase::mouse_inside() const
+{
+    return is_shown_unminimized() && os::window_rect_get(m_handle).contains(os::cursor_position_get());
+}
+
+void WindowBase::mouse_capture()
+{
+    if (has_handle())
+        os::mouse_capture_set(m_handle);
+}
+
+void WindowBase::mouse_leave()
+{
+    state_set(WINDOW_STATE_HOVER, false);
+    WindowBaseHooks const& hooks = window_base_hooks_get();
+    if (!state_has(WINDOW_STATE_POPUP_OPEN)) {
+        hover_clear();
+        if (is_valid(this))
+            hot_state_clear();
+    }
+    if (is_valid(this) && hooks.balloon_help_belongs_to && hooks.balloon_help_hide && hooks.balloon_help_belongs_to(this))
+        hooks.balloon_help_hide(this);
+}

@@ -9,7 +9,11 @@
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/shapes.h"
 #include "framework/os/drawing/gdi.h"
+#include "framework/persistence/settings_store.h"
 #include "framework/window/command_dispatch.h"
+#include "framework/window/decoration.h"
+#include "framework/window/registered_messages.h"
+#include "framework/window/window_timers.h"
 #include "framework/window/margins.h"
 #include "framework/window/message_table.h"
 
@@ -489,6 +493,168 @@ TEST_F(PaintWindowTest, TheCaretIsSuspendedWhileTheFocusIsAwayAndRestoredAfter)
     EXPECT_FALSE(window.state_has(WINDOW_STATE_CARET | WINDOW_STATE_CARET_SHOWN));
     EXPECT_FALSE(os::caret_is_visible());
     EXPECT_FALSE(window.caret_create(-1, 5));
+}
+
+// ---- Decorations ----
+
+class CountingDecoration : public Decoration {
+public:
+    void draw_step(Canvas& canvas, Rect const& rect, uint32_t) override
+    {
+        ++draws;
+        rect_fill(canvas, rect, Color(BLUE));
+    }
+    void tick_step(uint32_t elapsed) override { ticks.push_back(elapsed); }
+    int draws = 0;
+    std::vector<uint32_t> ticks;
+};
+
+TEST_F(PaintWindowTest, TimedDecorationsTickOnTheWindowsTimerAndPaintOverTheContent)
+{
+    CountingDecoration busy;
+    busy.duration_set(100);
+    busy.rect_set(Rect { 150, 50, 159, 59 });
+    busy.attach(&window);
+    EXPECT_EQ(busy.id_get(), 0);
+    EXPECT_EQ(window.timed_decorations_count(), 1);
+    CountingDecoration still; // untimed: ticks with every tick, but the default paint leaves it out
+    still.attach(&window);
+    EXPECT_EQ(still.id_get(), 1);
+
+    // The timer runs at 50 ms; a tick comes only when the duration has passed since the previous one.
+    uint32_t const start = os::tick_count_get();
+    window.decorations_tick();
+    clock().advance(50);
+    window.decorations_tick();
+    clock().advance(60);
+    window.decorations_tick();
+    EXPECT_EQ(busy.ticks, (std::vector<uint32_t> { 0, 110 }));
+    EXPECT_EQ(still.ticks, (std::vector<uint32_t> { 0, 50, 60 }));
+    EXPECT_GE(os::tick_count_get() - start, 110u);
+
+    struct PlainWindow : PaintWindow {
+        void paint(Canvas& canvas, Rect const& area) override { WindowBase::paint(canvas, area); }
+    };
+    PlainWindow plain;
+    ASSERT_TRUE(plain.open());
+    busy.attach(&plain); // leaves the first window
+    EXPECT_EQ(window.timed_decorations_count(), 0);
+    EXPECT_EQ(plain.timed_decorations_count(), 1);
+    plain.invalidate();
+    plain.update_now();
+    EXPECT_EQ(busy.draws, 1);
+    EXPECT_EQ(still.draws, 0);
+    EXPECT_EQ(surface_pixel(plain.handle_get(), 155, 55), 0x0000FFu); // the surface holds 0x00RRGGBB
+    busy.detach();
+    EXPECT_EQ(busy.window_get(), nullptr);
+    EXPECT_EQ(plain.timed_decorations_count(), 0);
+    plain.close(CLOSE_FORCED | CLOSE_NO_FADE);
+}
+
+TEST_F(PaintWindowTest, DetachingClosesTheDecorationsOwnWindow)
+{
+    auto* owned = new RecordingWindow;
+    ASSERT_TRUE(owned->open());
+    {
+        CountingDecoration busy;
+        busy.owned_window_set(owned);
+        busy.attach(&window);
+        busy.detach();
+        EXPECT_FALSE(owned->has_handle());
+    }
+    delete owned;
+}
+
+// ---- Interface changes ----
+
+class ChangeWindow : public PaintWindow {
+public:
+    void settings_changed() override
+    {
+        ++settings_changes;
+        WindowBase::settings_changed();
+    }
+    void broadcast(os::WParam code, os::LParam argument) override { WindowBase::broadcast(code, argument); }
+    void interface_changed() override { ++interface_changes; }
+    int settings_changes = 0;
+    int interface_changes = 0;
+};
+
+TEST_F(WindowPaintTest, ASettingChangeReachesEveryChildWindowOnce)
+{
+    ChangeWindow parent, child;
+    ASSERT_TRUE(parent.open());
+    ASSERT_TRUE(child.open());
+    child.parent_set(&parent);
+    os::message_send(parent.handle_get(), os::WM_SETTINGCHANGE, 0, 0);
+    EXPECT_EQ(parent.settings_changes, 1);
+    EXPECT_EQ(child.settings_changes, 1);
+    messages_pump();
+    os::message_send(parent.handle_get(), os::WM_DISPLAYCHANGE, 0, 0);
+    EXPECT_EQ(parent.settings_changes, 2);
+    EXPECT_EQ(child.settings_changes, 2);
+}
+
+TEST_F(WindowPaintTest, AnInterfaceRefreshRepaintsTheWindow)
+{
+    ChangeWindow window;
+    ASSERT_TRUE(window.open());
+    messages_pump();
+    window.paints = 0;
+    os::message_send(window.handle_get(), settings_broadcast_message_get(), BROADCAST_INTERFACE_REFRESH, 0);
+    EXPECT_EQ(window.interface_changes, 1);
+    messages_pump();
+    EXPECT_EQ(window.paints, 1);
+}
+
+TEST_F(WindowPaintTest, ASettingThatAsksForARepaintRepaints)
+{
+    int32_t number = -1;
+    int32_t cursor = 0;
+    for (Corvane_Setting* setting = settings_first(cursor); setting; setting = settings_next(cursor)) {
+        if (setting->flags == SETTING_REPAINT) {
+            number = cursor;
+            break;
+        }
+    }
+    if (number < 0)
+        GTEST_SKIP() << "no setting asks for a repaint alone";
+    ChangeWindow window;
+    ASSERT_TRUE(window.open());
+    messages_pump();
+    window.paints = 0;
+    window.layouts = 0;
+    os::message_send(window.handle_get(), settings_broadcast_message_get(), BROADCAST_SETTING_APPLY, number);
+    messages_pump();
+    EXPECT_EQ(window.paints, 1);
+    EXPECT_EQ(window.layouts, 0);
+}
+
+TEST_F(PaintWindowTest, AFullRefreshForgetsTheNamedRectanglesAndLaysOutAgain)
+{
+    window.named_rect_set(1, Rect { 0, 0, 199, 19 });
+    messages_pump();
+    window.layouts = 0;
+    window.paints = 0;
+    window.refresh();
+    messages_pump();
+    EXPECT_EQ(window.content_rect_get(), (Rect { 0, 0, 199, 99 }));
+    EXPECT_EQ(window.layouts, 1);
+    EXPECT_EQ(window.paints, 1);
+}
+
+TEST_F(PaintWindowTest, TitlesJoinTheirPartsOnlyWhereBothAreThere)
+{
+    struct Case {
+        const char16_t* title;
+        const char16_t* subtitle;
+        const char16_t* joined;
+    };
+    for (Case const& c : { Case { u"Library", u"Songs", u"Library - Songs" }, Case { u"", u"Songs", u"Songs" },
+                           Case { u"Library", u"", u"Library" } }) {
+        window.title_set_wide_parts(String(c.title), String(c.subtitle));
+        EXPECT_EQ(os::window_text_get(window.handle_get()), std::u16string(c.joined));
+    }
 }
 
 // ---- Margins ----

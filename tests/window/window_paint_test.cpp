@@ -5,6 +5,7 @@
 // requests that come together.
 
 #include "window_fixture.h"
+#include "window_test_helpers.h"
 
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/shapes.h"
@@ -215,20 +216,7 @@ TEST_F(WindowPaintTest, AReleaseEndsTheDragWatch)
 class WheelWindow : public WindowBase {
 public:
     WheelWindow(std::string name, std::vector<std::string>& log) : m_name(std::move(name)), m_log(log) {}
-    bool open_at(os::Rect place, WindowBase* parent)
-    {
-        WindowCreateOptions options;
-        options.style = (parent ? os::WS_CHILD : os::WS_POPUP) | os::WS_VISIBLE;
-        options.position = { place.left, place.top };
-        options.size = { place.width(), place.height() };
-        if (parent)
-            options.parent = parent->handle_get();
-        if (!create(options))
-            return false;
-        if (parent)
-            parent_set(parent);
-        return true;
-    }
+    bool open_at(os::Rect place, WindowBase* parent) { return window_open_at(*this, place, parent); }
     bool wheel_offer_vertical(int32_t notches, os::Point, uint32_t) override
     {
         m_log.push_back(m_name + " offered " + std::to_string(notches));
@@ -332,18 +320,6 @@ struct PaintWindowTest : WindowPaintTest {
     PaintWindow window;
 };
 
-uint32_t surface_pixel(os::WindowHandle handle, int32_t x, int32_t y)
-{
-    os::WindowSurface surface = os::window_surface_get(handle);
-    os::Point client = os::window_client_to_screen(handle, os::Point { x, y });
-    os::Rect rect = os::window_rect_get(handle);
-    int32_t const wx = client.x - rect.left;
-    int32_t const wy = client.y - rect.top;
-    if (!surface.pixels || wx >= surface.width || wy >= surface.height)
-        return 0xFFFFFFFF;
-    return *reinterpret_cast<uint32_t const*>(surface.pixels + size_t(wy) * size_t(surface.stride) + size_t(wx) * 4) & 0xFFFFFF;
-}
-
 TEST_F(PaintWindowTest, EachRepaintRequestPaintsOnce)
 {
     window.invalidate();
@@ -439,6 +415,24 @@ TEST_F(PaintWindowTest, APendingLayoutRunsBeforeThePaint)
     messages_pump();
     EXPECT_EQ(window.layouts, 1);
     EXPECT_EQ(window.paints, 1);
+}
+
+// A layout frozen while its pass is pending cannot run before the paint: the window paints anyway
+// rather than leave its invalid area in place (which would ask for WM_PAINT without end).
+TEST_F(PaintWindowTest, APendingLayoutThatIsFrozenDoesNotHoldUpThePaint)
+{
+    window.layouts = 0;
+    window.relayout();
+    window.layout_frozen_set(true);
+    window.invalidate();
+    window.update_now();
+    EXPECT_EQ(window.paints, 1);
+    EXPECT_EQ(window.layouts, 0);
+    os::Rect rest;
+    EXPECT_FALSE(os::window_update_rect_get(window.handle_get(), rest)); // nothing left invalid
+    window.layout_frozen_set(false);
+    messages_pump();
+    EXPECT_EQ(window.layouts, 1);
 }
 
 TEST_F(PaintWindowTest, ASizeChangeLaysOutAtOnce)

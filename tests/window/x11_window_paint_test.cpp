@@ -8,6 +8,8 @@
 #include "framework/window/framework_gui.h"
 #include "framework/window/window_base.h"
 
+#include "window_test_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -60,17 +62,7 @@ protected:
 
     static bool open(X11PaintWindow& window, os::Rect place, WindowBase* parent)
     {
-        WindowCreateOptions options;
-        options.style = (parent ? os::WS_CHILD : os::WS_POPUP) | os::WS_VISIBLE;
-        options.position = { place.left, place.top };
-        options.size = { place.width(), place.height() };
-        if (parent)
-            options.parent = parent->handle_get();
-        if (!window.create(options))
-            return false;
-        if (parent)
-            window.parent_set(parent);
-        return true;
+        return window_open_at(window, place, parent);
     }
 
     // Dispatches messages until the condition holds or the window's give-up timer (5 s) fires.
@@ -89,19 +81,6 @@ protected:
         return done();
     }
 };
-
-uint32_t surface_pixel(os::WindowHandle handle, int32_t x, int32_t y)
-{
-    os::WindowSurface surface = os::window_surface_get(handle);
-    os::Point const client = os::window_client_to_screen(handle, os::Point { x, y });
-    os::Rect const rect = os::window_rect_get(handle);
-    int32_t const wx = client.x - rect.left;
-    int32_t const wy = client.y - rect.top;
-    if (!surface.pixels || wx >= surface.width || wy >= surface.height)
-        return 0xFFFFFFFF;
-    return *reinterpret_cast<uint32_t const*>(surface.pixels + size_t(wy) * size_t(surface.stride) + size_t(wx) * 4)
-        & 0xFFFFFF;
-}
 
 TEST_F(X11WindowPaintTest, ARepaintRequestPaintsOnceAndPrintFillsAMemoryCanvas)
 {

@@ -8,6 +8,7 @@
 #include "framework/drawing/interface_settings.h"
 #include "framework/drawing/paint_buffer.h"
 #include "framework/drawing/program_resources.h"
+#include "framework/os/drawing/gdi.h"
 #include "framework/os/window/drag.h"
 #include "framework/os/window/drop.h"
 #include "framework/os/window/system_metrics.h"
@@ -263,10 +264,19 @@ int32_t control_height_compute(int32_t font_height, int32_t border, const Canvas
     return font_height + 2 * (border + em_pixels_get(0.09, canvas));
 }
 
+namespace {
+
+int32_t g_small_interface_unit = 96 / 4;
+
+} // namespace
+
+int32_t small_interface_unit_get() { return g_small_interface_unit; }
+
 void interface_metrics_refresh()
 {
     monitors_refresh();
     frame_heights_compute();
+    g_small_interface_unit = std::max(1, os::screen_dpi_get() / 4);
     paint_buffer_free();
 }
 

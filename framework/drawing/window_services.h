@@ -131,8 +131,11 @@ int32_t border_thickness_compute(const Canvas& canvas);
 // A control's height for a font height: the font height + 2 x (border + em_pixels_get(0.09)).
 int32_t control_height_compute(int32_t font_height, int32_t border, const Canvas* canvas);
 // After the display or the interface settings changed: the monitors are read again, the caption and
-// menu-bar heights recomputed and the shared paint buffer freed.
+// menu-bar heights recomputed, the small interface unit set to a quarter of the screen's resolution
+// and the shared paint buffer freed.
 void interface_metrics_refresh();
+// The small interface unit in pixels (a quarter inch on the screen).
+int32_t small_interface_unit_get();
 
 // ---- Files deleted at shutdown ---------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 // Bad ids are no error: an id that no handler takes returns silently.
 
 #include "framework/core/string.h"
+#include "framework/drawing/window_services.h" // COMMAND_CANCEL, COMMAND_HELP
 
 #include <cstdint>
 
@@ -18,7 +19,6 @@ enum FrameworkCommand : int32_t {
     COMMAND_NONE = 11000,
     COMMAND_FRAME_REPAINT = 11011,
     COMMAND_OK = 11021,
-    COMMAND_CANCEL = 11022,
     COMMAND_RECENT_FIRST = 11023,
     COMMAND_RENDER_SPEED_TEST = 11054,
     COMMAND_TO_PRIMARY_MONITOR = 11076,
@@ -56,7 +56,6 @@ enum FrameworkCommand : int32_t {
     COMMAND_CONTACT = 11348,
     COMMAND_WEBSITE = 11349,
     COMMAND_CAPTURE = 11371,
-    COMMAND_HELP = 11377,
     COMMAND_SKIN_BROWSER = 11390,
     COMMAND_MAXIMIZE_LEFT = 11401,
     COMMAND_MAXIMIZE_RIGHT = 11402,

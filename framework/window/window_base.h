@@ -514,6 +514,24 @@ public:
     // (for a child or a window that does not run modally), on one of its owners, or on a window within
     // the first 50 levels below it.
     bool has_focus_within() const;
+
+    // Interface measures that follow the control font. The border thickness is kept by the window and
+    // recomputed on request; while the canvas scales, the screen's control border stands in.
+    int32_t border_thickness_update();
+    int32_t border_thickness_get();
+    // The control font's height in pixels (20 when it cannot be made) and its typical character width
+    // (0.38 em when the font gives none), measured on this window or, without a handle, on the main one.
+    int32_t control_font_height_get();
+    double control_char_width_get();
+    // A control's height: the font height plus twice the border and a small gap.
+    int32_t control_height_get();
+    int32_t control_height_for_font(const FontSpec& spec);
+    // The part of the screen the window may use: its own rectangle; when that is empty, its parent's
+    // (or owner's) visible rectangle; without either, the work area (of the monitor of `near` when given).
+    Rect visible_rect_get();
+    Rect parent_visible_rect_get(const Rect* near);
+    // The parent's visible rectangle, else this window's.
+    Rect container_visible_rect_get();
     virtual void focus_release();
     virtual void restore_and_activate();
     virtual void client_size_refresh() {}
@@ -858,6 +876,7 @@ private:
     WindowBase* m_focus_child = nullptr;
     std::vector<WindowBase*> m_child_windows;
     os::WindowHandle m_parent_handle {};
+    int32_t m_border_thickness = 0; // 0 until first computed
     WindowBase* m_owner = nullptr;
     int32_t m_child_id = 0;
     String m_last_position;

@@ -149,8 +149,13 @@ TEST(InterfaceMeasures, BordersAreRoundedDownAndAtLeastOnePixel)
     EXPECT_EQ(control_height_compute(20, 2, &canvas), 20 + 2 * (2 + em_pixels_get(0.09, &canvas)));
     canvas.release();
     os::object_delete(os::object_of(bitmap));
+    const int dpi = os::screen_dpi_get();
+    os::screen_dpi_set(144);
     interface_metrics_refresh();
     EXPECT_GE(monitor_count(), 1);
+    EXPECT_EQ(small_interface_unit_get(), 36); // a quarter of the screen's resolution
+    os::screen_dpi_set(dpi);
+    interface_metrics_refresh();
 }
 
 TEST(DragImage, TheBitmapIsScaledToItsHeightAndItsClearPixelsGetTheKeyColour)

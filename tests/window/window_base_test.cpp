@@ -2,6 +2,8 @@
 // with its refusals and re-entry guards, modal children and owner chains, the framework's own
 // minimise and maximise (their rectangles on given monitors), fading and transparency.
 
+#include "framework/drawing/display_monitors.h"
+#include "framework/drawing/window_services.h"
 #include "framework/window/command_dispatch.h"
 #include "framework/window/window_arithmetic.h"
 #include "framework/os/window/screen.h"
@@ -640,6 +642,38 @@ TEST_F(WindowBaseTest, FocusIsHeldByOneWindowAndLiesWithinItsOwnersAndAncestors)
     owned.close(CLOSE_FORCED | CLOSE_NO_FADE);
     stranger.close(CLOSE_FORCED | CLOSE_NO_FADE);
     owner.close(CLOSE_FORCED | CLOSE_NO_FADE);
+}
+
+// Measures from the control font, and the rectangle a window may use: its own, else its owner's, else
+// the work area.
+TEST_F(WindowBaseTest, ControlMeasuresFollowTheFontAndEmptyWindowsUseTheirContainersRectangle)
+{
+    LifeWindow window;
+    // Without a handle the window measures on the main window.
+    const int32_t font_height = window.control_font_height_get();
+    EXPECT_GT(font_height, 4);
+    EXPECT_GT(window.control_char_width_get(), 1.0);
+    EXPECT_LT(window.control_char_width_get(), double(font_height));
+    ASSERT_TRUE(window.open(SIZABLE | OPEN_SHOW));
+    EXPECT_EQ(window.control_font_height_get(), font_height);
+    const int32_t border = window.border_thickness_get();
+    EXPECT_GE(border, 1);
+    EXPECT_EQ(window.control_height_get(), control_height_compute(font_height, border, &window));
+    FontSpec large("Liberation Sans", 30.0, 0);
+    EXPECT_GT(window.control_height_for_font(large), window.control_height_get());
+
+    place(window, { 100, 120, 400, 320 });
+    Rect own = window.visible_rect_get();
+    EXPECT_EQ(own, Rect(100, 120, 399, 319));
+    LifeWindow owned;
+    owned.parent_set(&window);
+    ASSERT_TRUE(owned.open(OPEN_POPUP | OPEN_SHOW));
+    place(owned, { 10, 10, 10, 10 }); // empty: the owner's rectangle stands in
+    EXPECT_EQ(owned.visible_rect_get(), own);
+    EXPECT_EQ(owned.container_visible_rect_get(), own);
+    EXPECT_EQ(window.parent_visible_rect_get(nullptr), work_area_get());
+    owned.close(CLOSE_FORCED | CLOSE_NO_FADE);
+    window.close(CLOSE_FORCED | CLOSE_NO_FADE);
 }
 
 } // namespace

@@ -691,7 +691,6 @@ public:
     // and into a whole-window canvas (window coordinates).
     virtual void frame_paint_after_client() {}
     virtual void frame_print(Canvas&) {}
-    virtual void border_thickness_update() {}
     // Posts the frame's repaint (command 11011) for a shown window that draws its own frame.
     virtual void frame_refresh();
     // Recomputes the frame now (forced, or when shown and not minimised), else when it next shows.

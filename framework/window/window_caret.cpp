@@ -4,16 +4,27 @@
 
 #include "framework/window/window_base.h"
 
+namespace {
+
+// The window the system caret is made on: the parent when the caret belongs to it.
+os::WindowHandle caret_owner(WindowBase const& window)
+{
+    os::WindowHandle const handle = window.handle_get();
+    os::WindowHandle const parent = os::window_parent_get(handle);
+    if (window.state_has(WINDOW_STATE_CARET_ON_PARENT) && !os::is_null(parent))
+        return parent;
+    return handle;
+}
+
+} // namespace
+
 bool WindowBase::caret_create(int32_t width, int32_t height)
 {
     if (width < 0 || height < 0 || !is_shown_unminimized() || !has_focus())
         return false;
     caret_destroy();
     m_caret_size = Size { width, height };
-    os::WindowHandle owner = m_handle;
-    if (state_has(WINDOW_STATE_CARET_ON_PARENT) && !os::is_null(os::window_parent_get(m_handle)))
-        owner = os::window_parent_get(m_handle);
-    if (!os::caret_create(owner, width, height))
+    if (!os::caret_create(caret_owner(*this), width, height))
         return false;
     state_set(WINDOW_STATE_CARET, true);
     return true;
@@ -50,9 +61,9 @@ void WindowBase::caret_show(bool shown)
     if (!state_has(WINDOW_STATE_CARET) || state_has(WINDOW_STATE_CARET_SHOWN) == shown || !has_focus())
         return;
     if (shown)
-        os::caret_show(m_handle);
+        os::caret_show(caret_owner(*this));
     else
-        os::caret_hide(m_handle);
+        os::caret_hide(caret_owner(*this));
     state_set(WINDOW_STATE_CARET_SHOWN, shown);
 }
 
@@ -60,9 +71,7 @@ void WindowBase::caret_restore()
 {
     if (!state_has(WINDOW_STATE_CARET) || !has_handle())
         return;
-    os::WindowHandle owner = m_handle;
-    if (state_has(WINDOW_STATE_CARET_ON_PARENT) && !os::is_null(os::window_parent_get(m_handle)))
-        owner = os::window_parent_get(m_handle);
+    os::WindowHandle const owner = caret_owner(*this);
     if (!os::caret_create(owner, m_caret_size.width, m_caret_size.height))
         return;
     os::caret_position_set(os::Point { m_caret_position.x, m_caret_position.y });

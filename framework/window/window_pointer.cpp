@@ -1,6 +1,8 @@
 // The pointer in a window's client area: button presses and releases classified into clicks and double
 // clicks, the drag watch on mouse moves, and the wheel offered to the child windows under the pointer.
 
+#include "framework/drawing/drag_data_object.h"
+#include "framework/drawing/window_services.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/window/message_table.h"
 #include "framework/window/window_base.h"
@@ -13,7 +15,6 @@ constexpr uint32_t FLAG_CLICK = 0x40;
 constexpr uint32_t FLAG_DOUBLE_CLICK = 0x80;
 constexpr uint32_t CLICK_MS = 500;
 constexpr uint32_t DOUBLE_CLICK_MS = 1000;
-constexpr uint32_t DRAG_DELAY_MS = 200;
 
 uint32_t elapsed(uint32_t now, uint32_t then)
 {
@@ -113,22 +114,25 @@ void WindowBase::drag_watch_clear()
 
 void WindowBase::mouse_move(int32_t x, int32_t y, uint32_t flags)
 {
-    if (!is_valid(this) || is_closing() || m_drag_button < 0 || m_drag_button > 2 || !drag_allowed())
-        return;
     static constexpr uint32_t button_flags[3] = { INPUT_LEFT_BUTTON, INPUT_RIGHT_BUTTON, INPUT_MIDDLE_BUTTON };
-    int32_t const button = m_drag_button;
-    if (!(flags & button_flags[button])) {
+    // With every button up the previous drag has ended: the next press may start one.
+    if (!(flags & (button_flags[0] | button_flags[1] | button_flags[2])))
+        drag_permission_set(true);
+    if (!is_valid(this) || m_drag_button < 0 || m_drag_button > 2)
+        return;
+    DragState state;
+    state.button = m_drag_button;
+    state.drag_rect = m_drag_rect;
+    state.press_time = m_clicks[m_drag_button].press_time;
+    state.press_point = Point { m_clicks[m_drag_button].press_point.x, m_clicks[m_drag_button].press_point.y };
+    void* const data = m_drag_data;
+    drag_start_check(state, Point { x, y }, click_time_get(), (flags & button_flags[m_drag_button]) != 0,
+                     !is_closing() && drag_allowed(), [this, data](Point press, int32_t button, uint32_t) {
+                         drag_watch_clear();
+                         drag_begin(press.x, press.y, button, data);
+                     });
+    if (state.button < 0 && is_valid(this))
         drag_watch_clear();
-        return;
-    }
-    Rect const& area = m_drag_rect;
-    bool const inside = x >= area.left && x <= area.right && y >= area.top && y <= area.bottom;
-    ButtonClicks const& clicks = m_clicks[button];
-    if (inside || elapsed(click_time_get(), clicks.press_time) < DRAG_DELAY_MS)
-        return;
-    void* data = m_drag_data;
-    drag_watch_clear();
-    drag_begin(clicks.press_point.x, clicks.press_point.y, button, data);
 }
 
 bool WindowBase::wheel_offer_children(bool horizontal, int32_t notches, os::Point screen, uint32_t flags)

@@ -15,6 +15,7 @@
 #include "framework/window/registered_messages.h"
 #include "framework/window/window_base.h"
 #include "framework/window/window_class.h"
+#include "framework/window/window_coordinates.h"
 #include "framework/window/window_timers.h"
 
 #include <algorithm>
@@ -145,8 +146,8 @@ os::LResult on_mouse_move(WindowBase& window, os::WParam wparam, os::LParam lpar
         if (!WindowBase::is_valid(&window))
             return 0;
     }
-    Point const origin = window.window_origin_device_get();
-    window.mouse_move(point.x + origin.x, point.y + origin.y, mouse_keys_to_flags(wparam));
+    Point const at = point_origin_add(window, Point { point.x, point.y });
+    window.mouse_move(at.x, at.y, mouse_keys_to_flags(wparam));
     return 0;
 }
 

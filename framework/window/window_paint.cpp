@@ -7,6 +7,7 @@
 #include "framework/drawing/shapes.h"
 #include "framework/window/command_dispatch.h"
 #include "framework/window/window_base.h"
+#include "framework/window/window_coordinates.h"
 
 #include <algorithm>
 
@@ -72,10 +73,7 @@ Rect WindowBase::content_rect_get()
 
 Rect WindowBase::content_rect_canvas_get()
 {
-    Rect rect = content_rect_get();
-    Point const origin = window_origin_device_get();
-    rect.offset(origin.x, origin.y);
-    return rect;
+    return rect_origin_add(*this, content_rect_get());
 }
 
 void WindowBase::named_rect_set(int32_t id, Rect const& rect)
@@ -121,23 +119,15 @@ void WindowBase::invalidate_rect(Rect const& rect)
 {
     if (!is_shown_unminimized() || state2_has(WINDOW_STATE2_PARTLY_UNPAINTED))
         return;
-    Point const origin = window_origin_device_get();
     Size const client = client_size_get();
-    Rect shifted = rect;
-    shifted.offset(-origin.x, -origin.y);
-    shifted = intersection_of(shifted, Rect { 0, 0, client.width - 1, client.height - 1 });
+    Rect const shifted = intersection_of(rect_origin_subtract(*this, rect), Rect { 0, 0, client.width - 1, client.height - 1 });
     if (!shifted.is_valid())
         return;
     os::Rect const area = exclusive_of(shifted);
     os::window_invalidate(m_handle, &area, false);
 }
 
-void WindowBase::invalidate_rect_scaled(Rect const& rect)
-{
-    Point const top_left = scale_point_apply(*this, Point { rect.left, rect.top });
-    Point const bottom_right = scale_point_apply(*this, Point { rect.right, rect.bottom });
-    invalidate_rect(Rect { top_left, bottom_right });
-}
+void WindowBase::invalidate_rect_scaled(Rect const& rect) { invalidate_rect(rect_scale(*this, rect)); }
 
 void WindowBase::update_now()
 {

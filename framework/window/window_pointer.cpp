@@ -6,6 +6,7 @@
 #include "framework/os/drawing/gdi.h"
 #include "framework/window/message_table.h"
 #include "framework/window/window_base.h"
+#include "framework/window/window_coordinates.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ void WindowBase::mouse_button(MouseButton button, bool down, os::Point point, ui
 
 void WindowBase::mouse_button_process(MouseButton button, bool down, uint32_t flags, os::Point point)
 {
-    Point const origin = window_origin_device_get();
-    os::Point const at { point.x + origin.x, point.y + origin.y };
+    Point const canvas_point = point_origin_add(*this, Point { point.x, point.y });
+    os::Point const at { canvas_point.x, canvas_point.y };
     int32_t const tolerance = click_tolerance_get();
     uint32_t const now = click_time_get();
     ButtonClicks& clicks = m_clicks[int32_t(button)];
@@ -172,8 +173,8 @@ void WindowBase::mouse_move_resend(uint32_t flags)
     Size const client = client_size_get();
     if (cursor.x < 0 || cursor.y < 0 || cursor.x >= client.width || cursor.y >= client.height)
         return;
-    Point const origin = window_origin_device_get();
-    mouse_move(cursor.x + origin.x, cursor.y + origin.y, flags);
+    Point const at = point_origin_add(*this, Point { cursor.x, cursor.y });
+    mouse_move(at.x, at.y, flags);
 }
 
 void WindowBase::mouse_move_resend_current() { mouse_move_resend(key_modifiers_get()); }

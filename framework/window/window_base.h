@@ -684,8 +684,9 @@ public:
     virtual void paint(Canvas& canvas, Rect const& area);
     // Before a paint: the region (client coordinates) that is about to be painted.
     virtual void paint_region_prepare(os::Region const&) {}
-    // The background: a plain colour (COLOR_NONE for none), else background_paint draws it.
-    virtual Color background_color_get() { return COLOR_NONE; }
+    // The background: a plain colour (the default: the interface's window background), or COLOR_NONE
+    // for background_paint to draw it.
+    virtual Color background_color_get();
     virtual void background_paint(Canvas&, Rect const&) {}
     // The frame's share of a paint and of WM_PRINT: painted after the client when it is still unpainted,
     // and into a whole-window canvas (window coordinates).

@@ -1,6 +1,7 @@
 // Painting and layout of a window: the content rectangle, invalidation, the paint through the shared
 // off-screen canvas, WM_PRINT, the layout pass and the client-size chain.
 
+#include "framework/drawing/interface_colors.h"
 #include "framework/drawing/paint_buffer.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/os/drawing/gdi_constants.h"
@@ -155,6 +156,8 @@ void WindowBase::frame_change_apply(bool force)
 // ---- Painting ----
 
 void WindowBase::paint(Canvas& canvas, Rect const&) { decorations_paint(canvas); }
+
+Color WindowBase::background_color_get() { return interface_color_get(INTERFACE_COLOR_WINDOW_BACKGROUND); }
 
 // The background (the content rectangle within the area) and then the content.
 void WindowBase::paint_into(Canvas& canvas, Rect const& area)

@@ -8,6 +8,7 @@
 #include "window_test_helpers.h"
 
 #include "framework/drawing/canvas.h"
+#include "framework/drawing/interface_colors.h"
 #include "framework/drawing/shapes.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/persistence/settings_store.h"
@@ -539,6 +540,10 @@ TEST_F(PaintWindowTest, TimedDecorationsTickOnTheWindowsTimerAndPaintOverTheCont
     EXPECT_EQ(busy.draws, 1);
     EXPECT_EQ(still.draws, 0);
     EXPECT_EQ(surface_pixel(plain.handle_get(), 155, 55), 0x0000FFu); // the surface holds 0x00RRGGBB
+    // Around it the window's background.
+    Color const background = interface_color_get(INTERFACE_COLOR_WINDOW_BACKGROUND);
+    uint32_t const background_rgb = uint32_t(background.red() << 16 | background.green() << 8 | background.blue());
+    EXPECT_EQ(surface_pixel(plain.handle_get(), 100, 20), background_rgb);
     busy.detach();
     EXPECT_EQ(busy.window_get(), nullptr);
     EXPECT_EQ(plain.timed_decorations_count(), 0);

@@ -15,6 +15,7 @@
 #include "framework/window/registered_messages.h"
 #include "framework/window/window_base.h"
 #include "framework/window/window_class.h"
+#include "framework/window/window_coordinates.h"
 #include "framework/window/window_timers.h"
 
 #include <algorithm>
@@ -145,7 +146,8 @@ os::LResult on_mouse_move(WindowBase& window, os::WParam wparam, os::LParam lpar
         if (!WindowBase::is_valid(&window))
             return 0;
     }
-    window.mouse_move(point.x, point.y, mouse_keys_to_flags(wparam));
+    Point const at = point_origin_add(window, Point { point.x, point.y });
+    window.mouse_move(at.x, at.y, mouse_keys_to_flags(wparam));
     return 0;
 }
 
@@ -207,14 +209,14 @@ WindowBase& wheel_target(WindowBase& window)
 os::LResult on_wheel(WindowBase& window, os::WParam wparam, os::LParam lparam)
 {
     int32_t notches = -int32_t(high_word(os::LParam(wparam))) / os::WHEEL_DELTA;
-    wheel_target(window).wheel_vertical(notches, point_of(lparam), mouse_keys_to_flags(wparam & 0xFFFF));
+    wheel_target(window).wheel_process(false, notches, point_of(lparam), mouse_keys_to_flags(wparam & 0xFFFF));
     return 1;
 }
 
 os::LResult on_wheel_horizontal(WindowBase& window, os::WParam wparam, os::LParam lparam)
 {
     int32_t notches = int32_t(high_word(os::LParam(wparam))) / os::WHEEL_DELTA;
-    wheel_target(window).wheel_horizontal(notches, point_of(lparam), mouse_keys_to_flags(wparam & 0xFFFF));
+    wheel_target(window).wheel_process(true, notches, point_of(lparam), mouse_keys_to_flags(wparam & 0xFFFF));
     return 0;
 }
 
@@ -401,6 +403,12 @@ os::LResult on_size(WindowBase& window, os::WParam wparam, os::LParam lparam)
     if (!WindowBase::is_valid(&window) || window.is_minimized())
         return 0;
     window.client_size_changed(low_word(lparam), high_word(lparam));
+    if (WindowBase::is_valid(&window))
+        window.layout_if_needed();
+    if (WindowBase::is_valid(&window))
+        window.region_rebuild();
+    if (WindowBase::is_valid(&window) && window.is_in_size_move())
+        window.update_now();
     return 0;
 }
 

@@ -200,13 +200,6 @@ os::LResult WindowBase::default_process(uint32_t message, os::WParam wparam, os:
     return os::default_window_procedure(m_handle, message, wparam, lparam);
 }
 
-void WindowBase::paint()
-{
-    os::PaintInfo info;
-    if (os::window_paint_begin(m_handle, info))
-        os::window_paint_end(m_handle, info);
-}
-
 void WindowBase::timer_set(uint32_t elapse_ms, uint32_t id)
 {
     if (has_handle())
@@ -253,28 +246,6 @@ void WindowBase::broadcast_children(os::WParam code, os::LParam argument)
         os::message_post(child, message, code, argument);
 }
 
-void WindowBase::broadcast(os::WParam code, os::LParam argument)
-{
-    // The settings and skin codes are applied by the window layer's interface refresh; here the window
-    // refreshes what it draws and passes the code on as the protocol asks.
-    switch (code) {
-    case BROADCAST_SKIN_REPLACED:
-    case BROADCAST_INTERFACE_REFRESH:
-        if (has_handle())
-            os::window_invalidate(m_handle, nullptr);
-        interface_changed();
-        if (is_valid(this))
-            broadcast_children(BROADCAST_INTERFACE_REFRESH, 0);
-        return;
-    case BROADCAST_SETTING_CHANGED:
-        broadcast_children(BROADCAST_SETTING_APPLY, argument);
-        return;
-    default:
-        broadcast_children(code, argument);
-        return;
-    }
-}
-
 void WindowBase::state2_set(uint32_t bits, bool on)
 {
     m_state2 = on ? (m_state2 | bits) : (m_state2 & ~bits);
@@ -288,14 +259,6 @@ bool WindowBase::command_post(int32_t id, os::LParam argument)
 }
 
 // ---- Window operations of the shortcuts and commands ----
-
-void WindowBase::refresh()
-{
-    if (!has_handle())
-        return;
-    os::window_invalidate(m_handle, nullptr, true);
-    os::window_update(m_handle);
-}
 
 void WindowBase::minimize(uint32_t flags) { minimize_set(true, flags); }
 void WindowBase::maximize(uint32_t flags) { maximize_set(true, flags); }

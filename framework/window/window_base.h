@@ -21,6 +21,7 @@
 #include "framework/window/keyboard.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,7 @@ enum WindowState : uint32_t {
     WINDOW_STATE_NO_ENLARGE = 0x800,     // enlarging by steps is forbidden
     WINDOW_STATE_NO_SHRINK = 0x1000,     // shrinking by steps is forbidden
     WINDOW_STATE_HOVER_TIP_DUE = 0x2000, // the hover tip of the caption buttons is due
+    WINDOW_STATE_CARET_ON_PARENT = 0x4000, // the caret is made on the parent window
     WINDOW_STATE_NO_ACTIVATE = 0x8000,   // never takes activation (popup menus, toolbars, balloon help)
     WINDOW_STATE_NO_FOCUS = 0x10000,     // never takes the keyboard focus
     WINDOW_STATE_MINIMIZED = 0x20000,    // minimised by the framework (taskbar or notification area)
@@ -130,6 +132,7 @@ enum WindowKind : int32_t {
 };
 
 class WindowBase;
+class Decoration;
 
 // What the window's life needs of parts built above it (balloon help, the popup menu, the drop target,
 // the stored position, the tray). Each may be null; none is called without a window that has a handle.
@@ -430,7 +433,8 @@ public:
     virtual void size_move_begin();
     virtual void size_move_end();
     virtual bool sizing(int32_t, os::Rect&) { return false; }
-    virtual void client_size_changed(int32_t, int32_t) {}
+    // The client area's new size; the default asks for a layout pass.
+    virtual void client_size_changed(int32_t width, int32_t height);
     virtual void moved() {}
     virtual void paint();
     virtual int32_t hit_test(os::Point) { return 1; }
@@ -444,9 +448,12 @@ public:
     virtual bool nc_right_down(os::Point) { return false; }
     virtual bool nc_right_up(os::Point) { return false; }
     virtual void mouse_enter() {}
-    virtual void mouse_leave() {}
-    virtual void mouse_move(int32_t, int32_t, uint32_t) {}
-    virtual void mouse_button(MouseButton, bool, os::Point, uint32_t) {}
+    // The pointer left the window (hover tracking ended): hover states end, the balloon help goes.
+    virtual void mouse_leave();
+    // The default watches for a drag start (drag_watch).
+    virtual void mouse_move(int32_t x, int32_t y, uint32_t flags);
+    // A button went down or up at a client point; the default is mouse_button_process.
+    virtual void mouse_button(MouseButton button, bool down, os::Point point, uint32_t flags);
     virtual void wheel_vertical(int32_t, os::Point, uint32_t) {}
     virtual void wheel_horizontal(int32_t, os::Point, uint32_t) {}
     // Keys: true when the key was used. A key press arrives at key_down (the default runs
@@ -478,7 +485,8 @@ public:
     virtual void unminimize(uint32_t flags);
     // Grows (positive) or shrinks (negative) the window by a fraction of its size around its centre.
     virtual void size_step(double fraction);
-    virtual void scale_changed() {}
+    // The window's scale changed: transparency off where offered, then scale_change_done.
+    virtual void scale_changed();
     // Copies an image of the window to the clipboard at a scale; opens the window capture dialog.
     virtual void image_to_clipboard(double) {}
     virtual void capture_dialog_show() {}
@@ -490,7 +498,7 @@ public:
     // Applies the transparency option.
     virtual void transparency_apply() { transparency_apply(m_transparency / 100.0); }
     virtual void layout() {}
-    virtual void layout_if_needed() {}
+    virtual void layout_if_needed();
     virtual void after_layout() {}
     // Minimises into the notification area; the default minimises normally.
     virtual void tray_minimize() { minimize_to_tray(SHOW_FLAG_BY_KEY); }
@@ -527,7 +535,7 @@ public:
     virtual void focus_release();
     virtual void restore_and_activate();
     virtual void client_size_refresh() {}
-    virtual void client_size_apply() {}
+    virtual void client_size_apply();
     virtual void position_restore_request() { position_restore(); }
     // Loads the stored position, else applies the default placement (half the primary work area,
     // centred).
@@ -540,8 +548,8 @@ public:
     virtual void fit_on_screen();
     virtual void window_menu_show(os::Point, bool) {}
     virtual bool device_changed(os::WParam, os::LParam) { return true; }
-    virtual void system_colors_changed() {}
-    virtual void settings_changed() {}
+    virtual void system_colors_changed();
+    virtual void settings_changed();
     // Shown or hidden (cause: 0 a show call, 1 other unzoomed, 2 other zoomed, 3 parent closing, 4
     // parent opening); true when handled.
     virtual bool shown(bool visible, int32_t cause);
@@ -560,10 +568,10 @@ public:
     virtual void focus_changed(bool) {}
     // The caret of a window that shows one (state 0x2): made again when the focus comes back, its
     // position remembered and the system caret destroyed when the focus goes.
-    virtual void caret_restore() {}
-    virtual void caret_suspend() {}
+    virtual void caret_restore();
+    virtual void caret_suspend();
     // Paints the whole window into a device context (WM_PRINT).
-    virtual void print(os::DeviceContextHandle) {}
+    virtual void print(os::DeviceContextHandle dc);
     // The window is being dragged: may change the rectangle (screen coordinates); true when it did.
     virtual bool moving(os::Rect&) { return false; }
     // The frame the window draws itself: how far the client area lies inside the window on each side.
@@ -667,6 +675,151 @@ public:
 
     // Called by the destroy handler: forgets the handle of a window that is gone.
     void handle_forget();
+
+    // ---- Painting, layout, caret and interface changes ----
+    // The window has a handle, is visible and is not minimised.
+    bool is_shown_unminimized() const;
+    // Draws the client content into a canvas (canvas coordinates, inclusive rectangle); the background
+    // is already drawn. The default paints the timed decorations.
+    virtual void paint(Canvas& canvas, Rect const& area);
+    // Before a paint: the region (client coordinates) that is about to be painted.
+    virtual void paint_region_prepare(os::Region const&) {}
+    // The background: a plain colour (the default: the interface's window background), or COLOR_NONE
+    // for background_paint to draw it.
+    virtual Color background_color_get();
+    virtual void background_paint(Canvas&, Rect const&) {}
+    // The frame's share of a paint and of WM_PRINT: painted after the client when it is still unpainted,
+    // and into a whole-window canvas (window coordinates).
+    virtual void frame_paint_after_client() {}
+    virtual void frame_print(Canvas&) {}
+    // Posts the frame's repaint (command 11011) for a shown window that draws its own frame.
+    virtual void frame_refresh();
+    // Recomputes the frame now (forced, or when shown and not minimised), else when it next shows.
+    void frame_change_apply(bool force);
+    // The client area less the named rectangles (client coordinates, inclusive); kept until the client
+    // area changes or relayout marks it stale. The canvas form adds the canvas origin.
+    Rect content_rect_get();
+    Rect content_rect_canvas_get();
+    void named_rect_set(int32_t id, Rect const& rect);
+    void named_rect_remove(int32_t id);
+    // Asks for a repaint of the content; once until the next paint clears the partly-unpainted mark.
+    void invalidate();
+    // A rectangle in canvas coordinates (inclusive); the scaled form is in layout units.
+    void invalidate_rect(Rect const& rect);
+    void invalidate_rect_scaled(Rect const& rect);
+    // Paints what is invalid now, unless painting is frozen, a paint runs or the window is not shown.
+    void update_now();
+    void paint_freeze_set(bool frozen) { m_paint_freeze = frozen; }
+    // Requests a layout pass (command 11112); layout_if_needed runs a pending one.
+    void relayout();
+    bool layout_pending() const { return state_has(WINDOW_STATE_LAYOUT_PENDING); }
+    bool layout_needed_get() const { return m_layout_needed; }
+    void layout_needed_set(bool needed) { m_layout_needed = needed; }
+    void layout_frozen_set(bool frozen) { m_layout_frozen = frozen; }
+    // Makes the client area the size (the window's top-left corner kept); the height alone.
+    void client_size_set(Size size);
+    void client_height_set(int32_t height);
+
+    // The caret (one per thread, owned by the window with the focus). False when it cannot be made.
+    bool caret_create(int32_t width, int32_t height);
+    bool caret_create_at(Rect const& rect);
+    void caret_destroy();
+    void caret_move(int32_t x, int32_t y);
+    void caret_show(bool shown);
+    Point caret_position_get() const { return m_caret_position; }
+    Size caret_size_get() const { return m_caret_size; }
+
+    // Mouse buttons: the press, release, click and double-click classification, then
+    // mouse_button_route, then the button's operations. Times come from the message clock unless a
+    // clock is given (tests); the nearness tolerance is the screen resolution / 10.
+    void mouse_button_process(MouseButton button, bool down, uint32_t flags, os::Point point);
+    void click_clock_set(os::Clock* clock) { m_click_clock = clock; }
+    uint32_t click_time_get() const;
+    static int32_t click_tolerance_get();
+    // Sees every button event first; true stops it.
+    virtual bool mouse_button_route(int32_t, int32_t, uint32_t) { return false; }
+    virtual void left_down(int32_t, int32_t, uint32_t) {}
+    virtual void left_up(int32_t, int32_t, uint32_t) {}
+    virtual void left_click(int32_t, int32_t, uint32_t) {}
+    virtual void left_double_click(int32_t, int32_t, uint32_t) {}
+    virtual void right_down(int32_t, int32_t, uint32_t) {}
+    virtual void right_up(int32_t, int32_t, uint32_t) {}
+    virtual void right_click(int32_t, int32_t, uint32_t) {}
+    virtual void right_double_click(int32_t, int32_t, uint32_t) {}
+    virtual void middle_down(int32_t, int32_t, uint32_t) {}
+    virtual void middle_up(int32_t, int32_t, uint32_t) {}
+    virtual void middle_click(int32_t, int32_t, uint32_t) {}
+    virtual void middle_double_click(int32_t, int32_t, uint32_t) {}
+    // A drag may start from a press: watched until the pointer leaves the rectangle (client
+    // coordinates) 200 ms or more after the press, then drag_begin runs. Button: 0 left, 1 right,
+    // 2 middle.
+    void drag_watch(int32_t button, Rect const& rect, void* data);
+    void drag_watch_clear();
+    int32_t drag_watch_button_get() const { return m_drag_button; }
+    virtual bool drag_allowed() { return true; }
+    virtual void drag_begin(int32_t, int32_t, int32_t, void*) {}
+
+    // The wheel (screen point): offered to the child windows under the point, depth first, until one
+    // takes it; else the window's own wheel_vertical or wheel_horizontal.
+    void wheel_process(bool horizontal, int32_t notches, os::Point screen, uint32_t flags);
+    virtual bool wheel_offer_vertical(int32_t, os::Point, uint32_t) { return false; }
+    virtual bool wheel_offer_horizontal(int32_t, os::Point, uint32_t) { return false; }
+
+    // The decorations drawn over the content (ids count up from 0 per window); the timed ones tick on
+    // the decoration timer, whose interval is the first timed one's duration, at most 50 ms.
+    int32_t decoration_add(Decoration* item);
+    void decoration_remove(int32_t id);
+    void decorations_tick();
+    void decorations_paint(Canvas& canvas);
+    int32_t timed_decorations_count() const { return m_timed_decorations; }
+    // The pointer: mouse_move again at the cursor when it lies in the client area (flags given, or the
+    // current ones), and nc_mouse_move at the cursor for a shown window.
+    void mouse_move_resend(uint32_t flags);
+    void mouse_move_resend_current();
+    void nc_mouse_move_resend();
+    bool mouse_inside() const;
+    void mouse_capture();
+    // Places another window directly behind this one.
+    void z_order_behind(os::WindowHandle other);
+    // The title followed by " - " and the subtitle (each part left out when empty).
+    void title_set_wide_parts(String const& title, String const& subtitle);
+    // The help caption: the product name and " Help".
+    void help_caption_init();
+    // Posts a message to every window in the child list.
+    void children_post(uint32_t message, os::WParam wparam, os::LParam lparam);
+    // Applies a framework setting by its flags (the setting broadcast).
+    void setting_apply(uint32_t setting_flags);
+
+private:
+    void layout_pass();
+    void paint_into(Canvas& canvas, Rect const& area);
+    bool wheel_offer_children(bool horizontal, int32_t notches, os::Point screen, uint32_t flags);
+
+    struct ButtonClicks {
+        uint32_t press_time = 0;
+        os::Point press_point;
+        uint32_t click_time = 0;
+        os::Point click_point;
+    };
+    bool m_layout_needed = false;
+    bool m_layout_frozen = false;
+    bool m_paint_guard = false;
+    bool m_paint_freeze = false;
+    bool m_settings_guard = false;
+    Rect m_content_rect {};
+    Size m_content_client {};
+    bool m_content_stale = true;
+    std::vector<std::pair<int32_t, Rect>> m_named_rects;
+    Size m_caret_size {};
+    Point m_caret_position {};
+    os::Clock* m_click_clock = nullptr;
+    ButtonClicks m_clicks[3];
+    std::map<int32_t, Decoration*> m_decorations;
+    int32_t m_decoration_next_id = 0;
+    int32_t m_timed_decorations = 0;
+    int32_t m_drag_button = -1;
+    Rect m_drag_rect {};
+    void* m_drag_data = nullptr;
 
 private:
     os::WindowHandle native_create(os::WindowCreate const& create);

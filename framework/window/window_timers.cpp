@@ -40,6 +40,11 @@ void fade_tick(WindowBase& window)
     window.fade_step();
 }
 
+void decorations_tick(WindowBase& window)
+{
+    window.decorations_tick();
+}
+
 void memory_canvas_tick(WindowBase&)
 {
     paint_buffer_timer_fired();
@@ -68,7 +73,7 @@ void window_timer_table_fill()
         { TIMER_CONTROL_TICKS, stop_tick<TIMER_CONTROL_TICKS> },
         { TIMER_FADE, fade_tick },
         { TIMER_MEMORY_CANVAS, memory_canvas_tick },
-        { TIMER_TICK_LISTENERS, stop_tick<TIMER_TICK_LISTENERS> },
+        { TIMER_TICK_LISTENERS, decorations_tick },
     };
     // A routine its owner installed already stays.
     for (Entry const& entry : entries) {

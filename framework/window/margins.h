@@ -1,0 +1,37 @@
+#pragma once
+// Margins: four lengths (left, top, right, bottom) given in control-font sizes (em) or in window gaps,
+// never in pixels. The em form converts with the control font (scaled by a canvas when one is given);
+// the gap form with a window's canvas, which applies the window's magnification.
+
+#include "framework/core/geometry.h"
+
+class Canvas;
+
+struct Margins {
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+
+    void clear() { left = top = right = bottom = 0; }
+    bool operator==(Margins const&) const = default;
+
+    // In control-font sizes.
+    int32_t left_get(Canvas const* canvas = nullptr) const;
+    int32_t top_get(Canvas const* canvas = nullptr) const;
+    int32_t right_get(Canvas const* canvas = nullptr) const;
+    int32_t bottom_get(Canvas const* canvas = nullptr) const;
+    int32_t horizontal_get(Canvas const* canvas = nullptr) const;
+    int32_t vertical_get(Canvas const* canvas = nullptr) const;
+    Rect rect_get(Canvas const* canvas = nullptr) const;
+    Size size_get(Canvas const* canvas = nullptr) const;
+
+    // In gap units of a window's canvas.
+    int32_t left_gap_get(Canvas const& window) const;
+    int32_t top_gap_get(Canvas const& window) const;
+    int32_t right_gap_get(Canvas const& window) const;
+    int32_t bottom_gap_get(Canvas const& window) const;
+    int32_t horizontal_gap_get(Canvas const& window) const;
+    int32_t vertical_gap_get(Canvas const& window) const;
+    Rect rect_gap_get(Canvas const& window) const;
+};

@@ -1,0 +1,140 @@
+// Files dragged from another program onto a framework window under the X server the test command
+// starts. The peer process drags a file list from a window of its own; our window takes the drag as
+// it arrives, lets go of the button as the user's hand would, and hears the files at its drop
+// operations as UTF-16 paths and then in the framework's path form.
+
+#include "framework/os/window/drag.h"
+#include "framework/os/window/drop.h"
+#include "framework/window/framework_gui.h"
+#include "framework/window/window_base.h"
+#include "framework/drawing/drop_info.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/os/x11_test_support.h"
+
+#include <string>
+
+using namespace x11_test;
+
+namespace {
+
+constexpr uint32_t SIZABLE = OPEN_CAPTION | OPEN_SYSTEM_MENU | OPEN_MAXIMIZE_BOX | OPEN_MINIMIZE_BOX | OPEN_SIZABLE;
+
+// Whether the top-level window shown at the point belongs to the process `pid`.
+bool window_of_process_at(Display* d, os::Point at, long pid)
+{
+    ::Window root = DefaultRootWindow(d), child = 0;
+    int x = 0, y = 0;
+    if (!XTranslateCoordinates(d, root, root, at.x, at.y, &x, &y, &child) || !child)
+        return false;
+    Atom type = 0;
+    unsigned long items = 0, after = 0;
+    int format = 0;
+    unsigned char* data = nullptr;
+    bool found = XGetWindowProperty(d, child, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False, AnyPropertyType, &type,
+                                    &format, &items, &after, &data)
+            == Success
+        && data && items == 1 && *reinterpret_cast<long*>(data) == pid;
+    if (data)
+        XFree(data);
+    return found;
+}
+
+// The other program: once our window shows at `target`, presses the button on a window of its own,
+// moves the pointer onto ours and drags two files there. Reports "result <code> <effect>".
+void dragging_program(int fd, os::Point target, long parent)
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+        report(fd, "no display");
+        return;
+    }
+    bool shown = false;
+    for (int round = 0; round < 200 && !shown; ++round) {
+        shown = window_of_process_at(d, target, parent);
+        if (!shown)
+            usleep(50000);
+    }
+    XCloseDisplay(d);
+    if (!shown || !os::window_system_start(os::BackendKind::X11)) {
+        report(fd, "not started");
+        return;
+    }
+    os::WindowClass c;
+    c.name = u"Drag Source";
+    c.procedure = plain_procedure;
+    (void)os::window_class_register(c);
+    os::WindowCreate create;
+    create.class_name = u"Drag Source";
+    create.style = os::WS_POPUP | os::WS_VISIBLE;
+    create.position = { 20, 20 };
+    create.size = { 100, 100 };
+    os::WindowHandle source = os::window_create(create);
+    pump_until(source, [] { return own_window_shown_at({ 70, 70 }); });
+    os::input_mouse_move_send({ 70, 70 });
+    os::input_mouse_button_send(0, false);
+    pump_until(source, [] { return (os::key_async_state_get(os::VK_LBUTTON) & 0x8000) != 0; });
+    os::input_mouse_move_send(target);
+    std::vector<os::ClipboardItem> items { { os::CF_HDROP,
+                                             os::file_list_to_drop_files({ u"/music/a b.flac", u"/music/\u00e9t\u00e9 \u65e5.mp3" }) } };
+    std::uint32_t effect = 0;
+    std::int32_t result = os::drag_source_run(items, os::DROPEFFECT_COPY, effect);
+    report(fd, "result " + std::to_string(result) + " " + std::to_string(effect));
+    os::input_mouse_button_send(0, true);
+    os::window_system_stop();
+}
+
+class DropWindow : public WindowBase {
+public:
+    void drag_enter(DropInfo&) override { os::input_mouse_button_send(0, true); }
+    bool drag_over(DropInfo& info) override
+    {
+        info.effect_set(os::DROPEFFECT_COPY);
+        return true;
+    }
+    bool files_drop_wide(DropInfo&, std::vector<String> const& paths) override
+    {
+        for (String const& p : paths)
+            wide.emplace_back(p.data_wide(), size_t(p.length_wide()));
+        return false; // on to the narrow form
+    }
+    bool files_drop(DropInfo& info, std::vector<String> const& paths) override
+    {
+        for (String const& p : paths)
+            narrow.emplace_back(p.data(), size_t(p.length()));
+        info.effect_set(os::DROPEFFECT_COPY);
+        return true;
+    }
+    std::vector<std::u16string> wide;
+    std::vector<std::string> narrow;
+};
+
+TEST(X11WindowDrop, FilesDraggedFromAnotherProgramArriveAsPaths)
+{
+    os::Point const target { 600, 400 };
+    long const self = long(getpid());
+    Peer peer([&](int fd) { dragging_program(fd, target, self); });
+    framework_gui_init();
+    ASSERT_EQ(os::window_system_backend_get(), os::BackendKind::X11);
+    {
+        DropWindow window;
+        window.title_set_wide(String(u"Drop Window"));
+        ASSERT_TRUE(window.open(SIZABLE | OPEN_SHOW));
+        os::window_move(window.handle_get(), os::Rect { 450, 250, 750, 550 });
+        std::vector<std::string> lines;
+        EXPECT_TRUE(pump_until(window.handle_get(), [&] {
+            lines = peer.lines();
+            return !lines.empty() && !window.narrow.empty();
+        }, 15000)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(peer.said("result " + std::to_string(os::DRAGDROP_S_DROP) + " 1", 10000))
+            << ::testing::PrintToString(peer.lines());
+        EXPECT_EQ(window.wide, (std::vector<std::u16string> { u"/music/a b.flac", u"/music/\u00e9t\u00e9 \u65e5.mp3" }));
+        // A name the narrow code page holds stays narrow; any other takes the UTF-8 form.
+        EXPECT_EQ(window.narrow, (std::vector<std::string> { "/music/a b.flac", "|/music/\xc3\xa9t\xc3\xa9 \xe6\x97\xa5.mp3" }));
+        window.close(CLOSE_FORCED | CLOSE_NO_FADE);
+    }
+    framework_gui_shutdown();
+}
+
+} // namespace

@@ -1,12 +1,15 @@
-// Files dragged from another program onto a framework window under the X server the test command
-// starts. The peer process drags a file list from a window of its own; our window takes the drag as
-// it arrives, lets go of the button as the user's hand would, and hears the files at its drop
-// operations as UTF-16 paths and then in the framework's path form.
+// Framework windows and other programs under the X server the test command starts. Files dragged
+// from another program: the peer drags a file list from a window of its own; our window takes the drag
+// as it arrives, lets go of the button as the user's hand would, and hears the files at its drop
+// operations as UTF-16 paths and then in the framework's path form. Minimising to the tray: the peer
+// plays the tray manager that docks our icon; a click on the icon brings the window back.
 
 #include "framework/os/window/drag.h"
 #include "framework/os/window/drop.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/window_base.h"
+#include "framework/drawing/command_image.h"
+#include "framework/drawing/dib_bitmap.h"
 #include "framework/drawing/drop_info.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +135,42 @@ TEST(X11WindowDrop, FilesDraggedFromAnotherProgramArriveAsPaths)
         EXPECT_EQ(window.wide, (std::vector<std::u16string> { u"/music/a b.flac", u"/music/\u00e9t\u00e9 \u65e5.mp3" }));
         // A name the narrow code page holds stays narrow; any other takes the UTF-8 form.
         EXPECT_EQ(window.narrow, (std::vector<std::string> { "/music/a b.flac", "|/music/\xc3\xa9t\xc3\xa9 \xe6\x97\xa5.mp3" }));
+        window.close(CLOSE_FORCED | CLOSE_NO_FADE);
+    }
+    framework_gui_shutdown();
+}
+
+TEST(X11WindowTray, AWindowMinimisedToTheTrayComesBackWithAClickOnItsIcon)
+{
+    Peer tray([](int fd) { fake_tray(fd, false); });
+    ASSERT_TRUE(tray.said("ready", 10000));
+    framework_gui_init();
+    ASSERT_EQ(os::window_system_backend_get(), os::BackendKind::X11);
+    {
+        DibBitmap pixels;
+        ASSERT_TRUE(pixels.create(16, 16, 24));
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 16; ++x)
+                pixels.pixel_set(x, y, 0x00FF00);
+        CommandImage image;
+        image.bitmap_set(pixels);
+        WindowBase window;
+        ASSERT_TRUE(window.open(SIZABLE | OPEN_SHOW));
+        window.tray_image_set(&image);
+        window.minimize_to_tray_set(true);
+        ASSERT_TRUE(window.minimize_set(true, SHOW_FLAG_QUIET));
+        EXPECT_EQ(window.tray_icon_id_get(), -1);
+        EXPECT_TRUE(pump_until(window.handle_get(), [&] { return tray.said("mapped"); }));
+        EXPECT_FALSE(os::window_is_visible(window.handle_get()));
+
+        // The docked icon lies at the tray's corner.
+        ASSERT_TRUE(os::input_mouse_move_send({ 510, 510 }));
+        ASSERT_TRUE(os::input_mouse_button_send(0, false));
+        ASSERT_TRUE(os::input_mouse_button_send(0, true));
+        EXPECT_TRUE(pump_until(window.handle_get(), [&] { return !window.is_minimized(); }));
+        EXPECT_TRUE(os::window_is_visible(window.handle_get()));
+        EXPECT_EQ(window.tray_icon_id_get(), 0);
+        EXPECT_TRUE(pump_until(window.handle_get(), [&] { return tray.said("gone"); }));
         window.close(CLOSE_FORCED | CLOSE_NO_FADE);
     }
     framework_gui_shutdown();

@@ -729,6 +729,20 @@ public:
     int32_t monitor_index_get();
     // The work area of the window's monitor (of its owner's for a child window), inclusive.
     Rect work_area_get();
+    // Moves and sizes the window (screen pixels, inclusive): a framework-maximised window only keeps
+    // it as its normal rectangle unless flags has 1; a minimised one gets it as its restored place.
+    void rect_set(Rect const& rect, uint32_t flags);
+    // The same from screen coordinates for a child window too (made relative to its parent).
+    void screen_rect_set(Rect const& rect);
+    // Fixes the window on a rectangle: it is then neither moved, sized, maximised nor minimised.
+    void pin(Rect const& rect);
+    Rect pinned_rect_get() const { return m_pinned_rect; }
+    // Enlarges (positive) or shrinks (negative) the window on every side by the factor times its size.
+    void scale_by(double factor);
+    // The smallest size (0x80000000 keeps a dimension), clamped to the work area; a smaller window grows.
+    void minimum_size_set(int32_t width, int32_t height);
+    // Centres the window at the window size that gives this client size.
+    void client_size_center(int32_t width, int32_t height);
 
     // The drag over the window and the drop: every drop goes to drop first, then to files_drop_wide
     // with the UTF-16 paths of a file list, to files_drop with the same in the framework's path form,
@@ -839,6 +853,7 @@ private:
     mutable int32_t m_cleartype_state = 1; // 1 unknown, 2 ClearType, 0 other
     // ---- Placement, stored position, drop target, window icon and notification area ----
     DefaultPlacement m_placement;
+    Rect m_pinned_rect;
     std::shared_ptr<WindowDropTarget> m_drop_target;
     CommandImage* m_icon = nullptr; // borrowed
     int32_t m_icon_kind = 0;        // 0 none, 1 class icon, 2 icon handle, 3 image

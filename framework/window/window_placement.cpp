@@ -509,3 +509,98 @@ void WindowBase::monitor_move(int32_t index)
     if (is_valid(this) && m_owner && is_valid(m_owner))
         m_owner->monitor_move(index);
 }
+
+// ---- Setting the rectangle ----
+
+void WindowBase::rect_set(Rect const& rect, uint32_t flags)
+{
+    if (!has_handle())
+        return;
+    os::Rect const target = to_os(rect);
+    if (is_maximized() && !(flags & 1)) {
+        m_normal_rect = target;
+        return;
+    }
+    if (os::window_is_minimized(m_handle)) {
+        os::WindowPlacement placement;
+        if (os::window_placement_get(m_handle, placement)) {
+            // The restored place is kept in workspace coordinates of its monitor.
+            os::Monitor const m = os::monitor_from_rect(target);
+            int32_t const dx = m.work_area.left - m.area.left, dy = m.work_area.top - m.area.top;
+            placement.normal_rect = { target.left - dx, target.top - dy, target.right - dx, target.bottom - dy };
+            os::window_placement_set(m_handle, placement);
+        }
+    } else {
+        os::window_move(m_handle, target);
+    }
+    if (is_valid(this))
+        m_state |= WINDOW_STATE_LAYOUT_PENDING;
+}
+
+void WindowBase::screen_rect_set(Rect const& rect)
+{
+    if (!has_handle())
+        return;
+    Rect r = rect;
+    if (uint32_t(os::window_long_get(m_handle, os::GWL_STYLE)) & os::WS_CHILD) {
+        os::Point origin;
+        if (m_owner && is_valid(m_owner) && m_owner->has_handle()) {
+            Point p = m_owner->client_origin_screen_get();
+            origin = { p.x, p.y };
+        } else {
+            origin = os::window_client_to_screen(os::window_parent_get(m_handle), { 0, 0 });
+        }
+        r = Rect { r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y };
+    }
+    rect_set(r, 0);
+}
+
+void WindowBase::pin(Rect const& rect)
+{
+    state_set(WINDOW_STATE_PINNED, false);
+    rect_set(rect, 1);
+    if (!is_valid(this))
+        return;
+    state_set(WINDOW_STATE_PINNED, true);
+    m_pinned_rect = rect;
+}
+
+void WindowBase::scale_by(double factor)
+{
+    if (!can_enlarge())
+        return;
+    os::Rect const rect = os::window_rect_get(m_handle);
+    int32_t const dx = int32_t(factor * rect.width()), dy = int32_t(factor * rect.height());
+    os::Rect scaled { rect.left - dx, rect.top - dy, rect.right + dx, rect.bottom + dy };
+    if (scaled.is_empty())
+        return;
+    os::Rect const area = to_os(work_area_get());
+    os::window_move(m_handle, area.is_empty() ? scaled : rect_fit_inside(scaled, area));
+}
+
+void WindowBase::minimum_size_set(int32_t width, int32_t height)
+{
+    constexpr int32_t KEEP = INT32_MIN; // 0x80000000
+    Rect const area = work_area_get();
+    if (width != KEEP)
+        m_minimum_size.width = std::clamp(width, 0, std::max(0, area.width()));
+    if (height != KEEP)
+        m_minimum_size.height = std::clamp(height, 0, std::max(0, area.height()));
+    if (!has_handle())
+        return;
+    os::Rect rect = os::window_rect_get(m_handle);
+    if (rect.width() >= m_minimum_size.width && rect.height() >= m_minimum_size.height)
+        return;
+    rect.right = rect.left + std::max(rect.width(), m_minimum_size.width);
+    rect.bottom = rect.top + std::max(rect.height(), m_minimum_size.height);
+    os::window_move(m_handle, rect);
+}
+
+void WindowBase::client_size_center(int32_t width, int32_t height)
+{
+    if (!has_handle())
+        return;
+    os::Rect const window = os::window_rect_get(m_handle);
+    Size const client = client_size_get();
+    center(width + window.width() - client.width, height + window.height() - client.height);
+}

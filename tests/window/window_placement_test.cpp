@@ -274,6 +274,47 @@ TEST_F(Placement, CentringAndMovingToAnotherMonitor)
     EXPECT_EQ(rect(), (os::Rect { 1920, 370, 2320, 670 }));
 }
 
+TEST_F(Placement, RectanglesSetPinnedScaledAndKeptAtTheirMinimum)
+{
+    open();
+    window.rect_set(Rect { 100, 100, 499, 399 }, 0);
+    EXPECT_EQ(rect(), (os::Rect { 100, 100, 500, 400 }));
+    EXPECT_TRUE(window.state_has(WINDOW_STATE_LAYOUT_PENDING));
+
+    // Maximised by the framework: the rectangle becomes the normal one unless flag 1 is given.
+    ASSERT_TRUE(window.maximize_set(true, SHOW_FLAG_QUIET));
+    os::Rect const maximized = rect();
+    window.rect_set(Rect { 10, 10, 209, 109 }, 0);
+    EXPECT_EQ(rect(), maximized);
+    EXPECT_EQ(window.normal_rect_get(), (os::Rect { 10, 10, 210, 110 }));
+    ASSERT_TRUE(window.maximize_set(false, SHOW_FLAG_QUIET));
+    EXPECT_EQ(rect(), (os::Rect { 10, 10, 210, 110 }));
+
+    // Enlarged by 5 % of the size on every side, then shrunk, inside the work area.
+    window.rect_set(Rect { 100, 100, 499, 299 }, 0);
+    window.scale_by(0.05);
+    EXPECT_EQ(rect(), (os::Rect { 80, 90, 520, 310 }));
+    window.scale_by(-0.05);
+    EXPECT_EQ(rect(), (os::Rect { 102, 101, 498, 299 }));
+
+    // A smaller window grows to the minimum from its top-left corner; 0x80000000 keeps a dimension.
+    window.minimum_size_set(600, INT32_MIN);
+    EXPECT_EQ(rect(), (os::Rect { 102, 101, 702, 299 }));
+    window.minimum_size_set(INT32_MIN, 5000); // at most the work area's height
+    EXPECT_EQ(window.minimum_size_get(), (os::Size { 600, 1040 }));
+
+    // Pinned: nothing moves it, the stored position does not apply.
+    window.minimum_size_set(0, 0);
+    window.pin(Rect { 50, 60, 349, 259 });
+    EXPECT_EQ(rect(), (os::Rect { 50, 60, 350, 260 }));
+    EXPECT_TRUE(window.state_has(WINDOW_STATE_PINNED));
+    EXPECT_FALSE(window.position_text_apply(String("10,10,409,309")));
+    window.center(400, 300);
+    window.scale_by(0.05);
+    EXPECT_FALSE(window.maximize_set(true, SHOW_FLAG_QUIET));
+    EXPECT_EQ(rect(), (os::Rect { 50, 60, 350, 260 }));
+}
+
 // ---- Options ----
 
 TEST_F(Placement, OptionsExchangeStoresWhatTheWindowOffers)

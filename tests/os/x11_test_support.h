@@ -119,9 +119,9 @@ private:
     std::string m_buffer;
 };
 
-// True when the top-level window the server shows at a screen point belongs to this process (by its
-// _NET_WM_PID): one of our windows is mapped there and takes the pointer.
-inline bool own_window_shown_at(os::Point at)
+// True when the top-level window the server shows at a screen point belongs to the process (by its
+// _NET_WM_PID): one of its windows is mapped there and takes the pointer.
+inline bool process_window_shown_at(os::Point at, long pid)
 {
     Display* d = XOpenDisplay(nullptr);
     if (!d)
@@ -138,12 +138,18 @@ inline bool own_window_shown_at(os::Point at)
                                &items, &after, &data)
                 == Success
             && data && items == 1)
-            ours = *reinterpret_cast<long*>(data) == long(getpid());
+            ours = *reinterpret_cast<long*>(data) == pid;
         if (data)
             XFree(data);
     }
     XCloseDisplay(d);
     return ours;
+}
+
+// The same for a window of this process.
+inline bool own_window_shown_at(os::Point at)
+{
+    return process_window_shown_at(at, long(getpid()));
 }
 
 // Runs the message loop until `done` holds or the time is up; a short timer keeps the loop turning.

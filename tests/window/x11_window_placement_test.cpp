@@ -24,42 +24,16 @@ namespace {
 
 constexpr uint32_t SIZABLE = OPEN_CAPTION | OPEN_SYSTEM_MENU | OPEN_MAXIMIZE_BOX | OPEN_MINIMIZE_BOX | OPEN_SIZABLE;
 
-// Whether the top-level window shown at the point belongs to the process `pid`.
-bool window_of_process_at(Display* d, os::Point at, long pid)
-{
-    ::Window root = DefaultRootWindow(d), child = 0;
-    int x = 0, y = 0;
-    if (!XTranslateCoordinates(d, root, root, at.x, at.y, &x, &y, &child) || !child)
-        return false;
-    Atom type = 0;
-    unsigned long items = 0, after = 0;
-    int format = 0;
-    unsigned char* data = nullptr;
-    bool found = XGetWindowProperty(d, child, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False, AnyPropertyType, &type,
-                                    &format, &items, &after, &data)
-            == Success
-        && data && items == 1 && *reinterpret_cast<long*>(data) == pid;
-    if (data)
-        XFree(data);
-    return found;
-}
-
 // The other program: once our window shows at `target`, presses the button on a window of its own,
 // moves the pointer onto ours and drags two files there. Reports "result <code> <effect>".
 void dragging_program(int fd, os::Point target, long parent)
 {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) {
-        report(fd, "no display");
-        return;
-    }
     bool shown = false;
     for (int round = 0; round < 200 && !shown; ++round) {
-        shown = window_of_process_at(d, target, parent);
+        shown = process_window_shown_at(target, parent);
         if (!shown)
             usleep(50000);
     }
-    XCloseDisplay(d);
     if (!shown || !os::window_system_start(os::BackendKind::X11)) {
         report(fd, "not started");
         return;

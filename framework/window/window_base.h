@@ -743,6 +743,10 @@ public:
     void minimum_size_set(int32_t width, int32_t height);
     // Centres the window at the window size that gives this client size.
     void client_size_center(int32_t width, int32_t height);
+    // WM_SIZING: the window's sizing operation (rect_set meanwhile changes the dragged rectangle),
+    // then the rectangle held at the minimum size from the dragged edge (WMSZ_*); a maximised window
+    // keeps its maximised rectangle, a pinned one its pinned rectangle. True when handled.
+    bool sizing_run(int32_t edge, os::Rect& rect);
 
     // The drag over the window and the drop: every drop goes to drop first, then to files_drop_wide
     // with the UTF-16 paths of a file list, to files_drop with the same in the framework's path form,
@@ -854,6 +858,7 @@ private:
     // ---- Placement, stored position, drop target, window icon and notification area ----
     DefaultPlacement m_placement;
     Rect m_pinned_rect;
+    os::Rect* m_sizing_rect = nullptr; // the dragged rectangle while sizing_run runs
     std::shared_ptr<WindowDropTarget> m_drop_target;
     CommandImage* m_icon = nullptr; // borrowed
     int32_t m_icon_kind = 0;        // 0 none, 1 class icon, 2 icon handle, 3 image

@@ -214,6 +214,8 @@ bool WindowBase::handle_create(uint32_t style, uint32_t ex_style)
     state2_set(WINDOW_STATE2_COMPOSITED, (ex_style & os::WS_EX_COMPOSITED) != 0);
     background_update();
     if (is_valid(this))
+        icon_apply();
+    if (is_valid(this))
         created();
     if (is_valid(this))
         build();

@@ -517,6 +517,10 @@ void WindowBase::rect_set(Rect const& rect, uint32_t flags)
     if (!has_handle())
         return;
     os::Rect const target = to_os(rect);
+    if (m_sizing_rect) {
+        *m_sizing_rect = target;
+        return;
+    }
     if (is_maximized() && !(flags & 1)) {
         m_normal_rect = target;
         return;
@@ -603,4 +607,42 @@ void WindowBase::client_size_center(int32_t width, int32_t height)
     os::Rect const window = os::window_rect_get(m_handle);
     Size const client = client_size_get();
     center(width + window.width() - client.width, height + window.height() - client.height);
+}
+
+bool WindowBase::sizing_run(int32_t edge, os::Rect& rect)
+{
+    os::Rect* const outer = m_sizing_rect;
+    m_sizing_rect = &rect;
+    bool const handled = sizing(edge, rect);
+    if (!is_valid(this))
+        return handled;
+    m_sizing_rect = outer;
+    if (state_has(WINDOW_STATE_PINNED)) {
+        rect = to_os(m_pinned_rect);
+        return true;
+    }
+    if (is_maximized()) {
+        rect = maximize_rect_current_get();
+        return true;
+    }
+    // The edges being dragged give way; the opposite ones stay.
+    constexpr int32_t LEFT = 1, TOP = 3, TOP_LEFT = 4, TOP_RIGHT = 5, BOTTOM_LEFT = 7;
+    bool const from_left = edge == LEFT || edge == TOP_LEFT || edge == BOTTOM_LEFT;
+    bool const from_top = edge == TOP || edge == TOP_LEFT || edge == TOP_RIGHT;
+    bool limited = false;
+    if (rect.width() < m_minimum_size.width) {
+        if (from_left)
+            rect.left = rect.right - m_minimum_size.width;
+        else
+            rect.right = rect.left + m_minimum_size.width;
+        limited = true;
+    }
+    if (rect.height() < m_minimum_size.height) {
+        if (from_top)
+            rect.top = rect.bottom - m_minimum_size.height;
+        else
+            rect.bottom = rect.top + m_minimum_size.height;
+        limited = true;
+    }
+    return handled || limited;
 }

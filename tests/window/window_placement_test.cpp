@@ -315,6 +315,48 @@ TEST_F(Placement, RectanglesSetPinnedScaledAndKeptAtTheirMinimum)
     EXPECT_EQ(rect(), (os::Rect { 50, 60, 350, 260 }));
 }
 
+TEST_F(Placement, SizingKeepsTheMinimumFromTheDraggedEdge)
+{
+    struct Case {
+        int32_t edge;
+        os::Rect dragged;
+        os::Rect kept;
+    };
+    Case const cases[] = {
+        { 2, { 100, 100, 150, 400 }, { 100, 100, 400, 400 } },  // right edge: the left one stays
+        { 1, { 350, 100, 400, 400 }, { 100, 100, 400, 400 } },  // left edge: the right one stays
+        { 4, { 350, 350, 400, 400 }, { 100, 200, 400, 400 } },  // top-left corner
+        { 8, { 100, 100, 500, 450 }, { 100, 100, 500, 450 } },  // large enough: unchanged
+    };
+    open();
+    window.minimum_size_set(300, 200);
+    for (Case const& c : cases) {
+        os::Rect rect = c.dragged;
+        os::message_send(window.handle_get(), os::WM_SIZING, os::WParam(c.edge), os::LParam(&rect));
+        EXPECT_EQ(rect, c.kept) << c.edge;
+    }
+    window.pin(Rect { 50, 60, 349, 259 });
+    os::Rect rect { 0, 0, 900, 900 };
+    os::message_send(window.handle_get(), os::WM_SIZING, 8, os::LParam(&rect));
+    EXPECT_EQ(rect, (os::Rect { 50, 60, 350, 260 }));
+}
+
+TEST_F(Placement, RectSetDuringSizingReplacesTheDraggedRectangle)
+{
+    struct SizingWindow : PlacedWindow {
+        bool sizing(int32_t, os::Rect&) override
+        {
+            rect_set(Rect { 10, 20, 509, 419 }, 0);
+            return true;
+        }
+    } sized;
+    ASSERT_TRUE(sized.open(SIZABLE | OPEN_SHOW));
+    os::Rect rect { 0, 0, 100, 100 };
+    EXPECT_EQ(os::message_send(sized.handle_get(), os::WM_SIZING, 8, os::LParam(&rect)), 1);
+    EXPECT_EQ(rect, (os::Rect { 10, 20, 510, 420 }));
+    sized.close(CLOSE_FORCED | CLOSE_NO_FADE);
+}
+
 // ---- Options ----
 
 TEST_F(Placement, OptionsExchangeStoresWhatTheWindowOffers)
@@ -469,7 +511,10 @@ protected:
 
 TEST_F(Icons, TheWindowIconIsSetAtBothSizes)
 {
+    // Set before the window exists: given to it as it is made.
+    window.icon_set(&green);
     open();
+    EXPECT_EQ(os::window_icon_get(window.handle_get(), true).pixels.at(0) & 0xFFFFFF, 0x00FF00u);
     window.icon_set(&red);
     EXPECT_EQ(window.icon_kind_get(), 3);
     os::IconImage small = os::window_icon_get(window.handle_get(), false);

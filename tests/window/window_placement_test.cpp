@@ -260,6 +260,23 @@ TEST_F(Placement, DefaultPlacementNextToAnAnchorAndByPositionText)
     EXPECT_EQ(window.placement_default_get().kind, WindowBase::PLACEMENT_EM);
 }
 
+TEST_F(Placement, FittingOnScreenAfterAMonitorWentAway)
+{
+    open();
+    ASSERT_TRUE(window.position_text_apply(String("2000,100,2399,399")));
+    ASSERT_TRUE(os::virtual_screen_set({ LEFT }, 96));
+    window.fit_on_screen();
+    EXPECT_EQ(narrow(window.position_text_get()), "1520,100,1919,399");
+    // Maximised on the left half of the second monitor: on the first one's left half after.
+    ASSERT_TRUE(os::virtual_screen_set({ LEFT, RIGHT }, 96));
+    ASSERT_TRUE(window.position_text_apply(String("left 2000,100,2399,399")));
+    EXPECT_EQ(rect(), (os::Rect { 1920, 0, 2560, 984 }));
+    ASSERT_TRUE(os::virtual_screen_set({ LEFT }, 96));
+    window.fit_on_screen();
+    EXPECT_TRUE(window.is_maximized());
+    EXPECT_EQ(rect(), (os::Rect { 0, 0, 960, 1040 }));
+}
+
 TEST_F(Placement, CentringAndMovingToAnotherMonitor)
 {
     open();

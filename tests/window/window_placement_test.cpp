@@ -12,10 +12,12 @@
 #include "framework/os/window/notify_icon.h"
 #include "framework/os/window/screen.h"
 #include "framework/persistence/framework_folders.h"
+#include "framework/window/framework_worker.h"
 #include "framework/window/window_drop_target.h"
 #include "framework/window/window_tray.h"
 #include "tests/window/window_fixture.h"
 
+#include <mutex>
 #include <string>
 
 namespace {
@@ -462,10 +464,27 @@ TEST_F(Drops, TextArrivesNarrowAndWideAndAShortFileListFallsThrough)
     EXPECT_EQ(window.log, (std::vector<std::string> { "text hi / 2" }));
 }
 
+std::mutex g_sounds_lock;
+std::vector<std::string> g_sounds;
+
+bool sound_record(String const& name)
+{
+    std::lock_guard<std::mutex> hold(g_sounds_lock);
+    g_sounds.emplace_back(name.data(), size_t(name.length()));
+    return true;
+}
+
 TEST_F(Drops, ADropNobodyTakesIsRefused)
 {
     window.take_wide_files = window.take_files = window.take_text = false;
+    interface_sound_output_set({ sound_record, nullptr });
     EXPECT_EQ(drag({ { os::CF_UNICODETEXT, os::utf16_to_le_bytes(u"hi") } }), os::DROPEFFECT_NONE);
+    framework_worker_stop_and_wait(); // the queued sound has played
+    interface_sound_output_set({});
+    {
+        std::lock_guard<std::mutex> hold(g_sounds_lock);
+        EXPECT_EQ(g_sounds, (std::vector<std::string> { "SystemHand" }));
+    }
     // While the drag moves, a window that does not want it answers no drop.
     os::DropData data({ { os::CF_UNICODETEXT, os::utf16_to_le_bytes(u"x") } });
     for (bool accept : { true, false }) {

@@ -52,7 +52,10 @@ TEST_F(Placement, MaximisedTextKeepsItsNormalRectangleForUnmaximising)
     open();
     ASSERT_TRUE(window.position_text_apply(String("max 0,0,799,599")));
     EXPECT_TRUE(window.is_maximized());
-    EXPECT_EQ(rect(), LEFT.work_area.right > 0 ? window.maximize_rect_current_get() : rect());
+    // A text that does not read leaves the maximised window as it is.
+    EXPECT_FALSE(window.position_text_apply(String("left 10,20,5,30")));
+    EXPECT_TRUE(window.is_maximized());
+    EXPECT_EQ(rect(), window.maximize_rect_current_get());
     ASSERT_TRUE(window.maximize_set(false, SHOW_FLAG_QUIET));
     EXPECT_EQ(rect(), (os::Rect { 0, 0, 800, 600 }));
 }

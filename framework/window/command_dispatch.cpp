@@ -282,7 +282,15 @@ void WindowBase::frame_repaint()
 
 void WindowBase::fit_on_screen()
 {
-    if (!has_handle() || os::window_is_maximized(m_handle) || os::window_is_minimized(m_handle))
+    if (!has_handle() || is_minimized() || os::window_is_minimized(m_handle)
+        || (uint32_t(os::window_long_get(m_handle, os::GWL_STYLE)) & os::WS_CHILD))
+        return;
+    // A maximised window is placed again by its mode on the monitors there are now.
+    if (is_maximized()) {
+        maximize_set(true, SHOW_FLAG_QUIET | m_maximize_mode);
+        return;
+    }
+    if (os::window_is_maximized(m_handle))
         return;
     os::Rect rect = os::window_rect_get(m_handle);
     os::Rect area = monitor_work_area_of(rect);

@@ -364,7 +364,7 @@ os::LResult on_sizing(WindowBase& window, os::WParam wparam, os::LParam lparam)
     auto* rect = reinterpret_cast<os::Rect*>(lparam);
     if (!rect)
         return 0;
-    return window.sizing(int32_t(wparam), *rect) ? 1 : 0;
+    return window.sizing_run(int32_t(wparam), *rect) ? 1 : 0;
 }
 
 // The system's own minimise and maximise (a system frame's buttons, the taskbar, the window manager)

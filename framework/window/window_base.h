@@ -133,6 +133,17 @@ enum WindowKind : int32_t {
 
 class WindowBase;
 class Decoration;
+class WindowDropTarget;
+class CommandImage;
+class SettingsArchive;
+struct DropInfo;
+struct TrayImageList;
+
+// The window system's own drop target and stored position, the defaults of the hooks below.
+void window_drop_target_register(WindowBase& window);
+void window_drop_target_revoke(WindowBase& window);
+String window_position_text_get(WindowBase& window);
+void window_position_save(WindowBase& window);
 
 // What the window's life needs of parts built above it (balloon help, the popup menu, the drop target,
 // the stored position, the tray). Each may be null; none is called without a window that has a handle.
@@ -144,11 +155,11 @@ struct WindowBaseHooks {
     // Closes an open popup menu window; false when none was open.
     bool (*popup_menu_close)() = nullptr;
     // Registers and revokes the window as a drop target.
-    void (*drop_target_register)(WindowBase& window) = nullptr;
-    void (*drop_target_revoke)(WindowBase& window) = nullptr;
+    void (*drop_target_register)(WindowBase& window) = window_drop_target_register;
+    void (*drop_target_revoke)(WindowBase& window) = window_drop_target_revoke;
     // The window's current position as stored text, and saving it under its section and key.
-    String (*position_text_get)(WindowBase& window) = nullptr;
-    void (*position_save)(WindowBase& window) = nullptr;
+    String (*position_text_get)(WindowBase& window) = window_position_text_get;
+    void (*position_save)(WindowBase& window) = window_position_save;
     // The framework's work after a window minimised (memory canvases released and the like).
     void (*after_minimize)() = nullptr;
 };
@@ -585,12 +596,14 @@ public:
     virtual bool focus_notify(bool gained, os::WindowHandle other);
     virtual void tray_mouse_move(os::WParam) {}
     virtual void tray_left_down(os::WParam) {}
-    virtual void tray_left_up(os::WParam) {}
+    // Left button up restores the window from the tray; right button up opens the window menu there.
+    virtual void tray_left_up(os::WParam);
     virtual void tray_right_down(os::WParam) {}
-    virtual void tray_right_up(os::WParam) {}
+    virtual void tray_right_up(os::WParam);
     virtual void broadcast(os::WParam code, os::LParam argument);
     virtual void interface_changed() {}
-    virtual void taskbar_created() {}
+    // The notification area restarted: the tray icon is added again.
+    virtual void taskbar_created();
     virtual void taskbar_button_created() {}
     virtual os::LResult string_message(os::WParam, String const&) { return 0; }
     virtual os::LResult string_message_wide(os::WParam, String const&) { return 0; }
@@ -670,8 +683,132 @@ public:
     virtual void controls_enable_update() {}
     // The notification-area icon: added when the window minimises into the tray (false when there
     // is no tray or it refused), removed when it comes back.
-    virtual bool tray_icon_add() { return false; }
-    virtual void tray_icon_remove() { m_tray_icon_id = 0; }
+    virtual bool tray_icon_add() { return tray_icon_show(); }
+    virtual void tray_icon_remove();
+
+
+    // ---- Placement, stored position, drop target, window icon and notification area ----
+    // The position text: an optional mode word ("max ", "left ", "right ", "horizontal ",
+    // "vertical ") and the normal rectangle in screen pixels, "%d,%d,%d,%d" with inclusive right and
+    // bottom. Empty without a handle.
+    String position_text_get();
+    // Fits the text's rectangle onto the monitors there are now and applies it (maximising by the
+    // mode word); false for an empty or malformed text, a pinned window or one without a handle.
+    bool position_text_apply(String const& text);
+    // Saves or loads the position under a name ("WindowPosition" when empty) by the archive's direction.
+    bool position_exchange(SettingsArchive& archive, String const& name);
+    bool position_save(SettingsArchive& archive, String const& name);
+    bool position_load(SettingsArchive& archive, String const& name);
+    // The same against a registry path (a root key name and a key path).
+    bool position_save_path(String const& path, String const& name);
+    bool position_load_path(String const& path, String const& name);
+    bool position_restored_get() const { return m_position_restored; }
+    // The options stored beside the position ("AboveAll", "BalloonDisabled", "MinimizeToTray",
+    // "EdgeGapDisabled", "Transparency").
+    void options_exchange(SettingsArchive& archive);
+    // The default placement.
+    enum PlacementKind : int32_t {
+        PLACEMENT_NONE = 0,
+        PLACEMENT_PIXELS = 1,
+        PLACEMENT_FRACTION = 2,
+        PLACEMENT_RECT = 3,
+        PLACEMENT_ANCHOR = 4,
+        PLACEMENT_TEXT = 5,
+        PLACEMENT_EM = 6,
+    };
+    // Anchor flags of PLACEMENT_ANCHOR.
+    enum AnchorFlag : uint32_t {
+        ANCHOR_SWAP = 0x1,
+        ANCHOR_RIGHT_OF = 0x4,
+        ANCHOR_KEEP_HORIZONTAL = 0x8,
+        ANCHOR_KEEP_VERTICAL = 0x10,
+        ANCHOR_RIGHT_ALIGNED = 0x20,
+        ANCHOR_CENTRED = 0x40,
+    };
+    struct DefaultPlacement {
+        int32_t kind = PLACEMENT_FRACTION; // half the work area each way
+        Rect anchor;
+        Size pixel_size { 0, 0 }; // 0: half the screen each way
+        double value_x = 0.5;
+        double value_y = 0.5;
+        String position_text;
+        Size maximum_size { 0x7FFFFFFF, 0x7FFFFFFF };
+        bool maximize = false;
+        uint32_t anchor_flags = 0;
+    };
+    DefaultPlacement& placement_default_get() { return m_placement; }
+    void size_default_set(double width_em, double height_em);
+    void size_default_fraction_set(double fraction) { size_default_fractions_set(fraction, fraction); }
+    void size_default_fractions_set(double fx, double fy);
+    void placement_anchor_set(Rect const& rect, uint32_t anchor_flags = 0);
+    void placement_default_apply();
+    // The rectangle the default placement gives (screen pixels, inclusive).
+    Rect placement_default_compute();
+    bool is_at_default_position();
+    // Centres the window at a size in its monitor's work area; nothing without a handle, for a pinned
+    // or maximised window.
+    void center(int32_t width, int32_t height);
+    void center_current();
+    void center_doubled(int32_t width, int32_t height) { center(width * 2, height * 2); }
+    // Moves the window (and its owner) onto a monitor's work area; the index of the monitor it is on.
+    void monitor_move(int32_t index);
+    int32_t monitor_index_get();
+    // The work area of the window's monitor (of its owner's for a child window), inclusive.
+    Rect work_area_get();
+    // Moves and sizes the window (screen pixels, inclusive): a framework-maximised window only keeps
+    // it as its normal rectangle unless flags has 1; a minimised one gets it as its restored place.
+    void rect_set(Rect const& rect, uint32_t flags);
+    // The same from screen coordinates for a child window too (made relative to its parent).
+    void screen_rect_set(Rect const& rect);
+    // Fixes the window on a rectangle: it is then neither moved, sized, maximised nor minimised.
+    void pin(Rect const& rect);
+    Rect pinned_rect_get() const { return m_pinned_rect; }
+    // Enlarges (positive) or shrinks (negative) the window on every side by the factor times its size.
+    void scale_by(double factor);
+    // The smallest size (0x80000000 keeps a dimension), clamped to the work area; a smaller window grows.
+    void minimum_size_set(int32_t width, int32_t height);
+    // Centres the window at the window size that gives this client size.
+    void client_size_center(int32_t width, int32_t height);
+    // WM_SIZING: the window's sizing operation (rect_set meanwhile changes the dragged rectangle),
+    // then the rectangle held at the minimum size from the dragged edge (WMSZ_*); a maximised window
+    // keeps its maximised rectangle, a pinned one its pinned rectangle. True when handled.
+    bool sizing_run(int32_t edge, os::Rect& rect);
+
+    // The drag over the window and the drop: every drop goes to drop first, then to files_drop_wide
+    // with the UTF-16 paths of a file list, to files_drop with the same in the framework's path form,
+    // or to text_drop with the narrow and the UTF-16 text. True when taken.
+    virtual void drag_enter(DropInfo&) {}
+    virtual void drag_leave() {}
+    virtual bool drag_over(DropInfo&) { return false; }
+    virtual bool drop(DropInfo&) { return false; }
+    virtual bool files_drop(DropInfo&, std::vector<String> const&) { return false; }
+    virtual bool files_drop_wide(DropInfo&, std::vector<String> const&) { return false; }
+    virtual bool text_drop(DropInfo&, String const&, String const&) { return false; }
+    // The window's drop target (made on first use).
+    WindowDropTarget& drop_target_get();
+
+    // The window icon: an empty image counts as none. icon_apply gives it to the window system at the
+    // small and the large icon size.
+    void icon_set(CommandImage* image);
+    CommandImage* icon_get() const { return m_icon; }
+    int32_t icon_kind_get() const { return m_icon_kind; }
+    void icon_mode_set(int32_t mode) { m_icon_mode = mode; }
+    void icon_apply();
+    // The notification-area icons of the window: ids from the application, -1 the single tray
+    // image, -2 the animated tray image list. The tip is UTF-16 (at most 127 units are kept).
+    bool tray_icon_set(int32_t id, CommandImage* image, String const& tip_wide);
+    bool tray_icon_image_set(int32_t id, CommandImage* image);
+    bool tray_icon_delete(int32_t id);
+    bool tray_animation_start(int32_t id, TrayImageList* list, String const& tip_wide);
+    void tray_animation_stop(int32_t id);
+    bool tray_icon_show();
+    // The tray image used when the window minimises to the tray (borrowed, as the list).
+    void tray_image_set(CommandImage* image);
+    void tray_image_list_set(TrayImageList* list);
+    void tray_tip_set(String const& tip_wide) { m_tray_tip = tip_wide; }
+    // One tick of the animation timer.
+    void tray_animation_tick();
+    std::vector<std::pair<int32_t, TrayImageList*>> const& tray_animations_get() const { return m_tray_animations; }
 
     // Called by the destroy handler: forgets the handle of a window that is gone.
     void handle_forget();
@@ -890,6 +1027,16 @@ private:
     os::Size m_minimum_size {};
     String m_help_caption;
     mutable int32_t m_cleartype_state = 1; // 1 unknown, 2 ClearType, 0 other
+    // ---- Placement, stored position, drop target, window icon and notification area ----
+    DefaultPlacement m_placement;
+    Rect m_pinned_rect;
+    os::Rect* m_sizing_rect = nullptr; // the dragged rectangle while sizing_run runs
+    std::shared_ptr<WindowDropTarget> m_drop_target;
+    CommandImage* m_icon = nullptr; // borrowed
+    int32_t m_icon_kind = 0;        // 0 none, 1 class icon, 2 icon handle, 3 image
+    int32_t m_icon_mode = 1;        // 0 never told to the window system, 1 default, 2 always
+    String m_tray_tip;              // UTF-16; empty: the product name
+    std::vector<std::pair<int32_t, TrayImageList*>> m_tray_animations;
 };
 
 // Milliseconds from the program's start tick to the first run of a message loop; 0 until then.

@@ -32,7 +32,6 @@ namespace {
 // Longest owner or modal-child chain walked; a longer one is a broken link, not a real chain.
 constexpr int32_t CHAIN_LIMIT = 256;
 constexpr uint32_t FRAME_CHANGE_FLAGS = 0x337; // no size, move, order or activation; frame changed
-constexpr double DEFAULT_PLACEMENT_FRACTION = 0.5;
 
 std::u16string class_name_wide(String const& name)
 {
@@ -215,6 +214,8 @@ bool WindowBase::handle_create(uint32_t style, uint32_t ex_style)
     state2_set(WINDOW_STATE2_COMPOSITED, (ex_style & os::WS_EX_COMPOSITED) != 0);
     background_update();
     if (is_valid(this))
+        icon_apply();
+    if (is_valid(this))
         created();
     if (is_valid(this))
         build();
@@ -231,26 +232,6 @@ bool WindowBase::handle_create(uint32_t style, uint32_t ex_style)
         return false;
     m_created = true;
     return true;
-}
-
-void WindowBase::position_restore()
-{
-    if (!has_handle())
-        return;
-    m_position_restored = true;
-    // Without a stored position: half the work area each way, centred, for a top-level window that
-    // has no size yet.
-    os::Rect rect = os::window_rect_get(m_handle);
-    if (!rect.is_empty() || (uint32_t(os::window_long_get(m_handle, os::GWL_STYLE)) & os::WS_CHILD))
-        return;
-    os::Rect area = primary_work_area();
-    if (area.is_empty())
-        return;
-    int32_t width = int32_t(area.width() * DEFAULT_PLACEMENT_FRACTION);
-    int32_t height = int32_t(area.height() * DEFAULT_PLACEMENT_FRACTION);
-    int32_t left = area.left + (area.width() - width) / 2;
-    int32_t top = area.top + (area.height() - height) / 2;
-    os::window_move(m_handle, os::Rect { left, top, left + width, top + height });
 }
 
 // ---- Showing and activating ----

@@ -1,4 +1,5 @@
 #include "framework/window/window_timers.h"
+#include "framework/window/window_tray.h"
 
 #include "framework/containers/hash_table.h"
 #include "framework/core/fatal_error.h"
@@ -68,7 +69,7 @@ void window_timer_table_fill()
     static constexpr Entry entries[] = {
         { TIMER_MENU_BAR_SCROLL, stop_tick<TIMER_MENU_BAR_SCROLL> },
         { TIMER_HOVER, hover_tick },
-        { TIMER_ANIMATED_ICONS, stop_tick<TIMER_ANIMATED_ICONS> },
+        { TIMER_ANIMATED_ICONS, tray_animation_timer },
         { TIMER_CAPTION_PULSE, stop_tick<TIMER_CAPTION_PULSE> },
         { TIMER_CONTROL_TICKS, stop_tick<TIMER_CONTROL_TICKS> },
         { TIMER_FADE, fade_tick },

@@ -1,7 +1,7 @@
 #pragma once
 
 // Helpers of the tests that run a second process against our windows on the X server: the peer process
-// and its report lines, and a message loop that runs until a condition holds.
+// and its report lines, a message loop that runs until a condition holds, and a tray manager to play.
 //
 // Include it after the test framework's headers: it brings Xlib, whose macros (None, Bool, Status)
 // clash with the test framework's names.
@@ -119,9 +119,9 @@ private:
     std::string m_buffer;
 };
 
-// True when the top-level window the server shows at a screen point belongs to this process (by its
-// _NET_WM_PID): one of our windows is mapped there and takes the pointer.
-inline bool own_window_shown_at(os::Point at)
+// True when the top-level window the server shows at a screen point belongs to the process (by its
+// _NET_WM_PID): one of its windows is mapped there and takes the pointer.
+inline bool process_window_shown_at(os::Point at, long pid)
 {
     Display* d = XOpenDisplay(nullptr);
     if (!d)
@@ -138,12 +138,18 @@ inline bool own_window_shown_at(os::Point at)
                                &items, &after, &data)
                 == Success
             && data && items == 1)
-            ours = *reinterpret_cast<long*>(data) == long(getpid());
+            ours = *reinterpret_cast<long*>(data) == pid;
         if (data)
             XFree(data);
     }
     XCloseDisplay(d);
     return ours;
+}
+
+// The same for a window of this process.
+inline bool own_window_shown_at(os::Point at)
+{
+    return process_window_shown_at(at, long(getpid()));
 }
 
 // Runs the message loop until `done` holds or the time is up; a short timer keeps the loop turning.
@@ -221,6 +227,93 @@ inline bool focus_has_title(Display* display, std::string const& title)
     if (name)
         XFree(name);
     return ours;
+}
+
+// Whether a top-level window of the display carries the title (_NET_WM_NAME).
+inline bool window_named_exists(Display* d, std::string const& title)
+{
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
+    bool found = false;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(d, children[i], XInternAtom(d, "_NET_WM_NAME", False), 0, 64, False, AnyPropertyType, &type, &format,
+                           &items, &after, &data);
+        found = data && std::string(reinterpret_cast<char*>(data), items) == title;
+        if (data)
+            XFree(data);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// The tray manager: a blue window at (500, 500) that owns _NET_SYSTEM_TRAY_S<screen>, announced with
+// MANAGER (with `late`, only once our window exists). Reports "ready", then "dock <version> <flags>"
+// and "mapped" for a docked icon, "gone" when the icon window is destroyed.
+inline void fake_tray(int fd, bool late)
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+        report(fd, "no display");
+        return;
+    }
+    auto A = [d](char const* n) { return XInternAtom(d, n, False); };
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (late && !window_named_exists(d, "Tray Owner") && std::chrono::steady_clock::now() < deadline)
+        usleep(20000);
+    ::Window root = DefaultRootWindow(d);
+    std::string selection_name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(d));
+    Atom selection = A(selection_name.c_str());
+    ::Window manager = XCreateSimpleWindow(d, root, 500, 500, 100, 40, 0, 0, 0x0000FF);
+    XMapWindow(d, manager);
+    XSetSelectionOwner(d, selection, manager, CurrentTime);
+    XEvent announce {};
+    announce.xclient.type = ClientMessage;
+    announce.xclient.window = root;
+    announce.xclient.message_type = A("MANAGER");
+    announce.xclient.format = 32;
+    announce.xclient.data.l[0] = CurrentTime;
+    announce.xclient.data.l[1] = long(selection);
+    announce.xclient.data.l[2] = long(manager);
+    XSendEvent(d, root, False, StructureNotifyMask, &announce);
+    XSync(d, False);
+    report(fd, "ready");
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!XPending(d)) {
+            pollfd p { ConnectionNumber(d), POLLIN, 0 };
+            poll(&p, 1, 50);
+            continue;
+        }
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type == ClientMessage && e.xclient.message_type == A("_NET_SYSTEM_TRAY_OPCODE") && e.xclient.data.l[1] == 0) {
+            ::Window icon = ::Window(e.xclient.data.l[2]);
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(d, icon, A("_XEMBED_INFO"), 0, 2, False, AnyPropertyType, &type, &format, &items, &after, &data);
+            long const* info = reinterpret_cast<long const*>(data);
+            report(fd, items == 2 ? "dock " + std::to_string(info[0]) + " " + std::to_string(info[1]) : "dock without info");
+            if (data)
+                XFree(data);
+            XSelectInput(d, icon, StructureNotifyMask);
+            XReparentWindow(d, icon, manager, 0, 0);
+            XResizeWindow(d, icon, 24, 24);
+            XMapWindow(d, icon);
+            XSync(d, False);
+            report(fd, "mapped");
+        } else if (e.type == DestroyNotify) {
+            report(fd, "gone");
+            break;
+        }
+    }
+    XCloseDisplay(d);
 }
 
 } // namespace x11_test

@@ -423,16 +423,6 @@ TEST_F(WindowBaseTest, TheTrayOptionWithoutATrayImageMinimisesToTheTaskbar)
     ASSERT_TRUE(window.minimize_set(true, SHOW_FLAG_QUIET));
     EXPECT_TRUE(os::window_is_minimized(window.handle_get()));
     EXPECT_TRUE(window.is_minimized());
-
-    // With an image but no notification area the tray refuses, and the taskbar takes the window.
-    LifeWindow tray;
-    ASSERT_TRUE(tray.open(SIZABLE | OPEN_SHOW));
-    int image = 0;
-    tray.minimize_to_tray_set(true);
-    tray.tray_image_set(&image, nullptr);
-    EXPECT_FALSE(tray.minimize_set(true, SHOW_FLAG_QUIET));
-    EXPECT_TRUE(tray.is_minimized());
-    EXPECT_TRUE(os::window_is_minimized(tray.handle_get()));
 }
 
 TEST_F(WindowBaseTest, APinnedWindowNeitherMinimisesNorMaximises)

@@ -42,21 +42,21 @@ void tray_fields_apply(NotifyIconData& into, NotifyIconData const& from)
 
 } // namespace
 
-bool window_icon_set(WindowHandle window, IconImage const& image)
+bool window_icon_set(WindowHandle window, IconImage const& image, bool large)
 {
     State* s = state_get();
     WindowRecord* r = record_get(window);
     if (!s || !r || !is_null(r->parent))
         return false;
-    r->icon = image.is_empty() ? IconImage {} : image;
+    (large ? r->icon_large : r->icon) = image.is_empty() ? IconImage {} : image;
     s->backend->window_icon_changed(*r);
     return true;
 }
 
-IconImage window_icon_get(WindowHandle window)
+IconImage window_icon_get(WindowHandle window, bool large)
 {
     WindowRecord* r = record_get(window);
-    return r ? r->icon : IconImage {};
+    return r ? (large ? r->icon_large : r->icon) : IconImage {};
 }
 
 bool notify_icon(std::uint32_t action, NotifyIconData const& data)

@@ -30,10 +30,11 @@ struct IconImage {
     friend bool operator==(IconImage const&, IconImage const&) = default;
 };
 
-// Sets the icon of a top-level window of this process; an empty image removes it. False for another
-// window.
-bool window_icon_set(WindowHandle window, IconImage const& image);
-IconImage window_icon_get(WindowHandle window);
+// Sets the small (task lists, captions) or the large (window switchers) icon of a top-level window of
+// this process; an empty image removes it. The desktop is offered both sizes that are set. False for
+// another window.
+bool window_icon_set(WindowHandle window, IconImage const& image, bool large = false);
+IconImage window_icon_get(WindowHandle window, bool large = false);
 
 constexpr std::uint32_t NIM_ADD = 0;
 constexpr std::uint32_t NIM_MODIFY = 1;

@@ -100,7 +100,8 @@ struct WindowRecord {
     std::optional<Region> shape; // the window region (window coordinates); none: the whole rectangle
     std::uintptr_t native = 0; // the backend's window (an X window id)
     DropTarget* drop_target = nullptr; // borrowed; see drop_target_register
-    IconImage icon;
+    IconImage icon;       // the small icon
+    IconImage icon_large; // the large icon
     FontHandle font {}; // borrowed; what WM_SETFONT gave the window
 };
 

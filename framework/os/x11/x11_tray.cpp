@@ -38,16 +38,19 @@ void X11Backend::window_icon_changed(WindowRecord& record)
     if (!native)
         return;
     Atom property = atom_named("_NET_WM_ICON");
-    if (record.icon.is_empty()) {
+    if (record.icon.is_empty() && record.icon_large.is_empty()) {
         XDeleteProperty(m_display, native, property);
     } else {
-        // Format-32 properties travel as longs on the client side.
+        // Every size set, one after the other; format-32 properties travel as longs on the client side.
         std::vector<long> data;
-        data.reserve(record.icon.pixels.size() + 2);
-        data.push_back(record.icon.width);
-        data.push_back(record.icon.height);
-        for (std::uint32_t pixel : record.icon.pixels)
-            data.push_back(long(pixel));
+        for (IconImage const* icon : { &record.icon, &record.icon_large }) {
+            if (icon->is_empty())
+                continue;
+            data.push_back(icon->width);
+            data.push_back(icon->height);
+            for (std::uint32_t pixel : icon->pixels)
+                data.push_back(long(pixel));
+        }
         XChangeProperty(m_display, native, property, XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<unsigned char const*>(data.data()), int(data.size()));
     }

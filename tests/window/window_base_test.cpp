@@ -661,7 +661,7 @@ TEST_F(WindowBaseTest, ControlMeasuresFollowTheFontAndEmptyWindowsUseTheirContai
     place(owned, { 10, 10, 10, 10 }); // empty: the owner's rectangle stands in
     EXPECT_EQ(owned.visible_rect_get(), own);
     EXPECT_EQ(owned.container_visible_rect_get(), own);
-    EXPECT_EQ(window.parent_visible_rect_get(nullptr), work_area_get());
+    EXPECT_EQ(window.parent_visible_rect_get(nullptr), window.work_area_get());
     owned.close(CLOSE_FORCED | CLOSE_NO_FADE);
     window.close(CLOSE_FORCED | CLOSE_NO_FADE);
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,6 +43,7 @@ public:
         return WindowBase::command(id, argument);
     }
     // Submenu windows are announced too; the tests act on the top window only.
+    void mouse_button(MouseButton, bool, os::Point, uint32_t) override { log.push_back("button"); }
     void menu_shown(MenuWindow* window) override
     {
         if (window->parent_menu_get())
@@ -394,6 +396,41 @@ TEST_F(MenuBarWindowTest, ApplicationDeactivationClosesTheOpenPopup)
     owner.on_shown = [&](MenuWindow&) { os::message_post(owner.handle_get(), os::WM_ACTIVATEAPP, 0, 0); };
     EXPECT_EQ(popup(*bar.menu_get(1)), nullptr);
     EXPECT_FALSE(menu_window_is_open());
+}
+
+TEST_F(MenuWindowTest, APressOnAnotherWindowClosesThePopupAndGoesNoFurther)
+{
+    owner.on_shown = [&](MenuWindow&) {
+        os::message_post(owner.handle_get(), os::WM_LBUTTONDOWN, os::MK_LBUTTON, point_lparam(5, 5));
+    };
+    EXPECT_EQ(popup(file), nullptr);
+    EXPECT_FALSE(menu_window_is_open());
+    pump();
+    EXPECT_EQ(std::count(owner.log.begin(), owner.log.end(), "button"), 0);
+}
+
+// The balloon help of a highlighted option is asked for once it stayed highlighted for a while, and
+// only for an option that has a balloon text.
+TEST_F(MenuWindowTest, AHighlightedOptionShowsItsBalloonHelpThroughTheHook)
+{
+    static std::vector<std::string> shown;
+    static WindowBase* to_close = nullptr;
+    shown.clear();
+    to_close = &owner;
+    file.option_get(3)->balloon_text = String("Writes the file");
+    menu_option_balloon_hook_set([](MenuWindow& window, MenuOption const& option, Rect const& row) {
+        shown.push_back(option.balloon_text.data());
+        EXPECT_EQ(option.command_id, 103);
+        EXPECT_GT(row.width(), 0);
+        key_post(*to_close, os::VK_ESCAPE);
+    });
+    owner.on_shown = [&](MenuWindow& window) {
+        ASSERT_TRUE(window.current_set(0)); // no balloon text: nothing is shown for it
+        ASSERT_TRUE(window.current_set(3));
+    };
+    EXPECT_EQ(popup(file), nullptr);
+    menu_option_balloon_hook_set(nullptr);
+    EXPECT_EQ(shown, (std::vector<std::string> { "Writes the file" }));
 }
 
 TEST_F(MenuWindowTest, OptionRunPostsTheCommandWithItsArgument)

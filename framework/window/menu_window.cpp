@@ -33,6 +33,8 @@ constexpr int32_t COLOR_MENU_BORDER = 65;
 constexpr int32_t COLOR_MENU_GUTTER = 64;
 constexpr int32_t COLOR_HOT_BACKGROUND = 69;
 constexpr int32_t COLOR_HOT_TEXT = 70;
+constexpr int32_t COLOR_SCROLL_STRIP = 23;
+constexpr int32_t COLOR_SCROLL_ARROW = 24;
 
 constexpr double TEXT_MARGIN_X_EM = 0.3;
 constexpr double TEXT_MARGIN_Y_EM = 0.09;
@@ -44,14 +46,21 @@ constexpr int32_t BORDER_MAX = 80;
 MenuWindow* g_open = nullptr;
 MenuOptionBalloonShow g_balloon_show = nullptr;
 
-char16_t upper_ascii(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - u'a' + u'A') : c; }
+char16_t upper_ascii(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') ? char16_t(c - u'a' + u'A') : c;
+}
 
 bool is_letter_or_digit(int32_t key)
 {
-    return (key >= '0' && key <= '9') || (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z') || (key >= 0xC0 && key < 0x10000);
+    return (key >= '0' && key <= '9') || (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z')
+        || (key >= 0xC0 && key < 0x10000);
 }
 
-Rect rect_of(os::Rect const& r) { return Rect(r.left, r.top, r.right - 1, r.bottom - 1); }
+Rect rect_of(os::Rect const& r)
+{
+    return Rect(r.left, r.top, r.right - 1, r.bottom - 1);
+}
 
 bool contains(Rect const& rect, Point point)
 {
@@ -63,24 +72,42 @@ MenuWindow* keyboard_window_get()
 {
     MenuWindow* window = g_open;
     while (window && window->child_get() && WindowBase::is_valid(window->child_get())
-           && window->child_get()->has_handle() && window->child_get()->flags_get() & MENU_WINDOW_KEYBOARD)
+        && window->child_get()->has_handle() && window->child_get()->flags_get() & MENU_WINDOW_KEYBOARD)
         window = window->child_get();
     return window;
 }
 
-WindowBase* key_target() { return keyboard_window_get(); }
+WindowBase* key_target()
+{
+    return keyboard_window_get();
+}
 
-bool popup_close_hook() { return menu_window_open_close(); }
+bool popup_close_hook()
+{
+    return menu_window_open_close();
+}
 
-void popup_close_at_exit() { (void)menu_window_open_close(); }
+void popup_close_at_exit()
+{
+    (void)menu_window_open_close();
+}
 
 } // namespace
 
 // ---- The open popup ------------------------------------------------------------------------------------
 
-void menu_window_open_set(MenuWindow* window) { g_open = window; }
-MenuWindow* menu_window_open_get() { return g_open; }
-bool menu_window_is_open() { return g_open != nullptr; }
+void menu_window_open_set(MenuWindow* window)
+{
+    g_open = window;
+}
+MenuWindow* menu_window_open_get()
+{
+    return g_open;
+}
+bool menu_window_is_open()
+{
+    return g_open != nullptr;
+}
 
 bool menu_window_open_close()
 {
@@ -99,11 +126,20 @@ MenuWindow* menu_window_deepest_get()
     return window;
 }
 
-WindowBase* menu_window_owner_get() { return g_open ? g_open->menu_owner_get() : nullptr; }
+WindowBase* menu_window_owner_get()
+{
+    return g_open ? g_open->menu_owner_get() : nullptr;
+}
 
-bool menu_window_shows(Menu const* menu) { return menu && g_open && g_open->menu_get() == menu; }
+bool menu_window_shows(Menu const* menu)
+{
+    return menu && g_open && g_open->menu_get() == menu;
+}
 
-void menu_option_balloon_hook_set(MenuOptionBalloonShow show) { g_balloon_show = show; }
+void menu_option_balloon_hook_set(MenuOptionBalloonShow show)
+{
+    g_balloon_show = show;
+}
 
 void menu_window_hooks_install()
 {
@@ -118,7 +154,10 @@ void menu_window_hooks_install()
     key_popup_hooks_set(keys);
 }
 
-void menu_window_shutdown_hook_fill(FrameworkGuiHooks& hooks) { hooks.popup_menu_close = popup_close_at_exit; }
+void menu_window_shutdown_hook_fill(FrameworkGuiHooks& hooks)
+{
+    hooks.popup_menu_close = popup_close_at_exit;
+}
 
 // ---- MenuWindow -----------------------------------------------------------------------------------------
 
@@ -159,7 +198,8 @@ bool MenuWindow::start(WindowBase* owner, Menu* menu, uint32_t style)
         return false;
     if (menu->command_id != 0 && menu->submenu_filler && menu->submenu_filler->menu_fill(this, menu))
         return false;
-    if (owner->submenu_prepare(this, menu) || !is_valid(owner) || (m_flags & MENU_WINDOW_CLOSING) || menu->is_empty())
+    if (owner->submenu_prepare(this, menu) || !is_valid(owner) || (m_flags & MENU_WINDOW_CLOSING)
+        || menu->is_empty())
         return false;
     if (menu->radio_variable)
         (void)menu->radio_check(*menu->radio_variable, 0, false);
@@ -209,19 +249,22 @@ void MenuWindow::measure()
         font_pop();
     }
     window_dc_release(handle_get());
-    m_flags = (m_flags & ~uint32_t(MENU_WINDOW_HAS_SHORTCUTS | MENU_WINDOW_HAS_CHECKS | MENU_WINDOW_HAS_SUBMENUS
-                                  | MENU_WINDOW_HAS_ICONS | MENU_WINDOW_CHECK_AND_ICON | MENU_WINDOW_VALUE_IMAGES))
+    m_flags = (m_flags
+                  & ~uint32_t(MENU_WINDOW_HAS_SHORTCUTS | MENU_WINDOW_HAS_CHECKS | MENU_WINDOW_HAS_SUBMENUS
+                      | MENU_WINDOW_HAS_ICONS | MENU_WINDOW_CHECK_AND_ICON | MENU_WINDOW_VALUE_IMAGES))
         | m_layout.flags;
 }
 
 bool MenuWindow::show_at(Rect const& anchor, bool beside)
 {
-    Rect const bounds = (m_flags & MENU_WINDOW_WORK_AREA) ? monitor_work_rect_for(anchor) : monitor_rect_for(anchor);
-    Rect const placed = menu_window_place({ m_layout.content_width, m_layout.content_height }, anchor, beside, bounds,
-                                          &m_side);
+    Rect const bounds
+        = (m_flags & MENU_WINDOW_WORK_AREA) ? monitor_work_rect_for(anchor) : monitor_rect_for(anchor);
+    Rect const placed = menu_window_place(
+        { m_layout.content_width, m_layout.content_height }, anchor, beside, bounds, &m_side);
     os::WindowHandle handle = handle_get();
-    os::window_position_set(handle, os::HWND_TOPMOST, placed.left, placed.top, placed.width(), placed.height(),
-                            os::SWP_NOACTIVATE);
+    os::window_position_set(handle, os::HWND_TOPMOST, placed.left, placed.top, placed.width(),
+        placed.height(), os::SWP_NOACTIVATE);
+    scroll_setup(placed.height());
     if (!(m_flags & MENU_WINDOW_SUBMENU) || (m_flags & MENU_WINDOW_KEYBOARD))
         current_set(usable_first());
     os::window_show(handle, (m_flags & MENU_WINDOW_TAKE_FOCUS) ? os::SW_SHOW : os::SW_SHOWNOACTIVATE);
@@ -237,7 +280,8 @@ bool MenuWindow::open_at(WindowBase* owner, Menu* menu, uint32_t style, Rect con
 {
     if (!start(owner, menu, style | MENU_WINDOW_AT_ANCHOR))
         return false;
-    bool const beside = (style & (MENU_WINDOW_SUBMENU | MENU_WINDOW_RUNS_CHOICE)) && !(style & MENU_WINDOW_BELOW);
+    bool const beside
+        = (style & (MENU_WINDOW_SUBMENU | MENU_WINDOW_RUNS_CHOICE)) && !(style & MENU_WINDOW_BELOW);
     return show_at(anchor, beside);
 }
 
@@ -260,17 +304,28 @@ int32_t MenuWindow::usable_scan(int32_t from, int32_t step) const
     return -1;
 }
 
-int32_t MenuWindow::usable_first() const { return usable_scan(0, 1); }
+int32_t MenuWindow::usable_first() const
+{
+    return usable_scan(0, 1);
+}
 
-int32_t MenuWindow::usable_last() const { return m_menu ? usable_scan(m_menu->count() - 1, -1) : -1; }
+int32_t MenuWindow::usable_last() const
+{
+    return m_menu ? usable_scan(m_menu->count() - 1, -1) : -1;
+}
 
-int32_t MenuWindow::usable_next(int32_t from, int32_t step) const { return usable_scan(from + step, step); }
+int32_t MenuWindow::usable_next(int32_t from, int32_t step) const
+{
+    return usable_scan(from + step, step);
+}
 
 Rect MenuWindow::option_rect_get(int32_t index) const
 {
     if (!m_menu || index < 0 || index >= m_menu->count() || size_t(index) >= m_layout.row_tops.size())
         return Rect(0, 0, -1, -1);
-    int32_t const top = m_layout.row_tops[size_t(index)];
+    int32_t top = m_layout.row_tops[size_t(index)];
+    if ((m_flags & MENU_WINDOW_SCROLLS) && !m_layout.row_tops.empty())
+        top += m_arrow_height - m_scroll_offset - m_layout.row_tops.front();
     int32_t const height = m_menu->is_separator(index) ? m_layout.separator_height : m_layout.item_height;
     int32_t const inset = m_layout.content_width - m_layout.text_width;
     int32_t const left = inset / 2;
@@ -281,10 +336,77 @@ int32_t MenuWindow::option_at(Point client) const
 {
     if (!m_menu)
         return -1;
+    if ((m_flags & MENU_WINDOW_SCROLLS) && has_handle()) {
+        int32_t const height = os::window_client_rect_get(handle_get()).bottom;
+        if (client.y < m_arrow_height || client.y >= height - m_arrow_height)
+            return -1;
+    }
     for (int32_t i = 0; i < m_menu->count(); ++i)
         if (contains(option_rect_get(i), client))
             return i;
     return -1;
+}
+
+void MenuWindow::scroll_setup(int32_t height)
+{
+    m_flags &= ~uint32_t(MENU_WINDOW_SCROLLS);
+    m_scroll_offset = 0;
+    m_scroll_range = 0;
+    m_arrow_height = 0;
+    if (height >= m_layout.content_height)
+        return;
+    m_flags |= MENU_WINDOW_SCROLLS;
+    m_arrow_height = m_layout.item_height + 2 * border_width_get();
+    // The rows scroll between the two strips, from the first row at the top to the last at the bottom.
+    int32_t const rows
+        = m_layout.content_height - 2 * (m_layout.row_tops.empty() ? 0 : m_layout.row_tops.front());
+    m_scroll_range = std::max(0, rows - (height - 2 * m_arrow_height));
+}
+
+void MenuWindow::scroll_offset_set(int32_t offset)
+{
+    if (!(m_flags & MENU_WINDOW_SCROLLS))
+        return;
+    offset = std::clamp(offset, 0, m_scroll_range);
+    if (offset == m_scroll_offset)
+        return;
+    m_scroll_offset = offset;
+    if (has_handle())
+        os::window_invalidate(handle_get(), nullptr, false);
+}
+
+void MenuWindow::scroll_into_view(int32_t index)
+{
+    Rect const row = option_rect_get(index);
+    if (!(m_flags & MENU_WINDOW_SCROLLS) || !row.is_valid() || !has_handle())
+        return;
+    int32_t const top = m_arrow_height;
+    int32_t const bottom = os::window_client_rect_get(handle_get()).bottom - m_arrow_height - 1;
+    if (row.top < top)
+        scroll_offset_set(m_scroll_offset - (top - row.top));
+    else if (row.bottom > bottom)
+        scroll_offset_set(m_scroll_offset + (row.bottom - bottom));
+}
+
+void MenuWindow::wheel_vertical(int32_t notches, os::Point, uint32_t)
+{
+    scroll_offset_set(m_scroll_offset + notches * m_layout.item_height);
+}
+
+void MenuWindow::scroll_step()
+{
+    if (m_flags & MENU_WINDOW_SCROLLING_UP)
+        scroll_offset_set(m_scroll_offset - m_layout.item_height);
+    else if (m_flags & MENU_WINDOW_SCROLLING_DOWN)
+        scroll_offset_set(m_scroll_offset + m_layout.item_height);
+}
+
+void MenuWindow::scrolling_end()
+{
+    if (!(m_flags & (MENU_WINDOW_SCROLLING_UP | MENU_WINDOW_SCROLLING_DOWN)))
+        return;
+    m_flags &= ~uint32_t(MENU_WINDOW_SCROLLING_UP | MENU_WINDOW_SCROLLING_DOWN);
+    timer_kill(TIMER_MENU_SCROLL);
 }
 
 void MenuWindow::row_repaint(int32_t index)
@@ -298,13 +420,15 @@ void MenuWindow::row_repaint(int32_t index)
 
 bool MenuWindow::current_set(int32_t index)
 {
-    if ((m_flags & MENU_WINDOW_CLOSING) || !m_menu || (index >= 0 && !m_menu->is_selectable(index)) || index >= m_menu->count())
+    if ((m_flags & MENU_WINDOW_CLOSING) || !m_menu || (index >= 0 && !m_menu->is_selectable(index))
+        || index >= m_menu->count())
         return false;
     if (index == m_current)
         return true;
     int32_t const old = m_current;
     m_current = index;
     row_repaint(old);
+    scroll_into_view(index);
     row_repaint(index);
     if (m_child)
         submenu_close();
@@ -347,7 +471,8 @@ void MenuWindow::chosen_take(MenuOption* option)
 
 bool MenuWindow::option_choose(int32_t index, uint32_t flags)
 {
-    if (!m_menu || index < 0 || index >= m_menu->count() || m_menu->is_separator(index) || (m_flags & MENU_WINDOW_CLOSING))
+    if (!m_menu || index < 0 || index >= m_menu->count() || m_menu->is_separator(index)
+        || (m_flags & MENU_WINDOW_CLOSING))
         return false;
     MenuOption* option = m_menu->option_get(index);
     if (option->flags & MENU_OPTION_DISABLED) {
@@ -385,8 +510,12 @@ bool MenuWindow::option_delete(int32_t index)
         close();
         return true;
     }
-    os::window_position_set(handle_get(), {}, before.left, before.top, m_layout.content_width, m_layout.content_height,
-                            os::SWP_NOACTIVATE | os::SWP_NOZORDER);
+    int32_t height = m_layout.content_height;
+    if (m_flags & MENU_WINDOW_SCROLLS)
+        height = std::min(height, before.bottom - before.top);
+    os::window_position_set(handle_get(), {}, before.left, before.top, m_layout.content_width, height,
+        os::SWP_NOACTIVATE | os::SWP_NOZORDER);
+    scroll_setup(height);
     os::window_invalidate(handle_get(), nullptr, false);
     m_current = -1;
     int32_t next = std::min(index, m_menu->count() - 1);
@@ -417,10 +546,11 @@ bool MenuWindow::submenu_open(int32_t index, uint32_t flags)
     os::Point const top_left = os::window_client_to_screen(handle_get(), { row.left, row.top });
     int32_t const border = border_width_get();
     Rect anchor(top_left.x - border, top_left.y - border, top_left.x + row.width() - 1 + border,
-                top_left.y + row.height() - 1 + border);
+        top_left.y + row.height() - 1 + border);
     auto child = std::make_unique<MenuWindow>();
     child->m_parent = this;
-    uint32_t style = MENU_WINDOW_SUBMENU | (flags & MENU_WINDOW_KEYBOARD) | (m_flags & (MENU_WINDOW_KEEP_OPEN | MENU_WINDOW_WORK_AREA));
+    uint32_t style = MENU_WINDOW_SUBMENU | (flags & MENU_WINDOW_KEYBOARD)
+        | (m_flags & (MENU_WINDOW_KEEP_OPEN | MENU_WINDOW_WORK_AREA));
     bool const opened = child->open_at(m_menu_owner, option->submenu.get(), style, anchor);
     m_flags &= ~uint32_t(MENU_WINDOW_SUBMENU_BUSY);
     if (!opened)
@@ -450,6 +580,7 @@ void MenuWindow::close_self()
     if (!has_handle())
         return;
     timer_kill(TIMER_MENU_OPTION_BALLOON);
+    timer_kill(TIMER_MENU_SCROLL);
     m_closed_tick = os::tick_count_get();
     if (os::mouse_capture_get() == handle_get())
         os::mouse_capture_release();
@@ -474,25 +605,49 @@ void MenuWindow::close()
     close_self();
 }
 
-void MenuWindow::on_close() { m_closed_tick = os::tick_count_get(); }
+void MenuWindow::on_close()
+{
+    m_closed_tick = os::tick_count_get();
+}
 
-void MenuWindow::settings_changed() { root_get()->close(); }
+void MenuWindow::settings_changed()
+{
+    root_get()->close();
+}
 
 bool MenuWindow::command(int32_t id, os::LParam argument)
 {
     switch (id) {
     case COMMAND_MENU_CLOSE:
-    case COMMAND_MENU_CLOSE_LATER: close(); return true;
-    case COMMAND_MENU_SUBMENU_CLOSE: submenu_close(); return true;
-    case COMMAND_MENU_CLOSE_SELF: close_self(); return true;
-    case COMMAND_MENU_OPTION_DELETE: (void)option_delete(argument > 0 ? int32_t(argument) : m_current); return true;
-    case COMMAND_MENU_OPTION_RENAME: (void)option_rename(m_current); return true;
-    default: return true;
+    case COMMAND_MENU_CLOSE_LATER:
+        close();
+        return true;
+    case COMMAND_MENU_SUBMENU_CLOSE:
+        submenu_close();
+        return true;
+    case COMMAND_MENU_CLOSE_SELF:
+        close_self();
+        return true;
+    case COMMAND_MENU_OPTION_DELETE:
+        (void)option_delete(argument > 0 ? int32_t(argument) : m_current);
+        return true;
+    case COMMAND_MENU_OPTION_RENAME:
+        (void)option_rename(m_current);
+        return true;
+    default:
+        return true;
     }
 }
 
 void MenuWindow::timer(uint32_t id)
 {
+    if (id == TIMER_MENU_SCROLL) {
+        if (os::key_async_state_get(os::VK_LBUTTON) & 0x8000)
+            scroll_step();
+        else
+            scrolling_end();
+        return;
+    }
     if (id != TIMER_MENU_OPTION_BALLOON)
         return;
     timer_kill(id);
@@ -543,20 +698,33 @@ bool MenuWindow::key_unhandled(int32_t key, uint32_t modifiers)
             (void)owner->menu_bar_mnemonic(char32_t(key));
         }
         return true;
-    case 0: break;
-    default: return true;
+    case 0:
+        break;
+    default:
+        return true;
     }
     switch (key) {
     case KEY_ENTER:
-    case KEY_SPACE: (void)option_choose(m_current, MENU_WINDOW_KEYBOARD); return true;
-    case KEY_ESCAPE: close(); return true;
-    case KEY_DELETE: (void)option_delete(m_current); return true;
-    case KEY_HOME: (void)current_set(usable_first()); return true;
-    case KEY_END: (void)current_set(usable_last()); return true;
+    case KEY_SPACE:
+        (void)option_choose(m_current, MENU_WINDOW_KEYBOARD);
+        return true;
+    case KEY_ESCAPE:
+        close();
+        return true;
+    case KEY_DELETE:
+        (void)option_delete(m_current);
+        return true;
+    case KEY_HOME:
+        (void)current_set(usable_first());
+        return true;
+    case KEY_END:
+        (void)current_set(usable_last());
+        return true;
     case KEY_UP:
     case KEY_DOWN: {
         int32_t const step = key == KEY_UP ? -1 : 1;
-        int32_t next = m_current < 0 ? (step > 0 ? usable_first() : usable_last()) : usable_next(m_current, step);
+        int32_t next
+            = m_current < 0 ? (step > 0 ? usable_first() : usable_last()) : usable_next(m_current, step);
         if (next >= 0)
             (void)current_set(next);
         return true;
@@ -642,8 +810,17 @@ void MenuWindow::mouse_button(MouseButton button, bool down, os::Point point, ui
     Point const client(point.x, point.y);
     bool const inside = contains(rect_of(os::window_client_rect_get(handle_get())), client);
     if (down) {
-        if (inside)
+        if (inside) {
+            int32_t const height = os::window_client_rect_get(handle_get()).bottom;
+            bool const up = client.y < m_arrow_height;
+            if (button == MouseButton::Left && (m_flags & MENU_WINDOW_SCROLLS)
+                && (up || client.y >= height - m_arrow_height)) {
+                m_flags |= up ? MENU_WINDOW_SCROLLING_UP : MENU_WINDOW_SCROLLING_DOWN;
+                scroll_step();
+                timer_set(MENU_SCROLL_REPEAT_MS, TIMER_MENU_SCROLL);
+            }
             return;
+        }
         os::Point const screen = os::window_client_to_screen(handle_get(), point);
         if (m_parent && m_parent->has_handle()
             && contains(rect_of(os::window_rect_get(m_parent->handle_get())), Point(screen.x, screen.y))) {
@@ -651,6 +828,10 @@ void MenuWindow::mouse_button(MouseButton button, bool down, os::Point point, ui
             return;
         }
         root_get()->close();
+        return;
+    }
+    if (button == MouseButton::Left && (m_flags & (MENU_WINDOW_SCROLLING_UP | MENU_WINDOW_SCROLLING_DOWN))) {
+        scrolling_end();
         return;
     }
     if (button != MouseButton::Left || !inside || m_child)
@@ -661,6 +842,27 @@ void MenuWindow::mouse_button(MouseButton button, bool down, os::Point point, ui
 }
 
 // ---- Painting ---------------------------------------------------------------------------------------
+
+// The two arrow strips of a scrolling menu, each greyed at its end of the range.
+void MenuWindow::scroll_arrows_paint(Rect const& all)
+{
+    int32_t const border = border_width_get();
+    for (bool const up : { true, false }) {
+        Rect const strip = up
+            ? Rect(border, border, all.right - border, m_arrow_height - 1)
+            : Rect(border, all.bottom - m_arrow_height + 1, all.right - border, all.bottom - border);
+        (void)rect_fill(*this, strip, interface_color_get(COLOR_SCROLL_STRIP));
+        bool const at_end = up ? m_scroll_offset == 0 : m_scroll_offset == m_scroll_range;
+        Color const color = interface_color_get(at_end ? COLOR_MENU_TEXT_DISABLED : COLOR_SCROLL_ARROW);
+        int32_t const middle = (strip.left + strip.right) / 2;
+        int32_t const size = std::max(2, strip.height() / 4);
+        int32_t const centre = (strip.top + strip.bottom) / 2;
+        for (int32_t k = 0; k < size; ++k) {
+            int32_t const y = up ? centre - size / 2 + k : centre + size / 2 - k;
+            (void)line_colored_draw(*this, middle - k, y, middle + k + 1, y, color);
+        }
+    }
+}
 
 void MenuWindow::paint()
 {
@@ -679,31 +881,42 @@ void MenuWindow::paint()
         int32_t const h = m_layout.item_height;
         int32_t const margin_x = em_pixels_get(TEXT_MARGIN_X_EM, nullptr);
         bool const gutter_always = interface_setting_bool_get(SETTING_MENU_GUTTER);
+        bool const scrolls = (m_flags & MENU_WINDOW_SCROLLS) != 0;
+        if (scrolls)
+            (void)clip_push_rect(Rect(0, m_arrow_height, all.right, all.bottom - m_arrow_height));
         for (int32_t i = 0; i < m_menu->count(); ++i) {
             Rect const row = option_rect_get(i);
+            if (row.bottom < 0 || row.top > all.bottom)
+                continue;
             MenuOption const& option = *m_menu->option_get(i);
             if (gutter_always && m_layout.gutter_width > 0)
-                (void)rect_fill(*this, Rect(row.left, row.top, row.left + m_layout.gutter_width - 1, row.bottom),
-                                interface_color_get(COLOR_MENU_GUTTER));
+                (void)rect_fill(*this,
+                    Rect(row.left, row.top, row.left + m_layout.gutter_width - 1, row.bottom),
+                    interface_color_get(COLOR_MENU_GUTTER));
             if (option.is_separator()) {
                 int32_t const y = row.top + (row.height() - m_layout.separator_line) / 2;
                 (void)rect_fill(*this, Rect(row.left, y, row.right, y + m_layout.separator_line - 1),
-                                interface_color_get(COLOR_MENU_BORDER));
+                    interface_color_get(COLOR_MENU_BORDER));
                 continue;
             }
             bool const hot = i == m_current;
             bool const disabled = (option.flags & MENU_OPTION_DISABLED) != 0;
             if (hot)
                 (void)rect_fill(*this, row, interface_color_get(COLOR_HOT_BACKGROUND));
-            Color const color = interface_color_get(hot ? COLOR_HOT_TEXT : disabled ? COLOR_MENU_TEXT_DISABLED : COLOR_MENU_TEXT);
+            Color const color = interface_color_get(hot ? COLOR_HOT_TEXT
+                    : disabled                          ? COLOR_MENU_TEXT_DISABLED
+                                                        : COLOR_MENU_TEXT);
             (void)text_color_set(color);
-            if (m_layout.gutter_width > 0 && (option.is_checked() || (option.is_radio() && option.is_checked()))) {
+            if (m_layout.gutter_width > 0
+                && (option.is_checked() || (option.is_radio() && option.is_checked()))) {
                 Rect mark(row.left + h / 4, row.top + h / 4, row.left + h - h / 4 - 1, row.bottom - h / 4);
                 if (option.is_radio())
                     (void)ellipse_fill(*this, mark, color);
                 else {
-                    (void)line_colored_draw(*this, mark.left, (mark.top + mark.bottom) / 2, (mark.left + mark.right) / 2, mark.bottom, color);
-                    (void)line_colored_draw(*this, (mark.left + mark.right) / 2, mark.bottom, mark.right, mark.top, color);
+                    (void)line_colored_draw(*this, mark.left, (mark.top + mark.bottom) / 2,
+                        (mark.left + mark.right) / 2, mark.bottom, color);
+                    (void)line_colored_draw(
+                        *this, (mark.left + mark.right) / 2, mark.bottom, mark.right, mark.top, color);
                 }
             }
             int32_t x = row.left + margin_x;
@@ -713,8 +926,10 @@ void MenuWindow::paint()
             String const& text = option.display_text_wide;
             (void)text_out_plain_wide(x, y, text.data_wide(), text.length_wide());
             if (font && option.mnemonic_position >= 0 && option.mnemonic_position < text.length_wide()) {
-                int32_t const before = font->text_width_wide_get(text.data_wide(), option.mnemonic_position, hdc_get());
-                int32_t const letter = font->text_width_wide_get(text.wide_pointer_at(option.mnemonic_position), 1, hdc_get());
+                int32_t const before
+                    = font->text_width_wide_get(text.data_wide(), option.mnemonic_position, hdc_get());
+                int32_t const letter
+                    = font->text_width_wide_get(text.wide_pointer_at(option.mnemonic_position), 1, hdc_get());
                 int32_t const base = y + font->height - 1;
                 (void)line_colored_draw(*this, x + before, base, x + before + letter, base, color);
             }
@@ -723,14 +938,19 @@ void MenuWindow::paint()
                 int32_t const arrow = h / 3;
                 int32_t const middle = (row.top + row.bottom) / 2;
                 for (int32_t k = 0; k < arrow; ++k)
-                    (void)line_colored_draw(*this, right - arrow + k, middle - (arrow - k) / 2, right - arrow + k,
-                                            middle + (arrow - k) / 2 + 1, color);
+                    (void)line_colored_draw(*this, right - arrow + k, middle - (arrow - k) / 2,
+                        right - arrow + k, middle + (arrow - k) / 2 + 1, color);
                 right -= h;
             }
             if (!(m_flags & MENU_WINDOW_NO_SHORTCUTS) && option.shortcut_width > 0) {
                 String const shortcut = menu_option_shortcut_text(option);
-                (void)text_out_plain_wide(right - option.shortcut_width, y, shortcut.data_wide(), shortcut.length_wide());
+                (void)text_out_plain_wide(
+                    right - option.shortcut_width, y, shortcut.data_wide(), shortcut.length_wide());
             }
+        }
+        if (scrolls) {
+            (void)clip_pop();
+            scroll_arrows_paint(all);
         }
         if (font)
             font_pop();

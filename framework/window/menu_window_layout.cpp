@@ -1,9 +1,8 @@
 // The popup menu's measuring and placement, as computations: the window feeds them its fonts and the
 // monitor's area, so they run without a display.
 
-#include "framework/window/menu_window.h"
-
 #include "framework/core/code_page.h"
+#include "framework/window/menu_window.h"
 
 #include <algorithm>
 #include <string>
@@ -55,7 +54,10 @@ void display_text_fill(MenuOption& option)
     option.display_text_wide.assign_wide(shown.data(), int32_t(shown.size()));
 }
 
-bool has_icon(MenuOption const& option) { return option.image != nullptr; }
+bool has_icon(MenuOption const& option)
+{
+    return option.image != nullptr;
+}
 
 } // namespace
 
@@ -68,7 +70,8 @@ String menu_option_shortcut_text(MenuOption const& option)
     return text.mid_wide(tab + 1, text.length_wide() - tab - 1);
 }
 
-MenuWindowLayout menu_window_measure(Menu& menu, MenuTitleMeasurer& measurer, MenuWindowMetrics const& metrics)
+MenuWindowLayout menu_window_measure(
+    Menu& menu, MenuTitleMeasurer& measurer, MenuWindowMetrics const& metrics)
 {
     MenuWindowLayout layout;
     int32_t const h = metrics.font_height + 2 * metrics.text_margin_y;
@@ -121,8 +124,8 @@ MenuWindowLayout menu_window_measure(Menu& menu, MenuTitleMeasurer& measurer, Me
         if (option.is_separator())
             continue;
         display_text_fill(option);
-        option.text_width = measurer.text_width_wide(option.display_text_wide.data_wide(),
-                                                     option.display_text_wide.length_wide());
+        option.text_width = measurer.text_width_wide(
+            option.display_text_wide.data_wide(), option.display_text_wide.length_wide());
         int32_t row = option.text_width + 2 * metrics.text_margin_x;
         if (!(option.flags & MENU_OPTION_AT_LEFT_EDGE) || metrics.gutter_always)
             row += layout.gutter_width;

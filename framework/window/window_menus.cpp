@@ -25,17 +25,22 @@ constexpr int32_t COLOR_BAR_TEXT = 29;
 constexpr int32_t COLOR_BAR_HOT_BACKGROUND = 69;
 constexpr int32_t COLOR_BAR_HOT_TEXT = 70;
 
-bool is_recent_id(int32_t id) { return id >= COMMAND_RECENT_FIRST && id < COMMAND_RECENT_FIRST + 9; }
+bool is_recent_id(int32_t id)
+{
+    return id >= COMMAND_RECENT_FIRST && id < COMMAND_RECENT_FIRST + 9;
+}
 
 } // namespace
 
 // ---- Popups ---------------------------------------------------------------------------------------------
 
-MenuOption* WindowBase::menu_popup(Point const* point, Rect const& anchor, Menu* menu, uint32_t style, Control* control)
+MenuOption* WindowBase::menu_popup(
+    Point const* point, Rect const& anchor, Menu* menu, uint32_t style, Control* control)
 {
     if (!menu || !Menu::is_valid(menu) || !has_handle())
         return nullptr;
-    if (MenuWindow* open = menu_window_open_get(); open && (!open->menu_get() || open->menu_get()->owner_control != control))
+    if (MenuWindow* open = menu_window_open_get();
+        open && (!open->menu_get() || open->menu_get()->owner_control != control))
         (void)menu_window_open_close();
     if (!is_valid(this) || state_has(WINDOW_STATE_POPUP_OPEN))
         return nullptr;
@@ -91,7 +96,8 @@ bool WindowBase::menu_option_chosen(Menu* menu, MenuOption* option, uint32_t sty
     wnd::messages_pump_noninput();
     if (!is_valid(this))
         return false;
-    if (menu && Menu::is_valid(menu) && menu->owner_control && menu_option_control_run(menu->owner_control, *option))
+    if (menu && Menu::is_valid(menu) && menu->owner_control
+        && menu_option_control_run(menu->owner_control, *option))
         return false;
     menu_option_run(*option);
     return false;
@@ -274,7 +280,8 @@ void WindowBase::menu_bar_scroll_timer()
 {
     int32_t const offset = m_menu_bar_state.scroll_offset;
     bool const held = (os::key_async_state_get(os::VK_LBUTTON) & 0x8000) != 0;
-    bool const go_on = m_menu_bar && menu_bar_scroll_tick(*m_menu_bar, m_menu_bar_state, held, os::tick_count_get());
+    bool const go_on
+        = m_menu_bar && menu_bar_scroll_tick(*m_menu_bar, m_menu_bar_state, held, os::tick_count_get());
     if (!go_on) {
         timer_kill(TIMER_MENU_BAR_SCROLL);
         m_menu_bar_state.pressed_zone = MENU_BAR_ZONE_NONE;
@@ -318,7 +325,10 @@ bool WindowBase::menu_bar_open(int32_t index)
     return true;
 }
 
-void WindowBase::menu_bar_item_open(int32_t index) { (void)menu_bar_open(index); }
+void WindowBase::menu_bar_item_open(int32_t index)
+{
+    (void)menu_bar_open(index);
+}
 
 bool WindowBase::menu_bar_click(int32_t x, int32_t y)
 {
@@ -352,7 +362,10 @@ bool WindowBase::menu_bar_mnemonic(char32_t letter)
     return menu_bar_open(index);
 }
 
-bool WindowBase::menu_bar_mnemonic_open(char32_t letter) { return menu_bar_mnemonic(letter); }
+bool WindowBase::menu_bar_mnemonic_open(char32_t letter)
+{
+    return menu_bar_mnemonic(letter);
+}
 
 bool WindowBase::menu_bar_step(int32_t delta)
 {

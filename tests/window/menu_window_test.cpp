@@ -8,10 +8,9 @@
 #include "framework/window/menu_window.h"
 #include "framework/window/window_layer.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -70,7 +69,10 @@ void char_post(WindowBase& window, char16_t c)
     ASSERT_TRUE(os::message_post(window.handle_get(), os::WM_CHAR, c, 0));
 }
 
-os::LParam point_lparam(int32_t x, int32_t y) { return os::LParam((uint32_t(uint16_t(y)) << 16) | uint16_t(x)); }
+os::LParam point_lparam(int32_t x, int32_t y)
+{
+    return os::LParam((uint32_t(uint16_t(y)) << 16) | uint16_t(x));
+}
 
 void pump()
 {
@@ -242,14 +244,16 @@ TEST_F(MenuWindowTest, PlacementStaysInsideTheWorkArea)
     };
     const Case cases[] = {
         { "room below", Rect(100, 100, 159, 119), false, Rect(100, 120, 299, 269), MENU_SIDE_FORWARD },
-        { "bottom edge flips above", Rect(100, 700, 159, 719), false, Rect(100, 550, 299, 699), MENU_SIDE_BACKWARD },
-        { "right edge shifts left", Rect(1200, 100, 1259, 119), false, Rect(1080, 120, 1279, 269), MENU_SIDE_FORWARD },
+        { "bottom edge flips above", Rect(100, 700, 159, 719), false, Rect(100, 550, 299, 699),
+            MENU_SIDE_BACKWARD },
+        { "right edge shifts left", Rect(1200, 100, 1259, 119), false, Rect(1080, 120, 1279, 269),
+            MENU_SIDE_FORWARD },
         { "beside at the right edge opens left", Rect(1100, 100, 1199, 119), true, Rect(900, 100, 1099, 249),
-          MENU_SIDE_BACKWARD },
+            MENU_SIDE_BACKWARD },
         { "beside near the bottom shifts up", Rect(300, 740, 399, 759), true, Rect(400, 610, 599, 759),
-          MENU_SIDE_FORWARD },
+            MENU_SIDE_FORWARD },
         { "point in the bottom-right corner", Rect(1275, 795, 1275, 795), false, Rect(1080, 610, 1279, 759),
-          MENU_SIDE_BACKWARD },
+            MENU_SIDE_BACKWARD },
         { "point at the top-left corner", Rect(0, 0, 0, 0), false, Rect(0, 1, 199, 150), MENU_SIDE_FORWARD },
     };
     for (Case const& c : cases) {
@@ -276,6 +280,53 @@ TEST_F(MenuWindowTest, PlacementStaysInsideTheWorkArea)
     EXPECT_LE(shown.right, SCREEN_W);
     EXPECT_LE(shown.bottom, SCREEN_H - PANEL_H);
     EXPECT_GT(shown.bottom - shown.top, 0);
+}
+
+// A menu taller than the work area gets arrow strips; highlighting an option out of view scrolls it
+// into view, and the wheel and a press on an arrow scroll by rows within the range.
+TEST_F(MenuWindowTest, ATallMenuScrollsItsOptionsIntoView)
+{
+    Menu tall;
+    for (int32_t i = 0; i < 120; ++i)
+        tall.option_add(String("Option"), 1000 + i, nullptr, 0);
+    owner.on_shown = [&](MenuWindow& window) {
+        ASSERT_TRUE(window.flags_get() & MENU_WINDOW_SCROLLS);
+        os::Rect const client = os::window_client_rect_get(window.handle_get());
+        EXPECT_LE(os::window_rect_get(window.handle_get()).bottom, SCREEN_H - PANEL_H);
+        int32_t const arrow = window.scroll_arrow_height_get();
+        int32_t const item = window.layout_get().item_height;
+        EXPECT_EQ(window.scroll_offset_get(), 0);
+        // A row under the top arrow strip is not under the pointer.
+        EXPECT_EQ(window.option_at(Point(client.right / 2, arrow / 2)), -1);
+
+        os::message_send(owner.handle_get(), os::WM_KEYDOWN, os::VK_END, 0);
+        EXPECT_EQ(window.current_get(), 119);
+        EXPECT_EQ(window.scroll_offset_get(), window.scroll_range_get());
+        Rect last = window.option_rect_get(119);
+        EXPECT_LE(last.bottom, client.bottom - arrow - 1);
+        EXPECT_GE(last.top, arrow);
+
+        os::message_send(owner.handle_get(), os::WM_KEYDOWN, os::VK_HOME, 0);
+        EXPECT_EQ(window.scroll_offset_get(), 0);
+        os::message_send(window.handle_get(), os::WM_MOUSEWHEEL, os::WParam(uint16_t(-os::WHEEL_DELTA)) << 16,
+            point_lparam(10, 10));
+        EXPECT_EQ(window.scroll_offset_get(), item);
+        os::message_send(window.handle_get(), os::WM_LBUTTONDOWN, os::MK_LBUTTON,
+            point_lparam(client.right / 2, client.bottom - arrow / 2));
+        EXPECT_EQ(window.scroll_offset_get(), 2 * item);
+        EXPECT_TRUE(window.flags_get() & MENU_WINDOW_SCROLLING_DOWN);
+        os::message_send(window.handle_get(), os::WM_LBUTTONUP, 0,
+            point_lparam(client.right / 2, client.bottom - arrow / 2));
+        EXPECT_FALSE(window.flags_get() & MENU_WINDOW_SCROLLING_DOWN);
+        // Scrolling never leaves the range.
+        for (int32_t i = 0; i < 200; ++i)
+            os::message_send(window.handle_get(), os::WM_MOUSEWHEEL,
+                os::WParam(uint16_t(-os::WHEEL_DELTA)) << 16, point_lparam(10, 10));
+        EXPECT_EQ(window.scroll_offset_get(), window.scroll_range_get());
+        key_post(owner, os::VK_ESCAPE);
+    };
+    Point at(50, 50);
+    EXPECT_EQ(owner.menu_popup(&at, Rect(), &tall, MENU_POPUP_ANCHOR_MONITOR, nullptr), nullptr);
 }
 
 class MenuBarWindowTest : public MenuWindowTest {
@@ -365,7 +416,8 @@ TEST_F(MenuBarWindowTest, OpenStepAndMnemonic)
     };
     EXPECT_TRUE(owner.menu_bar_open(0));
     pump();
-    EXPECT_EQ(shown_log(), (std::vector<std::string> { "shown &File", "shown &Edit", "shown &File", "shown &View" }));
+    EXPECT_EQ(shown_log(),
+        (std::vector<std::string> { "shown &File", "shown &Edit", "shown &File", "shown &View" }));
     EXPECT_FALSE(owner.menu_bar_menu_open());
     EXPECT_EQ(owner.menu_bar_state_get().hot_item, -1);
 

@@ -6,14 +6,16 @@
 #include "framework/window/menu_window.h"
 #include "framework/window/window_layer.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
-os::LParam point_lparam(int32_t x, int32_t y) { return os::LParam((uint32_t(uint16_t(y)) << 16) | uint16_t(x)); }
+os::LParam point_lparam(int32_t x, int32_t y)
+{
+    return os::LParam((uint32_t(uint16_t(y)) << 16) | uint16_t(x));
+}
 
 class Owner : public WindowBase {
 public:
@@ -71,7 +73,7 @@ TEST_F(X11MenuWindowTest, PostedKeysAndAClickChooseOnARealPopup)
     owner.on_shown = [&](MenuWindow& window) {
         Rect row = window.option_rect_get(3);
         os::message_post(window.handle_get(), os::WM_LBUTTONUP, 0,
-                         point_lparam((row.left + row.right) / 2, (row.top + row.bottom) / 2));
+            point_lparam((row.left + row.right) / 2, (row.top + row.bottom) / 2));
     };
     chosen = owner.menu_popup(&at, Rect(), &menu, 0, nullptr);
     ASSERT_NE(chosen, nullptr);

@@ -9,6 +9,7 @@
 #include "framework/window/menu_window.h"
 
 #include "framework/core/code_page.h"
+#include "framework/drawing/command_image.h"
 #include "framework/drawing/display_monitors.h"
 #include "framework/drawing/font_data.h"
 #include "framework/drawing/interface_colors.h"
@@ -41,6 +42,7 @@ constexpr double TEXT_MARGIN_Y_EM = 0.09;
 constexpr double OUTER_MARGIN_EM = 0.5;
 constexpr double SHORTCUT_GAP_EM = 1.2;
 constexpr double BORDER_FACTOR = 0.9;
+constexpr double DISABLED_BRIGHTNESS = 0.5;
 constexpr int32_t BORDER_MAX = 80;
 
 MenuWindow* g_open = nullptr;
@@ -226,6 +228,14 @@ bool MenuWindow::start(WindowBase* owner, Menu* menu, uint32_t style)
     return true;
 }
 
+FontSpec MenuWindow::bold_font_spec_get() const
+{
+    FontSpec spec;
+    menu_font_spec_fill(spec, m_menu ? m_menu->scale : 1.0);
+    spec.flags |= FONT_BOLD;
+    return spec;
+}
+
 void MenuWindow::measure()
 {
     if (!has_handle() || !m_menu)
@@ -245,7 +255,13 @@ void MenuWindow::measure()
     metrics.no_shortcuts = (m_flags & MENU_WINDOW_NO_SHORTCUTS) != 0;
     if (font) {
         FontDataTitleMeasurer measurer(*font, hdc_get());
-        m_layout = menu_window_measure(*m_menu, measurer, metrics);
+        FontData* bold = font_push(bold_font_spec_get(), true);
+        std::unique_ptr<FontDataTitleMeasurer> bold_measurer;
+        if (bold)
+            bold_measurer = std::make_unique<FontDataTitleMeasurer>(*bold, hdc_get());
+        m_layout = menu_window_measure(*m_menu, measurer, metrics, bold_measurer.get());
+        if (bold)
+            font_pop();
         font_pop();
     }
     window_dc_release(handle_get());
@@ -451,6 +467,14 @@ MenuWindow* MenuWindow::root_get()
 
 void MenuWindow::chosen_take(MenuOption* option)
 {
+    if (m_parent && m_menu == &m_parent->m_option_menu) {
+        // A choice in an option's own menu acts on that option of the parent menu.
+        MenuWindow* parent = m_parent;
+        int32_t const id = option->command_id;
+        parent->submenu_close();
+        (void)parent->command(id, parent->m_option_index);
+        return;
+    }
     MenuWindow* root = root_get();
     for (WindowBase* owner = m_menu_owner; owner && is_valid(owner); owner = owner->owner_get()) {
         if (owner->popup_option_chosen(this, option)) {
@@ -522,6 +546,41 @@ bool MenuWindow::option_delete(int32_t index)
     if (!m_menu->is_selectable(next))
         next = usable_next(next, -1) >= 0 ? usable_next(next, -1) : usable_first();
     (void)current_set(next);
+    return true;
+}
+
+// The menu of a right-clicked option: Delete for a deletable one, Rename for a renamable one, as the
+// owners, nearest first, change it; shown at the pointer as a submenu that has the keyboard.
+bool MenuWindow::option_menu_open(int32_t index, os::Point client)
+{
+    MenuOption* option = m_menu ? m_menu->option_get(index) : nullptr;
+    if (!option || option->is_separator() || (m_flags & (MENU_WINDOW_SUBMENU_BUSY | MENU_WINDOW_CLOSING)))
+        return false;
+    if (m_child)
+        submenu_close();
+    while (m_option_menu.count() > 0)
+        (void)m_option_menu.option_remove(0);
+    if (option->flags & MENU_OPTION_DELETABLE)
+        (void)m_option_menu.option_add("Delete\tDel", COMMAND_MENU_OPTION_DELETE, nullptr, 0);
+    if (option->flags & MENU_OPTION_RENAMABLE)
+        (void)m_option_menu.option_add("Rename\tCtrl+R", COMMAND_MENU_OPTION_RENAME, nullptr, 0);
+    for (WindowBase* owner = m_menu_owner; owner && is_valid(owner); owner = owner->owner_get())
+        if (owner->popup_option_menu(this, m_option_menu, index))
+            return true;
+    if (!is_valid(this) || !has_handle() || m_option_menu.is_empty())
+        return false;
+    m_option_index = index;
+    os::Point const screen = os::window_client_to_screen(handle_get(), client);
+    auto child = std::make_unique<MenuWindow>();
+    child->m_parent = this;
+    m_flags |= MENU_WINDOW_SUBMENU_BUSY;
+    bool const opened = child->open_at_point(m_menu_owner, &m_option_menu,
+        MENU_WINDOW_SUBMENU | MENU_WINDOW_KEYBOARD | (m_flags & MENU_WINDOW_WORK_AREA), screen.x, screen.y);
+    m_flags &= ~uint32_t(MENU_WINDOW_SUBMENU_BUSY);
+    if (!opened)
+        return false;
+    m_child = child.get();
+    m_children.push_back(std::move(child));
     return true;
 }
 
@@ -629,7 +688,7 @@ bool MenuWindow::command(int32_t id, os::LParam argument)
         close_self();
         return true;
     case COMMAND_MENU_OPTION_DELETE:
-        (void)option_delete(argument > 0 ? int32_t(argument) : m_current);
+        (void)option_delete(int32_t(argument));
         return true;
     case COMMAND_MENU_OPTION_RENAME:
         (void)option_rename(m_current);
@@ -830,6 +889,13 @@ void MenuWindow::mouse_button(MouseButton button, bool down, os::Point point, ui
         root_get()->close();
         return;
     }
+    if (button == MouseButton::Right && inside) {
+        scrolling_end();
+        int32_t const index = option_at(client);
+        if (index >= 0)
+            (void)option_menu_open(index, point);
+        return;
+    }
     if (button == MouseButton::Left && (m_flags & (MENU_WINDOW_SCROLLING_UP | MENU_WINDOW_SCROLLING_DOWN))) {
         scrolling_end();
         return;
@@ -901,14 +967,16 @@ void MenuWindow::paint()
             }
             bool const hot = i == m_current;
             bool const disabled = (option.flags & MENU_OPTION_DISABLED) != 0;
-            if (hot)
+            if (hot) {
                 (void)rect_fill(*this, row, interface_color_get(COLOR_HOT_BACKGROUND));
+                if (keyboard_window_get() == this)
+                    (void)border_fill(*this, row, interface_color_get(COLOR_HOT_TEXT), 1);
+            }
             Color const color = interface_color_get(hot ? COLOR_HOT_TEXT
                     : disabled                          ? COLOR_MENU_TEXT_DISABLED
                                                         : COLOR_MENU_TEXT);
             (void)text_color_set(color);
-            if (m_layout.gutter_width > 0
-                && (option.is_checked() || (option.is_radio() && option.is_checked()))) {
+            if (m_layout.gutter_width > 0 && option.is_checked()) {
                 Rect mark(row.left + h / 4, row.top + h / 4, row.left + h - h / 4 - 1, row.bottom - h / 4);
                 if (option.is_radio())
                     (void)ellipse_fill(*this, mark, color);
@@ -919,20 +987,31 @@ void MenuWindow::paint()
                         *this, (mark.left + mark.right) / 2, mark.bottom, mark.right, mark.top, color);
                 }
             }
+            if (option.image && (m_layout.flags & MENU_WINDOW_HAS_ICONS)) {
+                int32_t const left = row.left + ((m_layout.flags & MENU_WINDOW_CHECK_AND_ICON) ? h : 0);
+                int32_t const inset = h / 16;
+                Rect const icon(left + inset, row.top + inset, left + h - 1 - inset, row.bottom - inset);
+                (void)image_draw(*this, *option.image, icon, 0, 2, disabled ? DISABLED_BRIGHTNESS : 1.0);
+            }
             int32_t x = row.left + margin_x;
             if (!(option.flags & MENU_OPTION_AT_LEFT_EDGE) || gutter_always)
                 x += m_layout.gutter_width;
-            int32_t const y = row.top + (h - (font ? font->height : 0)) / 2;
+            FontData* row_font = font;
+            if (option.flags & MENU_OPTION_BOLD)
+                row_font = font_push(bold_font_spec_get(), true);
+            int32_t const y = row.top + (h - (row_font ? row_font->height : 0)) / 2;
             String const& text = option.display_text_wide;
             (void)text_out_plain_wide(x, y, text.data_wide(), text.length_wide());
-            if (font && option.mnemonic_position >= 0 && option.mnemonic_position < text.length_wide()) {
+            if (row_font && option.mnemonic_position >= 0 && option.mnemonic_position < text.length_wide()) {
                 int32_t const before
-                    = font->text_width_wide_get(text.data_wide(), option.mnemonic_position, hdc_get());
-                int32_t const letter
-                    = font->text_width_wide_get(text.wide_pointer_at(option.mnemonic_position), 1, hdc_get());
-                int32_t const base = y + font->height - 1;
+                    = row_font->text_width_wide_get(text.data_wide(), option.mnemonic_position, hdc_get());
+                int32_t const letter = row_font->text_width_wide_get(
+                    text.wide_pointer_at(option.mnemonic_position), 1, hdc_get());
+                int32_t const base = y + row_font->height - 1;
                 (void)line_colored_draw(*this, x + before, base, x + before + letter, base, color);
             }
+            if (row_font != font)
+                font_pop();
             int32_t right = row.right - margin_x;
             if (option.submenu) {
                 int32_t const arrow = h / 3;

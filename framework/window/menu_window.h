@@ -90,8 +90,9 @@ struct MenuWindowLayout {
 
 // Fills each option's display text (the text before the tab, '&' markers removed), its mnemonic and
 // the widths; removes separators that are first, last or doubled; measures the menu.
-MenuWindowLayout menu_window_measure(
-    Menu& menu, MenuTitleMeasurer& measurer, MenuWindowMetrics const& metrics);
+// Options drawn in the alternative font (MENU_OPTION_BOLD) are measured with `bold` when given.
+MenuWindowLayout menu_window_measure(Menu& menu, MenuTitleMeasurer& measurer,
+    MenuWindowMetrics const& metrics, MenuTitleMeasurer* bold = nullptr);
 
 // The shortcut text of an option: what follows the tab of its UTF-16 text.
 String menu_option_shortcut_text(MenuOption const& option);
@@ -185,6 +186,8 @@ private:
     int32_t usable_scan(int32_t from, int32_t step) const;
     void scrolling_end();
     void scroll_setup(int32_t height);
+    bool option_menu_open(int32_t index, os::Point client);
+    FontSpec bold_font_spec_get() const;
     void scroll_arrows_paint(Rect const& all);
     void scroll_step();
 
@@ -197,6 +200,9 @@ private:
     int32_t m_current = -1;
     MenuWindowLayout m_layout;
     int32_t m_side = MENU_SIDE_FORWARD;
+    // The menu of a right-clicked option (Delete, Rename) and that option's index.
+    Menu m_option_menu;
+    int32_t m_option_index = -1;
     int32_t m_scroll_offset = 0;
     int32_t m_scroll_range = 0;
     int32_t m_arrow_height = 0;

@@ -71,7 +71,7 @@ String menu_option_shortcut_text(MenuOption const& option)
 }
 
 MenuWindowLayout menu_window_measure(
-    Menu& menu, MenuTitleMeasurer& measurer, MenuWindowMetrics const& metrics)
+    Menu& menu, MenuTitleMeasurer& measurer, MenuWindowMetrics const& metrics, MenuTitleMeasurer* bold)
 {
     MenuWindowLayout layout;
     int32_t const h = metrics.font_height + 2 * metrics.text_margin_y;
@@ -124,7 +124,8 @@ MenuWindowLayout menu_window_measure(
         if (option.is_separator())
             continue;
         display_text_fill(option);
-        option.text_width = measurer.text_width_wide(
+        MenuTitleMeasurer& text_measurer = (bold && (option.flags & MENU_OPTION_BOLD)) ? *bold : measurer;
+        option.text_width = text_measurer.text_width_wide(
             option.display_text_wide.data_wide(), option.display_text_wide.length_wide());
         int32_t row = option.text_width + 2 * metrics.text_margin_x;
         if (!(option.flags & MENU_OPTION_AT_LEFT_EDGE) || metrics.gutter_always)

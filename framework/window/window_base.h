@@ -704,6 +704,8 @@ public:
     virtual bool popup_option_chosen(MenuWindow*, MenuOption*) { return false; }
     virtual bool popup_radio_chosen(MenuWindow*, MenuOption*) { return false; }
     virtual void popup_option_hovered(MenuWindow*, MenuOption*) {}
+    // A right-clicked option's menu (Delete, Rename) may be changed or shown by the window itself.
+    virtual bool popup_option_menu(MenuWindow*, Menu&, int32_t) { return false; }
     // The popup closed: the menu bar may be drawn without its open item.
     virtual void popup_closed(MenuWindow*);
 

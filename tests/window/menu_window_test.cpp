@@ -401,6 +401,30 @@ TEST_F(MenuBarWindowTest, DeletingARecentItemRemovesExactlyThatEntry)
     EXPECT_NE(first->option_find(101), nullptr);
 }
 
+TEST_F(MenuBarWindowTest, ARightClickedRecentItemOffersDelete)
+{
+    owner.recent_items_get() = { String("a.txt"), String("b.txt") };
+    Menu* first = bar.menu_get(0);
+    owner.on_shown = [&](MenuWindow& window) {
+        // A right click on an option that is neither deletable nor renamable shows nothing.
+        Rect open_row = window.option_rect_get(first->index_of(101));
+        os::message_send(
+            window.handle_get(), os::WM_RBUTTONUP, 0, point_lparam(open_row.left + 2, open_row.top + 2));
+        EXPECT_EQ(window.child_get(), nullptr);
+        Rect row = window.option_rect_get(first->index_of(11023));
+        os::message_send(window.handle_get(), os::WM_RBUTTONUP, 0, point_lparam(row.left + 2, row.top + 2));
+        ASSERT_NE(window.child_get(), nullptr);
+        EXPECT_EQ(window.child_get()->menu_get()->count(), 1);
+        EXPECT_EQ(menu_window_deepest_get(), window.child_get());
+        key_post(owner, os::VK_RETURN); // Delete, in the option's menu
+        key_post(owner, os::VK_ESCAPE);
+    };
+    EXPECT_EQ(popup(*first), nullptr);
+    ASSERT_EQ(owner.recent_items_get().size(), 1u);
+    EXPECT_EQ(std::string(owner.recent_items_get()[0].data()), "b.txt");
+    EXPECT_EQ(std::string(first->option_find(11023)->text_get().data()), "&1  b.txt");
+}
+
 TEST_F(MenuBarWindowTest, OpenStepAndMnemonic)
 {
     // Right steps from File to Edit, Left from Edit back to File, and Left from File wraps to View.

@@ -3,6 +3,9 @@
 // menu bar's opening, stepping and mnemonics, and running a chosen option.
 
 #include "framework/drawing/display_monitors.h"
+#include "framework/drawing/gdi_wrappers.h"
+#include "framework/drawing/interface_colors.h"
+#include "framework/os/drawing/gdi.h"
 #include "framework/window/command_dispatch.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/menu_window.h"
@@ -465,6 +468,59 @@ TEST_F(MenuBarWindowTest, OpenStepAndMnemonic)
     Rect const& view = bar.menu_get(2)->bar_rect;
     EXPECT_TRUE(owner.menu_bar_click((view.left + view.right) / 2, 10));
     EXPECT_EQ(shown_log(), (std::vector<std::string> { "shown &View" }));
+}
+
+TEST_F(MenuBarWindowTest, PaintingLaysOutTheItemsAndFillsTheHotOne)
+{
+    ASSERT_NE(interface_color_get(28).value(), interface_color_get(69).value());
+    MemoryCanvas canvas;
+    ASSERT_TRUE(canvas.create_for(screen_canvas_get(), Size { 400, 20 }));
+    owner.menu_bar_hot_set(1);
+    owner.menu_bar_paint(canvas, Rect(0, 0, 399, 19));
+    EXPECT_FALSE(owner.state2_has(WINDOW_STATE2_MENU_BAR_SCROLLS));
+    for (int32_t i = 1; i < bar.count(); ++i)
+        EXPECT_GT(bar.menu_get(i)->bar_rect.left, bar.menu_get(i - 1)->bar_rect.right);
+    Rect const hot = bar.menu_get(1)->bar_rect;
+    EXPECT_EQ(os::pixel_get(canvas.hdc_get(), hot.left + 1, hot.top + 1), interface_color_get(69).value());
+    EXPECT_EQ(os::pixel_get(canvas.hdc_get(), 398, 1), interface_color_get(28).value());
+
+    // Too narrow for the titles: scroll mode with an arrow at each end.
+    owner.menu_bar_paint(canvas, Rect(0, 0, 29, 19));
+    EXPECT_TRUE(owner.state2_has(WINDOW_STATE2_MENU_BAR_SCROLLS));
+    EXPECT_TRUE(owner.menu_bar_state_get().left_arrow.is_valid());
+    EXPECT_TRUE(owner.menu_bar_state_get().right_arrow.is_valid());
+}
+
+// Holding the right arrow scrolls step by step to the end and stays there; letting go stops the timer.
+TEST_F(MenuBarWindowTest, HoldingAnArrowScrollsToTheEndAndStops)
+{
+    struct Measurer : MenuTitleMeasurer {
+        int32_t text_width_wide(const char16_t*, int32_t units) override { return 8 * units; }
+    } measurer;
+    MenuBarLayoutInput input;
+    input.measurer = &measurer;
+    MenuBarState& state = owner.menu_bar_state_get();
+    menu_bar_layout(bar, state, Rect(0, 0, 79, 19), input);
+    ASSERT_TRUE(state.scroll_mode);
+    ASSERT_GT(state.scroll_max, 2 * 20);
+    Rect const arrow = state.right_arrow;
+    ASSERT_TRUE(os::input_mouse_button_send(0, false));
+    EXPECT_TRUE(owner.menu_bar_click((arrow.left + arrow.right) / 2, 10));
+    EXPECT_EQ(state.scroll_offset, 20);
+    os::VirtualClock& clock = *os::window_system_virtual_clock_get();
+    for (int32_t i = 0; i < 100 && state.scroll_offset < state.scroll_max; ++i) {
+        clock.advance(70);
+        pump();
+    }
+    EXPECT_EQ(state.scroll_offset, state.scroll_max);
+    clock.advance(1000);
+    pump();
+    EXPECT_EQ(state.scroll_offset, state.scroll_max);
+    EXPECT_EQ(state.pressed_zone, MENU_BAR_ZONE_RIGHT_ARROW);
+    ASSERT_TRUE(os::input_mouse_button_send(0, true));
+    clock.advance(70);
+    pump();
+    EXPECT_EQ(state.pressed_zone, MENU_BAR_ZONE_NONE);
 }
 
 TEST_F(MenuBarWindowTest, ApplicationDeactivationClosesTheOpenPopup)

@@ -146,8 +146,6 @@ void menu_option_balloon_hook_set(MenuOptionBalloonShow show)
 void menu_window_hooks_install()
 {
     WindowBaseHooks hooks = window_base_hooks_get();
-    if (hooks.popup_menu_close == popup_close_hook)
-        return;
     hooks.popup_menu_close = popup_close_hook;
     window_base_hooks_set(hooks);
     KeyPopupHooks keys = key_popup_hooks_get();
@@ -571,11 +569,18 @@ bool MenuWindow::option_menu_open(int32_t index, os::Point client)
         return false;
     m_option_index = index;
     os::Point const screen = os::window_client_to_screen(handle_get(), client);
+    return child_open(&m_option_menu,
+        MENU_WINDOW_SUBMENU | MENU_WINDOW_KEYBOARD | (m_flags & MENU_WINDOW_WORK_AREA),
+        Rect(screen.x, screen.y, screen.x, screen.y), true);
+}
+
+bool MenuWindow::child_open(Menu* menu, uint32_t style, Rect const& anchor, bool at_point)
+{
     auto child = std::make_unique<MenuWindow>();
     child->m_parent = this;
     m_flags |= MENU_WINDOW_SUBMENU_BUSY;
-    bool const opened = child->open_at_point(m_menu_owner, &m_option_menu,
-        MENU_WINDOW_SUBMENU | MENU_WINDOW_KEYBOARD | (m_flags & MENU_WINDOW_WORK_AREA), screen.x, screen.y);
+    bool const opened = at_point ? child->open_at_point(m_menu_owner, menu, style, anchor.left, anchor.top)
+                                 : child->open_at(m_menu_owner, menu, style, anchor);
     m_flags &= ~uint32_t(MENU_WINDOW_SUBMENU_BUSY);
     if (!opened)
         return false;
@@ -606,17 +611,9 @@ bool MenuWindow::submenu_open(int32_t index, uint32_t flags)
     int32_t const border = border_width_get();
     Rect anchor(top_left.x - border, top_left.y - border, top_left.x + row.width() - 1 + border,
         top_left.y + row.height() - 1 + border);
-    auto child = std::make_unique<MenuWindow>();
-    child->m_parent = this;
     uint32_t style = MENU_WINDOW_SUBMENU | (flags & MENU_WINDOW_KEYBOARD)
         | (m_flags & (MENU_WINDOW_KEEP_OPEN | MENU_WINDOW_WORK_AREA));
-    bool const opened = child->open_at(m_menu_owner, option->submenu.get(), style, anchor);
-    m_flags &= ~uint32_t(MENU_WINDOW_SUBMENU_BUSY);
-    if (!opened)
-        return false;
-    m_child = child.get();
-    m_children.push_back(std::move(child));
-    return true;
+    return child_open(option->submenu.get(), style, anchor, false);
 }
 
 void MenuWindow::submenu_close()

@@ -187,6 +187,8 @@ private:
     void scrolling_end();
     void scroll_setup(int32_t height);
     bool option_menu_open(int32_t index, os::Point client);
+    // Opens a child window for a menu next to an anchor or at its top-left point, and keeps it.
+    bool child_open(Menu* menu, uint32_t style, Rect const& anchor, bool at_point);
     FontSpec bold_font_spec_get() const;
     void scroll_arrows_paint(Rect const& all);
     void scroll_step();
@@ -237,5 +239,5 @@ struct FrameworkGuiHooks;
 void menu_window_shutdown_hook_fill(FrameworkGuiHooks& hooks);
 
 // Installs the popup menu's part of the window hooks (closing an open popup on deactivation, a press
-// elsewhere, moving, minimising or shutdown; the key chain's popup target). Later calls do nothing.
+// elsewhere, moving, minimising or shutdown; the key chain's popup target). The other hooks stay.
 void menu_window_hooks_install();

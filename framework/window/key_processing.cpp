@@ -129,6 +129,7 @@ bool shortcut_none(WindowBase& window, int32_t code, uint32_t modifiers)
 } // namespace
 
 void key_popup_hooks_set(KeyPopupHooks const& hooks) { g_popup_hooks = hooks; }
+KeyPopupHooks const& key_popup_hooks_get() { return g_popup_hooks; }
 
 bool WindowBase::key_process(int32_t code, uint32_t modifiers)
 {

@@ -152,3 +152,4 @@ struct KeyPopupHooks {
     bool (*balloon_help_hide)(os::WindowHandle key_window) = nullptr;
 };
 void key_popup_hooks_set(KeyPopupHooks const& hooks);
+KeyPopupHooks const& key_popup_hooks_get();

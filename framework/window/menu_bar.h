@@ -7,6 +7,7 @@
 #include "framework/core/geometry.h"
 #include "framework/core/string.h"
 #include "framework/os/types.h"
+#include "framework/window/window_timers.h"
 
 #include <cstdint>
 
@@ -42,8 +43,7 @@ inline constexpr int32_t MENU_BAR_ZONE_NONE = 0;
 inline constexpr int32_t MENU_BAR_ZONE_LEFT_ARROW = 1;
 inline constexpr int32_t MENU_BAR_ZONE_RIGHT_ARROW = 2;
 
-// The scroll-arrow timer: every 66 ms, one step per 200 ms while held.
-inline constexpr int32_t TIMER_MENU_BAR_SCROLL = 11306;
+// The scroll-arrow timer (TIMER_MENU_BAR_SCROLL): every 66 ms, one step per 200 ms while held.
 inline constexpr int32_t MENU_BAR_SCROLL_TIMER_MS = 66;
 inline constexpr int32_t MENU_BAR_SCROLL_REPEAT_MS = 200;
 

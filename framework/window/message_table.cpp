@@ -99,8 +99,14 @@ os::LResult on_activate(WindowBase& window, os::WParam wparam, os::LParam lparam
 
 os::LResult on_activate_app(WindowBase& window, os::WParam wparam, os::LParam lparam)
 {
-    if (wparam == 0)
+    if (wparam == 0) {
+        // The application lost the activation: an open popup menu closes with it.
+        if (auto close_popup = window_base_hooks_get().popup_menu_close)
+            close_popup();
+        if (!WindowBase::is_valid(&window))
+            return 0;
         window.transients_close();
+    }
     return pass(window, os::WM_ACTIVATEAPP, wparam, lparam);
 }
 
@@ -171,6 +177,12 @@ os::LResult on_mouse_button(WindowBase& window, os::WParam wparam, os::LParam lp
     last_input_tick_set(os::message_time_get());
     if (g_keyboard_blocked || window.is_closing() || fatal_error_active())
         return 0;
+    // A press on any other window while a popup menu is open closes the popup and goes no further.
+    if (down && window.window_kind_get() != WINDOW_KIND_POPUP_MENU) {
+        auto close_popup = window_base_hooks_get().popup_menu_close;
+        if (close_popup && close_popup())
+            return 0;
+    }
     uint32_t flags = mouse_keys_to_flags(wparam);
     if (button == MouseButton::Right)
         flags |= INPUT_RIGHT_BUTTON;

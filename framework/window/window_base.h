@@ -19,6 +19,7 @@
 #include "framework/os/types.h"
 #include "framework/os/window/window_system.h"
 #include "framework/window/keyboard.h"
+#include "framework/window/menu_bar.h"
 
 #include <cstdint>
 #include <map>
@@ -131,6 +132,11 @@ enum WindowKind : int32_t {
     WINDOW_KIND_BALLOON = 3,
 };
 
+class Control;
+class Menu;
+class MenuBar;
+class MenuOption;
+class MenuWindow;
 class WindowBase;
 class Decoration;
 class WindowDropTarget;
@@ -484,7 +490,7 @@ public:
     // Whether the window's focus control takes a key forwarded by the keyboard hook.
     virtual bool focus_control_claims_key(uint32_t) { return false; }
     // Opens the menu-bar item with that mnemonic; false when the window has no menu bar or no such item.
-    virtual bool menu_bar_mnemonic_open(char32_t) { return false; }
+    virtual bool menu_bar_mnemonic_open(char32_t letter);
     virtual bool has_minimize_shortcut() const { return true; }
     virtual bool has_size_shortcuts() const { return true; }
     // Window operations the shortcuts and commands ask for (flags: WindowShowFlag). The defaults are the
@@ -554,7 +560,7 @@ public:
     // Activates the window unless it has a modal child.
     virtual void activate_on_open() { activate_unowned(); }
     virtual void region_rebuild() {}
-    virtual void menu_bar_item_open(int32_t) {}
+    virtual void menu_bar_item_open(int32_t index);
     // Moves the window fully inside the work area of its monitor.
     virtual void fit_on_screen();
     virtual void window_menu_show(os::Point, bool) {}
@@ -957,6 +963,64 @@ private:
     int32_t m_drag_button = -1;
     Rect m_drag_rect {};
     void* m_drag_data = nullptr;
+
+public:
+    // ---- Menus and the menu bar ----
+    // The menu bar shown in the frame (borrowed: its creator keeps it); null for none. Setting it
+    // resets the hot item and repaints or re-applies the frame.
+    void menu_bar_set(MenuBar* bar);
+    MenuBar* menu_bar_get() const { return m_menu_bar; }
+    MenuBarState& menu_bar_state_get() { return m_menu_bar_state; }
+    // Shows a menu in a popup at a screen point, or without one next to an anchor (screen
+    // coordinates), and runs it; the chosen option, or null when none was chosen or
+    // menu_option_chosen handled it. Style bits: MENU_POPUP_* (menu.h).
+    MenuOption* menu_popup(Point const* point, Rect const& anchor, Menu* menu, uint32_t style, Control* control);
+    MenuOption* menu_popup_below(Rect const& anchor, Menu* menu, uint32_t style, Control* control);
+    // After a popup closed: shows the caret again (unless MENU_POPUP_KEEP_CARET) and, with
+    // MENU_POPUP_RUN_CHOSEN, runs the option. True when the choice was handled.
+    virtual bool menu_option_chosen(Menu* menu, MenuOption* option, uint32_t style);
+    // A command option posts WM_COMMAND (id, argument); a keystroke option runs the window's key chain.
+    void menu_option_run(MenuOption const& option);
+    // A control's menu option: true when the control carried it out.
+    virtual bool menu_option_control_run(Control*, MenuOption const&) { return false; }
+    // Before a popup opens: rebuilds the recent-items section of the first menu-bar menu.
+    virtual void menu_prepare(Menu* menu, uint32_t& popup_style);
+    // The user deletes an option from a popup: true takes it over. The default removes a recent
+    // item's entry from the recent list and returns false.
+    virtual bool menu_option_delete(Menu* menu, int32_t index);
+    virtual void menu_option_deleted(Menu*, int32_t) {}
+    // The whole deletion: menu_option_delete, else the option removed, menu_option_deleted and the
+    // recent items rebuilt when an entry went. False for an option that is not deletable.
+    bool menu_option_user_delete(Menu* menu, int32_t index);
+    // First the menu-bar menus' own ids (the out index is then -1), then their options.
+    MenuOption* menu_bar_option_find(int32_t id, Menu** out_menu = nullptr, int32_t* out_index = nullptr);
+    Menu* menu_bar_menu_find(int32_t id);
+    // Lays out and paints the menu bar into the frame's bar rectangle (window coordinates).
+    virtual void menu_bar_paint(Canvas& canvas, Rect const& bar);
+    void menu_bar_hot_set(int32_t index);
+    bool menu_bar_scroll(int32_t delta);
+    // One tick of the arrow timer (TIMER_MENU_BAR_SCROLL).
+    void menu_bar_scroll_timer();
+    bool menu_bar_open(int32_t index);
+    virtual bool menu_bar_click(int32_t x, int32_t y);
+    bool menu_bar_mnemonic(char32_t letter);
+    bool menu_bar_step(int32_t delta);
+    bool menu_bar_menu_open() const;
+    // The owner's part in a popup's life (the popup menu window calls them); true refuses or takes over.
+    virtual void menu_shown(MenuWindow*) {}
+    virtual bool popup_starting(MenuWindow*) { return false; }
+    virtual bool submenu_prepare(MenuWindow*, Menu*) { return false; }
+    virtual bool popup_option_chosen(MenuWindow*, MenuOption*) { return false; }
+    virtual bool popup_radio_chosen(MenuWindow*, MenuOption*) { return false; }
+    virtual void popup_option_hovered(MenuWindow*, MenuOption*) {}
+    // A right-clicked option's menu (Delete, Rename) may be changed or shown by the window itself.
+    virtual bool popup_option_menu(MenuWindow*, Menu&, int32_t) { return false; }
+    // The popup closed: the menu bar may be drawn without its open item.
+    virtual void popup_closed(MenuWindow*);
+
+private:
+    MenuBar* m_menu_bar = nullptr;
+    MenuBarState m_menu_bar_state;
 
 private:
     os::WindowHandle native_create(os::WindowCreate const& create);

@@ -4,6 +4,7 @@
 #include "framework/window/framework_gui.h"
 #include "framework/window/framework_worker.h"
 #include "framework/window/keyboard.h"
+#include "framework/window/menu_window.h"
 
 namespace {
 
@@ -21,4 +22,6 @@ void window_layer_hooks_fill(FrameworkGuiHooks& hooks)
     hooks.keyboard_hook = keyboard_hook_proc;
     hooks.command_handler_add = interface_command_handler_add;
     hooks.framework_worker_stop = framework_worker_stop_and_wait;
+    menu_window_shutdown_hook_fill(hooks);
+    menu_window_hooks_install();
 }

@@ -67,7 +67,7 @@ void window_timer_table_fill()
         WindowTimerHandler handler;
     };
     static constexpr Entry entries[] = {
-        { TIMER_MENU_BAR_SCROLL, stop_tick<TIMER_MENU_BAR_SCROLL> },
+        { TIMER_MENU_BAR_SCROLL, [](WindowBase& window) { window.menu_bar_scroll_timer(); } },
         { TIMER_HOVER, hover_tick },
         { TIMER_ANIMATED_ICONS, tray_animation_timer },
         { TIMER_CAPTION_PULSE, stop_tick<TIMER_CAPTION_PULSE> },

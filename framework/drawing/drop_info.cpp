@@ -1,9 +1,12 @@
 #include "framework/drawing/drop_info.h"
 
+#include "framework/drawing/window_wrappers.h"
 #include "framework/os/window/drop.h"
+#include "framework/os/window/window_system.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 void DropInfo::reset()
 {
@@ -79,4 +82,43 @@ bool medium_from_string(StorageMedium& medium, const String& data)
     if (data.length() > 0)
         std::memcpy(medium.bytes.set_length(data.length()), data.data(), size_t(data.length()));
     return true;
+}
+
+// ---- Folder chooser set-up -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t WS_EX_CONTEXTHELP = 0x400; // the caption's help button
+
+} // namespace
+
+intptr_t folder_browse_callback(os::WindowHandle dialog, uint32_t message, intptr_t, const FolderBrowseRequest* request)
+{
+    if (message != FOLDER_BROWSE_INITIALIZED || !request || !os::window_is_valid(dialog))
+        return 0;
+    const bool wide = (request->flags & FOLDER_BROWSE_WIDE) != 0;
+    if (request->code_page != 0 && !wide) {
+        // The child that shows the instruction (by its text), else the usual instruction control.
+        int32_t id = FOLDER_BROWSE_INSTRUCTION_ID;
+        for (os::WindowHandle child : os::window_children_get(dialog)) {
+            String text;
+            wnd::window_text_get(text, child);
+            if (text.equals(request->instruction)) {
+                id = wnd::window_id_get(child);
+                break;
+            }
+        }
+        wnd::dialog_item_text_set_in_code_page(dialog, id, request->instruction, int(request->code_page));
+    }
+    wnd::window_style_change(dialog, 0, 0x2000);
+    wnd::window_exstyle_change(dialog, 0, WS_EX_CONTEXTHELP);
+    // The path travels as a zero-terminated copy: the receiver reads up to the terminator.
+    if (wide) {
+        const std::u16string path(request->initial_folder.data_wide(), size_t(request->initial_folder.length_wide()));
+        os::message_send(dialog, FOLDER_BROWSE_SELECT_WIDE, 1, os::LParam(path.c_str()));
+    } else {
+        const std::string path(request->initial_folder.data(), size_t(request->initial_folder.length()));
+        os::message_send(dialog, FOLDER_BROWSE_SELECT, 1, os::LParam(path.c_str()));
+    }
+    return 0;
 }

@@ -2,12 +2,12 @@
 // The state of a drag over one of our windows, and the conversions between the dragged data and a
 // String. The window's drop target keeps a DropInfo while a drag is over it; its handlers ask which
 // formats the data offers and fetch them. A drag source fills a storage medium from a String.
-//
-// The chooser of folders that some systems open with a callback has no counterpart here: folders are
-// chosen with the framework's own dialogs.
+// Also the set-up callback of the folder chooser: when the dialog is ready it is given its instruction
+// text and the folder to select.
 
 #include "framework/core/geometry.h"
 #include "framework/core/string.h"
+#include "framework/os/types.h"
 
 #include <cstdint>
 
@@ -53,3 +53,24 @@ struct StorageMedium {
 bool medium_to_string(const StorageMedium& medium, String& out);
 // Memory when acceptable, else a stream; kind 0 and false when neither is.
 bool medium_from_string(StorageMedium& medium, const String& data);
+
+// ---- Folder chooser set-up -------------------------------------------------------------------------------
+
+// What the folder chooser hands its set-up callback.
+inline constexpr uint32_t FOLDER_BROWSE_WIDE = 0x100000; // the dialog and the texts are UTF-16
+inline constexpr uint32_t FOLDER_BROWSE_INITIALIZED = 1; // the dialog is ready
+inline constexpr uint32_t FOLDER_BROWSE_SELECT = 0x466;  // wParam TRUE, lParam the narrow path
+inline constexpr uint32_t FOLDER_BROWSE_SELECT_WIDE = 0x467; // wParam TRUE, lParam the UTF-16 path
+inline constexpr int32_t FOLDER_BROWSE_INSTRUCTION_ID = 14146;
+
+struct FolderBrowseRequest {
+    uint32_t code_page = 0; // of `instruction`; 0 leaves the dialog's text as it is
+    String instruction;     // narrow
+    uint32_t flags = 0;
+    String initial_folder;  // narrow, or UTF-16 with FOLDER_BROWSE_WIDE
+};
+
+// Acts only when the dialog is ready: shows the instruction in its own code page, takes away the
+// context-help button and selects the initial folder. Always 0.
+intptr_t folder_browse_callback(os::WindowHandle dialog, uint32_t message, intptr_t parameter,
+                                const FolderBrowseRequest* request);

@@ -4,6 +4,7 @@
 #include "framework/drawing/clipboard.h"
 #include "framework/drawing/drop_info.h"
 #include "framework/drawing/window_services.h"
+#include "framework/drawing/window_wrappers.h"
 #include "framework/os/window/drop.h"
 #include "framework/os/window/window_system.h"
 
@@ -137,6 +138,80 @@ TEST(FileDrop, FilesDraggedBetweenTwoWindowsArriveAsPaths)
     DragDataObject empty;
     empty.allowed_effects = os::DROPEFFECT_COPY;
     EXPECT_FALSE(drag_run(empty));
+    os::window_system_stop();
+}
+
+} // namespace
+
+namespace {
+
+// A folder chooser stand-in: it records the selection it is asked for.
+struct ChooserLog {
+    uint32_t message = 0;
+    std::u16string wide;
+    std::string narrow;
+} g_chooser;
+
+os::LResult chooser_procedure(os::WindowHandle window, uint32_t message, os::WParam wparam, os::LParam lparam)
+{
+    if (message == FOLDER_BROWSE_SELECT || message == FOLDER_BROWSE_SELECT_WIDE) {
+        g_chooser.message = message;
+        if (message == FOLDER_BROWSE_SELECT_WIDE)
+            g_chooser.wide = reinterpret_cast<const char16_t*>(lparam);
+        else
+            g_chooser.narrow = reinterpret_cast<const char*>(lparam);
+        return 1;
+    }
+    return os::default_window_procedure(window, message, wparam, lparam);
+}
+
+TEST(FolderBrowse, TheReadyDialogShowsItsInstructionLosesItsHelpButtonAndSelectsTheFolder)
+{
+    ASSERT_TRUE(os::window_system_start(os::BackendKind::Headless));
+    os::WindowClass c;
+    c.name = u"Chooser";
+    c.procedure = chooser_procedure;
+    ASSERT_TRUE(os::window_class_register(c));
+    os::WindowCreate create;
+    create.class_name = c.name;
+    create.style = os::WS_POPUP | os::WS_CAPTION | 0x2000;
+    create.ex_style = 0x400;
+    create.size = { 300, 300 };
+    const os::WindowHandle dialog = os::window_create(create);
+    create.style = os::WS_CHILD;
+    create.ex_style = 0;
+    create.parent = dialog;
+    create.child_id = 77;
+    create.title = u"Choose a folder";
+    const os::WindowHandle label = os::window_create(create);
+
+    // Not ready yet: nothing happens.
+    FolderBrowseRequest request;
+    request.code_page = 1252;
+    request.instruction = String("Choose a folder");
+    request.initial_folder = String("/music/caf\xE9");
+    EXPECT_EQ(folder_browse_callback(dialog, 2, 0, &request), 0);
+    EXPECT_EQ(g_chooser.message, 0u);
+
+    // Narrow texts: the instruction's own child gets it again in its code page; the narrow path goes.
+    request.instruction = String("Choose a folder");
+    EXPECT_EQ(folder_browse_callback(dialog, FOLDER_BROWSE_INITIALIZED, 0, &request), 0);
+    EXPECT_EQ(g_chooser.message, FOLDER_BROWSE_SELECT);
+    EXPECT_EQ(g_chooser.narrow, "/music/caf\xE9");
+    EXPECT_EQ(wnd::window_style_get(dialog) & 0x2000, 0u);
+    EXPECT_EQ(wnd::window_exstyle_get(dialog) & 0x400, 0u);
+    String shown;
+    wnd::window_text_get(shown, label);
+    EXPECT_STREQ(shown.data(), "Choose a folder");
+
+    // UTF-16 texts: the wide selection, and the instruction is left alone.
+    FolderBrowseRequest wide;
+    wide.flags = FOLDER_BROWSE_WIDE;
+    wide.code_page = 1252;
+    wide.initial_folder = String(u"/music/\u00E9t\u00E9");
+    EXPECT_EQ(folder_browse_callback(dialog, FOLDER_BROWSE_INITIALIZED, 0, &wide), 0);
+    EXPECT_EQ(g_chooser.message, FOLDER_BROWSE_SELECT_WIDE);
+    EXPECT_EQ(g_chooser.wide, u"/music/\u00E9t\u00E9");
     os::window_system_stop();
 }
 

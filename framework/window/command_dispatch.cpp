@@ -7,11 +7,14 @@
 
 #include "framework/core/format.h"
 #include "framework/drawing/interface_scaling.h"
+#include "framework/drawing/message_pumps.h"
 #include "framework/drawing/interface_settings.h"
 #include "framework/os/drawing/font.h"
 #include "framework/os/window/clipboard.h"
+#include "framework/platform/operation_log.h"
 #include "framework/platform/path.h"
 #include "framework/platform/product_identity.h"
+#include "framework/platform/ticks.h"
 #include "framework/window/framework_worker.h"
 #include "framework/window/help_launch.h"
 #include "framework/window/keyboard.h"
@@ -79,23 +82,22 @@ void centre_on_monitor(os::WindowHandle handle)
 
 void render_speed_test(WindowBase& window)
 {
-    os::WindowHandle handle = window.handle_get();
-    os::window_invalidate(handle, nullptr, true);
+    window.invalidate();
+    if (window.state_has(WINDOW_STATE_CARET))
+        window.caret_destroy();
     // Let the window settle: paint and other waiting work, but no input.
-    uint32_t settle_end = os::tick_count_get() + RENDER_SPEED_SETTLE_MS;
-    os::Message message;
-    while (int32_t(settle_end - os::tick_count_get()) > 0
-           && os::message_peek(message, {}, 0, os::WM_KEYFIRST - 1, os::PM_REMOVE))
-        os::message_dispatch(message);
-    auto start = std::chrono::steady_clock::now();
+    wnd::messages_pump_noninput_for(RENDER_SPEED_SETTLE_MS);
+    if (!WindowBase::is_valid(&window))
+        return;
+    const uint32_t start = os::tick_count_get();
     for (int round = 0; round < RENDER_SPEED_ROUNDS && WindowBase::is_valid(&window); ++round) {
-        os::window_invalidate(handle, nullptr, true);
-        os::window_update(handle);
+        window.invalidate();
+        window.update_now();
     }
-    double elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const uint32_t elapsed_ms = ticks_elapsed(start);
     if (!WindowBase::is_valid(&window) || !g_hooks.message_show)
         return;
-    String elapsed = string_format("%.0f ms", elapsed_ms);
+    const String elapsed = duration_text_format(int64_t(elapsed_ms));
     String text = string_format("Time to render window %d times: %s\r\n\r\nFrame rate: %.1f", RENDER_SPEED_ROUNDS,
                                 elapsed.data(), elapsed_ms > 0 ? 100000.0 / elapsed_ms : 0.0);
     g_hooks.message_show(window, "Render Speed", wide_of_ascii(text.data()));

@@ -1,3 +1,4 @@
+#include "framework/core/code_page.h"
 // Command dispatch: WM_COMMAND through command_run, the framework's window commands as a table of
 // ids and the operations they reach, the extra handlers and the interface command handler.
 
@@ -272,4 +273,40 @@ TEST_F(CommandDispatch, TheFirstInstalledFont)
     EXPECT_EQ(installed_font_first("No Such Face, Another Missing"), String("Arial"));
     EXPECT_EQ(installed_font_first(""), String("Arial"));
     EXPECT_EQ(installed_font_first(" No Such Face ,  DejaVu Sans  ,Liberation Sans"), String("DejaVu Sans"));
+}
+
+namespace {
+
+class PaintCountingWindow : public CommandWindow {
+public:
+    int paints = 0;
+    void paint(Canvas&, Rect const&) override { ++paints; }
+    bool command(int32_t id, os::LParam argument) override { return WindowBase::command(id, argument); }
+};
+
+String g_shown_caption;
+String g_shown_text;
+
+} // namespace
+
+// The render-speed test paints the window a hundred times at once and reports the time and frame rate.
+TEST_F(CommandDispatch, TheRenderSpeedTestPaintsAHundredTimesAndReportsTheRate)
+{
+    FrameworkCommandHooks hooks;
+    hooks.message_show = [](WindowBase&, const char* caption, String const& text_wide) {
+        g_shown_caption = String(caption);
+        g_shown_text = text_wide;
+    };
+    framework_command_hooks_set(hooks);
+    PaintCountingWindow window;
+    ASSERT_TRUE(window.open());
+    send(window, COMMAND_RENDER_SPEED_TEST);
+    EXPECT_GE(window.paints, 100);
+    EXPECT_STREQ(g_shown_caption.data(), "Render Speed");
+    String narrow;
+    string_wide_to_multibyte(g_shown_text, narrow, 1252, "?", 0);
+    const std::string text(narrow.data(), size_t(narrow.length()));
+    EXPECT_EQ(text.rfind("Time to render window 100 times: ", 0), 0u) << text;
+    EXPECT_NE(text.find("\r\n\r\nFrame rate: "), std::string::npos) << text;
+    framework_command_hooks_set(FrameworkCommandHooks {});
 }

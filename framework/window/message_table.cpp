@@ -132,6 +132,8 @@ os::LResult on_mouse_move(WindowBase& window, os::WParam wparam, os::LParam lpar
     if (point == g_last_client_move)
         return 0;
     g_last_client_move = point;
+    // A later move onto the frame is news even at the point of the frame's last move.
+    g_last_frame_move = { INT32_MIN, INT32_MIN };
     last_mouse_tick_set(os::message_time_get());
     if (g_keyboard_blocked || !window.has_handle() || window.is_closing())
         return 0;
@@ -145,6 +147,9 @@ os::LResult on_mouse_move(WindowBase& window, os::WParam wparam, os::LParam lpar
         if (!WindowBase::is_valid(&window))
             return 0;
     }
+    // The pointer went from the frame into the client area: the frame's hover ends.
+    if (window.hover_zone_get() > FRAME_ZONE_CLIENT && window.has_own_frame())
+        window.frame_hover_end();
     window.mouse_move(point.x, point.y, mouse_keys_to_flags(wparam));
     return 0;
 }
@@ -155,6 +160,7 @@ os::LResult on_nc_mouse_move(WindowBase& window, os::WParam wparam, os::LParam l
     if (point == g_last_frame_move)
         return 0;
     g_last_frame_move = point;
+    g_last_client_move = { INT32_MIN, INT32_MIN };
     last_mouse_tick_set(os::message_time_get());
     if (g_keyboard_blocked)
         return 0;
@@ -362,7 +368,12 @@ os::LResult on_sizing(WindowBase& window, os::WParam wparam, os::LParam lparam)
     auto* rect = reinterpret_cast<os::Rect*>(lparam);
     if (!rect)
         return 0;
-    return window.sizing(int32_t(wparam), *rect) ? 1 : 0;
+    bool changed = window.sizing(int32_t(wparam), *rect);
+    if (!WindowBase::is_valid(&window))
+        return 0;
+    if (window.sizing_clamp(int32_t(wparam), *rect))
+        changed = true;
+    return changed ? 1 : 0;
 }
 
 // The system's own minimise and maximise (a system frame's buttons, the taskbar, the window manager)

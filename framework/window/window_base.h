@@ -19,6 +19,7 @@
 #include "framework/os/types.h"
 #include "framework/os/window/window_system.h"
 #include "framework/window/keyboard.h"
+#include "framework/window/window_frame.h"
 
 #include <cstdint>
 #include <memory>
@@ -433,16 +434,20 @@ public:
     virtual void client_size_changed(int32_t, int32_t) {}
     virtual void moved() {}
     virtual void paint();
-    virtual int32_t hit_test(os::Point) { return 1; }
+    // The zone of a point in window coordinates (FrameZone, window_frame.h).
+    virtual int32_t hit_test(os::Point point);
     // True when the window draws its own frame and caption.
-    virtual bool has_own_frame() const { return false; }
-    virtual void frame_paint(bool) {}
-    virtual void nc_double_click(os::Point) {}
-    virtual bool nc_mouse_move(os::Point) { return false; }
-    virtual bool nc_left_down(os::Point) { return false; }
-    virtual bool nc_left_up(os::Point) { return false; }
+    virtual bool has_own_frame() const { return m_custom_frame; }
+    // Paints frame, caption and menu bar (whole: the whole frame was asked for).
+    virtual void frame_paint(bool whole);
+    // The frame's mouse operations: points in window coordinates, except nc_double_click's screen
+    // point. True when the press or move was handled and must not reach the default procedure.
+    virtual void nc_double_click(os::Point screen);
+    virtual bool nc_mouse_move(os::Point point);
+    virtual bool nc_left_down(os::Point point);
+    virtual bool nc_left_up(os::Point point);
     virtual bool nc_right_down(os::Point) { return false; }
-    virtual bool nc_right_up(os::Point) { return false; }
+    virtual bool nc_right_up(os::Point point);
     virtual void mouse_enter() {}
     virtual void mouse_leave() {}
     virtual void mouse_move(int32_t, int32_t, uint32_t) {}
@@ -533,7 +538,7 @@ public:
     // True when the system Close command is ignored.
     virtual bool close_command_handled() { return state_has(WINDOW_STATE_CLOSE_HANDLED); }
     // 0: the cursor was set; 1: let the system set it; other values: the default.
-    virtual int32_t cursor_update(os::Point) { return 2; }
+    virtual int32_t cursor_update(os::Point screen);
     virtual bool end_session_refuse() { return false; }
     // The session ends: the end-session result becomes the modal result, the window closes (forced)
     // and the loop is told to quit.
@@ -549,7 +554,7 @@ public:
     // The window is being dragged: may change the rectangle (screen coordinates); true when it did.
     virtual bool moving(os::Rect&) { return false; }
     // The frame the window draws itself: how far the client area lies inside the window on each side.
-    virtual os::Rect frame_thickness_get() const { return {}; }
+    virtual os::Rect frame_thickness_get() const;
     // A control of the window reports an event; true when handled, with the result in result.
     virtual bool notify(NotifyHeader const&, os::LResult&) { return false; }
     // The window's position, size or visibility changed (WM_WINDOWPOSCHANGED).
@@ -649,6 +654,70 @@ public:
 
     // Called by the destroy handler: forgets the handle of a window that is gone.
     void handle_forget();
+
+    // ---- Frame, caption and hit testing ----
+    // The sizing or static border of the window's style (0 without WS_BORDER); the system's sizing
+    // border while maximised.
+    int32_t border_width_get() const;
+    // The menu bar's height: the framework's with a menu bar, else 0.
+    int32_t menu_bar_height_get() const;
+    // The caption's layout for the window's size, style and state now.
+    CaptionLayout caption_layout_get();
+    // The frame around the client area: horizontal total (both sides) and vertical total (top, with the
+    // caption and menu bar, plus bottom).
+    os::Size frame_size_get() const;
+    // Whether a point (window coordinates) lies inside the window and less than one border width from
+    // one of its edges.
+    bool point_in_border(os::Point point) const;
+    // Draws its own frame (on) or leaves the frame to the system; applies the change to an open window.
+    void custom_frame_set(bool on);
+    // 0: the frame follows the setting "NCAppearance"; 1: always its own; 2: always the system's.
+    void frame_kind_fix(int32_t kind) { m_fixed_frame_kind = kind; }
+    int32_t frame_kind_fixed_get() const { return m_fixed_frame_kind; }
+    // Recomputes the client area after a change of style or frame: at once for a visible window, else
+    // when it is next shown.
+    void frame_apply();
+    // The hovered and the pressed zone of the frame (0 when none).
+    int32_t hover_zone_get() const { return m_hover_zone; }
+    int32_t pressed_zone_get() const { return m_pressed_zone; }
+    // The pointer is over a zone of the frame: hover, tips and repaint follow it.
+    void nc_hover(os::Point point, int32_t zone);
+    // Ends the frame hover (the pointer left the frame).
+    void frame_hover_end();
+    // A press or release that no button logic took: runs the zone's action; true when handled.
+    bool zone_action(int32_t zone, os::Point point);
+    // Whether the window is drawn as active (caption colours).
+    bool caption_is_active();
+    // The largest size while the user sizes the window (0: no limit on that side).
+    os::Size maximum_size_get() const { return m_maximum_size; }
+    void maximum_size_set(os::Size size) { m_maximum_size = size; }
+    // The size limits of WM_SIZING applied to a rectangle being sized by an edge; true when changed.
+    bool sizing_clamp(int32_t edge, os::Rect& rect);
+    // The icon the caption shows: 0 none, 1 the class icon, 2 an icon handle, 3 an image of its own.
+    int32_t icon_kind_get() const { return m_icon_kind; }
+    void icon_kind_set(int32_t kind) { m_icon_kind = kind; }
+    // The menu bar's part of the frame; the defaults have no menu bar.
+    virtual bool has_menu_bar() const { return false; }
+    // Paints the menu bar into its rectangle (window coordinates) on the frame's canvas.
+    virtual void menu_bar_paint(Canvas&, os::Rect const&) {}
+    // The zone of a point in the menu bar: 9, or 10 and 11 for its scroll arrows.
+    virtual int32_t menu_bar_hit_test(os::Point) { return 9; }
+    // A press on the menu bar (zone 9); true when handled.
+    virtual bool menu_bar_click(os::Point) { return false; }
+    // Scrolls the menu bar by a step: zone 10 to the left, 11 to the right.
+    virtual void menu_bar_scroll(int32_t) {}
+    // Draws the caption icon into its rectangle.
+    virtual void caption_icon_paint(Canvas&, os::Rect const&) {}
+
+private:
+    int32_t m_hover_zone = 0;
+    int32_t m_pressed_zone = 0;
+    uint32_t m_press_time = 0;
+    uint32_t m_hover_start = 0;
+    int32_t m_frame_paint_state = 0; // 1 active, 2 inactive
+    int32_t m_fixed_frame_kind = 0;
+    int32_t m_icon_kind = 0;
+    os::Size m_maximum_size {};
 
 private:
     os::WindowHandle native_create(os::WindowCreate const& create);

@@ -32,6 +32,7 @@ void hover_tick(WindowBase& window)
         return;
     window.state_set(WINDOW_STATE_HOVER, false);
     window.timer_kill(TIMER_HOVER);
+    window.frame_hover_end();
     window.mouse_leave();
 }
 

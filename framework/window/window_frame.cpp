@@ -1,0 +1,787 @@
+// The frame a window draws itself: its sizes, the zones of a point, the caption's layout and painting,
+// and the mouse on the frame.
+//
+//   hit_test: transparent window -> client area -> menu bar / caption buttons, icon, caption -> the
+//             sizing border of a sizable window -> inside the window (1) or outside (0).
+//   press on a caption button: the zone becomes the pressed zone; the release over the same zone within
+//             499 ms runs the zone's action (close, maximise, minimise, enlarge, shrink).
+//   press elsewhere: the zone's action at once; a press it leaves (caption, border) goes on to the
+//             default procedure, which moves or sizes the window.
+
+#include "framework/window/window_frame.h"
+
+#include "framework/drawing/bevels.h"
+#include "framework/drawing/canvas.h"
+#include "framework/drawing/glyph_table.h"
+#include "framework/drawing/interface_colors.h"
+#include "framework/drawing/interface_measures.h"
+#include "framework/drawing/interface_scaling.h"
+#include "framework/drawing/interface_settings.h"
+#include "framework/drawing/shapes.h"
+#include "framework/os/window/system_metrics.h"
+#include "framework/persistence/settings_store.h"
+#include "framework/window/framework_worker.h"
+#include "framework/window/message_table.h"
+#include "framework/window/window_base.h"
+#include "framework/window/window_timers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+enum FrameSetting : int32_t {
+    SETTING_BALLOON_HELP_CAPTIONS = 21,
+    SETTING_SHOW_SIZE_BUTTONS = 23,
+    SETTING_MINIMIZE_ON_DOUBLE_CLICK = 33,
+    SETTING_BLACK_WINDOW_EDGE = 36,
+    SETTING_CAPTION_JUSTIFY = 51,
+    SETTING_LARGE_CAPTION_ICON = 54,
+    SETTING_CAPTION_BUTTON_WIDTH = 57,
+    SETTING_BORDER_TYPE_SIZABLE = 95,
+    SETTING_BORDER_TYPE_STATIC = 96,
+    SETTING_MENUBAR_DIVIDER = 103,
+    SETTING_CAPTION_BUTTON_TRANSPARENT = 119,
+};
+
+enum FrameColor : int32_t {
+    COLOR_BORDER_ACTIVE = 2,
+    COLOR_BORDER_INACTIVE = 3,
+    COLOR_CAPTION_ACTIVE = 4,
+    COLOR_CAPTION_INACTIVE = 5,
+    COLOR_TITLE_ACTIVE = 6,
+    COLOR_TITLE_INACTIVE = 7,
+    COLOR_MENU_BAR_DIVIDER = 29,
+    COLOR_BUTTON_FACE = 50,
+    COLOR_BUTTON_GLYPH = 51,
+    COLOR_CLOSE_FACE = 66,
+    COLOR_CLOSE_GLYPH = 67,
+    COLOR_GLYPH_ACTIVE = 86,
+};
+
+constexpr uint32_t FRAME_CHANGE_FLAGS = 0x337; // no size, move, order or activation; frame changed
+constexpr uint32_t BUTTON_RELEASE_LIMIT_MS = 499;
+constexpr uint32_t HOVER_INTERVAL_MS = 250;
+constexpr double SIZE_STEP = 0.05;
+constexpr int32_t CHAIN_LIMIT = 256;
+
+uint32_t window_style(os::WindowHandle handle) { return uint32_t(os::window_long_get(handle, os::GWL_STYLE)); }
+
+bool has_whole_caption(uint32_t style) { return (style & os::WS_CAPTION) == os::WS_CAPTION; }
+
+Rect inclusive(os::Rect const& r) { return Rect(r.left, r.top, r.right - 1, r.bottom - 1); }
+
+Color brightness_applied(Color color, double factor) { return factor == 1.0 ? color : color.lightness_scaled(factor); }
+
+void cursor_standard_set(int cursor) { os::cursor_set(os::cursor_load(cursor)); }
+
+bool popup_menu_close()
+{
+    auto close = window_base_hooks_get().popup_menu_close;
+    return close && close();
+}
+
+// The system's hit-test answer as a zone.
+int32_t zone_from_system(os::LResult hit)
+{
+    switch (hit) {
+    case os::HTCAPTION: return FRAME_ZONE_CAPTION;
+    case os::HTSYSMENU: return FRAME_ZONE_ICON;
+    case os::HTMINBUTTON: return FRAME_ZONE_MINIMIZE;
+    case os::HTMAXBUTTON: return FRAME_ZONE_MAXIMIZE;
+    case os::HTCLOSE: return FRAME_ZONE_CLOSE;
+    default: return FRAME_ZONE_NONE;
+    }
+}
+
+os::Rect button_rect_of(CaptionLayout const& layout, int32_t zone)
+{
+    switch (zone) {
+    case FRAME_ZONE_CLOSE: return layout.close;
+    case FRAME_ZONE_MAXIMIZE: return layout.maximize;
+    case FRAME_ZONE_MINIMIZE: return layout.minimize;
+    case FRAME_ZONE_ENLARGE: return layout.enlarge;
+    case FRAME_ZONE_SHRINK: return layout.shrink;
+    default: return {};
+    }
+}
+
+} // namespace
+
+// ---- Layout ----
+
+CaptionLayout caption_layout_compute(CaptionLayoutInput const& in)
+{
+    CaptionLayout layout;
+    int32_t const f = in.frame_width;
+    int32_t const right = in.window.width - f;
+    layout.caption = { f, f, std::max(f, right), f + in.caption_height };
+    if (in.menu_bar_height > 0)
+        layout.menu_bar = { f, layout.caption.bottom, std::max(f, right), layout.caption.bottom + in.menu_bar_height };
+    if (in.caption_height <= 0)
+        return layout;
+    if (in.has_icon) {
+        int32_t const width = in.caption_height + (in.large_icon ? in.menu_bar_height : 0);
+        layout.icon = { f, f, std::min(layout.caption.right, f + width), layout.caption.bottom };
+    } else {
+        layout.icon = { f, f, f, layout.caption.bottom };
+    }
+    bool const shown[5] = { in.show_close, in.show_maximize, in.show_enlarge, in.show_shrink, in.show_minimize };
+    os::Rect* rects[5] = { &layout.close, &layout.maximize, &layout.enlarge, &layout.shrink, &layout.minimize };
+    int32_t count = 0;
+    for (bool on : shown)
+        count += on ? 1 : 0;
+    int32_t width = int32_t(in.caption_height * (in.button_width_setting * 3 + 0.25));
+    int32_t const room = layout.caption.right - layout.icon.right;
+    if (count > 0 && int64_t(width) * count > room) {
+        int32_t const overflow = int32_t(int64_t(width) * count - room);
+        width = std::max(0, width - (overflow + count - 1) / count);
+    }
+    int32_t x = layout.caption.right;
+    for (int32_t i = 0; i < 5; ++i) {
+        if (!shown[i]) {
+            *rects[i] = { x, layout.caption.top, x, layout.caption.top };
+            continue;
+        }
+        *rects[i] = { x - width, layout.caption.top, x, layout.caption.bottom };
+        x -= width;
+    }
+    layout.buttons = { x, layout.caption.top, layout.caption.right, layout.caption.bottom };
+    layout.title = { layout.icon.right, layout.caption.top, std::max(layout.icon.right, x), layout.caption.bottom };
+    layout.button_width = width;
+    layout.button_count = count;
+    return layout;
+}
+
+int32_t frame_border_zone(os::Size window, int32_t border, int32_t corner, os::Point p)
+{
+    if (border <= 0 || p.x < 0 || p.y < 0 || p.x >= window.width || p.y >= window.height)
+        return FRAME_ZONE_NONE;
+    bool const near_left = p.x < corner;
+    bool const near_right = p.x >= window.width - corner;
+    bool const near_top = p.y < corner;
+    bool const near_bottom = p.y >= window.height - corner;
+    if (p.y < border)
+        return near_left ? FRAME_ZONE_TOP_LEFT : near_right ? FRAME_ZONE_TOP_RIGHT : FRAME_ZONE_TOP;
+    if (p.y >= window.height - border)
+        return near_left ? FRAME_ZONE_BOTTOM_LEFT : near_right ? FRAME_ZONE_BOTTOM_RIGHT : FRAME_ZONE_BOTTOM;
+    if (p.x < border)
+        return near_top ? FRAME_ZONE_TOP_LEFT : near_bottom ? FRAME_ZONE_BOTTOM_LEFT : FRAME_ZONE_LEFT;
+    if (p.x >= window.width - border)
+        return near_top ? FRAME_ZONE_TOP_RIGHT : near_bottom ? FRAME_ZONE_BOTTOM_RIGHT : FRAME_ZONE_RIGHT;
+    return FRAME_ZONE_NONE;
+}
+
+int32_t frame_corner_size_get() { return std::max(1, os::system_metrics_get().dpi / 4); }
+
+bool sizing_rect_clamp(os::Rect& rect, int32_t edge, os::Size minimum, os::Size maximum)
+{
+    bool const moves_left = edge == 1 || edge == 4 || edge == 7;
+    bool const moves_top = edge >= 3 && edge <= 5;
+    os::Rect const before = rect;
+    int32_t width = std::max(rect.width(), minimum.width);
+    if (maximum.width > 0)
+        width = std::min(width, std::max(maximum.width, minimum.width));
+    int32_t height = std::max(rect.height(), minimum.height);
+    if (maximum.height > 0)
+        height = std::min(height, std::max(maximum.height, minimum.height));
+    if (moves_left)
+        rect.left = rect.right - width;
+    else
+        rect.right = rect.left + width;
+    if (moves_top)
+        rect.top = rect.bottom - height;
+    else
+        rect.bottom = rect.top + height;
+    return !(rect == before);
+}
+
+// ---- Sizes ----
+
+int32_t WindowBase::border_width_get() const
+{
+    if (!has_handle())
+        return 0;
+    uint32_t const style = window_style(m_handle);
+    if (!(style & os::WS_BORDER))
+        return 0;
+    if (is_maximized() || os::window_is_maximized(m_handle))
+        return os::system_metric_get(os::SM_CXFRAME);
+    if (style & os::WS_THICKFRAME)
+        return has_own_frame() ? sizable_border_pixels() : os::system_metric_get(os::SM_CXFRAME);
+    return has_own_frame() ? static_border_pixels() : os::system_metric_get(os::SM_CXDLGFRAME);
+}
+
+int32_t WindowBase::menu_bar_height_get() const { return has_menu_bar() ? frame_menubar_height_get() : 0; }
+
+// The platform layer gives a window no frame of its own (the X11 windows carry no decorations), so a
+// window that leaves its frame to the system has its whole rectangle as client area.
+os::Rect WindowBase::frame_thickness_get() const
+{
+    if (!has_handle() || !has_own_frame())
+        return {};
+    int32_t const side = border_width_get();
+    return { side, side + caption_height_get() + menu_bar_height_get(), side, side };
+}
+
+os::Size WindowBase::frame_size_get() const
+{
+    os::Rect const t = frame_thickness_get();
+    return { t.left + t.right, t.top + t.bottom };
+}
+
+bool WindowBase::point_in_border(os::Point p) const
+{
+    if (!has_handle())
+        return false;
+    os::Rect const rect = os::window_rect_get(m_handle);
+    int32_t const border = border_width_get();
+    int32_t const w = rect.width(), h = rect.height();
+    if (p.x < 0 || p.y < 0 || p.x > w || p.y > h)
+        return false;
+    return p.x < border || p.y < border || w - p.x < border || h - p.y < border;
+}
+
+CaptionLayout WindowBase::caption_layout_get()
+{
+    CaptionLayoutInput in;
+    if (!has_handle())
+        return caption_layout_compute(in);
+    os::Rect const rect = os::window_rect_get(m_handle);
+    in.window = { rect.width(), rect.height() };
+    in.frame_width = border_width_get();
+    in.caption_height = caption_height_get();
+    in.menu_bar_height = menu_bar_height_get();
+    in.has_icon = m_icon_kind != 0;
+    in.large_icon = in.has_icon && has_own_frame() && in.menu_bar_height > 0 && in.caption_height > 0
+        && setting_get_bool(SETTING_LARGE_CAPTION_ICON);
+    in.button_width_setting = setting_get_double(SETTING_CAPTION_BUTTON_WIDTH);
+    bool const top_level = !(window_style(m_handle) & os::WS_CHILD);
+    bool const size_buttons = setting_get_bool(SETTING_SHOW_SIZE_BUTTONS);
+    in.show_close = !state_has(WINDOW_STATE_CLOSE_HANDLED);
+    // Tablet mode is always off here, so a top-level window offers maximising like any other.
+    in.show_maximize = can_maximize() || (top_level && is_maximized());
+    in.show_enlarge = size_buttons && !state_has(WINDOW_STATE_NO_ENLARGE) && can_enlarge();
+    in.show_shrink = size_buttons && !state_has(WINDOW_STATE_NO_SHRINK) && can_shrink();
+    in.show_minimize = can_minimize();
+    return caption_layout_compute(in);
+}
+
+// ---- Zones ----
+
+int32_t WindowBase::hit_test(os::Point p)
+{
+    if (state_has(WINDOW_STATE_MOUSE_TRANSPARENT))
+        return FRAME_ZONE_TRANSPARENT;
+    if (!has_handle())
+        return FRAME_ZONE_NONE;
+    os::Rect const rect = os::window_rect_get(m_handle);
+    os::Rect client = os::window_client_screen_rect_get(m_handle);
+    client = { client.left - rect.left, client.top - rect.top, client.right - rect.left, client.bottom - rect.top };
+    if (client.contains(p))
+        return FRAME_ZONE_CLIENT;
+    uint32_t const style = window_style(m_handle);
+    if (has_menu_bar() && has_own_frame()) {
+        CaptionLayout const layout = caption_layout_get();
+        if (layout.menu_bar.contains(p))
+            return menu_bar_hit_test(p);
+    }
+    if (has_whole_caption(style)) {
+        if (!has_own_frame()) {
+            os::LParam const screen = os::LParam(uint16_t(p.x + rect.left)) | (os::LParam(uint16_t(p.y + rect.top)) << 16);
+            int32_t const zone = zone_from_system(default_process(os::WM_NCHITTEST, 0, screen));
+            if (zone != FRAME_ZONE_NONE)
+                return zone;
+        } else {
+            CaptionLayout const layout = caption_layout_get();
+            struct {
+                os::Rect const& rect;
+                int32_t zone;
+            } const order[] = {
+                { layout.minimize, FRAME_ZONE_MINIMIZE }, { layout.maximize, FRAME_ZONE_MAXIMIZE },
+                { layout.close, FRAME_ZONE_CLOSE },       { layout.enlarge, FRAME_ZONE_ENLARGE },
+                { layout.shrink, FRAME_ZONE_SHRINK },     { layout.icon, FRAME_ZONE_ICON },
+                { layout.caption, FRAME_ZONE_CAPTION },
+            };
+            for (auto const& entry : order) {
+                if (entry.rect.contains(p))
+                    return entry.zone;
+            }
+        }
+    }
+    os::Size const size { rect.width(), rect.height() };
+    if ((style & os::WS_THICKFRAME) && !is_maximized() && !os::window_is_maximized(m_handle)) {
+        if (int32_t zone = frame_border_zone(size, border_width_get(), frame_corner_size_get(), p))
+            return zone;
+    }
+    return os::Rect { 0, 0, size.width, size.height }.contains(p) ? FRAME_ZONE_CLIENT : FRAME_ZONE_NONE;
+}
+
+// ---- Frame changes ----
+
+void WindowBase::frame_apply()
+{
+    if (!has_handle())
+        return;
+    os::window_position_set(m_handle, {}, 0, 0, 0, 0, FRAME_CHANGE_FLAGS);
+    if (is_valid(this) && has_handle())
+        client_size_apply();
+}
+
+void WindowBase::custom_frame_set(bool on)
+{
+    if (m_custom_frame == on)
+        return;
+    m_custom_frame = on;
+    if (!has_handle())
+        return;
+    if (os::window_is_visible(m_handle)) {
+        frame_apply();
+    } else {
+        // The client area follows at once; the frame is painted when the window shows.
+        os::window_position_set(m_handle, {}, 0, 0, 0, 0, FRAME_CHANGE_FLAGS);
+        state2_set(WINDOW_STATE2_FRAME_CHANGE_PENDING, true);
+    }
+}
+
+bool WindowBase::sizing_clamp(int32_t edge, os::Rect& rect)
+{
+    if (is_maximized() || state_has(WINDOW_STATE_PINNED)) {
+        // A window maximised by the framework or pinned keeps its place.
+        os::Rect const fixed = os::window_rect_get(m_handle);
+        bool const changed = !(fixed == rect);
+        rect = fixed;
+        return changed;
+    }
+    os::Size const frame = frame_size_get();
+    os::Size minimum { std::max(m_minimum_size.width, frame.width + 1), std::max(m_minimum_size.height, frame.height + 1) };
+    return sizing_rect_clamp(rect, edge, minimum, m_maximum_size);
+}
+
+// ---- Painting ----
+
+bool WindowBase::caption_is_active()
+{
+    if (state_has(WINDOW_STATE_CAPTION_ACTIVE))
+        return true;
+    if (!has_handle())
+        return false;
+    os::WindowHandle const active = os::window_active_get();
+    if (os::is_null(active))
+        return false;
+    if (active == m_handle)
+        return modal_child_get() == this && !state_has(WINDOW_STATE_NO_FOCUS);
+    for (WindowBase* child : m_child_windows) {
+        if (is_valid(child) && child->handle_get() == active)
+            return true;
+    }
+    return false;
+}
+
+void WindowBase::frame_paint(bool)
+{
+    if (!has_handle() || !has_own_frame() || !os::window_is_visible(m_handle))
+        return;
+    os::Rect const rect = os::window_rect_get(m_handle);
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return;
+    bool const active = caption_is_active();
+    m_frame_paint_state = active ? 1 : 2;
+    bool const enabled = os::window_is_enabled(m_handle);
+    Canvas canvas;
+    if (!canvas.window_frame_dc_get(m_handle, {}))
+        return;
+    CaptionLayout const layout = caption_layout_get();
+    uint32_t const style = window_style(m_handle);
+    int32_t const border = border_width_get();
+
+    if (border > 0 && !is_maximized()) {
+        bool const sizable = (style & os::WS_THICKFRAME) != 0;
+        int32_t const type = setting_get_int(sizable ? SETTING_BORDER_TYPE_SIZABLE : SETTING_BORDER_TYPE_STATIC);
+        uint32_t const flags = setting_get_bool(SETTING_BLACK_WINDOW_EDGE) ? uint32_t(BORDER_BLACK_EDGE) : 0u;
+        Color const color = interface_color_get(active ? COLOR_BORDER_ACTIVE : COLOR_BORDER_INACTIVE);
+        Rect const whole(0, 0, rect.width() - 1, rect.height() - 1);
+        if (!frame_draw(canvas, whole, type, color, border, flags))
+            border_fill(canvas, whole, color, border);
+    }
+
+    if (layout.caption.height() > 0) {
+        rect_fill(canvas, inclusive(layout.caption),
+                  interface_color_get(active ? COLOR_CAPTION_ACTIVE : COLOR_CAPTION_INACTIVE));
+        double factor = !enabled ? 0.65 : active ? 1.0 : 0.85;
+        bool const transparent = setting_get_bool(SETTING_CAPTION_BUTTON_TRANSPARENT);
+        struct {
+            int32_t zone;
+            int32_t glyph;
+        } const buttons[] = {
+            { FRAME_ZONE_CLOSE, close_button_appearance_get() },
+            { FRAME_ZONE_MAXIMIZE, maximize_button_appearance_get() },
+            { FRAME_ZONE_ENLARGE, enlarge_button_appearance_get() },
+            { FRAME_ZONE_SHRINK, shrink_button_appearance_get() },
+            { FRAME_ZONE_MINIMIZE, minimize_button_appearance_get() },
+        };
+        for (auto const& button : buttons) {
+            os::Rect r = button_rect_of(layout, button.zone);
+            if (r.width() <= 0 || r.height() <= 0)
+                continue;
+            bool const pressed = m_pressed_zone == button.zone;
+            bool const hot = m_hover_zone == button.zone;
+            double const brightness = factor * (pressed ? 0.96 : hot ? 1.14 : 1.0);
+            bool const face = !transparent || hot || pressed;
+            bool const close = button.zone == FRAME_ZONE_CLOSE;
+            Color glyph_color;
+            if (face) {
+                Color const face_color = interface_color_get(close ? COLOR_CLOSE_FACE : COLOR_BUTTON_FACE);
+                rect_fill(canvas, inclusive(r), brightness_applied(face_color, brightness));
+                glyph_color = interface_color_get(close ? COLOR_CLOSE_GLYPH : COLOR_BUTTON_GLYPH);
+            } else {
+                glyph_color = interface_color_get(active ? COLOR_GLYPH_ACTIVE : COLOR_TITLE_INACTIVE);
+                glyph_color = brightness_applied(glyph_color, brightness);
+            }
+            if (pressed)
+                r = { r.left + 1, r.top + 1, r.right + 1, r.bottom + 1 };
+            int32_t const inset = int32_t(std::min(r.width(), r.height()) * (face ? 0.16 : 0.275));
+            os::Rect const glyph_rect { r.left + inset, r.top + inset, r.right - inset, r.bottom - inset };
+            if (glyph_rect.width() > 0 && glyph_rect.height() > 0)
+                glyph_draw(canvas, button.glyph, inclusive(glyph_rect), glyph_color);
+        }
+
+        if (layout.title.width() > 0) {
+            canvas.caption_font_push();
+            canvas.background_transparent_set(true);
+            int32_t const justify = setting_get_int(SETTING_CAPTION_JUSTIFY);
+            char const alignment = justify == 97 ? 'a' : justify == 98 ? 'b' : 'l';
+            int32_t const pad = std::max(1, layout.caption.height() / 6);
+            os::Rect const t = layout.title;
+            Rect const title_rect(t.left + pad, t.top, t.right - 1 - pad, t.bottom - 1);
+            Color const text = interface_color_get(active ? COLOR_TITLE_ACTIVE : COLOR_TITLE_INACTIVE);
+            auto draw = [&](Rect const& at, Color color) {
+                canvas.text_color_set(color);
+                if (m_title_wide.length_wide() > 0)
+                    canvas.text_draw_aligned_wide(at, m_title_wide.data_wide(), alignment, m_title_wide.length_wide(), nullptr);
+                else if (m_title.length() > 0)
+                    canvas.text_draw_aligned(at, m_title.data(), alignment, m_title.length(), nullptr);
+            };
+            if (caption_shadow_get()) {
+                Rect shadow = title_rect;
+                shadow.left += 1;
+                shadow.top += 1;
+                shadow.right += 1;
+                shadow.bottom += 1;
+                draw(shadow, text.lightness_scaled(0.75));
+            }
+            draw(title_rect, text);
+            canvas.font_pop();
+        }
+
+        if (layout.icon.width() > 0) {
+            int32_t const inset = int32_t(layout.icon.height() * (layout.icon.width() > layout.caption.height() ? 0.075 : 0.05));
+            os::Rect const icon { layout.icon.left + inset, layout.icon.top + inset, layout.icon.right - inset,
+                                  layout.icon.bottom - inset };
+            caption_icon_paint(canvas, icon);
+        }
+    }
+
+    if (layout.menu_bar.height() > 0) {
+        menu_bar_paint(canvas, layout.menu_bar);
+        if (setting_get_bool(SETTING_MENUBAR_DIVIDER)) {
+            os::Rect const m = layout.menu_bar;
+            rect_fill(canvas, Rect(m.left, m.bottom - 1, m.right - 1, m.bottom - 1), interface_color_get(COLOR_MENU_BAR_DIVIDER));
+        }
+    }
+    canvas.window_dc_release(m_handle);
+}
+
+// ---- The mouse on the frame ----
+
+void WindowBase::frame_hover_end()
+{
+    if (m_hover_zone == 0 && m_pressed_zone == 0)
+        return;
+    m_hover_zone = 0;
+    m_pressed_zone = 0;
+    os::window_frame_redraw(m_handle);
+}
+
+void WindowBase::nc_hover(os::Point, int32_t zone)
+{
+    if (!has_handle() || is_closing())
+        return;
+    if (!has_own_frame()) {
+        // The system draws these buttons: the caption's own hover only ends.
+        if (zone >= FRAME_ZONE_CLOSE && zone <= FRAME_ZONE_MINIMIZE)
+            zone = 0;
+    }
+    bool changed = false;
+    if (m_pressed_zone != 0 && zone != m_pressed_zone) {
+        m_pressed_zone = 0;
+        changed = true;
+    }
+    if (zone != 0 && zone != FRAME_ZONE_CLIENT && !state_has(WINDOW_STATE_HOVER)) {
+        state_set(WINDOW_STATE_HOVER, true);
+        timer_set(HOVER_INTERVAL_MS, TIMER_HOVER);
+        mouse_enter();
+        if (!is_valid(this) || !has_handle())
+            return;
+    }
+    int32_t const hover = zone == FRAME_ZONE_CLIENT ? 0 : zone;
+    if (hover != m_hover_zone) {
+        m_hover_zone = hover;
+        if (hover >= FRAME_ZONE_CLOSE && hover <= FRAME_ZONE_MENU_BAR_RIGHT && hover != FRAME_ZONE_MENU_BAR)
+            m_hover_start = os::tick_count_get();
+        changed = true;
+    }
+    if (changed)
+        os::window_frame_redraw(m_handle);
+}
+
+bool WindowBase::nc_mouse_move(os::Point point)
+{
+    if (is_closing())
+        return false;
+    nc_hover(point, hit_test(point));
+    return false;
+}
+
+bool WindowBase::nc_left_down(os::Point point)
+{
+    int32_t const zone = hit_test(point);
+    bool const own = has_own_frame();
+    if (zone == FRAME_ZONE_CAPTION && own) {
+        if (is_maximized())
+            return true;
+        cursor_standard_set(os::IDC_SIZEALL);
+        return zone_action(zone, point);
+    }
+    if (frame_zone_is_button(zone) && own) {
+        if (zone == FRAME_ZONE_MAXIMIZE && !can_maximize()) {
+            cursor_standard_set(os::IDC_NO);
+            return true;
+        }
+        m_pressed_zone = zone;
+        m_press_time = os::message_time_get();
+        cursor_standard_set(os::IDC_HAND);
+        os::window_frame_redraw(m_handle);
+        return true;
+    }
+    if (zone == FRAME_ZONE_MENU_BAR_LEFT || zone == FRAME_ZONE_MENU_BAR_RIGHT) {
+        os::window_frame_redraw(m_handle);
+        menu_bar_scroll(zone);
+        return true;
+    }
+    return zone_action(zone, point);
+}
+
+bool WindowBase::nc_left_up(os::Point point)
+{
+    int32_t const zone = hit_test(point);
+    if (frame_zone_is_button(zone) && has_own_frame()) {
+        if (zone == FRAME_ZONE_MAXIMIZE && !can_maximize()) {
+            cursor_standard_set(os::IDC_NO);
+        } else {
+            uint32_t const held = os::message_time_get() - m_press_time;
+            bool const runs = zone == m_pressed_zone && held <= BUTTON_RELEASE_LIMIT_MS;
+            m_pressed_zone = 0;
+            os::window_frame_redraw(m_handle);
+            if (runs)
+                zone_action(zone, point);
+            return true;
+        }
+        if (is_valid(this) && has_handle()) {
+            m_pressed_zone = 0;
+            os::window_frame_redraw(m_handle);
+        }
+        return true;
+    }
+    return nc_mouse_move(point);
+}
+
+void WindowBase::nc_double_click(os::Point screen)
+{
+    if (!has_handle())
+        return;
+    os::Rect const rect = os::window_rect_get(m_handle);
+    int32_t const zone = hit_test({ screen.x - rect.left, screen.y - rect.top });
+    switch (zone) {
+    case FRAME_ZONE_CAPTION:
+        if (is_maximized()) {
+            if (setting_get_bool(SETTING_MINIMIZE_ON_DOUBLE_CLICK))
+                minimize(SHOW_FLAG_BY_KEY);
+            else
+                unmaximize(SHOW_FLAG_BY_KEY);
+        } else if (is_minimized()) {
+            unminimize(SHOW_FLAG_BY_KEY);
+        } else {
+            maximize(SHOW_FLAG_BY_KEY);
+        }
+        return;
+    case FRAME_ZONE_MENU_BAR_LEFT:
+    case FRAME_ZONE_MENU_BAR_RIGHT:
+        menu_bar_scroll(zone);
+        return;
+    case FRAME_ZONE_TOP:
+    case FRAME_ZONE_BOTTOM:
+        maximize(SHOW_FLAG_FULL_HEIGHT | SHOW_FLAG_BY_KEY);
+        return;
+    case FRAME_ZONE_LEFT:
+    case FRAME_ZONE_RIGHT:
+        maximize(SHOW_FLAG_FULL_WIDTH | SHOW_FLAG_BY_KEY);
+        return;
+    default:
+        return;
+    }
+}
+
+bool WindowBase::nc_right_up(os::Point point)
+{
+    if (popup_menu_close() || !has_handle())
+        return true;
+    os::Rect const rect = os::window_rect_get(m_handle);
+    window_menu_show({ point.x + rect.left, point.y + rect.top }, false);
+    return true;
+}
+
+bool WindowBase::zone_action(int32_t zone, os::Point point)
+{
+    if (!has_handle())
+        return false;
+    switch (zone) {
+    case FRAME_ZONE_CAPTION: {
+        popup_menu_close();
+        if (!is_valid(this) || !has_handle())
+            return true;
+        bool const pinned = state_has(WINDOW_STATE_PINNED);
+        os::WindowHandle const foreground = os::window_foreground_get();
+        bool in_front = false;
+        WindowBase* w = this;
+        for (int32_t depth = 0; depth < CHAIN_LIMIT && w && is_valid(w); ++depth, w = w->owner_get()) {
+            if (w->handle_get() == foreground || w->handle_get() == os::window_active_get()) {
+                in_front = true;
+                break;
+            }
+        }
+        if (in_front) {
+            if (pinned) {
+                interface_sound_play(String("SystemHand"));
+                return true;
+            }
+            return is_maximized();
+        }
+        activate();
+        return pinned;
+    }
+    case FRAME_ZONE_ICON: {
+        if (popup_menu_close())
+            return true;
+        if (key_modifiers_get() & INPUT_ALT)
+            return true;
+        CaptionLayout const layout = caption_layout_get();
+        os::Rect const rect = os::window_rect_get(m_handle);
+        window_menu_show({ rect.left + layout.icon.left, rect.top + layout.icon.bottom }, false);
+        return true;
+    }
+    case FRAME_ZONE_CLOSE:
+        if (!close_command_handled())
+            close(0);
+        return true;
+    case FRAME_ZONE_MAXIMIZE:
+        if (can_maximize() || is_maximized())
+            maximize_toggle(SHOW_FLAG_BY_KEY);
+        return true;
+    case FRAME_ZONE_MINIMIZE:
+        if (is_minimized())
+            unminimize(SHOW_FLAG_BY_KEY);
+        else if (can_minimize())
+            minimize(SHOW_FLAG_BY_KEY);
+        return true;
+    case FRAME_ZONE_ENLARGE:
+        size_step(SIZE_STEP);
+        return true;
+    case FRAME_ZONE_SHRINK:
+        if (is_maximized())
+            unmaximize(SHOW_FLAG_BY_KEY);
+        else
+            size_step(-SIZE_STEP);
+        return true;
+    case FRAME_ZONE_MENU_BAR:
+        return menu_bar_click(point);
+    case FRAME_ZONE_MENU_BAR_LEFT:
+    case FRAME_ZONE_MENU_BAR_RIGHT:
+        menu_bar_scroll(zone);
+        return true;
+    default:
+        if (zone >= FRAME_ZONE_TOP && zone <= FRAME_ZONE_RIGHT && is_maximized()) {
+            cursor_standard_set(os::IDC_ARROW);
+            return true;
+        }
+        return false;
+    }
+}
+
+// ---- Cursors ----
+
+int32_t WindowBase::cursor_update(os::Point screen)
+{
+    if (!has_handle())
+        return 1;
+    os::Rect const rect = os::window_rect_get(m_handle);
+    int32_t const zone = hit_test({ screen.x - rect.left, screen.y - rect.top });
+    bool const own = has_own_frame();
+    if (!os::window_is_enabled(m_handle)) {
+        cursor_standard_set(os::IDC_ARROW);
+        return 0;
+    }
+    switch (zone) {
+    case FRAME_ZONE_CLIENT:
+        return 2; // the default procedure sets the class cursor
+    case FRAME_ZONE_CAPTION:
+        if (!own || state_has(WINDOW_STATE_PINNED | WINDOW_STATE_POPUP_OPEN) || is_maximized())
+            cursor_standard_set(os::IDC_ARROW);
+        else
+            cursor_standard_set(os::IDC_SIZEALL);
+        return 0;
+    case FRAME_ZONE_CLOSE:
+        if (!own)
+            return 2;
+        cursor_standard_set(os::IDC_HAND);
+        return 0;
+    case FRAME_ZONE_ICON:
+    case FRAME_ZONE_ENLARGE:
+    case FRAME_ZONE_SHRINK:
+    case FRAME_ZONE_MENU_BAR_LEFT:
+    case FRAME_ZONE_MENU_BAR_RIGHT:
+        cursor_standard_set(os::IDC_HAND);
+        return 0;
+    case FRAME_ZONE_MAXIMIZE:
+    case FRAME_ZONE_MINIMIZE: {
+        if (!own)
+            return 2;
+        bool const allowed = zone == FRAME_ZONE_MAXIMIZE ? can_maximize() : can_minimize();
+        cursor_standard_set(allowed ? os::IDC_HAND : os::IDC_NO);
+        return 0;
+    }
+    case FRAME_ZONE_MENU_BAR:
+        cursor_standard_set(os::IDC_ARROW);
+        return 0;
+    default:
+        break;
+    }
+    if (zone >= FRAME_ZONE_TOP && zone <= FRAME_ZONE_RIGHT) {
+        if (is_maximized()) {
+            cursor_standard_set(os::IDC_ARROW);
+            return 0;
+        }
+        if (!own)
+            return 2;
+        int cursor = os::IDC_SIZEWE;
+        if (zone == FRAME_ZONE_TOP || zone == FRAME_ZONE_BOTTOM)
+            cursor = os::IDC_SIZENS;
+        else if (zone == FRAME_ZONE_TOP_LEFT || zone == FRAME_ZONE_BOTTOM_RIGHT)
+            cursor = os::IDC_SIZENWSE;
+        else if (zone == FRAME_ZONE_TOP_RIGHT || zone == FRAME_ZONE_BOTTOM_LEFT)
+            cursor = os::IDC_SIZENESW;
+        cursor_standard_set(cursor);
+        return 0;
+    }
+    return 1;
+}

@@ -412,6 +412,8 @@ os::LResult on_size(WindowBase& window, os::WParam wparam, os::LParam lparam)
     if (!WindowBase::is_valid(&window) || window.is_minimized())
         return 0;
     window.client_size_changed(low_word(lparam), high_word(lparam));
+    if (WindowBase::is_valid(&window))
+        window.region_rebuild();
     return 0;
 }
 
@@ -573,7 +575,11 @@ os::LResult own_frame_swallows(WindowBase& window, os::WParam wparam, os::LParam
 
 os::LResult on_set_text(WindowBase& window, os::WParam wparam, os::LParam lparam)
 {
-    return pass(window, os::WM_SETTEXT, wparam, lparam);
+    os::LResult result = pass(window, os::WM_SETTEXT, wparam, lparam);
+    // The caption shows the new title.
+    if (WindowBase::is_valid(&window) && window.has_own_frame() && window.has_handle())
+        os::window_frame_redraw(window.handle_get());
+    return result;
 }
 
 os::LResult on_min_max_info(WindowBase& window, os::WParam wparam, os::LParam lparam)

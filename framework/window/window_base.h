@@ -521,7 +521,8 @@ public:
     virtual void position_restore();
     // Activates the window unless it has a modal child.
     virtual void activate_on_open() { activate_unowned(); }
-    virtual void region_rebuild() {}
+    // Gives the window the region of its kind (rounded corners for its own frame); see region_kind_get.
+    virtual void region_rebuild();
     virtual void menu_bar_item_open(int32_t) {}
     // Moves the window fully inside the work area of its monitor.
     virtual void fit_on_screen();
@@ -708,6 +709,25 @@ public:
     virtual void menu_bar_scroll(int32_t) {}
     // Draws the caption icon into its rectangle.
     virtual void caption_icon_paint(Canvas&, os::Rect const&) {}
+    // The narrowest window width at which the caption shows its title and its buttons.
+    int32_t caption_width_min_get();
+    // Whether the system draws a drop shadow under the window (system frame, not a child window).
+    bool system_shadow_has() const;
+    // The gap popups keep from a screen edge, in pixels.
+    int32_t edge_gap_get() const;
+    // The border thickness of the window's controls, from the control font and "BorderThickness".
+    void border_thickness_update();
+    int32_t control_border_thickness_get();
+    // The window region's kind: 0 not decided yet, 1 none, 2 the rectangle, 3 the own frame's rounded
+    // rectangle, 4 the window's own (region_custom_get).
+    int32_t region_kind_get() const { return m_region_kind; }
+    void region_kind_set(int32_t kind) { m_region_kind = kind; }
+    virtual bool region_custom_get(os::Region&) { return false; }
+    // One tick of the caption pulse (state 0x200000); stops once the state bit is cleared.
+    void caption_pulse_step();
+    // Sets the state and starts the pulse's timer; clearing the state ends it at the next tick.
+    void caption_pulse_start();
+    double caption_pulse_phase_get() const { return m_pulse_phase; }
 
 private:
     int32_t m_hover_zone = 0;
@@ -718,6 +738,11 @@ private:
     int32_t m_fixed_frame_kind = 0;
     int32_t m_icon_kind = 0;
     os::Size m_maximum_size {};
+    int32_t m_region_kind = 0;
+    int32_t m_control_border_thickness = 0;
+    double m_pulse_phase = 0;
+    bool m_pulse_falling = false;
+    bool m_pulse_blink = false;
 
 private:
     os::WindowHandle native_create(os::WindowCreate const& create);

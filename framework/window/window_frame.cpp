@@ -335,6 +335,8 @@ void WindowBase::custom_frame_set(bool on)
     m_custom_frame = on;
     if (!has_handle())
         return;
+    if (m_region_kind != 4)
+        m_region_kind = 0;
     if (os::window_is_visible(m_handle)) {
         frame_apply();
     } else {
@@ -342,6 +344,8 @@ void WindowBase::custom_frame_set(bool on)
         os::window_position_set(m_handle, {}, 0, 0, 0, 0, FRAME_CHANGE_FLAGS);
         state2_set(WINDOW_STATE2_FRAME_CHANGE_PENDING, true);
     }
+    if (is_valid(this))
+        region_rebuild();
 }
 
 bool WindowBase::sizing_clamp(int32_t edge, os::Rect& rect)
@@ -476,8 +480,16 @@ void WindowBase::frame_paint(bool)
 
         if (layout.icon.width() > 0) {
             int32_t const inset = int32_t(layout.icon.height() * (layout.icon.width() > layout.caption.height() ? 0.075 : 0.05));
-            os::Rect const icon { layout.icon.left + inset, layout.icon.top + inset, layout.icon.right - inset,
-                                  layout.icon.bottom - inset };
+            os::Rect icon { layout.icon.left + inset, layout.icon.top + inset, layout.icon.right - inset,
+                            layout.icon.bottom - inset };
+            if (state_has(WINDOW_STATE_CAPTION_PULSE) && m_pulse_phase > 0) {
+                // The pulsing icon shrinks by the phase and swaps sides with each blink.
+                int32_t const shrink = int32_t(icon.width() * m_pulse_phase * 0.5);
+                if (m_pulse_blink)
+                    icon.left += shrink;
+                else
+                    icon.right -= shrink;
+            }
             caption_icon_paint(canvas, icon);
         }
     }

@@ -36,6 +36,8 @@ void hover_tick(WindowBase& window)
     window.mouse_leave();
 }
 
+void caption_pulse_tick(WindowBase& window) { window.caption_pulse_step(); }
+
 void fade_tick(WindowBase& window)
 {
     window.fade_step();
@@ -65,7 +67,7 @@ void window_timer_table_fill()
         { TIMER_MENU_BAR_SCROLL, stop_tick<TIMER_MENU_BAR_SCROLL> },
         { TIMER_HOVER, hover_tick },
         { TIMER_ANIMATED_ICONS, stop_tick<TIMER_ANIMATED_ICONS> },
-        { TIMER_CAPTION_PULSE, stop_tick<TIMER_CAPTION_PULSE> },
+        { TIMER_CAPTION_PULSE, caption_pulse_tick },
         { TIMER_CONTROL_TICKS, stop_tick<TIMER_CONTROL_TICKS> },
         { TIMER_FADE, fade_tick },
         { TIMER_MEMORY_CANVAS, memory_canvas_tick },

@@ -8,6 +8,7 @@
 #include "framework/drawing/interface_measures.h"
 #include "framework/drawing/interface_settings.h"
 #include "framework/os/window/system_metrics.h"
+#include "framework/os/window/window_placement.h"
 #include "tests/drawing/drawing_test_support.h"
 #include "tests/window/window_fixture.h"
 
@@ -557,4 +558,69 @@ TEST_F(FrameTest, TheMenuBarPartsGoToTheMenuBar)
     os::input_mouse_button_send(1, true);
     messages_pump();
     EXPECT_EQ(plain.log, (std::vector<std::string> { "window menu" }));
+}
+
+TEST_F(FrameTest, TheOwnFrameRoundsTheWindowsCornersUnlessMaximised)
+{
+    FrameWindow window;
+    ASSERT_TRUE(window.open_at(FRAMED));
+    os::Region region;
+    ASSERT_TRUE(os::window_region_get(window.handle_get(), region));
+    EXPECT_EQ(window.region_kind_get(), 3);
+    EXPECT_FALSE(region.contains({ 0, 0 }));      // the rounded corner
+    EXPECT_TRUE(region.contains({ 200, 0 }));     // the top edge
+    EXPECT_TRUE(region.contains({ 399, 150 }));   // the right edge
+    EXPECT_FALSE(region.contains({ 399, 299 }));
+
+    ASSERT_TRUE(window.maximize_set(true, SHOW_FLAG_QUIET));
+    ASSERT_TRUE(os::window_region_get(window.handle_get(), region));
+    int32_t const frame = os::system_metric_get(os::SM_CXFRAME);
+    EXPECT_FALSE(region.contains({ frame - 1, 200 }));
+    EXPECT_TRUE(region.contains({ frame, frame }));
+    ASSERT_TRUE(window.maximize_set(false, SHOW_FLAG_QUIET));
+
+    // The system's frame has no region; a window without a border keeps its plain rectangle.
+    window.custom_frame_set(false);
+    EXPECT_FALSE(os::window_region_get(window.handle_get(), region));
+    FrameWindow plain;
+    ASSERT_TRUE(plain.open_at(OPEN_POPUP));
+    EXPECT_EQ(plain.region_kind_get(), 2);
+    ASSERT_TRUE(os::window_region_get(plain.handle_get(), region));
+    EXPECT_TRUE(region.contains({ 0, 0 }));
+}
+
+TEST_F(FrameTest, TheCaptionPulseRisesFallsAndStopsAfterTheStateEnds)
+{
+    FrameWindow window;
+    ASSERT_TRUE(window.open_at(FRAMED));
+    window.caption_pulse_start();
+    double const expected[] = { 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.7, 0.6, 0.5, 0.4, 0.3, 0.2, 0.1, 0.0, 0.1 };
+    for (double phase : expected) {
+        window.caption_pulse_step();
+        EXPECT_NEAR(window.caption_pulse_phase_get(), phase, 1e-9);
+    }
+    window.frame_paint(true); // a pulsing caption paints like any other
+    window.state_set(WINDOW_STATE_CAPTION_PULSE, false);
+    window.caption_pulse_step();
+    EXPECT_EQ(window.caption_pulse_phase_get(), 0.0);
+}
+
+TEST_F(FrameTest, FrameQueriesForPopupsAndControls)
+{
+    FrameWindow window;
+    window.title_set_wide(String(u"A title of some length"));
+    ASSERT_TRUE(window.open_at(FRAMED));
+    // Own frame: no system shadow, so popups keep 0.01 inch from the edge.
+    EXPECT_FALSE(window.system_shadow_has());
+    EXPECT_EQ(window.edge_gap_get(), 1);
+    // The title plus three buttons shown and one more (19 each) plus two window gaps.
+    int32_t const narrow = window.caption_width_min_get();
+    EXPECT_GT(narrow, 4 * 19 + 2);
+    window.title_set_wide(String(u"A"));
+    EXPECT_LT(window.caption_width_min_get(), narrow);
+    // Control borders: floor(13.33 px x 0.35 x 0.41) = 1 for the 10-point control font.
+    EXPECT_EQ(window.control_border_thickness_get(), 1);
+    m_settings.numbers[SETTING_BORDER_THICKNESS] = 1;
+    window.border_thickness_update();
+    EXPECT_EQ(window.control_border_thickness_get(), 5);
 }

@@ -143,7 +143,10 @@ os::WindowHandle WindowBase::native_create(os::WindowCreate const& create)
     // The frame was unknown while the window was made: its client area follows now.
     m_custom_frame = m_fixed_frame_kind == 0 ? own_frame_drawing_get() : m_fixed_frame_kind == 1;
     os::window_position_set(handle, {}, 0, 0, 0, 0, FRAME_CHANGE_FLAGS);
-    return is_valid(this) ? m_handle : os::WindowHandle {};
+    if (!is_valid(this))
+        return {};
+    system_frame_apply();
+    return m_handle;
 }
 
 void WindowBase::handle_destroy()

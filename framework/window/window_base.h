@@ -678,6 +678,9 @@ public:
     // Recomputes the client area after a change of style or frame: at once for a visible window, else
     // when it is next shown.
     void frame_apply();
+    // The system's frame here is the window manager's: a top-level window with a caption or border that
+    // does not draw its own frame asks the window manager for one.
+    void system_frame_apply();
     // The hovered and the pressed zone of the frame (0 when none).
     int32_t hover_zone_get() const { return m_hover_zone; }
     int32_t pressed_zone_get() const { return m_pressed_zone; }

@@ -328,6 +328,15 @@ void WindowBase::frame_apply()
         client_size_apply();
 }
 
+void WindowBase::system_frame_apply()
+{
+    if (!has_handle())
+        return;
+    uint32_t const style = window_style(m_handle);
+    bool const framed = (style & (os::WS_CAPTION | os::WS_BORDER)) != 0 && !(style & os::WS_CHILD);
+    os::window_decorations_set(m_handle, framed && !has_own_frame());
+}
+
 void WindowBase::custom_frame_set(bool on)
 {
     if (m_custom_frame == on)
@@ -337,6 +346,7 @@ void WindowBase::custom_frame_set(bool on)
         return;
     if (m_region_kind != 4)
         m_region_kind = 0;
+    system_frame_apply();
     if (os::window_is_visible(m_handle)) {
         frame_apply();
     } else {

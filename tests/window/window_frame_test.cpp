@@ -332,13 +332,30 @@ TEST_F(FrameTest, TransparentMaximisedAndSystemFramedWindows)
     ASSERT_TRUE(window.maximize_set(false, SHOW_FLAG_QUIET));
 
     // The system's frame: the platform gives the window none, so all of it is client area.
+    EXPECT_FALSE(os::window_decorations_get(window.handle_get()));
     window.custom_frame_set(false);
+    EXPECT_TRUE(os::window_decorations_get(window.handle_get())); // the window manager frames it
     EXPECT_EQ(os::window_client_screen_rect_get(window.handle_get()), PLACE);
     EXPECT_EQ(window.hit_test({ 200, 10 }), FRAME_ZONE_CLIENT);
     EXPECT_EQ(os::message_send(window.handle_get(), os::WM_NCHITTEST, 0, os::LParam(110 | (110 << 16))), os::HTCLIENT);
     window.custom_frame_set(true);
+    EXPECT_FALSE(os::window_decorations_get(window.handle_get()));
     EXPECT_EQ(os::window_client_screen_rect_get(window.handle_get()).top, PLACE.top + 3 + 19);
     EXPECT_EQ(window.hit_test({ 200, 10 }), FRAME_ZONE_CAPTION);
+
+    // "NCAppearance" chooses the frame of new windows, unless a window fixed its own.
+    m_settings.numbers[SETTING_NC_APPEARANCE] = 1;
+    FrameWindow system_framed;
+    ASSERT_TRUE(system_framed.open_at(FRAMED));
+    EXPECT_FALSE(system_framed.has_own_frame());
+    EXPECT_TRUE(os::window_decorations_get(system_framed.handle_get()));
+    FrameWindow fixed;
+    fixed.frame_kind_fix(1);
+    ASSERT_TRUE(fixed.open_at(FRAMED));
+    EXPECT_TRUE(fixed.has_own_frame());
+    FrameWindow popup;
+    ASSERT_TRUE(popup.open_at(OPEN_POPUP));
+    EXPECT_FALSE(os::window_decorations_get(popup.handle_get())); // nothing to frame
 }
 
 TEST_F(FrameTest, TheHitTestAnswerComesFromTheRowOfTheWindowsFrame)

@@ -710,6 +710,17 @@ public:
     virtual bool menu_bar_click(os::Point) { return false; }
     // Scrolls the menu bar by a step: zone 10 to the left, 11 to the right.
     virtual void menu_bar_scroll(int32_t) {}
+    // The pointer moves over the menu bar (its hot item follows it).
+    virtual void menu_bar_hover(os::Point) {}
+    // One tick of a held scroll arrow of the menu bar: another step while the primary button is down,
+    // at most one per 200 ms; the end of scrolling once it is up.
+    void menu_bar_scroll_step();
+    // Shows a caption button's tip (balloon help) at a rectangle in screen coordinates.
+    virtual void caption_tip_show(String const&, os::Rect const&) {}
+    // A caption button's rectangle in screen coordinates.
+    os::Rect caption_button_screen_rect(int32_t zone);
+    // A window whose frame follows "NCAppearance" takes the frame the setting asks for now.
+    void frame_setting_follow();
     // Draws the caption icon into its rectangle.
     virtual void caption_icon_paint(Canvas&, os::Rect const&) {}
     // The narrowest window width at which the caption shows its title and its buttons.
@@ -742,6 +753,8 @@ private:
     int32_t m_icon_kind = 0;
     os::Size m_maximum_size {};
     int32_t m_region_kind = 0;
+    int32_t m_scroll_zone = 0;
+    uint32_t m_scroll_last = 0;
     int32_t m_control_border_thickness = 0;
     double m_pulse_phase = 0;
     bool m_pulse_falling = false;

@@ -64,6 +64,8 @@ constexpr uint32_t BUTTON_RELEASE_LIMIT_MS = 499;
 constexpr uint32_t HOVER_INTERVAL_MS = 250;
 constexpr double SIZE_STEP = 0.05;
 constexpr int32_t CHAIN_LIMIT = 256;
+constexpr uint32_t SCROLL_REPEAT_MS = 66;
+constexpr uint32_t SCROLL_STEP_MIN_MS = 200;
 
 uint32_t window_style(os::WindowHandle handle) { return uint32_t(os::window_long_get(handle, os::GWL_STYLE)); }
 
@@ -91,6 +93,18 @@ int32_t zone_from_system(os::LResult hit)
     case os::HTMAXBUTTON: return FRAME_ZONE_MAXIMIZE;
     case os::HTCLOSE: return FRAME_ZONE_CLOSE;
     default: return FRAME_ZONE_NONE;
+    }
+}
+
+const char* caption_tip_text(int32_t zone, bool maximized)
+{
+    switch (zone) {
+    case FRAME_ZONE_CLOSE: return "Exit";
+    case FRAME_ZONE_MAXIMIZE: return maximized ? "Unmaximize" : "Maximize";
+    case FRAME_ZONE_MINIMIZE: return "Minimize";
+    case FRAME_ZONE_ENLARGE: return "Enlarge";
+    case FRAME_ZONE_SHRINK: return "Shrink";
+    default: return "";
     }
 }
 
@@ -525,7 +539,14 @@ void WindowBase::frame_hover_end()
     os::window_frame_redraw(m_handle);
 }
 
-void WindowBase::nc_hover(os::Point, int32_t zone)
+os::Rect WindowBase::caption_button_screen_rect(int32_t zone)
+{
+    os::Rect r = button_rect_of(caption_layout_get(), zone);
+    os::Rect const window = os::window_rect_get(m_handle);
+    return { r.left + window.left, r.top + window.top, r.right + window.left, r.bottom + window.top };
+}
+
+void WindowBase::nc_hover(os::Point point, int32_t zone)
 {
     if (!has_handle() || is_closing())
         return;
@@ -546,11 +567,19 @@ void WindowBase::nc_hover(os::Point, int32_t zone)
         if (!is_valid(this) || !has_handle())
             return;
     }
+    if (zone == FRAME_ZONE_MENU_BAR) {
+        menu_bar_hover(point);
+        if (!is_valid(this) || !has_handle())
+            return;
+    }
     int32_t const hover = zone == FRAME_ZONE_CLIENT ? 0 : zone;
     if (hover != m_hover_zone) {
         m_hover_zone = hover;
-        if (hover >= FRAME_ZONE_CLOSE && hover <= FRAME_ZONE_MENU_BAR_RIGHT && hover != FRAME_ZONE_MENU_BAR)
+        if (hover >= FRAME_ZONE_CLOSE && hover <= FRAME_ZONE_MENU_BAR_RIGHT && hover != FRAME_ZONE_MENU_BAR) {
             m_hover_start = os::tick_count_get();
+            if (frame_zone_is_button(hover) && has_own_frame() && setting_get_bool(SETTING_BALLOON_HELP_CAPTIONS))
+                caption_tip_show(String(caption_tip_text(hover, is_maximized())), caption_button_screen_rect(hover));
+        }
         changed = true;
     }
     if (changed)
@@ -587,8 +616,12 @@ bool WindowBase::nc_left_down(os::Point point)
         return true;
     }
     if (zone == FRAME_ZONE_MENU_BAR_LEFT || zone == FRAME_ZONE_MENU_BAR_RIGHT) {
+        m_scroll_zone = zone;
+        m_scroll_last = os::tick_count_get();
         os::window_frame_redraw(m_handle);
         menu_bar_scroll(zone);
+        if (is_valid(this) && has_handle())
+            timer_set(SCROLL_REPEAT_MS, TIMER_MENU_BAR_SCROLL);
         return true;
     }
     return zone_action(zone, point);
@@ -615,7 +648,32 @@ bool WindowBase::nc_left_up(os::Point point)
         }
         return true;
     }
+    if (m_scroll_zone != 0) {
+        m_scroll_zone = 0;
+        timer_kill(TIMER_MENU_BAR_SCROLL);
+        os::window_frame_redraw(m_handle);
+    }
     return nc_mouse_move(point);
+}
+
+void WindowBase::menu_bar_scroll_step()
+{
+    if (m_scroll_zone == 0 || !has_handle() || !(os::key_async_state_get(os::VK_LBUTTON) & 0x8000)) {
+        m_scroll_zone = 0;
+        timer_kill(TIMER_MENU_BAR_SCROLL);
+        return;
+    }
+    uint32_t const now = os::tick_count_get();
+    if (now - m_scroll_last < SCROLL_STEP_MIN_MS)
+        return;
+    m_scroll_last = now;
+    menu_bar_scroll(m_scroll_zone);
+}
+
+void WindowBase::frame_setting_follow()
+{
+    if (m_fixed_frame_kind == 0)
+        custom_frame_set(own_frame_drawing_get());
 }
 
 void WindowBase::nc_double_click(os::Point screen)

@@ -37,6 +37,7 @@ void hover_tick(WindowBase& window)
 }
 
 void caption_pulse_tick(WindowBase& window) { window.caption_pulse_step(); }
+void menu_bar_scroll_tick(WindowBase& window) { window.menu_bar_scroll_step(); }
 
 void fade_tick(WindowBase& window)
 {
@@ -64,7 +65,7 @@ void window_timer_table_fill()
         WindowTimerHandler handler;
     };
     static constexpr Entry entries[] = {
-        { TIMER_MENU_BAR_SCROLL, stop_tick<TIMER_MENU_BAR_SCROLL> },
+        { TIMER_MENU_BAR_SCROLL, menu_bar_scroll_tick },
         { TIMER_HOVER, hover_tick },
         { TIMER_ANIMATED_ICONS, stop_tick<TIMER_ANIMATED_ICONS> },
         { TIMER_CAPTION_PULSE, caption_pulse_tick },

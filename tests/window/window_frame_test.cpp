@@ -12,6 +12,7 @@
 #include "tests/drawing/drawing_test_support.h"
 #include "tests/window/window_fixture.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ constexpr uint32_t FRAMED = OPEN_CAPTION | OPEN_SYSTEM_MENU | OPEN_MAXIMIZE_BOX 
 constexpr os::Rect PLACE { 100, 100, 500, 400 }; // 400 x 300
 
 enum : int32_t {
+    SETTING_BALLOON_HELP_CAPTIONS = 21,
     SETTING_SHOW_SIZE_BUTTONS = 23,
     SETTING_CAPTION_BUTTON_WIDTH = 57,
     SETTING_BA_CLOSE = 64,
@@ -37,6 +39,17 @@ public:
     bool menu_bar = false;
 
     bool has_menu_bar() const override { return menu_bar; }
+    // Scroll arrows at both ends of the menu bar.
+    int32_t menu_bar_hit_test(os::Point p) override
+    {
+        os::Rect r = os::window_rect_get(handle_get());
+        return p.x < 30 ? FRAME_ZONE_MENU_BAR_LEFT : p.x >= r.width() - 30 ? FRAME_ZONE_MENU_BAR_RIGHT : FRAME_ZONE_MENU_BAR;
+    }
+    void menu_bar_scroll(int32_t zone) override { note("scroll " + std::to_string(zone)); }
+    void caption_tip_show(String const& text, os::Rect const& at) override
+    {
+        note("tip " + std::string(text.data()) + " " + std::to_string(at.left) + "," + std::to_string(at.top));
+    }
     bool menu_bar_click(os::Point) override { return note("menu bar click"); }
     void menu_bar_paint(Canvas&, os::Rect const&) override { note("menu bar paint"); }
     bool close_query(uint32_t) override { return note("close query"); }
@@ -640,4 +653,56 @@ TEST_F(FrameTest, FrameQueriesForPopupsAndControls)
     m_settings.numbers[SETTING_BORDER_THICKNESS] = 1;
     window.border_thickness_update();
     EXPECT_EQ(window.control_border_thickness_get(), 5);
+}
+
+TEST_F(FrameTest, AHeldScrollArrowRepeatsAtMostEvery200Milliseconds)
+{
+    FrameWindow window;
+    window.menu_bar = true;
+    ASSERT_TRUE(window.open_at(FRAMED));
+    auto scrolls = [&] { return std::count(window.log.begin(), window.log.end(), std::string("scroll 10")); };
+    press(window, { 10, 30 }, false);
+    EXPECT_EQ(scrolls(), 1); // at once
+    clock().advance(70);
+    messages_pump();
+    EXPECT_EQ(scrolls(), 1); // the timer ticked, but too soon for a step
+    clock().advance(140);
+    messages_pump();
+    EXPECT_EQ(scrolls(), 2);
+    press(window, { 10, 30 }, true);
+    clock().advance(500);
+    messages_pump();
+    EXPECT_EQ(scrolls(), 2); // released: no more
+}
+
+TEST_F(FrameTest, CaptionButtonsShowTheirTipsWhenTheSettingAsks)
+{
+    FrameWindow window;
+    ASSERT_TRUE(window.open_at(FRAMED));
+    hover(window, { 205, 155 });
+    window.log.clear();
+    hover(window, { 386, 12 });
+    EXPECT_TRUE(window.log.empty());
+    m_settings.numbers[SETTING_BALLOON_HELP_CAPTIONS] = 1;
+    hover(window, { 367, 12 });
+    hover(window, { 386, 13 });
+    hover(window, { 385, 13 }); // the same button: no second tip
+    EXPECT_EQ(window.log, (std::vector<std::string> { "tip Maximize 459,103", "tip Exit 478,103" }));
+}
+
+TEST_F(FrameTest, OpenWindowsFollowTheFrameSettingUnlessTheirFrameIsFixed)
+{
+    FrameWindow follows, fixed;
+    fixed.frame_kind_fix(1);
+    ASSERT_TRUE(follows.open_at(FRAMED));
+    ASSERT_TRUE(fixed.open_at(FRAMED));
+    m_settings.numbers[SETTING_NC_APPEARANCE] = 1;
+    follows.frame_setting_follow();
+    fixed.frame_setting_follow();
+    EXPECT_FALSE(follows.has_own_frame());
+    EXPECT_EQ(os::window_client_screen_rect_get(follows.handle_get()), PLACE);
+    EXPECT_TRUE(fixed.has_own_frame());
+    m_settings.numbers[SETTING_NC_APPEARANCE] = 2;
+    follows.frame_setting_follow();
+    EXPECT_TRUE(follows.has_own_frame());
 }

@@ -25,7 +25,6 @@ std::unordered_set<const WindowBase*>& live_windows()
 }
 
 WindowBaseHooks g_hooks;
-constexpr uint32_t FRAME_CHANGE_FLAGS = 0x337; // no size, move, order or activation; frame changed
 
 std::u16string to_u16(String const& text_wide)
 {

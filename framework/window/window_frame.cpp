@@ -23,6 +23,7 @@
 #include "framework/window/framework_worker.h"
 #include "framework/window/message_table.h"
 #include "framework/window/window_base.h"
+#include "framework/window/window_base_internal.h"
 #include "framework/window/window_timers.h"
 
 #include <algorithm>
@@ -59,7 +60,6 @@ enum FrameColor : int32_t {
     COLOR_GLYPH_ACTIVE = 86,
 };
 
-constexpr uint32_t FRAME_CHANGE_FLAGS = 0x337; // no size, move, order or activation; frame changed
 constexpr uint32_t BUTTON_RELEASE_LIMIT_MS = 499;
 constexpr uint32_t HOVER_INTERVAL_MS = 250;
 constexpr double SIZE_STEP = 0.05;

@@ -433,6 +433,8 @@ os::LResult on_show_window(WindowBase& window, os::WParam wparam, os::LParam lpa
     case os::SW_OTHERUNZOOM: cause = 1; break;
     default: cause = 0; break;
     }
+    if (wparam == 0)
+        window.frame_hover_end(); // a hidden frame has nothing hot or pressed
     if (window.shown(wparam != 0, cause))
         return 0;
     return pass(window, os::WM_SHOWWINDOW, wparam, lparam);

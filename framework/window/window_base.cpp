@@ -139,7 +139,9 @@ os::WindowHandle WindowBase::native_create(os::WindowCreate const& create)
     os::window_long_set(handle, os::GWL_USERDATA, reinterpret_cast<std::intptr_t>(this));
     if (!main_framework_window_get())
         main_framework_window_set(this);
-    // The frame was unknown while the window was made: its client area follows now.
+    // The frame was unknown while the window was made: its client area follows now, with nothing of
+    // the frame hot or pressed.
+    frame_hover_end();
     m_custom_frame = m_fixed_frame_kind == 0 ? own_frame_drawing_get() : m_fixed_frame_kind == 1;
     os::window_position_set(handle, {}, 0, 0, 0, 0, FRAME_CHANGE_FLAGS);
     if (!is_valid(this))

@@ -532,10 +532,11 @@ void WindowBase::frame_paint(bool)
 
 void WindowBase::frame_hover_end()
 {
-    if (m_hover_zone == 0 && m_pressed_zone == 0)
+    if (m_hover_zone == 0 && m_pressed_zone == 0 && m_scroll_zone == 0)
         return;
     m_hover_zone = 0;
     m_pressed_zone = 0;
+    m_scroll_zone = 0; // a running scroll timer stops at its next tick
     os::window_frame_redraw(m_handle);
 }
 

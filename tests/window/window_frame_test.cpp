@@ -477,6 +477,12 @@ TEST_F(FrameTest, TheHoverFollowsThePointerOverTheFrame)
     EXPECT_EQ(window.hover_zone_get(), 0);
     hover(window, { 367, 12 });
     EXPECT_EQ(window.hover_zone_get(), FRAME_ZONE_MAXIMIZE);
+    // Hidden and shown again: nothing is hot any more.
+    window.show(false);
+    EXPECT_EQ(window.hover_zone_get(), 0);
+    window.show(true);
+    hover(window, { 367, 13 });
+    EXPECT_EQ(window.hover_zone_get(), FRAME_ZONE_MAXIMIZE);
     // Out of the window: the hover timer's next tick ends it.
     os::input_mouse_move_send({ 900, 900 });
     messages_pump();

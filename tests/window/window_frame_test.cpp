@@ -712,3 +712,38 @@ TEST_F(FrameTest, OpenWindowsFollowTheFrameSettingUnlessTheirFrameIsFixed)
     follows.frame_setting_follow();
     EXPECT_TRUE(follows.has_own_frame());
 }
+
+TEST_F(FrameTest, EachZoneShowsItsCursor)
+{
+    FrameWindow window;
+    ASSERT_TRUE(window.open_at(FRAMED));
+    struct Row {
+        const char* name;
+        os::Point p;
+        int32_t result;
+        int cursor; // 0: not set
+    } const rows[] = {
+        { "client: the default sets it", { 200, 150 }, 2, 0 },
+        { "caption", { 200, 10 }, 0, os::IDC_SIZEALL },
+        { "close", { 386, 12 }, 0, os::IDC_HAND },
+        { "maximise", { 367, 12 }, 0, os::IDC_HAND },
+        { "top", { 200, 1 }, 0, os::IDC_SIZENS },
+        { "top left", { 1, 1 }, 0, os::IDC_SIZENWSE },
+        { "top right", { 398, 1 }, 0, os::IDC_SIZENESW },
+        { "bottom left", { 1, 298 }, 0, os::IDC_SIZENESW },
+        { "right", { 398, 150 }, 0, os::IDC_SIZEWE },
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        os::cursor_set({});
+        EXPECT_EQ(window.cursor_update(window.screen(row.p)), row.result);
+        if (row.cursor) {
+            EXPECT_EQ(os::cursor_get(), os::cursor_load(row.cursor));
+        }
+    }
+    // A window that cannot maximise shows "no" over its maximise button; a pinned caption the arrow.
+    window.state_set(WINDOW_STATE_NO_MAXIMIZE, true);
+    window.state_set(WINDOW_STATE_PINNED, true);
+    EXPECT_EQ(window.cursor_update(window.screen({ 200, 10 })), 0);
+    EXPECT_EQ(os::cursor_get(), os::cursor_load(os::IDC_ARROW));
+}

@@ -74,6 +74,9 @@ struct CaptionLayout {
 // between them, the menu bar below the caption.
 CaptionLayout caption_layout_compute(CaptionLayoutInput const& input);
 
+// The rectangle of a caption button zone (4 to 8); empty for other zones.
+os::Rect caption_button_rect_get(CaptionLayout const& layout, int32_t zone);
+
 // The zone of a border point of a sizable window: 12 to 19 within `border` of an edge (the corner zones
 // within `corner` of a corner along that edge), 0 elsewhere inside and outside the window.
 int32_t frame_border_zone(os::Size window, int32_t border, int32_t corner, os::Point point);

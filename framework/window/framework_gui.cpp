@@ -6,6 +6,7 @@
 
 #include "framework/containers/list.h"
 #include "framework/drawing/canvas.h"
+#include "framework/drawing/interface_measures.h"
 #include "framework/drawing/paint_buffer.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/os/drawing/gdi_constants.h"
@@ -163,6 +164,7 @@ void framework_gui_init()
     // No object-linking library to bring up: drag and drop need no set-up on X11.
     screen_canvas_refresh();
     screen_metrics_refresh();
+    frame_heights_compute();
     framework_messages_register();
     run(g.hooks.settings_startup);
     // Every window reloads the current colours when another window changed the skin.

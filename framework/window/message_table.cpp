@@ -139,6 +139,8 @@ os::LResult on_mouse_move(WindowBase& window, os::WParam wparam, os::LParam lpar
     if (point == g_last_client_move)
         return 0;
     g_last_client_move = point;
+    // A later move onto the frame is news even at the point of the frame's last move.
+    g_last_frame_move = { INT32_MIN, INT32_MIN };
     last_mouse_tick_set(os::message_time_get());
     if (g_keyboard_blocked || !window.has_handle() || window.is_closing())
         return 0;
@@ -152,6 +154,11 @@ os::LResult on_mouse_move(WindowBase& window, os::WParam wparam, os::LParam lpar
         if (!WindowBase::is_valid(&window))
             return 0;
     }
+    // The pointer went from the frame into the client area: the frame's hover ends.
+    if (window.hover_zone_get() > FRAME_ZONE_CLIENT && window.has_own_frame())
+        window.frame_hover_end();
+    if (!WindowBase::is_valid(&window))
+        return 0;
     Point const at = point_origin_add(window, Point { point.x, point.y });
     window.mouse_move(at.x, at.y, mouse_keys_to_flags(wparam));
     return 0;
@@ -163,6 +170,7 @@ os::LResult on_nc_mouse_move(WindowBase& window, os::WParam wparam, os::LParam l
     if (point == g_last_frame_move)
         return 0;
     g_last_frame_move = point;
+    g_last_client_move = { INT32_MIN, INT32_MIN };
     last_mouse_tick_set(os::message_time_get());
     if (g_keyboard_blocked)
         return 0;
@@ -440,6 +448,8 @@ os::LResult on_show_window(WindowBase& window, os::WParam wparam, os::LParam lpa
     case os::SW_OTHERUNZOOM: cause = 1; break;
     default: cause = 0; break;
     }
+    if (wparam == 0)
+        window.frame_hover_end(); // a hidden frame has nothing hot or pressed
     if (window.shown(wparam != 0, cause))
         return 0;
     return pass(window, os::WM_SHOWWINDOW, wparam, lparam);
@@ -582,7 +592,11 @@ os::LResult own_frame_swallows(WindowBase& window, os::WParam wparam, os::LParam
 
 os::LResult on_set_text(WindowBase& window, os::WParam wparam, os::LParam lparam)
 {
-    return pass(window, os::WM_SETTEXT, wparam, lparam);
+    os::LResult result = pass(window, os::WM_SETTEXT, wparam, lparam);
+    // The caption shows the new title.
+    if (WindowBase::is_valid(&window) && window.has_own_frame() && window.has_handle())
+        os::window_frame_redraw(window.handle_get());
+    return result;
 }
 
 os::LResult on_min_max_info(WindowBase& window, os::WParam wparam, os::LParam lparam)

@@ -3,6 +3,7 @@
 #include "framework/core/code_page.h"
 #include "framework/drawing/interface_measures.h"
 #include "framework/os/window/system_metrics.h"
+#include "framework/persistence/settings_store.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/message_table.h"
 #include "framework/window/registered_messages.h"
@@ -138,7 +139,15 @@ os::WindowHandle WindowBase::native_create(os::WindowCreate const& create)
     os::window_long_set(handle, os::GWL_USERDATA, reinterpret_cast<std::intptr_t>(this));
     if (!main_framework_window_get())
         main_framework_window_set(this);
-    return handle;
+    // The frame was unknown while the window was made: its client area follows now, with nothing of
+    // the frame hot or pressed.
+    frame_hover_end();
+    m_custom_frame = m_fixed_frame_kind == 0 ? own_frame_drawing_get() : m_fixed_frame_kind == 1;
+    os::window_position_set(handle, {}, 0, 0, 0, 0, FRAME_CHANGE_FLAGS);
+    if (!is_valid(this))
+        return {};
+    system_frame_apply();
+    return m_handle;
 }
 
 void WindowBase::handle_destroy()

@@ -20,6 +20,7 @@
 #include "framework/os/window/window_system.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/menu_bar.h"
+#include "framework/window/window_frame.h"
 
 #include <cstdint>
 #include <map>
@@ -454,16 +455,20 @@ public:
     virtual void client_size_changed(int32_t width, int32_t height);
     virtual void moved() {}
     virtual void paint();
-    virtual int32_t hit_test(os::Point) { return 1; }
+    // The zone of a point in window coordinates (FrameZone, window_frame.h).
+    virtual int32_t hit_test(os::Point point);
     // True when the window draws its own frame and caption.
-    virtual bool has_own_frame() const { return false; }
-    virtual void frame_paint(bool) {}
-    virtual void nc_double_click(os::Point) {}
-    virtual bool nc_mouse_move(os::Point) { return false; }
-    virtual bool nc_left_down(os::Point) { return false; }
-    virtual bool nc_left_up(os::Point) { return false; }
+    virtual bool has_own_frame() const { return m_custom_frame; }
+    // Paints frame, caption and menu bar (whole: the whole frame was asked for).
+    virtual void frame_paint(bool whole);
+    // The frame's mouse operations: points in window coordinates, except nc_double_click's screen
+    // point. True when the press or move was handled and must not reach the default procedure.
+    virtual void nc_double_click(os::Point screen);
+    virtual bool nc_mouse_move(os::Point point);
+    virtual bool nc_left_down(os::Point point);
+    virtual bool nc_left_up(os::Point point);
     virtual bool nc_right_down(os::Point) { return false; }
-    virtual bool nc_right_up(os::Point) { return false; }
+    virtual bool nc_right_up(os::Point point);
     virtual void mouse_enter() {}
     // The pointer left the window (hover tracking ended): hover states end, the balloon help goes.
     virtual void mouse_leave();
@@ -559,7 +564,8 @@ public:
     virtual void position_restore();
     // Activates the window unless it has a modal child.
     virtual void activate_on_open() { activate_unowned(); }
-    virtual void region_rebuild() {}
+    // Gives the window the region of its kind (rounded corners for its own frame); see region_kind_get.
+    virtual void region_rebuild();
     virtual void menu_bar_item_open(int32_t index);
     // Moves the window fully inside the work area of its monitor.
     virtual void fit_on_screen();
@@ -576,7 +582,7 @@ public:
     // True when the system Close command is ignored.
     virtual bool close_command_handled() { return state_has(WINDOW_STATE_CLOSE_HANDLED); }
     // 0: the cursor was set; 1: let the system set it; other values: the default.
-    virtual int32_t cursor_update(os::Point) { return 2; }
+    virtual int32_t cursor_update(os::Point screen);
     virtual bool end_session_refuse() { return false; }
     // The session ends: the end-session result becomes the modal result, the window closes (forced)
     // and the loop is told to quit.
@@ -592,7 +598,7 @@ public:
     // The window is being dragged: may change the rectangle (screen coordinates); true when it did.
     virtual bool moving(os::Rect&) { return false; }
     // The frame the window draws itself: how far the client area lies inside the window on each side.
-    virtual os::Rect frame_thickness_get() const { return {}; }
+    virtual os::Rect frame_thickness_get() const;
     // A control of the window reports an event; true when handled, with the result in result.
     virtual bool notify(NotifyHeader const&, os::LResult&) { return false; }
     // The window's position, size or visibility changed (WM_WINDOWPOSCHANGED).
@@ -1021,6 +1027,93 @@ public:
 private:
     MenuBar* m_menu_bar = nullptr;
     MenuBarState m_menu_bar_state;
+public:
+    // ---- Frame, caption and hit testing ----
+    // The sizing or static border of the window's style (0 without WS_BORDER); the system's sizing
+    // border while maximised.
+    int32_t border_width_get() const;
+    // The menu bar's height: the framework's with a menu bar, else 0.
+    int32_t menu_bar_height_get() const;
+    // The caption's layout for the window's size, style and state now.
+    CaptionLayout caption_layout_get();
+    // The frame around the client area: horizontal total (both sides) and vertical total (top, with the
+    // caption and menu bar, plus bottom).
+    os::Size frame_size_get() const;
+    // Whether a point (window coordinates) lies inside the window and less than one border width from
+    // one of its edges.
+    bool point_in_border(os::Point point) const;
+    // Draws its own frame (on) or leaves the frame to the system; applies the change to an open window.
+    void custom_frame_set(bool on);
+    // 0: the frame follows the setting "NCAppearance"; 1: always its own; 2: always the system's.
+    void frame_kind_fix(int32_t kind) { m_fixed_frame_kind = kind; }
+    int32_t frame_kind_fixed_get() const { return m_fixed_frame_kind; }
+    // Recomputes the client area after a change of style or frame: at once for a visible window, else
+    // when it is next shown.
+    void frame_apply();
+    // The system's frame here is the window manager's: a top-level window with a caption or border that
+    // does not draw its own frame asks the window manager for one.
+    void system_frame_apply();
+    // The hovered and the pressed zone of the frame (0 when none).
+    int32_t hover_zone_get() const { return m_hover_zone; }
+    int32_t pressed_zone_get() const { return m_pressed_zone; }
+    // The pointer is over a zone of the frame: hover, tips and repaint follow it.
+    void nc_hover(os::Point point, int32_t zone);
+    // Ends the frame hover (the pointer left the frame).
+    void frame_hover_end();
+    // A press or release that no button logic took: runs the zone's action; true when handled.
+    bool zone_action(int32_t zone, os::Point point);
+    // Whether the window is drawn as active (caption colours).
+    bool caption_is_active();
+    // The largest size while the user sizes the window (0: no limit on that side).
+    os::Size maximum_size_get() const { return m_maximum_size; }
+    void maximum_size_set(os::Size size) { m_maximum_size = size; }
+    // The icon the caption shows: 0 none, 1 the class icon, 2 an icon handle, 3 an image of its own.
+    void icon_kind_set(int32_t kind) { m_icon_kind = kind; }
+    // The menu bar's part of the frame: whether the window shows one, the zone of a point in it (9, or 10
+    // and 11 for its scroll arrows), a press on it (window coordinates; true when handled), a step of
+    // scrolling by a zone's arrow and the pointer moving over it (its hot item follows it).
+    virtual bool has_menu_bar() const;
+    virtual int32_t menu_bar_hit_test(os::Point point);
+    virtual bool menu_bar_press(os::Point point) { return menu_bar_click(point.x, point.y); }
+    virtual void menu_bar_scroll_zone(int32_t zone);
+    virtual void menu_bar_hover(os::Point point);
+    // Shows a caption button's tip (balloon help) at a rectangle in screen coordinates.
+    virtual void caption_tip_show(String const&, os::Rect const&) {}
+    // A caption button's rectangle in screen coordinates.
+    os::Rect caption_button_screen_rect(int32_t zone);
+    // A window whose frame follows "NCAppearance" takes the frame the setting asks for now.
+    void frame_setting_follow();
+    // Draws the caption icon into its rectangle.
+    virtual void caption_icon_paint(Canvas&, os::Rect const&) {}
+    // The narrowest window width at which the caption shows its title and its buttons.
+    int32_t caption_width_min_get();
+    // Whether the system draws a drop shadow under the window (system frame, not a child window).
+    bool system_shadow_has() const;
+    // The gap popups keep from a screen edge, in pixels.
+    int32_t edge_gap_get() const;
+    // The window region's kind: 0 not decided yet, 1 none, 2 the rectangle, 3 the own frame's rounded
+    // rectangle, 4 the window's own (region_custom_get).
+    int32_t region_kind_get() const { return m_region_kind; }
+    void region_kind_set(int32_t kind) { m_region_kind = kind; }
+    virtual bool region_custom_get(os::Region&) { return false; }
+    // One tick of the caption pulse (state 0x200000); stops once the state bit is cleared.
+    void caption_pulse_step();
+    // Sets the state and starts the pulse's timer; clearing the state ends it at the next tick.
+    void caption_pulse_start();
+    double caption_pulse_phase_get() const { return m_pulse_phase; }
+
+private:
+    int32_t m_hover_zone = 0;
+    int32_t m_pressed_zone = 0;
+    uint32_t m_press_time = 0;
+    uint32_t m_hover_start = 0;
+    int32_t m_frame_paint_state = 0; // 1 active, 2 inactive
+    int32_t m_fixed_frame_kind = 0;
+    os::Size m_maximum_size {};
+    int32_t m_region_kind = 0;
+    double m_pulse_phase = 0;
+    bool m_pulse_falling = false;
+    bool m_pulse_blink = false;
 
 private:
     os::WindowHandle native_create(os::WindowCreate const& create);

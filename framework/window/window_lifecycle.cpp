@@ -31,7 +31,6 @@ namespace {
 
 // Longest owner or modal-child chain walked; a longer one is a broken link, not a real chain.
 constexpr int32_t CHAIN_LIMIT = 256;
-constexpr uint32_t FRAME_CHANGE_FLAGS = 0x337; // no size, move, order or activation; frame changed
 
 std::u16string class_name_wide(String const& name)
 {

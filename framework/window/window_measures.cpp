@@ -44,7 +44,8 @@ WindowBase* container_of(WindowBase* window, bool owner_too)
 
 int32_t WindowBase::border_thickness_update()
 {
-    m_border_thickness = border_thickness_compute(*this);
+    // Between paints the window's canvas has no context: the screen's resolution stands in.
+    m_border_thickness = border_thickness_compute(os::is_null(hdc_get()) ? screen_canvas_get() : *this);
     return m_border_thickness;
 }
 

@@ -374,3 +374,38 @@ bool WindowBase::menu_bar_step(int32_t delta)
     int32_t const index = ::menu_bar_step(m_menu_bar_state, m_menu_bar->count(), delta);
     return index >= 0 && menu_bar_open(index);
 }
+
+// ---- The menu bar in the frame ----
+
+bool WindowBase::has_menu_bar() const
+{
+    return m_menu_bar && m_menu_bar->count() > 0;
+}
+
+int32_t WindowBase::menu_bar_hit_test(os::Point point)
+{
+    switch (menu_bar_zone_at(m_menu_bar_state, Point(point.x, point.y))) {
+    case MENU_BAR_ZONE_LEFT_ARROW: return FRAME_ZONE_MENU_BAR_LEFT;
+    case MENU_BAR_ZONE_RIGHT_ARROW: return FRAME_ZONE_MENU_BAR_RIGHT;
+    default: return FRAME_ZONE_MENU_BAR;
+    }
+}
+
+void WindowBase::menu_bar_scroll_zone(int32_t zone)
+{
+    const int32_t step = std::max(1, menu_bar_height_get());
+    (void)menu_bar_scroll(zone == FRAME_ZONE_MENU_BAR_LEFT ? -step : step);
+}
+
+void WindowBase::menu_bar_hover(os::Point point)
+{
+    // While one of the bar's menus is open, moving onto another item opens that one instead.
+    if (!m_menu_bar || !menu_bar_menu_open())
+        return;
+    const int32_t item = menu_bar_item_at(*m_menu_bar, m_menu_bar_state, Point(point.x, point.y));
+    if (item < 0 || item == m_menu_bar_state.hot_item)
+        return;
+    (void)menu_window_open_close();
+    if (is_valid(this))
+        command_post(COMMAND_MENU_BAR_ITEM, item);
+}

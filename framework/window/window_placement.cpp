@@ -625,24 +625,9 @@ bool WindowBase::sizing_run(int32_t edge, os::Rect& rect)
         rect = maximize_rect_current_get();
         return true;
     }
-    // The edges being dragged give way; the opposite ones stay.
-    constexpr int32_t LEFT = 1, TOP = 3, TOP_LEFT = 4, TOP_RIGHT = 5, BOTTOM_LEFT = 7;
-    bool const from_left = edge == LEFT || edge == TOP_LEFT || edge == BOTTOM_LEFT;
-    bool const from_top = edge == TOP || edge == TOP_LEFT || edge == TOP_RIGHT;
-    bool limited = false;
-    if (rect.width() < m_minimum_size.width) {
-        if (from_left)
-            rect.left = rect.right - m_minimum_size.width;
-        else
-            rect.right = rect.left + m_minimum_size.width;
-        limited = true;
-    }
-    if (rect.height() < m_minimum_size.height) {
-        if (from_top)
-            rect.top = rect.bottom - m_minimum_size.height;
-        else
-            rect.bottom = rect.top + m_minimum_size.height;
-        limited = true;
-    }
+    // The edges being dragged give way; the opposite ones stay. The window keeps at least its frame.
+    os::Size const frame = frame_size_get();
+    os::Size const minimum { std::max(m_minimum_size.width, frame.width + 1), std::max(m_minimum_size.height, frame.height + 1) };
+    bool const limited = sizing_rect_clamp(rect, edge, minimum, m_maximum_size);
     return handled || limited;
 }

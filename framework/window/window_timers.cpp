@@ -33,9 +33,11 @@ void hover_tick(WindowBase& window)
         return;
     window.state_set(WINDOW_STATE_HOVER, false);
     window.timer_kill(TIMER_HOVER);
+    window.frame_hover_end();
     window.mouse_leave();
 }
 
+void caption_pulse_tick(WindowBase& window) { window.caption_pulse_step(); }
 void fade_tick(WindowBase& window)
 {
     window.fade_step();
@@ -70,7 +72,7 @@ void window_timer_table_fill()
         { TIMER_MENU_BAR_SCROLL, [](WindowBase& window) { window.menu_bar_scroll_timer(); } },
         { TIMER_HOVER, hover_tick },
         { TIMER_ANIMATED_ICONS, tray_animation_timer },
-        { TIMER_CAPTION_PULSE, stop_tick<TIMER_CAPTION_PULSE> },
+        { TIMER_CAPTION_PULSE, caption_pulse_tick },
         { TIMER_CONTROL_TICKS, stop_tick<TIMER_CONTROL_TICKS> },
         { TIMER_FADE, fade_tick },
         { TIMER_MEMORY_CANVAS, memory_canvas_tick },

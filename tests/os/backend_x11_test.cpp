@@ -231,6 +231,24 @@ TEST(X11Backend, AWindowIsCreatedMappedAndPainted)
     window_system_stop();
 }
 
+// The decorations field of a window's Motif hints; -1 without the property.
+long motif_decorations(Display* display, ::Window native)
+{
+    Atom hints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    long decorations = -1;
+    if (XGetWindowProperty(display, native, hints, 0, 5, False, AnyPropertyType, &type, &format, &items, &after,
+                           &data) == Success && data) {
+        if (format == 32 && items >= 3)
+            decorations = reinterpret_cast<long*>(data)[2];
+        XFree(data);
+    }
+    return decorations;
+}
+
 // The top-level window of the server whose _NET_WM_NAME is the title; 0 when none.
 ::Window native_find(Display* display, std::string const& title)
 {
@@ -254,6 +272,26 @@ TEST(X11Backend, AWindowIsCreatedMappedAndPainted)
     if (children)
         XFree(children);
     return found;
+}
+
+TEST(X11Backend, AWindowAsksForTheWindowManagersFrameOnlyWhenTold)
+{
+    g_log.clear();
+    ASSERT_TRUE(window_system_start(BackendKind::X11));
+    class_register();
+    WindowHandle w = window_open({ 40, 40, 160, 120 }, u"Decorated");
+    ASSERT_TRUE(pump_until(w, [] { return logged(WM_PAINT); }));
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    ::Window native = native_find(display, "Decorated");
+    ASSERT_NE(native, 0u);
+    EXPECT_EQ(motif_decorations(display, native), 0);
+    ASSERT_TRUE(window_decorations_set(w, true));
+    EXPECT_EQ(motif_decorations(display, native), 1);
+    ASSERT_TRUE(window_decorations_set(w, false));
+    EXPECT_EQ(motif_decorations(display, native), 0);
+    XCloseDisplay(display);
+    window_system_stop();
 }
 
 TEST(X11Backend, TheWindowManagersIconicStateArrivesAsAMinimise)

@@ -618,6 +618,23 @@ TEST_F(WindowSystemTest, OnlyTopLevelWindowsHaveAnOpacity)
     EXPECT_EQ(window_opacity_get(top), 255);
 }
 
+TEST_F(WindowSystemTest, OnlyTopLevelWindowsAskForTheWindowManagersFrame)
+{
+    WindowHandle top = create();
+    WindowHandle child = create({ 0, 0, 10, 10 }, WS_CHILD | WS_VISIBLE, top);
+    EXPECT_FALSE(window_decorations_get(top)); // the framework draws its own frame by default
+    ASSERT_TRUE(window_decorations_set(top, true));
+    EXPECT_TRUE(window_decorations_get(top));
+    // The window manager's frame lies outside: the window keeps its rectangle and client area.
+    EXPECT_EQ(window_client_screen_rect_get(top), window_rect_get(top));
+    ASSERT_TRUE(window_decorations_set(top, false));
+    EXPECT_FALSE(window_decorations_get(top));
+    EXPECT_FALSE(window_decorations_set(child, true));
+    EXPECT_FALSE(window_decorations_get(child));
+    window_destroy(top);
+    EXPECT_FALSE(window_decorations_set(top, true));
+}
+
 TEST_F(WindowSystemTest, FindingAWindowByClassAndCaption)
 {
     WindowHandle w = create();

@@ -494,6 +494,9 @@ TEST_F(MenuBarWindowTest, PaintingLaysOutTheItemsAndFillsTheHotOne)
 // Holding the right arrow scrolls step by step to the end and stays there; letting go stops the timer.
 TEST_F(MenuBarWindowTest, HoldingAnArrowScrollsToTheEndAndStops)
 {
+    // The bar is laid out by hand here: the window's own frame must not lay it out again when it paints.
+    owner.custom_frame_set(false);
+    pump();
     struct Measurer : MenuTitleMeasurer {
         int32_t text_width_wide(const char16_t*, int32_t units) override { return 8 * units; }
     } measurer;

@@ -949,6 +949,25 @@ bool window_opacity_set(WindowHandle window, std::uint8_t alpha)
     return true;
 }
 
+bool window_decorations_set(WindowHandle window, bool on)
+{
+    State* s = state_get();
+    WindowRecord* r = record_get(window);
+    if (!s || !r || !is_null(r->parent))
+        return false;
+    if (r->decorated != on) {
+        r->decorated = on;
+        s->backend->window_decorations_changed(*r);
+    }
+    return true;
+}
+
+bool window_decorations_get(WindowHandle window)
+{
+    WindowRecord* r = record_get(window);
+    return r && is_null(r->parent) && r->decorated;
+}
+
 std::uint8_t window_opacity_get(WindowHandle window)
 {
     WindowRecord* r = record_get(window);

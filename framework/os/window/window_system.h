@@ -225,6 +225,13 @@ WindowHandle window_find(char16_t const* class_name, char16_t const* title);
 bool window_opacity_set(WindowHandle window, std::uint8_t alpha);
 std::uint8_t window_opacity_get(WindowHandle window);
 
+// Whether the window manager puts its own frame (title bar, borders, buttons) around a top-level window
+// of this process, outside the window's rectangle. Off when a window is made: the framework draws its
+// own frame inside the window; a window that leaves its frame to the system turns it on. False for a
+// handle that is not a top-level window of this process.
+bool window_decorations_set(WindowHandle window, bool on);
+bool window_decorations_get(WindowHandle window);
+
 // ---- Messages ---------------------------------------------------------------------------------------
 
 struct Message {

@@ -90,6 +90,7 @@ struct WindowRecord {
     bool destroying = false;
     bool created = false;
     std::uint8_t alpha = 255;
+    bool decorated = false; // the window manager frames the window
     Region invalid; // client coordinates
     bool erase = false;
     std::unique_ptr<SurfaceStore> surface;
@@ -180,6 +181,7 @@ public:
     virtual void window_visibility_changed(WindowRecord&) {}
     virtual void window_title_changed(WindowRecord&) {}
     virtual void window_opacity_changed(WindowRecord&) {}
+    virtual void window_decorations_changed(WindowRecord&) {}
     virtual void window_raised(WindowRecord&) {}
     virtual void window_topmost_changed(WindowRecord&) {}
     virtual void surface_present(WindowRecord&, Rect const&) {}

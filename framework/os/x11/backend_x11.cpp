@@ -217,10 +217,8 @@ bool X11Backend::window_created(WindowRecord& record)
         long pid = long(getpid());
         XChangeProperty(m_display, native, atom(Atom_NET_WM_PID), XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<unsigned char const*>(&pid), 1);
-        // No decorations: the framework draws its own frame.
-        long motif[5] = { 2, 0, 0, 0, 0 };
-        XChangeProperty(m_display, native, atom(Atom_MOTIF_WM_HINTS), atom(Atom_MOTIF_WM_HINTS), 32, PropModeReplace,
-                        reinterpret_cast<unsigned char const*>(motif), 5);
+        // No decorations unless asked for: the framework draws its own frame.
+        decorations_apply(native, record.decorated);
         XSizeHints size {};
         size.flags = USPosition | USSize;
         size.x = x;
@@ -317,6 +315,25 @@ void X11Backend::window_title_changed(WindowRecord& record)
     XChangeProperty(m_display, native, XA_WM_NAME, atom(Atom_UTF8_STRING), 8, PropModeReplace,
                     reinterpret_cast<unsigned char const*>(title.data()), int(title.size()));
     XFlush(m_display);
+}
+
+// The window manager's frame through the Motif hints: flag 2 says the decorations field counts, and
+// decorations 1 asks for all of them.
+void X11Backend::decorations_apply(::Window native, bool decorated)
+{
+    long motif[5] = { 2, 0, decorated ? 1 : 0, 0, 0 };
+    XChangeProperty(m_display, native, atom(Atom_MOTIF_WM_HINTS), atom(Atom_MOTIF_WM_HINTS), 32, PropModeReplace,
+                    reinterpret_cast<unsigned char const*>(motif), 5);
+}
+
+void X11Backend::window_decorations_changed(WindowRecord& record)
+{
+    ::Window native = ::Window(record.native);
+    if (!native || !is_null(record.parent))
+        return;
+    decorations_apply(native, record.decorated);
+    // Synchronous: the window manager (and anyone reading the hints) sees the change once this returns.
+    XSync(m_display, False);
 }
 
 void X11Backend::window_opacity_changed(WindowRecord& record)

@@ -64,6 +64,7 @@ public:
     void window_visibility_changed(WindowRecord& record) override;
     void window_title_changed(WindowRecord& record) override;
     void window_opacity_changed(WindowRecord& record) override;
+    void window_decorations_changed(WindowRecord& record) override;
     void window_raised(WindowRecord& record) override;
     void window_topmost_changed(WindowRecord& record) override;
     void surface_present(WindowRecord& record, Rect const& rect) override;
@@ -124,6 +125,7 @@ public:
     void tray_icon_remove(TrayIcon& icon) override;
 
 private:
+    void decorations_apply(::Window native, bool decorated);
     Atom atom(AtomIndex index) const { return m_atoms[index]; }
     // An atom by name, interned once.
     Atom atom_named(char const* name);

@@ -19,6 +19,7 @@
 #include "framework/skins/skin_colors.h"
 #include "framework/window/framework_worker.h"
 #include "framework/window/keyboard.h"
+#include "framework/window/message_table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,10 +28,6 @@
 using namespace control_state;
 
 namespace {
-
-constexpr uint32_t MOD_SHIFT = 1;
-constexpr uint32_t MOD_CTRL = 2;
-constexpr uint32_t MOD_ALT = 4;
 
 // Reasons the bar wants the window's control tick.
 constexpr uint32_t TICK_PRESS = 0x1;
@@ -361,8 +358,8 @@ Rect ScrollbarControl::thumb_rect_get()
 int32_t ScrollbarControl::part_at(int32_t x, int32_t y, uint32_t modifiers)
 {
     const Point p { x, y };
-    const bool shift = modifiers & MOD_SHIFT;
-    const bool ctrl = modifiers & MOD_CTRL;
+    const bool shift = modifiers & INPUT_SHIFT;
+    const bool ctrl = modifiers & INPUT_CTRL;
     if (m_first_arrow.width() > 0 && m_first_arrow.height() > 0 && m_first_arrow.contains(p))
         return ctrl ? SCROLL_TO_MINIMUM : shift ? SCROLL_PAGE_BACK : SCROLL_LINE_BACK;
     if (m_second_arrow.width() > 0 && m_second_arrow.height() > 0 && m_second_arrow.contains(p))
@@ -440,7 +437,7 @@ void ScrollbarControl::balloon_hide()
 
 bool ScrollbarControl::mouse_left_down(int32_t x, int32_t y, uint32_t modifiers)
 {
-    if (!enabled_get() || (modifiers & MOD_ALT) || (modifiers & (MOD_SHIFT | MOD_CTRL)) == (MOD_SHIFT | MOD_CTRL)) {
+    if (!enabled_get() || (modifiers & INPUT_ALT) || (modifiers & (INPUT_SHIFT | INPUT_CTRL)) == (INPUT_SHIFT | INPUT_CTRL)) {
         sound_system_hand_play();
         return true;
     }
@@ -621,9 +618,9 @@ bool ScrollbarControl::cursor_apply(Point point)
 
 bool ScrollbarControl::key_down(int32_t key, uint32_t modifiers)
 {
-    if (modifiers & MOD_ALT)
+    if (modifiers & INPUT_ALT)
         return false;
-    const bool big = modifiers & (MOD_SHIFT | MOD_CTRL);
+    const bool big = modifiers & (INPUT_SHIFT | INPUT_CTRL);
     switch (key) {
     case KEY_HOME: return action_run(SCROLL_TO_MINIMUM);
     case KEY_END: return action_run(SCROLL_TO_MAXIMUM);

@@ -358,6 +358,22 @@ TEST_F(ScrollbarTest, ThumbDragFollowsThePointer)
     EXPECT_EQ(parent->scrolled.back(), 0);
 }
 
+TEST_F(ScrollbarTest, APressTakesTheFocusAndLosingItEndsThePress)
+{
+    bar->tabstop_set(true);
+    const Point arrow = centre(bar->second_arrow_get());
+    press(arrow);
+    EXPECT_TRUE(bar->has_focus());
+    EXPECT_EQ(bar->active_part_get(), SCROLL_LINE_FORWARD);
+    window->focus_clear(true);
+    EXPECT_EQ(bar->active_part_get(), SCROLL_NONE);
+    EXPECT_EQ(window->capture_control_get(), nullptr);
+    EXPECT_EQ(window->ended, 1);
+    tick_at(now + 500);
+    release(arrow);
+    EXPECT_EQ(bar->value_get(), 0) << "an ended press neither repeats nor steps on the release";
+}
+
 TEST_F(ScrollbarTest, RefusedPressesPlayTheErrorSound)
 {
     const Point arrow = centre(bar->second_arrow_get());

@@ -511,6 +511,13 @@ public:
     virtual void child_menu_begin(int32_t value);
     virtual void child_menu_end(int32_t value);
 
+    // Scroll bars (ScrollbarControl): a parent may take over a bar's action (true: it performed it)
+    // and hears of a bar's new value; the bar thicknesses for horizontal and vertical bars.
+    virtual bool child_scroll_action(class ScrollbarControl*, int32_t) { return false; }
+    virtual void child_scrolled(class ScrollbarControl*, int32_t) {}
+    virtual int32_t scrollbar_height_get() { return scrollbar_size_get(); }
+    virtual int32_t scrollbar_width_get() { return scrollbar_size_get(); }
+
 protected:
     // Repaint of the whole extent is pending (1) or of the content rectangle (2); 0 none.
     int32_t m_repaint_pending = 0;

@@ -382,4 +382,40 @@ private:
     std::unique_ptr<HeaderPicture> m_header;
     int32_t m_control_padding = 1;
     int32_t m_unclipped_padding = 1;
+
+    // ---- The window's own scroll bars (scrollbar_window.cpp) ----
+public:
+    // The horizontal bar along the bottom edge and the vertical bar along the right edge; null while
+    // the window has none.
+    class ScrollbarControl* scrollbar_horizontal_get() const { return m_scrollbar_h.bar; }
+    class ScrollbarControl* scrollbar_vertical_get() const { return m_scrollbar_v.bar; }
+    // Gives the window its own bar (created, owned, attached and shown) or takes it away; answers the bar.
+    class ScrollbarControl* scrollbar_horizontal_set(bool on);
+    class ScrollbarControl* scrollbar_vertical_set(bool on);
+    // Uses a bar that belongs to someone else (null: none); the window attaches it but never deletes it.
+    void scrollbar_horizontal_borrow(class ScrollbarControl* bar);
+    void scrollbar_vertical_borrow(class ScrollbarControl* bar);
+    void scrollbars_place(os::Rect const& rect) override;
+    // Takes the shown bars' thickness off the right and the bottom of a rectangle.
+    void scrollbars_exclude(os::Rect& rect) const;
+    // A scroll bar of the window or of a control changed its value (after the parent control heard
+    // it), and a press or drag on a scroll bar ended.
+    virtual void scrollbar_changed(class ScrollbarControl*, int32_t) {}
+    virtual void scrolling_ended(class ScrollbarControl*) {}
+
+private:
+    struct ScrollbarHolder {
+        class ScrollbarControl* bar = nullptr;
+        bool owned = true;
+        ScrollbarHolder() = default;
+        ScrollbarHolder(const ScrollbarHolder&) = delete;
+        ScrollbarHolder& operator=(const ScrollbarHolder&) = delete;
+        ~ScrollbarHolder() { release(); }
+        // Detaches the bar from its window and deletes it when owned; the holder is then empty.
+        void release();
+    };
+    ScrollbarControl* scrollbar_install(ScrollbarHolder& holder, class ScrollbarControl* bar, bool owned,
+                                        bool vertical);
+    ScrollbarHolder m_scrollbar_h;
+    ScrollbarHolder m_scrollbar_v;
 };

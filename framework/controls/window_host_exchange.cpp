@@ -215,6 +215,7 @@ void Window::content_rect_adjust(os::Rect& rect)
 {
     if (m_header && m_header->rect.bottom + 1 > rect.top)
         rect.top = m_header->rect.bottom + 1;
+    scrollbars_exclude(rect);
 }
 
 void Window::refresh()

@@ -48,33 +48,7 @@ CheckboxControl::CheckboxControl()
     m_label.margins = Margins { 0.175, 0.09, 0.175, 0.09 };
 }
 
-CheckboxControl& CheckboxControl::operator=(const CheckboxControl& other)
-{
-    if (this == &other)
-        return *this;
-    Control::operator=(other);
-    m_caption = other.m_caption;
-    m_label = other.m_label;
-    m_check_flags = other.m_check_flags;
-    m_label_side = other.m_label_side;
-    m_alternative = other.m_alternative;
-    m_accelerator = other.m_accelerator;
-    m_change_message = other.m_change_message;
-    m_layout_kind = other.m_layout_kind;
-    m_children = other.m_children;
-    m_label_rect1 = other.m_label_rect1;
-    m_label_rect2 = other.m_label_rect2;
-    m_box_rect = other.m_box_rect;
-    m_box_style = other.m_box_style;
-    m_box_size = other.m_box_size;
-    m_box_gap = other.m_box_gap;
-    m_draws_background = other.m_draws_background;
-    m_background_drawn = other.m_background_drawn;
-    m_children_gap = other.m_children_gap;
-    m_box_alignment = other.m_box_alignment;
-    m_focus_target = other.m_focus_target;
-    return *this;
-}
+CheckboxControl& CheckboxControl::operator=(const CheckboxControl& other) = default;
 
 CheckboxControl::~CheckboxControl() = default;
 

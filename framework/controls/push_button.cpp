@@ -17,7 +17,7 @@
 #include "framework/drawing/shapes.h"
 #include "framework/drawing/surface.h"
 #include "framework/os/window/window_system.h"
-#include "framework/platform/ticks.h"
+#include "framework/os/window/clock.h"
 #include "framework/skins/skin_colors.h"
 #include "framework/window/framework_worker.h"
 #include "framework/window/keyboard.h"
@@ -121,40 +121,7 @@ ButtonControl::ButtonControl()
 
 ButtonControl::ButtonControl(const ButtonControl& other) = default;
 
-ButtonControl& ButtonControl::operator=(const ButtonControl& other)
-{
-    if (this == &other)
-        return *this;
-    Control::operator=(other);
-    m_caption = other.m_caption;
-    m_brightness = other.m_brightness;
-    m_flags = other.m_flags;
-    m_lines = other.m_lines;
-    m_layout = other.m_layout;
-    m_text_kind = other.m_text_kind;
-    std::copy(std::begin(other.m_commands), std::end(other.m_commands), m_commands);
-    m_blocked = other.m_blocked;
-    m_accelerator = other.m_accelerator;
-    m_glow = other.m_glow;
-    m_repeat_delay = other.m_repeat_delay;
-    m_repeat_interval = other.m_repeat_interval;
-    m_hover_tick = other.m_hover_tick;
-    m_layout_mode = other.m_layout_mode;
-    m_picture_margin = other.m_picture_margin;
-    m_picture_position = other.m_picture_position;
-    m_picture_width_scale = other.m_picture_width_scale;
-    m_picture_height_scale = other.m_picture_height_scale;
-    m_image = other.m_image;
-    m_glyph = other.m_glyph;
-    m_picture_rect = other.m_picture_rect;
-    m_text_rect = other.m_text_rect;
-    m_last_repeat = other.m_last_repeat;
-    m_text_width = other.m_text_width;
-    m_pressed_look = other.m_pressed_look;
-    m_animation_start = other.m_animation_start;
-    m_hover_state = other.m_hover_state;
-    return *this;
-}
+ButtonControl& ButtonControl::operator=(const ButtonControl& other) = default;
 
 ButtonControl::~ButtonControl() = default;
 
@@ -339,13 +306,13 @@ void ButtonControl::hot_state_set(bool hot)
             return;
         if (m_hover_state == 0 || m_hover_state == 3) {
             m_hover_state = (m_flags & NO_HOVER_ANIMATION) ? 1 : 2;
-            m_animation_start = tick_count_get();
+            m_animation_start = os::tick_count_get();
             if (m_hover_state == 2)
                 tick_reasons_add(BUTTON_TICK_ANIMATION);
         }
     } else if (m_hover_state == 1 || m_hover_state == 2) {
         m_hover_state = (m_flags & NO_HOVER_ANIMATION) ? 0 : 3;
-        m_animation_start = tick_count_get();
+        m_animation_start = os::tick_count_get();
         if (m_hover_state == 3)
             tick_reasons_add(BUTTON_TICK_ANIMATION);
     }
@@ -372,7 +339,7 @@ void ButtonControl::down_set(bool down, uint32_t modifiers)
     if (!is_same(this, serial))
         return;
     // The first repetition comes after the delay, the later ones after each interval.
-    m_last_repeat = tick_count_get() + uint32_t(m_repeat_delay) - uint32_t(m_repeat_interval);
+    m_last_repeat = os::tick_count_get() + uint32_t(m_repeat_delay) - uint32_t(m_repeat_interval);
     tick_reasons_add(BUTTON_TICK_REPEAT);
 }
 
@@ -382,29 +349,26 @@ void ButtonControl::click(uint32_t modifiers)
     if (!window || down_get())
         return;
     if (m_repeat_interval) {
-        const uint32_t now = tick_count_get();
+        const uint32_t now = os::tick_count_get();
         if (now - m_last_repeat < uint32_t(m_repeat_interval))
             return;
         m_last_repeat = now;
     }
     const int32_t serial = serial_get();
-    if (!transparent_look()) {
-        flags_set(DOWN, true);
+    // Shows the look, paints at once and holds it; false when the button went away meanwhile.
+    const auto show_held = [&](bool down) {
+        flags_set(DOWN, down);
         invalidate();
         if (window->has_handle())
             os::window_update(window->handle_get());
         wnd::messages_pump_noninput_for(PRESS_HOLD_MS);
-        if (!is_same(this, serial))
+        return is_same(this, serial);
+    };
+    if (!transparent_look()) {
+        if (!show_held(true))
             return;
-        if (!(m_flags & (STAYS_DOWN | MOUSE_KEEPS_DOWN))) {
-            flags_set(DOWN, false);
-            invalidate();
-            if (window->has_handle())
-            os::window_update(window->handle_get());
-            wnd::messages_pump_noninput_for(PRESS_HOLD_MS);
-            if (!is_same(this, serial))
-                return;
-        }
+        if (!(m_flags & (STAYS_DOWN | MOUSE_KEEPS_DOWN)) && !show_held(false))
+            return;
     }
     fire(modifiers);
 }
@@ -567,7 +531,7 @@ void ButtonControl::tick()
     if (reasons & BUTTON_TICK_HOVER)
         invalidate();
     if (reasons & BUTTON_TICK_ANIMATION) {
-        hover_factor_get(tick_count_get());
+        hover_factor_get(os::tick_count_get());
         invalidate();
     }
     if (!(reasons & BUTTON_TICK_REPEAT))
@@ -575,7 +539,7 @@ void ButtonControl::tick()
     const bool held = (os::key_async_state_get(os::VK_LBUTTON) & 0x8000) || (os::key_async_state_get(0x20) & 0x8000)
                       || (os::key_async_state_get(0x0D) & 0x8000);
     if (down_get() && m_repeat_interval && enabled_get() && held) {
-        const uint32_t now = tick_count_get();
+        const uint32_t now = os::tick_count_get();
         if (int32_t(now - m_last_repeat) >= m_repeat_interval) {
             m_last_repeat = now;
             fire((os::key_async_state_get(0x10) & 0x8000) ? MOD_SHIFT : 0);
@@ -715,7 +679,7 @@ void ButtonControl::paint(Canvas& canvas)
     if (pressed)
         factor *= m_hover_state == 1 ? 1.14 * 0.96 : 0.96;
     else if (hot_get())
-        factor *= hover_factor_get(tick_count_get());
+        factor *= hover_factor_get(os::tick_count_get());
     const bool background = !(m_flags & (BACKGROUND_WHEN_HOT | BACKGROUND_HIGHLIGHT_WHEN_HOT)) || hot_get() || pressed;
     if (background) {
         Surface* surface = (m_flags & BACKGROUND_HIGHLIGHT_WHEN_HOT) ? highlight_background_get() : state_background_get();

@@ -3,7 +3,7 @@
 
 #include "framework/controls/push_button.h"
 #include "framework/drawing/interface_colors.h"
-#include "framework/platform/ticks.h"
+#include "framework/os/window/clock.h"
 #include "framework/window/keyboard.h"
 #include "tests/controls/buttons_fixture.h"
 
@@ -191,6 +191,41 @@ TEST_F(PushButtonTest, StaysDownButtonTogglesOnEachPress)
     EXPECT_FALSE(button->down_get());
 }
 
+TEST_F(PushButtonTest, AutoRepeatFiresOnPressAndEndsWhenNothingIsHeld)
+{
+    button->repeat_set(400, 100);
+    press(20, 20);
+    EXPECT_EQ(commands_heard(), 1); // at once
+    EXPECT_TRUE(button->tick_reasons_get() & BUTTON_TICK_REPEAT);
+    // The click that ends the press sends nothing more with auto-repeat.
+    release(20, 20);
+    EXPECT_EQ(commands_heard(), 1);
+    EXPECT_FALSE(button->tick_reasons_get() & BUTTON_TICK_REPEAT);
+    // Held down with no mouse button or key held, the next tick releases it.
+    button->down_set(true, 0);
+    EXPECT_EQ(commands_heard(), 2);
+    clock().advance(500);
+    button->tick();
+    EXPECT_FALSE(button->down_get());
+    EXPECT_EQ(commands_heard(), 2);
+}
+
+TEST_F(PushButtonTest, CopyKeepsCaptionCommandsAndSharedImage)
+{
+    button->text_set("`Go~!~Starts");
+    button->command_set(BUTTON_DOUBLE_CLICK, 24720);
+    button->flags_set(button_flags::COPY_TEXT_OPTION, true);
+    ButtonControl copy(*button);
+    EXPECT_STREQ(copy.text_get().data(), "`Go");
+    EXPECT_EQ(copy.accelerator_get(), 'G');
+    EXPECT_EQ(copy.command_get(BUTTON_DOUBLE_CLICK), 24720);
+    EXPECT_NE(copy.serial_get(), button->serial_get());
+    ButtonControl assigned;
+    assigned = copy;
+    EXPECT_STREQ(assigned.caption_markup_get().data(), "\\UG\\uo");
+    EXPECT_EQ(assigned.type_get(), CONTROL_TYPE_BUTTON);
+}
+
 TEST_F(PushButtonTest, DisabledButtonRefusesThePress)
 {
     button->enabled_set(false);
@@ -203,7 +238,7 @@ TEST_F(PushButtonTest, DisabledButtonRefusesThePress)
 TEST_F(PushButtonTest, HoverAnimationReachesFullBrightness)
 {
     button->hot_state_set(true);
-    const uint32_t start = tick_count_get();
+    const uint32_t start = os::tick_count_get();
     EXPECT_EQ(button->hover_state_get(), 2);
     const double early = button->hover_factor_get(start + 100);
     EXPECT_GT(early, 1.0);
@@ -212,7 +247,7 @@ TEST_F(PushButtonTest, HoverAnimationReachesFullBrightness)
     EXPECT_EQ(button->hover_state_get(), 1);
     button->hot_state_set(false);
     EXPECT_EQ(button->hover_state_get(), 3);
-    EXPECT_DOUBLE_EQ(button->hover_factor_get(tick_count_get() + 600), 1.0);
+    EXPECT_DOUBLE_EQ(button->hover_factor_get(os::tick_count_get() + 600), 1.0);
     EXPECT_EQ(button->hover_state_get(), 0);
     // Without the animation the state jumps.
     button->flags_set(button_flags::NO_HOVER_ANIMATION, true);

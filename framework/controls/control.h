@@ -32,6 +32,7 @@ class Surface;
 class Window;
 class DropInfo;
 class DibBitmap;
+class DragDataObject;
 struct BalloonHelpRequest;
 
 // Type codes (set by the class constructor, never changed).
@@ -562,6 +563,22 @@ public:
     virtual void image_capture_end(DibBitmap&) {}
     // Asks what to do with the control's image (the capture dialog, when one is installed).
     bool capture_ask();
+    // Coordinates: window points to the control's own, rectangles without the window's scale, on the
+    // screen; the content rectangle within the extent (empty while invisible).
+    void point_to_window(Point& point) const;
+    void point_offset_remove(Point& point) const;
+    void point_to_control(Point& point) const;
+    Rect rect_unscale(const Rect& rect) const;
+    void bounds_unscaled_get(Rect& out) const;
+    void rect_on_screen_get(Rect& out) const;
+    bool cursor_inside_is() const;
+    void content_visible_rect_get(Rect& out);
+    // Runs the enter routing again at the cursor's position (the control moved under a still pointer).
+    void hover_refresh();
+    // Runs the framework's drag of the data with the control as the drag source; false at once while
+    // another drag runs.
+    bool drag_run(DragDataObject& object);
+    static Control* drag_source_get();
     // The value a radio button stands for in its group; a pressed button tells its parents.
     int32_t item_value_get() const { return m_item_value; }
     void item_value_set(int32_t value) { m_item_value = value; }

@@ -8,11 +8,14 @@
 #include "framework/core/format.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/dib_bitmap.h"
+#include "framework/drawing/drag_data_object.h"
 #include "framework/drawing/image_file.h"
 #include "framework/drawing/message_pumps.h"
 #include "framework/persistence/settings_store.h"
 #include "framework/drawing/interface_settings.h"
 #include "framework/window/framework_worker.h"
+#include "framework/window/keyboard.h"
+#include "framework/window/message_table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +27,7 @@ namespace {
 
 BalloonHelpHooks s_balloon_hooks;
 CaptureDialogShow s_capture_dialog = nullptr;
+Control* s_drag_source = nullptr;
 
 constexpr uint32_t MOVE_SYNTHETIC = 0x800;
 constexpr int32_t EMPTY_LOW = 2147483647;
@@ -189,6 +193,94 @@ Control* Control::capture_holder_find()
             return found;
     return nullptr;
 }
+
+// ---- Coordinates ----
+
+void Control::point_to_window(Point& point) const
+{
+    if (!m_window)
+        return;
+    if (state_has(UNCLIPPED)) {
+        const Point origin = m_window->window_origin_get();
+        point = { point.x - origin.x, point.y - origin.y };
+    } else {
+        point = scale_point_apply(*m_window, point);
+    }
+}
+
+void Control::point_offset_remove(Point& point) const { point = { point.x - m_bounds.left, point.y - m_bounds.top }; }
+
+void Control::point_to_control(Point& point) const
+{
+    point_to_window(point);
+    point_offset_remove(point);
+}
+
+Rect Control::rect_unscale(const Rect& rect) const
+{
+    if (!m_window)
+        return rect;
+    const Point a = scale_point_unapply(*m_window, { rect.left, rect.top });
+    const Point b = scale_point_unapply(*m_window, { rect.right, rect.bottom });
+    return Rect(a.x, a.y, b.x, b.y);
+}
+
+void Control::bounds_unscaled_get(Rect& out) const { out = rect_unscale(m_bounds); }
+
+void Control::rect_on_screen_get(Rect& out) const
+{
+    bounds_unscaled_get(out);
+    if (!m_window)
+        return;
+    const Point client = m_window->client_origin_screen_get();
+    const Point origin = m_window->window_origin_get();
+    const int32_t dx = client.x - origin.x;
+    const int32_t dy = client.y - origin.y;
+    out = Rect(out.left + dx, out.top + dy, out.right + dx, out.bottom + dy);
+}
+
+bool Control::cursor_inside_is() const
+{
+    if (!visible_get())
+        return false;
+    Rect r;
+    rect_on_screen_get(r);
+    const os::Point p = os::cursor_position_get();
+    return rect_holds(r, { p.x, p.y });
+}
+
+void Control::content_visible_rect_get(Rect& out)
+{
+    if (!visible_get()) {
+        out = Rect(EMPTY_LOW, EMPTY_LOW, EMPTY_HIGH, EMPTY_HIGH);
+        return;
+    }
+    const Rect e = extent_rect_get();
+    out = Rect(std::max(m_content_rect.left, e.left), std::max(m_content_rect.top, e.top),
+               std::min(m_content_rect.right, e.right), std::min(m_content_rect.bottom, e.bottom));
+}
+
+void Control::hover_refresh()
+{
+    if (!m_window || !m_window->has_handle())
+        return;
+    const os::Point at = os::window_screen_to_client(m_window->handle_get(), os::cursor_position_get());
+    mouse_enter_route(at.x, at.y, key_modifiers_get());
+}
+
+// ---- Drag source ----
+
+bool Control::drag_run(DragDataObject& object)
+{
+    if (s_drag_source)
+        return false;
+    s_drag_source = this;
+    const bool result = ::drag_run(object);
+    s_drag_source = nullptr;
+    return result;
+}
+
+Control* Control::drag_source_get() { return s_drag_source; }
 
 // ---- Hit tests ----
 

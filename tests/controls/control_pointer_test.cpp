@@ -4,6 +4,7 @@
 #include "framework/controls/balloon_request.h"
 #include "framework/controls/push_button.h"
 #include "framework/drawing/dib_bitmap.h"
+#include "framework/drawing/drag_data_object.h"
 #include "tests/controls/buttons_fixture.h"
 
 namespace {
@@ -243,6 +244,37 @@ TEST_F(PointerTest, ImageIsRenderedAndResampled)
     EXPECT_EQ(bitmap.height(), 26);
     parent->hidden_set(true);
     EXPECT_FALSE(parent->image_render(bitmap, 0, 1.0));
+}
+
+TEST_F(PointerTest, PointsAndRectanglesBetweenWindowAndControl)
+{
+    Point p { 25, 18 };
+    child->point_to_control(p);
+    EXPECT_EQ(p.x, 15);
+    EXPECT_EQ(p.y, 8);
+    Rect r;
+    child->bounds_unscaled_get(r);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.bottom, 30);
+    child->rect_on_screen_get(r);
+    const Point client = window->client_origin_screen_get();
+    EXPECT_EQ(r.left, 10 + client.x);
+    EXPECT_EQ(r.top, 10 + client.y);
+    child->content_rect_set(Rect(12, 12, 38, 28));
+    child->content_visible_rect_get(r);
+    EXPECT_EQ(r.left, 12);
+    EXPECT_EQ(r.right, 38);
+    child->hidden_set(true);
+    child->content_visible_rect_get(r);
+    EXPECT_GT(r.left, r.right);
+    EXPECT_FALSE(child->cursor_inside_is());
+}
+
+TEST_F(PointerTest, DragWithoutDataEndsAndLeavesNoSource)
+{
+    DragDataObject object;
+    EXPECT_FALSE(child->drag_run(object));
+    EXPECT_EQ(Control::drag_source_get(), nullptr);
 }
 
 TEST_F(PointerTest, FailedSaveWithFlagTwoStaysQuiet)

@@ -235,6 +235,34 @@ TEST_F(PushButtonTest, DisabledButtonRefusesThePress)
     EXPECT_EQ(commands_heard(), 0);
 }
 
+TEST_F(PushButtonTest, PointerOverTheButtonMakesItHot)
+{
+    window->mouse_move_route(20, 20, 0);
+    EXPECT_TRUE(button->state_has(MOUSE_INSIDE));
+    EXPECT_TRUE(button->hot_get());
+    EXPECT_EQ(button->hover_state_get(), 2);
+    EXPECT_TRUE(button->tick_reasons_get() & BUTTON_TICK_ANIMATION);
+    window->mouse_move_route(200, 150, 0);
+    EXPECT_FALSE(button->state_has(MOUSE_INSIDE));
+    EXPECT_FALSE(button->hot_get());
+    EXPECT_EQ(button->hover_state_get(), 3);
+    // A disabled button does not light up.
+    button->enabled_set(false);
+    window->mouse_move_route(20, 20, 0);
+    EXPECT_EQ(button->hover_state_get(), 0);
+}
+
+TEST_F(PushButtonTest, CopyTextOptionIsOfferedWithItsFlag)
+{
+    Menu menu;
+    button->context_menu_options(menu, { 0, 0 }, 0);
+    EXPECT_EQ(menu.count(), 0);
+    button->flags_set(button_flags::COPY_TEXT_OPTION, true);
+    button->context_menu_options(menu, { 0, 0 }, 0);
+    ASSERT_EQ(menu.count(), 1);
+    EXPECT_EQ(menu.option_get(0)->command_id, COMMAND_COPY_TEXT);
+}
+
 TEST_F(PushButtonTest, HoverAnimationReachesFullBrightness)
 {
     button->hot_state_set(true);

@@ -29,6 +29,12 @@ public:
         return consume_button;
     }
     void button_down(Control*) override { m_log.add("button down"); }
+    bool message_other(uint32_t message, os::WParam, os::LParam) override
+    {
+        if (message >= 0x8000 && message < 0x8100)
+            m_log.add("message " + std::to_string(message));
+        return false;
+    }
     void control_focus_changing(Control*, bool) override {}
     void control_focus_changed(Control*, bool) override {}
     void checkbox_changed(Control*, bool checked) override { m_log.add(checked ? "checked" : "unchecked"); }

@@ -74,6 +74,34 @@ TEST_F(CheckTest, ClickTogglesTheValueAndNotifies)
     EXPECT_FALSE(box.key_down(KEY_SPACE, 1));
 }
 
+TEST_F(CheckTest, ChangeMessageFollowsEachChange)
+{
+    box.change_message_set(0x8010);
+    box.checked_set(true, 0);
+    box.checked_set(true, 0); // no change, no message
+    box.checked_set(false, CHECK_QUIET);
+    EXPECT_EQ(journal.lines, Lines({ "checked", "message 32784" }));
+}
+
+TEST_F(CheckTest, FocusTargetTakesTheFocusWhenChecked)
+{
+    struct Field : TestControl {
+        using TestControl::TestControl;
+        void group_focus_taken() override { ++taken; }
+        int taken = 0;
+    } field(journal, "field");
+    field.window_set(window.get());
+    field.shown_set(true);
+    field.rect_set(Rect(0, 40, 149, 59));
+    box.focus_target_set(&field);
+    box.toggle(CHECK_BY_USER);
+    EXPECT_EQ(window->focus_control_get(), &field);
+    EXPECT_EQ(field.taken, 1);
+    // A change made by code leaves the focus alone.
+    box.checked_set(false, 0);
+    EXPECT_EQ(window->focus_control_get(), &field);
+}
+
 TEST_F(CheckTest, ValueSetIsQuietAndResetNotifies)
 {
     box.default_value_set(Var(true));

@@ -349,10 +349,7 @@ bool RadioControl::key_down(int32_t key, uint32_t modifiers)
 
 bool CheckboxControl::hotkey_pressed(char letter)
 {
-    if (!m_accelerator || !usable_get())
-        return false;
-    const char upper = (letter >= 'a' && letter <= 'z') ? char(letter - 'a' + 'A') : letter;
-    if (upper != char(m_accelerator))
+    if (!usable_get() || !caption_mnemonic_matches(m_accelerator, letter))
         return false;
     toggle(CHECK_BY_USER);
     return true;
@@ -449,15 +446,7 @@ int32_t CheckboxControl::width_preferred_get()
     const bool no_box = m_check_flags & NO_BOX;
     const double size_units = m_box_size != BOX_SIZE_UNSET ? m_box_size : (style_get() == 2 ? 0.0 : 0.5);
     const int32_t box = no_box ? 0 : gap_pixels_get(size_units, window) + box_side_get() + gap_pixels_get(m_box_gap, window);
-    int32_t label = 0;
-    if (window) {
-        m_label.canvas_set(window);
-        m_label.font_set(font_get());
-        const int32_t wrap = m_label.width_get();
-        m_label.width_set(INT32_MAX);
-        label = m_label.natural_width_get();
-        m_label.width_set(wrap);
-    }
+    const int32_t label = caption_unwrapped_width(m_label, *this);
     const int32_t margins = int32_t(std::lround((m_label.margins.left + m_label.margins.right) * line_height_get()));
     return std::max(line_height_get(), box + label + margins) + 2 * padding_get();
 }

@@ -91,6 +91,26 @@ int32_t caption_mnemonic_parse(const String& caption, bool wide, String& markup,
     return accelerator;
 }
 
+bool caption_mnemonic_matches(int32_t accelerator, char letter)
+{
+    const char upper = (letter >= 'a' && letter <= 'z') ? char(letter - 'a' + 'A') : letter;
+    return accelerator != 0 && upper == char(accelerator);
+}
+
+int32_t caption_unwrapped_width(TextBox& layout, const Control& control)
+{
+    Window* window = control.window_get();
+    if (!window)
+        return 0;
+    layout.canvas_set(window);
+    layout.font_set(control.font_get());
+    const int32_t wrap = layout.width_get();
+    layout.width_set(INT32_MAX);
+    const int32_t width = layout.natural_width_get();
+    layout.width_set(wrap);
+    return width;
+}
+
 void button_text_split(const String& text, String& label, String& balloon)
 {
     const char* data = text.data();
@@ -425,12 +445,7 @@ bool ButtonControl::key_down(int32_t key, uint32_t modifiers)
 
 bool ButtonControl::hotkey_pressed(char letter)
 {
-    if (!m_accelerator || !usable_get())
-        return false;
-    char upper = letter;
-    if (upper >= 'a' && upper <= 'z')
-        upper = char(upper - 'a' + 'A');
-    if (upper != char(m_accelerator))
+    if (!usable_get() || !caption_mnemonic_matches(m_accelerator, letter))
         return false;
     click(0);
     return true;
@@ -638,15 +653,8 @@ int32_t ButtonControl::width_preferred_get()
 {
     if (m_layout_mode == 2 || m_layout_mode == 4)
         return line_height_get();
-    Window* window = window_get();
-    if (m_text_width < 0 && window) {
-        m_layout.canvas_set(window);
-        m_layout.font_set(font_get());
-        const int32_t wrap = m_layout.width_get();
-        m_layout.width_set(INT32_MAX);
-        m_text_width = m_layout.natural_width_get();
-        m_layout.width_set(wrap);
-    }
+    if (m_text_width < 0 && window_get())
+        m_text_width = caption_unwrapped_width(m_layout, *this);
     const int32_t text_width = std::max(0, m_text_width);
     const double em = line_height_get();
     const int32_t margins = int32_t(std::lround((m_layout.margins.left + m_layout.margins.right) * em));

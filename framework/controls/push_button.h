@@ -49,6 +49,10 @@ void button_text_split(const String& text, String& label, String& balloon);
 // letter or digit marks it. `markup` is the caption with that backquote removed and the letter wrapped
 // in "\U" .. "\u"; `plain` the caption without backquotes. Answers the upper-cased letter, 0 for none.
 int32_t caption_mnemonic_parse(const String& caption, bool wide, String& markup, String& plain);
+// Whether a typed letter is the mnemonic (compared upper-cased); never for mnemonic 0.
+bool caption_mnemonic_matches(int32_t accelerator, char letter);
+// The width of a caption laid out on one line in the control's font on the window (0 without one).
+int32_t caption_unwrapped_width(TextBox& layout, const Control& control);
 
 class ButtonControl : public Control {
 public:

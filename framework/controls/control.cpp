@@ -96,6 +96,9 @@ void Control::copy_from(const Control& other)
     m_help_topic = other.m_help_topic;
     m_contents_enciphered = other.m_contents_enciphered;
     m_no_balloon = other.m_no_balloon;
+    m_cursor = other.m_cursor;
+    m_balloon_extra = other.m_balloon_extra;
+    m_balloon_value = other.m_balloon_value;
     m_no_capture_option = other.m_no_capture_option;
     m_hot_mode = other.m_hot_mode;
     m_menu_anchor = other.m_menu_anchor;

@@ -31,6 +31,9 @@ class SettingsArchive;
 class Surface;
 class Window;
 class DropInfo;
+class DibBitmap;
+class DragDataObject;
+struct BalloonHelpRequest;
 
 // Type codes (set by the class constructor, never changed).
 enum ControlType : int32_t {
@@ -447,7 +450,7 @@ public:
     virtual bool hwheel(int32_t, int32_t, double, uint32_t) { return false; }
     virtual bool hit_test(int32_t x, int32_t y);
     virtual bool point_test(int32_t x, int32_t y) { return hit_test(x, y); }
-    virtual bool cursor_apply(Point) { return false; }
+    virtual bool cursor_apply(Point point);
     virtual bool point_hit(Point point);
     virtual void slide_step_done() {}
     virtual bool drag_start(int32_t, int32_t, uint32_t) { return false; }
@@ -497,7 +500,7 @@ public:
     // Commands and the context menu.
     virtual bool command_handle(int32_t id);
     virtual bool context_menu_options(Menu&, Point, int32_t) { return false; }
-    virtual bool help_open() { return false; }
+    virtual bool help_open();
     virtual void text_entries_collect(std::vector<String>& list);
     // Notifications from subcontrols; bool results: true claims or refuses.
     virtual void child_focus_changed(Control*, bool) {}
@@ -517,6 +520,82 @@ public:
     virtual void child_scrolled(class ScrollbarControl*, int32_t) {}
     virtual int32_t scrollbar_height_get() { return scrollbar_size_get(); }
     virtual int32_t scrollbar_width_get() { return scrollbar_size_get(); }
+    // ---- Pointer, capture, cursor, balloon help, help and control images ----
+    // The hover mark (state bit 24) and the window's hover set follow it.
+    void hover_mark(bool inside);
+    // A move at (x, y) reaches the control: enter, balloon arming, subcontrols; true when a balloon
+    // was requested. Bit 0x800 of mods marks a synthetic move.
+    bool mouse_enter_route(int32_t x, int32_t y, uint32_t mods);
+    void mouse_leave_route();
+    bool mouse_capture_take();
+    bool mouse_capture_release();
+    Control* capture_holder_get();
+    Control* capture_holder_find();
+    bool point_in_extent(Point point);
+    bool frame_hit(Point point) const;
+    Control* subcontrol_at(Point point);
+    // The control's mouse cursor, a standard cursor id (os::IDC_*); 0 = none. Answers the previous one.
+    int32_t cursor_set(int32_t cursor);
+    int32_t cursor_get() const { return m_cursor; }
+    virtual void cursor_changed() {}
+    // Shows the cursor of the control (hit) or of its first hit subcontrol.
+    bool cursor_update(Point point);
+    // Balloon texts: narrow, or UTF-16 stored behind a byte-order mark.
+    void balloon_help_set(const char* title, const char* text, const char* extra, int32_t value);
+    void balloon_help_set_wide(const char16_t* title, const char16_t* text, const char16_t* extra, int32_t value);
+    const String& balloon_title_get() const { return m_balloon_title; }
+    void balloon_title_set(const String& title) { m_balloon_title = title; }
+    const String& balloon_extra_get() const { return m_balloon_extra; }
+    int32_t balloon_value_get() const { return m_balloon_value; }
+    void balloon_own_set(bool own) { m_no_balloon = !own; }
+    bool balloon_help_show(uint32_t request_flags);
+    void balloon_armed_set(bool armed) { state_set(control_state::BALLOON_ARMED, armed); }
+    bool balloon_hover_check(int32_t x, int32_t y);
+    void balloon_help_hide_for();
+    // Asked of the control and each parent before a balloon request goes out; true stops it.
+    virtual bool balloon_request_fill(BalloonHelpRequest&) { return false; }
+    bool painted_get() const { return m_painted; }
+    String help_topic_get() const { return m_help_topic; }
+    const String& help_document_get() const { return m_help_document; }
+    bool help_show(const String& topic);
+    // Asked of the control and each parent before a topic opens; true means handled.
+    virtual bool help_topic_adjust(String& document, String& topic);
+    void help_menu_option_add(Menu& menu, bool with_image);
+    // Renders the control into a bitmap (flag 4: without sub-pixel anti-aliasing), resampled by scale.
+    bool image_render(DibBitmap& bitmap, uint32_t flags, double scale);
+    bool image_capture(uint32_t flags, double scale);
+    bool image_save(const String& path, uint32_t flags, int32_t quality, double scale);
+    virtual void image_capture_begin() {}
+    virtual void image_capture_end(DibBitmap&) {}
+    // Asks what to do with the control's image (the capture dialog, when one is installed).
+    bool capture_ask();
+    // Coordinates: window points to the control's own, rectangles without the window's scale, on the
+    // screen; the content rectangle within the extent (empty while invisible).
+    void point_to_window(Point& point) const;
+    void point_offset_remove(Point& point) const;
+    void point_to_control(Point& point) const;
+    Rect rect_unscale(const Rect& rect) const;
+    void bounds_unscaled_get(Rect& out) const;
+    void rect_on_screen_get(Rect& out) const;
+    bool cursor_inside_is() const;
+    void content_visible_rect_get(Rect& out);
+    // Runs the enter routing again at the cursor's position (the control moved under a still pointer).
+    void hover_refresh();
+    // Runs the framework's drag of the data with the control as the drag source; false at once while
+    // another drag runs.
+    bool drag_run(DragDataObject& object);
+    static Control* drag_source_get();
+    // The value a radio button stands for in its group; a pressed button tells its parents.
+    int32_t item_value_get() const { return m_item_value; }
+    void item_value_set(int32_t value) { m_item_value = value; }
+    virtual void child_button_pressed(Control*) {}
+
+private:
+    int32_t m_cursor = 0;
+    String m_balloon_extra;
+    int32_t m_balloon_value = 0;
+
+public:
 
 protected:
     // Repaint of the whole extent is pending (1) or of the content rectangle (2); 0 none.

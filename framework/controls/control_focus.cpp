@@ -216,8 +216,11 @@ bool Control::command_handle(int32_t id)
         return true;
     }
     case COMMAND_CONTROL_IMAGE_COPY:
+        image_capture(0, 1.0);
+        return true;
     case COMMAND_CONTROL_IMAGE_CAPTURE:
-        return false; // control images belong to the pointer and images part
+        capture_ask();
+        return true;
     default:
         break;
     }

@@ -290,8 +290,10 @@ void Window::controls_paint(Canvas& canvas)
             c->paint(canvas);
             canvas.clip_pop();
         }
-        if (Control::is_valid(c))
+        if (Control::is_valid(c)) {
             c->m_repaint_pending = 0;
+            c->m_painted = true;
+        }
     }
 }
 

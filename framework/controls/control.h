@@ -510,6 +510,8 @@ public:
     virtual void child_radio_changed(Control*) {}
     virtual void child_menu_begin(int32_t value);
     virtual void child_menu_end(int32_t value);
+    // Splitters: a double click on a splitter inside this control; true takes it.
+    virtual bool child_splitter_clicked(Control*, int32_t, int32_t, uint32_t) { return false; }
 
 protected:
     // Repaint of the whole extent is pending (1) or of the content rectangle (2); 0 none.

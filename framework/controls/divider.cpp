@@ -6,6 +6,7 @@
 #include "framework/core/settings_archive.h"
 #include "framework/drawing/interface_scaling.h"
 #include "framework/drawing/shapes.h"
+#include "framework/window/framework_gui.h"
 
 #include <algorithm>
 #include <cmath>
@@ -188,6 +189,12 @@ bool SplitterControl::options_exchange(SettingsArchive& archive)
     return Control::options_exchange(archive);
 }
 
+bool SplitterControl::cursor_apply(Point)
+{
+    os::cursor_set(framework_cursor_get(vertical_get() ? CURSOR_SIZEWE : CURSOR_SIZENS));
+    return true;
+}
+
 bool SplitterControl::mouse_left_down(int32_t x, int32_t y, uint32_t modifiers)
 {
     if (modifiers & MODIFIER_KEYS)
@@ -208,6 +215,7 @@ bool SplitterControl::mouse_move(int32_t x, int32_t y, uint32_t modifiers)
         drag_end();
         return true;
     }
+    cursor_apply(Point { x, y });
     if (m_drag_span == 0)
         return true;
     const int32_t offset = vertical_get() ? x - m_press_point.x : y - m_press_point.y;

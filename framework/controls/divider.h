@@ -91,6 +91,8 @@ public:
     bool mouse_left_up(int32_t x, int32_t y, uint32_t modifiers) override;
     bool mouse_move(int32_t x, int32_t y, uint32_t modifiers) override;
     bool mouse_left_double_click(int32_t x, int32_t y, uint32_t modifiers) override;
+    // The sizing cursor across the splitter: west-east upright, north-south across.
+    bool cursor_apply(Point point) override;
 
 private:
     void drag_end();

@@ -210,8 +210,10 @@ void GroupboxControl::layout()
     if (!hidden)
         m_scroll_offset = 0;
     const uint32_t extra = hidden ? ARRANGE_HIDE : 0;
-    if (!(m_group_flags & GROUP_NOT_ARRANGED))
+    if (!(m_group_flags & GROUP_NOT_ARRANGED)) {
         m_content_height = items_arrange(area, extra);
+        m_scroll_offset = 0; // the items now stand where an offset of 0 puts them
+    }
     m_visible_height = std::max(0, area.height());
     if ((m_group_flags & GROUP_NEVER_SCROLL) || m_content_height <= m_visible_height) {
         m_scrolling = false;
@@ -230,8 +232,10 @@ void GroupboxControl::layout()
         room += window_get() ? window_get()->gap_get() : 0;
     area.right -= room;
     content_rect_set(area);
-    if (!(m_group_flags & GROUP_NOT_ARRANGED))
+    if (!(m_group_flags & GROUP_NOT_ARRANGED)) {
         m_content_height = items_arrange(area, extra);
+        m_scroll_offset = 0;
+    }
     m_scroll_value = std::clamp(m_scroll_value, 0, scroll_limit_get());
     scroll_to(m_scroll_value);
     m_in_layout = false;

@@ -575,3 +575,9 @@ void Window::layout_rows()
     if (m_row_list.count() > 0)
         (void)arrange_in_window(m_row_flags, m_row_list);
 }
+
+void Window::layout()
+{
+    WindowBase::layout();
+    relayout();
+}

@@ -369,6 +369,8 @@ public:
     int32_t control_row_arrange(uint32_t flags, std::initializer_list<ControlPosition> entries);
     // A control asks to be laid out again: the kept list is arranged anew.
     virtual void layout_rows();
+    // The window's layout pass arranges the kept list too.
+    void layout() override;
 
 protected:
     ControlPositionList m_row_list;

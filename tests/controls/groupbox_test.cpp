@@ -2,7 +2,10 @@
 // focus scrolling an item into view, the never-scroll flag, and group boxes nested in group boxes.
 
 #include "framework/controls/groupbox.h"
+#include "framework/drawing/canvas.h"
 #include "framework/drawing/interface_scaling.h"
+#include "framework/drawing/shapes.h"
+#include "framework/os/drawing/gdi.h"
 #include "tests/controls/row_layout_fixture.h"
 
 namespace {
@@ -57,6 +60,14 @@ TEST_F(GroupboxTest, CaptionAndItemAreaFollowPaddingMarginsAndAlignment)
     group.caption_alignment_set(97);
     group.layout();
     EXPECT_LE(std::abs((group.caption_rect_get().left - bounds.left) - (bounds.right - group.caption_rect_get().right)), 1);
+
+    // A group that ignores the pointer is hit on its caption only.
+    EXPECT_TRUE(group.hit_test(area.left + 1, area.top + 1));
+    group.state_set(IGNORES_POINTER, true);
+    EXPECT_FALSE(group.hit_test(area.left + 1, area.top + 1));
+    const Rect caption = group.caption_rect_get();
+    EXPECT_TRUE(group.hit_test(caption.left + 1, caption.top + 1));
+    group.state_set(IGNORES_POINTER, false);
 
     // An empty caption leaves a plain frame: the padding is the top inset and the font is fixed again.
     EXPECT_TRUE(group.text_set(""));
@@ -120,6 +131,11 @@ TEST_F(GroupboxTest, ItemsTallerThanTheGroupScrollAndFocusShowsThem)
     ASSERT_TRUE(window->focus_set(last, true));
     EXPECT_GT(group.scroll_offset_get(), 0);
     EXPECT_EQ(last->bounds_get().bottom, area.bottom);
+    // Laying the group out again keeps the scroll position.
+    const int32_t offset = group.scroll_offset_get();
+    group.layout();
+    EXPECT_EQ(group.scroll_offset_get(), offset);
+    EXPECT_EQ(last->bounds_get().bottom, area.bottom);
     // The first item shown again scrolls back to the top; to_top puts an item at the top.
     group.item_show(items[0], false);
     EXPECT_EQ(group.scroll_offset_get(), 0);
@@ -155,6 +171,52 @@ TEST_F(GroupboxTest, NeverScrollClipsTheItems)
     EXPECT_EQ(items[0]->bounds_get().right, group.item_area_get().right);
     ASSERT_TRUE(window->focus_set(items.back(), true));
     EXPECT_EQ(group.scroll_offset_get(), 0);
+}
+
+TEST_F(GroupboxTest, ColumnsHoldEqualRows)
+{
+    GroupboxControl group;
+    group.margins_clear();
+    group.columns_set(true);
+    std::vector<SizedControl*> items;
+    for (int i = 0; i < 6; ++i) {
+        items.push_back(make(10, 20));
+        group.item_add(items.back(), 0);
+    }
+    attach(group, Rect(0, 0, 299, 40 + gap - 1)); // room for two rows
+    for (int column = 0; column < 3; ++column) {
+        SCOPED_TRACE(column);
+        const Rect& top = items[size_t(2 * column)]->bounds_get();
+        const Rect& below = items[size_t(2 * column + 1)]->bounds_get();
+        EXPECT_EQ(top.top, 0);
+        EXPECT_EQ(below.left, top.left);
+        EXPECT_EQ(below.top, top.bottom + 1 + gap);
+        if (column > 0) {
+            EXPECT_EQ(top.left, items[size_t(2 * column - 2)]->bounds_get().right + 1 + gap);
+        }
+    }
+    EXPECT_FALSE(group.scrolling_get());
+}
+
+TEST_F(GroupboxTest, FrameRunsAroundTheItemsBrokenByTheCaption)
+{
+    MemoryCanvas canvas;
+    ASSERT_TRUE(canvas.create_for(screen_canvas_get(), Size { 200, 100 }));
+    rect_fill(canvas, Rect(0, 0, 199, 99), Color(255, 255, 255));
+    GroupboxControl group;
+    group.text_set("Caption");
+    attach(group, Rect(0, 0, 199, 99));
+    group.paint(canvas);
+    const Color frame = group.text_color_get();
+    const int32_t p = group.padding_left_get();
+    const Rect caption = group.caption_rect_get();
+    const int32_t middle = caption.top + caption.height() / 2;
+    auto at = [&](int32_t x, int32_t y) { return os::pixel_get(canvas.hdc_get(), x, y); };
+    EXPECT_EQ(at(p / 2, 60), frame.value());           // left side
+    EXPECT_EQ(at(199 - p / 2, 60), frame.value());     // right side
+    EXPECT_EQ(at(100, 99 - p / 2), frame.value());     // bottom
+    EXPECT_EQ(at(p / 2 + 1, middle), frame.value());   // the top line before the caption
+    EXPECT_NE(at(caption.left + 1, middle - caption.height()), frame.value());
 }
 
 TEST_F(GroupboxTest, GroupsNestInsideGroups)

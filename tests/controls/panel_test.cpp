@@ -4,7 +4,11 @@
 #include "framework/controls/divider.h"
 #include "framework/controls/panel.h"
 #include "framework/core/settings_archive.h"
+#include "framework/drawing/canvas.h"
 #include "framework/drawing/interface_scaling.h"
+#include "framework/drawing/shapes.h"
+#include "framework/os/drawing/gdi.h"
+#include "framework/window/framework_gui.h"
 #include "tests/controls/row_layout_fixture.h"
 
 #include <cmath>
@@ -88,6 +92,37 @@ TEST_F(PanelTest, DividerLineSitsWhereItsMarginsPutIt)
     EXPECT_GT(three, one);
 }
 
+TEST_F(PanelTest, DividerPaintsItsLineByStyle)
+{
+    MemoryCanvas canvas;
+    ASSERT_TRUE(canvas.create_for(screen_canvas_get(), Size { 40, 40 }));
+    DividerControl divider;
+    attach(divider);
+    divider.thickness_set(6);
+    divider.margins_set(Margins { 0, 0, 0, 0 });
+    divider.rect_set(Rect(0, 0, 39, 19));
+    const Rect line = divider.line_rect_get();
+    ASSERT_EQ(line, Rect(0, 7, 39, 12));
+    const Color blue(0, 0, 255);
+    const Color white(255, 255, 255);
+    auto at = [&](int32_t x, int32_t y) { return os::pixel_get(canvas.hdc_get(), x, y); };
+
+    rect_fill(canvas, Rect(0, 0, 39, 39), white);
+    divider.style_set(DIVIDER_SOLID);
+    divider.color_set(int32_t(blue.value()));
+    divider.paint(canvas);
+    EXPECT_EQ(at(20, 9), blue.value());
+    EXPECT_EQ(at(20, 3), white.value()); // outside the line
+
+    // Etched: a darker half above a lighter one.
+    rect_fill(canvas, Rect(0, 0, 39, 39), white);
+    divider.color_set(int32_t(Color(128, 128, 128).value()));
+    divider.style_set(DIVIDER_ETCHED);
+    divider.paint(canvas);
+    EXPECT_EQ(at(20, 8), Color(128, 128, 128).shade_get(-0.1).value());
+    EXPECT_EQ(at(20, 11), Color(128, 128, 128).shade_get(0.15).value());
+}
+
 TEST_F(PanelTest, DividerMeasuresByOrientation)
 {
     DividerControl divider;
@@ -137,6 +172,8 @@ TEST_F(PanelTest, DraggedSplitterStopsAtItsLimits)
 
     ASSERT_TRUE(splitter.mouse_left_down(10, 10, 0));
     EXPECT_EQ(window->capture_control_get(), &splitter);
+    EXPECT_TRUE(splitter.cursor_apply(Point { 10, 10 }));
+    EXPECT_EQ(os::cursor_get(), framework_cursor_get(CURSOR_SIZEWE));
     splitter.mouse_move(60, 10, LEFT_HELD); // +50 px of a 100 px span: 1.0, held at the maximum
     EXPECT_DOUBLE_EQ(splitter.fraction_get(), 0.95);
     splitter.mouse_move(-200, 10, LEFT_HELD);

@@ -4,6 +4,7 @@
 
 #include "tests/controls/row_layout_fixture.h"
 
+#include "framework/drawing/dib_bitmap.h"
 #include "framework/drawing/interface_scaling.h"
 
 #include <cmath>
@@ -330,6 +331,27 @@ TEST_F(RowLayoutTest, WindowWrapperUsesMarginsAndFitsTheHeight)
     window->relayout();
     EXPECT_EQ(a->bounds_get().bottom, gap + 29);
     a->height = 20;
+
+    // The window's layout pass arranges the kept list as well.
+    a->height = 25;
+    window->layout();
+    EXPECT_EQ(a->bounds_get().bottom, gap + 24);
+    a->height = 20;
+
+    // A header picture takes the top at the client width and the picture's ratio.
+    HeaderPicture* header = window->header_picture_create();
+    header->image = std::make_unique<DibBitmap>();
+    ASSERT_TRUE(header->image->create(100, 20, 24));
+    const int32_t picture = client.right * 20 / 100;
+    EXPECT_EQ(window->controls_arrange_list(ARRANGE_NO_LAST_GAP, positions({ { a, 0 } })), picture + gap + 20);
+    EXPECT_EQ(header->rect, Rect(0, 0, client.right - 1, picture - 1));
+    EXPECT_EQ(a->bounds_get().top, picture + gap);
+    // Without margins the list takes the whole width below the picture.
+    EXPECT_EQ(window->controls_arrange_list(ARRANGE_NO_LAST_GAP | ARRANGE_NO_GAP_BEFORE | ARRANGE_NO_ROW_GAP,
+                                            positions({ { a, 0 } })),
+              picture + 20);
+    EXPECT_EQ(a->bounds_get(), Rect(0, picture, client.right - 1, picture + 19));
+    header->image.reset();
 
     // A window shorter than its content grows to it with 0x200, and fits it exactly with 0x400.
     const int32_t content = window->controls_arrange_list(ARRANGE_NO_LAST_GAP | ARRANGE_GROW_WINDOW,

@@ -6,6 +6,7 @@
 #include "framework/core/settings_archive.h"
 #include "framework/drawing/interface_scaling.h"
 #include "framework/drawing/shapes.h"
+#include "framework/drawing/surface.h"
 #include "framework/window/framework_gui.h"
 
 #include <algorithm>
@@ -99,7 +100,8 @@ void DividerControl::paint(Canvas& canvas)
     const Rect line = line_rect_get();
     if (line.width() < 1 || line.height() < 1)
         return;
-    const Color color = (m_color >= 0 && m_color < 0x1000000) ? Color(uint32_t(m_color)) : background_color_get();
+    const bool has_own_color = m_color >= 0 && m_color < 0x1000000;
+    const Color color = has_own_color ? Color(uint32_t(m_color)) : background_color_get();
     switch (m_style) {
     case DIVIDER_ETCHED: {
         Rect first = line;
@@ -129,11 +131,17 @@ void DividerControl::paint(Canvas& canvas)
         break;
     }
     case DIVIDER_SOLID:
-        rect_fill(canvas, line, color);
+    default: {
+        // A colour of its own fills the line (style 2) or the whole rectangle (style 3); without one the
+        // state's background surface does.
+        const Rect area = m_style == DIVIDER_SOLID ? line : bounds_get();
+        Surface* surface = has_own_color ? nullptr : state_background_get();
+        if (surface)
+            surface_fill(canvas, area, *surface, 1.0, 0);
+        else
+            rect_fill(canvas, area, color);
         break;
-    default:
-        rect_fill(canvas, bounds_get(), color);
-        break;
+    }
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include "framework/controls/window.h"
 #include "framework/drawing/canvas.h"
+#include "framework/drawing/command_image.h"
+#include "framework/drawing/drawing_region.h"
 #include "framework/drawing/interface_scaling.h"
 #include "framework/drawing/shapes.h"
 #include "framework/persistence/settings_store.h"
@@ -319,10 +321,16 @@ bool GroupboxControl::hit_test(int32_t x, int32_t y)
 void GroupboxControl::paint(Canvas& canvas)
 {
     const Rect& bounds = bounds_get();
-    if (!state_has(TRANSPARENT))
-        rect_fill(canvas, bounds, background_color_get());
-    const Color frame = text_color_get();
     const int32_t p = m_group_padding;
+    if (!state_has(TRANSPARENT)) {
+        Region shape;
+        if (!m_scrolling && !state_has(PADDING_FIXED) && p > 0
+            && shape.round_rect_set_inclusive(bounds, 3 * p, 3 * p))
+            region_fill(canvas, shape.handle_get(), background_color_get());
+        else
+            rect_fill(canvas, bounds, background_color_get());
+    }
+    const Color frame = text_color_get();
     if (!m_caption.is_empty()) {
         const Rect& area = content_rect_get();
         const int32_t middle = m_caption_rect.top + m_caption_rect.height() / 2;
@@ -338,8 +346,12 @@ void GroupboxControl::paint(Canvas& canvas)
         line_colored_draw(canvas, box.left, box.bottom, box.right + 1, box.bottom, frame);
 
         Rect text_rect = m_caption_rect;
-        if (m_caption_image)
-            text_rect.left += m_caption_size.height + m_caption_gap;
+        if (m_caption_image) {
+            const int32_t side = m_caption_size.height;
+            image_draw(canvas, *m_caption_image,
+                       Rect(text_rect.left, text_rect.top, text_rect.left + side, text_rect.top + side), 0, 2, 1.0);
+            text_rect.left += side + m_caption_gap;
+        }
         const bool pushed = canvas.font_push(font_get(), false) != nullptr;
         auto draw = [&](int32_t dx, int32_t dy, Color color) {
             const Color previous = canvas.text_color_set(color);

@@ -217,6 +217,15 @@ TEST_F(GroupboxTest, FrameRunsAroundTheItemsBrokenByTheCaption)
     EXPECT_EQ(at(100, 99 - p / 2), frame.value());     // bottom
     EXPECT_EQ(at(p / 2 + 1, middle), frame.value());   // the top line before the caption
     EXPECT_NE(at(caption.left + 1, middle - caption.height()), frame.value());
+
+    // An opaque group fills its background with rounded corners.
+    ASSERT_GT(p, 0);
+    const Color black(0, 0, 0);
+    rect_fill(canvas, Rect(0, 0, 199, 99), black);
+    group.transparent_set(false);
+    group.paint(canvas);
+    EXPECT_EQ(at(100, 50), group.background_color_get().value());
+    EXPECT_EQ(at(0, 0), black.value());
 }
 
 TEST_F(GroupboxTest, GroupsNestInsideGroups)

@@ -46,6 +46,12 @@ TEST_F(RowLayoutTest, RowsWrapBreakAndRestartAsTheFlagsSay)
           { { 0, 0, 0, 0, 30 }, { 0, 0, 20, 1, 30 }, { 30, 1, 20, 1, 50 } } },
         { "without a restart point only the overflowing control moves", 100, 0, { { 30, 0 }, { 30, 0 }, { 50, 0 } },
           { { 0, 0, 0, 0, 30 }, { 30, 1, 0, 0, 30 }, { 0, 0, 20, 1, 50 } } },
+        { "a restart drops the kept width of entries marked for it", 100, 0,
+          { { -30, ROW_KEEP_PREFERRED | ROW_RESTART_DROPS_KEEP }, { 30, ROW_RESTART_POINT }, { 50, 0 } },
+          { { 0, 0, 0, 0, -1 }, { 0, 0, 20, 1, 30 }, { 30, 1, 20, 1, 50 } } },
+        { "a restart keeps the kept width of other entries", 100, 0,
+          { { -30, ROW_KEEP_PREFERRED }, { 30, ROW_RESTART_POINT }, { 50, 0 } },
+          { { 0, 0, 0, 0, 30 }, { 0, 0, 20, 1, 30 }, { 30, 1, 20, 1, 50 } } },
         { "an indent is 4 per cent of the width", 200, 0, { { 0, ROW_INDENT } }, { { 8, 0, 0, 0, 192 } } },
         { "a kept preferred width leaves the rest to the flexible control", 200, 0,
           { { -50, ROW_KEEP_PREFERRED }, { 0, 0 } }, { { 0, 0, 0, 0, 50 }, { 50, 1, 0, 0, -1 } } },
@@ -129,6 +135,21 @@ TEST_F(RowLayoutTest, StackedControlsShareAColumnInOneRow)
     EXPECT_EQ(lower->bounds_get().width(), upper->bounds_get().width());
     EXPECT_EQ(lower->bounds_get().top, 20 + gap);
     EXPECT_EQ(next->bounds_get().top, 20 + gap + 30 + gap);
+}
+
+TEST_F(RowLayoutTest, ControlsAreCentredVerticallyInTheirRow)
+{
+    SizedControl* tall = make_fixed(40, 40);
+    SizedControl* flagged = make_fixed(40, 20);
+    SizedControl* marked = make_fixed(40, 10);
+    SizedControl* plain = make_fixed(40, 20);
+    marked->state_set(CENTERED_IN_ROW, true);
+    const ControlPositionList list
+        = positions({ { tall, 0 }, { flagged, ROW_CENTER_VERTICAL }, { marked, 0 }, { plain, 0 } });
+    ASSERT_GT(window->arrange_rows(0, list, Rect(0, 0, 299, 199)), 0);
+    EXPECT_EQ(flagged->bounds_get().top, 10);
+    EXPECT_EQ(marked->bounds_get().top, 15);
+    EXPECT_EQ(plain->bounds_get().top, 0);
 }
 
 TEST_F(RowLayoutTest, GapsFollowTheControlFontSize)

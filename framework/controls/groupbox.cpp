@@ -70,11 +70,18 @@ void GroupboxControl::items_add_from(const ControlPositionList& items)
     }
 }
 
+void GroupboxControl::items_prune()
+{
+    for (int32_t i = m_items.count() - 1; i >= 0; --i)
+        if (!Control::is_valid(m_items.data()[i].control))
+            m_items.remove_at(i);
+}
+
 const GroupboxControl::GroupboxItem* GroupboxControl::item_find(const Control* control) const
 {
     for (int32_t i = 0; i < m_items.count(); ++i) {
         const GroupboxItem* item = m_items.data() + i;
-        if (item->control->subtree_contains(control))
+        if (Control::is_valid(item->control) && item->control->subtree_contains(control))
             return item;
     }
     return nullptr;
@@ -153,6 +160,7 @@ void GroupboxControl::clear()
     if (Window* window = window_get())
         if (Control* focus = window->focus_control_get(); focus && item_find(focus))
             window->focus_drop(focus);
+    items_prune();
     for (int32_t i = 0; i < m_items.count(); ++i)
         subcontrol_remove(m_items.data()[i].control);
     m_items.clear();
@@ -165,6 +173,7 @@ void GroupboxControl::clear()
 
 int32_t GroupboxControl::items_arrange(const Rect& area, uint32_t extra_flags)
 {
+    items_prune();
     Window* window = window_get();
     if (!window || m_items.count() == 0 || area.width() < 1)
         return 0;
@@ -248,6 +257,7 @@ void GroupboxControl::layout()
 
 void GroupboxControl::scroll_to(int32_t offset)
 {
+    items_prune();
     const int32_t delta = offset - m_scroll_offset;
     if (delta != 0)
         for (int32_t i = 0; i < m_items.count(); ++i)
@@ -301,6 +311,7 @@ int32_t GroupboxControl::width_preferred_get()
 {
     if (m_width_mode != 1)
         return 0;
+    items_prune();
     int32_t widest = 0;
     for (int32_t i = 0; i < m_items.count(); ++i)
         widest = std::max(widest, m_items.data()[i].control->width_preferred_get());

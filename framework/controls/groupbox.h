@@ -34,6 +34,8 @@ public:
     void items_add_from(const ControlPositionList& items);
     void children_add(std::initializer_list<ControlPosition> items) { items_add(items); }
     const ControlPositionList& items_get() const { return m_items; }
+    // Forgets the items whose controls were destroyed.
+    void items_prune();
     // The item whose control is the control or holds it at any depth; null when none.
     const GroupboxItem* item_find(const Control* control) const;
 

@@ -572,6 +572,12 @@ int32_t Window::control_row_arrange(uint32_t flags, std::initializer_list<Contro
 
 void Window::layout_rows()
 {
+    // Controls destroyed since the list was given leave it.
+    for (int32_t i = m_row_list.count() - 1; i >= 0; --i) {
+        const Control* control = m_row_list.data()[i].control;
+        if (control && !Control::is_valid(control))
+            m_row_list.remove_at(i);
+    }
     if (m_row_list.count() > 0)
         (void)arrange_in_window(m_row_flags, m_row_list);
 }

@@ -228,6 +228,21 @@ TEST_F(GroupboxTest, FrameRunsAroundTheItemsBrokenByTheCaption)
     EXPECT_EQ(at(0, 0), black.value());
 }
 
+TEST_F(GroupboxTest, DestroyedItemsLeaveTheGroup)
+{
+    GroupboxControl group;
+    group.margins_clear();
+    SizedControl* kept = make(10, 20);
+    auto gone = std::make_unique<SizedControl>(10, 20);
+    group.items_add({ { gone.get(), 0 }, { kept, 0 } });
+    attach(group, Rect(0, 0, 199, 99));
+    EXPECT_GT(kept->bounds_get().left, 0);
+    gone.reset();
+    group.layout();
+    EXPECT_EQ(group.items_get().count(), 1);
+    EXPECT_EQ(kept->bounds_get(), Rect(0, 0, 199, 19));
+}
+
 TEST_F(GroupboxTest, GroupsNestInsideGroups)
 {
     GroupboxControl outer;

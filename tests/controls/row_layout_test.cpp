@@ -374,6 +374,14 @@ TEST_F(RowLayoutTest, WindowWrapperUsesMarginsAndFitsTheHeight)
     EXPECT_EQ(a->bounds_get(), Rect(0, picture, client.right - 1, picture + 19));
     header->image.reset();
 
+    // A control destroyed after the list was given leaves it.
+    auto gone = std::make_unique<SizedControl>(10, 20);
+    window->control_row_arrange(ARRANGE_NO_LAST_GAP, { { gone.get(), 0 }, { a, 0 } });
+    EXPECT_GT(a->bounds_get().left, gap);
+    gone.reset();
+    window->relayout();
+    EXPECT_EQ(a->bounds_get().left, gap);
+
     // A window shorter than its content grows to it with 0x200, and fits it exactly with 0x400.
     const int32_t content = window->controls_arrange_list(ARRANGE_NO_LAST_GAP | ARRANGE_GROW_WINDOW,
                                                           positions({ { a, 0 }, { b, ROW_NEW } }));

@@ -138,6 +138,11 @@ private:
                     for (ArrangeControlsEntity& entity : row->entities)
                         if (entity.flags & ROW_RESTART_DROPS_KEEP)
                             entity.flags &= ~ROW_KEEP_PREFERRED;
+                    if (row->entities.empty()) {
+                        m_run_fixed = 0;
+                        m_flex_count = 0;
+                        m_flex_widest = 0;
+                    }
                     m_no_gap_before = m_restart.no_gap_before;
                     m_no_row_gap = m_restart.no_row_gap;
                     resume_at = m_restart.index;

@@ -513,6 +513,8 @@ public:
     virtual void child_radio_changed(Control*) {}
     virtual void child_menu_begin(int32_t value);
     virtual void child_menu_end(int32_t value);
+    // Splitters: a double click on a splitter inside this control; true takes it.
+    virtual bool child_splitter_clicked(Control*, int32_t, int32_t, uint32_t) { return false; }
 
     // Scroll bars (ScrollbarControl): a parent may take over a bar's action (true: it performed it)
     // and hears of a bar's new value; the bar thicknesses for horizontal and vertical bars.

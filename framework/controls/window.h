@@ -14,6 +14,7 @@
 // spell check of help texts.
 
 #include "framework/controls/control.h"
+#include "framework/controls/row_layout.h"
 #include "framework/window/window_base.h"
 
 #include <memory>
@@ -133,8 +134,6 @@ public:
     // The point size at which the control's text fits the width; 0 keeps the size (the row layout
     // engine measures it).
     virtual double font_size_fit(Control&, int32_t) { return 0; }
-    // A control asks to be laid out again; the row layout engine does the work.
-    virtual void layout_rows() {}
     void relayout();
     // A rectangle in the window's unscaled layout units to window pixels: the origin shift, then the
     // canvas scale.
@@ -355,6 +354,27 @@ public:
     virtual void debug_window_show() {}
     // Turns the nearest drawer one page on (Ctrl+Tab); false without one.
     virtual bool drawer_page_next(Control*) { return false; }
+
+    // ---- Row layout (row_layout.cpp) ----
+    // The engine: pours the list into rows that fill the rectangle (flags ARRANGE_...); answers the
+    // content height, or -1 without a handle, while closing, for an empty list or a rectangle narrower
+    // than one pixel.
+    int32_t arrange_rows(uint32_t flags, const ControlPositionList& list, const Rect& rect);
+    int32_t controls_arrange(uint32_t flags, const ControlPositionList& list, const Rect& rect);
+    // The engine on the client area less the margins and the header picture; fits the window height
+    // to the content with ARRANGE_GROW_WINDOW or ARRANGE_FIT_WINDOW.
+    int32_t arrange_in_window(uint32_t flags, const ControlPositionList& list);
+    // arrange_in_window on a list the window keeps for its later layout passes.
+    int32_t controls_arrange_list(uint32_t flags, const ControlPositionList& list);
+    int32_t control_row_arrange(uint32_t flags, std::initializer_list<ControlPosition> entries);
+    // A control asks to be laid out again: the kept list is arranged anew.
+    virtual void layout_rows();
+    // The window's layout pass arranges the kept list too.
+    void layout() override;
+
+protected:
+    ControlPositionList m_row_list;
+    uint32_t m_row_flags = 0;
 
 private:
     void control_fields_reset();

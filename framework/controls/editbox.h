@@ -90,6 +90,20 @@ struct EditboxUndo {
 };
 CONTAINER_ELEMENT_NAME(EditboxUndo, "EditboxUndo");
 
+// The text a whole-text transformation works on.
+struct EditboxTextOperation {
+    int32_t kind = 0;  // 0 nothing, 1 a stream range (the whole text is 0..length-1), 3 a block
+    int32_t start = 0; // first unit
+    int32_t end = -1;  // last unit (inclusive)
+    String text;
+    bool wide = false;        // the work text is UTF-16
+    bool caret_first = false; // the range was given caret-first
+    bool break_added = false; // a final line break was added to the work text
+};
+
+// A text tool: changes the work text (UTF-16 when `wide`); a negative answer fails.
+using EditboxTextTool = int32_t (*)(String& text, bool wide, int32_t argument);
+
 // Flags of clipboard_copy.
 namespace editbox_copy {
 inline constexpr uint32_t WHOLE = 0x1;
@@ -251,6 +265,13 @@ public:
     virtual void text_clear_notify();
     virtual void clear_narrow();
     virtual void clear_wide();
+
+    // ---- Whole-text transformations ----
+    bool operation_begin(EditboxTextOperation& operation, uint32_t flags);
+    bool operation_end(EditboxTextOperation& operation, uint32_t flags);
+    bool text_tool_apply(EditboxTextTool tool, uint32_t flags, int32_t* result, int32_t argument);
+    // The bytes Save to file writes at a path (flag 1: only the selection), with their byte-order mark.
+    virtual bool save_text_get(const String& path, uint32_t flags, String& out);
 
     // ---- Clipboard ----
     virtual bool clipboard_copy(uint32_t flags);

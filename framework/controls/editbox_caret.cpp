@@ -756,10 +756,6 @@ bool EditboxControl::key_down(int32_t key, uint32_t modifiers)
     return true;
 }
 
-bool EditboxControl::lines_indent(bool) { return false; }
-
-bool EditboxControl::case_convert(bool) { return false; }
-
 // ---- Mouse -----------------------------------------------------------------------------------------------
 
 void EditboxControl::word_bounds_at(int32_t position, int32_t& start, int32_t& end) const

@@ -4,6 +4,8 @@
 
 #include "framework/controls/editbox.h"
 #include "framework/core/code_page.h"
+#include "framework/core/memory.h"
+#include "framework/platform/file_operations.h"
 #include "framework/drawing/clipboard.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/message_table.h"
@@ -22,6 +24,8 @@ public:
     explicit EditHost(Journal& journal) : HostWindow(journal) {}
     void editbox_changing(Control*) override { ++changing; }
     void editbox_changed(Control*) override { ++changed; }
+    bool caret_moving(Control*, int32_t& position) override { return position == refused_position; }
+    int32_t refused_position = -5;
     int changing = 0;
     int changed = 0;
 };
@@ -546,6 +550,132 @@ TEST_F(EditboxTest, ReadOnlyTakesNoEditKeys)
     EXPECT_EQ(text_of(*box), "fixed");
     EXPECT_TRUE(key(KEY_HOME));
     EXPECT_EQ(box->caret, 0);
+}
+
+// ---- Transformations, files and the view -----------------------------------------------------------------
+
+TEST_F(EditboxTest, IndentAndCaseConversionAreOneUndoableChange)
+{
+    multi_line();
+    box->edit_flags |= TAB_INSERTS;
+    box->text_set("one\r\ntwo\r\nthree");
+    box->selection_set(0, 8); // "one", "two" and its line break
+    EXPECT_TRUE(key(KEY_TAB));
+    EXPECT_EQ(text_of(*box), "\tone\r\n\ttwo\r\nthree");
+    EXPECT_EQ(box->selection_start_get(), 0);
+    EXPECT_EQ(box->selection_end_get(), 10);
+    EXPECT_TRUE(key(KEY_TAB, INPUT_SHIFT));
+    EXPECT_EQ(text_of(*box), "one\r\ntwo\r\nthree");
+    ASSERT_TRUE(box->undo());
+    EXPECT_EQ(text_of(*box), "\tone\r\n\ttwo\r\nthree");
+    box->selection_clear();
+    EXPECT_TRUE(key(KEY_TAB)) << "without a selection Tab types a tab";
+    EXPECT_EQ(box->length_get(), 18);
+
+    box->text_set("Stra\xDF" "e caf\xE9");
+    box->selection_clear();
+    EXPECT_TRUE(key('U', INPUT_CTRL | INPUT_SHIFT));
+    EXPECT_EQ(text_of(*box), "STRA\xDF" "E CAF\xC9");
+    box->text_set_wide(u"\u0434\u043E\u043C");
+    box->selection_set(1, 3);
+    EXPECT_TRUE(key('U', INPUT_CTRL | INPUT_SHIFT));
+    EXPECT_EQ(wide_of(*box), u"\u0434\u041E\u041C");
+    EXPECT_EQ(box->selection_start_get(), 1);
+    EXPECT_EQ(box->selection_end_get(), 3);
+    box->edit_flags |= READ_ONLY;
+    EXPECT_FALSE(box->case_convert(false));
+}
+
+TEST_F(EditboxTest, SaveTextKeepsTheEncodingOfTheFileItReplaces)
+{
+    const std::string folder = ::testing::TempDir();
+    const String utf8_path = String((folder + "/editbox_utf8.txt").c_str());
+    const String none_path = String((folder + "/editbox_missing.txt").c_str());
+    ASSERT_GE(file_write_all(utf8_path, String("\xEF\xBB\xBFold")), 0);
+    box->text_set_wide(u"\u00E9\n");
+    String out;
+    ASSERT_TRUE(box->save_text_get(utf8_path, 0, out));
+    EXPECT_EQ(std::string(out.data(), size_t(out.length())), "\xEF\xBB\xBF\xC3\xA9\r\n");
+    ASSERT_TRUE(box->save_text_get(none_path, 0, out));
+    EXPECT_EQ(std::string(out.data(), size_t(out.length())), std::string("\xFF\xFE\xE9\0\r\0\n\0", 8));
+    box->text_set("a\nb");
+    ASSERT_TRUE(box->save_text_get(none_path, 0, out));
+    EXPECT_STREQ(out.data(), "ab") << "a single-line editbox holds no line break";
+
+    // The reading side: byte-order marks decide the width.
+    EXPECT_TRUE(box->text_set_decoded(String("\xEF\xBB\xBF\xE2\x82\xAC")));
+    EXPECT_EQ(wide_of(*box), u"\u20AC");
+    String be;
+    be.assign_bytes("\xFE\xFF\x20\xAC\x00\x41", 6);
+    EXPECT_TRUE(box->text_set_decoded(be));
+    EXPECT_EQ(wide_of(*box), u"\u20ACA");
+    EXPECT_TRUE(box->text_set_decoded(String("plain")));
+    EXPECT_EQ(box->storage_mode_get(), EDITBOX_NARROW);
+    EXPECT_EQ(text_of(*box), "plain");
+}
+
+TEST_F(EditboxTest, MemoryPressureEmptiesTheUndoList)
+{
+    box->character_insert('a');
+    box->character_insert('b');
+    ASSERT_GT(box->undo_count(), 0);
+    EXPECT_TRUE(memory_release_all());
+    EXPECT_EQ(box->undo_count(), 0);
+    EXPECT_FALSE(box->undo());
+    EXPECT_EQ(text_of(*box), "ab") << "the text itself stays";
+}
+
+TEST_F(EditboxTest, WindowMayRefuseACaretMoveAndHearsEveryChange)
+{
+    box->text_set("abcdef");
+    box->caret_move(0, true);
+    window->refused_position = 4;
+    EXPECT_FALSE(box->caret_move(4, true));
+    EXPECT_EQ(box->caret, 0);
+    EXPECT_TRUE(box->caret_move(3, true));
+    window->changing = window->changed = 0;
+    type("xy");
+    key(KEY_BACKSPACE);
+    EXPECT_EQ(window->changing, 3);
+    EXPECT_EQ(window->changed, 3);
+    EXPECT_TRUE(box->state_has(control_state::CONTENTS_CHANGED));
+}
+
+TEST_F(EditboxTest, ViewScrollsToTheCaretAndStopsAtTheLastLine)
+{
+    multi_line();
+    std::string text;
+    for (int i = 0; i < 20; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    box->text_set(text.c_str());
+    EXPECT_TRUE(box->scroll_to_line(100, true));
+    EXPECT_EQ(box->text_box.first_line_get(), 21 - box->text_box.page_lines_get());
+    box->caret_move(0, true);
+    EXPECT_EQ(box->text_box.first_line_get(), 0) << "the caret is brought into view";
+    key(KEY_END, INPUT_CTRL);
+    EXPECT_EQ(box->text_box.first_line_get(), 21 - box->text_box.page_lines_get());
+    EXPECT_TRUE(box->scroll_lines(-2));
+
+    // Horizontal scrolling in a single-line editbox follows the caret.
+    box->multi_line_set(false);
+    box->text_set(std::string(60, 'w').c_str());
+    box->caret_move(60, true);
+    EXPECT_GT(box->text_box.scroll_x, 0);
+    box->caret_move(0, true);
+    EXPECT_EQ(box->text_box.scroll_x, 0);
+
+    // Painting with a selection, an empty text with a cue, and a disabled editbox.
+    box->select_all(true);
+    box->paint(fonts.canvas);
+    box->text_set("");
+    box->cue_text = String("Search");
+    box->paint(fonts.canvas);
+    box->enabled_set(false);
+    box->paint(fonts.canvas);
+
+    EditboxControl loose;
+    EXPECT_EQ(loose.width_preferred_get(), 30) << "no window";
+    EXPECT_GT(box->height_preferred_get(0), 0);
 }
 
 } // namespace

@@ -395,6 +395,7 @@ private:
     };
 
     void text_settle();
+    bool text_append_in(const String& text, bool text_is_wide, uint32_t flags);
     void caret_line_forget() { caret_line_cache = -1; }
     int32_t step_left(int32_t position) const;
     int32_t step_right(int32_t position) const;

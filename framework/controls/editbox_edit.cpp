@@ -23,24 +23,6 @@ constexpr int32_t UNDO_RECORDS_MAX = 100;
 constexpr int32_t UNDO_RECORDS_KEPT = 11;
 constexpr int32_t CHANGE_KIND_TEXT = 1;
 
-// CR LF, LF CR, a lone CR and a lone LF each become one CR LF.
-std::u16string breaks_to_crlf(const std::u16string& in)
-{
-    std::u16string out;
-    out.reserve(in.size() + in.size() / 16);
-    for (size_t i = 0; i < in.size(); ++i) {
-        const char16_t u = in[i];
-        if (u == u'\r' || u == u'\n') {
-            if (i + 1 < in.size() && (in[i + 1] == u'\r' || in[i + 1] == u'\n') && in[i + 1] != u)
-                ++i;
-            out += u"\r\n";
-        } else {
-            out += u;
-        }
-    }
-    return out;
-}
-
 // Control characters pasting drops: 0-8, 11, 12 and 14-31.
 bool paste_drops(char16_t u) { return u < 32 && u != u'\t' && u != u'\n' && u != u'\r'; }
 
@@ -54,7 +36,7 @@ void EditboxControl::line_breaks_normalise(String& text, bool wide) const
     if (!multi_line_is()) {
         u.erase(std::remove_if(u.begin(), u.end(), [](char16_t c) { return units::is_break(c); }), u.end());
     } else if (!(edit_flags2 & editbox_flags2::BREAKS_AS_GIVEN)) {
-        u = breaks_to_crlf(u);
+        u = units::breaks_to_crlf(u);
     }
     if (edit_flags & UPPER_CASE)
         for (char16_t& c : u)
@@ -526,7 +508,7 @@ bool EditboxControl::clipboard_copy(uint32_t flags)
     }
     if (text.is_empty() && !(flags & EVEN_EMPTY))
         return false;
-    String clip = units::to_string(breaks_to_crlf(units::of(text, wide_is())), wide_is());
+    String clip = units::to_string(units::breaks_to_crlf(units::of(text, wide_is())), wide_is());
     const bool stored = wide_is() ? wnd::clipboard_unicode_text_set(clip, 0) : wnd::clipboard_text_set(clip, 0);
     if (!stored)
         return false;

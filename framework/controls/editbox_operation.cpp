@@ -209,23 +209,7 @@ bool EditboxControl::save_text_get(const String& path, uint32_t flags, String& o
         selection_text_get(own);
     else
         own = text_get();
-    String crlf = units::to_string(
-        [&] {
-            const std::u16string in = units::of(own, wide_is());
-            std::u16string result;
-            result.reserve(in.size());
-            for (size_t i = 0; i < in.size(); ++i) {
-                if (units::is_break(in[i])) {
-                    if (i + 1 < in.size() && units::is_break(in[i + 1]) && in[i + 1] != in[i])
-                        ++i;
-                    result += u"\r\n";
-                } else {
-                    result += in[i];
-                }
-            }
-            return result;
-        }(),
-        wide_is());
+    const String crlf = units::to_string(units::breaks_to_crlf(units::of(own, wide_is())), wide_is());
     if (!wide_is()) {
         out = crlf;
         return true;
@@ -242,9 +226,7 @@ bool EditboxControl::save_text_get(const String& path, uint32_t flags, String& o
     }
     if (mark[0] == 0xFE && mark[1] == 0xFF) {
         String swapped = crlf;
-        char* p = swapped.buffer();
-        for (int32_t i = 0; p && i + 1 < swapped.length(); i += 2)
-            std::swap(p[i], p[i + 1]);
+        units::bytes_swap(swapped);
         out.assign_bytes("\xFE\xFF", 2);
         out.append_bytes(swapped.data(), swapped.length());
     } else if (mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF) {

@@ -199,9 +199,7 @@ bool EditboxControl::text_set_decoded(const String& bytes)
     if (n >= 2 && data[0] == 0xFE && data[1] == 0xFF) {
         String wide;
         wide.assign_bytes(data + 2, (n - 2) & ~1);
-        char* p = wide.buffer();
-        for (int32_t i = 0; p && i + 1 < wide.length(); i += 2)
-            std::swap(p[i], p[i + 1]);
+        editbox_units::bytes_swap(wide);
         return text_set_wide_units(wide.data_wide(), wide.length_wide());
     }
     if (n >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
@@ -287,45 +285,26 @@ void EditboxControl::limit_set(int32_t length)
     text_truncate(max_length);
 }
 
-bool EditboxControl::text_append(const String& narrow, uint32_t flags)
-{
-    if (wide_is()) {
-        String wide;
-        narrow_to_wide(narrow, wide);
-        return text_append_wide(wide, flags);
-    }
-    if (mask_active() || narrow.is_empty())
-        return false;
-    String text = narrow;
-    const int32_t n = length_get();
-    if ((flags & 1) && multi_line_is() && n > 0 && unit_at(n - 1) != '\n' && unit_at(n - 1) != '\r')
-        text.insert_fill(uint8_t(10), 1, 0);
-    inserted_text_filter(text);
-    text_box.text_append(text.data(), text.length());
-    if (flags & 2) {
-        caret_move(0, false);
-        undo_clear();
-    }
-    caret_line_forget();
-    refresh();
-    return true;
-}
+bool EditboxControl::text_append(const String& narrow, uint32_t flags) { return text_append_in(narrow, false, flags); }
 
-bool EditboxControl::text_append_wide(const String& wide, uint32_t flags)
+bool EditboxControl::text_append_wide(const String& wide, uint32_t flags) { return text_append_in(wide, true, flags); }
+
+bool EditboxControl::text_append_in(const String& text, bool text_is_wide, uint32_t flags)
 {
-    if (!wide_is()) {
-        String narrow;
-        wide_to_narrow(wide, narrow);
-        return text_append(narrow, flags);
-    }
-    if (mask_active() || wide.is_empty())
+    if (mask_active() || text.is_empty())
         return false;
-    String text = wide;
+    String own;
+    convert_to_own_width(text, text_is_wide, own);
     const int32_t n = length_get();
-    if ((flags & 1) && multi_line_is() && n > 0 && unit_at(n - 1) != '\n' && unit_at(n - 1) != '\r')
-        text.insert_wide_char(u'\n', 0);
-    inserted_text_filter_wide(text);
-    text_box.text_append_wide(text.data_wide(), text.length_wide());
+    if ((flags & 1) && multi_line_is() && n > 0 && !editbox_units::is_break(unit_at(n - 1)))
+        own = editbox_units::to_string(u"\n" + editbox_units::of(own, wide_is()), wide_is());
+    if (wide_is()) {
+        inserted_text_filter_wide(own);
+        text_box.text_append_wide(own.data_wide(), own.length_wide());
+    } else {
+        inserted_text_filter(own);
+        text_box.text_append(own.data(), own.length());
+    }
     if (flags & 2) {
         caret_move(0, false);
         undo_clear();

@@ -42,6 +42,35 @@ inline bool is_high_surrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 inline bool is_low_surrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 inline bool is_break(uint32_t u) { return u == '\r' || u == '\n'; }
 
+// CR LF, LF CR, a lone CR and a lone LF each become one CR LF.
+inline std::u16string breaks_to_crlf(const std::u16string& in)
+{
+    std::u16string out;
+    out.reserve(in.size() + in.size() / 16);
+    for (size_t i = 0; i < in.size(); ++i) {
+        const char16_t u = in[i];
+        if (is_break(u)) {
+            if (i + 1 < in.size() && is_break(in[i + 1]) && in[i + 1] != u)
+                ++i;
+            out += u"\r\n";
+        } else {
+            out += u;
+        }
+    }
+    return out;
+}
+
+// Swaps the two bytes of every 16-bit unit (UTF-16 big-endian and little-endian).
+inline void bytes_swap(String& text)
+{
+    char* p = text.buffer();
+    for (int32_t i = 0; p && i + 1 < text.length(); i += 2) {
+        const char first = p[i];
+        p[i] = p[i + 1];
+        p[i + 1] = first;
+    }
+}
+
 // Whether input type 1..7 accepts the character (Tab and line feed count as characters).
 inline bool input_type_accepts(int32_t type, uint32_t c)
 {

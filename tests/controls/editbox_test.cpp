@@ -396,6 +396,24 @@ TEST_F(EditboxTest, CaretAndSelectionAfterASequenceOfEdits)
     EditboxControl::insert_mode_global = true;
 }
 
+TEST_F(EditboxTest, AppendingLeavesTheSelectionAndMakesNoUndoRecord)
+{
+    multi_line();
+    box->text_set("log");
+    box->selection_set(0, 2);
+    box->undo_clear();
+    EXPECT_TRUE(box->text_append(narrow("next\n"), 1));
+    EXPECT_TRUE(box->text_append_wide(String(u"\u00E9"), 1));
+    EXPECT_EQ(text_of(*box), "log\r\nnext\r\n\xE9");
+    EXPECT_EQ(box->selection_end_get(), 2);
+    EXPECT_EQ(box->undo_count(), 0);
+    EXPECT_FALSE(box->text_append(String(), 0));
+    box->character_insert('x');
+    EXPECT_TRUE(box->text_append(narrow("!"), 2));
+    EXPECT_EQ(box->caret, 0);
+    EXPECT_EQ(box->undo_count(), 0);
+}
+
 TEST_F(EditboxTest, EnterKeepsTheIndentOfItsLine)
 {
     multi_line();

@@ -332,6 +332,14 @@ public:
     // A key that cannot act: the system's default sound.
     virtual void beep();
 
+    // ---- Dragging and dropping text ----
+    bool drag_start(int32_t x, int32_t y, uint32_t flags) override;
+    bool drop_accept_query(DropInfo& drop) override;
+    bool drop(DropInfo& drop, const String& text, const String& text_wide) override;
+    // Drops text of the editbox's width at a position; a move applies only to its own dragged text.
+    bool text_drop(int32_t position, const String& own, bool move);
+    bool text_drag_enabled() const;
+
     // ---- Seams kept for the other parts of the editbox (safe defaults) ----
     virtual bool value_is_path() const { return false; }
     virtual int32_t editbox_kind_get() const { return 0; }
@@ -381,6 +389,11 @@ public:
     bool cue_text_wide = false;
     uint32_t blink_tick = 0;
     bool password_is = false;
+    EditboxSelection drag_saved_selection;
+    int32_t drop_caret = -1;
+    int32_t drag_first = 0; // the dragged range
+    int32_t drag_last = 0;
+    bool dragging = false;
     bool horizontal_bar_shown = false;
     bool vertical_bar_shown = false;
 
@@ -395,6 +408,7 @@ private:
     };
 
     void text_settle();
+    void autoscroll_step(int32_t x);
     bool text_append_in(const String& text, bool text_is_wide, uint32_t flags);
     void caret_line_forget() { caret_line_cache = -1; }
     int32_t step_left(int32_t position) const;
@@ -413,6 +427,8 @@ private:
     bool focus_has() const { return has_focus(); }
 
     UndoRelease m_memory_listener{*this};
+    bool m_drag_moved_here = false; // a move of the dragged text was dropped into this editbox
+    bool m_drag_armed = false;      // a press inside the selection that may become a drag
     int32_t m_word_start = 0; // the word a double click selected
     int32_t m_word_end = 0;
 };

@@ -25,6 +25,7 @@ constexpr uint32_t TICK_MOUSE_SELECTION = 0x1;
 constexpr uint32_t TICK_BLINK = 0x2;
 constexpr uint32_t MOUSE_SECOND_PRESS = 0x400;
 constexpr uint32_t BLINK_PHASE_MS = 200;
+constexpr uint32_t VK_LBUTTON_CODE = 0x01;
 
 } // namespace
 
@@ -781,6 +782,13 @@ bool EditboxControl::mouse_left_down(int32_t x, int32_t y, uint32_t flags)
     const int32_t position = position_at_point(x, y, true);
     if (position < 0)
         return true;
+    const uint32_t press_mods = flags & KEY_MODIFIER_MASK;
+    if (press_mods == 0 && !(flags & MOUSE_SECOND_PRESS) && stream_selection_exists() && text_drag_enabled()
+        && position >= selection_start_get() && position < selection_end_get()) {
+        // A press inside the selection may start a drag; without one the release drops the selection.
+        m_drag_armed = true;
+        return true;
+    }
     const int32_t old_caret = caret;
     const bool had_stream = stream_selection_exists();
     caret_move(position, true);
@@ -812,10 +820,40 @@ bool EditboxControl::mouse_left_down(int32_t x, int32_t y, uint32_t flags)
     return true;
 }
 
+void EditboxControl::autoscroll_step(int32_t x)
+{
+    autoscroll_countdown = 2;
+    if (multi_line_is() && text_box.visible_count_get() > 3) {
+        const int32_t line = caret_line_get(), first = text_box.first_line_get();
+        if (line <= first)
+            scroll_lines(-1);
+        else if (line >= first + text_box.visible_count_get() - 1)
+            scroll_lines(1);
+    }
+    if (!multi_line_is() || !text_box.word_wrap_get()) {
+        if (x < text_rect.left)
+            caret_step(-1);
+        else if (x > text_rect.right)
+            caret_step(1);
+    }
+}
+
 bool EditboxControl::mouse_move(int32_t x, int32_t y, uint32_t flags)
 {
+    if (m_drag_armed) {
+        const int32_t position = position_at_point(x, y, true);
+        if (!(flags & 0x8)) {
+            m_drag_armed = false;
+        } else if (position < selection_start_get() || position > selection_end_get()) {
+            m_drag_armed = false;
+            drag_start(x, y, flags);
+        }
+        return true;
+    }
     if (!(edit_flags & MOUSE_SELECTING))
         return false;
+    if ((flags & 0x8) && autoscroll_countdown <= 0)
+        autoscroll_step(x);
     if (!(flags & 0x8)) {
         mouse_selection_end();
         return true;
@@ -862,11 +900,17 @@ void EditboxControl::mouse_selection_end()
     }
 }
 
-bool EditboxControl::mouse_left_up(int32_t x, int32_t y, uint32_t flags)
+bool EditboxControl::mouse_left_up(int32_t x, int32_t y, uint32_t)
 {
-    (void)x;
-    (void)y;
-    (void)flags;
+    if (m_drag_armed) {
+        // A click into the selection that did not become a drag.
+        m_drag_armed = false;
+        selection_clear();
+        caret_move(std::max(0, position_at_point(x, y, true)), true);
+        if (!has_focus())
+            focus_set(true, true);
+        return true;
+    }
     mouse_selection_end();
     return true;
 }
@@ -936,7 +980,9 @@ void EditboxControl::tick()
         } else {
             const uint32_t now = tick_count_get();
             const int32_t gap = int32_t(now - blink_tick);
-            if (gap >= int32_t(BLINK_PHASE_MS) || gap <= -int32_t(BLINK_PHASE_MS)) {
+            // blink_tick is set a phase ahead, so the next flip comes two phases later; a tick count
+            // that went back by more than a phase (a clock change) flips at once.
+            if (gap >= int32_t(BLINK_PHASE_MS) || gap < -int32_t(BLINK_PHASE_MS)) {
                 blink_tick = now + BLINK_PHASE_MS;
                 edit_flags2 ^= editbox_flags2::BLINK_DIM;
                 selection_area_invalidate();
@@ -944,7 +990,15 @@ void EditboxControl::tick()
         }
     }
     if ((reasons & TICK_MOUSE_SELECTION) && (edit_flags & MOUSE_SELECTING)) {
+        Window* window = window_get();
+        if (!window || !(wnd::key_async_state(VK_LBUTTON_CODE) & 0x8000)) {
+            mouse_selection_end();
+            return;
+        }
         if (autoscroll_countdown > 0)
             --autoscroll_countdown;
+        const os::Point screen = os::cursor_position_get();
+        const os::Point client = os::window_screen_to_client(window->handle_get(), screen);
+        mouse_move(client.x, client.y, 0x8);
     }
 }

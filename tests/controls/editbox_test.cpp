@@ -7,6 +7,8 @@
 #include "framework/core/memory.h"
 #include "framework/platform/file_operations.h"
 #include "framework/drawing/clipboard.h"
+#include "framework/drawing/drop_info.h"
+#include "framework/os/window/drop.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/message_table.h"
 #include "tests/controls/controls_fixture.h"
@@ -694,6 +696,87 @@ TEST_F(EditboxTest, ViewScrollsToTheCaretAndStopsAtTheLastLine)
     EditboxControl loose;
     EXPECT_EQ(loose.width_preferred_get(), 30) << "no window";
     EXPECT_GT(box->height_preferred_get(0), 0);
+}
+
+TEST_F(EditboxTest, DroppedTextGoesInAtThePointAndOwnTextMoves)
+{
+    box->text_set("one two three");
+    // Text from elsewhere, dropped at x=38 (the left half of the 't' at 35..45).
+    DropInfo drop;
+    uint32_t effect = 0;
+    drop.effect = &effect;
+    drop.position = Point{38, 5};
+    drop.drop_effect = os::DROPEFFECT_LINK;
+    EXPECT_TRUE(box->drop(drop, String("new "), String()));
+    EXPECT_EQ(effect, os::DROPEFFECT_COPY) << "a link becomes a copy";
+    EXPECT_EQ(text_of(*box), "one new two three");
+
+    // A move of the editbox's own "two " to the end is one undo step back to the old selection.
+    box->text_set("one two three");
+    box->selection_set(4, 8);
+    box->dragging = true;
+    box->selection_ordered_get(box->drag_first, box->drag_last);
+    box->drag_saved_selection = box->selection_block_get();
+    box->undo_clear();
+    EXPECT_TRUE(box->text_drop(13, String(" two"), true));
+    EXPECT_EQ(text_of(*box), "one three two");
+    EXPECT_EQ(box->selection_start_get(), 9);
+    EXPECT_EQ(box->selection_end_get(), 13);
+    EXPECT_EQ(box->undo_count(), 1);
+    ASSERT_TRUE(box->undo());
+    EXPECT_EQ(text_of(*box), "one two three");
+    EXPECT_EQ(box->selection_start_get(), 4);
+    EXPECT_EQ(box->selection_end_get(), 8);
+    // Inside the dragged range nothing happens; at its start the move becomes a copy.
+    box->drag_saved_selection = box->selection_block_get();
+    EXPECT_FALSE(box->text_drop(6, String("two "), true));
+    EXPECT_TRUE(box->text_drop(4, String("two "), true));
+    EXPECT_EQ(text_of(*box), "one two two three");
+    box->dragging = false;
+
+    box->edit_flags |= READ_ONLY;
+    EXPECT_FALSE(box->drop(drop, String("x"), String()));
+}
+
+TEST_F(EditboxTest, HoldingTheButtonBelowTheTextScrollsEveryOtherStep)
+{
+    multi_line();
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += "row\r\n";
+    box->text_set(text.c_str());
+    box->caret_move(0, true);
+    const int32_t page = box->text_box.page_lines_get();
+    ASSERT_GT(page, 3);
+    box->mouse_left_down(5, 5, 0x8);
+    ASSERT_TRUE(box->edit_flags & MOUSE_SELECTING);
+    box->mouse_move(5, 99, 0x8); // the last visible line; the countdown still runs
+    EXPECT_EQ(box->text_box.first_line_get(), 0);
+    box->autoscroll_countdown = 0; // two ticks later
+    box->mouse_move(5, 99, 0x8);
+    EXPECT_EQ(box->text_box.first_line_get(), 1);
+    EXPECT_EQ(box->autoscroll_countdown, 2);
+    box->tick(); // the button is not held on the headless screen: the selection ends
+    EXPECT_FALSE(box->edit_flags & MOUSE_SELECTING);
+    EXPECT_TRUE(box->selection_exists());
+}
+
+TEST_F(EditboxTest, SelectionBlinksInPhasesAndStopsWithTheSelection)
+{
+    box->text_set("blink");
+    box->selection_blink_set(true);
+    EXPECT_FALSE(box->edit_flags2 & editbox_flags2::BLINKING) << "needs a selection";
+    box->select_all(true);
+    box->selection_blink_set(true);
+    EXPECT_TRUE(box->edit_flags2 & editbox_flags2::BLINKING);
+    box->blink_tick -= 250;
+    box->tick();
+    EXPECT_TRUE(box->edit_flags2 & editbox_flags2::BLINK_DIM);
+    box->tick();
+    EXPECT_TRUE(box->edit_flags2 & editbox_flags2::BLINK_DIM) << "the next phase is 400 ms later";
+    box->selection_clear();
+    box->tick();
+    EXPECT_FALSE(box->edit_flags2 & editbox_flags2::BLINKING);
 }
 
 } // namespace

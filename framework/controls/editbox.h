@@ -122,6 +122,13 @@ inline constexpr uint32_t WIDE = 0x4;
 inline constexpr uint32_t OWN_WIDTH = 0x8;
 } // namespace editbox_insert
 
+// The strip across the top of an editbox that shows a caption.
+struct EditboxCaption {
+    String text;
+    double padding_above = 0.1; // control-font sizes
+    double padding_below = 0.1;
+};
+
 class EditboxControl : public Control {
 public:
     EditboxControl();
@@ -168,6 +175,13 @@ public:
     bool text_append(const String& narrow, uint32_t flags);
     bool text_append_wide(const String& wide, uint32_t flags);
     void upper_case_set(bool on);
+    void label_set(const String& text);
+    bool text_set_as_wide(const char* narrow);
+    // Places text inside the change notifications: 0 at the caret (replacing a selection), 1 appended
+    // on a new line, 2 in place of the whole text.
+    virtual bool contents_place(const String& text, int32_t where);
+    // Adds a step to the integer at or before the caret.
+    bool integer_step(int32_t step);
     void password_set();
     bool read_only_is() const { return (edit_flags & editbox_flags::READ_ONLY) != 0; }
     bool multi_line_is() const { return (edit_flags & editbox_flags::MULTI_LINE) != 0; }
@@ -309,6 +323,14 @@ public:
     void position_into_view(int32_t position);
     void selection_into_view();
     virtual void scroll_bars_update() {}
+    // Where the scroll bars go (null: not shown); the bar controls live with the scroll bar's code.
+    virtual void scroll_bars_place(const Rect*, const Rect*) {}
+    // The thickness the scroll bars take; 0 while no bar controls are attached.
+    virtual int32_t scroll_bar_size_get() { return 0; }
+    void layout_request() override;
+    int32_t caption_height_get();
+    int32_t label_width_get();
+    void focus_outline_paint(Canvas& canvas);
     void refresh();
     Point point_to_text(Point control) const;
     Point point_from_text(Point text) const;
@@ -372,6 +394,10 @@ public:
     int32_t caret_line_cache = -1;
     uint32_t edit_flags = editbox_flags::SELECT_ON_TAB;
     uint32_t edit_flags2 = 0;
+    EditboxCaption caption;
+    Rect caption_rect{0, 0, -1, -1};
+    Rect label_rect{0, 0, -1, -1};
+    bool auto_vertical_bar = false;
     String label;
     int32_t label_width = -1;
     int32_t label_alignment = 96;

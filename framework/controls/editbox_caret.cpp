@@ -600,6 +600,11 @@ bool EditboxControl::key_down(int32_t key, uint32_t modifiers)
     if (alt) {
         if (key == KEY_BACKSPACE && !shift && !ctrl)
             return acted(undo());
+        if (ctrl && (key == KEY_PAD_ADD || key == KEY_PAD_SUBTRACT)) {
+            if (edit_flags2 & editbox_flags2::NO_INTEGER_STEP)
+                return false;
+            return acted(!read_only_is() && integer_step(key == KEY_PAD_ADD ? 1 : -1));
+        }
         if (key == 'S' && shift && !ctrl) {
             if (!(edit_flags2 & 0x100000))
                 selection_speak();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 using namespace control_state;
 using namespace editbox_flags;
@@ -640,4 +641,71 @@ void EditboxControl::storage_width_toggle()
         text_set_wide_units(wide.data_wide(), wide.length_wide());
     }
     caret_move(caret, true);
+}
+
+void EditboxControl::label_set(const String& text)
+{
+    label = text;
+    label_width = -1;
+    if (visible_get()) {
+        layout();
+        invalidate();
+    }
+}
+
+bool EditboxControl::text_set_as_wide(const char* narrow)
+{
+    String wide;
+    narrow_to_wide(String(narrow ? narrow : ""), wide);
+    return text_set_wide_units(wide.data_wide(), wide.length_wide());
+}
+
+bool EditboxControl::contents_place(const String& text, int32_t where)
+{
+    if (text.is_empty())
+        return false;
+    bool result = false;
+    change_begin(true);
+    if (where == 0) {
+        result = text_insert(text, editbox_insert::NO_NOTIFY | editbox_insert::OWN_WIDTH, 0);
+    } else if (where == 1) {
+        result = wide_is() ? text_append_wide(text, 1) : text_append(text, 1);
+    } else if (where == 2) {
+        selection_mode = EDITBOX_SELECT_NONE;
+        anchor = -1;
+        caret = 0;
+        result = wide_is() ? text_set_wide_units(text.data_wide(), text.length_wide()) : text_set(text.data());
+    }
+    change_end();
+    return result;
+}
+
+bool EditboxControl::integer_step(int32_t step)
+{
+    // The number the caret stands in or just after.
+    const auto digit = [this](int32_t p) { return p >= 0 && unit_at(p) >= '0' && unit_at(p) <= '9'; };
+    if (!digit(caret) && !digit(caret - 1))
+        return false;
+    int32_t start = caret;
+    while (digit(start - 1))
+        --start;
+    int32_t end = caret;
+    while (digit(end))
+        ++end;
+    if (start == end || end - start > 15)
+        return false;
+    const bool negative = start > 0 && unit_at(start - 1) == '-';
+    if (negative)
+        --start;
+    int64_t value = 0;
+    for (int32_t i = negative ? start + 1 : start; i < end; ++i)
+        value = value * 10 + (unit_at(i) - '0');
+    value = (negative ? -value : value) + step;
+    const std::string digits = std::to_string(value);
+    std::u16string u(digits.begin(), digits.end());
+    change_begin(true);
+    text_replace_units(editbox_units::to_string(u, wide_is()), start, end - start, false);
+    caret_move(start + int32_t(u.size()), true);
+    change_end();
+    return true;
 }

@@ -4,6 +4,7 @@
 #include "framework/controls/editbox.h"
 #include "framework/controls/window.h"
 #include "framework/drawing/canvas.h"
+#include "framework/drawing/interface_colors.h"
 #include "framework/drawing/interface_settings.h"
 #include "framework/drawing/shapes.h"
 #include "framework/persistence/settings_store.h"
@@ -18,6 +19,17 @@ namespace {
 constexpr int32_t SETTING_LINE_SPACING = 116;
 
 // Points to pixels on the control's window; a plain 96 dpi measure without one.
+constexpr int32_t INTERFACE_COLOR_CAPTION_BACK = 84;
+constexpr int32_t INTERFACE_COLOR_CAPTION_TEXT = 85;
+
+bool text_blank(const String& text)
+{
+    for (int32_t i = 0; i < text.length(); ++i)
+        if (text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '\n')
+            return false;
+    return true;
+}
+
 int32_t points_in_pixels(const Window* window, double points)
 {
     return int32_t(window ? window->points_to_pixels(points) + 0.5 : points * 96.0 / 72.0 + 0.5);
@@ -61,6 +73,30 @@ void EditboxControl::font_changed(int32_t flags)
         layout();
 }
 
+int32_t EditboxControl::caption_height_get()
+{
+    Window* window = window_get();
+    if (caption.text.is_empty() || !window)
+        return 0;
+    const int32_t em = points_in_pixels(window, font_get().size > 0 ? font_get().size : 10);
+    return std::max(1, text_box.font_height_get()) + int32_t((caption.padding_above + caption.padding_below) * em + 0.5)
+           + 2 * padding_get();
+}
+
+int32_t EditboxControl::label_width_get()
+{
+    if (label_width >= 0)
+        return label_width;
+    Canvas* canvas = text_box.canvas_get();
+    if (!canvas || label.is_empty())
+        return 0;
+    if (!text_box.font_push(*canvas))
+        return 0;
+    label_width = canvas->text_width_gdi_get(label.data(), label.length()) + std::max(1, text_box.font_height_get()) / 3;
+    canvas->font_pop();
+    return label_width;
+}
+
 void EditboxControl::layout()
 {
     Control::layout();
@@ -68,14 +104,38 @@ void EditboxControl::layout()
     Window* window = window_get();
     if (!window || content.right < content.left || content.bottom < content.top)
         return;
-    if (!label.is_empty()) {
-        const int32_t font_height = std::max(1, text_box.font_height_get());
-        if (edit_flags & LABEL_ABOVE)
-            content.top += int32_t(font_height * 1.2);
-        else {
-            if (label_width < 0)
-                label_width = int32_t(label.length()) * font_height / 2;
-            content.left += label_width;
+    // The label, then the caption strip, come off the content area.
+    label_rect = Rect(content.left, content.top, content.left - 1, content.top - 1);
+    if (!label.is_empty() && !text_blank(label)) {
+        if (edit_flags & LABEL_ABOVE) {
+            const int32_t strip = int32_t(std::max(1, text_box.font_height_get()) * 1.2);
+            label_rect = Rect(content.left, content.top, content.right, content.top + strip - 1);
+            content.top += strip;
+        } else {
+            const int32_t width = label_width_get();
+            label_rect = Rect(content.left, content.top, content.left + width - 1, content.bottom);
+            content.left += width;
+        }
+    }
+    const int32_t caption_height = caption_height_get();
+    caption_rect = Rect(content.left, content.top, content.right, content.top + caption_height - 1);
+    content.top += caption_height;
+    // The scroll bars a multi-line editbox needs; the bar controls themselves sit behind
+    // scroll_bars_place.
+    const bool lines_laid = text_box.last_line_get() >= 0 || length_get() > 0;
+    vertical_bar_shown = multi_line_is() && !(edit_flags & NO_VERTICAL_BAR) && lines_laid;
+    horizontal_bar_shown = multi_line_is() && !(edit_flags & NO_HORIZONTAL_BAR) && !text_box.word_wrap_get();
+    const int32_t bar = scroll_bar_size_get();
+    Rect vertical_rect, horizontal_rect;
+    if (bar > 0) {
+        if (horizontal_bar_shown) {
+            horizontal_rect = Rect(content.left, content.bottom - bar + 1, content.right - (vertical_bar_shown ? bar : 0),
+                                   content.bottom);
+            content.bottom -= bar;
+        }
+        if (vertical_bar_shown) {
+            vertical_rect = Rect(content.right - bar + 1, content.top, content.right, content.bottom);
+            content.right -= bar;
         }
     }
     content_rect_set(content);
@@ -88,20 +148,42 @@ void EditboxControl::layout()
     text_box.height_limit_set(std::max(1, text_rect.bottom - text_rect.top + 1));
     caret_line_forget();
     if (visible_get()) {
+        scroll_bars_place(vertical_bar_shown && bar > 0 ? &vertical_rect : nullptr,
+                          horizontal_bar_shown && bar > 0 ? &horizontal_rect : nullptr);
         scroll_bars_update();
         caret_into_view();
         caret_update(false);
     }
 }
 
+void EditboxControl::layout_request()
+{
+    if (!auto_vertical_bar) {
+        Control::layout_request();
+        return;
+    }
+    edit_flags |= NO_VERTICAL_BAR;
+    layout();
+    if (multi_line_is() && text_box.lines_count() > std::max(1, text_box.page_lines_get())) {
+        edit_flags &= ~NO_VERTICAL_BAR;
+        layout();
+    } else {
+        text_box.first_line_set(0);
+    }
+    if (has_focus())
+        caret_update(false);
+}
+
 int32_t EditboxControl::height_preferred_get(int32_t)
 {
     const int32_t lines = multi_line_is() ? rows : 1;
     int32_t height = lines * std::max(1, text_box.line_height_get());
-    if (!label.is_empty() && (edit_flags & LABEL_ABOVE))
+    if (!text_blank(label) && (edit_flags & LABEL_ABOVE))
         height += int32_t(text_box.font_height_get() * 1.2);
     Window* window = window_get();
     height += points_in_pixels(window, text_box.margins.top) + points_in_pixels(window, text_box.margins.bottom);
+    if (multi_line_is() && !(edit_flags & NO_HORIZONTAL_BAR) && !text_box.word_wrap_get())
+        height += scroll_bar_size_get();
     return height + 2 * padding_get();
 }
 
@@ -111,8 +193,8 @@ int32_t EditboxControl::width_preferred_get()
     if (!window)
         return 30;
     int32_t width = 4 * points_in_pixels(window, font_get().size > 0 ? font_get().size : 10);
-    if (!label.is_empty() && !(edit_flags & LABEL_ABOVE))
-        width += std::max(0, label_width);
+    if (!label.is_empty() && !text_blank(label) && !(edit_flags & LABEL_ABOVE))
+        width += label_width_get();
     return width;
 }
 
@@ -135,8 +217,29 @@ void EditboxControl::paint(Canvas& canvas)
 {
     if (text_box.last_line_get() < 0 && length_get() > 0 && !text_box.layout_to(0, INT32_MAX))
         return;
-    if (!state_has(TRANSPARENT) && !state_has(MARKED) && !background_paint(canvas))
+    if (caption_rect.bottom >= caption_rect.top) {
+        rect_fill(canvas, caption_rect, interface_color_get(INTERFACE_COLOR_CAPTION_BACK));
+        canvas.text_color_set(interface_color_get(INTERFACE_COLOR_CAPTION_TEXT));
+        if (text_box.font_push(canvas)) {
+            canvas.text_draw(caption_rect, caption.text.data(), TEXT_CENTER | TEXT_CENTER_VERTICAL, caption.text.length(),
+                             nullptr);
+            canvas.font_pop();
+        }
+    }
+    if (label_rect.right >= label_rect.left && label_rect.bottom >= label_rect.top) {
+        canvas.text_color_set(interface_color_get(INTERFACE_COLOR_WINDOW_TEXT));
+        if (text_box.font_push(canvas)) {
+            const uint32_t align = TEXT_CENTER_VERTICAL | (label_alignment == 97 ? TEXT_CENTER : 0);
+            canvas.text_draw(label_rect, label.data(), align, label.length(), nullptr);
+            canvas.font_pop();
+        }
+    }
+    if (state_has(TRANSPARENT) || state_has(MARKED)) {
+        if (has_focus() && (edit_flags & FOCUS_OUTLINE))
+            focus_outline_paint(canvas);
+    } else if (!background_paint(canvas)) {
         return;
+    }
     text_box.selection_clear();
     if (has_focus() || (edit_flags & SELECTION_ALWAYS_VISIBLE) || state_has(NOT_TAB_STOP)) {
         if (selection_mode == EDITBOX_SELECT_BLOCK) {
@@ -159,9 +262,9 @@ void EditboxControl::paint(Canvas& canvas)
         cue.mix(background_color_get(), 0.66);
         canvas.text_color_set(cue);
         if (cue_text_wide)
-            canvas.text_draw_wide(text_rect, cue_text.data_wide(), 0x24, cue_text.length_wide(), nullptr);
+            canvas.text_draw_wide(text_rect, cue_text.data_wide(), TEXT_CENTER_VERTICAL, cue_text.length_wide(), nullptr);
         else
-            canvas.text_draw(text_rect, cue_text.data(), 0x24, cue_text.length(), nullptr);
+            canvas.text_draw(text_rect, cue_text.data(), TEXT_CENTER_VERTICAL, cue_text.length(), nullptr);
     }
 }
 
@@ -282,3 +385,18 @@ int32_t EditboxControl::position_at_point(int32_t x, int32_t y, bool clamp, int3
 }
 
 void EditboxControl::selection_area_invalidate() { invalidate(); }
+
+void EditboxControl::focus_outline_paint(Canvas& canvas)
+{
+    // A dotted outline in the text colour round the bounds.
+    const Rect& b = bounds_get();
+    const Color color = text_color_get();
+    for (int32_t x = b.left; x <= b.right; x += 2) {
+        rect_fill(canvas, Rect(x, b.top, x, b.top), color);
+        rect_fill(canvas, Rect(x, b.bottom, x, b.bottom), color);
+    }
+    for (int32_t y = b.top; y <= b.bottom; y += 2) {
+        rect_fill(canvas, Rect(b.left, y, b.left, y), color);
+        rect_fill(canvas, Rect(b.right, y, b.right, y), color);
+    }
+}

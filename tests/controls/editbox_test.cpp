@@ -779,4 +779,110 @@ TEST_F(EditboxTest, SelectionBlinksInPhasesAndStopsWithTheSelection)
     EXPECT_FALSE(box->edit_flags2 & editbox_flags2::BLINKING);
 }
 
+class BarredEditbox : public EditboxControl {
+public:
+    int32_t scroll_bar_size_get() override { return 12; }
+    void scroll_bars_place(const Rect* vertical, const Rect* horizontal) override
+    {
+        vertical_at = vertical ? *vertical : Rect(0, 0, -1, -1);
+        horizontal_at = horizontal ? *horizontal : Rect(0, 0, -1, -1);
+    }
+    Rect vertical_at{0, 0, -1, -1};
+    Rect horizontal_at{0, 0, -1, -1};
+};
+
+TEST_F(EditboxTest, LabelCaptionAndScrollBarsTakeTheirStrips)
+{
+    BarredEditbox bars;
+    attach(bars, false);
+    bars.label_set(String("Name:"));
+    bars.layout();
+    EXPECT_GT(bars.label_width_get(), 0);
+    EXPECT_EQ(bars.content_rect_get().left, bars.bounds_get().left + bars.padding_get() + bars.label_width_get());
+    EXPECT_EQ(bars.vertical_at.right, -1) << "a single-line editbox never shows scroll bars";
+    EXPECT_EQ(bars.horizontal_at.right, -1);
+    const int32_t top_before = bars.content_rect_get().top;
+    bars.caption.text = String("Notes");
+    bars.layout();
+    EXPECT_EQ(bars.content_rect_get().top, top_before + bars.caption_height_get());
+    bars.paint(fonts.canvas);
+
+    bars.multi_line_set(true);
+    bars.label_set(String());
+    bars.caption.text = String();
+    bars.text_box.font_set(FontSpec(String("Fake"), 11, 0));
+    bars.text_set("a\r\nb\r\nc");
+    bars.layout();
+    EXPECT_EQ(bars.vertical_at.right, bars.bounds_get().right - bars.padding_get());
+    EXPECT_EQ(bars.horizontal_at.right, -1) << "word wrap: no horizontal bar";
+    bars.word_wrap_set(false);
+    bars.layout();
+    EXPECT_EQ(bars.horizontal_at.bottom, bars.bounds_get().bottom - bars.padding_get());
+    EXPECT_EQ(bars.horizontal_at.right, bars.vertical_at.left - 1);
+
+    // The automatic vertical bar shows only once the lines no longer fit.
+    bars.auto_vertical_bar = true;
+    bars.layout_request();
+    EXPECT_EQ(bars.vertical_at.right, -1);
+    std::string many;
+    for (int i = 0; i < 40; ++i)
+        many += "line\r\n";
+    bars.text_set(many.c_str());
+    bars.layout_request();
+    EXPECT_GE(bars.vertical_at.right, 0);
+    bars.window_set(nullptr);
+}
+
+TEST_F(EditboxTest, ValuesOptionsAndSmallOperations)
+{
+    box->text_set("abc");
+    box->default_value_set(Var(String("dflt")));
+    EXPECT_FALSE(box->value_is_default());
+    box->undo_clear();
+    EXPECT_TRUE(box->value_reset());
+    EXPECT_EQ(text_of(*box), "dflt");
+    EXPECT_EQ(box->caret, 0);
+    EXPECT_TRUE(box->value_is_default());
+    ASSERT_TRUE(box->undo());
+    EXPECT_EQ(text_of(*box), "abc");
+
+    box->text_set("x = 41;");
+    box->caret_move(6, true);
+    EXPECT_TRUE(key(KEY_PAD_ADD, INPUT_CTRL | INPUT_ALT));
+    EXPECT_EQ(text_of(*box), "x = 42;");
+    box->caret_move(4, true);
+    EXPECT_TRUE(key(KEY_PAD_SUBTRACT, INPUT_CTRL | INPUT_ALT));
+    EXPECT_EQ(text_of(*box), "x = 41;");
+    box->text_set("t -1");
+    box->caret_move(4, true);
+    EXPECT_TRUE(box->integer_step(-1));
+    EXPECT_EQ(text_of(*box), "t -2");
+    EXPECT_EQ(box->integer_get(0), -2);
+
+    EXPECT_TRUE(box->contents_place(String("all new"), 2));
+    EXPECT_EQ(text_of(*box), "all new");
+    box->multi_line_set(true);
+    EXPECT_TRUE(box->contents_place(String("tail"), 1));
+    EXPECT_EQ(text_of(*box), "all new\r\ntail");
+    Deque<String> lines;
+    box->lines_get(lines);
+    ASSERT_EQ(lines.count(), 2);
+    EXPECT_STREQ(lines.at(1)->data(), "tail");
+
+    EXPECT_EQ(box->multi_line_set(false), 0);
+    EXPECT_EQ(box->caret, 0);
+    EXPECT_EQ(box->text_box.first_line_get(), 0);
+    box->text_set_as_wide("\xE9t\xE9");
+    EXPECT_EQ(box->storage_mode_get(), EDITBOX_WIDE);
+    EXPECT_EQ(wide_of(*box), u"\u00E9t\u00E9");
+    EXPECT_TRUE(box->text_equals(String("\xE9t\xE9")));
+    EXPECT_TRUE(box->text_equals_nocase(String("\xE9T\xE9")));
+    box->text_set("  \t ");
+    EXPECT_TRUE(box->text_blank_is());
+    box->select_all(false);
+    EXPECT_EQ(box->selected_character_get(), -1);
+    box->selection_set(1, 2);
+    EXPECT_EQ(box->selected_character_get(), ' ');
+}
+
 } // namespace

@@ -511,6 +511,10 @@ public:
     virtual void child_menu_begin(int32_t value);
     virtual void child_menu_end(int32_t value);
 
+    // Editbox: the control has left its window (the editbox's text layout lets go of the window's
+    // canvas). Nothing by default.
+    virtual void window_detached() {}
+
 protected:
     // Repaint of the whole extent is pending (1) or of the content rectangle (2); 0 none.
     int32_t m_repaint_pending = 0;

@@ -349,6 +349,7 @@ public:
     void focus_tabbed_in() override;
     void tick() override;
     void window_attached() override;
+    void window_detached() override;
     void font_changed(int32_t flags) override;
     void mouse_selection_end();
     // A key that cannot act: the system's default sound.

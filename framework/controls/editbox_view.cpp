@@ -59,6 +59,14 @@ void EditboxControl::window_attached()
     caret_line_forget();
 }
 
+void EditboxControl::window_detached()
+{
+    if (state_has(OWNS_CARET))
+        caret_hide();
+    text_box.canvas_set(nullptr);
+    caret_line_forget();
+}
+
 void EditboxControl::font_changed(int32_t flags)
 {
     Control::font_changed(flags);

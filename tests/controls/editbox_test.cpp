@@ -885,4 +885,21 @@ TEST_F(EditboxTest, ValuesOptionsAndSmallOperations)
     EXPECT_EQ(box->selected_character_get(), ' ');
 }
 
+TEST_F(EditboxTest, AnEditboxOutlivesItsWindow)
+{
+    auto other = std::make_unique<EditHost>(journal);
+    ASSERT_TRUE(other->open_visible());
+    EditboxControl orphan;
+    orphan.window_set(other.get());
+    orphan.multi_line_set(true);
+    orphan.text_set("kept\r\ntext");
+    orphan.caret_move(3, true);
+    other.reset();
+    EXPECT_EQ(orphan.window_get(), nullptr);
+    EXPECT_EQ(orphan.text_box.canvas_get(), nullptr);
+    orphan.caret_move(9, true);
+    EXPECT_TRUE(orphan.key_down('!', 0));
+    EXPECT_EQ(text_of(orphan), "kept\r\ntex!t");
+}
+
 } // namespace

@@ -316,6 +316,12 @@ public:
     int32_t width_preferred_get() override;
     virtual void line_spacing_update();
     virtual void tab_distance_update();
+    void tab_distance_set(double inches);
+    void tab_distance_chars_set(double characters);
+    void fixed_pitch_force();
+    void group_focus_taken() override { focus_tabbed_in(); }
+    // The UTF-16 text itself, or an empty text for a narrow editbox.
+    String text_wide_data_get() const { return wide_is() ? text_get() : String(); }
     void selection_colours_update();
     bool scroll_to_line(int32_t line, bool refresh_bars);
     bool scroll_lines(int32_t count);
@@ -399,6 +405,7 @@ public:
     Rect caption_rect{0, 0, -1, -1};
     Rect label_rect{0, 0, -1, -1};
     bool auto_vertical_bar = false;
+    bool tab_distance_fixed = false;
     String label;
     int32_t label_width = -1;
     int32_t label_alignment = 96;

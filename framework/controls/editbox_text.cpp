@@ -583,6 +583,12 @@ bool EditboxControl::fixed_pitch_set(bool on)
     return old;
 }
 
+void EditboxControl::fixed_pitch_force()
+{
+    fixed_pitch_set(true);
+    edit_flags |= 0x41000000u;
+}
+
 int32_t EditboxControl::multi_line_set(bool on)
 {
     if (multi_line_is() == on)

@@ -17,6 +17,8 @@ using namespace editbox_flags;
 namespace {
 
 constexpr int32_t SETTING_LINE_SPACING = 116;
+constexpr int32_t SETTING_TAB_DISTANCE_FIXED = 93;
+constexpr int32_t SETTING_TAB_DISTANCE_VARIABLE = 94;
 
 // Points to pixels on the control's window; a plain 96 dpi measure without one.
 constexpr int32_t INTERFACE_COLOR_CAPTION_BACK = 84;
@@ -48,7 +50,37 @@ void EditboxControl::line_spacing_update()
     text_box.line_spacing_set(spacing);
 }
 
-void EditboxControl::tab_distance_update() {}
+void EditboxControl::tab_distance_set(double inches)
+{
+    text_box.tab_set(inches, 2);
+    caret_line_forget();
+    caret_update(false);
+    invalidate();
+    tab_distance_fixed = true;
+}
+
+void EditboxControl::tab_distance_chars_set(double characters)
+{
+    text_box.tab_set(characters, 3);
+    caret_line_forget();
+    caret_update(false);
+    invalidate();
+    tab_distance_fixed = true;
+}
+
+void EditboxControl::tab_distance_update()
+{
+    if (tab_distance_fixed)
+        return;
+    if (state_has(FIXED_PITCH)) {
+        const int32_t characters = setting_get_int(SETTING_TAB_DISTANCE_FIXED);
+        tab_distance_chars_set(characters > 0 ? characters : 8);
+    } else {
+        const double inches = setting_get_double(SETTING_TAB_DISTANCE_VARIABLE);
+        tab_distance_set(inches > 0 ? inches : 1.0);
+    }
+    tab_distance_fixed = false;
+}
 
 void EditboxControl::window_attached()
 {
@@ -56,6 +88,7 @@ void EditboxControl::window_attached()
     FontSpec spec;
     font_spec_get(spec);
     text_box.font_set(spec);
+    tab_distance_update();
     caret_line_forget();
 }
 

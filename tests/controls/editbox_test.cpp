@@ -902,4 +902,41 @@ TEST_F(EditboxTest, AnEditboxOutlivesItsWindow)
     EXPECT_EQ(text_of(orphan), "kept\r\ntex!t");
 }
 
+TEST_F(EditboxTest, TabEntryBookmarkRightClickAndAltDrag)
+{
+    box->text_set("tabbed into");
+    box->focus_tabbed_in();
+    EXPECT_EQ(box->caret, 0);
+    EXPECT_EQ(box->anchor, 11);
+    box->caret_move(7, true);
+    EXPECT_TRUE(key('B', INPUT_CTRL | INPUT_SHIFT));
+    box->caret_move(1, true);
+    EXPECT_TRUE(key('B', INPUT_CTRL));
+    EXPECT_EQ(box->caret, 7);
+    EXPECT_FALSE(box->selection_exists());
+
+    box->edit_flags |= RIGHT_CLICK_MOVES_CARET;
+    EXPECT_FALSE(box->mouse_right_down(22, 5, 0x10)) << "the click is not consumed";
+    EXPECT_EQ(box->caret, 2);
+
+    multi_line();
+    box->text_set("abcdef\r\nghijkl");
+    box->mouse_left_down(12, 5, INPUT_ALT | 0x8);
+    box->mouse_move(34, 25, INPUT_ALT | 0x8);
+    box->mouse_left_up(34, 25, INPUT_ALT);
+    EXPECT_EQ(box->selection_mode, EDITBOX_SELECT_BLOCK);
+    EXPECT_TRUE(key('C', INPUT_CTRL));
+    String clip;
+    wnd::clipboard_text_get(clip);
+    EXPECT_STREQ(clip.data(), "bc\r\nhi\r\n") << "each row's part with a line break";
+
+    // Tab stops follow the fixed-pitch state unless a caller set them.
+    box->fixed_pitch_force();
+    EXPECT_TRUE(box->state_has(control_state::FIXED_PITCH));
+    box->tab_distance_chars_set(4);
+    EXPECT_TRUE(box->tab_distance_fixed);
+    box->tab_distance_update();
+    EXPECT_TRUE(box->tab_distance_fixed) << "a caller's own setting sticks";
+}
+
 } // namespace

@@ -4,8 +4,9 @@
 // UTF-16 (mode 2); every position counts units of that storage (bytes or 16-bit units).
 //
 // Files: editbox_text.cpp (storage, setters and getters, values, modes), editbox_edit.cpp (typing,
-// inserting, deleting, clipboard, undo), editbox_caret.cpp (caret, selection, navigation, keys, mouse),
-// editbox_view.cpp (layout, painting, scrolling).
+// inserting, deleting, clipboard, undo), editbox_caret.cpp (caret, selection, navigation),
+// editbox_input.cpp (keys, mouse, focus, ticks), editbox_view.cpp (layout, painting, scrolling),
+// editbox_operation.cpp (whole-text transformations, save text), editbox_drag.cpp (drag and drop).
 //
 // Features that live elsewhere (scroll bar controls, feature and spin buttons, input masks, macros,
 // spell check, the context menu, search) are reached through the virtual operations below whose

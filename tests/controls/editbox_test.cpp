@@ -570,6 +570,18 @@ TEST_F(EditboxTest, ReadOnlyTakesNoEditKeys)
     EXPECT_EQ(text_of(*box), "fixed");
     EXPECT_TRUE(key(KEY_HOME));
     EXPECT_EQ(box->caret, 0);
+    // Undo and cut cannot change a read-only text; copying still works.
+    box->edit_flags &= ~READ_ONLY;
+    box->text_set_notify(narrow("changed"), true);
+    box->edit_flags |= READ_ONLY;
+    EXPECT_TRUE(key('Z', INPUT_CTRL)) << "taken, with a beep";
+    EXPECT_EQ(text_of(*box), "changed");
+    box->select_all(false);
+    EXPECT_TRUE(box->cut());
+    EXPECT_EQ(text_of(*box), "changed");
+    String clip;
+    wnd::clipboard_text_get(clip);
+    EXPECT_STREQ(clip.data(), "changed");
 }
 
 // ---- Transformations, files and the view -----------------------------------------------------------------

@@ -337,7 +337,9 @@ public:
     void layout_request() override;
     int32_t caption_height_get();
     int32_t label_width_get();
-    void focus_outline_paint(Canvas& canvas);
+    static void dotted_rect_paint(Canvas& canvas, const Rect& rect, Color color);
+    // A dotted outline round the content in the colour; above 0xFFFFFF none.
+    void outline_set(uint32_t color);
     void refresh();
     Point point_to_text(Point control) const;
     Point point_from_text(Point text) const;
@@ -407,6 +409,7 @@ public:
     Rect label_rect{0, 0, -1, -1};
     bool auto_vertical_bar = false;
     bool tab_distance_fixed = false;
+    int64_t outline_color = -1;
     String label;
     int32_t label_width = -1;
     int32_t label_alignment = 96;

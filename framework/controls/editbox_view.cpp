@@ -241,7 +241,20 @@ int32_t EditboxControl::width_preferred_get()
 
 bool EditboxControl::background_paint(Canvas& canvas)
 {
-    return rect_fill(canvas, content_rect_get(), background_color_get());
+    const Rect& content = content_rect_get();
+    const Rect area(content.left - padding_left_get(), content.top - padding_top_get(), content.right + padding_right_get(),
+                    content.bottom + padding_bottom_get());
+    const Color back = background_color_get();
+    if (!rect_fill(canvas, area, back))
+        return false;
+    const int32_t line_height = text_box.line_height_get();
+    if ((edit_flags2 & editbox_flags2::RULED_LINES) && line_height > 0) {
+        Color rule = back;
+        rule.shade(-0.15);
+        for (int32_t y = text_rect.top + line_height; y <= area.bottom; y += line_height)
+            rect_fill(canvas, Rect(area.left, y, area.right, y), rule);
+    }
+    return true;
 }
 
 void EditboxControl::selection_colours_update()
@@ -277,7 +290,7 @@ void EditboxControl::paint(Canvas& canvas)
     }
     if (state_has(TRANSPARENT) || state_has(MARKED)) {
         if (has_focus() && (edit_flags & FOCUS_OUTLINE))
-            focus_outline_paint(canvas);
+            dotted_rect_paint(canvas, bounds_get(), text_color_get());
     } else if (!background_paint(canvas)) {
         return;
     }
@@ -307,6 +320,8 @@ void EditboxControl::paint(Canvas& canvas)
         else
             canvas.text_draw(text_rect, cue_text.data(), TEXT_CENTER_VERTICAL, cue_text.length(), nullptr);
     }
+    if (outline_color >= 0)
+        dotted_rect_paint(canvas, content_rect_get(), Color(uint32_t(outline_color)));
 }
 
 void EditboxControl::refresh()
@@ -427,17 +442,20 @@ int32_t EditboxControl::position_at_point(int32_t x, int32_t y, bool clamp, int3
 
 void EditboxControl::selection_area_invalidate() { invalidate(); }
 
-void EditboxControl::focus_outline_paint(Canvas& canvas)
+void EditboxControl::dotted_rect_paint(Canvas& canvas, const Rect& r, Color color)
 {
-    // A dotted outline in the text colour round the bounds.
-    const Rect& b = bounds_get();
-    const Color color = text_color_get();
-    for (int32_t x = b.left; x <= b.right; x += 2) {
-        rect_fill(canvas, Rect(x, b.top, x, b.top), color);
-        rect_fill(canvas, Rect(x, b.bottom, x, b.bottom), color);
+    for (int32_t x = r.left; x <= r.right; x += 2) {
+        rect_fill(canvas, Rect(x, r.top, x, r.top), color);
+        rect_fill(canvas, Rect(x, r.bottom, x, r.bottom), color);
     }
-    for (int32_t y = b.top; y <= b.bottom; y += 2) {
-        rect_fill(canvas, Rect(b.left, y, b.left, y), color);
-        rect_fill(canvas, Rect(b.right, y, b.right, y), color);
+    for (int32_t y = r.top; y <= r.bottom; y += 2) {
+        rect_fill(canvas, Rect(r.left, y, r.left, y), color);
+        rect_fill(canvas, Rect(r.right, y, r.right, y), color);
     }
+}
+
+void EditboxControl::outline_set(uint32_t color)
+{
+    outline_color = color > 0xFFFFFF ? -1 : int64_t(color);
+    invalidate();
 }

@@ -704,6 +704,12 @@ TEST_F(EditboxTest, ViewScrollsToTheCaretAndStopsAtTheLastLine)
     box->paint(fonts.canvas);
     box->enabled_set(false);
     box->paint(fonts.canvas);
+    box->edit_flags2 |= editbox_flags2::RULED_LINES;
+    box->outline_set(0x0000FF);
+    EXPECT_EQ(box->outline_color, 0xFF);
+    box->paint(fonts.canvas);
+    box->outline_set(0x1000000);
+    EXPECT_EQ(box->outline_color, -1);
 
     EditboxControl loose;
     EXPECT_EQ(loose.width_preferred_get(), 30) << "no window";

@@ -797,6 +797,70 @@ TEST_F(EditboxTest, SelectionBlinksInPhasesAndStopsWithTheSelection)
     EXPECT_FALSE(box->edit_flags2 & editbox_flags2::BLINKING);
 }
 
+int32_t count_tool(String& text, bool, int32_t) { return text.length(); }
+int32_t refuse_tool(String&, bool, int32_t) { return -1; }
+
+TEST_F(EditboxTest, TextToolsRunOnTheSelectionOrTheWholeText)
+{
+    multi_line();
+    box->text_set("a b\r\nc d");
+    int32_t result = 0;
+    EXPECT_FALSE(box->text_tool_apply(count_tool, 0x4, &result, 0)) << "flag 4 needs a selection";
+    EXPECT_FALSE(box->text_tool_apply(count_tool, 0, &result, 0)) << "an unchanged text fails";
+    EXPECT_EQ(result, 10) << "the whole text and an added line break";
+    EXPECT_TRUE(box->text_tool_apply(count_tool, 0x20, &result, 0));
+    EXPECT_FALSE(box->text_tool_apply(refuse_tool, 0x20, &result, 0));
+    EXPECT_FALSE(box->text_tool_apply(count_tool, 0x1, &result, 0)) << "flag 1 needs Tab to insert";
+
+    EditboxTextOperation op;
+    ASSERT_TRUE(box->operation_begin(op, 0x80 | 0x40));
+    EXPECT_STREQ(op.text.data(), "abcd");
+    box->selection_set(0, 5); // "a b" and its line break
+    ASSERT_TRUE(box->operation_begin(op, 0x100 | 0x40));
+    EXPECT_STREQ(op.text.data(), "a b");
+    ASSERT_TRUE(box->operation_begin(op, 0x2000));
+    EXPECT_TRUE(op.wide);
+    EXPECT_EQ(op.text.length_wide(), 5);
+    EXPECT_FALSE(op.break_added) << "the selection already ends in one";
+
+    // A block's rows come back into the block and the block stays selected.
+    box->text_set("abcd\r\nefgh");
+    box->block_select(Point{10, 5}, Point{30, 25});
+    EXPECT_TRUE(key('U', INPUT_CTRL | INPUT_SHIFT));
+    EXPECT_EQ(text_of(*box), "aBCd\r\neFGh");
+    EXPECT_EQ(box->selection_mode, EDITBOX_SELECT_BLOCK);
+    ASSERT_TRUE(box->undo());
+    EXPECT_EQ(text_of(*box), "abcd\r\nefgh");
+}
+
+TEST_F(EditboxTest, ClicksOnAndAroundTheSelection)
+{
+    box->text_set("click here please");
+    box->mouse_left_down(2, 5, 0x8);
+    box->mouse_move(95, 5, 0x8);
+    box->mouse_left_up(95, 5, 0);
+    EXPECT_EQ(box->selection_start_get(), 0);
+    EXPECT_EQ(box->selection_end_get(), 10);
+    // Shift+click without a selection starts one at the old caret.
+    box->selection_clear();
+    box->caret_move(2, true);
+    box->mouse_left_down(55, 5, INPUT_SHIFT | 0x8);
+    box->mouse_left_up(55, 5, INPUT_SHIFT);
+    EXPECT_EQ(box->anchor, 2);
+    EXPECT_EQ(box->caret, 6);
+    // A click into the selection that does not become a drag drops it and moves the caret there.
+    box->mouse_left_down(42, 5, 0x8);
+    EXPECT_TRUE(box->selection_exists()) << "a drag may still start";
+    box->mouse_left_up(42, 5, 0);
+    EXPECT_FALSE(box->selection_exists());
+    EXPECT_EQ(box->caret, 4);
+    // Double click beyond the line's end selects the whole line.
+    ASSERT_TRUE(box->mouse_left_double_click(190, 5, 0));
+    EXPECT_EQ(box->selection_start_get(), 0);
+    EXPECT_EQ(box->selection_end_get(), box->length_get());
+    EXPECT_FALSE(box->mouse_left_double_click(20, 5, INPUT_CTRL));
+}
+
 class BarredEditbox : public EditboxControl {
 public:
     int32_t scroll_bar_size_get() override { return 12; }

@@ -473,6 +473,9 @@ public:
     virtual void marked_changed() {}
     virtual void window_attached() {}
     virtual void window_attached_after() {}
+    // Editbox: the control has left its window (the editbox's text layout lets go of the window's
+    // canvas). Nothing by default.
+    virtual void window_detached() {}
     virtual void window_closing() {}
     virtual void transients_close() {}
     virtual void tick() {}
@@ -510,10 +513,6 @@ public:
     virtual void child_radio_changed(Control*) {}
     virtual void child_menu_begin(int32_t value);
     virtual void child_menu_end(int32_t value);
-
-    // Editbox: the control has left its window (the editbox's text layout lets go of the window's
-    // canvas). Nothing by default.
-    virtual void window_detached() {}
 
 protected:
     // Repaint of the whole extent is pending (1) or of the content rectangle (2); 0 none.

@@ -664,9 +664,7 @@ bool EditboxControl::undo_record_apply(const EditboxUndo& record)
     --undo_lock;
     scroll_to_line(record.first_line, true);
     selection_block_set(record.selection);
-    const int32_t position = record.selection.caret;
-    caret = -1;
-    caret_move(position, true);
+    caret_move(caret, true);
     if (window)
         window->editbox_selection_changed(this);
     --undo_index;

@@ -9,6 +9,7 @@
 #include "framework/drawing/clipboard.h"
 #include "framework/drawing/drop_info.h"
 #include "framework/os/window/drop.h"
+#include "framework/persistence/discard_archive.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/message_table.h"
 #include "tests/controls/controls_fixture.h"
@@ -859,6 +860,56 @@ TEST_F(EditboxTest, ClicksOnAndAroundTheSelection)
     EXPECT_EQ(box->selection_start_get(), 0);
     EXPECT_EQ(box->selection_end_get(), box->length_get());
     EXPECT_FALSE(box->mouse_left_double_click(20, 5, INPUT_CTRL));
+}
+
+TEST_F(EditboxTest, EdgesOfValuesContentsSelectionLookAndTables)
+{
+    // A narrow editbox asked for UTF-16 values reports UTF-16 and takes it back.
+    box->edit_flags2 |= editbox_flags2::VALUE_UTF16;
+    box->text_set("\xE9");
+    Var value;
+    box->value_get(value);
+    EXPECT_EQ(value.to_string().length(), 2);
+    EXPECT_EQ(uint8_t(value.to_string()[0]), 0xE9);
+    box->edit_flags2 &= ~editbox_flags2::VALUE_UTF16;
+
+    // After the contents are loaded there is nothing to undo.
+    box->name_set(String("Notes"));
+    box->character_insert('x');
+    ASSERT_GT(box->undo_count(), 0);
+    DiscardArchive archive;
+    box->contents_exchange(archive);
+    EXPECT_FALSE(box->undo());
+    EXPECT_EQ(box->caret, 0);
+
+    // Pasted NUL and form feed go, tabs and line breaks stay.
+    multi_line();
+    box->text_set("");
+    String pasted;
+    pasted.assign_bytes("1\0" "2\f3\t4\r\n5", 10);
+    EXPECT_TRUE(box->paste_text(pasted));
+    EXPECT_EQ(text_of(*box), "123\t4\r\n5");
+
+    // The selection is shown only with the focus, the 0x2 flag or in an editbox that is no tab stop.
+    box->select_all(true);
+    ASSERT_FALSE(box->has_focus());
+    box->paint(fonts.canvas);
+    EXPECT_EQ(box->text_box.selection_start, TEXT_BOX_UNSET);
+    box->selection_visible_set(true);
+    box->paint(fonts.canvas);
+    EXPECT_EQ(box->text_box.selection_start, 0);
+    EXPECT_EQ(box->text_box.selection_end, box->length_get() - 1);
+
+    // Inside a table, Up on the first line and Down on the last go to the table.
+    TestControl table(journal, "table", CONTROL_TYPE_TABLE);
+    table.subcontrol_add(box.get());
+    box->caret_move(1, true);
+    EXPECT_FALSE(key(KEY_UP));
+    EXPECT_TRUE(key(KEY_DOWN));
+    EXPECT_FALSE(key(KEY_DOWN));
+    box->caret_move(0, true);
+    EXPECT_FALSE(key(KEY_LEFT)) << "Left at the start goes to the table too";
+    table.subcontrol_remove(box.get());
 }
 
 class BarredEditbox : public EditboxControl {

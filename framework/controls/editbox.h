@@ -446,6 +446,9 @@ private:
     };
 
     void text_settle();
+    bool caret_sideways(bool right, uint32_t flags);
+    bool paste_units(String text, bool text_is_wide);
+    void tab_stops_apply(double value, int32_t kind);
     void autoscroll_step(int32_t x);
     bool text_append_in(const String& text, bool text_is_wide, uint32_t flags);
     void caret_line_forget() { caret_line_cache = -1; }

@@ -330,46 +330,30 @@ bool EditboxControl::caret_to_line(int32_t line, uint32_t flags)
     return moved || caret_line_get() == line;
 }
 
-bool EditboxControl::caret_left(uint32_t flags)
-{
-    const bool shift = (flags & INPUT_SHIFT) != 0;
-    if (!shift) {
-        if (stream_selection_exists()) {
-            const int32_t start = selection_start_get();
-            selection_clear();
-            caret_move(start, true);
-            return true;
-        }
-        if (selection_mode == EDITBOX_SELECT_BLOCK)
-            selection_clear();
-    }
-    if (caret <= first_editable) {
-        if (!shift)
-            selection_clear();
-        return false;
-    }
-    return extend_or_collapse(flags, step_left(caret));
-}
+bool EditboxControl::caret_left(uint32_t flags) { return caret_sideways(false, flags); }
 
-bool EditboxControl::caret_right(uint32_t flags)
+bool EditboxControl::caret_right(uint32_t flags) { return caret_sideways(true, flags); }
+
+bool EditboxControl::caret_sideways(bool right, uint32_t flags)
 {
     const bool shift = (flags & INPUT_SHIFT) != 0;
     if (!shift) {
         if (stream_selection_exists()) {
-            const int32_t end = selection_end_get();
+            // Without Shift a stream selection collapses to its end on that side and the key is done.
+            const int32_t edge = right ? selection_end_get() : selection_start_get();
             selection_clear();
-            caret_move(end, true);
+            caret_move(edge, true);
             return true;
         }
         if (selection_mode == EDITBOX_SELECT_BLOCK)
             selection_clear();
     }
-    if (caret >= length_get()) {
+    if (right ? caret >= length_get() : caret <= first_editable) {
         if (!shift)
             selection_clear();
         return false;
     }
-    return extend_or_collapse(flags, step_right(caret));
+    return extend_or_collapse(flags, right ? step_right(caret) : step_left(caret));
 }
 
 bool EditboxControl::word_left(uint32_t flags)

@@ -577,30 +577,25 @@ bool EditboxControl::paste_text(const String& narrow)
             ++lead;
         u.erase(0, lead);
     }
-    String text = units::to_string(u, false);
-    inserted_text_filter(text);
-    u = units::of(text, false);
-    u.erase(std::remove_if(u.begin(), u.end(), paste_drops), u.end());
-    if (u.empty())
-        return false;
-    text = units::to_string(u, false);
-    if (paste_text_hook(text))
-        return true;
-    return text_insert(text, 0, 1);
+    return paste_units(units::to_string(u, false), false);
 }
 
-bool EditboxControl::paste_text_wide(const String& wide)
+bool EditboxControl::paste_text_wide(const String& wide) { return paste_units(wide, true); }
+
+bool EditboxControl::paste_units(String text, bool text_is_wide)
 {
-    String text = wide;
-    inserted_text_filter_wide(text);
-    std::u16string u = units::of(text, true);
+    if (text_is_wide)
+        inserted_text_filter_wide(text);
+    else
+        inserted_text_filter(text);
+    std::u16string u = units::of(text, text_is_wide);
     u.erase(std::remove_if(u.begin(), u.end(), paste_drops), u.end());
     if (u.empty())
         return false;
-    text = units::to_string(u, true);
+    text = units::to_string(u, text_is_wide);
     if (paste_text_hook(text))
         return true;
-    return text_insert(text, editbox_insert::WIDE, 1);
+    return text_insert(text, text_is_wide ? editbox_insert::WIDE : 0, 1);
 }
 
 // ---- Undo ------------------------------------------------------------------------------------------------

@@ -50,18 +50,13 @@ void EditboxControl::line_spacing_update()
     text_box.line_spacing_set(spacing);
 }
 
-void EditboxControl::tab_distance_set(double inches)
-{
-    text_box.tab_set(inches, 2);
-    caret_line_forget();
-    caret_update(false);
-    invalidate();
-    tab_distance_fixed = true;
-}
+void EditboxControl::tab_distance_set(double inches) { tab_stops_apply(inches, 2); }
 
-void EditboxControl::tab_distance_chars_set(double characters)
+void EditboxControl::tab_distance_chars_set(double characters) { tab_stops_apply(characters, 3); }
+
+void EditboxControl::tab_stops_apply(double value, int32_t kind)
 {
-    text_box.tab_set(characters, 3);
+    text_box.tab_set(value, kind);
     caret_line_forget();
     caret_update(false);
     invalidate();

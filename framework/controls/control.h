@@ -476,6 +476,9 @@ public:
     virtual void marked_changed() {}
     virtual void window_attached() {}
     virtual void window_attached_after() {}
+    // Editbox: the control has left its window (the editbox's text layout lets go of the window's
+    // canvas). Nothing by default.
+    virtual void window_detached() {}
     virtual void window_closing() {}
     virtual void transients_close() {}
     virtual void tick() {}

@@ -822,7 +822,7 @@ bool MenuWindow::move_to_ancestor(Point screen)
     if (!(root->m_flags & MENU_WINDOW_MENU_BAR) || !is_valid(owner) || !owner->menu_bar_get())
         return false;
     os::Rect const frame = os::window_rect_get(owner->handle_get());
-    Point const inside(screen.x - frame.left, screen.y - frame.top);
+    Point const inside{screen.x - frame.left, screen.y - frame.top};
     int32_t const item = menu_bar_item_at(*owner->menu_bar_get(), owner->menu_bar_state_get(), inside);
     if (item >= 0 && item != owner->menu_bar_state_get().hot_item)
         (void)owner->menu_bar_open(item);
@@ -833,11 +833,11 @@ void MenuWindow::mouse_move(int32_t x, int32_t y, uint32_t)
 {
     if (!m_menu || !has_handle() || (m_flags & MENU_WINDOW_CLOSING) || m_menu->count() == 0)
         return;
-    Point const client(x, y);
+    Point const client{x, y};
     os::Rect const area = os::window_client_rect_get(handle_get());
     if (!contains(rect_of(area), client)) {
         os::Point const screen = os::window_client_to_screen(handle_get(), { x, y });
-        if (!move_to_ancestor(Point(screen.x, screen.y)))
+        if (!move_to_ancestor(Point{screen.x, screen.y}))
             os::cursor_set(os::cursor_load(os::IDC_ARROW));
         return;
     }
@@ -863,7 +863,7 @@ void MenuWindow::mouse_button(MouseButton button, bool down, os::Point point, ui
 {
     if (!m_menu || (m_flags & MENU_WINDOW_CLOSING) || (flags & KEY_MODIFIER_MASK))
         return;
-    Point const client(point.x, point.y);
+    Point const client{point.x, point.y};
     bool const inside = contains(rect_of(os::window_client_rect_get(handle_get())), client);
     if (down) {
         if (inside) {
@@ -879,7 +879,7 @@ void MenuWindow::mouse_button(MouseButton button, bool down, os::Point point, ui
         }
         os::Point const screen = os::window_client_to_screen(handle_get(), point);
         if (m_parent && m_parent->has_handle()
-            && contains(rect_of(os::window_rect_get(m_parent->handle_get())), Point(screen.x, screen.y))) {
+            && contains(rect_of(os::window_rect_get(m_parent->handle_get())), Point{screen.x, screen.y})) {
             m_parent->submenu_close();
             return;
         }

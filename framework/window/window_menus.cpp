@@ -334,7 +334,7 @@ bool WindowBase::menu_bar_click(int32_t x, int32_t y)
 {
     if (!m_menu_bar)
         return false;
-    Point const point(x, y);
+    Point const point{x, y};
     if (menu_bar_arrow_press(*m_menu_bar, m_menu_bar_state, point, os::tick_count_get())) {
         timer_set(MENU_BAR_SCROLL_TIMER_MS, TIMER_MENU_BAR_SCROLL);
         frame_repaint();
@@ -384,7 +384,7 @@ bool WindowBase::has_menu_bar() const
 
 int32_t WindowBase::menu_bar_hit_test(os::Point point)
 {
-    switch (menu_bar_zone_at(m_menu_bar_state, Point(point.x, point.y))) {
+    switch (menu_bar_zone_at(m_menu_bar_state, Point{point.x, point.y})) {
     case MENU_BAR_ZONE_LEFT_ARROW: return FRAME_ZONE_MENU_BAR_LEFT;
     case MENU_BAR_ZONE_RIGHT_ARROW: return FRAME_ZONE_MENU_BAR_RIGHT;
     default: return FRAME_ZONE_MENU_BAR;
@@ -402,7 +402,7 @@ void WindowBase::menu_bar_hover(os::Point point)
     // While one of the bar's menus is open, moving onto another item opens that one instead.
     if (!m_menu_bar || !menu_bar_menu_open())
         return;
-    const int32_t item = menu_bar_item_at(*m_menu_bar, m_menu_bar_state, Point(point.x, point.y));
+    const int32_t item = menu_bar_item_at(*m_menu_bar, m_menu_bar_state, Point{point.x, point.y});
     if (item < 0 || item == m_menu_bar_state.hot_item)
         return;
     (void)menu_window_open_close();

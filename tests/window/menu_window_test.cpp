@@ -120,7 +120,7 @@ protected:
     }
     MenuOption* popup(Menu& menu, uint32_t style = 0)
     {
-        Point at(300, 300);
+        Point at{300, 300};
         return owner.menu_popup(&at, Rect(), &menu, style, nullptr);
     }
     static int32_t id_of(MenuOption* option) { return option ? option->command_id : 0; }
@@ -277,7 +277,7 @@ TEST_F(MenuWindowTest, PlacementStaysInsideTheWorkArea)
         shown = os::window_rect_get(window.handle_get());
         key_post(owner, os::VK_ESCAPE);
     };
-    Point corner(SCREEN_W - 2, SCREEN_H - 2);
+    Point corner{SCREEN_W - 2, SCREEN_H - 2};
     EXPECT_EQ(owner.menu_popup(&corner, Rect(), &file, MENU_POPUP_ANCHOR_MONITOR, nullptr), nullptr);
     EXPECT_GE(shown.left, 0);
     EXPECT_LE(shown.right, SCREEN_W);
@@ -300,7 +300,7 @@ TEST_F(MenuWindowTest, ATallMenuScrollsItsOptionsIntoView)
         int32_t const item = window.layout_get().item_height;
         EXPECT_EQ(window.scroll_offset_get(), 0);
         // A row under the top arrow strip is not under the pointer.
-        EXPECT_EQ(window.option_at(Point(client.right / 2, arrow / 2)), -1);
+        EXPECT_EQ(window.option_at(Point{client.right / 2, arrow / 2}), -1);
 
         os::message_send(owner.handle_get(), os::WM_KEYDOWN, os::VK_END, 0);
         EXPECT_EQ(window.current_get(), 119);
@@ -328,7 +328,7 @@ TEST_F(MenuWindowTest, ATallMenuScrollsItsOptionsIntoView)
         EXPECT_EQ(window.scroll_offset_get(), window.scroll_range_get());
         key_post(owner, os::VK_ESCAPE);
     };
-    Point at(50, 50);
+    Point at{50, 50};
     EXPECT_EQ(owner.menu_popup(&at, Rect(), &tall, MENU_POPUP_ANCHOR_MONITOR, nullptr), nullptr);
 }
 

@@ -65,7 +65,7 @@ TEST_F(X11MenuWindowTest, PostedKeysAndAClickChooseOnARealPopup)
         for (uint32_t key : { os::VK_DOWN, os::VK_DOWN, os::VK_RETURN })
             os::message_post(owner.handle_get(), os::WM_KEYDOWN, key, 0);
     };
-    Point at(200, 200);
+    Point at{200, 200};
     MenuOption* chosen = owner.menu_popup(&at, Rect(), &menu, 0, nullptr);
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(chosen->command_id, 4);
@@ -89,7 +89,7 @@ TEST_F(X11MenuWindowTest, APopupInTheCornerStaysInsideTheWorkArea)
         shown = os::window_rect_get(window.handle_get());
         os::message_post(owner.handle_get(), os::WM_KEYDOWN, os::VK_ESCAPE, 0);
     };
-    Point corner(screen.right - 1, screen.bottom - 1);
+    Point corner{screen.right - 1, screen.bottom - 1};
     EXPECT_EQ(owner.menu_popup(&corner, Rect(), &menu, MENU_POPUP_ANCHOR_MONITOR, nullptr), nullptr);
     EXPECT_GE(shown.left, work.left);
     EXPECT_GE(shown.top, work.top);

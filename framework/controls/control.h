@@ -589,6 +589,9 @@ public:
     int32_t item_value_get() const { return m_item_value; }
     void item_value_set(int32_t value) { m_item_value = value; }
     virtual void child_button_pressed(Control*) {}
+    // ---- Balloon help window ----
+    // The balloon this control asked for went away.
+    virtual void balloon_hidden() {}
 
 private:
     int32_t m_cursor = 0;

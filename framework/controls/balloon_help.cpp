@@ -222,7 +222,9 @@ void menu_option_show(MenuWindow& window, MenuOption const& option, Rect const& 
     // Beside the option's row, not over the menu.
     show.preferred = Rect(row.right + 1, row.top, row.right + 1, row.bottom);
     show.owner = &window;
-    show.flags = BALLOON_REQUEST_AT_ONCE | BALLOON_BACKGROUND_OWNER | BALLOON_ABOVE_ALL;
+    // Keyboard highlighting counts too: the pointer need not be on the row; the balloon goes with the
+    // next option's or with the menu.
+    show.flags = BALLOON_REQUEST_AT_ONCE | BALLOON_REQUEST_KEEP | BALLOON_BACKGROUND_OWNER | BALLOON_ABOVE_ALL;
     show.mode = BALLOON_MODE_TIP;
     if (balloon_help_request(show))
         balloon_help_timer_step(true);

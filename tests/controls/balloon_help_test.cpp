@@ -30,6 +30,7 @@ protected:
     void SetUp() override
     {
         FrameworkGuiHooks gui_hooks;
+        window_layer_hooks_fill(gui_hooks);
         balloon_help_hooks_fill(gui_hooks);
         framework_gui_hooks_set(gui_hooks);
         FrameworkTest::SetUp();
@@ -305,6 +306,48 @@ TEST_F(BalloonTest, CaptionTipAppearsThroughTheBalloon)
     // Leaving the button takes it away.
     os::cursor_position_set({ 400, 400 });
     run_for(250);
+    EXPECT_FALSE(balloon_help_is_up());
+}
+
+// A host that highlights an option of its popup menu and looks at the balloon a while later.
+class MenuHost : public ButtonHost {
+public:
+    using ButtonHost::ButtonHost;
+    void menu_shown(MenuWindow* window) override
+    {
+        if (window->parent_menu_get())
+            return;
+        ASSERT_TRUE(window->current_set(1));
+        timer_set(400, 777);
+    }
+    void timer(uint32_t id) override
+    {
+        if (id != 777)
+            return ButtonHost::timer(id);
+        timer_kill(777);
+        BalloonHelpWindow* w = balloon_help_window_get();
+        seen = balloon_help_is_up() && w ? std::string(w->text_get().length_wide(), '?') : std::string();
+        owner_kind = balloon_help_owner_get() ? balloon_help_owner_get()->window_kind_get() : -1;
+        os::message_post(handle_get(), os::WM_KEYDOWN, os::VK_ESCAPE, 0);
+    }
+    std::string seen;
+    int32_t owner_kind = -1;
+};
+
+TEST_F(BalloonTest, HighlightedMenuOptionShowsItsHint)
+{
+    MenuHost menu_host(journal);
+    ASSERT_TRUE(menu_host.open_visible());
+    os::window_foreground_set(menu_host.handle_get());
+    Menu menu;
+    menu.option_add("&Open", 101, nullptr, 0);
+    menu.option_add("&Save", 103, nullptr, 0);
+    menu.option_get(1)->balloon_text = String("Writes it");
+    Point at(100, 100);
+    EXPECT_EQ(menu_host.menu_popup(&at, Rect(), &menu, 0, nullptr), nullptr);
+    EXPECT_EQ(menu_host.seen, "?????????");
+    EXPECT_EQ(menu_host.owner_kind, WINDOW_KIND_POPUP_MENU);
+    // The key that closed the menu took the balloon with it.
     EXPECT_FALSE(balloon_help_is_up());
 }
 

@@ -22,6 +22,7 @@ class Control;
 // Request flags beyond the ones of balloon_request.h.
 inline constexpr uint32_t BALLOON_AT_POINT = 0x2;         // at the preferred point, own size, no fitting
 inline constexpr uint32_t BALLOON_TITLE_ALWAYS = 0x4;     // the title pane even in the plain mode
+inline constexpr uint32_t BALLOON_OWN_FONT = 0x10;        // the text pane takes balloon_help_font_set's font
 inline constexpr uint32_t BALLOON_ABOVE_ALL = 0x20;       // stays above all other windows
 inline constexpr uint32_t BALLOON_TYPING_KEEPS = 0x40;    // typing does not hide the balloon
 inline constexpr uint32_t BALLOON_MONITOR_OF_POINT = 0x100; // the work area of the preferred rectangle's monitor
@@ -73,6 +74,11 @@ void balloon_help_destroy();
 void balloon_help_install();
 // The same, and the shutdown step that stops the timer and destroys the window.
 void balloon_help_hooks_fill(FrameworkGuiHooks& hooks);
+
+// The font of the text pane of requests with BALLOON_OWN_FONT (a tree shows a label tip in its own
+// font): face, size in points, style (FONT_*), alignment code and character set.
+void balloon_help_font_set(String const& face, double size, uint32_t style, int32_t alignment, int32_t charset,
+                           WindowBase* owner);
 
 // Where a balloon of a size goes for a preferred rectangle within a work area: below the rectangle at
 // its left edge, above it when below has too little room and above has more, kept inside the area.

@@ -56,6 +56,15 @@ void pane_text_set(TextBox& box, String const& text)
     box.text_set_wide(wide.data_wide(), wide.length_wide());
 }
 
+struct OwnFont {
+    bool set = false;
+    FontSpec spec;
+    int32_t alignment = TEXT_BOX_LEFT;
+    WindowBase* owner = nullptr;
+};
+
+OwnFont g_own_font;
+
 Rect rect_from(os::Rect const& r) { return Rect(r.left, r.top, r.right - 1, r.bottom - 1); }
 
 } // namespace
@@ -109,10 +118,24 @@ int32_t BalloonHelpWindow::tail_height_get() const
     return m_mode == BALLOON_MODE_FULL ? std::max(4, em_pixels_get(2 * balloon_scale_get(), this)) : 0;
 }
 
+void balloon_help_font_set(String const& face, double size, uint32_t style, int32_t alignment, int32_t charset,
+                           WindowBase* owner)
+{
+    g_own_font.set = true;
+    g_own_font.spec.face = face;
+    g_own_font.spec.size = font_size_clamp(size);
+    g_own_font.spec.flags = style & ~FONT_ALIGN_MASK;
+    g_own_font.spec.charset = charset;
+    g_own_font.alignment = alignment;
+    g_own_font.owner = owner;
+}
+
 void BalloonHelpWindow::fonts_apply()
 {
     double const scale = balloon_scale_get();
-    m_text.font_set(font_base(scale, 0));
+    bool const own = (m_flags & BALLOON_OWN_FONT) && g_own_font.set;
+    m_text.font_set(own ? g_own_font.spec : font_base(scale, 0));
+    m_text.alignment_set(own ? g_own_font.alignment : TEXT_BOX_LEFT);
     m_title.font_set(font_base(scale * 1.2, FONT_BOLD));
     m_third.font_set(font_base(scale * 0.9, FONT_ITALIC));
 }

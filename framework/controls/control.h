@@ -592,6 +592,9 @@ public:
     // ---- Balloon help window ----
     // The balloon this control asked for went away.
     virtual void balloon_hidden() {}
+    // Highlights the control (with the highlight flags) and takes the highlight away again, count
+    // times, holding each state for the time given; then drops the input that came meanwhile.
+    void flash(int32_t count, int32_t milliseconds, int32_t highlight_flags);
 
 private:
     int32_t m_cursor = 0;

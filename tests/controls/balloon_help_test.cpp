@@ -2,6 +2,7 @@
 // control's balloon, placement within the work area, ownership, the framework stopping, caption tips.
 
 #include "framework/controls/balloon_help.h"
+#include "framework/drawing/interface_scaling.h"
 #include "framework/persistence/settings_store.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/menu_window.h"
@@ -349,6 +350,87 @@ TEST_F(BalloonTest, HighlightedMenuOptionShowsItsHint)
     EXPECT_EQ(menu_host.owner_kind, WINDOW_KIND_POPUP_MENU);
     // The key that closed the menu took the balloon with it.
     EXPECT_FALSE(balloon_help_is_up());
+}
+
+TEST_F(BalloonTest, OwnFontReplacesTheBalloonFont)
+{
+    auto measured = [&](uint32_t flags) {
+        balloon_help_hide();
+        BalloonShowRequest request;
+        request.text = "Label tip";
+        request.target = Rect(0, 0, 1919, 1079);
+        request.owner = host.get();
+        request.flags = BALLOON_REQUEST_AT_ONCE | flags;
+        request.mode = BALLOON_MODE_PLAIN;
+        EXPECT_TRUE(balloon_help_request(request));
+        balloon_help_timer_step(true);
+        EXPECT_TRUE(balloon_help_is_up());
+        return balloon_help_window_get()->measured_get();
+    };
+    Size const plain = measured(0);
+    balloon_help_font_set(String(""), 40, FONT_BOLD, TEXT_BOX_LEFT, 1, host.get());
+    Size const own = measured(BALLOON_OWN_FONT);
+    EXPECT_GT(own.height, plain.height * 2);
+    EXPECT_GT(own.width, plain.width * 2);
+    EXPECT_EQ(measured(0).height, plain.height);
+}
+
+// A control that notes how it was painted.
+class PaintProbe : public TipControl {
+public:
+    using TipControl::TipControl;
+    void paint(Canvas&) override
+    {
+        highlights.push_back(state_has(control_state::HIGHLIGHTED));
+        rects.push_back(bounds_get());
+    }
+    std::vector<bool> highlights;
+    std::vector<Rect> rects;
+};
+
+TEST_F(BalloonTest, FlashHighlightsAndDropsTheInputOfItsTime)
+{
+    PaintProbe probe(journal, "probe");
+    probe.window_set(host.get());
+    probe.shown_set(true);
+    probe.rect_set(Rect(100, 10, 160, 40));
+    messages_pump();
+    ASSERT_TRUE(os::message_post(host->handle_get(), os::WM_LBUTTONDOWN, os::MK_LBUTTON, 0));
+    probe.highlights.clear();
+    probe.flash(2, 1, 0);
+    EXPECT_EQ(probe.highlights, (std::vector<bool> { true, false, true, false }));
+    EXPECT_FALSE(probe.state_has(control_state::HIGHLIGHTED));
+    os::Message message;
+    EXPECT_FALSE(os::message_peek(message, {}, os::WM_LBUTTONDOWN, os::WM_LBUTTONDOWN, os::PM_NOREMOVE));
+    // A hidden control does not flash.
+    probe.shown_set(false);
+    probe.highlights.clear();
+    probe.flash(2, 1, 0);
+    EXPECT_TRUE(probe.highlights.empty());
+}
+
+TEST_F(BalloonTest, ShakeMovesWithinReachAndPutsTheControlBack)
+{
+    PaintProbe probe(journal, "probe");
+    probe.window_set(host.get());
+    probe.shown_set(true);
+    Rect const home(100, 10, 160, 40);
+    probe.rect_set(home);
+    messages_pump();
+    probe.rects.clear();
+    host->control_shake(&probe, 100);
+    EXPECT_EQ(probe.bounds_get(), home);
+    ASSERT_GE(probe.rects.size(), 5u);
+    int32_t const reach = std::max(1, em_pixels_get(0.3, host.get()));
+    bool moved = false;
+    for (Rect const& r : probe.rects) {
+        EXPECT_LE(std::abs(r.left - home.left), reach);
+        EXPECT_LE(std::abs(r.top - home.top), reach);
+        EXPECT_EQ(r.width(), home.width());
+        moved = moved || r.left != home.left || r.top != home.top;
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(probe.rects.back(), home);
 }
 
 struct PlaceCase {

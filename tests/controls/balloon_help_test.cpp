@@ -188,6 +188,19 @@ TEST_F(BalloonTest, ClickHides)
     messages_pump();
 }
 
+TEST_F(BalloonTest, HideOnMoveTakesItAwayOnAMoveInsideTheTarget)
+{
+    show_first();
+    os::input_mouse_move_send(os::window_client_to_screen(host->handle_get(), { 22, 21 }));
+    run_for(250);
+    EXPECT_TRUE(balloon_help_is_up());
+    setting_number_set(20, 1);
+    os::input_mouse_move_send(os::window_client_to_screen(host->handle_get(), { 24, 22 }));
+    run_for(250);
+    EXPECT_FALSE(balloon_help_is_up());
+    setting_number_set(20, 0);
+}
+
 TEST_F(BalloonTest, SecondControlReplacesTheFirst)
 {
     show_first();

@@ -21,7 +21,7 @@ constexpr int32_t SETTING_BALLOON_FONT_SIZE = 19;
 constexpr int32_t COLOR_BALLOON_BACKGROUND = 15;
 constexpr int32_t COLOR_BALLOON_TEXT = 16;
 constexpr int32_t COLOR_BALLOON_BORDER = 68;
-constexpr double MARGIN_EM = 0.35;
+constexpr double PADDING_SHARE = 0.9;
 constexpr double WRAP_EM = 65;
 constexpr double WRAP_SCREEN_SHARE = 0.75;
 
@@ -111,7 +111,11 @@ void BalloonHelpWindow::texts_clear()
         box->text_set_wide(u"", 0);
 }
 
-int32_t BalloonHelpWindow::margin_get() const { return std::max(2, em_pixels_get(MARGIN_EM * balloon_scale_get(), this)); }
+// The padding around the texts: the static border's thickness x 0.9, in pixels of 1 to 80.
+int32_t BalloonHelpWindow::margin_get() const
+{
+    return std::clamp(em_pixels_get(setting_get_double(SETTING_STATIC_BORDER_THICKNESS) * PADDING_SHARE, this), 1, 80);
+}
 
 int32_t BalloonHelpWindow::tail_height_get() const
 {

@@ -388,6 +388,41 @@ TEST_F(BalloonTest, OwnFontReplacesTheBalloonFont)
     EXPECT_EQ(measured(0).height, plain.height);
 }
 
+TEST_F(BalloonTest, LongTextWrapsWithinTheScreenAndTheTitleWidens)
+{
+    std::string words;
+    for (int i = 0; i < 120; ++i)
+        words += "word ";
+    BalloonShowRequest request;
+    request.text = String(words.c_str());
+    request.target = Rect(0, 0, 1919, 1079);
+    request.owner = host.get();
+    request.flags = BALLOON_REQUEST_AT_ONCE;
+    ASSERT_TRUE(balloon_help_request(request));
+    balloon_help_timer_step(true);
+    ASSERT_TRUE(balloon_help_is_up());
+    Size const wrapped = balloon_help_window_get()->measured_get();
+    EXPECT_LE(wrapped.width, 1920 * 3 / 4 + 200);
+    EXPECT_GT(wrapped.height, 3 * host->control_font_height_get());
+
+    // A short text under a long title takes the title's width; the plain mode leaves the title out.
+    request.text = "Short";
+    request.title = String(std::string(60, 'T').c_str());
+    request.mode = BALLOON_MODE_FULL;
+    ASSERT_TRUE(balloon_help_request(request));
+    balloon_help_timer_step(true);
+    ASSERT_TRUE(balloon_help_is_up());
+    EXPECT_TRUE(balloon_help_window_get()->title_shown_get());
+    int32_t const titled = balloon_help_window_get()->measured_get().width;
+    request.mode = BALLOON_MODE_PLAIN;
+    request.title = String(std::string(59, 'T').c_str());
+    ASSERT_TRUE(balloon_help_request(request));
+    balloon_help_timer_step(true);
+    ASSERT_TRUE(balloon_help_is_up());
+    EXPECT_FALSE(balloon_help_window_get()->title_shown_get());
+    EXPECT_LT(balloon_help_window_get()->measured_get().width * 4, titled);
+}
+
 // A control that notes how it was painted.
 class PaintProbe : public TipControl {
 public:

@@ -7,6 +7,7 @@
 #include "framework/os/window/window_placement.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/window_layer.h"
+#include "tests/window/window_fixture.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -40,14 +41,6 @@ protected:
         framework_gui_shutdown();
         framework_gui_hooks_set(FrameworkGuiHooks {});
     }
-    static void pump()
-    {
-        os::Message message;
-        while (os::message_peek(message, {}, 0, 0, os::PM_REMOVE)) {
-            os::message_translate(message);
-            os::message_dispatch(message);
-        }
-    }
     Window owner;
 };
 
@@ -69,7 +62,7 @@ TEST_F(X11BalloonTest, RealBalloonStaysPassiveInsideTheWorkAreaAndGoesOnAKey)
     request.flags = BALLOON_REQUEST_AT_ONCE | BALLOON_BACKGROUND_OWNER;
     ASSERT_TRUE(balloon_help_request(request));
     balloon_help_timer_step(true);
-    pump();
+    messages_pump();
     ASSERT_TRUE(balloon_help_is_up());
     BalloonHelpWindow* w = balloon_help_window_get();
     ASSERT_NE(w, nullptr);
@@ -91,7 +84,7 @@ TEST_F(X11BalloonTest, RealBalloonStaysPassiveInsideTheWorkAreaAndGoesOnAKey)
     EXPECT_TRUE(shape.contains({ (placed.right - placed.left) / 2, (placed.bottom - placed.top) / 3 }));
 
     os::message_post(owner.handle_get(), os::WM_KEYDOWN, 'A', 0);
-    pump();
+    messages_pump();
     EXPECT_FALSE(balloon_help_is_up());
 }
 

@@ -83,34 +83,43 @@ bool mouse_button_down()
     return false;
 }
 
-// A press since the balloon appeared: the last input is newer than the last move and the last key.
-bool clicked_since(uint32_t tick)
-{
-    uint32_t const input = last_input_tick_get();
-    return tick_after(input, tick) && tick_after(input, last_mouse_tick_get())
-           && tick_after(input, last_key_tick_get());
-}
-
-MessageHandler g_activate_next = nullptr;
-
-// Notes when a window takes the activation, then lets the table's handler run.
-os::LResult on_activate_note(WindowBase& window, os::WParam wparam, os::LParam lparam)
-{
-    if ((wparam & 0xFFFF) != os::WA_INACTIVE && window.has_handle()) {
-        g.front = window.handle_get();
-        g.front_since = os::tick_count_get();
+// Message notes put before the table's handlers: a window taking the activation (the owner must
+// have been in front a while) and a button press anywhere (it hides the balloon).
+template <uint32_t Message>
+struct MessageNote {
+    static inline MessageHandler next = nullptr;
+    static os::LResult handle(WindowBase& window, os::WParam wparam, os::LParam lparam)
+    {
+        if constexpr (Message == os::WM_ACTIVATE) {
+            if ((wparam & 0xFFFF) != os::WA_INACTIVE && window.has_handle()) {
+                g.front = window.handle_get();
+                g.front_since = os::tick_count_get();
+            }
+        } else if (balloon_help_is_up()) {
+            balloon_help_hide();
+        }
+        return WindowBase::is_valid(&window) ? next(window, wparam, lparam) : 0;
     }
-    return g_activate_next ? g_activate_next(window, wparam, lparam) : 0;
-}
-
-// Puts the activation note before the table's handler; again after start-up refilled the table.
-void activate_note_ensure()
-{
-    MessageHandler const current = message_handler_find(os::WM_ACTIVATE);
-    if (current != on_activate_note) {
-        g_activate_next = current;
-        message_handler_add(os::WM_ACTIVATE, on_activate_note);
+    // Only before a handler of the table (a message without one keeps its default way); again after
+    // start-up refilled the table.
+    static void ensure()
+    {
+        MessageHandler const current = message_handler_find(Message);
+        if (current && current != handle) {
+            next = current;
+            message_handler_add(Message, handle);
+        }
     }
+};
+
+void message_notes_ensure()
+{
+    MessageNote<os::WM_ACTIVATE>::ensure();
+    MessageNote<os::WM_LBUTTONDOWN>::ensure();
+    MessageNote<os::WM_RBUTTONDOWN>::ensure();
+    MessageNote<os::WM_MBUTTONDOWN>::ensure();
+    MessageNote<os::WM_NCLBUTTONDOWN>::ensure();
+    MessageNote<os::WM_NCRBUTTONDOWN>::ensure();
 }
 
 // A change of the window in front that no activation message told of (a window activated while it
@@ -131,7 +140,7 @@ bool up_should_hide(uint32_t now)
     if (!(g.flags & BALLOON_TYPING_KEEPS) && setting_get_bool(SETTING_BALLOON_HIDE_ON_MOVE)
         && tick_after(last_input_tick_get(), g.shown_tick))
         return true;
-    if (clicked_since(g.shown_tick) || mouse_button_down())
+    if (mouse_button_down())
         return true;
     if (setting_get_bool(SETTING_BALLOON_USE_TIMEOUT)
         && now - g.shown_tick >= uint32_t(std::max(1, setting_get_int(SETTING_BALLOON_TIMEOUT))) * 1000u)
@@ -251,7 +260,7 @@ bool balloon_help_request(BalloonShowRequest const& request)
         return false;
     }
     g.requesting = true;
-    activate_note_ensure();
+    message_notes_ensure();
     if (!g.window)
         g.window = std::make_unique<BalloonHelpWindow>();
     BalloonHelpWindow& w = *g.window;
@@ -415,7 +424,7 @@ void balloon_help_install()
             balloon_help_timer_step(true);
     });
     window_timer_handler_set(TIMER_BALLOON_HELP, timer_handler);
-    activate_note_ensure();
+    message_notes_ensure();
 }
 
 void balloon_help_hooks_fill(FrameworkGuiHooks& hooks)

@@ -171,20 +171,21 @@ TEST_F(BalloonTest, KeyHidesUnlessTypingKeepsIt)
     EXPECT_TRUE(balloon_help_is_up());
 }
 
-TEST_F(BalloonTest, ClickHides)
+TEST_F(BalloonTest, PressHidesAtOnce)
 {
     show_first();
     os::input_mouse_button_send(0, false);
-    os::input_mouse_button_send(0, true);
-    run_for(250);
+    messages_pump();
     EXPECT_FALSE(balloon_help_is_up());
     EXPECT_EQ(first->hidden, 1);
-    // Held down: hidden at the next tick as well.
-    show_first();
-    os::input_mouse_button_send(0, false);
-    run_for(250);
-    EXPECT_FALSE(balloon_help_is_up());
     os::input_mouse_button_send(0, true);
+    messages_pump();
+    // The right button as well.
+    show_first();
+    os::input_mouse_button_send(1, false);
+    messages_pump();
+    EXPECT_FALSE(balloon_help_is_up());
+    os::input_mouse_button_send(1, true);
     messages_pump();
 }
 

@@ -93,7 +93,6 @@ protected:
         BalloonHelpWindow* w = balloon_help_window_get();
         if (!balloon_help_is_up() || !w)
             return "";
-        String narrow;
         std::string out;
         for (int32_t i = 0; i < w->text_get().length_wide(); ++i)
             out += char(w->text_get().data_wide()[i]);

@@ -594,6 +594,12 @@ public:
     int32_t item_value_get() const { return m_item_value; }
     void item_value_set(int32_t value) { m_item_value = value; }
     virtual void child_button_pressed(Control*) {}
+    // ---- Balloon help window ----
+    // The balloon this control asked for went away.
+    virtual void balloon_hidden() {}
+    // Highlights the control (with the highlight flags) and takes the highlight away again, count
+    // times, holding each state for the time given; then drops the input that came meanwhile.
+    void flash(int32_t count, int32_t milliseconds, int32_t highlight_flags);
 
 private:
     int32_t m_cursor = 0;

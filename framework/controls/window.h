@@ -354,6 +354,10 @@ public:
     virtual void debug_window_show() {}
     // Turns the nearest drawer one page on (Ctrl+Tab); false without one.
     virtual bool drawer_page_next(Control*) { return false; }
+    // ---- Balloon help window ----
+    // Shakes a visible control by random offsets within 0.3 control-font sizes every 20 ms for the
+    // time given, then puts it back (an attention effect).
+    void control_shake(Control* control, int32_t milliseconds);
 
     // ---- Row layout (row_layout.cpp) ----
     // The engine: pours the list into rows that fill the rectangle (flags ARRANGE_...); answers the

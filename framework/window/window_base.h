@@ -1078,7 +1078,7 @@ public:
     virtual void menu_bar_scroll_zone(int32_t zone);
     virtual void menu_bar_hover(os::Point point);
     // Shows a caption button's tip (balloon help) at a rectangle in screen coordinates.
-    virtual void caption_tip_show(String const&, os::Rect const&) {}
+    virtual void caption_tip_show(String const& text, os::Rect const& button);
     // A caption button's rectangle in screen coordinates.
     os::Rect caption_button_screen_rect(int32_t zone);
     // A window whose frame follows "NCAppearance" takes the frame the setting asks for now.
@@ -1101,6 +1101,10 @@ public:
     // Sets the state and starts the pulse's timer; clearing the state ends it at the next tick.
     void caption_pulse_start();
     double caption_pulse_phase_get() const { return m_pulse_phase; }
+    // ---- Balloon help window ----
+    // What caption_tip_show does by default: installed by the balloon help; nothing without one.
+    using CaptionTipHook = void (*)(WindowBase& window, String const& text, os::Rect const& button);
+    static void caption_tip_hook_set(CaptionTipHook hook);
 
 private:
     int32_t m_hover_zone = 0;

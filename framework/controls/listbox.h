@@ -298,6 +298,10 @@ public:
     // ---- In-place renaming (the editor is supplied by a derived list; none here) ----
     virtual bool entry_edit_begin(int32_t index, uint32_t flags, int32_t reason);
     virtual bool entry_edit_end(bool cancel, uint32_t flags);
+    // Inserts an empty entry (after the window's new-entry query) and starts renaming it; an entry that
+    // cannot be renamed is taken out again.
+    bool entry_new(int32_t position);
+    bool entry_add_interactive();
     bool editing_is() const { return m_edited_index >= 0; }
     int32_t edited_index_get() const { return m_edited_index; }
 

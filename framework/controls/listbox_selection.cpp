@@ -6,6 +6,7 @@
 #include "framework/controls/window.h"
 #include "framework/core/code_page.h"
 #include "framework/platform/codecs/transfer_encoding.h"
+#include "framework/window/framework_worker.h"
 
 #include <algorithm>
 #include <string>
@@ -306,6 +307,43 @@ bool ListboxControl::entry_edit_end(bool, uint32_t)
 {
     m_edited_index = -1;
     return true;
+}
+
+bool ListboxControl::entry_new(int32_t position)
+{
+    Window* window = window_get();
+    if (window && window->list_entry_inserting(this, position))
+        return false;
+    if (!entry_edit_end(false, 0))
+        return false;
+    position = std::clamp(position, 0, count_get());
+    const Validator validate = m_validate;
+    const int32_t rule = m_text_rule;
+    m_validate = nullptr;
+    m_text_rule = 2;
+    ListboxEntry* entry = entry_insert_at(String(), position, 0, String());
+    m_validate = validate;
+    m_text_rule = rule;
+    if (!entry) {
+        sound_system_hand_play();
+        return false;
+    }
+    // A sorted list puts the entry at its own place.
+    for (int32_t i = 0; i < count_get(); ++i)
+        if (entry_get(i) == entry)
+            position = i;
+    if (entry_edit_begin(position, 0x1 | 0x2, LIST_REASON_KEY))
+        return true;
+    const int32_t current = m_current;
+    entry_delete(position, listbox_delete::QUIET | listbox_delete::NO_CURRENT);
+    m_current = current > position ? current - 1 : (current == position ? -1 : current);
+    return false;
+}
+
+bool ListboxControl::entry_add_interactive()
+{
+    const bool append = m_current < 0 || m_current == count_get() - 1 || (m_options & listbox_option::USER_ADDS);
+    return entry_new(append ? count_get() : m_current);
 }
 
 // ---- The value ----

@@ -274,6 +274,7 @@ void ListboxControl::shown_changed(bool shown)
         m_scrollbar.mouse_capture_release();
         entry_edit_end(true, 0);
         m_hot = -1;
+        tick_stop();
     }
     Control::shown_changed(shown);
 }

@@ -229,6 +229,49 @@ TEST_F(ListboxTest, ChangesFromAReportAreRefusedWhileBusy)
     EXPECT_FALSE(list.busy_is());
 }
 
+// A parent control hears the reports before the window and may consume them.
+TEST_F(ListboxTest, ParentControlsHearReportsFirst)
+{
+    struct Parent : Control {
+        explicit Parent(Journal& j)
+            : journal(j)
+        {
+        }
+        void child_selection_changing(Control*, int32_t reason) override { journal.add("parent changing " + std::to_string(reason)); }
+        bool child_selection_changed(Control*, int32_t reason) override
+        {
+            journal.add("parent changed " + std::to_string(reason));
+            return consume;
+        }
+        bool child_entries_deleting(Control*, int32_t index) override { return index == 0; }
+        Journal& journal;
+        bool consume = false;
+    } parent(journal);
+    parent.subcontrol_add(&list);
+    fill({ "a", "b" });
+    journal.clear();
+    list.current_set(1, LIST_REASON_CLICK);
+    parent.consume = true;
+    list.current_set(0, LIST_REASON_KEY);
+    EXPECT_EQ(journal.lines, (Lines { "parent changing 3", "changing 3", "parent changed 3", "changed 3 current 1",
+                                      "parent changing 2", "changing 2", "parent changed 2" }));
+    EXPECT_FALSE(list.entry_delete(0, 0)) << "the parent refuses";
+    EXPECT_TRUE(list.entry_delete(0, listbox_delete::QUIET)) << "no query";
+    parent.subcontrol_remove(&list);
+}
+
+TEST_F(ListboxTest, NewEntryWithoutAnEditorLeavesNothingBehind)
+{
+    fill({ "a", "b" });
+    list.current_set(1, 0);
+    EXPECT_FALSE(list.entry_add_interactive());
+    EXPECT_EQ(texts(), "a,b");
+    EXPECT_EQ(list.current_index_get(), 1);
+    EXPECT_FALSE(list.entry_new(0));
+    EXPECT_EQ(texts(), "a,b");
+    EXPECT_EQ(list.current_index_get(), 1);
+}
+
 TEST_F(ListboxTest, MultipleSelectionTogglesSelectsAllAndClears)
 {
     list.selection_mode_set(2);
@@ -346,6 +389,14 @@ TEST_F(ListboxTest, ContentsValuesRoundTrip)
     list.value_set(Var(String("caf\xC3\xA9\nb")));
     EXPECT_EQ(list.entry_text_wide_get(0), String(u"caf\u00e9"));
     EXPECT_EQ(value(), "caf\xC3\xA9\nb");
+
+    list.contents_encoding_set(LIST_TEXT_UTF16);
+    list.entry_insert("narrow", 0, String(), 0);
+    Var lines;
+    list.value_get(lines);
+    EXPECT_TRUE(lines.text_string().equals(String(u"caf\u00e9\nb\n"))) << "a narrow entry gives an empty line";
+    list.value_set(lines);
+    EXPECT_EQ(list.count_get(), 3);
 
     list.storage_mode_set(LIST_STORE_QUOTED);
     list.contents_encoding_set(LIST_TEXT_NARROW);
@@ -533,6 +584,41 @@ TEST_F(ListboxTest, SelectedRowIsPaintedHighlighted)
     list.paint(multiple.canvas);
     EXPECT_EQ(multiple.at(x, other_row.top + 5), highlight);
     EXPECT_NE(multiple.at(x, selected_row.top + 5), highlight);
+}
+
+TEST_F(ListboxTest, ChecklistRowsShowTheirCheckMarks)
+{
+    list.checklist_style_set();
+    EXPECT_TRUE(list.multiple_is());
+    EXPECT_FALSE(list.state_has(control_state::DOUBLE_CLICKS));
+    list.row = 20;
+    list.layout();
+    fill({ "one", "two" });
+    list.entry_selected_set(0, true);
+    PaintCanvas painted(Size { 150, 100 });
+    list.paint(painted.canvas);
+    const Rect checked = list.entry_rect_get(0);
+    const Rect unchecked = list.entry_rect_get(1);
+    int differ = 0;
+    for (int32_t y = 4; y < 16; ++y)
+        for (int32_t x = 4; x < 16; ++x)
+            differ += painted.at(checked.left + x, checked.top + y) != painted.at(unchecked.left + x, unchecked.top + y);
+    EXPECT_GT(differ, 0) << "the check mark";
+    // The checked row is not highlighted: the far right of both rows is the same background.
+    EXPECT_EQ(painted.at(checked.right - 2, checked.top + 10), painted.at(unchecked.right - 2, unchecked.top + 10));
+}
+
+TEST_F(ListboxTest, HidingForgetsTheHoverRow)
+{
+    fill({ "a", "b" });
+    list.hot_set(1);
+    EXPECT_EQ(list.hot_get(), 1);
+    EXPECT_TRUE(list.state_has(control_state::TICKING));
+    list.shown_set(false);
+    EXPECT_EQ(list.hot_get(), -1);
+    list.options_set(listbox_option::FIRST_ON_SHOW, true);
+    list.shown_set(true);
+    EXPECT_EQ(list.current_index_get(), 0);
 }
 
 TEST_F(ListboxTest, HugeListsStayUsable)

@@ -372,7 +372,10 @@ void ListboxControl::entries_add(const void* const* texts, uint32_t flags)
     std::unordered_set<std::string> seen;
     const bool unique = flags & UNIQUE_TEXT;
     if (unique) {
-        seen.reserve(size_t((std::max(count_get(), 10) + 1) * 1.25));
+        size_t incoming = 0;
+        for (const void* const* item = texts; *item; ++item)
+            ++incoming;
+        seen.reserve(size_t((std::max(count_get(), 10) + 1) * 1.25) + incoming);
         for (int32_t i = 0; i < count_get(); ++i)
             seen.insert(text_key(*m_entries.at(i)));
     }

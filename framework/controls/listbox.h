@@ -376,7 +376,8 @@ protected:
     void scrollbar_range_update();
     void changed_mark();
     int32_t em_to_pixels(double em) const;
-    bool single_select(int32_t index, int32_t reason);
+    bool selected_bit_change(int32_t index, int32_t change, int32_t reason);
+    int32_t rows_room_get(int32_t height);
 
     ControlCaption m_heading { CAPTION_LISTBOX };
     Margins m_frame_margins;

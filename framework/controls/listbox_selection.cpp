@@ -155,40 +155,36 @@ bool ListboxControl::entry_selected_set_by_id(int32_t id, bool state)
 
 bool ListboxControl::entry_selected_set_notify(int32_t index, bool state, int32_t reason)
 {
-    if (m_busy || !entry_get(index))
-        return false;
     if (!multiple_is())
-        return state && current_set(index, reason);
-    BusyScope busy(m_busy);
-    selection_change_begin(reason);
-    ListboxEntry* entry = entry_get(index);
-    if (!entry)
-        return false;
-    if (state)
-        entry->flags |= listbox_entry::SELECTED;
-    else
-        entry->flags &= ~listbox_entry::SELECTED;
-    if (m_current < 0)
-        m_current = index;
-    changed_mark();
-    feature_buttons_update();
-    entry_repaint(index);
-    selection_change_end(reason);
-    return true;
+        return state && !m_busy && entry_get(index) && current_set(index, reason);
+    return selected_bit_change(index, state ? 1 : 0, reason);
 }
 
 bool ListboxControl::entry_selected_toggle(int32_t index, int32_t reason)
 {
+    if (!multiple_is())
+        return !m_busy && entry_get(index) && current_set(index, reason);
+    return selected_bit_change(index, 2, reason);
+}
+
+// Clears (0), sets (1) or flips (2) an entry's selected bit inside the reports of a change.
+bool ListboxControl::selected_bit_change(int32_t index, int32_t change, int32_t reason)
+{
     if (m_busy || !entry_get(index))
         return false;
-    if (!multiple_is())
-        return current_set(index, reason);
     BusyScope busy(m_busy);
     selection_change_begin(reason);
     ListboxEntry* entry = entry_get(index);
     if (!entry)
         return false;
-    entry->flags ^= listbox_entry::SELECTED;
+    if (change == 2)
+        entry->flags ^= listbox_entry::SELECTED;
+    else if (change == 1)
+        entry->flags |= listbox_entry::SELECTED;
+    else
+        entry->flags &= ~listbox_entry::SELECTED;
+    if (m_current < 0 && change != 2)
+        m_current = index;
     changed_mark();
     feature_buttons_update();
     entry_repaint(index);

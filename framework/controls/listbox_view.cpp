@@ -54,24 +54,25 @@ int32_t ListboxControl::feature_bar_height_get()
     return room < 2 * button ? 0 : button;
 }
 
+// The pixels of a height left for rows.
+int32_t ListboxControl::rows_room_get(int32_t height)
+{
+    return height - heading_height_get() - feature_bar_height_get()
+           - em_to_pixels(m_frame_margins.top + m_frame_margins.bottom) - 2 * padding_get();
+}
+
 int32_t ListboxControl::rows_fit(int32_t height)
 {
     const int32_t row = row_height_get();
-    if (row <= 0)
-        return 0;
-    const int32_t room = height - heading_height_get() - feature_bar_height_get()
-                         - em_to_pixels(m_frame_margins.top + m_frame_margins.bottom) - 2 * padding_get();
-    return room <= 0 ? 0 : room / row;
+    const int32_t room = rows_room_get(height);
+    return row <= 0 || room <= 0 ? 0 : room / row;
 }
 
 int32_t ListboxControl::rows_fit_partial(int32_t height)
 {
     const int32_t row = row_height_get();
-    if (row <= 0)
-        return 0;
-    const int32_t room = height - heading_height_get() - feature_bar_height_get()
-                         - em_to_pixels(m_frame_margins.top + m_frame_margins.bottom) - 2 * padding_get();
-    return room <= 0 ? 0 : (room + row - 1) / row;
+    const int32_t room = rows_room_get(height);
+    return row <= 0 || room <= 0 ? 0 : (room + row - 1) / row;
 }
 
 int32_t ListboxControl::height_for_rows(int32_t rows)
@@ -197,14 +198,7 @@ void ListboxControl::scroll_to(int32_t index, int32_t mode)
     default: break;
     }
     top = std::min(top, std::min(index, count - m_rows_full));
-    top = std::max(top, std::max(0, index - m_rows_full + 1));
-    if (top == m_top)
-        return;
-    m_top = top;
-    hot_set(-1);
-    invalidate();
-    scrollbar_range_update();
-    scrolled();
+    top_set(std::max(top, std::max(0, index - m_rows_full + 1)));
 }
 
 void ListboxControl::top_set(int32_t top)

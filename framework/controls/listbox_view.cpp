@@ -376,8 +376,13 @@ void ListboxControl::paint(Canvas& canvas)
     const Rect content = content_rect_get();
     const int32_t pad = padding_get();
     const Rect field(content.left - pad, content.top - pad, content.right + pad, content.bottom + pad);
-    if (Surface* surface = state_background_get())
+    if (Surface* surface = state_background_get()) {
+        // Textures scroll with the rows.
+        const int32_t shift = m_scrollbar.state_has(control_state::SHOWN) ? m_scrollbar.value_get() * row_height_get() : 0;
+        surface->offsety += shift;
         surface_fill(canvas, field, *surface, color_factor_get(), 0);
+        surface->offsety -= shift;
+    }
     if (setting_get_bool(SETTING_BLACK_CONTROL_EDGE))
         frame_draw(canvas, field, 0, Color(0), 1, 0);
     const Rect rows = rows_rect_get();

@@ -59,6 +59,7 @@ public:
     int32_t row = 10;
     int32_t scrolled_count = 0;
     void scrolled() override { ++scrolled_count; }
+    Color selected_text_painted() const { return m_cache.selected_text; }
 };
 
 class ListboxTest : public FrameworkTest {
@@ -606,6 +607,27 @@ TEST_F(ListboxTest, ChecklistRowsShowTheirCheckMarks)
     EXPECT_GT(differ, 0) << "the check mark";
     // The checked row is not highlighted: the far right of both rows is the same background.
     EXPECT_EQ(painted.at(checked.right - 2, checked.top + 10), painted.at(unchecked.right - 2, unchecked.top + 10));
+}
+
+TEST_F(ListboxTest, SwatchesAndDisabledSelectedText)
+{
+    list.row = 20;
+    list.layout();
+    fill({ "red", "none" });
+    list.entry_color_set(0, Color(0x0000FFu));
+    PaintCanvas painted(Size { 150, 100 });
+    list.paint(painted.canvas);
+    const Rect swatch = list.entry_rect_get(0);
+    const Rect plain = list.entry_rect_get(1);
+    EXPECT_EQ(painted.at(swatch.left + 10, swatch.top + 10), 0x0000FFu);
+    EXPECT_NE(painted.at(plain.left + 10, plain.top + 10), 0x0000FFu);
+    list.color_pair_set(COLOR_PAIR_HIGHLIGHT, 69, 34); // a middle colour, which shading changes
+    list.paint(painted.canvas);
+    EXPECT_EQ(list.selected_text_painted().value(), list.highlight_text_color_get().value());
+    list.enabled_set(false);
+    list.paint(painted.canvas);
+    EXPECT_EQ(list.selected_text_painted().value(), list.highlight_text_color_get().shade_get(-0.15).value());
+    EXPECT_NE(list.selected_text_painted().value(), list.highlight_text_color_get().value());
 }
 
 TEST_F(ListboxTest, HidingForgetsTheHoverRow)

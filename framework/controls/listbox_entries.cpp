@@ -179,10 +179,13 @@ ListboxControl::~ListboxControl()
 void ListboxControl::selection_mode_set(int32_t mode)
 {
     options_set(listbox_option::MULTIPLE, mode == 2);
-    if (mode != 2)
-        for (int32_t i = 0; i < count_get(); ++i)
-            if (i != m_current)
-                m_entries.at(i)->flags &= ~listbox_entry::SELECTED;
+    if (mode == 2)
+        return;
+    // Single selection: the selected bit is on the current entry alone.
+    for (int32_t i = 0; i < count_get(); ++i) {
+        ListboxEntry* entry = m_entries.at(i);
+        entry->flags = i == m_current ? (entry->flags | listbox_entry::SELECTED) : (entry->flags & ~listbox_entry::SELECTED);
+    }
 }
 
 bool ListboxControl::owner_length_set(int32_t pixels)

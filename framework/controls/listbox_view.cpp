@@ -145,7 +145,8 @@ void ListboxControl::layout()
     }
     const int32_t pad = padding_get();
     content_rect_set(Rect(b.left + pad, b.top + heading + pad, b.right - pad - m_scrollbar_width, b.bottom - pad - bar));
-    if (m_rows_full > 0)
+    // Without a current entry the rows stay where they were scrolled to.
+    if (m_rows_full > 0 && m_current >= 0)
         scroll_to(m_current, 0);
     scrollbar_range_update();
 

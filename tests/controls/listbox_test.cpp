@@ -517,6 +517,11 @@ TEST_F(ListboxTest, ScrollingKeepsTheEntryInView)
     EXPECT_EQ(list.entry_at_point(rows.left + 1, rows.top + 25), 4);
     EXPECT_EQ(list.entry_at_point(rows.left - 1, rows.top + 25), -1);
     EXPECT_EQ(list.entry_rect_get(3).top, rows.top + 10);
+    // Without a current entry, adding an entry leaves the rows where the bar put them.
+    list.selection_clear(true);
+    list.top_set(3);
+    list.entry_insert("10", 10, String(), 0);
+    EXPECT_EQ(list.top_get(), 3);
     // Room for every entry: no bar, back to the top.
     rows_set(12);
     EXPECT_EQ(list.top_get(), 0);

@@ -353,8 +353,12 @@ int32_t ListboxControl::widest_entry_get(Canvas& canvas)
 int32_t ListboxControl::preferred_width_get(Window* window)
 {
     int32_t width = 0;
-    if (window)
-        width = widest_entry_get(*window);
+    if (window) {
+        // Measured on a small canvas made like the screen's, which has a device context at any time.
+        MemoryCanvas measure;
+        width = measure.create_for(screen_canvas_get(), Size { 1, 1 }) ? widest_entry_get(measure)
+                                                                     : widest_entry_get(*window);
+    }
     width += em_to_pixels(m_text_padding.left + m_text_padding.right)
              + em_to_pixels(m_frame_margins.left + m_frame_margins.right) + 2 * padding_get();
     int32_t buttons = 0;

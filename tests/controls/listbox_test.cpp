@@ -422,6 +422,70 @@ TEST_F(ListboxTest, ContentsValuesRoundTrip)
     EXPECT_EQ(list.entry_text_wide_get(0), String(u"x\"y"));
 }
 
+// Each case: texts added with flags to a list that holds "old" (id 0): the texts, aliases and ids after.
+TEST_F(ListboxTest, AddingArraysSplitsAliasesAndIds)
+{
+    struct Case {
+        std::vector<const char*> in;
+        uint32_t flags;
+        const char* texts;
+        const char* aliases;
+        const char* ids;
+    };
+    using namespace listbox_insert;
+    const std::vector<Case> cases = {
+        { { "a", "b" }, 0, "old,a,b", ",,", "0,1,2" },
+        { { "a", "b" }, CLEAR_FIRST, "a,b", ",", "1,2" },
+        { { "a {x}", "b{y}", "c" }, ALIAS_IN_BRACES, "old,a,b,c", ",x,y,", "0,1,2,3" },
+        { { "a{x} [7]", "b [9]{q}", "c" }, ALIAS_IN_BRACES | ID_IN_BRACKETS, "old,a{x},b,c", ",,q,", "0,7,9,10" },
+        { { "a\r\nrest", "b\nmore" }, FIRST_LINE, "old,a,b", ",,", "0,1,2" },
+        { { "OLD", "x", "X", "y" }, UNIQUE_TEXT, "old,x,y", ",,", "0,1,2" },
+        { { "  a", "b  " }, TRIM_START | TRIM_END, "old,a,b", ",,", "0,1,2" },
+    };
+    for (const Case& c : cases) {
+        list.clear();
+        fill({ "old" });
+        std::vector<std::string> unescaped;
+        for (const char* text : c.in) {
+            std::string t(text);
+            for (size_t p; (p = t.find("\\r")) != std::string::npos;)
+                t.replace(p, 2, "\r");
+            for (size_t p; (p = t.find("\\n")) != std::string::npos;)
+                t.replace(p, 2, "\n");
+            unescaped.push_back(t);
+        }
+        std::vector<const void*> pointers;
+        for (const std::string& t : unescaped)
+            pointers.push_back(t.c_str());
+        pointers.push_back(nullptr);
+        list.entries_add(pointers.data(), c.flags);
+        std::string aliases;
+        std::string ids;
+        for (int32_t i = 0; i < list.count_get(); ++i) {
+            aliases += std::string(i ? "," : "") + list.entry_alias_get(i).data();
+            ids += (i ? "," : "") + std::to_string(list.entry_id_get(i));
+        }
+        EXPECT_EQ(texts(), c.texts) << c.flags;
+        EXPECT_EQ(aliases, c.aliases) << c.flags;
+        EXPECT_EQ(ids, c.ids) << c.flags;
+    }
+    list.clear();
+    list.entries_from_text("p,\"q,r\",,\"s\"\"t\"", listbox_insert::COMMAS_SPLIT);
+    EXPECT_EQ(texts(), "p,q,r,,s\"t");
+    EXPECT_EQ(list.count_get(), 4);
+}
+
+TEST_F(ListboxTest, WidestEntryCountsTheImageSquare)
+{
+    fill({ "short", "a much longer entry" });
+    PaintCanvas measure(Size { 10, 10 });
+    const int32_t plain = list.widest_entry_get(measure.canvas);
+    EXPECT_GT(plain, 0);
+    list.entry_glyph_set(0, 3);
+    EXPECT_EQ(list.widest_entry_get(measure.canvas), plain + list.row_height_get());
+    EXPECT_GE(list.preferred_width_get(window.get()), plain + list.row_height_get());
+}
+
 TEST_F(ListboxTest, UniqueTextsAndNumbering)
 {
     fill({ "Song" });

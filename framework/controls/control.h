@@ -607,6 +607,13 @@ private:
     int32_t m_balloon_value = 0;
 
 public:
+    // ---- Lists: entry deletion and selection reports of a list control (ListboxControl) ----
+    // Asked of the list itself and each parent control: true from deleting refuses the deletion, true
+    // from selection_changed consumes the report (the window does not hear it).
+    virtual bool child_entries_deleting(Control*, int32_t) { return false; }
+    virtual void child_entries_deleted(Control*, int32_t) {}
+    virtual void child_selection_changing(Control*, int32_t) {}
+    virtual bool child_selection_changed(Control*, int32_t) { return false; }
 
 protected:
     // Repaint of the whole extent is pending (1) or of the content rectangle (2); 0 none.

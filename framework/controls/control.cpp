@@ -160,6 +160,7 @@ void Control::detach()
         Window* window = m_window;
         window->control_detach(this);
         m_window = nullptr;
+        window_detached();
     }
     m_focus_child = m_remembered_focus_child = nullptr;
 }
@@ -173,6 +174,7 @@ void Control::window_set(Window* window)
         m_window->control_detach(this);
         m_window = nullptr;
         m_focus_child = m_remembered_focus_child = nullptr;
+        window_detached();
     }
     if (!window)
         return;

@@ -599,6 +599,10 @@ private:
 
 public:
 
+    // Editbox: the control has left its window (the editbox's text layout lets go of the window's
+    // canvas). Nothing by default.
+    virtual void window_detached() {}
+
 protected:
     // Repaint of the whole extent is pending (1) or of the content rectangle (2); 0 none.
     int32_t m_repaint_pending = 0;

@@ -939,6 +939,16 @@ public:
     // Applies a framework setting by its flags (the setting broadcast).
     void setting_apply(uint32_t setting_flags);
 
+    // ---- Message windows (the controls layer installs what shows them) ----
+    // An OK message window owned by this window with a caption, text, message-window flags and an icon
+    // kind; nothing is shown until a display is installed.
+    void message_show(String const& caption, String const& text, uint32_t flags, uint32_t icon);
+    void message_show_wide(String const& caption_wide, String const& text_wide, uint32_t flags, uint32_t icon);
+    // The display: the owner, caption, text, flags, icon kind, and whether the texts are UTF-16.
+    using MessageShowDisplay = void (*)(WindowBase& owner, String const& caption, String const& text, uint32_t flags,
+                                        uint32_t icon, bool wide);
+    static void message_show_display_set(MessageShowDisplay display);
+
 private:
     void layout_pass();
     void paint_into(Canvas& canvas, Rect const& area);

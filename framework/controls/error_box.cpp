@@ -273,8 +273,7 @@ int32_t Window::control_message_show(Control* control, const String& message, co
         return 0;
     }
     // An error report: UTF-16 message and details under the caption "Error".
-    LongMessageWindow window;
+    ControlMessageWindow window(control);
     window.answer_ok_add(ANSWER_STYLE_IMAGE);
-    (void)control;
     return window.run_wide(owner, wide_of("Error"), message, second, flags | (uint32_t(icon) & ICON_MASK));
 }

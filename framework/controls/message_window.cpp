@@ -29,6 +29,7 @@ constexpr uint32_t MOD_SHIFT_BIT = 0x1;
 constexpr uint32_t CLOSE_REQUEST_REFUSED = 0x80;
 constexpr int32_t SETTING_SOUND_DISABLE_MW = 104;
 constexpr uint32_t TIMER_INTERVAL_MS = 500;
+constexpr uint32_t CONTROL_BLINK_MS = 400;
 constexpr double ANSWER_FONT_SCALE = 1.175;
 constexpr double HEADING_FONT_SCALE = 1.4;
 constexpr int32_t NATURAL_WIDTH_CAP = 4096;
@@ -782,6 +783,40 @@ int32_t LongMessageWindow::run_wide(WindowBase* owner, const String& caption, co
                                     const String& details, uint32_t flags)
 {
     return run_details(owner, caption, message, details, flags, true);
+}
+
+// ---- ControlMessageWindow ----
+
+ControlMessageWindow::ControlMessageWindow(Control* control)
+    : m_control(control && Control::is_valid(control) ? control : nullptr)
+    , m_serial(m_control ? m_control->serial_get() : 0)
+{
+}
+
+ControlMessageWindow::~ControlMessageWindow()
+{
+    if (m_control && Control::is_same(m_control, m_serial))
+        m_control->highlight_set(false);
+}
+
+void ControlMessageWindow::build()
+{
+    LongMessageWindow::build();
+    if (m_control && Control::is_same(m_control, m_serial))
+        timer_set(CONTROL_BLINK_MS, TIMER_MESSAGE_BLINK);
+}
+
+void ControlMessageWindow::timer(uint32_t id)
+{
+    if (id != TIMER_MESSAGE_BLINK) {
+        LongMessageWindow::timer(id);
+        return;
+    }
+    if (!m_control || !Control::is_same(m_control, m_serial)) {
+        timer_kill(TIMER_MESSAGE_BLINK);
+        return;
+    }
+    m_control->highlight_set(!m_control->state_has(control_state::HIGHLIGHTED));
 }
 
 // ---- One-call message boxes ----

@@ -205,6 +205,8 @@ public:
     ~LongMessageWindow() override;
     void details_set(const String& details, bool wide);
     EditboxControl& details_pane() { return m_details; }
+    using MessageWindow::run;
+    using MessageWindow::run_wide;
     int32_t run(WindowBase* owner, const String& caption, const String& message, const String& details,
                 uint32_t flags);
     int32_t run_wide(WindowBase* owner, const String& caption, const String& message, const String& details,
@@ -217,6 +219,19 @@ private:
                         uint32_t flags, bool wide);
     EditboxControl m_details;
     bool m_details_blank = true;
+};
+
+// A long message window about one control, which blinks while the message is shown.
+class ControlMessageWindow : public LongMessageWindow {
+public:
+    explicit ControlMessageWindow(Control* control);
+    ~ControlMessageWindow() override;
+    void build() override;
+    void timer(uint32_t id) override;
+
+private:
+    Control* m_control = nullptr;
+    int32_t m_serial = 0;
 };
 
 // ---- One-call message boxes (`icon` is an icon kind of message_flags, 0 for none) ----

@@ -38,6 +38,8 @@ std::vector<Seen> g_seen;
 // The keys posted to each window as it starts, in order: virtual keys, or characters when above 0xFFFF.
 std::vector<uint32_t> g_keys;
 constexpr uint32_t CHAR_KEY = 0x10000;
+// Answers by the window's answer command instead of a key (the quick way for tests about contents).
+constexpr uint32_t ANSWER_COMMAND = 0x20000;
 
 std::u16string units_of(const String& text) { return std::u16string(text.data_wide(), size_t(text.length_wide())); }
 
@@ -58,7 +60,9 @@ void on_shown(MessageWindow& window)
     seen.above_all = window.above_all_get();
     g_seen.push_back(seen);
     for (uint32_t key : g_keys) {
-        if (key & CHAR_KEY)
+        if (key & ANSWER_COMMAND)
+            window.command_post(COMMAND_MESSAGE_ANSWER_FIRST + int32_t(key & 0xFFFF), 0);
+        else if (key & CHAR_KEY)
             os::message_post(window.handle_get(), os::WM_CHAR, key & 0xFFFF, 0);
         else
             os::message_post(window.handle_get(), os::WM_KEYDOWN, key, 0);
@@ -150,7 +154,7 @@ TEST_F(MessageWindowTest, BalloonSeparatorSplitsTheLabel)
 TEST_F(MessageWindowTest, WithoutAnswersOkIsAdded)
 {
     MessageWindow window;
-    g_keys = { os::VK_RETURN };
+    g_keys = { ANSWER_COMMAND };
     EXPECT_EQ(window.run(nullptr, String("Note"), String("Done.  \r\n"), message_flags::SILENT), 0);
     ASSERT_EQ(g_seen.size(), 1u);
     EXPECT_EQ(g_seen[0].answers, 1);
@@ -160,7 +164,7 @@ TEST_F(MessageWindowTest, WithoutAnswersOkIsAdded)
 TEST_F(MessageWindowTest, HeadingTakesTheFirstLine)
 {
     MessageWindow window;
-    g_keys = { os::VK_RETURN };
+    g_keys = { ANSWER_COMMAND };
     window.run(nullptr, String("Note"), String("Saved\r\nThe file was saved."), message_flags::HEADING | message_flags::SILENT);
     EXPECT_STREQ(window.heading_pane().text_get().data(), "Saved");
     EXPECT_STREQ(window.message_pane().text_get().data(), "The file was saved.");
@@ -198,7 +202,7 @@ TEST_F(MessageWindowTest, CheckBoxStateIsStoredOnClose)
     bool always = false;
     window.check_box_add(String("Always make this choice"), &always, String());
     window.check_box_get(0)->checked_set(true, 0);
-    g_keys = { os::VK_RETURN };
+    g_keys = { ANSWER_COMMAND };
     window.run(nullptr, String("Question"), String("Go on?"), message_flags::FIRST_DEFAULT | message_flags::SILENT);
     EXPECT_TRUE(always);
 }
@@ -207,7 +211,7 @@ TEST_F(MessageWindowTest, OkCancelIsFalseWhenCancelled)
 {
     g_keys = { os::VK_ESCAPE, CHAR_KEY | 'c' };
     EXPECT_FALSE(message_box_ok_cancel(String("Go on?"), String("Question"), message_flags::SILENT, nullptr, 0));
-    g_keys = { os::VK_RETURN };
+    g_keys = { ANSWER_COMMAND };
     EXPECT_TRUE(message_box_ok_cancel(String("Go on?"), String("Question"), message_flags::SILENT, nullptr, 0));
     g_keys = { CHAR_KEY | 'c' };
     EXPECT_EQ(message_box_yes_no_cancel_wide(String(), String(), message_flags::SILENT, nullptr, 0), -1);
@@ -219,7 +223,7 @@ TEST_F(MessageWindowTest, OkCancelIsFalseWhenCancelled)
 
 TEST_F(MessageWindowTest, ErrorBoxPrintfFormatsUnderTheCaptionError)
 {
-    g_keys = { os::VK_RETURN };
+    g_keys = { ANSWER_COMMAND };
     error_box_printf(nullptr, "Cannot open \"%s\" (%d of %d).", "song.flac", 3, 7);
     ASSERT_EQ(g_seen.size(), 1u);
     EXPECT_EQ(g_seen[0].caption, "Error");
@@ -227,13 +231,13 @@ TEST_F(MessageWindowTest, ErrorBoxPrintfFormatsUnderTheCaptionError)
     EXPECT_EQ(g_seen[0].flags & message_flags::ICON_MASK, 0u);
     EXPECT_FALSE(g_seen[0].long_window);
 
-    g_keys = { os::VK_RETURN };
+    g_keys = { ANSWER_COMMAND };
     error_box_printf_wide(nullptr, u"%d files", 12);
     ASSERT_EQ(g_seen.size(), 2u);
     EXPECT_EQ(g_seen[1].caption_wide, u"Error");
     EXPECT_EQ(g_seen[1].message_wide, u"12 files");
 
-    g_keys = { os::VK_RETURN };
+    g_keys = { ANSWER_COMMAND };
     error_box_format(nullptr, message_flags::ICON_WARNING, "%s", "");
     ASSERT_EQ(g_seen.size(), 3u);
     EXPECT_EQ(g_seen[2].message, "");
@@ -243,7 +247,7 @@ TEST_F(MessageWindowTest, ErrorBoxPrintfFormatsUnderTheCaptionError)
 TEST_F(MessageWindowTest, LongErrorsGoToTheLongWindow)
 {
     for (int32_t length : { 1024, 1025 }) {
-        g_keys = { os::VK_RETURN };
+        g_keys = { ANSWER_COMMAND };
         error_box_show(nullptr, 0, String(std::string(size_t(length), 'x').c_str()), "Oops");
         ASSERT_FALSE(g_seen.empty());
         EXPECT_EQ(g_seen.back().long_window, length > 1024) << length;
@@ -260,7 +264,7 @@ TEST_F(MessageWindowTest, SystemErrorBoxShowsTheLastErrorAtMostFifteenTimes)
     const int32_t before = system_error_show_count_get();
     int32_t shown = 0;
     for (int32_t i = before; i < SYSTEM_ERROR_BOX_LIMIT + 2; ++i) {
-        g_keys = { os::VK_RETURN };
+        g_keys = { ANSWER_COMMAND };
         const size_t seen_before = g_seen.size();
         EXPECT_TRUE(system_error_show(nullptr, nullptr, 0));
         shown += g_seen.size() > seen_before ? 1 : 0;
@@ -279,7 +283,7 @@ TEST_F(MessageWindowTest, FatalErrorDisplayShowsTheProductName)
 {
     product_identity_product_set("Tembrola", u"Tembrola", "", "", "1.0", 1);
     message_windows_install();
-    g_keys = { os::VK_RETURN };
+    g_keys = { ANSWER_COMMAND };
     fatal_error_message_show("Out of memory.");
     ASSERT_EQ(g_seen.size(), 1u);
     EXPECT_EQ(g_seen[0].caption, "FATAL ERROR - Tembrola");
@@ -288,7 +292,7 @@ TEST_F(MessageWindowTest, FatalErrorDisplayShowsTheProductName)
     EXPECT_TRUE(g_seen[0].above_all);
     EXPECT_FALSE(g_seen[0].owned);
 
-    g_keys = { os::VK_RETURN };
+    g_keys = { ANSWER_COMMAND };
     fatal_error_message_show_wide(u"Kaputt");
     ASSERT_EQ(g_seen.size(), 2u);
     EXPECT_EQ(g_seen[1].caption_wide, u"FATAL ERROR");
@@ -303,13 +307,13 @@ TEST_F(MessageWindowTest, PrinterErrorAndWindowMessageReachMessageWindows)
     Journal journal;
     HostWindow owner(journal);
     ASSERT_TRUE(owner.open_visible());
-    g_keys = { os::VK_RETURN };
+    g_keys = { ANSWER_COMMAND };
     EXPECT_TRUE(printer_error_show(owner.handle_get(), "Error starting printer job.\r\n\r\n", true));
     ASSERT_EQ(g_seen.size(), 1u);
     EXPECT_EQ(g_seen[0].caption, "Printer Error");
     EXPECT_TRUE(g_seen[0].owned);
 
-    g_keys = { os::VK_RETURN };
+    g_keys = { ANSWER_COMMAND };
     owner.message_show(String("Saved"), String("The list was saved."), 0, message_flags::ICON_INFORMATION);
     ASSERT_EQ(g_seen.size(), 2u);
     EXPECT_EQ(g_seen[1].caption, "Saved");
@@ -324,7 +328,7 @@ TEST_F(MessageWindowTest, RenderSpeedResultReachesAMessageWindow)
     Journal journal;
     HostWindow owner(journal);
     ASSERT_TRUE(owner.open_visible());
-    g_keys = { os::VK_RETURN };
+    g_keys = { ANSWER_COMMAND };
     render_speed_command_run(owner);
     ASSERT_EQ(g_seen.size(), 1u);
     EXPECT_EQ(g_seen[0].caption_wide, u"Render Speed");
@@ -340,12 +344,52 @@ TEST_F(MessageWindowTest, ControlErrorReportShowsTheDetails)
     ASSERT_TRUE(owner.open_visible());
     TestControl control(journal, "field");
     control.window_set(&owner);
-    g_keys = { os::VK_RETURN };
+    g_keys = { ANSWER_COMMAND };
     owner.control_error_report(&control, String("Not a number."), String("Type digits only."), 0);
     ASSERT_EQ(g_seen.size(), 1u);
     EXPECT_EQ(g_seen[0].caption_wide, u"Error");
     EXPECT_EQ(g_seen[0].message_wide, u"Not a number.");
     EXPECT_TRUE(g_seen[0].long_window);
+    control.window_set(nullptr);
+    (void)owner.close(CLOSE_FORCED);
+}
+
+// A message window about a control that records the control's highlight at each blink.
+class WatchedBlink : public ControlMessageWindow {
+public:
+    WatchedBlink(Control* control)
+        : ControlMessageWindow(control)
+        , m_watched(control)
+    {
+    }
+    void timer(uint32_t id) override
+    {
+        ControlMessageWindow::timer(id);
+        if (id == TIMER_MESSAGE_BLINK)
+            highlights.push_back(m_watched->state_has(control_state::HIGHLIGHTED));
+    }
+    std::vector<bool> highlights;
+
+private:
+    Control* m_watched;
+};
+
+TEST_F(MessageWindowTest, TheControlBlinksWhileItsMessageIsShown)
+{
+    Journal journal;
+    HostWindow owner(journal);
+    ASSERT_TRUE(owner.open_visible());
+    TestControl control(journal, "field");
+    control.window_set(&owner);
+    {
+        WatchedBlink window(&control);
+        // Nobody answers: the timeout ends it after 30 s of the virtual clock, 400 ms a blink.
+        EXPECT_EQ(window.run(&owner, String("Error"), String("Not a number."), message_flags::TIMEOUT_ZERO | message_flags::SILENT), 0);
+        ASSERT_GE(window.highlights.size(), 10u);
+        EXPECT_NE(window.highlights[0], window.highlights[1]);
+        EXPECT_EQ(window.highlights[0], window.highlights[2]);
+    }
+    EXPECT_FALSE(control.state_has(control_state::HIGHLIGHTED));
     control.window_set(nullptr);
     (void)owner.close(CLOSE_FORCED);
 }

@@ -205,13 +205,26 @@ void unowned_topmost_show(const String& caption, const String& text, uint32_t fl
         window.run(nullptr, caption, text, flags);
 }
 
-void window_message_display(WindowBase& owner, const String& caption, const String& text, uint32_t flags,
-                            uint32_t icon, bool wide)
+int32_t window_message_display(WindowBase& owner, WindowBase::MessageKind kind, const String& caption,
+                               const String& text, uint32_t flags, uint32_t icon, bool wide)
 {
-    if (wide)
-        message_box_show_wide(caption, text, flags, &owner, icon);
-    else
-        message_box_show(caption, text, flags, &owner, icon);
+    switch (kind) {
+    case WindowBase::MESSAGE_OK:
+        if (wide)
+            message_box_show_wide(caption, text, flags, &owner, icon);
+        else
+            message_box_show(caption, text, flags, &owner, icon);
+        return 0;
+    case WindowBase::MESSAGE_OK_CANCEL:
+        return wide ? message_box_ok_cancel_wide(text, caption, flags, &owner, icon)
+                    : message_box_ok_cancel(text, caption, flags, &owner, icon);
+    case WindowBase::MESSAGE_RETRY_ABORT: return message_box_retry_abort(caption, text, flags, &owner, icon);
+    case WindowBase::MESSAGE_YES_NO:
+        return wide ? message_box_yes_no_wide(caption, text, flags, &owner, icon)
+                    : message_box_yes_no(caption, text, flags, &owner, icon);
+    case WindowBase::MESSAGE_YES_NO_CANCEL: return message_box_yes_no_cancel_wide(caption, text, flags, &owner, icon);
+    }
+    return 0;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "framework/controls/push_button.h"
 #include "framework/controls/static_editbox.h"
 #include "framework/core/fatal_error.h"
+#include "framework/drawing/gdi_object.h"
 #include "framework/drawing/printing.h"
 #include "framework/os/window/clock.h"
 #include "framework/platform/last_error.h"
@@ -320,6 +321,42 @@ TEST_F(MessageWindowTest, PrinterErrorAndWindowMessageReachMessageWindows)
     EXPECT_EQ(g_seen[1].flags & message_flags::ICON_MASK, message_flags::ICON_INFORMATION);
     printer_error_display_set(nullptr);
     (void)owner.close(CLOSE_FORCED);
+}
+
+TEST_F(MessageWindowTest, WindowQuestionsAnswerThroughMessageWindows)
+{
+    Journal journal;
+    HostWindow owner(journal);
+    ASSERT_TRUE(owner.open_visible());
+    // Before the display is installed the questions answer no.
+    WindowBase::message_show_display_set(nullptr);
+    EXPECT_FALSE(owner.message_box_yes_no(String("Q"), String("Go on?"), message_flags::SILENT, 0));
+    EXPECT_EQ(owner.message_box_yes_no_cancel_wide(String(), String(), message_flags::SILENT, 0), -1);
+    EXPECT_TRUE(g_seen.empty());
+    message_windows_install();
+    g_keys = { ANSWER_COMMAND | 0 };
+    EXPECT_TRUE(owner.message_box_yes_no(String("Q"), String("Go on?"), message_flags::SILENT, 0));
+    g_keys = { ANSWER_COMMAND | 1 };
+    EXPECT_FALSE(owner.message_box_retry_abort(String("Q"), String("Try again?"), message_flags::SILENT, 0));
+    g_keys = { ANSWER_COMMAND | 1 };
+    EXPECT_EQ(owner.message_box_yes_no_cancel_wide(String(), String(), message_flags::SILENT, 0), 0);
+    ASSERT_EQ(g_seen.size(), 3u);
+    EXPECT_TRUE(g_seen[0].owned);
+    EXPECT_EQ(g_seen[2].answers, 3);
+    (void)owner.close(CLOSE_FORCED);
+}
+
+TEST_F(MessageWindowTest, LowResourcesWarningIsShownOnce)
+{
+    message_windows_install();
+    resources_low_warned_reset();
+    g_keys = { ANSWER_COMMAND };
+    resources_low_warn();
+    resources_low_warn();
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_seen[0].caption, "Potential Problem");
+    EXPECT_EQ(g_seen[0].message.rfind("Warning:  system resources are low.", 0), 0u);
+    EXPECT_TRUE(g_seen[0].above_all);
 }
 
 TEST_F(MessageWindowTest, RenderSpeedResultReachesAMessageWindow)

@@ -342,8 +342,11 @@ public:
     virtual const MenuOption* popup_menu_track(Menu&, Point, Point, uint32_t) { return nullptr; }
     // Whether a popup menu window is open anywhere.
     virtual bool popup_menu_is_open() const { return false; }
-    // Shows a message about a control to the user; the default writes nothing and answers 0.
-    virtual int32_t control_message_show(Control*, const String&, const String&, int32_t, uint32_t) { return 0; }
+    // Shows a message about a control in a message window (error_box.cpp): with flags 0 the message
+    // under the caption given second; otherwise a UTF-16 error report (message, details) under "Error"
+    // with those message-window flags. Answers the answer chosen.
+    virtual int32_t control_message_show(Control* control, const String& message, const String& second,
+                                         int32_t icon, uint32_t flags);
     // The window's own icon for error messages.
     virtual int32_t window_icon_get() const { return 0; }
     // Opens or closes the unclipped window that hosts a control; false when none can be made.

@@ -939,6 +939,27 @@ public:
     // Applies a framework setting by its flags (the setting broadcast).
     void setting_apply(uint32_t setting_flags);
 
+    // ---- Message windows (the controls layer installs what shows them) ----
+    // Message windows owned by this window (the end of its modal-child chain) with a caption, text,
+    // message-window flags and an icon kind. Until a display is installed nothing is shown and the
+    // questions answer no (false, or -1 for yes/no/cancel).
+    void message_show(String const& caption, String const& text, uint32_t flags, uint32_t icon);
+    void message_show_wide(String const& caption_wide, String const& text_wide, uint32_t flags, uint32_t icon);
+    bool message_box_ok_cancel(String const& message, String const& caption, uint32_t flags, uint32_t icon);
+    bool message_box_ok_cancel_wide(String const& message, String const& caption, uint32_t flags, uint32_t icon);
+    bool message_box_retry_abort(String const& caption, String const& message, uint32_t flags, uint32_t icon);
+    bool message_box_yes_no(String const& caption, String const& message, uint32_t flags, uint32_t icon);
+    bool message_box_yes_no_wide(String const& caption, String const& message, uint32_t flags, uint32_t icon);
+    // 1 for Yes, 0 for No, -2 when the session ends, -1 otherwise.
+    int32_t message_box_yes_no_cancel_wide(String const& caption, String const& message, uint32_t flags, uint32_t icon);
+    // The kinds of message the display shows.
+    enum MessageKind : int32_t { MESSAGE_OK, MESSAGE_OK_CANCEL, MESSAGE_RETRY_ABORT, MESSAGE_YES_NO, MESSAGE_YES_NO_CANCEL };
+    // The display: the owner, the kind, caption, text, flags, icon kind, and whether the texts are
+    // UTF-16; answers as the operation of that kind (true as 1).
+    using MessageShowDisplay = int32_t (*)(WindowBase& owner, MessageKind kind, String const& caption,
+                                           String const& text, uint32_t flags, uint32_t icon, bool wide);
+    static void message_show_display_set(MessageShowDisplay display);
+
 private:
     void layout_pass();
     void paint_into(Canvas& canvas, Rect const& area);

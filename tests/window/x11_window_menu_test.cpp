@@ -1,27 +1,18 @@
 // The window menu on the X server: the taskbar's request opens a real popup of the window menu, a
 // click on one of its rows runs that option, and the options the build added are gone afterwards.
 
-#include "framework/drawing/display_monitors.h"
 #include "framework/window/command_dispatch.h"
-#include "framework/window/framework_gui.h"
 #include "framework/window/menu_window.h"
-#include "framework/window/window_layer.h"
 #include "framework/window/window_menu.h"
+#include "tests/window/x11_window_fixture.h"
 
-#include <cstdlib>
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr uint32_t WM_TASKBAR_MENU = 0x313;
-
-os::LParam point_lparam(int32_t x, int32_t y)
-{
-    return os::LParam((uint32_t(uint16_t(y)) << 16) | uint16_t(x));
-}
 
 class Owner : public WindowBase {
 public:
@@ -43,28 +34,17 @@ public:
     void refresh() override { log.push_back("refresh"); }
 };
 
-class X11WindowMenuTest : public ::testing::Test {
+class X11WindowMenuTest : public X11WindowLayerTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(getenv("DISPLAY"), nullptr);
-        FrameworkGuiHooks hooks;
-        window_layer_hooks_fill(hooks);
-        framework_gui_hooks_set(hooks);
-        framework_gui_init();
-        ASSERT_EQ(os::window_system_backend_get(), os::BackendKind::X11);
-        monitors_refresh();
-        WindowCreateOptions options;
-        options.title_wide = u"Window menu owner";
-        options.style = os::WS_POPUP | os::WS_VISIBLE;
-        options.position = { 80, 80 };
-        options.size = { 300, 200 };
-        ASSERT_TRUE(owner.create(options));
+        X11WindowLayerTest::SetUp();
+        ASSERT_TRUE(plain_window_create(owner, u"Window menu owner", { 80, 80 }, { 300, 200 }));
     }
     void TearDown() override
     {
         (void)owner.close(CLOSE_FORCED);
-        framework_gui_shutdown();
+        X11WindowLayerTest::TearDown();
     }
     Owner owner;
 };

@@ -510,8 +510,8 @@ public:
     // The window's scale changed: transparency off where offered, then scale_change_done.
     virtual void scale_changed();
     // Copies an image of the window to the clipboard at a scale; opens the window capture dialog.
-    virtual void image_to_clipboard(double) {}
-    virtual void capture_dialog_show() {}
+    virtual void image_to_clipboard(double scale);
+    virtual void capture_dialog_show();
     // Shows the window's help (F1, command 11377): the default shows its help topic.
     virtual void help_default_show();
     // Operations of the framework's window commands that the window's own parts carry out; the defaults
@@ -524,7 +524,7 @@ public:
     virtual void after_layout() {}
     // Minimises into the notification area; the default minimises normally.
     virtual void tray_minimize() { minimize_to_tray(SHOW_FLAG_BY_KEY); }
-    virtual void image_print() {}
+    virtual void image_print();
     virtual void above_all_apply() { above_all_set(m_above_all); }
     // Gives the focus through the modal child when there is one; false without a handle, for a window
     // that never takes the focus or while it is disabled.
@@ -569,7 +569,8 @@ public:
     virtual void menu_bar_item_open(int32_t index);
     // Moves the window fully inside the work area of its monitor.
     virtual void fit_on_screen();
-    virtual void window_menu_show(os::Point, bool) {}
+    // Opens the window menu at a screen point, or below the caption icon (at_default).
+    virtual void window_menu_show(os::Point screen, bool at_default);
     virtual bool device_changed(os::WParam, os::LParam) { return true; }
     virtual void system_colors_changed();
     virtual void settings_changed();
@@ -1036,7 +1037,7 @@ public:
     // The owner's part in a popup's life (the popup menu window calls them); true refuses or takes over.
     virtual void menu_shown(MenuWindow*) {}
     virtual bool popup_starting(MenuWindow*) { return false; }
-    virtual bool submenu_prepare(MenuWindow*, Menu*) { return false; }
+    virtual bool submenu_prepare(MenuWindow* window, Menu* menu);
     virtual bool popup_option_chosen(MenuWindow*, MenuOption*) { return false; }
     virtual bool popup_radio_chosen(MenuWindow*, MenuOption*) { return false; }
     virtual void popup_option_hovered(MenuWindow*, MenuOption*) {}
@@ -1126,6 +1127,57 @@ public:
     // What caption_tip_show does by default: installed by the balloon help; nothing without one.
     using CaptionTipHook = void (*)(WindowBase& window, String const& text, os::Rect const& button);
     static void caption_tip_hook_set(CaptionTipHook hook);
+
+    // ---- The window menu and the window's image ----
+    // The window menu: the options added permanently; the build adds the framework's options each time
+    // it opens and removes them when it closes.
+    Menu& window_menu_get();
+    // The window whose window menu the menu is; null for any other menu.
+    static WindowBase* window_menu_owner_get(Menu const* menu);
+    // Opens the window menu at a screen point (from_tray: opened from the notification area), or below
+    // the caption icon.
+    void window_menu_show_at(os::Point screen, bool from_tray);
+    void window_menu_show_default();
+    // Appends the framework's window options to a menu, with Exit when asked.
+    void window_menu_build(Menu& menu, bool with_exit);
+    // Adds an option permanently; ignored for an empty text or an id outside 1 to 18025.
+    void window_menu_option_add(String const& text, int32_t id, CommandImage* image, uint32_t flags);
+    // Take over showing the whole menu, or only its popup (the built menu at the point, popup style);
+    // true when taken over. window_menu_extend adds a window's own options to each build.
+    virtual bool window_menu_replace(os::Point, bool) { return false; }
+    virtual bool window_menu_popup(Menu&, os::Point, uint32_t) { return false; }
+    virtual void window_menu_extend(Menu&) {}
+    // The close option of the window menu: disabling it also takes away Exit, Alt+F4 and the caption's
+    // close button (states 0x80 and 0x100); enabling gives back only what disabling took.
+    void window_close_enable(bool enable);
+    bool window_close_enabled_get() const;
+    // The capture dialog (command 11371); the image to the clipboard, a file or the printer (flags:
+    // CaptureFlag, window_menu.h); each false when nothing was rendered or the target refused.
+    void capture_show();
+    bool capture_to_clipboard(uint32_t flags, double scale);
+    bool capture_to_file(String const& path, uint32_t flags, int32_t quality, double scale);
+    bool capture_print(int32_t copies, String const& document_name, uint32_t flags);
+    // Renders the whole window (frame included) into a 24-bit bitmap; false when the bitmap cannot be
+    // made. capture_bitmap_render renders into a canvas the window's size and gives the client area's
+    // rectangle in it.
+    bool capture_render(DibBitmap& bitmap, uint32_t flags, double scale);
+    bool capture_bitmap_render(MemoryCanvas& canvas, uint32_t flags, Rect& client_rect);
+    // Draws the whole window at a point of a canvas; nothing without a handle, while closing or while
+    // another rendering runs.
+    void render(Canvas& canvas, int32_t x, int32_t y, uint32_t flags);
+    virtual void render_begin() {}
+    virtual void render_end() {}
+    // Draws the frame, caption and menu bar into a canvas in window coordinates.
+    void frame_draw_into(Canvas& canvas);
+
+private:
+    struct WindowMenuState;
+    struct WindowMenuStateDelete {
+        void operator()(WindowMenuState* state) const;
+    };
+    std::unique_ptr<WindowMenuState, WindowMenuStateDelete> m_window_menu_state;
+
+public:
 
 private:
     int32_t m_hover_zone = 0;

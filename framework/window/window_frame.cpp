@@ -370,12 +370,21 @@ void WindowBase::frame_paint(bool)
     os::Rect const rect = os::window_rect_get(m_handle);
     if (rect.width() <= 0 || rect.height() <= 0)
         return;
-    bool const active = caption_is_active();
-    m_frame_paint_state = active ? 1 : 2;
-    bool const enabled = os::window_is_enabled(m_handle);
     Canvas canvas;
     if (!canvas.window_frame_dc_get(m_handle, {}))
         return;
+    frame_draw_into(canvas);
+    canvas.window_dc_release(m_handle);
+}
+
+void WindowBase::frame_draw_into(Canvas& canvas)
+{
+    if (!has_handle())
+        return;
+    os::Rect const rect = os::window_rect_get(m_handle);
+    bool const active = caption_is_active();
+    m_frame_paint_state = active ? 1 : 2;
+    bool const enabled = os::window_is_enabled(m_handle);
     CaptionLayout const layout = caption_layout_get();
     uint32_t const style = window_style(m_handle);
     int32_t const border = border_width_get();
@@ -483,5 +492,4 @@ void WindowBase::frame_paint(bool)
             rect_fill(canvas, Rect(m.left, m.bottom - 1, m.right - 1, m.bottom - 1), interface_color_get(COLOR_MENU_BAR_DIVIDER));
         }
     }
-    canvas.window_dc_release(m_handle);
 }

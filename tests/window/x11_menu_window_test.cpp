@@ -1,21 +1,12 @@
 // The popup menu window on the X server: a real popup driven by posted keys and a click returns the
 // chosen option, and a popup opened in the corner of the screen stays inside the monitor's work area.
 
-#include "framework/drawing/display_monitors.h"
-#include "framework/window/framework_gui.h"
 #include "framework/window/menu_window.h"
-#include "framework/window/window_layer.h"
+#include "tests/window/x11_window_fixture.h"
 
-#include <cstdlib>
 #include <functional>
-#include <gtest/gtest.h>
 
 namespace {
-
-os::LParam point_lparam(int32_t x, int32_t y)
-{
-    return os::LParam((uint32_t(uint16_t(y)) << 16) | uint16_t(x));
-}
 
 class Owner : public WindowBase {
 public:
@@ -27,23 +18,12 @@ public:
     }
 };
 
-class X11MenuWindowTest : public ::testing::Test {
+class X11MenuWindowTest : public X11WindowLayerTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(getenv("DISPLAY"), nullptr);
-        FrameworkGuiHooks hooks;
-        window_layer_hooks_fill(hooks);
-        framework_gui_hooks_set(hooks);
-        framework_gui_init();
-        ASSERT_EQ(os::window_system_backend_get(), os::BackendKind::X11);
-        monitors_refresh();
-        WindowCreateOptions options;
-        options.title_wide = u"Menu owner";
-        options.style = os::WS_POPUP | os::WS_VISIBLE;
-        options.position = { 80, 80 };
-        options.size = { 300, 200 };
-        ASSERT_TRUE(owner.create(options));
+        X11WindowLayerTest::SetUp();
+        ASSERT_TRUE(plain_window_create(owner, u"Menu owner", { 80, 80 }, { 300, 200 }));
         menu.option_add("&Open", 1, nullptr, 0);
         menu.separator_add();
         menu.option_add("&Save", 2, nullptr, MENU_OPTION_DISABLED);
@@ -53,7 +33,7 @@ protected:
     void TearDown() override
     {
         (void)owner.close(CLOSE_FORCED);
-        framework_gui_shutdown();
+        X11WindowLayerTest::TearDown();
     }
     Owner owner;
     Menu menu;

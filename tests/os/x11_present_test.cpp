@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 // Xlib's macros (None, Bool, Status) must come after the test framework's headers.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -90,6 +93,19 @@ protected:
         return value;
     }
 
+    // The window system draws through a connection of its own, so what it sent may reach the server
+    // after this connection's next request: wait until the pixel shows what was drawn.
+    bool screen_pixel_becomes(int x, int y, std::uint32_t value)
+    {
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        while (screen_pixel(x, y) != value) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
     Display* m_display = nullptr;
     WindowHandle m_window {};
     int m_right = 0; // the window's last column and row on the screen
@@ -142,8 +158,7 @@ TEST_P(X11Present, GivingBackAContextShowsWhatItsDrawingChanged)
     DeviceContextHandle dc = window_dc_get(m_window);
     fill(dc, { 10, 10, 20, 20 }, 0x00FF00); // green
     window_dc_release(m_window, dc);
-    XSync(m_display, False);
-    EXPECT_EQ(screen_pixel(50, 40), 0x00FF00u);
+    ASSERT_TRUE(screen_pixel_becomes(50, 40, 0x00FF00u));
     EXPECT_EQ(screen_pixel(59, 49), 0x00FF00u);
     EXPECT_EQ(screen_pixel(60, 50), 0u);
     EXPECT_EQ(screen_pixel(45, 35), 0u);
@@ -165,8 +180,7 @@ TEST_P(X11Present, AContextShowsNothingBeyondItsRegion)
     DeviceContextHandle limited = window_dc_ex_get(m_window, &corner, DCX_WINDOW | DCX_INTERSECTRGN);
     fill(limited, { 0, 0, 1000, 1000 }, 0x0000FF); // red, where the region lets it
     window_dc_release(m_window, limited);
-    XSync(m_display, False);
-    EXPECT_EQ(screen_pixel(44, 34), 0xFF0000u);
+    ASSERT_TRUE(screen_pixel_becomes(44, 34, 0xFF0000u));
     EXPECT_EQ(screen_pixel(45, 35), 0u);
     EXPECT_EQ(screen_pixel(m_right - 1, m_bottom - 1), 0u);
 }

@@ -32,7 +32,7 @@ constexpr double THREE_QUARTERS = 0.75;
 // Set while any window renders: input handlers leave the rendered state alone.
 bool g_rendering = false;
 
-void message_show(WindowBase& window, const char* caption, String const& text, bool error)
+void capture_message_show(WindowBase& window, const char* caption, String const& text, bool error)
 {
     if (auto show = window_menu_hooks_get().message_show)
         show(window, caption, text, error);
@@ -115,7 +115,7 @@ void WindowBase::capture_show()
             return;
     }
     if (const char* problem = capture_choice_check(choice)) {
-        message_show(*this, CAPTURE_CAPTION, String(problem), true);
+        capture_message_show(*this, CAPTURE_CAPTION, String(problem), true);
         return;
     }
     (void)capture_choice_run(*this, choice);
@@ -143,9 +143,9 @@ bool WindowBase::capture_to_file(String const& path, uint32_t flags, int32_t qua
     bool const saved = capture_render(bitmap, flags, scale) && image_save(path, bitmap, quality);
     wnd::wait_cursor_end();
     if (saved && (flags & CAPTURE_REPORT_SUCCESS))
-        message_show(*this, SAVE_CAPTION, String("The window's image was saved successfully."), false);
+        capture_message_show(*this, SAVE_CAPTION, String("The window's image was saved successfully."), false);
     else if (!saved && !(flags & CAPTURE_QUIET_FAILURE))
-        message_show(*this, SAVE_CAPTION, string_format("Failed to save window image to \"%s\".", path.data()), true);
+        capture_message_show(*this, SAVE_CAPTION, string_format("Failed to save window image to \"%s\".", path.data()), true);
     return saved;
 }
 

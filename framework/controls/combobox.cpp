@@ -45,14 +45,14 @@ ComboboxControl::ComboboxControl(bool list_only)
     list.shown_set(false);
     list.storage_mode_set(LIST_STORE_INDEX);
     list.options_set(listbox_option::NO_HOVER, true);
-    subcontrol_add(&list);
     if (list_only)
         list_only_set();
 }
 
 ComboboxControl::~ComboboxControl()
 {
-    subcontrol_remove(&list);
+    list.window_set(nullptr);
+    m_popup.reset();
     subcontrol_remove(&drop_button);
 }
 
@@ -99,7 +99,6 @@ void ComboboxControl::unicode_set(int32_t encoding)
 void ComboboxControl::window_attached()
 {
     EditboxControl::window_attached();
-    list.window_set(window_get());
     drop_button.window_set(window_get());
     feature_buttons_update();
 }
@@ -107,7 +106,9 @@ void ComboboxControl::window_attached()
 void ComboboxControl::window_detached()
 {
     m_list_shown = false;
+    list.shown_set(false);
     list.window_set(nullptr);
+    m_popup.reset();
     drop_button.window_set(nullptr);
     EditboxControl::window_detached();
 }
@@ -116,17 +117,19 @@ void ComboboxControl::window_detached()
 
 ListboxEntry* ComboboxControl::entry_add(const String& text, int32_t id, const String& alias, uint32_t flags)
 {
-    const bool was_empty = list.count_get() == 0;
-    ListboxEntry* entry = list.entry_insert(text, id, alias, flags);
-    if (was_empty)
-        entries_changed();
-    return entry;
+    return entry_add_in(text, id, alias, flags, false);
 }
 
 ListboxEntry* ComboboxControl::entry_add_wide(const String& text, int32_t id, const String& alias, uint32_t flags)
 {
+    return entry_add_in(text, id, alias, flags, true);
+}
+
+ListboxEntry* ComboboxControl::entry_add_in(const String& text, int32_t id, const String& alias, uint32_t flags,
+                                            bool wide)
+{
     const bool was_empty = list.count_get() == 0;
-    ListboxEntry* entry = list.entry_insert_wide(text, id, alias, flags);
+    ListboxEntry* entry = wide ? list.entry_insert_wide(text, id, alias, flags) : list.entry_insert(text, id, alias, flags);
     if (was_empty)
         entries_changed();
     return entry;
@@ -344,6 +347,17 @@ void ComboboxControl::change_end()
         list.current_forget();
 }
 
+String ComboboxControl::selected_texts_joined() const
+{
+    String joined;
+    for (int32_t i = list.next_selected(-1); i >= 0; i = list.next_selected(i)) {
+        if (joined.length() > 0)
+            joined.append(separator);
+        joined.append(list.entry_text_get(i));
+    }
+    return joined;
+}
+
 // ---- The value ----
 
 void ComboboxControl::value_get(Var& out)
@@ -399,13 +413,7 @@ bool ComboboxControl::value_set(const Var& value)
                 any = list.entry_selected_set_by_id(id, true) || any;
             start = end + 1;
         }
-        String joined;
-        for (int32_t i = list.next_selected(-1); i >= 0; i = list.next_selected(i)) {
-            if (joined.length() > 0)
-                joined.append(separator);
-            joined.append(list.entry_text_get(i));
-        }
-        text_set_quiet(joined, false);
+        text_set_quiet(selected_texts_joined(), false);
         return any;
     }
     case COMBO_STORE_ALIAS:

@@ -4,14 +4,20 @@
 // or list-only (the text can only be chosen). Its value is the chosen entry's position, id, text or
 // alias, or the list's own value, by storage mode.
 //
+// The open list is shown in a popup window of its own (placed within the screen's work area), so it may
+// reach beyond the edit part's window; the keyboard focus stays with the edit part, which hands the
+// list's keys to it.
+//
 // Files: combobox.cpp (construction, entries, choosing, values), combobox_list.cpp (opening, placing,
 // closing, committing a choice, keys and mouse).
 
 #include "framework/controls/editbox.h"
 #include "framework/controls/listbox.h"
 #include "framework/controls/push_button.h"
+#include "framework/controls/window.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace combo_flags {
@@ -50,6 +56,15 @@ Rect combobox_list_place(const Rect& edit, int32_t height, const Rect& work_area
 
 class ComboboxControl;
 
+// The popup window the open list is shown in: never activated, owned by the drop-down's window.
+class ComboboxDropWindow : public Window {
+public:
+    // Creates the window owned by `owner` on first use; false when it cannot be had.
+    bool ready(Window& owner);
+    void show_at(const Rect& screen);
+    void hide();
+};
+
 // The embedded list: its clicks and keys are the drop-down's choices.
 class ComboboxList : public ListboxControl {
 public:
@@ -65,6 +80,9 @@ public:
     void current_forget();
     // Makes an entry current without a report, also while the list is reporting.
     void current_put(int32_t index);
+    // The list lives in its own popup window: its reports go to the drop-down.
+    void child_selection_changing(Control* child, int32_t reason) override;
+    bool child_selection_changed(Control* child, int32_t reason) override;
 
 private:
     ComboboxControl& m_owner;
@@ -124,6 +142,8 @@ public:
     void list_toggle();
     void selection_commit(int32_t kind);
     const Rect& list_screen_rect_get() const { return m_list_screen; }
+    // The popup window showing the open list (null before the list first opened).
+    Window* list_window_get() const;
     int32_t index_at_open_get() const { return index_at_open; }
     // The list's keys while it is open (Up, Down, pages, Home, End, Enter, Escape, letters).
     bool list_key(int32_t key, uint32_t modifiers);
@@ -181,6 +201,9 @@ private:
     bool in_table() const;
     void entry_show(const ListboxEntry& entry);
     bool text_set_quiet(const String& text, bool wide);
+    ListboxEntry* entry_add_in(const String& text, int32_t id, const String& alias, uint32_t flags, bool wide);
+    // The selected entries' texts joined by the separator.
+    String selected_texts_joined() const;
     Rect drop_button_rect_get() const;
 
     ComboboxList list{*this};
@@ -188,4 +211,5 @@ private:
     bool m_list_shown = false;
     bool m_setting_text = false; // the text is being set from the list: not a typed change
     Rect m_list_screen{0, 0, -1, -1};
+    std::unique_ptr<ComboboxDropWindow> m_popup;
 };

@@ -4,7 +4,6 @@
 #include "framework/controls/combobox.h"
 
 #include "framework/controls/window.h"
-#include "framework/core/code_page.h"
 #include "framework/drawing/display_monitors.h"
 #include "framework/persistence/settings_store.h"
 #include "framework/window/framework_worker.h"
@@ -16,7 +15,7 @@
 namespace {
 
 constexpr int32_t SETTING_NO_WHEEL_CHOICE = 59;
-constexpr int32_t BUTTON_CAPTURE_SHARE_PERCENT = 90; // the drop button's width against the edit height
+constexpr int32_t DROP_BUTTON_WIDTH_PERCENT = 90; // the drop button's width against the edit height
 
 bool letter_is(int32_t key) { return (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z'); }
 
@@ -31,6 +30,34 @@ void separator_trailing_strip(String& text, const String& separator)
 }
 
 } // namespace
+
+bool ComboboxDropWindow::ready(Window& owner)
+{
+    if (has_handle())
+        return true;
+    WindowCreateOptions options;
+    options.style = os::WS_POPUP;
+    options.ex_style = os::WS_EX_TOOLWINDOW | os::WS_EX_NOACTIVATE;
+    options.size = { 1, 1 };
+    options.parent = owner.handle_get();
+    return create(options) && has_handle();
+}
+
+void ComboboxDropWindow::show_at(const Rect& screen)
+{
+    os::window_position_set(handle_get(), os::HWND_TOP, screen.left, screen.top, screen.width(), screen.height(),
+                            os::SWP_NOACTIVATE);
+    os::window_show(handle_get(), os::SW_SHOWNOACTIVATE);
+    invalidate();
+}
+
+void ComboboxDropWindow::hide()
+{
+    if (has_handle())
+        os::window_show(handle_get(), os::SW_HIDE);
+}
+
+Window* ComboboxControl::list_window_get() const { return m_popup.get(); }
 
 Rect combobox_list_place(const Rect& edit, int32_t height, const Rect& work_area)
 {
@@ -97,6 +124,17 @@ bool ComboboxList::type_ahead(uint32_t character)
     return false;
 }
 
+void ComboboxList::child_selection_changing(Control* child, int32_t reason)
+{
+    if (child == this)
+        m_owner.child_selection_changing(this, reason);
+}
+
+bool ComboboxList::child_selection_changed(Control* child, int32_t reason)
+{
+    return child == this && m_owner.child_selection_changed(this, reason);
+}
+
 bool ComboboxList::key_down(int32_t key, uint32_t modifiers) { return m_owner.list_key(key, modifiers); }
 
 bool ComboboxList::mouse_left_down(int32_t x, int32_t y, uint32_t)
@@ -139,17 +177,25 @@ Rect ComboboxControl::list_work_area_get()
 
 bool ComboboxControl::list_place()
 {
+    Window* window = window_get();
+    if (!window || !window->has_handle())
+        return false;
+    if (!m_popup)
+        m_popup = std::make_unique<ComboboxDropWindow>();
+    if (!m_popup->ready(*window))
+        return false;
+    // The rows are measured in the popup's fonts.
+    if (list.window_get() != m_popup.get())
+        list.window_set(m_popup.get());
     const int32_t rows = std::max(1, std::min(list.count_get(), visible_rows));
-    const Rect edit = edit_screen_rect_get();
-    const Rect placed = combobox_list_place(edit, list.height_for_rows(rows), list_work_area_get());
+    const Rect placed = combobox_list_place(edit_screen_rect_get(), list.height_for_rows(rows), list_work_area_get());
     if (placed.right < placed.left)
         return false;
     m_list_screen = placed;
-    // The list is laid out in the host window's coordinates.
-    const Rect& own = bounds_get();
-    const int32_t dx = own.left - edit.left, dy = own.top - edit.top;
-    list.rect_set(Rect(placed.left + dx, placed.top + dy, placed.right + dx, placed.bottom + dy));
+    list.rect_set(Rect(0, 0, placed.width() - 1, placed.height() - 1));
     list.layout();
+    if (m_list_shown)
+        m_popup->show_at(placed);
     return true;
 }
 
@@ -183,6 +229,7 @@ void ComboboxControl::list_open(bool appending)
     list.options_set(listbox_option::NO_HOVER, true);
     list.shown_set(true);
     m_list_shown = true;
+    m_popup->show_at(m_list_screen);
     index_at_open = list.current_index_get();
     list.current_scroll(1);
     list.invalidate();
@@ -194,9 +241,10 @@ void ComboboxControl::list_close()
     if (!m_list_shown || (combo_flags_value & combo_flags::BUSY))
         return;
     combo_flags_value |= combo_flags::BUSY;
-    list.invalidate();
     list.shown_set(false);
     m_list_shown = false;
+    if (m_popup)
+        m_popup->hide();
     drop_button.down_set(false, 0);
     combo_flags_value &= ~combo_flags::BUSY;
     const int32_t serial = serial_get();
@@ -243,13 +291,7 @@ void ComboboxControl::selection_commit(int32_t kind)
     const ListboxEntry chosen = *entry;
     if (!(combo_flags_value & combo_flags::KEEP_TEXT)) {
         if (list.multiple_is()) {
-            String joined;
-            for (int32_t i = list.next_selected(-1); i >= 0; i = list.next_selected(i)) {
-                if (joined.length() > 0)
-                    joined.append(separator);
-                joined.append(list.entry_text_get(i));
-            }
-            text_set_quiet(joined, false);
+            text_set_quiet(selected_texts_joined(), false);
         } else {
             undo_record_push();
             String text;
@@ -338,7 +380,7 @@ Rect ComboboxControl::drop_button_rect_get() const
 {
     const Rect& content = content_rect_get();
     const int32_t height = content.bottom - content.top + 1;
-    const int32_t width = std::max(1, height * BUTTON_CAPTURE_SHARE_PERCENT / 100);
+    const int32_t width = std::max(1, height * DROP_BUTTON_WIDTH_PERCENT / 100);
     return Rect(content.right - width + 1, content.top, content.right, content.bottom);
 }
 

@@ -328,18 +328,29 @@ TEST(ComboboxPlacement, BelowWhenThereIsRoomElseAbove)
 
 TEST_F(ComboboxTest, TheOpenListGoesAboveNearTheBottomOfTheScreen)
 {
-    const int32_t height = combo->list_get().height_for_rows(4);
     combo->edit = Rect(100, 100, 299, 119);
     combo->list_open(false);
+    const int32_t height = combo->list_get().height_for_rows(4);
+    EXPECT_GT(height, 4);
     EXPECT_EQ(combo->list_screen_rect_get().top, 120);
     EXPECT_EQ(combo->list_screen_rect_get().bottom, 119 + height);
-    EXPECT_EQ(combo->list_get().bounds_get().top, 20) << "in the window, just below the edit part";
+    ASSERT_NE(combo->list_window_get(), nullptr);
+    EXPECT_EQ(combo->list_get().window_get(), combo->list_window_get()) << "the list is in its own popup";
+    const os::Rect below = os::window_rect_get(combo->list_window_get()->handle_get());
+    EXPECT_EQ(below.top, 120);
+    EXPECT_EQ(below.left, 100);
+    EXPECT_EQ(below.right - below.left, 200);
+    EXPECT_EQ(combo->list_get().bounds_get().bottom, height - 1);
     combo->list_close();
     combo->edit = Rect(100, 740, 299, 759);
     combo->list_open(false);
     EXPECT_EQ(combo->list_screen_rect_get().bottom, 739);
     EXPECT_EQ(combo->list_screen_rect_get().top, 740 - height);
-    EXPECT_EQ(combo->list_get().bounds_get().bottom, -1) << "in the window, just above the edit part";
+    const os::Rect above = os::window_rect_get(combo->list_window_get()->handle_get());
+    EXPECT_EQ(above.top, 740 - height);
+    EXPECT_EQ(above.bottom - above.top, height);
+    combo->list_close();
+    EXPECT_FALSE(os::window_is_visible(combo->list_window_get()->handle_get()));
 }
 
 // ---- The port field ----

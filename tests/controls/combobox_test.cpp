@@ -160,6 +160,16 @@ TEST_F(ComboboxTest, AClickOnARowChoosesIt)
     EXPECT_FALSE(combo->list_shown());
     EXPECT_EQ(text_of(*combo), "cherry");
     EXPECT_EQ(combo->current_index_get(), 2);
+
+    // The same through the popup window's own mouse messages.
+    combo->list_open(false);
+    const os::WindowHandle popup = combo->list_window_get()->handle_get();
+    const Rect first = list.entry_rect_get(0);
+    const os::LParam where = os::LParam(((first.top + 2) << 16) | (first.left + 5));
+    os::message_send(popup, os::WM_LBUTTONDOWN, os::MK_LBUTTON, where);
+    os::message_send(popup, os::WM_LBUTTONUP, 0, where);
+    EXPECT_FALSE(combo->list_shown());
+    EXPECT_EQ(text_of(*combo), "apple");
 }
 
 TEST_F(ComboboxTest, EscapeRestoresTheEntryCurrentWhenTheListOpened)
@@ -434,6 +444,36 @@ TEST_F(ComboboxTest, WithoutSoundDevicesTheListStaysEmptyAndAValueSelectsTheFirs
     EXPECT_EQ(sound.current_index_get(), -1);
     sound.list_open(false);
     EXPECT_FALSE(sound.list_shown());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ComboboxTest, TheWheelStepsThroughTheEntriesAndAutoCompleteFinishesTheWord)
+{
+    combo->text_set("banana");
+    EXPECT_TRUE(combo->wheel(5, 5, 1.0)) << "no current entry: the matching one";
+    EXPECT_EQ(combo->current_index_get(), 1);
+    combo->wheel(5, 5, 1.0);
+    EXPECT_EQ(text_of(*combo), "cherry");
+    combo->wheel(5, 5, -1.0);
+    combo->wheel(5, 5, -1.0);
+    combo->wheel(5, 5, -1.0);
+    EXPECT_EQ(text_of(*combo), "apple") << "the first entry stops the wheel";
+
+    combo->text_set("");
+    combo->auto_complete = true;
+    combo->key_down('c', 0);
+    combo->key_down('h', 0);
+    EXPECT_EQ(text_of(*combo), "cherry");
+    int32_t anchor = 0, caret = 0;
+    ASSERT_TRUE(combo->selection_get(anchor, caret));
+    EXPECT_EQ(std::min(anchor, caret), 2) << "the completion is selected, so typing replaces it";
+    combo->key_down('e', 0);
+    combo->key_down('s', 0);
+    EXPECT_EQ(text_of(*combo), "chestnut");
+    EXPECT_EQ(combo->current_index_get(), -1) << "typed text is not a choice";
 }
 
 } // namespace

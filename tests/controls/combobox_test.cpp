@@ -4,14 +4,18 @@
 // field and the sound device choice with a made-up device list.
 
 #include "framework/controls/combobox.h"
+#include "framework/controls/history_combobox.h"
 #include "framework/controls/port_combobox.h"
 #include "framework/controls/sound_device_combo.h"
+#include "framework/core/settings_archive.h"
 #include "framework/core/var.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/message_table.h"
 #include "tests/controls/controls_fixture.h"
+#include "tests/controls/map_archive.h"
 #include "tests/drawing/text_box_test_support.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -474,6 +478,72 @@ TEST_F(ComboboxTest, TheWheelStepsThroughTheEntriesAndAutoCompleteFinishesTheWor
     combo->key_down('s', 0);
     EXPECT_EQ(text_of(*combo), "chestnut");
     EXPECT_EQ(combo->current_index_get(), -1) << "typed text is not a choice";
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> entries_of(ComboboxControl& combo)
+{
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < combo.list_get().count_get(); ++i)
+        out.push_back(combo.list_get().entry_text_get(i).data());
+    return out;
+}
+
+TEST_F(ComboboxTest, HistoryKeepsTheNewestTextsAtTheTopWithoutDuplicates)
+{
+    HistoryCombobox history;
+    attach(history);
+    history.name_set(String("Find"));
+    EXPECT_TRUE(history.history_is());
+    history.limits_set(100, 10);
+    for (int i = 1; i <= 12; ++i) {
+        history.text_set(("t" + std::to_string(i)).c_str());
+        history.text_commit();
+    }
+    EXPECT_EQ(entries_of(history).front(), "t12");
+    history.text_set("t5");
+    history.text_commit();
+    EXPECT_EQ(entries_of(history).front(), "t5");
+    EXPECT_EQ(history.list_get().count_get(), 12) << "re-entering moves, it does not add";
+    history.text_set("   ");
+    history.text_commit();
+    EXPECT_EQ(history.list_get().count_get(), 12) << "a blank text is not remembered";
+
+    MapArchive archive;
+    archive.storing_set(true);
+    history.options_exchange(archive);
+    EXPECT_EQ(entries_of(history), (std::vector<std::string> { "t5", "t12", "t11", "t10", "t9", "t8", "t7", "t6",
+                                                                "t4", "t3" }));
+    EXPECT_EQ(archive.values.count("FindSorted"), 0u) << "fixed sorting is not saved";
+
+    HistoryCombobox loaded;
+    attach(loaded);
+    loaded.name_set(String("Find"));
+    loaded.limits_set(100, 10);
+    archive.values["FindList"] = Var(String("a\nb\na\nc"));
+    archive.storing_set(false);
+    loaded.options_exchange(archive);
+    EXPECT_EQ(entries_of(loaded), (std::vector<std::string> { "a", "b", "c" })) << "loading drops duplicates";
+}
+
+TEST_F(ComboboxTest, SortedHistoryAddsEachTextOnceAtItsPlace)
+{
+    HistoryCombobox history;
+    attach(history);
+    history.trim = true;
+    for (const char* text : { "pear", " apple ", "pear", "fig" }) {
+        history.text_set(text);
+        history.text_commit();
+    }
+    EXPECT_EQ(entries_of(history), (std::vector<std::string> { "apple", "fig", "pear" }));
+    EXPECT_TRUE(history.command_handle(COMMAND_HISTORY_DONT_REMEMBER));
+    EXPECT_EQ(history.list_get().count_get(), 0) << "not remembering clears the list";
+    history.text_set("kiwi");
+    history.text_commit();
+    EXPECT_EQ(history.list_get().count_get(), 0);
 }
 
 } // namespace

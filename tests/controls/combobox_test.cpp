@@ -4,6 +4,7 @@
 // field and the sound device choice with a made-up device list.
 
 #include "framework/controls/combobox.h"
+#include "framework/controls/glyph_combobox.h"
 #include "framework/controls/history_combobox.h"
 #include "framework/controls/port_combobox.h"
 #include "framework/controls/sound_device_combo.h"
@@ -544,6 +545,27 @@ TEST_F(ComboboxTest, SortedHistoryAddsEachTextOnceAtItsPlace)
     history.text_set("kiwi");
     history.text_commit();
     EXPECT_EQ(history.list_get().count_get(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ComboboxTest, GlyphChoicesAreValuedByTheirNumber)
+{
+    GlyphCombobox glyphs;
+    attach(glyphs);
+    EXPECT_EQ(glyphs.type_get(), CONTROL_TYPE_GLYPH_COMBOBOX);
+    ASSERT_EQ(glyphs.list_get().count_get(), GLYPH_CHOICES) << "empty texts are entries too";
+    EXPECT_EQ(glyphs.list_get().entry_get(77)->glyph, 77);
+    EXPECT_FALSE(glyphs.editable_is());
+    EXPECT_TRUE(glyphs.value_set(Var(int32_t(25))));
+    Var value;
+    glyphs.value_get(value);
+    EXPECT_EQ(value.to_int(), 25);
+    EXPECT_FALSE(glyphs.value_set(Var(int32_t(78))));
+    glyphs.value_get(value);
+    EXPECT_EQ(value.to_int(), 25) << "a glyph number out of range keeps the choice";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "framework/controls/window.h"
 #include "framework/core/c_string.h"
+#include "framework/core/settings_archive.h"
 #include "framework/core/var.h"
 #include "framework/persistence/settings_store.h"
 
@@ -356,6 +357,29 @@ String ComboboxControl::selected_texts_joined() const
         joined.append(list.entry_text_get(i));
     }
     return joined;
+}
+
+bool ComboboxControl::options_exchange(SettingsArchive& archive)
+{
+    if ((combo_flags_value & combo_flags::AUTO_COMPLETE_OPTION) && !name_get().is_empty()) {
+        Var value(String(auto_complete ? "1" : "0"));
+        if (archive.exchange((name_get() + "AutoComplete").data(), value) && !archive.is_storing())
+            auto_complete = value.to_int() != 0;
+    }
+    return EditboxControl::options_exchange(archive);
+}
+
+void ComboboxControl::font_changed(int32_t flags)
+{
+    list_close();
+    EditboxControl::font_changed(flags);
+    list.font_spec_set(font_get());
+}
+
+void ComboboxControl::setting_changed(int32_t setting, int32_t value)
+{
+    EditboxControl::setting_changed(setting, value);
+    drop_button.icon_set(setting_get_int(editable_is() ? SETTING_DROP_ICON_EDITABLE : SETTING_DROP_ICON_LIST_ONLY));
 }
 
 // ---- The value ----

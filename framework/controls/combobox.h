@@ -155,6 +155,9 @@ public:
     bool value_reset() override;
     bool text_set(const char* text) override;
     void clear() override;
+    bool options_exchange(SettingsArchive& archive) override;
+    void font_changed(int32_t flags) override;
+    void setting_changed(int32_t setting, int32_t value) override;
     int32_t width_preferred_get() override;
     void layout() override;
     void shown_changed(bool shown) override;

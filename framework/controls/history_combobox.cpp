@@ -88,11 +88,6 @@ bool HistoryCombobox::options_exchange(SettingsArchive& archive)
     if (name.is_empty())
         return ComboboxControl::options_exchange(archive);
     const bool storing = archive.is_storing();
-    if (combo_flags_value & combo_flags::AUTO_COMPLETE_OPTION) {
-        Var value = flag_var(auto_complete);
-        if (archive.exchange((name + "AutoComplete").data(), value) && !storing)
-            auto_complete = value.to_int() != 0;
-    }
     if (save_disabling) {
         Var value = flag_var(disabled);
         if (archive.exchange((name + "Disabled").data(), value) && !storing)

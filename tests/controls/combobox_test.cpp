@@ -545,6 +545,21 @@ TEST_F(ComboboxTest, SortedHistoryAddsEachTextOnceAtItsPlace)
     history.text_set("kiwi");
     history.text_commit();
     EXPECT_EQ(history.list_get().count_get(), 0);
+
+    // Auto-complete is saved with the options only where the control offers it.
+    history.name_set(String("Box"));
+    MapArchive archive;
+    archive.storing_set(true);
+    history.options_exchange(archive);
+    EXPECT_EQ(archive.values.count("BoxAutoComplete"), 0u);
+    EXPECT_EQ(archive.values["BoxDisabled"].to_int(), 1);
+    history.combo_flags_value |= combo_flags::AUTO_COMPLETE_OPTION;
+    history.options_exchange(archive);
+    EXPECT_EQ(archive.values["BoxAutoComplete"].to_int(), 1);
+    archive.values["BoxAutoComplete"] = Var(String("0"));
+    archive.storing_set(false);
+    history.options_exchange(archive);
+    EXPECT_FALSE(history.auto_complete);
 }
 
 } // namespace

@@ -45,6 +45,7 @@ enum ComboboxStorage : int32_t {
 };
 
 inline constexpr int32_t COMMAND_COMBO_APPEND_OPEN = 11084;
+inline constexpr int32_t COMMAND_COMBO_CLEAR_LIST = 11119;
 inline constexpr int32_t COMMAND_COMBO_OPEN = 11233;
 inline constexpr int32_t COMMAND_COMBO_CLEAR_CHOICE = 11318;
 inline constexpr int32_t COMMAND_COMBO_CLOSED = 11550;
@@ -168,6 +169,7 @@ public:
     bool child_selection_changed(Control* child, int32_t reason) override;
     void child_selection_changing(Control* child, int32_t reason) override;
     bool command_handle(int32_t id) override;
+    bool context_menu_options(Menu& menu, Point point, int32_t flags) override;
     bool key_down(int32_t key, uint32_t modifiers) override;
     bool mouse_left_down(int32_t x, int32_t y, uint32_t flags) override;
     bool wheel(int32_t x, int32_t y, double amount) override;
@@ -194,6 +196,8 @@ public:
     bool auto_complete = false;
 
 protected:
+    // Asked before "Clear list" empties a list that has entries; true goes ahead.
+    virtual bool list_clear_confirm() { return true; }
     // The edit part in screen pixels and the work area the list must stay in.
     virtual Rect edit_screen_rect_get();
     virtual Rect list_work_area_get();

@@ -479,9 +479,28 @@ bool ComboboxControl::command_handle(int32_t id)
     case COMMAND_COMBO_CLEAR_CHOICE:
         selection_clear(4);
         return true;
+    case COMMAND_COMBO_CLEAR_LIST:
+        if (list.count_get() > 0 && list_clear_confirm())
+            list_clear();
+        return true;
     default:
         return EditboxControl::command_handle(id);
     }
+}
+
+bool ComboboxControl::context_menu_options(Menu& menu, Point point, int32_t flags)
+{
+    if (m_list_shown || !enabled_get())
+        return EditboxControl::context_menu_options(menu, point, flags);
+    if (combo_flags_value & combo_flags::AUTO_COMPLETE_OPTION)
+        menu.check_option_add(String("Auto-complete"), COMMAND_NONE, &auto_complete, 0);
+    if (!editable_is() && (combo_flags_value & combo_flags::DELETE_CLEARS) && !text_empty_is())
+        menu.option_add(String("Clear selection\tDel"), COMMAND_COMBO_CLEAR_CHOICE, nullptr, 0);
+    if ((combo_flags_value & combo_flags::CLEAR_LIST_OPTION) && list.count_get() > 0) {
+        menu.separator_add();
+        menu.option_add(String("Clear list"), COMMAND_COMBO_CLEAR_LIST, nullptr, 0);
+    }
+    return EditboxControl::context_menu_options(menu, point, flags);
 }
 
 // ---- Keys, mouse and wheel ----

@@ -584,3 +584,38 @@ TEST_F(ComboboxTest, GlyphChoicesAreValuedByTheirNumber)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> menu_texts(Menu& menu)
+{
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < menu.count(); ++i)
+        out.push_back(menu.option_get(i)->text_get().data());
+    return out;
+}
+
+TEST_F(ComboboxTest, TheContextMenuOffersClearingTheChoiceAndTheList)
+{
+    combo->editable_set(false);
+    combo->combo_flags_value |= combo_flags::DELETE_CLEARS | combo_flags::CLEAR_LIST_OPTION;
+    Menu empty_choice;
+    combo->context_menu_options(empty_choice, Point{0, 0}, 0);
+    EXPECT_EQ(menu_texts(empty_choice), (std::vector<std::string> { "", "Clear list" })) << "no text: nothing to clear";
+    combo->entry_select(1);
+    Menu menu;
+    combo->context_menu_options(menu, Point{0, 0}, 0);
+    EXPECT_EQ(menu_texts(menu), (std::vector<std::string> { "Clear selection\tDel", "", "Clear list" }));
+    combo->list_open(false);
+    Menu while_open;
+    combo->context_menu_options(while_open, Point{0, 0}, 0);
+    EXPECT_EQ(while_open.count(), 0) << "nothing while the list is open";
+    combo->list_close();
+    EXPECT_TRUE(combo->command_handle(COMMAND_COMBO_CLEAR_CHOICE));
+    EXPECT_EQ(combo->current_index_get(), -1);
+    EXPECT_TRUE(combo->command_handle(COMMAND_COMBO_CLEAR_LIST));
+    EXPECT_EQ(combo->list_get().count_get(), 0);
+    EXPECT_FALSE(combo->drop_button_get().visible_get()) << "not built list-only: no button for an empty list";
+}
+
+} // namespace

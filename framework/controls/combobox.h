@@ -119,6 +119,15 @@ public:
     void case_choices_fill();
     void comparisons_fill();
     void entries_copy_from(const ComboboxControl& other);
+    // Every Windows character set of the character-set table: its description, id its number.
+    void charsets_fill();
+    // Encodings by code page (id the code page): flag 1 "System Default", 4 the UTF-16 pair, 8 the
+    // UTF-32 pair, 0x10 no UTF-8, 0x20 no UTF-7, then the named code pages; flag 2 selects id 0.
+    void encodings_fill(uint32_t flags);
+    // The installed font families passing the filter (FONT_FAMILIES_ bits).
+    void fonts_fill(uint32_t filter);
+    // The named colours, each entry's id and swatch its colour.
+    void colours_fill();
     ListboxEntry* text_add_as_entry(uint32_t flags);
 
     // ---- Choosing ----
@@ -205,6 +214,7 @@ protected:
 private:
     friend class ComboboxList;
     bool list_place();
+    template <typename Fill> void unsorted_fill(Fill fill);
     bool in_table() const;
     void entry_show(const ListboxEntry& entry);
     bool text_set_quiet(const String& text, bool wide);

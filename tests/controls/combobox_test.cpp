@@ -619,3 +619,47 @@ TEST_F(ComboboxTest, TheContextMenuOffersClearingTheChoiceAndTheList)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ComboboxTest, StockListsOfEncodingsCharacterSetsAndColours)
+{
+    PlacedCombobox encodings;
+    attach(encodings);
+    encodings.encodings_fill(0);
+    ListboxControl& list = encodings.list_get();
+    ASSERT_GT(list.count_get(), 2);
+    EXPECT_EQ(list.entry_id_get(0), 65001);
+    EXPECT_EQ(list.entry_id_get(1), 65000);
+    for (int32_t i = 2; i < list.count_get(); ++i) {
+        EXPECT_NE(list.entry_id_get(i), 1200);
+        EXPECT_NE(list.entry_id_get(i), 1201);
+        EXPECT_NE(list.entry_id_get(i), 65001) << "UTF-8 only once";
+        EXPECT_FALSE(list.entry_text_get(i).is_empty()) << "pages without a name are skipped";
+    }
+    PlacedCombobox system_first;
+    attach(system_first);
+    system_first.encodings_fill(0x1 | 0x2 | 0x4 | 0x10 | 0x20);
+    EXPECT_EQ(system_first.list_get().entry_id_get(0), 0);
+    EXPECT_EQ(system_first.list_get().entry_id_get(1), 1200);
+    EXPECT_EQ(system_first.list_get().entry_id_get(2), 1201);
+    EXPECT_EQ(text_of(system_first), "System Default") << "flag 2 chooses the system default";
+
+    PlacedCombobox charsets;
+    attach(charsets);
+    charsets.charsets_fill();
+    EXPECT_GT(charsets.list_get().count_get(), 0);
+    EXPECT_TRUE(charsets.entry_select_by_text(String("European, Western")));
+    EXPECT_EQ(charsets.list_get().current_id_get(), 0);
+
+    PlacedCombobox colours;
+    attach(colours);
+    colours.list_get().sorted_set(true);
+    colours.colours_fill();
+    EXPECT_EQ(colours.list_get().count_get(), 120);
+    EXPECT_EQ(std::string(colours.list_get().entry_text_get(0).data()), "Amber") << "in the table's order";
+    EXPECT_EQ(uint32_t(colours.list_get().entry_id_get(0)), colours.list_get().entry_get(0)->color.value());
+    EXPECT_TRUE(colours.list_get().options_get() & listbox_option::SORTED) << "sorting comes back";
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "framework/controls/combobox.h"
 
 #include "framework/controls/window.h"
+#include "framework/os/window/messages.h"
 #include "framework/core/c_string.h"
 #include "framework/core/settings_archive.h"
 #include "framework/core/var.h"
@@ -15,6 +16,9 @@ namespace {
 
 constexpr int32_t SETTING_DROP_ICON_EDITABLE = 74;
 constexpr int32_t SETTING_DROP_ICON_LIST_ONLY = 75;
+constexpr int32_t COLOR_HIGHLIGHT_DEFAULT = 10;
+constexpr int32_t COLOR_HIGHLIGHT2_BACKGROUND = 69;
+constexpr int32_t COLOR_HIGHLIGHT2_TEXT = 70;
 
 // The integer at the start of a text (after an optional minus sign); false when there is none.
 bool leading_number(const char* p, int32_t& out)
@@ -73,6 +77,9 @@ void ComboboxControl::editable_set(bool editable)
     storage_set(editable ? COMBO_STORE_TEXT : COMBO_STORE_ID);
     edit_flags2 = editable ? (edit_flags2 & ~editbox_flags2::NO_SEARCH) : (edit_flags2 | editbox_flags2::NO_SEARCH);
     drop_button.icon_set(setting_get_int(editable ? SETTING_DROP_ICON_EDITABLE : SETTING_DROP_ICON_LIST_ONLY));
+    cursor_set(editable ? os::IDC_IBEAM : os::IDC_HAND);
+    if (color_id_get(COLOR_PAIR_HIGHLIGHT, false) == COLOR_HIGHLIGHT_DEFAULT)
+        color_pair_set(COLOR_PAIR_HIGHLIGHT, COLOR_HIGHLIGHT2_BACKGROUND, COLOR_HIGHLIGHT2_TEXT);
 }
 
 void ComboboxControl::list_only_set()

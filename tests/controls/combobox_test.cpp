@@ -574,6 +574,7 @@ TEST_F(ComboboxTest, GlyphChoicesAreValuedByTheirNumber)
     ASSERT_EQ(glyphs.list_get().count_get(), GLYPH_CHOICES) << "empty texts are entries too";
     EXPECT_EQ(glyphs.list_get().entry_get(77)->glyph, 77);
     EXPECT_FALSE(glyphs.editable_is());
+    EXPECT_EQ(glyphs.cursor_get(), os::IDC_HAND) << "a choice-only box shows the hand";
     EXPECT_TRUE(glyphs.value_set(Var(int32_t(25))));
     Var value;
     glyphs.value_get(value);

@@ -84,6 +84,8 @@ public:
     // The list lives in its own popup window: its reports go to the drop-down.
     void child_selection_changing(Control* child, int32_t reason) override;
     bool child_selection_changed(Control* child, int32_t reason) override;
+    // Entries deleted from the list are reported to the drop-down's window as deleted from it.
+    void child_entries_deleted(Control* child, int32_t index) override;
 
 private:
     ComboboxControl& m_owner;

@@ -135,6 +135,14 @@ bool ComboboxList::child_selection_changed(Control* child, int32_t reason)
     return child == this && m_owner.child_selection_changed(this, reason);
 }
 
+void ComboboxList::child_entries_deleted(Control* child, int32_t index)
+{
+    if (child != this)
+        return;
+    if (Window* window = m_owner.window_get())
+        window->list_entry_deleted(&m_owner, index);
+}
+
 bool ComboboxList::key_down(int32_t key, uint32_t modifiers) { return m_owner.list_key(key, modifiers); }
 
 bool ComboboxList::mouse_left_down(int32_t x, int32_t y, uint32_t)

@@ -664,3 +664,33 @@ TEST_F(ComboboxTest, StockListsOfEncodingsCharacterSetsAndColours)
 }
 
 } // namespace
+
+namespace {
+
+class DeletionHost : public HostWindow {
+public:
+    explicit DeletionHost(Journal& journal) : HostWindow(journal) {}
+    void list_entry_deleted(Control* control, int32_t index) override { deleted.emplace_back(control, index); }
+    std::vector<std::pair<Control*, int32_t>> deleted;
+};
+
+TEST_F(ComboboxTest, EntriesDeletedFromTheListAreReportedAsTheDropDowns)
+{
+    DeletionHost host(journal);
+    ASSERT_TRUE(host.open_visible());
+    PlacedCombobox box;
+    box.window_set(&host);
+    box.shown_set(true);
+    box.entry_add(String("one"), 1, String(), 0);
+    box.entry_add(String("two"), 2, String(), 0);
+    box.list_open(false);
+    ASSERT_TRUE(box.list_shown());
+    box.list_get().entry_delete(1, 0);
+    ASSERT_EQ(host.deleted.size(), 1u);
+    EXPECT_EQ(host.deleted[0].first, &box);
+    EXPECT_EQ(host.deleted[0].second, 1);
+    box.list_close();
+    box.window_set(nullptr);
+}
+
+} // namespace

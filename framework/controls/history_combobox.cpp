@@ -69,17 +69,30 @@ void HistoryCombobox::text_commit()
 
 bool HistoryCombobox::command_handle(int32_t id)
 {
+    // The menu's check options have already toggled their bytes.
     if (id == COMMAND_HISTORY_DONT_REMEMBER) {
-        disabled = !disabled;
         if (disabled)
             list_clear();
         return true;
     }
     if (id == COMMAND_HISTORY_SORT) {
-        sorted_set(!sorted);
+        sorted_set(sorted);
         return true;
     }
     return ComboboxControl::command_handle(id);
+}
+
+bool HistoryCombobox::context_menu_options(Menu& menu, Point point, int32_t flags)
+{
+    const bool stop = ComboboxControl::context_menu_options(menu, point, flags);
+    if (stop || list_shown() || !enabled_get() || !(offer_disabling || !sorting_fixed))
+        return stop;
+    menu.separator_add();
+    if (offer_disabling)
+        menu.check_option_add(String("Don't remember"), COMMAND_HISTORY_DONT_REMEMBER, &disabled, 0);
+    if (!sorting_fixed)
+        menu.check_option_add(String("Sort list"), COMMAND_HISTORY_SORT, &sorted, 0);
+    return false;
 }
 
 bool HistoryCombobox::options_exchange(SettingsArchive& archive)

@@ -20,6 +20,7 @@ public:
 
     bool history_is() const override { return true; }
     bool command_handle(int32_t id) override;
+    bool context_menu_options(Menu& menu, Point point, int32_t flags) override;
     bool options_exchange(SettingsArchive& archive) override;
 
     int32_t max_entries = 0x7fffffff;

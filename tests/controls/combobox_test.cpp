@@ -22,6 +22,14 @@
 
 namespace {
 
+std::vector<std::string> menu_texts(Menu& menu)
+{
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < menu.count(); ++i)
+        out.push_back(menu.option_get(i)->text_get().data());
+    return out;
+}
+
 std::string text_of(EditboxControl& box)
 {
     String out;
@@ -540,6 +548,12 @@ TEST_F(ComboboxTest, SortedHistoryAddsEachTextOnceAtItsPlace)
         history.text_commit();
     }
     EXPECT_EQ(entries_of(history), (std::vector<std::string> { "apple", "fig", "pear" }));
+    Menu menu;
+    history.context_menu_options(menu, Point{0, 0}, 0);
+    EXPECT_EQ(menu_texts(menu), (std::vector<std::string> { "", "Clear list", "", "Don't remember", "Sort list" }));
+    EXPECT_TRUE(menu.option_get(4)->is_checked());
+    EXPECT_FALSE(menu.option_get(3)->is_checked());
+    history.disabled = true; // as the check option does
     EXPECT_TRUE(history.command_handle(COMMAND_HISTORY_DONT_REMEMBER));
     EXPECT_EQ(history.list_get().count_get(), 0) << "not remembering clears the list";
     history.text_set("kiwi");
@@ -587,14 +601,6 @@ TEST_F(ComboboxTest, GlyphChoicesAreValuedByTheirNumber)
 } // namespace
 
 namespace {
-
-std::vector<std::string> menu_texts(Menu& menu)
-{
-    std::vector<std::string> out;
-    for (int32_t i = 0; i < menu.count(); ++i)
-        out.push_back(menu.option_get(i)->text_get().data());
-    return out;
-}
 
 TEST_F(ComboboxTest, TheContextMenuOffersClearingTheChoiceAndTheList)
 {

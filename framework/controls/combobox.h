@@ -187,6 +187,7 @@ public:
     void window_attached() override;
     void window_detached() override;
     void group_focus_taken() override;
+    void focus_changed(bool gained) override;
     int32_t editbox_kind_get() const override { return 2; }
     void change_end() override;
     void character_typed(uint32_t character, uint32_t flags) override;

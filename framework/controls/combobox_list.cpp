@@ -14,7 +14,10 @@
 
 namespace {
 
+constexpr int32_t SETTING_NO_FOCUS_HIGHLIGHT = 58;
 constexpr int32_t SETTING_NO_WHEEL_CHOICE = 59;
+constexpr int32_t COLOR_FOCUS_BACKGROUND = 13;
+constexpr int32_t COLOR_FOCUS_TEXT = 14;
 constexpr int32_t DROP_BUTTON_WIDTH_PERCENT = 90; // the drop button's width against the edit height
 
 bool letter_is(int32_t key) { return (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z'); }
@@ -452,6 +455,14 @@ void ComboboxControl::broadcast(int32_t x, int32_t y)
 {
     list_cancel();
     EditboxControl::broadcast(x, y);
+}
+
+void ComboboxControl::focus_changed(bool gained)
+{
+    if (!editable_is() && color_id_get(COLOR_PAIR_FOCUS, false) == COLOR_FOCUS_BACKGROUND
+        && color_id_get(COLOR_PAIR_FOCUS, true) == COLOR_FOCUS_TEXT && !setting_get_bool(SETTING_NO_FOCUS_HIGHLIGHT))
+        highlight_set(gained);
+    EditboxControl::focus_changed(gained);
 }
 
 void ComboboxControl::group_focus_taken()

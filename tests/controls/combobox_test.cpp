@@ -589,6 +589,15 @@ TEST_F(ComboboxTest, GlyphChoicesAreValuedByTheirNumber)
     EXPECT_EQ(glyphs.list_get().entry_get(77)->glyph, 77);
     EXPECT_FALSE(glyphs.editable_is());
     EXPECT_EQ(glyphs.cursor_get(), os::IDC_HAND) << "a choice-only box shows the hand";
+    glyphs.color_pair_set(COLOR_PAIR_FOCUS, 13, 14);
+    glyphs.focus_changed(true);
+    EXPECT_TRUE(glyphs.state_has(control_state::HIGHLIGHTED)) << "highlighted while focused, default focus colours";
+    glyphs.focus_changed(false);
+    EXPECT_FALSE(glyphs.state_has(control_state::HIGHLIGHTED));
+    glyphs.color_pair_set(COLOR_PAIR_FOCUS, 13, 20);
+    glyphs.focus_changed(true);
+    EXPECT_FALSE(glyphs.state_has(control_state::HIGHLIGHTED)) << "own focus colours are kept";
+    glyphs.focus_changed(false);
     EXPECT_TRUE(glyphs.value_set(Var(int32_t(25))));
     Var value;
     glyphs.value_get(value);

@@ -54,6 +54,33 @@ ComboboxControl::ComboboxControl(bool list_only)
         list_only_set();
 }
 
+ComboboxControl::ComboboxControl(const ComboboxControl& other)
+    : EditboxControl(other)
+    , combo_flags_value(other.combo_flags_value & ~combo_flags::BUSY)
+    , number_entries(other.number_entries)
+    , append_mode(other.append_mode)
+    , index_at_open(other.index_at_open)
+    , storage_mode(other.storage_mode)
+    , separator(other.separator)
+    , quote(other.quote)
+    , quote_characters(other.quote_characters)
+    , pick_command(other.pick_command)
+    , visible_rows(other.visible_rows)
+    , auto_complete(other.auto_complete)
+    , drop_button(other.drop_button)
+{
+    drop_button.shown_set(false);
+    subcontrol_add(&drop_button);
+    list.shown_set(false);
+    list.options_set(0xFFFFFFFFu, false);
+    list.options_set(other.list.options_get(), true);
+    list.storage_mode_set(other.list.storage_mode_get());
+    list.contents_encoding_set(other.list.contents_encoding_get());
+    list.text_rule_set(other.list.text_rule_get());
+    list.entries_copy(other.list);
+    list.current_put(other.list.current_index_get());
+}
+
 ComboboxControl::~ComboboxControl()
 {
     list.window_set(nullptr);

@@ -96,8 +96,12 @@ class ComboboxControl : public EditboxControl {
 public:
     // Editable; `list_only` builds the choice-only form.
     explicit ComboboxControl(bool list_only = false);
-    ComboboxControl(const ComboboxControl&) = delete;
+    // A copy of the editbox part, the list's entries and settings and every own field; not shown, not
+    // on a window, the list closed.
+    ComboboxControl(const ComboboxControl& other);
     ComboboxControl& operator=(const ComboboxControl&) = delete;
+    // A new drop-down made as a copy of this one (the table copies its column editors so).
+    virtual ComboboxControl* clone() const { return new ComboboxControl(*this); }
     ~ComboboxControl() override;
 
     // ---- Set-up ----

@@ -709,3 +709,35 @@ TEST_F(ComboboxTest, EntriesDeletedFromTheListAreReportedAsTheDropDowns)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ComboboxTest, AClonedDropDownHasTheEntriesFieldsAndChoice)
+{
+    combo->editable_set(false);
+    combo->combo_flags_value |= combo_flags::DELETE_CLEARS;
+    combo->visible_rows = 3;
+    combo->entry_select(2);
+    std::unique_ptr<ComboboxControl> copy(combo->clone());
+    EXPECT_EQ(copy->type_get(), CONTROL_TYPE_COMBOBOX);
+    EXPECT_FALSE(copy->editable_is());
+    EXPECT_EQ(copy->combo_flags_value, combo->combo_flags_value);
+    EXPECT_EQ(copy->visible_rows, 3);
+    EXPECT_EQ(copy->storage_get(), COMBO_STORE_ID);
+    EXPECT_EQ(entries_of(*copy), entries_of(*combo));
+    EXPECT_EQ(copy->current_index_get(), 2);
+    EXPECT_EQ(text_of(*copy), "cherry");
+    EXPECT_FALSE(copy->list_shown());
+    // The copy works on its own.
+    copy->window_set(window.get());
+    copy->shown_set(true);
+    copy->list_open(false);
+    EXPECT_TRUE(copy->list_shown());
+    EXPECT_FALSE(combo->list_shown());
+    copy->key_down(KEY_UP, 0);
+    copy->key_down(KEY_ENTER, 0);
+    EXPECT_EQ(text_of(*copy), "banana");
+    EXPECT_EQ(text_of(*combo), "cherry");
+}
+
+} // namespace

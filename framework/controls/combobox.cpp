@@ -10,6 +10,7 @@
 #include "framework/persistence/settings_store.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -185,6 +186,18 @@ void ComboboxControl::entries_set_array(const std::vector<String>& texts)
     for (const String& text : texts)
         list.entry_insert(text, id++, String(), 0);
     list.options_set(listbox_option::SORTED, sorted);
+    if (was_empty)
+        entries_changed();
+}
+
+void ComboboxControl::entries_set_multi(const char* block, uint32_t flags)
+{
+    std::vector<const void*> texts;
+    for (const char* p = block; p && *p; p += std::strlen(p) + 1)
+        texts.push_back(p);
+    texts.push_back(nullptr);
+    const bool was_empty = list.count_get() == 0;
+    list.entries_add(texts.data(), flags);
     if (was_empty)
         entries_changed();
 }

@@ -120,6 +120,8 @@ public:
     void entries_set(const std::vector<String>& texts, uint32_t flags);
     // Texts with ids 0, 1, 2 ..., sorting suspended meanwhile.
     void entries_set_array(const std::vector<String>& texts);
+    // One block of zero-terminated texts that ends with an empty text.
+    void entries_set_multi(const char* block, uint32_t flags);
     void entries_changed();
     void list_clear();
     void case_choices_fill();

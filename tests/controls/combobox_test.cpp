@@ -130,6 +130,9 @@ TEST_F(ComboboxTest, AnEmptyListDoesNotOpenAndHidesTheButtonUnlessBuiltListOnly)
     EXPECT_FALSE(empty.drop_button_get().visible_get());
     empty.list_open(false);
     EXPECT_FALSE(empty.list_shown());
+    empty.entries_set_multi("x\0y\0\0", 0);
+    EXPECT_EQ(empty.list_get().count_get(), 2) << "a block of texts ending with an empty one";
+    EXPECT_TRUE(empty.drop_button_get().visible_get()) << "entries bring the button";
     PlacedCombobox choice(true);
     attach(choice);
     EXPECT_TRUE(choice.drop_button_get().visible_get());

@@ -9,6 +9,7 @@
 #include "framework/drawing/shapes.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/window/framework_gui.h"
+#include "tests/controls/map_archive.h"
 #include "tests/controls/row_layout_fixture.h"
 
 #include <cmath>
@@ -267,23 +268,6 @@ TEST_F(PanelTest, SplitterDividesItsRowAndTheHeightBetweenRows)
     EXPECT_LE(std::abs(top->bounds_get().height() - bottom->bounds_get().height() - 2 * 50), 1);
     EXPECT_EQ(bottom->bounds_get().bottom, 199);
 }
-
-class MapArchive : public SettingsArchive {
-public:
-    bool exchange(const char* name, Var& value) override
-    {
-        if (is_storing()) {
-            values[name] = value;
-            return true;
-        }
-        auto found = values.find(name);
-        if (found == values.end())
-            return false;
-        value = found->second;
-        return true;
-    }
-    std::map<std::string, Var> values;
-};
 
 TEST_F(PanelTest, SplitterKeepsItsFractionWithTheOptions)
 {

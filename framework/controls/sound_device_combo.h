@@ -1,0 +1,27 @@
+#pragma once
+// SoundDeviceCombo: the choice-only drop-down of the sound output devices by their descriptions. Its
+// value is the description; a stored description that no longer matches exactly selects the nearest
+// device. The list is filled again each time it opens, so a device plugged in meanwhile shows.
+
+#include "framework/controls/combobox.h"
+#include "framework/platform/sound_device.h"
+
+#include <functional>
+#include <vector>
+
+class SoundDeviceCombo : public ComboboxControl {
+public:
+    using Enumerator = std::function<int32_t(std::vector<SoundDevice>&)>;
+
+    // `enumerate` lists the devices; the platform's enumeration when none is given.
+    explicit SoundDeviceCombo(Enumerator enumerate = nullptr);
+
+    void fill();
+    void fill_if_empty();
+    bool value_set(const Var& value) override;
+    void drop_down_notify(bool opening);
+    void child_list_shown(Control* child, bool shown) override;
+
+private:
+    Enumerator m_enumerate;
+};

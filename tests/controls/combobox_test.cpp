@@ -633,19 +633,19 @@ TEST_F(ComboboxTest, TheContextMenuOffersClearingTheChoiceAndTheList)
     combo->list_close();
     EXPECT_TRUE(combo->command_handle(COMMAND_COMBO_CLEAR_CHOICE));
     EXPECT_EQ(combo->current_index_get(), -1);
-    // Clearing the list asks first: Escape keeps the entries, Enter (yes) clears them.
-    static uint32_t answer_key;
+    // Clearing the list asks first: No keeps the entries, Yes clears them.
+    static int32_t answer;
     static std::string asked;
     message_window_shown_hook_set([](MessageWindow& window) {
         asked = window.title_get().data();
-        os::message_post(window.handle_get(), os::WM_KEYDOWN, answer_key, 0);
+        window.command_post(COMMAND_MESSAGE_ANSWER_FIRST + answer, 0);
     });
     const int32_t entries = combo->list_get().count_get();
-    answer_key = os::VK_ESCAPE;
+    answer = 1; // No
     EXPECT_TRUE(combo->command_handle(COMMAND_COMBO_CLEAR_LIST));
     EXPECT_EQ(asked, "Clear List");
     EXPECT_EQ(combo->list_get().count_get(), entries);
-    answer_key = os::VK_RETURN;
+    answer = 0; // Yes
     EXPECT_TRUE(combo->command_handle(COMMAND_COMBO_CLEAR_LIST));
     message_window_shown_hook_set(nullptr);
     EXPECT_EQ(combo->list_get().count_get(), 0);

@@ -10,21 +10,18 @@
 #include "tests/window/window_fixture.h"
 
 #include <cstdlib>
+#include "tests/window/x11_window_fixture.h"
 #include <gtest/gtest.h>
 
 namespace {
 
-class X11ComboboxTest : public ::testing::Test {
+class X11ComboboxTest : public X11WindowLayerTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(getenv("DISPLAY"), nullptr);
-        FrameworkGuiHooks hooks;
-        window_layer_hooks_fill(hooks);
-        framework_gui_hooks_set(hooks);
-        framework_gui_init();
-        ASSERT_EQ(os::window_system_backend_get(), os::BackendKind::X11);
-        monitors_refresh();
+        X11WindowLayerTest::SetUp();
+        if (HasFatalFailure())
+            return;
         os::Size const screen = os::screen_size_get();
         area = monitor_work_rect_for(Rect(screen.width - 10, screen.height - 10, screen.width - 1, screen.height - 1));
         WindowCreateOptions options;

@@ -8,6 +8,7 @@
 #include "framework/window/window_base.h"
 #include "framework/window/window_layer.h"
 
+#include "tests/window/x11_window_fixture.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,12 +45,9 @@ public:
 
 TEST(X11Keyboard, TypingCtrlShiftF5IntoAWindowArrivesAsItsKeyMessages)
 {
-    ASSERT_NE(getenv("DISPLAY"), nullptr);
-    FrameworkGuiHooks hooks;
-    window_layer_hooks_fill(hooks);
-    framework_gui_hooks_set(hooks);
-    framework_gui_init();
-    ASSERT_EQ(os::window_system_backend_get(), os::BackendKind::X11);
+    x11_framework_start(true);
+    if (HasFatalFailure())
+        return;
     {
         TypedWindow window;
         WindowCreateOptions options;

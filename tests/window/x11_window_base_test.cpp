@@ -5,6 +5,7 @@
 #include "framework/window/framework_gui.h"
 #include "framework/window/window_base.h"
 
+#include "tests/window/x11_window_fixture.h"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -35,16 +36,7 @@ public:
     bool post_on_open = false;
 };
 
-class X11WindowBaseTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_NE(getenv("DISPLAY"), nullptr);
-        framework_gui_init();
-        ASSERT_EQ(os::window_system_backend_get(), os::BackendKind::X11);
-    }
-    void TearDown() override { framework_gui_shutdown(); }
-};
+class X11WindowBaseTest : public X11FrameworkTest {};
 
 TEST_F(X11WindowBaseTest, ARealWindowOpensMinimisesRestoresAndCloses)
 {

@@ -10,6 +10,7 @@
 
 #include "window_test_helpers.h"
 
+#include "tests/window/x11_window_fixture.h"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -50,16 +51,8 @@ public:
     std::vector<std::string> events;
 };
 
-class X11WindowPaintTest : public ::testing::Test {
+class X11WindowPaintTest : public X11FrameworkTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NE(getenv("DISPLAY"), nullptr);
-        framework_gui_init();
-        ASSERT_EQ(os::window_system_backend_get(), os::BackendKind::X11);
-    }
-    void TearDown() override { framework_gui_shutdown(); }
-
     static bool open(X11PaintWindow& window, os::Rect place, WindowBase* parent)
     {
         return window_open_at(window, place, parent);

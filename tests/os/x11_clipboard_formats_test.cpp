@@ -104,14 +104,8 @@ void clipboard_owner(int fd, std::map<std::string, std::string> const& offer, in
     XSync(d, False);
     report(fd, "ready");
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (requests > 0 && std::chrono::steady_clock::now() < deadline) {
-        if (!XPending(d)) {
-            pollfd p { ConnectionNumber(d), POLLIN, 0 };
-            poll(&p, 1, 50);
-            continue;
-        }
-        XEvent e;
-        XNextEvent(d, &e);
+    XEvent e;
+    while (requests > 0 && x11_test::x11_event_next(d, deadline, e)) {
         if (e.type != SelectionRequest)
             continue;
         XSelectionRequestEvent& r = e.xselectionrequest;

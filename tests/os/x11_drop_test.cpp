@@ -133,14 +133,8 @@ void drag_source(int fd, int x, int y, bool many_types)
     send("XdndPosition", 0, (long(x) << 16) | y, CurrentTime, long(A("XdndActionCopy")));
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     bool dropped = false;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (!XPending(d)) {
-            pollfd p { ConnectionNumber(d), POLLIN, 0 };
-            poll(&p, 1, 50);
-            continue;
-        }
-        XEvent e;
-        XNextEvent(d, &e);
+    XEvent e;
+    while (x11_test::x11_event_next(d, deadline, e)) {
         if (e.type == SelectionRequest) {
             XSelectionRequestEvent& r = e.xselectionrequest;
             std::string data;

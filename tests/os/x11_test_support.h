@@ -152,6 +152,19 @@ inline bool own_window_shown_at(os::Point at)
     return process_window_shown_at(at, long(getpid()));
 }
 
+// The connection's next event, waiting for it until the deadline; false when none came in time.
+inline bool x11_event_next(Display* d, std::chrono::steady_clock::time_point deadline, XEvent& e)
+{
+    while (!XPending(d)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        pollfd p { ConnectionNumber(d), POLLIN, 0 };
+        poll(&p, 1, 50);
+    }
+    XNextEvent(d, &e);
+    return true;
+}
+
 // Runs the message loop until `done` holds or the time is up; a short timer keeps the loop turning.
 inline bool pump_until(os::WindowHandle ticker, std::function<bool()> const& done, int timeout_ms = 8000)
 {
@@ -283,14 +296,8 @@ inline void fake_tray(int fd, bool late)
     XSendEvent(d, root, False, StructureNotifyMask, &announce);
     XSync(d, False);
     report(fd, "ready");
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (!XPending(d)) {
-            pollfd p { ConnectionNumber(d), POLLIN, 0 };
-            poll(&p, 1, 50);
-            continue;
-        }
-        XEvent e;
-        XNextEvent(d, &e);
+    XEvent e;
+    while (x11_event_next(d, deadline, e)) {
         if (e.type == ClientMessage && e.xclient.message_type == A("_NET_SYSTEM_TRAY_OPCODE") && e.xclient.data.l[1] == 0) {
             ::Window icon = ::Window(e.xclient.data.l[2]);
             Atom type = None;

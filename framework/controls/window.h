@@ -9,7 +9,7 @@
 // them. The many hooks below let an application window hear what its controls do: a hook answering a
 // bool is asked before the control acts (true stops it), one without a result is told afterwards.
 //
-// Parts built above this one reach the window through virtual operations with safe defaults: the row
+// Layers built above this one reach the window through virtual operations with safe defaults: the row
 // layout (layout_rows), popup menus (popup_menu_track), message boxes (control_message_show) and the
 // spell check of help texts.
 

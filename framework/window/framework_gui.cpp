@@ -4,6 +4,8 @@
 
 #include "framework/window/framework_gui.h"
 
+#include "framework/drawing/stock_images.h"
+
 #include "framework/containers/list.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/interface_measures.h"
@@ -182,6 +184,7 @@ void framework_gui_init()
         | ((display & os::DISPLAY_OPACITY) ? uint32_t(CAPABILITY_OPACITY) : 0u);
     cursors_load();
     stock_objects_create();
+    stock_images_load(); // the message windows' icons, their answers' pictures, the balloon's image
     run(g.hooks.key_tables_fill);
     key_messages_register();
     message_table_fill();

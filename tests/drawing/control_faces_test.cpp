@@ -1,4 +1,7 @@
 #include "framework/drawing/control_faces.h"
+#include "framework/drawing/command_image.h"
+#include "framework/drawing/dib_bitmap.h"
+#include "framework/drawing/stock_images.h"
 
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/gdi_wrappers.h"
@@ -84,6 +87,45 @@ TEST_F(ControlFaces, CrosshairAndGlyphBox)
     ASSERT_TRUE(glyph_box_draw(canvas, Rect(0, 0, 19, 19), GLYPH_MINUS, Color(0u), box, 2, 0, 0.0, 1.0));
     EXPECT_EQ(at(10, 10), 0u);  // the minus bar through the middle
     EXPECT_EQ(at(10, 4), Color(220, 220, 220).value());
+}
+
+} // namespace
+
+namespace {
+
+// The stock images are our own pictures among the program's resources, bound by number and decoded on
+// first use; a few characteristic pixels show each one was drawn.
+TEST(StockImages, EachIsBoundToItsResourceAndShowsItsPicture)
+{
+    stock_images_load();
+    struct Row {
+        StockImage image;
+        int32_t x, y;
+        uint32_t rgb; // 0x00RRGGBB of an opaque pixel
+    } const rows[] = {
+        { StockImage::MessageError, 6, 16, 0xD0302A },       // the red disc
+        { StockImage::MessageError, 16, 16, 0xFFFFFF },      // the cross in its middle
+        { StockImage::MessageInformation, 16, 20, 0xFFFFFF }, // the letter's bar
+        { StockImage::MessageWarning, 16, 27, 0xF2C31E },    // the yellow triangle's base
+        { StockImage::MessageStop, 16, 16, 0xFFFFFF },       // the bar across the octagon
+        { StockImage::AnswerAbort, 16, 16, 0xD0302A },
+        { StockImage::AnswerContinue, 12, 16, 0x2A9A3A },
+    };
+    for (const Row& row : rows) {
+        CommandImage& image = stock_image_get(row.image);
+        ASSERT_FALSE(image.is_empty()) << int(row.image);
+        EXPECT_EQ(image.bitmap.width(), STOCK_IMAGE_SIZE);
+        const uint32_t argb = image.bitmap.pixel_argb_get(row.x, row.y);
+        EXPECT_EQ(argb >> 24, 0xFFu) << int(row.image);
+        EXPECT_EQ(argb & 0xFFFFFF, row.rgb) << int(row.image);
+    }
+    // The corners of a disc stay clear; a second load changes nothing.
+    EXPECT_EQ(stock_image_get(StockImage::MessageError).bitmap.pixel_argb_get(0, 0) >> 24, 0u);
+    stock_images_load();
+    EXPECT_FALSE(stock_image_get(StockImage::AnswerOk).is_empty());
+    DibBitmap again;
+    ASSERT_TRUE(again.bitmap_resource_load(STOCK_IMAGE_RESOURCE_FIRST + int32_t(StockImage::AnswerOk)));
+    EXPECT_EQ(again.width(), STOCK_IMAGE_SIZE);
 }
 
 } // namespace

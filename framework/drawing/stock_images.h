@@ -1,0 +1,37 @@
+#pragma once
+// The framework's stock images: the icons of message windows by kind, the pictures of their answers and
+// the information image of balloon help. They are pictures of our own, drawn once into the program's
+// bitmap resources; start-up binds each stock CommandImage to its resource number, and the image is
+// decoded the first time it is drawn.
+
+#include <cstdint>
+
+class CommandImage;
+
+enum class StockImage : int32_t {
+    MessageError,
+    MessageInformation,
+    MessageWarning,
+    MessageQuestion,
+    MessageStop,
+    MessageWarning2,
+    MessageInformation2,
+    AnswerOk,
+    AnswerCancel,
+    AnswerYes,
+    AnswerNo,
+    AnswerRetry,
+    AnswerAbort,
+    AnswerContinue,
+    BalloonInformation,
+    Count
+};
+
+// The bitmap resource numbers of the stock images, in the order above.
+inline constexpr int32_t STOCK_IMAGE_RESOURCE_FIRST = 2200;
+inline constexpr int32_t STOCK_IMAGE_SIZE = 32;
+
+// Puts the pictures among the program's resources (once) and binds every stock image to its number.
+void stock_images_load();
+// The stock image; bound to its resource once stock_images_load has run.
+CommandImage& stock_image_get(StockImage image);

@@ -467,8 +467,10 @@ void TextBox::relayout_after_edit(int32_t position, int32_t removed, int32_t ins
     while (from > 0 && m_lines[size_t(from - 1)].reach > position)
         --from;
     const int32_t edit_end = position + inserted;
+    // The state entering the first line laid out again, as a full layout has it: after the line before.
     FontState state;
-    state.flags = m_lines[size_t(from)].start_flags;
+    state.flags = from > 0 ? m_lines[size_t(from - 1)].end_flags
+                           : (m_font.flags & ~FONT_ALIGN_MASK) | text_alignment_to_flags(m_alignment);
     FontData* font = state_push(state);
     if (!font) {
         m_lines.clear();
@@ -500,7 +502,9 @@ void TextBox::relayout_after_edit(int32_t position, int32_t removed, int32_t ins
     }
     m_canvas->font_pop();
     std::vector<TextBoxLine> kept;
+    uint32_t kept_entry_flags = 0;
     if (spliced) {
+        kept_entry_flags = m_lines[size_t(k - 1)].end_flags;
         kept.assign(m_lines.begin() + k, m_lines.begin() + m_last_line + 1);
         for (TextBoxLine& l : kept) {
             l.start += len;
@@ -514,4 +518,10 @@ void TextBox::relayout_after_edit(int32_t position, int32_t removed, int32_t ins
     const int32_t fresh_last = from + int32_t(fresh.size()) - 1;
     positions_compute(from, fresh_last);
     lines_justify(from, fresh_last);
+    if (spliced && m_lines[size_t(fresh_last)].end_flags != kept_entry_flags) {
+        // The kept lines were laid out from another state (a code at the join changed): they are laid
+        // out again when asked for.
+        m_lines.resize(size_t(fresh_last + 1));
+        m_last_line = fresh_last;
+    }
 }

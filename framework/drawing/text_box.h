@@ -13,6 +13,7 @@
 
 #include "framework/core/string.h"
 #include "framework/core/geometry.h"
+#include "framework/drawing/margins.h"
 #include "framework/drawing/color.h"
 #include "framework/drawing/font_spec.h"
 
@@ -23,14 +24,6 @@
 
 class Canvas;
 class FontData;
-
-// Four lengths in points around a box (left, top, right, bottom).
-struct Margins {
-    double left = 0;
-    double top = 0;
-    double right = 0;
-    double bottom = 0;
-};
 
 // One laid-out line.
 struct TextBoxLine {

@@ -16,7 +16,7 @@
 #include "framework/window/decoration.h"
 #include "framework/window/registered_messages.h"
 #include "framework/window/window_timers.h"
-#include "framework/window/margins.h"
+#include "framework/drawing/margins.h"
 #include "framework/window/message_table.h"
 
 #include <string>

@@ -1,7 +1,8 @@
 #pragma once
-// Margins: four lengths (left, top, right, bottom) given in control-font sizes (em) or in window gaps,
-// never in pixels. The em form converts with the control font (scaled by a canvas when one is given);
-// the gap form with a window's canvas, which applies the window's magnification.
+// Margins: four lengths (left, top, right, bottom), never in pixels. Layouts give them in control-font
+// sizes (em) or in window gaps: the em form converts with the control font (scaled by a canvas when one
+// is given), the gap form with a window's canvas, which applies the window's magnification. A text
+// box keeps its margins in points.
 
 #include "framework/core/geometry.h"
 

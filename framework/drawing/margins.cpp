@@ -1,4 +1,4 @@
-#include "framework/window/margins.h"
+#include "framework/drawing/margins.h"
 
 #include "framework/drawing/interface_scaling.h"
 

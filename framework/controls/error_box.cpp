@@ -269,11 +269,6 @@ void message_windows_install()
     });
 }
 
-void framework_command_message_show(WindowBase& window, const char* caption, const String& text_wide)
-{
-    message_box_show_wide(wide_of(caption), text_wide, 0, &window, 0);
-}
-
 // ---- Messages about a control ----
 
 int32_t Window::control_message_show(Control* control, const String& message, const String& second, int32_t icon,

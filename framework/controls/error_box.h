@@ -13,7 +13,6 @@
 #include <cstdint>
 
 class WindowBase;
-struct FrameworkCommandHooks;
 
 // Messages longer than this go to the long message window.
 inline constexpr int32_t ERROR_BOX_SHORT_LIMIT = 1024;
@@ -42,10 +41,6 @@ int32_t system_error_show_count_get();
 // the printer error display, the low-resources warning and WindowBase::message_show. The application's
 // start-up calls it before framework_gui_init.
 void message_windows_install();
-// Fills the framework commands' message display (the render speed result) with
-// framework_command_message_show (error_box_commands.cpp).
-void message_windows_command_hooks_fill(FrameworkCommandHooks& hooks);
-void framework_command_message_show(WindowBase& window, const char* caption, const String& text_wide);
 
 // The installed displays, for callers that show them directly.
 void fatal_error_message_show(const char* text);

@@ -95,12 +95,12 @@ void render_speed_test(WindowBase& window)
         window.update_now();
     }
     const uint32_t elapsed_ms = ticks_elapsed(start);
-    if (!WindowBase::is_valid(&window) || !g_hooks.message_show)
+    if (!WindowBase::is_valid(&window))
         return;
     const String elapsed = duration_text_format(int64_t(elapsed_ms));
     String text = string_format("Time to render window %d times: %s\r\n\r\nFrame rate: %.1f", RENDER_SPEED_ROUNDS,
                                 elapsed.data(), elapsed_ms > 0 ? 100000.0 / elapsed_ms : 0.0);
-    g_hooks.message_show(window, "Render Speed", wide_of_ascii(text.data()));
+    window.message_show(String("Render Speed"), text, 0, 0);
 }
 
 bool product_file_open(const char* name)

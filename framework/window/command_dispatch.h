@@ -112,8 +112,6 @@ void interface_tool_opener_set(int32_t command, InterfaceToolOpener opener);
 
 // What some framework commands need from higher layers; each may be null.
 struct FrameworkCommandHooks {
-    // Shows a message window with a caption (the render speed test's result).
-    void (*message_show)(WindowBase& window, const char* caption, String const& text_wide) = nullptr;
     // Applies the next (+1) or previous (-1) stock skin; false with fewer than two stock skins.
     bool (*stock_skin_step)(int32_t direction) = nullptr;
     // Imports the stock skin of a skin menu command (13000-13999); reports its own failure.

@@ -955,6 +955,9 @@ public:
     int32_t message_box_yes_no_cancel_wide(String const& caption, String const& message, uint32_t flags, uint32_t icon);
     // The kinds of message the display shows.
     enum MessageKind : int32_t { MESSAGE_OK, MESSAGE_OK_CANCEL, MESSAGE_RETRY_ABORT, MESSAGE_YES_NO, MESSAGE_YES_NO_CANCEL };
+    // Icon kinds of the messages (the message windows' own values).
+    static constexpr uint32_t MESSAGE_ICON_ERROR = 0x800000;
+    static constexpr uint32_t MESSAGE_ICON_INFORMATION = 0x1000000;
     // The display: the owner, the kind, caption, text, flags, icon kind, and whether the texts are
     // UTF-16; answers as the operation of that kind (true as 1).
     using MessageShowDisplay = int32_t (*)(WindowBase& owner, MessageKind kind, String const& caption,

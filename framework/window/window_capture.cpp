@@ -34,8 +34,7 @@ bool g_rendering = false;
 
 void capture_message_show(WindowBase& window, const char* caption, String const& text, bool error)
 {
-    if (auto show = window_menu_hooks_get().message_show)
-        show(window, caption, text, error);
+    window.message_show(String(caption), text, 0, error ? WindowBase::MESSAGE_ICON_ERROR : 0);
 }
 
 } // namespace

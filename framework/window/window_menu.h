@@ -58,8 +58,6 @@ struct WindowMenuHooks {
     // while capture_choice_check gives a message. Null: no dialog, and the dialog's untouched choice
     // (copy to the clipboard) is carried out.
     bool (*capture_dialog_run)(WindowBase& window, CaptureChoice& choice) = nullptr;
-    // Shows a message to the user under a caption (error: an error message).
-    void (*message_show)(WindowBase& window, const char* caption, String const& text, bool error) = nullptr;
     // The framework's debug mode (the debug options of the window menu).
     bool (*debug_mode_get)() = nullptr;
 };

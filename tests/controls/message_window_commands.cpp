@@ -1,15 +1,16 @@
-// The framework commands a message window test runs, kept apart from the control headers.
+// The window's message display and the framework command a message window test runs, kept apart from
+// the control headers.
 
 #include "framework/controls/error_box.h"
 #include "framework/window/command_dispatch.h"
 #include "framework/window/window_base.h"
 
-void render_speed_hooks_install(bool on)
+void message_display_install(bool on)
 {
-    FrameworkCommandHooks hooks;
     if (on)
-        message_windows_command_hooks_fill(hooks);
-    framework_command_hooks_set(hooks);
+        message_windows_install();
+    else
+        WindowBase::message_show_display_set(nullptr);
 }
 
 void render_speed_command_run(WindowBase& window) { window.command_default(COMMAND_RENDER_SPEED_TEST); }

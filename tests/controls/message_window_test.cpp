@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-void render_speed_hooks_install(bool on);
+void message_display_install(bool on);
 void render_speed_command_run(WindowBase& window);
 
 namespace {
@@ -361,16 +361,16 @@ TEST_F(MessageWindowTest, LowResourcesWarningIsShownOnce)
 
 TEST_F(MessageWindowTest, RenderSpeedResultReachesAMessageWindow)
 {
-    render_speed_hooks_install(true);
+    message_display_install(true);
     Journal journal;
     HostWindow owner(journal);
     ASSERT_TRUE(owner.open_visible());
     g_keys = { ANSWER_COMMAND };
     render_speed_command_run(owner);
     ASSERT_EQ(g_seen.size(), 1u);
-    EXPECT_EQ(g_seen[0].caption_wide, u"Render Speed");
-    EXPECT_EQ(g_seen[0].message_wide.rfind(u"Time to render window 100 times: ", 0), 0u);
-    render_speed_hooks_install(false);
+    EXPECT_EQ(g_seen[0].caption, "Render Speed");
+    EXPECT_EQ(g_seen[0].message.rfind("Time to render window 100 times: ", 0), 0u);
+    message_display_install(false);
     (void)owner.close(CLOSE_FORCED);
 }
 

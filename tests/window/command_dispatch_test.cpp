@@ -1,4 +1,3 @@
-#include "framework/core/code_page.h"
 // Command dispatch: WM_COMMAND through command_run, the framework's window commands as a table of
 // ids and the operations they reach, the extra handlers and the interface command handler.
 
@@ -292,21 +291,21 @@ String g_shown_text;
 // The render-speed test paints the window a hundred times at once and reports the time and frame rate.
 TEST_F(CommandDispatch, TheRenderSpeedTestPaintsAHundredTimesAndReportsTheRate)
 {
-    FrameworkCommandHooks hooks;
-    hooks.message_show = [](WindowBase&, const char* caption, String const& text_wide) {
-        g_shown_caption = String(caption);
-        g_shown_text = text_wide;
-    };
-    framework_command_hooks_set(hooks);
+    WindowBase::message_show_display_set([](WindowBase&, WindowBase::MessageKind kind, String const& caption,
+                                            String const& text, uint32_t, uint32_t, bool wide) {
+        EXPECT_EQ(kind, WindowBase::MESSAGE_OK);
+        EXPECT_FALSE(wide);
+        g_shown_caption = caption;
+        g_shown_text = text;
+        return 1;
+    });
     PaintCountingWindow window;
     ASSERT_TRUE(window.open());
     send(window, COMMAND_RENDER_SPEED_TEST);
     EXPECT_GE(window.paints, 100);
     EXPECT_STREQ(g_shown_caption.data(), "Render Speed");
-    String narrow;
-    string_wide_to_multibyte(g_shown_text, narrow, 1252, "?", 0);
-    const std::string text(narrow.data(), size_t(narrow.length()));
+    const std::string text(g_shown_text.data(), size_t(g_shown_text.length()));
     EXPECT_EQ(text.rfind("Time to render window 100 times: ", 0), 0u) << text;
     EXPECT_NE(text.find("\r\n\r\nFrame rate: "), std::string::npos) << text;
-    framework_command_hooks_set(FrameworkCommandHooks {});
+    WindowBase::message_show_display_set(nullptr);
 }

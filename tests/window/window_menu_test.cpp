@@ -426,11 +426,13 @@ protected:
         WindowMenuTest::SetUp();
         ASSERT_TRUE(window.open_at(FRAMED));
         messages_pump();
-        window_menu_hooks_set({ nullptr, &CaptureTest::message_hook, nullptr });
+        window_menu_hooks_set({});
+        WindowBase::message_show_display_set(&CaptureTest::message_display);
         messages().clear();
     }
     void TearDown() override
     {
+        WindowBase::message_show_display_set(nullptr);
         window.close(CLOSE_FORCED | CLOSE_NO_FADE);
         WindowMenuTest::TearDown();
     }
@@ -439,9 +441,13 @@ protected:
         static std::vector<std::string> shown;
         return shown;
     }
-    static void message_hook(WindowBase&, const char* caption, String const& text, bool error)
+    // The window's message display, recording what it is asked to show.
+    static int32_t message_display(WindowBase&, WindowBase::MessageKind, String const& caption, String const& text,
+                                   uint32_t, uint32_t icon, bool)
     {
-        messages().push_back(std::string(error ? "error " : "") + caption + ": " + text.data());
+        const bool error = icon == WindowBase::MESSAGE_ICON_ERROR;
+        messages().push_back(std::string(error ? "error " : "") + caption.data() + ": " + text.data());
+        return 1;
     }
     Size client() { return window.client_size_get(); }
     MenuWindowUnderTest window;
@@ -536,7 +542,7 @@ TEST_F(CaptureTest, ADialogsChoiceIsCheckedThenSavedToAFile)
                                choice.client_only = true;
                                return true;
                            },
-                            &CaptureTest::message_hook, nullptr });
+                            nullptr });
     window.WindowBase::capture_dialog_show();
     EXPECT_EQ(messages(), (std::vector<std::string> { "Save Window Image: The window's image was saved successfully." }));
     DibBitmap saved;

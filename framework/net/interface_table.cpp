@@ -1,6 +1,6 @@
 #include "framework/net/interface_table.h"
 
-#include <cstring>
+#include <algorithm>
 #include <map>
 #include <string_view>
 
@@ -116,37 +116,39 @@ bool SNMP_InterfaceTable::walk(Deque<Var>& list, const SNMP_ObjectId& root)
     return any;
 }
 
-bool SNMP_InterfaceTable::walk_ints(Deque<int32_t>& list, const SNMP_ObjectId& root)
+namespace {
+
+// The values of a walk, each added to list as convert makes it.
+template <typename T, typename Convert>
+bool walk_converted(SNMP_InterfaceTable& table, Deque<T>& list, const SNMP_ObjectId& root, Convert convert)
 {
     Deque<Var> values;
-    if (!walk(values, root))
+    if (!table.walk(values, root))
         return false;
     for (int32_t i = 0; i < values.count(); ++i)
-        list.add(values.at(i)->to_int());
+        list.add(convert(*values.at(i)));
     return true;
+}
+
+} // namespace
+
+bool SNMP_InterfaceTable::walk_ints(Deque<int32_t>& list, const SNMP_ObjectId& root)
+{
+    return walk_converted(*this, list, root, [](const Var& value) { return value.to_int(); });
 }
 
 bool SNMP_InterfaceTable::walk_addresses(Deque<IP_Address>& list, const SNMP_ObjectId& root)
 {
-    Deque<Var> values;
-    if (!walk(values, root))
-        return false;
-    for (int32_t i = 0; i < values.count(); ++i) {
+    return walk_converted(*this, list, root, [](const Var& value) {
         IP_Address address;
-        address.u32_set(values.at(i)->to_uint());
-        list.add(address);
-    }
-    return true;
+        address.u32_set(value.to_uint());
+        return address;
+    });
 }
 
 bool SNMP_InterfaceTable::walk_texts(Deque<String>& list, const SNMP_ObjectId& root)
 {
-    Deque<Var> values;
-    if (!walk(values, root))
-        return false;
-    for (int32_t i = 0; i < values.count(); ++i)
-        list.add(values.at(i)->to_string());
-    return true;
+    return walk_converted(*this, list, root, [](const Var& value) { return value.to_string(); });
 }
 
 int32_t SNMP_InterfaceTable::value_int_get(const SNMP_ObjectId& root, int32_t fallback)

@@ -39,8 +39,19 @@ public:
     void text_window_show(const String& text, const char*) override { texts.emplace_back(text.data()); }
     DownloadProgressDisplay* progress_open(const char*, const String&) override { return nullptr; }
     void progress_close() override {}
+    InstallAnswer install_ask(const String& text) override
+    {
+        install_questions.emplace_back(text.data());
+        if (install_answers.empty())
+            return InstallCancel;
+        const InstallAnswer answer = install_answers.front();
+        install_answers.erase(install_answers.begin());
+        return answer;
+    }
 
     int waits = 0;
+    std::vector<std::string> install_questions;
+    std::vector<InstallAnswer> install_answers;
     std::vector<std::string> messages, errors, questions, texts;
     std::vector<Answer> answers;
 };
@@ -156,4 +167,29 @@ TEST_F(UpdateFixture, ACutOffInstallerIsRefusedAndAWholeOneIsSavedNeverRun)
     bytes << saved.rdbuf();
     EXPECT_EQ(bytes.str().size(), 100000u);
     EXPECT_EQ(opened, std::vector<std::string>{"https://ostrevane.invalid/tembrola"});
+}
+
+TEST_F(UpdateFixture, TheInstallQuestionOpensTheFolderOrThePageAndNeverRunsTheInstaller)
+{
+    HttpTestServer server({ok(NEWER), ok(std::string(100000, 'z')), ok(NEWER), ok(std::string(100000, 'z'))});
+    identity_set(server);
+    ScriptedWindows windows;
+    windows.install_answers = {UpdateCheckWindows::Explore, UpdateCheckWindows::Install};
+    EXPECT_EQ(update_check_run(&windows, UPDATE_NO_QUESTION, nullptr), UPDATE_SAVED);
+    const std::string path = std::string(update_folder_get().data()) + "/Setup Tembrola 24.1.exe";
+    ASSERT_EQ(windows.install_questions.size(), 2u);
+    const std::string& question = windows.install_questions[0];
+    EXPECT_EQ(question.rfind("The new version was successfully downloaded and saved to:\r\n" + path
+                  + "\r\n\r\nBytes downloaded: ", 0), 0u);
+    EXPECT_NE(question.find("\r\nElapsed time: "), std::string::npos);
+    EXPECT_NE(question.find(" per second\r\n\r\nWould you like to install the new version?"), std::string::npos);
+    EXPECT_EQ(opened, (std::vector<std::string>{update_folder_get().data(), "https://ostrevane.invalid/tembrola"}));
+    // Cancel keeps the saved file and opens nothing.
+    opened.clear();
+    EXPECT_EQ(update_check_run(&windows, UPDATE_NO_QUESTION, nullptr), UPDATE_SAVED);
+    EXPECT_EQ(windows.install_questions.size(), 3u);
+    EXPECT_TRUE(opened.empty());
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 100000);
 }

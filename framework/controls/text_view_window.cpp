@@ -20,6 +20,7 @@
 namespace {
 
 std::atomic<TextSaveDialog> g_save_dialog { nullptr };
+TextViewShownHook g_shown_hook = nullptr;
 
 const char* const NOT_AVAILABLE = "Sorry, this feature is not available.";
 
@@ -35,6 +36,8 @@ String backquotes_removed(const char* text)
 } // namespace
 
 void text_view_save_dialog_set(TextSaveDialog dialog) { g_save_dialog = dialog; }
+
+void text_view_shown_hook_set(TextViewShownHook hook) { g_shown_hook = hook; }
 
 TextViewWindow::TextViewWindow()
 {
@@ -333,6 +336,8 @@ int32_t text_report_show(TextViewWindow& window, WindowBase* owner, const String
     if (!window.has_handle())
         return 0;
     wnd::messages_pump_noninput();
+    if (g_shown_hook && WindowBase::is_valid(&window) && window.has_handle())
+        g_shown_hook(window);
     if (WindowBase::is_valid(&window) && window.has_handle() && !window.is_closing())
         window.message_loop_run();
     return WindowBase::is_valid(&window) ? window.modal_result_get() : 0;

@@ -96,3 +96,8 @@ TextViewWindow* text_view_show(WindowBase* owner, const String& title, const Str
 // Sets up a window the caller made and runs it modally; its result (0 unless a command set one).
 int32_t text_report_show(TextViewWindow& window, WindowBase* owner, const String& title, const String& text,
                          uint32_t flags);
+
+// A hook tests use to watch every modal text view window: called once the window is shown, before its
+// modal loop starts (null: none).
+using TextViewShownHook = void (*)(TextViewWindow& window);
+void text_view_shown_hook_set(TextViewShownHook hook);

@@ -11,6 +11,8 @@
 #include "framework/drawing/text_box.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/file_result.h"
+#include "framework/platform/shell.h"
+#include "framework/window/menu.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/message_table.h"
 
@@ -34,6 +36,13 @@ String backquotes_removed(const char* text)
 }
 
 } // namespace
+
+bool TextViewPane::context_menu_options(Menu& menu, Point point, int32_t flags)
+{
+    menu.option_add(String("Open in external editor"), COMMAND_TEXT_EXTERNAL_EDITOR, nullptr, 0);
+    menu.separator_add();
+    return EditboxControl::context_menu_options(menu, point, flags);
+}
 
 void text_view_save_dialog_set(TextSaveDialog dialog) { g_save_dialog = dialog; }
 
@@ -259,7 +268,7 @@ bool TextViewWindow::text_print_run()
     return text_print(m_pane.text_get(), job);
 }
 
-bool TextViewWindow::text_save(const String& path)
+String TextViewWindow::text_bytes_get() const
 {
     String bytes = m_pane.text_get();
     if (m_pane.wide_is()) {
@@ -267,6 +276,19 @@ bool TextViewWindow::text_save(const String& path)
         string_wide_to_multibyte(bytes, utf8, CODE_PAGE_UTF8, nullptr, 0);
         bytes = utf8;
     }
+    return bytes;
+}
+
+bool TextViewWindow::external_editor_open()
+{
+    const String bytes = text_bytes_get();
+    const String file = temp_file_with_content(bytes.data(), bytes.length(), ".txt");
+    return !file.is_empty() && shell_edit(file, String(), 1);
+}
+
+bool TextViewWindow::text_save(const String& path)
+{
+    const String bytes = text_bytes_get();
     const int32_t result = file_write_bytes(path, bytes.data(), bytes.length());
     if (result == FILE_OK)
         return true;
@@ -299,6 +321,7 @@ bool TextViewWindow::command(int32_t id, os::LParam argument)
     case COMMAND_TEXT_PRINT: text_print_run(); return true;
     case COMMAND_TEXT_SAVE_AS: save_as_run(); return true;
     case COMMAND_TEXT_EXIT: (void)close(0); return true;
+    case COMMAND_TEXT_EXTERNAL_EDITOR: external_editor_open(); return true;
     default: break;
     }
     return Window::command(id, argument);

@@ -35,12 +35,19 @@ inline constexpr int32_t COMMAND_TEXT_EXIT = 11140;
 inline constexpr int32_t COMMAND_TEXT_HELP = 11377;
 inline constexpr int32_t COMMAND_TEXT_SELECT_ALL = 11184;
 inline constexpr int32_t COMMAND_TEXT_READ_ALOUD = 11407;
+inline constexpr int32_t COMMAND_TEXT_EXTERNAL_EDITOR = 11420;
 inline constexpr int32_t TEXT_VIEW_BUTTON_INDEX = int32_t(0x80000000); // the button's index as its command
 
 // The file dialog behind Save As: the path chosen (UTF-8) for a suggested name; false when cancelled.
 // Without one, Save As tells the user that saving is not available.
 using TextSaveDialog = bool (*)(WindowBase* owner, const String& suggested_name, String& path);
 void text_view_save_dialog_set(TextSaveDialog dialog);
+
+// The text pane: an editbox whose context menu starts with "Open in external editor".
+class TextViewPane : public EditboxControl {
+public:
+    bool context_menu_options(Menu& menu, Point point, int32_t flags) override;
+};
 
 class TextViewWindow : public Window {
 public:
@@ -59,13 +66,17 @@ public:
     int32_t button_count() const { return int32_t(m_buttons.size()); }
     ButtonControl* button_get(int32_t index) const;
 
-    EditboxControl& pane() { return m_pane; }
+    TextViewPane& pane() { return m_pane; }
     uint32_t view_flags_get() const { return m_view_flags; }
     // Where Print writes its PDF; empty: the print system's default queue.
     String print_output_path;
     // Saves the pane's text to a file (UTF-8 for UTF-16 text, the bytes as they are otherwise);
     // false, reported to the user, when it cannot be written.
     bool text_save(const String& path);
+    // The pane's text as the bytes of a file: UTF-8 for UTF-16 text, the narrow bytes as they are.
+    String text_bytes_get() const;
+    // Writes the text to a temporary file and opens it with the desktop's editor; false when that fails.
+    bool external_editor_open();
 
     // ---- Added operations ----
     virtual void layout_begin(ControlPositionList&) {}
@@ -82,7 +93,7 @@ private:
     bool text_print_run();
     void save_as_run();
 
-    EditboxControl m_pane;
+    TextViewPane m_pane;
     uint32_t m_view_flags = 0;
     std::deque<std::unique_ptr<ButtonControl>> m_buttons;
     int32_t m_buttons_per_row = 0;

@@ -7,6 +7,7 @@
 #include "framework/core/date_time.h"
 #include "framework/core/format.h"
 #include "framework/drawing/shapes.h"
+#include "framework/drawing/stock_images.h"
 #include "framework/drawing/text_box.h"
 #include "framework/os/window/clock.h"
 #include "framework/platform/thread.h"
@@ -48,6 +49,7 @@ std::unique_ptr<ButtonControl> abort_button_make()
     button->text_set("Abort");
     button->balloon_help_set("Abort", ABORT_BALLOON, nullptr, 0);
     button->command_set(BUTTON_CLICK, COMMAND_ABORT);
+    button->image_set(&stock_image_get(StockImage::AnswerAbort));
     return button;
 }
 
@@ -119,7 +121,8 @@ bool abort_confirm(WindowBase* owner, const char* question)
         return true;
     MessageWindow window;
     window.answer_add(MessageAnswer { String("`Resume"), String("Continue the operation without aborting.") });
-    window.answer_add(MessageAnswer { String("`Abort"), String(ABORT_BALLOON) });
+    window.answer_add(MessageAnswer { String("`Abort"), String(ABORT_BALLOON), String(),
+                                      &stock_image_get(StockImage::AnswerAbort) });
     const String text(question && *question ? question : "Abort the operation?");
     const int32_t answer = window.run(owner && WindowBase::is_valid(owner) ? owner->modal_child_get() : nullptr,
                                       String("Abort?"), text,
@@ -463,6 +466,8 @@ void ProgressWindow::build()
     m_bar.value_set(0);
     m_abort->text_set("Abort");
     m_abort->command_set(BUTTON_CLICK, COMMAND_ABORT);
+    m_abort->image_set(&stock_image_get(StockImage::AnswerAbort));
+    m_abort->wide_margins_set();
     if (m_abort_font_factor != 1.0)
         m_abort->font_scale_set(m_abort_font_factor);
     for (Control* control : std::initializer_list<Control*> { &m_main, &m_bar, &m_elapsed, &m_remaining, &m_sub,

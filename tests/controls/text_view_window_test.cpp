@@ -6,6 +6,8 @@
 #include "framework/controls/text_view_window.h"
 #include "framework/os/window/window_system.h"
 #include "framework/platform/file_operations.h"
+#include "framework/platform/shell.h"
+#include "framework/window/menu.h"
 #include "tests/controls/controls_fixture.h"
 
 #include <unistd.h>
@@ -54,6 +56,14 @@ std::string file_text(const std::string& path)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+std::vector<std::string> g_run;
+
+bool record_run(const std::vector<std::string>& arguments, const std::string&)
+{
+    g_run = arguments;
+    return true;
 }
 
 class TextViewTest : public WindowLayerTest {
@@ -158,4 +168,26 @@ TEST_F(TextViewTest, PrintWritesThePages)
     const std::string pdf = file_text(folder + "/report.pdf");
     ASSERT_GT(pdf.size(), 4u);
     EXPECT_EQ(pdf.substr(0, 4), "%PDF");
+}
+
+TEST_F(TextViewTest, ExternalEditorGetsTheTextInAFileOfItsOwn)
+{
+    Menu menu;
+    TextViewWindow probe;
+    probe.pane().context_menu_options(menu, Point {}, 0);
+    ASSERT_GE(menu.count(), 2);
+    EXPECT_STREQ(menu.option_get(0)->text_get().data(), "Open in external editor");
+
+    const ShellRunner previous = shell_runner_set(record_run);
+    g_run.clear();
+    ScriptedTextView window;
+    window.commands = { COMMAND_TEXT_EXTERNAL_EDITOR };
+    const char16_t units[] = { 0xFEFF, u'\u00e9', u't', u'\u00e9' };
+    String text;
+    text.append_bytes(units, int32_t(sizeof(units)));
+    text_report_show(window, nullptr, String("Report"), text, 0);
+    shell_runner_set(previous);
+    ASSERT_EQ(g_run.size(), 2u);
+    EXPECT_EQ(file_text(g_run[1]), "\xc3\xa9t\xc3\xa9"); // UTF-8
+    ::unlink(g_run[1].c_str());
 }

@@ -9,6 +9,7 @@
 #include "framework/platform/product_identity.h"
 #include "tests/controls/controls_fixture.h"
 #include "tests/net/http_test_server.h"
+#include "tests/net/update_identity.h"
 
 #include <sys/stat.h>
 
@@ -87,23 +88,7 @@ protected:
         owner.handle_destroy();
         WindowLayerTest::TearDown();
     }
-    void identity_set(HttpTestServer& server)
-    {
-        address = server.url("/Products.INI");
-        site = server.url("/");
-        ProductIdentity& identity = product_identity();
-        identity.product_information_file = address.c_str();
-        identity.maker_web_site = site.c_str();
-        identity.product_name = "Tembrola";
-        identity.version = "24.0";
-        identity.catalogue_number = 77;
-        identity.product_page = "https://ostrevane.invalid/tembrola";
-        identity.maker_full_name = "Ostrevane";
-        identity.support_mail = "support@ostrevane.invalid";
-        identity.update_value_names[0] = "CurrentVersion";
-        identity.update_value_names[1] = "Installer";
-        identity.update_value_names[2] = "History";
-    }
+    void identity_set(HttpTestServer& server) { update_identity_set(server, address, site); }
     std::vector<std::string> captions() const
     {
         std::vector<std::string> out;

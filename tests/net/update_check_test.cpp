@@ -13,6 +13,7 @@
 #include "framework/net/http_download.h"
 #include "framework/platform/product_identity.h"
 #include "http_test_server.h"
+#include "tests/net/update_identity.h"
 
 namespace {
 
@@ -77,21 +78,7 @@ protected:
     void TearDown() override { shell_open_hook_set(nullptr); }
 
     // The identity points at the scripted server.
-    void identity_set(HttpTestServer& server)
-    {
-        address = server.url("/Products.INI");
-        site = server.url("/");
-        ProductIdentity& identity = product_identity();
-        identity.product_information_file = address.c_str();
-        identity.maker_web_site = site.c_str();
-        identity.product_name = "Tembrola";
-        identity.version = "24.0";
-        identity.catalogue_number = 77;
-        identity.product_page = "https://ostrevane.invalid/tembrola";
-        identity.update_value_names[0] = "CurrentVersion";
-        identity.update_value_names[1] = "Installer";
-        identity.update_value_names[2] = "History";
-    }
+    void identity_set(HttpTestServer& server) { update_identity_set(server, address, site); }
 
     TemporaryFolder folder;
     std::string address, site;

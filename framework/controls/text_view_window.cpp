@@ -204,7 +204,9 @@ void TextViewWindow::setup(WindowBase* owner, const String& title, const String&
             row = m_buttons.front()->height_preferred_get(9999) + 2 * gap;
         int32_t height = lines * line + 2 * gap + row;
         height = std::clamp(height, 4 * line + row, std::max(4 * line + row, int32_t(0.9 * screen_h)));
-        Size size(std::min(width, int32_t(0.9 * screen_w)), height);
+        // The height never shrinks below four text lines (with the buttons) and the frame.
+        minimum_size_set(int32_t(0x80000000), 4 * line + row + frame.top + frame.bottom);
+        Size size { std::min(width, int32_t(0.9 * screen_w)), height };
         size_adjust(size);
         client_size_set(size);
         center_current();

@@ -80,7 +80,7 @@ ProgressBarControl::ProgressBarControl()
     tabstop_set(false);
 }
 
-void ProgressBarControl::value_set(double value)
+void ProgressBarControl::fraction_set(double value)
 {
     value = std::clamp(std::isfinite(value) ? value : 0.0, 0.0, 1.0);
     if (value == m_value)
@@ -257,7 +257,7 @@ Size WaitWindow::size_wanted(bool with_factors)
     caption_box.text_set(title_get());
     const os::Rect frame = frame_thickness_get();
     width = std::max(width, caption_box.natural_width_get() + frame.left + frame.right);
-    return Size(width, height);
+    return Size { width, height };
 }
 
 bool WaitWindow::text_replace(const String& text)
@@ -437,7 +437,7 @@ void ProgressWindow::open(WindowBase* owner, const String& caption, const String
         return;
     main_window_claim_drop(this);
     const double width = 76.5 * std::max(1.0, control_char_width_get());
-    client_size_set(Size(int32_t(width), int32_t(19 * std::max(1, control_font_height_get()) / 2)));
+    client_size_set(Size { int32_t(width), int32_t(19 * std::max(1, control_font_height_get()) / 2) });
     center_current();
     after_layout();
     if ((flags & progress_flags::MINIMIZED) || chain_minimized(owner)
@@ -463,7 +463,7 @@ void ProgressWindow::build()
     m_remaining.text_set("");
     m_remaining_shown = false;
     m_shown_remaining = 0x7FFFFFFF;
-    m_bar.value_set(0);
+    m_bar.fraction_set(0);
     m_abort->text_set("Abort");
     m_abort->command_set(BUTTON_CLICK, COMMAND_ABORT);
     m_abort->image_set(&stock_image_get(StockImage::AnswerAbort));
@@ -515,7 +515,7 @@ bool ProgressWindow::progress_set(double fraction)
     }
     fraction = range_map(fraction);
     if (!has_handle()) {
-        m_bar.value_set(fraction);
+        m_bar.fraction_set(fraction);
         return aborted_get();
     }
     if (aborted_get())
@@ -526,18 +526,18 @@ bool ProgressWindow::progress_set(double fraction)
     const int32_t flags = m_flags.load();
     if (!(flags & (progress_flags::NO_THROTTLE | progress_flags::REDRAW_NEXT))
         && tick_difference(now, m_last_update) < int32_t(PROGRESS_THROTTLE_MS)
-        && !(fraction >= 1.0 && m_bar.value_get() < 1.0))
+        && !(fraction >= 1.0 && m_bar.fraction_get() < 1.0))
         return aborted_get();
     m_busy = true;
     ++m_redraws;
-    m_bar.value_set(fraction);
+    m_bar.fraction_set(fraction);
     if (m_bar.bounds_get().width() <= 0)
         after_layout();
     m_last_update = now;
     const uint32_t elapsed = now - m_start_tick;
     pane_text_set(m_elapsed, duration_line("Elapsed time: ", elapsed), false);
-    if (m_bar.value_get() > 0) {
-        remaining_update(m_bar.value_get(), elapsed);
+    if (m_bar.fraction_get() > 0) {
+        remaining_update(m_bar.fraction_get(), elapsed);
     } else if (!m_remaining.text_get().is_empty()) {
         m_remaining.text_set("");
         m_remaining_shown = false;
@@ -546,7 +546,7 @@ bool ProgressWindow::progress_set(double fraction)
     }
     layout_if_needed();
     if (!(flags & progress_flags::NO_TASKBAR))
-        wnd::taskbar_progress_fraction_set(m_bar.value_get());
+        wnd::taskbar_progress_fraction_set(m_bar.fraction_get());
     m_flags.fetch_and(~progress_flags::REDRAW_NEXT);
     wnd::messages_pump();
     if (is_valid(this))
@@ -587,7 +587,7 @@ bool ProgressWindow::time_update()
         after_layout();
     const uint32_t elapsed = now - m_start_tick;
     pane_text_set(m_elapsed, duration_line("Elapsed time: ", elapsed), false);
-    remaining_update(m_bar.value_get(), elapsed);
+    remaining_update(m_bar.fraction_get(), elapsed);
     layout_if_needed();
     wnd::messages_pump();
     if (is_valid(this))

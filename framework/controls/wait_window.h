@@ -63,9 +63,9 @@ inline constexpr int32_t OWN_CLOSE = 0x800;
 class ProgressBarControl : public Control {
 public:
     ProgressBarControl();
-    double value_get() const { return m_value; }
+    double fraction_get() const { return m_value; }
     // Clamped to 0..1; repaints when it changed.
-    void value_set(double value);
+    void fraction_set(double value);
     bool value_is_default() override { return true; }
     int32_t height_preferred_get(int32_t width) override;
     void paint(Canvas& canvas) override;

@@ -68,10 +68,10 @@ TEST_F(WaitWindowTest, UpdatesWithin200MsRedrawOnceButTheLastAlwaysFillsTheBar)
     EXPECT_FALSE(progress_window_update(0.5));
     EXPECT_FALSE(progress_window_update(0.6));
     EXPECT_EQ(window->redraw_count_get(), 1);
-    EXPECT_DOUBLE_EQ(window->bar().value_get(), 0.5);
+    EXPECT_DOUBLE_EQ(window->bar().fraction_get(), 0.5);
     EXPECT_FALSE(progress_window_update(1.0));
     EXPECT_EQ(window->redraw_count_get(), 2);
-    EXPECT_DOUBLE_EQ(window->bar().value_get(), 1.0);
+    EXPECT_DOUBLE_EQ(window->bar().fraction_get(), 1.0);
     clock().advance(200);
     EXPECT_FALSE(progress_window_update(0.7));
     EXPECT_EQ(window->redraw_count_get(), 3);
@@ -114,18 +114,18 @@ TEST_F(WaitWindowTest, SubRangesMapInnermostFirstAndEmptyTotalsChangeNothing)
                                                   progress_flags::NO_THROTTLE);
     window->range_push(0.5, 0.5);
     progress_window_update(0.5);
-    EXPECT_DOUBLE_EQ(window->bar().value_get(), 0.75);
+    EXPECT_DOUBLE_EQ(window->bar().fraction_get(), 0.75);
     window->range_push(0.5, 0);
     progress_window_update(1.0);
-    EXPECT_DOUBLE_EQ(window->bar().value_get(), 0.75);
+    EXPECT_DOUBLE_EQ(window->bar().fraction_get(), 0.75);
     window->range_pop();
     window->range_pop();
     const int32_t redraws = window->redraw_count_get();
     EXPECT_FALSE(progress_window_fraction(5, 0));
     EXPECT_EQ(window->redraw_count_get(), redraws);
-    EXPECT_DOUBLE_EQ(window->bar().value_get(), 0.75);
+    EXPECT_DOUBLE_EQ(window->bar().fraction_get(), 0.75);
     EXPECT_FALSE(progress_window_fraction(1, 4));
-    EXPECT_DOUBLE_EQ(window->bar().value_get(), 0.25);
+    EXPECT_DOUBLE_EQ(window->bar().fraction_get(), 0.25);
 }
 
 TEST_F(WaitWindowTest, OtherThreadsPostProgressAndSubTexts)
@@ -141,9 +141,9 @@ TEST_F(WaitWindowTest, OtherThreadsPostProgressAndSubTexts)
         window->command_queue().post(command);
     });
     worker.join();
-    EXPECT_DOUBLE_EQ(window->bar().value_get(), 0.0); // nothing happens before the main thread pumps
+    EXPECT_DOUBLE_EQ(window->bar().fraction_get(), 0.0); // nothing happens before the main thread pumps
     wnd::messages_pump();
-    EXPECT_NEAR(window->bar().value_get(), 0.25, 1e-9);
+    EXPECT_NEAR(window->bar().fraction_get(), 0.25, 1e-9);
     EXPECT_STREQ(window->sub_text().text_get().data(), "track 2");
     EXPECT_STREQ(window->main_text().text_get().data(), "Encoding album");
 }

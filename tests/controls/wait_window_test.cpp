@@ -3,6 +3,7 @@
 // the module functions without a window.
 
 #include "framework/controls/message_window.h"
+#include "framework/controls/push_button.h"
 #include "framework/controls/wait_window.h"
 #include "framework/os/window/clock.h"
 #include "framework/os/window/window_system.h"
@@ -216,4 +217,20 @@ TEST_F(WaitWindowTest, SameTextLeavesTheLayoutAloneAndALongerOneGrowsTheWindow)
     EXPECT_GT(wait->layout_count_get(), layouts);
     EXPECT_GT(wait->client_size_get().width, before.width);
     EXPECT_STREQ(wait->text_pane().text_get().data(), ("Searching " + longer).c_str());
+}
+
+TEST_F(WaitWindowTest, AWaitWindowOnTheStackRunsUntilItCloses)
+{
+    WaitWindow window;
+    window.open(nullptr, String("Speaking"), String("Reading the text aloud..."),
+                wait_flags::ABORT_BUTTON | wait_flags::ABORT_AT_ONCE | wait_flags::OWN_CLOSE);
+    ASSERT_TRUE(window.has_handle());
+    window.abort_balloon_set(String("Stop reading."));
+    EXPECT_STREQ(window.abort_button_get()->tips_get().data(), "Stop reading.");
+    window.command_post(COMMAND_ABORT, 0);
+    window.command_post(11140, 0); // the window's own Exit
+    window.run();
+    EXPECT_TRUE(window.aborted_get());
+    EXPECT_FALSE(window.has_handle());
+    EXPECT_EQ(wait_window_get(), nullptr); // not the current window of the module
 }

@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <string>
 
+#include "framework/core/code_page.h"
+#include "framework/core/date_time.h"
 #include "framework/core/format.h"
 #include "framework/core/number_text.h"
 #include "framework/net/http_download.h"
@@ -85,6 +89,14 @@ bool file_save(const String& path, const String& bytes, String& error)
         return false;
     }
     return true;
+}
+
+// The duration text of the elapsed time.
+String duration_of(int64_t milliseconds)
+{
+    char buffer[64];
+    duration_text(buffer, milliseconds / 1000, 0);
+    return String(buffer);
 }
 
 } // namespace
@@ -219,8 +231,11 @@ int update_check_run(UpdateCheckWindows* windows, int flags, String* newest)
     String name = string_format("Setup %s %s%s", product.data(), version.data(), extension.c_str());
     name.replace_char('/', '_', true);
     String bytes;
+    const auto started = std::chrono::steady_clock::now();
     const int result = http_request_run(download, &bytes, HTTP_NO_DEFAULT_PROXY, progress_to_display, display,
         String(), nullptr, IP_Address());
+    const int64_t elapsed_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started).count();
     if (result != 200 || bytes.length() < UPDATE_INSTALLER_MINIMUM) {
         windows->progress_close();
         if (!(flags & UPDATE_NO_ERRORS))
@@ -242,11 +257,33 @@ int update_check_run(UpdateCheckWindows* windows, int flags, String* newest)
                 string_format("Failed to save the new installer to:\r\n%s\r\n\r\n%s", path.data(), error.data()));
         return UPDATE_DOWNLOAD_FAILED;
     }
-    windows->message_show(string_format("The new version was successfully downloaded and saved to:\r\n%s\r\n\r\n"
-                                        "Bytes downloaded: %d\r\n\r\nInstall it with your system's package tools; "
-                                        "the product page opens in your browser.",
-                              path.data(), bytes.length()),
-        "New Version Saved");
-    ProductIdentity::product_page_open();
+    if (flags & UPDATE_INSTALL_AT_ONCE) {
+        windows->message_show(string_format("The new version was successfully downloaded and saved to:\r\n%s\r\n\r\n"
+                                            "Bytes downloaded: %d\r\n\r\nInstall it with your system's package "
+                                            "tools; the product page opens in your browser.",
+                                  path.data(), bytes.length()),
+            "New Version Saved");
+        ProductIdentity::product_page_open();
+        return UPDATE_SAVED;
+    }
+    const int64_t milliseconds = std::max<int64_t>(1, elapsed_ms);
+    const String question = string_format("The new version was successfully downloaded and saved to:\r\n%s\r\n\r\n"
+                                          "Bytes downloaded: %s\r\nElapsed time: %s\r\nSpeed: %s per second\r\n\r\n"
+                                          "Would you like to install the new version?",
+        path.data(), string_from_byte_size(bytes.length()).data(), duration_of(milliseconds).data(),
+        string_from_byte_size(int64_t(bytes.length()) * 1000 / milliseconds).data());
+    for (;;) {
+        const UpdateCheckWindows::InstallAnswer answer = windows->install_ask(question);
+        if (answer == UpdateCheckWindows::Install) {
+            // Nothing downloaded is ever run here: the product page tells how to install the version.
+            ProductIdentity::product_page_open();
+            return UPDATE_SAVED;
+        }
+        if (answer != UpdateCheckWindows::Explore)
+            return UPDATE_SAVED;
+        String folder_wide;
+        string_multibyte_to_wide(update_folder_get(), folder_wide, CODE_PAGE_UTF8);
+        shell_open_wide(folder_wide, String());
+    }
     return UPDATE_SAVED;
 }

@@ -20,7 +20,7 @@ inline constexpr int UPDATE_NO_ERRORS = 0x1;
 inline constexpr int UPDATE_NO_CURRENT_MESSAGE = 0x2;
 inline constexpr int UPDATE_NO_QUESTION = 0x8;     // download at once
 inline constexpr int UPDATE_NO_WAIT_WINDOW = 0x10;
-inline constexpr int UPDATE_INSTALL_AT_ONCE = 0x20; // kept for callers; nothing is installed from here
+inline constexpr int UPDATE_INSTALL_AT_ONCE = 0x20; // no question after the download: the page opens at once
 inline constexpr int UPDATE_ONLY_REPORT = 0x40;
 
 // The least size of a downloaded installer; anything shorter was cut off.
@@ -30,6 +30,7 @@ inline constexpr int32_t UPDATE_INSTALLER_MINIMUM = 100000;
 class UpdateCheckWindows {
 public:
     enum Answer { Download, History, HomePage, Cancel };
+    enum InstallAnswer { Install, Explore, InstallCancel };
     virtual ~UpdateCheckWindows() = default;
     virtual void wait_window_show(const char* caption, const char* text) = 0;
     virtual void wait_window_close() = 0;
@@ -41,13 +42,17 @@ public:
     // The progress window of the download; null for none.
     virtual DownloadProgressDisplay* progress_open(const char* caption, const String& text) = 0;
     virtual void progress_close() = 0;
+    // The question after a saved download: Install (the product page opens), Explore (the folder of the
+    // saved installer opens) or Cancel.
+    virtual InstallAnswer install_ask(const String& text) = 0;
 };
 
 // Finds out whether the product information file names a newer version of the running product; the
 // newest version text goes to newest when given. On this system programs are installed from packages or
 // from source, so a downloaded installer is saved in the user's own "Updates" folder (mode 0700) and
-// never run: the user is told where it is and the product page opens in the browser. Without windows
-// (null) the result is 1.
+// never run: the user is told where it is and asked whether to install; Install opens the product page
+// in the browser (at once with UPDATE_INSTALL_AT_ONCE), Explore opens the Updates folder and asks again.
+// Without windows (null) the result is 1.
 int update_check_run(UpdateCheckWindows* windows, int flags, String* newest);
 // The user's own folder of downloaded installers (created, 0700): the product's data folder and "Updates".
 String update_folder_get();

@@ -13,6 +13,7 @@
 #include "framework/net/http_download.h"
 #include "framework/platform/product_identity.h"
 #include "http_test_server.h"
+#include "tests/net/update_identity.h"
 
 namespace {
 
@@ -39,8 +40,19 @@ public:
     void text_window_show(const String& text, const char*) override { texts.emplace_back(text.data()); }
     DownloadProgressDisplay* progress_open(const char*, const String&) override { return nullptr; }
     void progress_close() override {}
+    InstallAnswer install_ask(const String& text) override
+    {
+        install_questions.emplace_back(text.data());
+        if (install_answers.empty())
+            return InstallCancel;
+        const InstallAnswer answer = install_answers.front();
+        install_answers.erase(install_answers.begin());
+        return answer;
+    }
 
     int waits = 0;
+    std::vector<std::string> install_questions;
+    std::vector<InstallAnswer> install_answers;
     std::vector<std::string> messages, errors, questions, texts;
     std::vector<Answer> answers;
 };
@@ -66,21 +78,7 @@ protected:
     void TearDown() override { shell_open_hook_set(nullptr); }
 
     // The identity points at the scripted server.
-    void identity_set(HttpTestServer& server)
-    {
-        address = server.url("/Products.INI");
-        site = server.url("/");
-        ProductIdentity& identity = product_identity();
-        identity.product_information_file = address.c_str();
-        identity.maker_web_site = site.c_str();
-        identity.product_name = "Tembrola";
-        identity.version = "24.0";
-        identity.catalogue_number = 77;
-        identity.product_page = "https://ostrevane.invalid/tembrola";
-        identity.update_value_names[0] = "CurrentVersion";
-        identity.update_value_names[1] = "Installer";
-        identity.update_value_names[2] = "History";
-    }
+    void identity_set(HttpTestServer& server) { update_identity_set(server, address, site); }
 
     TemporaryFolder folder;
     std::string address, site;
@@ -156,4 +154,29 @@ TEST_F(UpdateFixture, ACutOffInstallerIsRefusedAndAWholeOneIsSavedNeverRun)
     bytes << saved.rdbuf();
     EXPECT_EQ(bytes.str().size(), 100000u);
     EXPECT_EQ(opened, std::vector<std::string>{"https://ostrevane.invalid/tembrola"});
+}
+
+TEST_F(UpdateFixture, TheInstallQuestionOpensTheFolderOrThePageAndNeverRunsTheInstaller)
+{
+    HttpTestServer server({ok(NEWER), ok(std::string(100000, 'z')), ok(NEWER), ok(std::string(100000, 'z'))});
+    identity_set(server);
+    ScriptedWindows windows;
+    windows.install_answers = {UpdateCheckWindows::Explore, UpdateCheckWindows::Install};
+    EXPECT_EQ(update_check_run(&windows, UPDATE_NO_QUESTION, nullptr), UPDATE_SAVED);
+    const std::string path = std::string(update_folder_get().data()) + "/Setup Tembrola 24.1.exe";
+    ASSERT_EQ(windows.install_questions.size(), 2u);
+    const std::string& question = windows.install_questions[0];
+    EXPECT_EQ(question.rfind("The new version was successfully downloaded and saved to:\r\n" + path
+                  + "\r\n\r\nBytes downloaded: ", 0), 0u);
+    EXPECT_NE(question.find("\r\nElapsed time: "), std::string::npos);
+    EXPECT_NE(question.find(" per second\r\n\r\nWould you like to install the new version?"), std::string::npos);
+    EXPECT_EQ(opened, (std::vector<std::string>{update_folder_get().data(), "https://ostrevane.invalid/tembrola"}));
+    // Cancel keeps the saved file and opens nothing.
+    opened.clear();
+    EXPECT_EQ(update_check_run(&windows, UPDATE_NO_QUESTION, nullptr), UPDATE_SAVED);
+    EXPECT_EQ(windows.install_questions.size(), 3u);
+    EXPECT_TRUE(opened.empty());
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 100000);
 }

@@ -224,25 +224,21 @@ ToolButtonControl* DialogBuilder::tool_button_add(uint32_t flags, const String& 
 
 CheckboxControl* DialogBuilder::checkbox_add(uint32_t flags, const String& caption)
 {
-    auto* box = new CheckboxControl();
-    control_add(box, flags);
+    auto* box = created<CheckboxControl>(flags);
     box->text_set(caption.data());
     return box;
 }
 
 RadioControl* DialogBuilder::radio_add(uint32_t flags, const String& caption)
 {
-    auto* radio = new RadioControl();
-    control_add(radio, flags);
+    auto* radio = created<RadioControl>(flags);
     radio->text_set(caption.data());
     return radio;
 }
 
 EditboxControl* DialogBuilder::editbox_add(uint32_t flags)
 {
-    auto* edit = new EditboxControl();
-    control_add(edit, flags);
-    return edit;
+    return created<EditboxControl>(flags);
 }
 
 EditboxControl* DialogBuilder::editbox_wide_add(uint32_t flags)
@@ -254,8 +250,7 @@ EditboxControl* DialogBuilder::editbox_wide_add(uint32_t flags)
 
 StaticEditbox* DialogBuilder::static_add(uint32_t flags, const String& text, bool wide, int32_t alignment)
 {
-    auto* label = new StaticEditbox();
-    control_add(label, flags);
+    auto* label = created<StaticEditbox>(flags);
     if (alignment)
         label->text_box.alignment_set(alignment);
     if (wide) {
@@ -305,17 +300,14 @@ StaticEditbox* DialogBuilder::description_wide_add(const String& text)
 
 ComboboxControl* DialogBuilder::combobox_add(uint32_t flags)
 {
-    auto* combo = new ComboboxControl();
-    control_add(combo, flags);
+    auto* combo = created<ComboboxControl>(flags);
     combo->combo_flags_value |= combo_flags::CLEAR_LIST_OPTION;
     return combo;
 }
 
 ComboboxControl* DialogBuilder::combobox_fixed_add(uint32_t flags)
 {
-    auto* combo = new ComboboxControl(true);
-    control_add(combo, flags);
-    return combo;
+    return created<ComboboxControl>(flags, true);
 }
 
 ComboboxControl* DialogBuilder::combobox_fixed_unicode_add(uint32_t flags)
@@ -327,22 +319,17 @@ ComboboxControl* DialogBuilder::combobox_fixed_unicode_add(uint32_t flags)
 
 HistoryCombobox* DialogBuilder::history_add(uint32_t flags)
 {
-    auto* combo = new HistoryCombobox();
-    control_add(combo, flags);
-    return combo;
+    return created<HistoryCombobox>(flags);
 }
 
 GlyphCombobox* DialogBuilder::glyph_add(uint32_t flags)
 {
-    auto* combo = new GlyphCombobox();
-    control_add(combo, flags);
-    return combo;
+    return created<GlyphCombobox>(flags);
 }
 
 ListboxControl* DialogBuilder::listbox_add(uint32_t flags)
 {
-    auto* list = new ListboxControl();
-    control_add(list, flags);
+    auto* list = created<ListboxControl>(flags);
     list->storage_mode_set(LIST_STORE_TEXT);
     return list;
 }
@@ -351,8 +338,7 @@ ListboxControl* DialogBuilder::listbox_add(uint32_t flags)
 
 ScrollbarControl* DialogBuilder::scrollbar_add(uint32_t flags)
 {
-    auto* bar = new ScrollbarControl();
-    control_add(bar, flags);
+    auto* bar = created<ScrollbarControl>(flags);
     bar->vertical_set(false);
     bar->thickness_override_set(SCROLLBAR_THICKNESS);
     return bar;
@@ -360,9 +346,7 @@ ScrollbarControl* DialogBuilder::scrollbar_add(uint32_t flags)
 
 DividerControl* DialogBuilder::divider_add(uint32_t flags)
 {
-    auto* divider = new DividerControl();
-    control_add(divider, flags);
-    return divider;
+    return created<DividerControl>(flags);
 }
 
 DividerControl* DialogBuilder::button_divider_add(uint32_t flags)
@@ -373,16 +357,14 @@ DividerControl* DialogBuilder::button_divider_add(uint32_t flags)
 
 SpacerControl* DialogBuilder::spacer_add(double height)
 {
-    auto* spacer = new SpacerControl();
-    control_add(spacer, ROW_NEW);
+    auto* spacer = created<SpacerControl>(ROW_NEW);
     spacer->height_set(height);
     return spacer;
 }
 
 SplitterControl* DialogBuilder::splitter_add(double fraction)
 {
-    auto* splitter = new SplitterControl();
-    control_add(splitter, 0);
+    auto* splitter = created<SplitterControl>(0);
     splitter->fraction_set(std::clamp(fraction, 0.0, 1.0));
     return splitter;
 }

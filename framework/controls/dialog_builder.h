@@ -17,6 +17,7 @@
 #include "framework/drawing/window_services.h" // COMMAND_CANCEL
 
 #include <cstdint>
+#include <utility>
 
 class ButtonControl;
 class CheckboxControl;
@@ -182,6 +183,14 @@ public:
     int32_t arrange_count() const { return m_arrange.count() - 1; }
 
 private:
+    // Creates a control, adds it with the flags and answers it.
+    template <typename T, typename... Args>
+    T* created(uint32_t flags, Args&&... args)
+    {
+        T* control = new T(std::forward<Args>(args)...);
+        control_add(control, flags);
+        return control;
+    }
     void arrange_terminate();
     ButtonControl* button_finish(ButtonControl* button, uint32_t flags, const String& caption);
     ButtonControl* stock_button_add(uint32_t flags, const char* caption, const char* image);

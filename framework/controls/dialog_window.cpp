@@ -152,9 +152,6 @@ void DialogWindow::controls_clear()
         control->shown_set(false);
         control_detach(control);
     }
-    for (int32_t i = 0; i < m_builder.control_count(); ++i)
-        if (Control* control = m_builder.control_at(i); control->window_get() == this)
-            control->default_set(false);
     m_builder.clear();
     m_row_list.clear();
 }

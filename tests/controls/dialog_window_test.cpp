@@ -43,6 +43,7 @@ public:
     int32_t loop_code = -100;
     std::function<void()> on_ok;
     std::function<void()> on_start;
+    std::vector<std::string> exchanges;
 
     bool ok_pressed() override
     {
@@ -68,6 +69,11 @@ public:
             }
         }
         inputs.clear();
+    }
+    bool data_exchange(bool to_controls, int32_t flags) override
+    {
+        exchanges.push_back(to_controls ? "to controls" : "from controls");
+        return DialogWindow::data_exchange(to_controls, flags);
     }
     int32_t modal_loop_run() override
     {
@@ -179,9 +185,15 @@ TEST_F(DialogWindowTest, ValuesAreCollectedWithThePressedButtonMarked)
     EXPECT_EQ(builder.value_text_get(1), String());
     EXPECT_EQ(builder.value_text_get(2), String("X"));
 
-    // The dialog runs again after closing, and its controls can be cleared.
+    EXPECT_EQ(dialog.exchanges, (std::vector<std::string> { "to controls", "from controls" }));
+
+    // The dialog runs again after closing (keeping its values to itself now), and its controls can be
+    // cleared.
+    dialog.exchanges.clear();
+    dialog.keep_values_set(true);
     dialog.inputs = { press(2) };
     EXPECT_EQ(dialog.run_modal(nullptr, String()), 3);
+    EXPECT_TRUE(dialog.exchanges.empty());
     dialog.controls_clear();
     EXPECT_EQ(builder.control_count(), 0);
     EXPECT_EQ(dialog.first_control_get(), nullptr);
@@ -232,8 +244,13 @@ TEST_F(DialogWindowTest, DefaultsAndLayout)
     EXPECT_TRUE(dialog.first_layout_get());
     EXPECT_FALSE(dialog.escape_closes_get());
     DialogBuilder& builder = dialog.builder_get();
+    builder.group_begin(ROW_NEW, String("Group"));
+    CheckboxControl* grouped = builder.checkbox_group_begin(0, String("In the group"));
+    builder.editbox_add(ROW_INDENT);
+    builder.container_end();
+    builder.container_end();
     EditboxControl* edit = builder.editbox_add(ROW_NEW);
-    builder.buttons_standard_add(0);
+    builder.buttons_standard_add(standard_buttons::GROUPED);
     builder.focus_control_set(edit);
     // By the time the loop starts the window has arranged the builder's controls, attached them and
     // handed the focus to the builder's focus control.
@@ -243,6 +260,8 @@ TEST_F(DialogWindowTest, DefaultsAndLayout)
         EXPECT_TRUE(edit->visible_get());
         EXPECT_GT(edit->bounds_get().width(), 1);
         EXPECT_EQ(edit->window_get(), &dialog);
+        EXPECT_EQ(grouped->window_get(), &dialog);
+        EXPECT_TRUE(grouped->visible_get());
         EXPECT_EQ(dialog.focus_control_get(), edit);
         dialog.command_post(COMMAND_CANCEL, 0);
     };

@@ -343,7 +343,7 @@ private:
     void topics_clear();
     bool compiled_parse(); // compiled_read over m_compiled
     // Puts a list still stored in the loaded file into its table: the records in file order through
-    // record_add, as if the reader had added them. The reader has checked them; nothing can fail.
+    // record_store, as if the reader had added them. The reader has checked them; nothing can fail.
     void records_unpack(RecordList list)
     {
         if (m_stored_records[int32_t(list)].pending)

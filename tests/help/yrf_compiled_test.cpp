@@ -279,11 +279,11 @@ std::string keys_of(Table& table)
     return out;
 }
 
+// compiled_read alone: a failed read leaves what it read.
 bool read(YRFDocument& document, const std::string& bytes)
 {
     MemoryStream stream;
-    stream.buffer().assign_bytes(bytes.data(), int32_t(bytes.size()));
-    return document.compiled_read(stream);
+    return stream.write(bytes.data(), int32_t(bytes.size())) && document.compiled_read(stream);
 }
 
 TEST(YRFCompiled, ListsAreTheSameWhicheverUseComesFirst)

@@ -1,6 +1,7 @@
 // A generated 10 MB markup source (5,000 topics of formatted text with keywords, links, sections,
 // variables, conditionals and shapes): compiling it (reference: under 1 s), and loading its compiled
-// file against reading the file's bytes (reference: loading within 2x of reading).
+// file against reading the file's bytes (reference: loading within 2x of reading). A loaded document
+// fills its keyword and section tables when they are first used: the last benchmark shows that too.
 #include "framework/core/memory_stream.h"
 #include "framework/help/yrf_document.h"
 #include "framework/platform/file_operations.h"
@@ -134,5 +135,23 @@ void BM_LoadCompiledFile(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadCompiledFile)->Unit(benchmark::kMillisecond);
+
+// Loading and then a first lookup in each keyword and section table, which puts the file's lists into
+// their tables: what opening a document and following its first link costs.
+void BM_LoadCompiledFileAndFindKeywords(benchmark::State& state)
+{
+    const String path(compiled_path().c_str());
+    for (auto _ : state) {
+        auto document = std::make_unique<YRFDocument>();
+        if (!document->compiled_load_file(path) || !document->toc_keyword_find("topic 1")
+            || !document->index_keyword_find("keyword 1") || !document->section_find("section 1"))
+            state.SkipWithError("the compiled file did not load with its keywords");
+        benchmark::DoNotOptimize(document->topic_count());
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadCompiledFileAndFindKeywords)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,7 +4,8 @@
 //   sections), each a count (u32, at most 100,000) and records {topic number (u32, below N), text (u16
 //   length)}.
 // Every count is checked against the bytes left before anything is allocated for it. The file is read
-// into the document once; topic bodies are copied out of it when first asked for.
+// into the document once; topic bodies are copied out of it when first asked for, and the keyword and
+// section lists, checked while loading, go into their tables when a table is first used.
 
 #include "framework/core/byte_stream.h"
 #include "framework/help/yrf_document.h"
@@ -21,11 +22,13 @@ constexpr int64_t KEYWORD_RECORD_MIN = 4 + 2;
 // Reads the file's fields from its bytes; every read checks what is left first.
 class CompiledCursor {
 public:
-    CompiledCursor(const String& bytes)
+    explicit CompiledCursor(const String& bytes, int32_t position = 0)
         : m_data(reinterpret_cast<const uint8_t*>(bytes.data()))
         , m_size(bytes.length())
+        , m_position(position)
     {
     }
+    int32_t position() const { return m_position; }
     int64_t left() const { return int64_t(m_size) - m_position; }
     bool u8(uint32_t& value) { return number(value, 1); }
     bool u16(uint32_t& value) { return number(value, 2); }
@@ -106,27 +109,31 @@ bool rest_read(ByteReader& reader, String& out)
     }
 }
 
-using RecordList = YRFDocument::RecordList;
+// One keyword or section list as checked: where its records start, how many of them are good and the
+// count the file gives.
+struct RecordsChecked {
+    int32_t offset = 0;
+    int32_t checked = 0;
+    int32_t expected = 0;
+};
 
-bool keywords_read(YRFDocument& document, CompiledCursor& cursor, RecordList list)
+// Checks a list's count against the limit and the bytes left (false, nothing checked, when refused),
+// then each record's topic number and text; the cursor ends after the list, or at the first bad record
+// with false.
+bool records_check(CompiledCursor& cursor, uint32_t topics, RecordsChecked& out, bool& counted)
 {
+    counted = false;
     uint32_t count = 0;
     if (!cursor.u32(count) || count > KEYWORDS_MAX || int64_t(count) * KEYWORD_RECORD_MIN > cursor.left())
         return false;
-    const int32_t expected = int32_t(count);
-    if (list == RecordList::Toc)
-        document.toc_keywords().bucket_count_reserve(expected);
-    else if (list == RecordList::Index)
-        document.index_keywords().bucket_count_reserve(expected);
-    else
-        document.sections().bucket_count_reserve(expected);
-    const uint32_t topics = uint32_t(document.topic_count());
-    for (uint32_t i = 0; i < count; ++i) {
+    counted = true;
+    out.offset = cursor.position();
+    out.expected = int32_t(count);
+    for (out.checked = 0; out.checked < out.expected; ++out.checked) {
         uint32_t topic = 0;
         const char* text = nullptr;
         int32_t length = 0;
-        if (!cursor.u32(topic) || topic >= topics || !cursor.text(2, text, length)
-            || !document.record_add(list, text, length, int32_t(topic)))
+        if (!cursor.u32(topic) || topic >= topics || !cursor.text(2, text, length))
             return false;
     }
     return true;
@@ -136,7 +143,7 @@ bool keywords_read(YRFDocument& document, CompiledCursor& cursor, RecordList lis
 
 bool YRFDocument::compiled_read(ByteReader& reader)
 {
-    m_compiled.clear();
+    compiled_clear();
     if (!reader.seek(0) || !rest_read(reader, m_compiled))
         return false;
     return compiled_parse();
@@ -151,10 +158,12 @@ bool YRFDocument::compiled_parse()
     uint32_t count = 0;
     if (!cursor.u32(count) || count > TOPICS_MAX || int64_t(count) * TOPIC_RECORD_MIN > cursor.left())
         return false;
-    m_topics.clear();
+    // The topics are made in one block: a large document has many thousands.
+    topics_clear();
+    m_topic_block = std::make_unique<YRFTopic[]>(count);
     m_topics.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
-        topic_append();
+        m_topics.emplace_back(&m_topic_block[i], TopicRelease { true });
     const YRFTopic* previous = nullptr;
     for (auto& topic : m_topics) {
         uint32_t body_length = 0;
@@ -179,8 +188,56 @@ bool YRFDocument::compiled_parse()
         }
         previous = topic.get();
     }
-    return keywords_read(*this, cursor, RecordList::Toc) && keywords_read(*this, cursor, RecordList::Index)
-        && keywords_read(*this, cursor, RecordList::Sections);
+    const uint32_t topics = uint32_t(count);
+    for (StoredRecords& stored : m_stored_records) {
+        RecordsChecked checked;
+        bool counted = false;
+        const bool good = records_check(cursor, topics, checked, counted);
+        // A list whose count was taken empties its table, and the records checked before a bad one
+        // stay, as when each record goes in as it is read.
+        if (counted)
+            stored = StoredRecords { true, checked.offset, checked.checked, checked.expected };
+        if (!good)
+            return false;
+    }
+    return true;
+}
+
+void YRFDocument::records_unpack_stored(RecordList list)
+{
+    StoredRecords& stored = m_stored_records[int32_t(list)];
+    stored.pending = false;
+    if (list == RecordList::Toc)
+        m_toc_keywords.bucket_count_reserve(stored.expected);
+    else if (list == RecordList::Index)
+        m_index_keywords.bucket_count_reserve(stored.expected);
+    else
+        m_sections.bucket_count_reserve(stored.expected);
+    CompiledCursor cursor(m_compiled, stored.offset);
+    for (int32_t i = 0; i < stored.checked; ++i) {
+        uint32_t topic = 0;
+        const char* text = nullptr;
+        int32_t length = 0;
+        if (!cursor.u32(topic) || !cursor.text(2, text, length)
+            || !record_store(list, text, length, int32_t(topic)))
+            return;
+    }
+}
+
+void YRFDocument::records_drop()
+{
+    for (StoredRecords& stored : m_stored_records)
+        stored = StoredRecords {};
+}
+
+void YRFDocument::compiled_clear()
+{
+    records_unpack(RecordList::Toc);
+    records_unpack(RecordList::Index);
+    records_unpack(RecordList::Sections);
+    // Topics may keep their bodies in the bytes that go: they go with them.
+    topics_clear();
+    m_compiled.clear();
 }
 
 bool YRFDocument::compiled_load(ByteReader& reader)
@@ -195,7 +252,7 @@ bool YRFDocument::compiled_load(ByteReader& reader)
 
 bool YRFDocument::compiled_load_file(const String& path)
 {
-    m_compiled.clear();
+    compiled_clear();
     if (file_read_all(path, m_compiled) == FILE_OK && compiled_parse()) {
         m_empty = false;
         return true;
@@ -244,7 +301,7 @@ bool YRFDocument::compiled_write(ByteWriter& writer)
             || !writer.write_string32(topic->body.data(), topic->body.size()))
             return false;
     }
-    return records_write(writer, m_toc_keywords, &YRFTOCKeyword::keyword, &YRFTOCKeyword::topic)
-        && records_write(writer, m_index_keywords, &YRFIndexKeyword::keyword, &YRFIndexKeyword::topic)
-        && records_write(writer, m_sections, &YRFSection::name, &YRFSection::first_topic);
+    return records_write(writer, toc_keywords(), &YRFTOCKeyword::keyword, &YRFTOCKeyword::topic)
+        && records_write(writer, index_keywords(), &YRFIndexKeyword::keyword, &YRFIndexKeyword::topic)
+        && records_write(writer, sections(), &YRFSection::name, &YRFSection::first_topic);
 }

@@ -44,7 +44,8 @@ bool YRFDocument::compile()
 {
     if (!m_canvas || !m_source)
         return true;
-    m_topics.clear();
+    topics_clear();
+    records_drop();
     m_compiled.clear();
     YRFTopic& first = topic_append();
     first.body.buffer().reserve(m_source->size());

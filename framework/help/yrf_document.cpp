@@ -102,7 +102,8 @@ void YRFDocument::reset()
     m_default_indent_left = 30;
     m_default_indent_right = 30;
     set_default_font("Arial", 10.0);
-    m_topics.clear();
+    topics_clear();
+    records_drop();
     m_compiled.clear();
     m_toc_keywords.set_bucket_count(KEYWORD_BUCKETS);
     m_index_keywords.set_bucket_count(KEYWORD_BUCKETS);
@@ -134,8 +135,14 @@ void YRFDocument::set_default_indents(int32_t left, int32_t right)
 
 YRFTopic& YRFDocument::topic_append()
 {
-    m_topics.push_back(std::make_unique<YRFTopic>());
+    m_topics.emplace_back(new YRFTopic());
     return *m_topics.back();
+}
+
+void YRFDocument::topics_clear()
+{
+    m_topics.clear();
+    m_topic_block.reset();
 }
 
 YRFTopic* YRFDocument::topic_get(int32_t n)
@@ -180,31 +187,42 @@ std::vector<YRFLink>* YRFDocument::topic_links_get(int32_t n)
 
 YRFTOCKeyword* YRFDocument::toc_keyword_find(const String& keyword)
 {
+    records_unpack(RecordList::Toc);
     return m_toc_keywords.find(key_of(keyword));
 }
 
 YRFTOCKeyword* YRFDocument::toc_keyword_add(const String& keyword, int32_t topic)
 {
+    records_unpack(RecordList::Toc);
     return keyword_add(m_toc_keywords, keyword, topic);
 }
 
 YRFIndexKeyword* YRFDocument::index_keyword_find(const String& keyword)
 {
+    records_unpack(RecordList::Index);
     return m_index_keywords.find(key_of(keyword));
 }
 
 YRFIndexKeyword* YRFDocument::index_keyword_add(const String& keyword, int32_t topic)
 {
+    records_unpack(RecordList::Index);
     return keyword_add(m_index_keywords, keyword, topic);
 }
 
 YRFSection* YRFDocument::section_add(const String& name)
 {
+    records_unpack(RecordList::Sections);
     auto* bucket = m_sections.find_or_add(key_of(name));
     return bucket ? &bucket->value : nullptr;
 }
 
 bool YRFDocument::record_add(RecordList list, const char* text, int32_t length, int32_t topic)
+{
+    records_unpack(list);
+    return record_store(list, text, length, topic);
+}
+
+bool YRFDocument::record_store(RecordList list, const char* text, int32_t length, int32_t topic)
 {
     if (list == RecordList::Sections) {
         auto* bucket = m_sections.find_or_add(key_of_bytes(text, length));
@@ -228,6 +246,7 @@ bool YRFDocument::record_add(RecordList list, const char* text, int32_t length, 
 
 YRFSection* YRFDocument::section_find(const String& name)
 {
+    records_unpack(RecordList::Sections);
     return m_sections.find(key_of(name));
 }
 

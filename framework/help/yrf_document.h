@@ -215,12 +215,25 @@ public:
     YRFSection* section_add(const String& name);
     // Adds one record of a compiled file's keyword or section list straight from the file's bytes, as
     // toc_keyword_add, index_keyword_add or section_add with the section's name and both topics set.
+    // A compiled file's lists go into their tables when a table is first used (see records_unpack).
     enum class RecordList { Toc, Index, Sections };
     bool record_add(RecordList list, const char* text, int32_t length, int32_t topic);
     YRFSection* section_find(const String& name);
-    HashTable<YRFTOCKeyword, String, YRFKeyHash>& toc_keywords() { return m_toc_keywords; }
-    HashTable<YRFIndexKeyword, String, YRFKeyHash>& index_keywords() { return m_index_keywords; }
-    HashTable<YRFSection, String, YRFKeyHash>& sections() { return m_sections; }
+    HashTable<YRFTOCKeyword, String, YRFKeyHash>& toc_keywords()
+    {
+        records_unpack(RecordList::Toc);
+        return m_toc_keywords;
+    }
+    HashTable<YRFIndexKeyword, String, YRFKeyHash>& index_keywords()
+    {
+        records_unpack(RecordList::Index);
+        return m_index_keywords;
+    }
+    HashTable<YRFSection, String, YRFKeyHash>& sections()
+    {
+        records_unpack(RecordList::Sections);
+        return m_sections;
+    }
 
     Var* constant_get(const String& name) { return m_constants.find(name); }
     void constant_set(const String& name, const Var& value);
@@ -306,8 +319,43 @@ public:
     void set_output(MemoryStream* output) { m_output = output; }
 
 private:
+    // A keyword or section list of the loaded file that has not gone into its table yet: where its
+    // records start in m_compiled, how many of them the reader checked, and the count the file gives
+    // (which sizes the table).
+    struct StoredRecords {
+        bool pending = false;
+        int32_t offset = 0;
+        int32_t checked = 0;
+        int32_t expected = 0;
+    };
+
+    // Frees a topic made on its own; the topics of a loaded file sit in one block and go with it.
+    struct TopicRelease {
+        bool in_block = false;
+        void operator()(YRFTopic* topic) const
+        {
+            if (!in_block)
+                delete topic;
+        }
+    };
+
     YRFTopic& topic_append();
+    void topics_clear();
     bool compiled_parse(); // compiled_read over m_compiled
+    // Puts a list still stored in the loaded file into its table: the records in file order through
+    // record_store, as if the reader had added them. The reader has checked them; nothing can fail.
+    void records_unpack(RecordList list)
+    {
+        if (m_stored_records[int32_t(list)].pending)
+            records_unpack_stored(list);
+    }
+    void records_unpack_stored(RecordList list);
+    bool record_store(RecordList list, const char* text, int32_t length, int32_t topic);
+    // Forgets the lists still stored, for a reset or a compile that empties the tables anyway.
+    void records_drop();
+    // Empties m_compiled and the topics, whose bodies may lie in it; the lists still stored in it go
+    // into their tables first.
+    void compiled_clear();
     bool bitmap_convert(YRFCommand& command);
 
     bool m_empty = true;
@@ -315,8 +363,10 @@ private:
     YRFPageBuilder* m_page = nullptr;
     String m_document_path;
     MemoryStream* m_source = nullptr;
-    std::vector<std::unique_ptr<YRFTopic>> m_topics;
+    std::unique_ptr<YRFTopic[]> m_topic_block; // the topics of the loaded file
+    std::vector<std::unique_ptr<YRFTopic, TopicRelease>> m_topics;
     String m_compiled; // the compiled file the topics were loaded from
+    StoredRecords m_stored_records[3]; // by RecordList
     MemoryStream* m_output
         = nullptr; // where compiled commands go: the last topic's body, or a temporary stream
     HashTable<YRFTOCKeyword, String, YRFKeyHash> m_toc_keywords;

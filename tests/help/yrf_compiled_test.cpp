@@ -268,4 +268,112 @@ TEST(YRFCompiled, WrittenDocumentsLoadBack)
     EXPECT_EQ(loaded.section_find("guide")->first_topic, 0);
 }
 
+// The keys of a keyword table in its order.
+template <typename Table>
+std::string keys_of(Table& table)
+{
+    std::string out;
+    IterationState state;
+    for (auto* bucket = table.bucket_first(state); bucket; bucket = table.bucket_next(state))
+        out += std_string(bucket->key) + ";";
+    return out;
+}
+
+// compiled_read alone: a failed read leaves what it read.
+bool read(YRFDocument& document, const std::string& bytes)
+{
+    MemoryStream stream;
+    return stream.write(bytes.data(), int32_t(bytes.size())) && document.compiled_read(stream);
+}
+
+TEST(YRFCompiled, ListsAreTheSameWhicheverUseComesFirst)
+{
+    CompiledBuilder file;
+    file.u32(0).u32(2).topic("", "", "").topic("", "", "");
+    file.u32(3).record(0, "Setup").record(1, "Other").record(1, "SETUP");
+    file.u32(1).record(0, "Key");
+    file.u32(1).record(1, "Part");
+    struct Row {
+        const char* what;
+        void (*first_use)(YRFDocument&);
+    };
+    const Row rows[] = {
+        { "table", [](YRFDocument& d) { (void)d.toc_keywords(); } },
+        { "find", [](YRFDocument& d) { (void)d.toc_keyword_find("nothing"); } },
+        { "add", [](YRFDocument& d) { (void)d.toc_keyword_add("New", 0); } },
+        { "record", [](YRFDocument& d) { (void)d.record_add(YRFDocument::RecordList::Toc, "New", 3, 0); } },
+        { "write", [](YRFDocument& d) {
+             MemoryStream out;
+             (void)d.compiled_write(out);
+         } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        YRFDocument document;
+        ASSERT_TRUE(load(document, file.bytes()));
+        row.first_use(document);
+        const bool added = std::string(row.what) == "add" || std::string(row.what) == "record";
+        EXPECT_EQ(keys_of(document.toc_keywords()), added ? "setup;other;new;" : "setup;other;");
+        EXPECT_EQ(document.toc_keywords().bucket_count(), 5); // (3 + 1) x 1.25
+        EXPECT_EQ(document.toc_keyword_find("setup")->topic, 1);
+        EXPECT_EQ(std_string(document.toc_keyword_find("setup")->keyword), "SETUP");
+        EXPECT_EQ(keys_of(document.index_keywords()), "key;");
+        EXPECT_EQ(std_string(document.sections().first()->name), "Part");
+        EXPECT_EQ(document.sections().first()->last_topic, 1);
+    }
+}
+
+TEST(YRFCompiled, FailedReadKeepsTheRecordsBeforeTheBadOne)
+{
+    MarkupFixture fixture;
+    ASSERT_TRUE(fixture.compile("\\section\"Old\" text"));
+    CompiledBuilder file;
+    file.u32(0).u32(1).topic("", "", "");
+    file.u32(2).record(0, "A").record(0, "B");
+    file.u32(3).record(0, "Key").record(1, "Beyond").record(0, "Never");
+    EXPECT_FALSE(read(fixture.document, file.bytes()));
+    EXPECT_EQ(keys_of(fixture.document.toc_keywords()), "a;b;");
+    EXPECT_EQ(keys_of(fixture.document.index_keywords()), "key;");
+    EXPECT_EQ(fixture.document.index_keywords().bucket_count(), 5); // (3 + 1) x 1.25
+    // The section list was never reached: the table is as the compile left it.
+    EXPECT_EQ(keys_of(fixture.document.sections()), "old;");
+}
+
+TEST(YRFCompiled, ReadOverALoadedDocument)
+{
+    const std::string alpha = CompiledBuilder()
+                                  .u32(0)
+                                  .u32(1)
+                                  .topic("A", "", std::string("\x1E\x00", 2))
+                                  .u32(1)
+                                  .record(0, "Alpha")
+                                  .u32(0)
+                                  .u32(0)
+                                  .bytes();
+    const std::string beta
+        = CompiledBuilder().u32(0).u32(1).topic("B", "", "").u32(1).record(0, "Beta").u32(0).u32(0).bytes();
+    YRFDocument document;
+    ASSERT_TRUE(load(document, alpha));
+    // A refused file drops the topics, whose bodies lay in the bytes of the file before; the lists of
+    // that file stay, as the read never reached them.
+    EXPECT_FALSE(read(document, CompiledBuilder().u32(1).u32(0).bytes()));
+    EXPECT_EQ(document.topic_count(), 0);
+    EXPECT_EQ(document.topic_body_get(0), nullptr);
+    EXPECT_EQ(keys_of(document.toc_keywords()), "alpha;");
+
+    ASSERT_TRUE(load(document, alpha));
+    ASSERT_TRUE(read(document, beta));
+    EXPECT_EQ(keys_of(document.toc_keywords()), "beta;");
+    EXPECT_EQ(std_string(document.topic_get(0)->title), "B");
+
+    // Compiling replaces what the file held.
+    MarkupFixture fixture;
+    ASSERT_TRUE(load(fixture.document, alpha));
+    ASSERT_TRUE(fixture.compile("\\toc\"Gamma\" a\\topic\"\" b"));
+    EXPECT_EQ(keys_of(fixture.document.toc_keywords()), "gamma;");
+    EXPECT_EQ(fixture.document.topic_count(), 2);
+    fixture.document.reset();
+    EXPECT_EQ(fixture.document.toc_keywords().count(), 0);
+}
+
 } // namespace

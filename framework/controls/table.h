@@ -171,6 +171,9 @@ struct TableCell {
     bool wide_is() const { return flags & table_cell_flag::WIDE; }
 };
 
+class ByteReader;
+class ByteWriter;
+
 class TableControl : public Control {
 public:
     using RowCollector = std::function<void(int32_t row)>;
@@ -214,6 +217,10 @@ public:
     void auto_refresh_set(bool on) { m_auto_refresh = on; }
     void new_row_focus_column_set(int32_t column) { m_new_row_focus_column = column; }
     void duplicate_placement_set(int32_t placement) { m_duplicate_placement = placement; }
+    // 1: the control's value is its whole content as CSV text; 0: the control has no value.
+    void value_mode_set(int32_t mode) { m_value_mode = mode; }
+    // Encoding of the CSV value: 1 UTF-8, 2 UTF-16, others the control's code page.
+    void text_encoding_set(int32_t encoding) { m_text_encoding = encoding; }
 
     // ---- Columns ----
     int32_t column_count_get() const { return m_columns.count(); }
@@ -427,6 +434,10 @@ public:
     };
     bool rows_exchange(SettingsArchive& archive, uint32_t flags, const char* count_key,
                        const std::vector<RowsExchangePair>& pairs);
+    // The whole table as CSV text (a header line of titles, then every row in storage order) and back:
+    // reading maps the header's titles to columns and appends one row per record of as many fields.
+    bool csv_value_write(ByteWriter& writer);
+    void csv_value_read(ByteReader& reader);
 
     // ---- Virtual operations of the table ----
     virtual Control* editor_get() { return nullptr; }
@@ -527,6 +538,7 @@ protected:
     bool m_dual_sorting = false;
     bool m_tab_through = false;
     int32_t m_value_mode = 0;
+    int32_t m_text_encoding = 0;
     uint32_t m_table_flags = 0;
     int32_t m_top_row = 0;
     int32_t m_alternating_rows = 1;

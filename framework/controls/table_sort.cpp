@@ -6,6 +6,7 @@
 
 #include "framework/controls/window.h"
 #include "framework/core/date_time.h"
+#include "framework/core/memory_stream.h"
 #include "framework/core/settings_archive.h"
 #include "framework/drawing/message_pumps.h"
 #include "framework/persistence/settings_cipher.h"
@@ -472,12 +473,22 @@ bool TableControl::contents_exchange(SettingsArchive& archive)
 void TableControl::value_get(Var& out)
 {
     cell_edit_commit();
-    (void)out;
+    if (m_value_mode != 1)
+        return;
+    MemoryStream stream;
+    csv_value_write(stream);
+    out = Var(stream.buffer());
 }
 
-bool TableControl::value_set(const Var&)
+bool TableControl::value_set(const Var& value)
 {
     cell_edit_end(false);
+    if (m_value_mode == 1) {
+        row_count_set(0);
+        MemoryStream stream;
+        stream.buffer() = value.to_string();
+        csv_value_read(stream);
+    }
     refresh(0);
     return true;
 }

@@ -509,6 +509,40 @@ TEST_F(TableTest, RowsTravelThroughAnINI_File)
     EXPECT_EQ(back.cell_number_get(1, 1), TABLE_NUMBER_EMPTY) << "an empty value was not written";
 }
 
+TEST_F(TableTest, TheCSVValueCarriesTheTableAndStopsAtARecordOfAnotherLength)
+{
+    table.column_text_add("Name", 0, 0, 1.0);
+    table.column_number_add("Count", 0, 0, 1.0, TABLE_NUMBER_EMPTY);
+    table.column_text_add("Note", table_column_flag::NOT_IN_VALUE, 0, 1.0);
+    table.value_mode_set(1);
+    Var empty;
+    table.value_get(empty);
+    EXPECT_TRUE(empty.to_string().is_empty()) << "no rows, no text";
+    table.rows_append(2);
+    table.cell_text_set(0, 0, "a, \"b\"");
+    table.cell_number_set(0, 1, 3);
+    table.cell_text_set(1, 0, "c");
+    table.cell_text_set(1, 2, "left out");
+    Var value;
+    table.value_get(value);
+    EXPECT_STREQ(value.to_string().data(), "Name,Count\r\n\"a, \"\"b\"\"\",3\r\nc,\r\n");
+
+    table.value_set(Var(String("Count,Unknown,Name\r\n7,x,d\r\n8,y,e\r\n9,z\r\n10,w,f\r\n")));
+    ASSERT_EQ(table.row_count_get(), 2);
+    EXPECT_STREQ(table.cell_text_get(0, 0).data(), "d");
+    EXPECT_EQ(table.cell_number_get(0, 1), 7);
+    EXPECT_STREQ(table.cell_text_get(1, 0).data(), "e");
+
+    // UTF-8 with its byte-order mark comes back as the same text.
+    table.text_encoding_set(1);
+    table.cell_text_set_wide(0, 0, String(u"\u00e9t\u00e9"));
+    table.value_get(value);
+    EXPECT_EQ(std::string(value.to_string().data(), 3), "\xEF\xBB\xBF");
+    table.value_set(value);
+    ASSERT_EQ(table.row_count_get(), 2);
+    EXPECT_EQ(table.cell_text_get_wide(0, 0).compare_wide(String(u"\u00e9t\u00e9")), 0);
+}
+
 // ---- Focus, selection and keys ----
 
 TEST_F(TableTest, DownFromTheLastRowFailsAndPageDownLandsOnTheLastRow)

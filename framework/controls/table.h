@@ -298,9 +298,9 @@ public:
     bool cell_text_set(int32_t row, int32_t column, const String& text);
     bool cell_text_set_wide(int32_t row, int32_t column, const String& text_wide);
     int32_t cell_number_get(int32_t row, int32_t column) const;
-    bool cell_number_set(int32_t row, int32_t column, int32_t number);
-    // The cell's value: check columns an integer 0/1, number columns the number (empty: no value),
-    // the others the text. False when there is no cell.
+    bool cell_number_set(int32_t row, int32_t column, int64_t number);
+    // The cell's value: a checked check box "X" (unchecked: left empty), a number column the number
+    // (empty: left empty), the others the text. False when there is no cell.
     bool cell_value_get(int32_t row, int32_t column, Var& out) const;
     bool cell_value_set(int32_t row, int32_t column, const Var& value);
     // Back to the column default (text, number, check state).

@@ -7,6 +7,7 @@
 #include "framework/core/code_page.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 int32_t TableColumn::alignment_get() const
 {
@@ -335,6 +336,8 @@ String TableControl::cell_text_get(int32_t row, int32_t column) const
     const TableCell* cell = cell_get(row, column);
     if (!cell)
         return String();
+    if (column_is_checkbox(column))
+        return String(cell_checked_get(row, column) ? "1" : "0");
     if (column_get(column)->type == TABLE_COLUMN_NUMBER) {
         String text;
         if (cell->data != TABLE_NUMBER_EMPTY)
@@ -354,17 +357,44 @@ String TableControl::cell_text_get_wide(int32_t row, int32_t column) const
     return wide_from_narrow(cell_text_get(row, column));
 }
 
+namespace {
+
+// A single-line cell keeps no line breaks: those at both ends go, every other one becomes a blank.
+String single_line_text(const String& text)
+{
+    const char* p = text.data();
+    int32_t start = 0;
+    int32_t end = text.length();
+    while (start < end && (p[start] == '\r' || p[start] == '\n'))
+        ++start;
+    while (end > start && (p[end - 1] == '\r' || p[end - 1] == '\n'))
+        --end;
+    String out;
+    for (int32_t i = start; i < end; ++i) {
+        if (p[i] == '\r' || p[i] == '\n') {
+            if (i + 1 < end && (p[i + 1] == '\r' || p[i + 1] == '\n') && p[i + 1] != p[i])
+                ++i;
+            out.append(" ");
+        } else
+            out.append_bytes(p + i, 1);
+    }
+    return out;
+}
+
+} // namespace
+
 bool TableControl::cell_text_set(int32_t row, int32_t column, const String& text)
 {
     TableCell* cell = cell_get(row, column);
     if (!cell)
         return false;
-    if (column_get(column)->type == TABLE_COLUMN_NUMBER)
-        return cell_number_set(row, column, text.is_empty() ? TABLE_NUMBER_EMPTY : int32_t(text.find_double(0)));
+    const TableColumn* record = column_get(column);
+    if (record->type == TABLE_COLUMN_NUMBER)
+        return cell_number_set(row, column,
+                               text.is_empty() ? TABLE_NUMBER_EMPTY : int32_t(std::strtol(text.data(), nullptr, 10)));
     if (cell->wide_is())
-        cell->text = wide_from_narrow(text);
-    else
-        cell->text = text;
+        return cell_text_set_wide(row, column, wide_from_narrow(text));
+    cell->text = (record->flags & table_column_flag::MULTI_LINE) ? text : single_line_text(text);
     if (m_auto_refresh)
         cell_repaint(row, column);
     return true;
@@ -387,15 +417,24 @@ bool TableControl::cell_text_set_wide(int32_t row, int32_t column, const String&
 int32_t TableControl::cell_number_get(int32_t row, int32_t column) const
 {
     const TableCell* cell = cell_get(row, column);
-    return cell ? cell->data : TABLE_NUMBER_EMPTY;
+    if (!cell)
+        return TABLE_NUMBER_EMPTY;
+    if (column_get(column)->type == TABLE_COLUMN_NUMBER)
+        return cell->data;
+    return int32_t(std::strtol(cell_text_get(row, column).data(), nullptr, 10));
 }
 
-bool TableControl::cell_number_set(int32_t row, int32_t column, int32_t number)
+bool TableControl::cell_number_set(int32_t row, int32_t column, int64_t number)
 {
     TableCell* cell = cell_get(row, column);
     if (!cell)
         return false;
-    cell->data = number;
+    if (column_get(column)->type != TABLE_COLUMN_NUMBER) {
+        String text;
+        text.append_int64(number);
+        return cell_text_set(row, column, text);
+    }
+    cell->data = int32_t(uint32_t(uint64_t(number)));
     if (m_auto_refresh)
         cell_repaint(row, column);
     return true;
@@ -408,13 +447,13 @@ bool TableControl::cell_value_get(int32_t row, int32_t column, Var& out) const
         return false;
     const TableColumn* record = column_get(column);
     if (column_is_checkbox(column)) {
-        out = Var(int32_t(cell_checked_get(row, column) ? 1 : 0));
+        if (cell_checked_get(row, column))
+            out = Var(String("X"));
         return true;
     }
     if (record->type == TABLE_COLUMN_NUMBER) {
-        if (cell->data == TABLE_NUMBER_EMPTY)
-            return false;
-        out = Var(int32_t(cell->data));
+        if (cell->data != TABLE_NUMBER_EMPTY)
+            out = Var(int32_t(cell->data));
         return true;
     }
     out = Var(cell_text_get(row, column));
@@ -426,7 +465,8 @@ bool TableControl::cell_value_set(int32_t row, int32_t column, const Var& value)
     if (!cell_in_range(row, column))
         return false;
     if (column_is_checkbox(column)) {
-        cell_checked_set(row, column, value.to_int() != 0);
+        const String text = value.to_string();
+        cell_checked_set(row, column, !text.is_empty() && (text == String("X") || value.to_bool()));
         return true;
     }
     if (column_get(column)->type == TABLE_COLUMN_NUMBER)
@@ -458,7 +498,11 @@ void TableControl::cell_reset(int32_t row, int32_t column)
 bool TableControl::cell_enabled_is(int32_t row, int32_t column) const
 {
     const TableCell* cell = cell_get(row, column);
-    return cell && !(cell->flags & table_cell_flag::DISABLED);
+    if (!cell || (cell->flags & table_cell_flag::DISABLED))
+        return false;
+    if (column_get(column)->flags & table_column_flag::READ_ONLY)
+        return false;
+    return column == m_disabling_column || !row_disabled_is(row);
 }
 
 bool TableControl::cell_enabled_set(int32_t row, int32_t column, bool enabled)
@@ -500,9 +544,7 @@ bool TableControl::cell_focusable(int32_t row, int32_t column) const
     const TableColumn* record = column_get(column);
     if (!record || !cell_in_range(row, column) || !record->shown_is())
         return false;
-    if (record->flags & table_column_flag::READ_ONLY)
-        return false;
-    if ((record->flags & table_column_flag::READ_ONLY_TEXT) && m_selection_mode == 0)
+    if (record->flags & table_column_flag::READ_ONLY_TEXT)
         return false;
     return cell_enabled_is(row, column);
 }

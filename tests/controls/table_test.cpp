@@ -266,6 +266,45 @@ TEST_F(TableTest, ADuplicateLeavesColumnsThatAreNotDuplicatedAtTheirDefault)
     EXPECT_EQ(table.row_duplicate(7, -1, 0x18), -1);
 }
 
+TEST_F(TableTest, CellsKeepTheirTextByColumnType)
+{
+    table.column_text_add("Text", 0, 0, 1.0);
+    table.column_text_add("Lines", table_column_flag::MULTI_LINE, 0, 1.0);
+    table.column_number_add("Number", 0, 0, 1.0, TABLE_NUMBER_EMPTY);
+    table.column_checkbox_add("Check", 0, 0, 1.0);
+    table.rows_append(1);
+    struct Case {
+        int32_t column;
+        const char* text;
+        const char* back;
+    };
+    const Case cases[] = {
+        { 0, "\r\na\r\nb\nc\r\n", "a b c" }, { 1, "a\r\nb\r\n", "a\r\nb\r\n" },
+        { 2, "12abc", "12" },                 { 2, "", "" },
+        { 2, "abc", "0" },                    { 2, " -7", "-7" },
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(table.cell_text_set(0, c.column, c.text));
+        EXPECT_STREQ(table.cell_text_get(0, c.column).data(), c.back) << c.column << " " << c.text;
+    }
+    table.cell_text_set(0, 2, "");
+    EXPECT_EQ(table.cell_number_get(0, 2), TABLE_NUMBER_EMPTY);
+    EXPECT_TRUE(table.cell_number_set(0, 0, int64_t(1) << 33));
+    EXPECT_STREQ(table.cell_text_get(0, 0).data(), "8589934592");
+
+    table.cell_checked_set(0, 3, true);
+    EXPECT_STREQ(table.cell_text_get(0, 3).data(), "1");
+    Var value;
+    ASSERT_TRUE(table.cell_value_get(0, 3, value));
+    EXPECT_STREQ(value.to_string().data(), "X");
+    EXPECT_TRUE(table.cell_value_set(0, 3, Var()));
+    EXPECT_FALSE(table.cell_checked_get(0, 3));
+    Var unchecked;
+    ASSERT_TRUE(table.cell_value_get(0, 3, unchecked));
+    EXPECT_TRUE(unchecked.to_string().is_empty());
+    EXPECT_FALSE(table.cell_value_get(1, 3, value));
+}
+
 TEST_F(TableTest, TheDisablingColumnDisablesTheRestOfItsRow)
 {
     table.column_checkbox_add("Off", 0, 0, 1.0);

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 enum TableColumnType : int32_t {
@@ -328,6 +329,14 @@ public:
     bool focus_row_set(int32_t row);
     bool focus_row_set_display(int32_t display_position);
     bool focus_leave(uint32_t flags = 0);
+    bool focus_cell_edit_begin() { return cell_edit_begin(m_focus_row, m_focus_column); }
+    bool cell_editing_is(int32_t row, int32_t column) const
+    {
+        return m_editing && row == m_focus_row && column == m_focus_column;
+    }
+    void editor_place();
+    // While above 0, in-place editing does not start.
+    void edit_lock_add(int32_t step) { m_edit_lock += step; }
     int32_t focus_row_get() const { return m_focus_row; }
     int32_t focus_column_get() const { return m_focus_column; }
     int32_t focus_row_display_get() const { return row_display_position(m_focus_row); }
@@ -440,7 +449,7 @@ public:
     void csv_value_read(ByteReader& reader);
 
     // ---- Virtual operations of the table ----
-    virtual Control* editor_get() { return nullptr; }
+    virtual Control* editor_get();
     virtual int32_t column_header_width_get(int32_t column, uint32_t flags = 0);
     virtual void relayout(uint32_t flags = 0);
     virtual void rows_changed();
@@ -451,9 +460,14 @@ public:
     // Colours of a cell by state: background colour id (-1 none) and text colour.
     virtual void cell_colors_get(Color& text, int32_t& background, int32_t row, int32_t column, const TableCell& cell,
                                  int32_t column_type);
-    // The in-place edit: committing and cancelling end it; with no editor both do nothing.
-    virtual void cell_edit_commit() {}
-    virtual void cell_edit_end(bool) {}
+    // In-place editing of text and number cells: begin at a cell (false where it cannot edit), write
+    // the editor's text into the focus cell, end it (cancel: without writing; false when not editing).
+    virtual bool cell_edit_begin(int32_t row, int32_t column);
+    virtual void cell_edit_commit();
+    virtual bool cell_edit_end(bool cancel);
+    // The editor of a text or number cell (an editbox here); editor_created is told once it is placed.
+    virtual Control* editor_create(int32_t row, int32_t column);
+    virtual void editor_created(int32_t, int32_t, Control*) {}
     // The feature buttons below the grid follow the rows and selection; none here.
     virtual void feature_buttons_update() {}
 
@@ -472,6 +486,8 @@ public:
     bool mouse_left_down(int32_t x, int32_t y, uint32_t modifiers) override;
     bool mouse_left_double_click(int32_t x, int32_t y, uint32_t modifiers) override;
     bool child_button_clicked(Control* button) override;
+    bool child_key_down(Control* child, int32_t key, uint32_t modifiers) override;
+    void shown_changed(bool shown) override;
     void setting_changed(int32_t setting, int32_t value) override;
     bool options_exchange(SettingsArchive& archive) override;
     bool contents_exchange(SettingsArchive& archive) override;
@@ -551,4 +567,7 @@ protected:
     bool m_bars_updating = false;
     bool m_in_focus_set = false;
     bool m_in_cell_select = false;
+    std::unique_ptr<Control> m_editor; // kept between edits; in use while m_editing
+    bool m_editing = false;
+    int32_t m_edit_lock = 0;
 };

@@ -105,7 +105,13 @@ bool TableControl::focus_cell_set(int32_t row, int32_t column, uint32_t flags)
     if (record->flags & table_column_flag::READ_ONLY)
         return false;
     const bool shown = state_has(control_state::SHOWN);
-    if (row == m_focus_row && column == m_focus_column) {
+    const bool editable = (record->type == TABLE_COLUMN_TEXT && !(record->flags & table_column_flag::READ_ONLY_TEXT))
+                          || record->type == TABLE_COLUMN_GLYPH || record->type == TABLE_COLUMN_NUMBER;
+    if (editable && !shown)
+        return false;
+    const bool starts_edit = editable && !(flags & table_focus::NO_EDIT) && !(m_table_flags & 0x10000000)
+                             && record->type != TABLE_COLUMN_GLYPH;
+    if (row == m_focus_row && column == m_focus_column && (!starts_edit || cell_editing_is(row, column))) {
         if (shown) {
             if (flags & table_focus::ROW_ONLY)
                 row_scroll_into_view(row_display_position(row), 0);
@@ -113,6 +119,12 @@ bool TableControl::focus_cell_set(int32_t row, int32_t column, uint32_t flags)
                 cell_scroll_into_view(row, column, 0);
         }
         return true;
+    }
+    if (editable) {
+        cell_edit_end(false);
+        invalidate();
+        if (starts_edit)
+            return cell_edit_begin(row, column);
     }
     cell_edit_end(false);
     focus_leave(0);

@@ -3,6 +3,7 @@
 
 #include "framework/controls/table.h"
 
+#include "framework/controls/editbox.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/window.h"
 
@@ -33,6 +34,9 @@ TableControl::~TableControl()
     for (int32_t i = 0; i < m_columns.count(); ++i)
         subcontrol_remove(&m_columns.at(i)->header);
     m_columns.clear();
+    if (m_editor)
+        subcontrol_remove(m_editor.get());
+    m_editor.reset();
     subcontrol_remove(&m_horizontal_bar);
     subcontrol_remove(&m_vertical_bar);
 }

@@ -6,6 +6,7 @@
 // loaded, rows removed).
 
 #include "framework/controls/table.h"
+#include "framework/controls/editbox.h"
 #include "framework/core/var_list.h"
 #include "framework/drawing/interface_colors.h"
 #include "framework/persistence/ini_archive.h"
@@ -52,6 +53,10 @@ public:
         return false;
     }
     void table_sorted(Control*) override { m_log.add("sorted"); }
+    void table_cell_committed(Control*, int32_t row, int32_t column, const String& old) override
+    {
+        m_log.add("committed " + std::to_string(row) + "," + std::to_string(column) + " was " + old.data());
+    }
     void control_focus_changing(Control*, bool) override {}
     void control_focus_changed(Control*, bool) override {}
     bool refuse_delete = false;
@@ -713,6 +718,68 @@ TEST_F(TableTest, TypedLettersFindTheNextRowStartingWithThem)
     EXPECT_TRUE(table.key_down('b', 0));
     EXPECT_EQ(table.focus_row_get(), 1) << "the search wraps";
     EXPECT_FALSE(table.type_ahead('z', 0));
+}
+
+// ---- In-place editing ----
+
+TEST_F(TableTest, EditingWritesChangedTextBackAndReportsIt)
+{
+    table.column_text_add("Name", 0, 0, 1.0);
+    table.column_number_add("Count", 0, 0, 1.0, TABLE_NUMBER_EMPTY);
+    table.rows_append(3);
+    table.cell_text_set(0, 0, "old");
+    ASSERT_TRUE(table.focus_cell_set(0, 0));
+    auto* editor = dynamic_cast<EditboxControl*>(table.editor_get());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(table.cell_editing_is(0, 0));
+    EXPECT_STREQ(editor->text_get().data(), "old");
+    editor->text_set("new");
+    journal.clear();
+    EXPECT_TRUE(table.child_key_down(editor, KEY_DOWN, 0)) << "Down in the editor moves to the next row";
+    EXPECT_STREQ(table.cell_text_get(0, 0).data(), "new");
+    EXPECT_EQ(journal.lines, (std::vector<std::string> { "committed 0,0 was old" }));
+    EXPECT_TRUE(table.cell_editing_is(1, 0));
+
+    // An unchanged text reports nothing; Escape leaves the cell as it was.
+    journal.clear();
+    ASSERT_TRUE(table.focus_cell_set(1, 1));
+    EXPECT_TRUE(journal.lines.empty());
+    editor->text_set("12x");
+    ASSERT_TRUE(table.focus_cell_set(2, 1));
+    EXPECT_EQ(table.cell_number_get(1, 1), 12);
+    EXPECT_TRUE(journal.lines.empty()) << "a number commits without a report";
+    editor->text_set("99");
+    EXPECT_TRUE(table.child_key_down(editor, KEY_ESCAPE, 0));
+    EXPECT_EQ(table.editor_get(), nullptr);
+    EXPECT_EQ(table.cell_number_get(2, 1), TABLE_NUMBER_EMPTY);
+    EXPECT_FALSE(table.table_flags_get() & 0x20000000);
+}
+
+TEST_F(TableTest, SomeCellsCannotBeEdited)
+{
+    table.column_text_add("Text", 0, 0, 1.0);
+    table.column_checkbox_add("Check", 0, 0, 1.0);
+    table.column_text_add("Shown", table_column_flag::READ_ONLY_TEXT, 0, 1.0);
+    table.column_text_add("Locked", table_column_flag::READ_ONLY, 0, 1.0);
+    table.rows_append(3);
+    table.cell_enabled_set(1, 0, false);
+    table.row_hidden_set(2, true);
+    struct Case {
+        int32_t row, column;
+        const char* what;
+    };
+    const Case cases[] = { { 1, 0, "disabled cell" }, { 2, 0, "hidden row" }, { 0, 1, "check box" },
+                           { 0, 2, "read-only text" }, { 0, 3, "read-only column" } };
+    for (const Case& c : cases)
+        EXPECT_FALSE(table.cell_edit_begin(c.row, c.column)) << c.what;
+    table.edit_lock_add(1);
+    EXPECT_FALSE(table.cell_edit_begin(0, 0)) << "locked";
+    table.edit_lock_add(-1);
+    EXPECT_TRUE(table.cell_edit_begin(0, 0));
+    // Sorting commits the edit.
+    static_cast<EditboxControl*>(table.editor_get())->text_set("zz");
+    table.sort_set(0, true);
+    EXPECT_STREQ(table.cell_text_get(0, 0).data(), "zz");
 }
 
 // ---- Widths, scrolling ----

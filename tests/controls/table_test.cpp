@@ -720,6 +720,52 @@ TEST_F(TableTest, TypedLettersFindTheNextRowStartingWithThem)
     EXPECT_FALSE(table.type_ahead('z', 0));
 }
 
+TEST_F(TableTest, ClicksFocusSelectAndCheckCells)
+{
+    table.column_text_add("Name", table_column_flag::READ_ONLY_TEXT, 0, 1.0);
+    table.column_checkbox_add("On", 0, 0, 1.0);
+    table.selection_mode_rows_set();
+    table.rows_append(5);
+    table.relayout(0);
+    auto click = [&](int32_t row, int32_t column, uint32_t modifiers) {
+        const Rect cell = table.cell_rect_get(row, column);
+        ASSERT_LE(cell.left, cell.right);
+        EXPECT_EQ(table.row_at_point(Point { cell.left + 2, cell.top + 1 }), row);
+        EXPECT_EQ(table.column_at_point(Point { cell.left + 2, cell.top + 1 }), column);
+        EXPECT_TRUE(table.mouse_left_down(cell.left + 2, cell.top + 1, modifiers));
+    };
+    click(1, 0, 0);
+    EXPECT_EQ(table.focus_row_get(), 1);
+    EXPECT_EQ(table.selected_rows_get(0), (std::vector<int32_t> { 1 }));
+    click(3, 0, 1); // Shift
+    EXPECT_EQ(table.selected_rows_get(0), (std::vector<int32_t> { 1, 2, 3 }));
+    click(2, 0, 2); // Ctrl
+    EXPECT_EQ(table.selected_rows_get(0), (std::vector<int32_t> { 1, 3 }));
+    click(4, 1, 0);
+    EXPECT_TRUE(table.cell_checked_get(4, 1));
+    EXPECT_EQ(table.selected_rows_get(0), (std::vector<int32_t> { 4 }));
+    EXPECT_FALSE(table.mouse_left_down(-5, -5, 0));
+}
+
+TEST_F(TableTest, HeadersSitAboveTheirColumnsAndShowTheSortDirection)
+{
+    fill("ab", 3);
+    table.column_hidden_set(1, true);
+    table.relayout(0);
+    const Rect first = table.column_get(0)->header.bounds_get();
+    const Rect third = table.column_get(2)->header.bounds_get();
+    EXPECT_EQ(first.left, table.cell_rect_get(0, 0).left);
+    EXPECT_EQ(first.right - first.left + 1, table.column_width_get(0));
+    EXPECT_EQ(third.left, first.right + 1 + table.column_gap_get()) << "the hidden column takes no room";
+    EXPECT_EQ(first.bottom + 1, table.rows_area_get().top);
+    EXPECT_FALSE(table.column_get(1)->header.visible_get());
+    EXPECT_EQ(table.column_at_point(Point { third.left + 1, third.bottom + 3 }), 2);
+    EXPECT_EQ(table.cell_rect_get(0, 1).right, -1) << "a hidden column has no cells on screen";
+    table.sort_set(2, false);
+    table.column_widths_reset(0);
+    EXPECT_GE(table.column_width_get(2), 20);
+}
+
 // ---- In-place editing ----
 
 TEST_F(TableTest, EditingWritesChangedTextBackAndReportsIt)

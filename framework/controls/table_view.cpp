@@ -111,6 +111,7 @@ int32_t TableControl::height_preferred_get(int32_t)
 {
     if (!window_get())
         return 80;
+    m_header_height = column_count_get() > 0 ? m_columns.at(0)->header.height_preferred_get(0) : line_height_get();
     m_row_height = 1;
     return m_rows_wanted * row_height_get() + m_header_height + scrollbar_height_get() + 2 * padding_get();
 }
@@ -669,13 +670,21 @@ void TableControl::child_scrolled(ScrollbarControl* bar, int32_t value)
         scroll_x_set(value, 0);
 }
 
-bool TableControl::wheel(int32_t, int32_t, double delta)
+bool TableControl::wheel(int32_t x, int32_t y, double delta)
 {
-    if (m_visible_row_count == 0)
-        return false;
-    const int32_t steps = delta > 0 ? -3 : 3;
-    top_row_set(m_top_row + steps, 0);
-    return true;
+    // The control under the pointer first (an editor, a cell's control), then the horizontal bar when
+    // the pointer is on it, else the vertical bar.
+    for (Control* child : subcontrols_get()) {
+        if (child == &m_vertical_bar || child == &m_horizontal_bar || !child->visible_get())
+            continue;
+        const Rect& r = child->bounds_get();
+        if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom && child->wheel(x, y, delta))
+            return true;
+    }
+    const Rect& h = m_horizontal_bar.bounds_get();
+    if (m_horizontal_bar.visible_get() && x >= h.left && x <= h.right && y >= h.top && y <= h.bottom)
+        return m_horizontal_bar.wheel(x, y, delta);
+    return m_vertical_bar.wheel(x, y, delta);
 }
 
 // ---- Painting ----

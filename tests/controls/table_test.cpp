@@ -880,6 +880,10 @@ TEST_F(TableTest, RowsScrollToKeepTheFocusRowInView)
     EXPECT_TRUE(table.scroll_home());
     EXPECT_EQ(table.top_row_get(), 0);
     EXPECT_FALSE(table.scroll_home());
+    const Rect area = table.rows_area_get();
+    EXPECT_TRUE(table.wheel(area.left + 5, area.top + 5, -1.0));
+    EXPECT_GT(table.top_row_get(), 0) << "the wheel scrolls the rows down";
+    EXPECT_EQ(table.vertical_bar_get().value_get(), table.top_row_get());
 }
 
 // ---- Painting ----

@@ -311,6 +311,18 @@ public:
     bool cell_bold_set(int32_t row, int32_t column, bool bold);
     bool cell_glyph_set(int32_t row, int32_t column, int32_t glyph);
     bool cell_focusable(int32_t row, int32_t column) const;
+    TableCell* cell_get_display(int32_t display_position, int32_t column) { return cell_get(row_at(display_position), column); }
+    bool cell_text_is_empty(int32_t row, int32_t column) const { return cell_text_get(row, column).is_empty(); }
+    bool cell_is_wide(int32_t row, int32_t column) const;
+    bool cell_wide_set(int32_t row, int32_t column, bool wide);
+    // The text read as an integer (a leading number, 0 when none) / stored as decimal text.
+    int32_t cell_int_get(int32_t row, int32_t column) const;
+    bool cell_int_set(int32_t row, int32_t column, int32_t value);
+    // The first number found in the text; 0.0 when none.
+    double cell_double_get(int32_t row, int32_t column) const;
+    bool cell_text_copy(int32_t from_row, int32_t from_column, int32_t to_row, int32_t to_column);
+    // Swaps the texts of two cells of editable columns of the same type; false otherwise.
+    bool cells_swap(int32_t row1, int32_t column1, int32_t row2, int32_t column2);
 
     // ---- Check boxes ----
     bool cell_checked_get(int32_t row, int32_t column) const;

@@ -549,6 +549,77 @@ bool TableControl::cell_focusable(int32_t row, int32_t column) const
     return cell_enabled_is(row, column);
 }
 
+bool TableControl::cell_is_wide(int32_t row, int32_t column) const
+{
+    const TableCell* cell = cell_get(row, column);
+    return cell && cell->wide_is();
+}
+
+bool TableControl::cell_wide_set(int32_t row, int32_t column, bool wide)
+{
+    TableCell* cell = cell_get(row, column);
+    if (!cell)
+        return false;
+    cell->flags = wide ? (cell->flags | table_cell_flag::WIDE) : (cell->flags & ~table_cell_flag::WIDE);
+    return true;
+}
+
+int32_t TableControl::cell_int_get(int32_t row, int32_t column) const
+{
+    return int32_t(std::strtol(cell_text_get(row, column).data(), nullptr, 10));
+}
+
+bool TableControl::cell_int_set(int32_t row, int32_t column, int32_t value)
+{
+    String text;
+    text.append_int(value);
+    return cell_text_set(row, column, text);
+}
+
+double TableControl::cell_double_get(int32_t row, int32_t column) const
+{
+    const String text = cell_text_get(row, column);
+    const char* p = text.data();
+    for (int32_t i = 0; p[i]; ++i)
+        if ((p[i] >= '0' && p[i] <= '9') || p[i] == '-' || p[i] == '+' || p[i] == '.')
+            return text.find_double(i);
+    return 0.0;
+}
+
+bool TableControl::cell_text_copy(int32_t from_row, int32_t from_column, int32_t to_row, int32_t to_column)
+{
+    if (!cell_in_range(from_row, from_column) || !cell_in_range(to_row, to_column))
+        return false;
+    if (cell_is_wide(from_row, from_column))
+        return cell_text_set_wide(to_row, to_column, cell_text_get_wide(from_row, from_column));
+    return cell_text_set(to_row, to_column, cell_text_get(from_row, from_column));
+}
+
+bool TableControl::cells_swap(int32_t row1, int32_t column1, int32_t row2, int32_t column2)
+{
+    if (!cell_in_range(row1, column1) || !cell_in_range(row2, column2) || (row1 == row2 && column1 == column2))
+        return false;
+    const int32_t type = column_get(column1)->type;
+    if (type != column_get(column2)->type || !column_is_editable(column1) || !column_is_editable(column2))
+        return false;
+    if (type == TABLE_COLUMN_NUMBER) {
+        std::swap(m_cells[row1][column1].data, m_cells[row2][column2].data);
+    } else if (cell_is_wide(row1, column1) == cell_is_wide(row2, column2)) {
+        std::swap(m_cells[row1][column1].text, m_cells[row2][column2].text);
+    } else {
+        // Mixed widths: each side takes the other's text in its own width.
+        const String first = cell_text_get_wide(row1, column1);
+        const String second = cell_text_get_wide(row2, column2);
+        cell_is_wide(row1, column1) ? cell_text_set_wide(row1, column1, second)
+                                    : cell_text_set(row1, column1, narrow_from_wide(second));
+        cell_is_wide(row2, column2) ? cell_text_set_wide(row2, column2, first)
+                                    : cell_text_set(row2, column2, narrow_from_wide(first));
+    }
+    cell_repaint(row1, column1);
+    cell_repaint(row2, column2);
+    return true;
+}
+
 // ---- Check boxes ----
 
 bool TableControl::cell_checked_get(int32_t row, int32_t column) const

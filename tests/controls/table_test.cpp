@@ -310,6 +310,35 @@ TEST_F(TableTest, CellsKeepTheirTextByColumnType)
     EXPECT_FALSE(table.cell_value_get(1, 3, value));
 }
 
+TEST_F(TableTest, CellsSwapAndCopyOnlyWhereTheirTypesAgree)
+{
+    table.column_text_add("A", 0, 0, 1.0);
+    table.column_text_add("B", table_column_flag::WIDE, 0, 1.0);
+    table.column_number_add("N", 0, 0, 1.0, TABLE_NUMBER_EMPTY);
+    table.rows_append(2);
+    table.cell_text_set(0, 0, "left");
+    table.cell_text_set_wide(1, 1, String(u"\u00e9"));
+    table.cell_number_set(0, 2, 4);
+    table.cell_number_set(1, 2, 5);
+    EXPECT_FALSE(table.cells_swap(0, 0, 0, 2)) << "text with number";
+    EXPECT_FALSE(table.cells_swap(0, 0, 0, 0)) << "a cell with itself";
+    EXPECT_TRUE(table.cells_swap(0, 2, 1, 2));
+    EXPECT_EQ(table.cell_number_get(0, 2), 5);
+    EXPECT_TRUE(table.cells_swap(0, 0, 1, 1)) << "mixed widths are converted";
+    EXPECT_EQ(table.cell_text_get_wide(0, 0).compare_wide(String(u"\u00e9")), 0);
+    EXPECT_FALSE(table.cell_is_wide(0, 0));
+    EXPECT_STREQ(table.cell_text_get(1, 1).data(), "left");
+    EXPECT_TRUE(table.cell_is_wide(1, 1));
+    EXPECT_TRUE(table.cell_text_copy(1, 1, 1, 0));
+    EXPECT_TRUE(table.cell_is_wide(1, 0)) << "a UTF-16 source is copied as UTF-16";
+    table.cell_text_set(0, 0, "x 2.5 kg");
+    EXPECT_DOUBLE_EQ(table.cell_double_get(0, 0), 2.5);
+    EXPECT_EQ(table.cell_int_get(0, 0), 0);
+    EXPECT_TRUE(table.cell_int_set(0, 0, -42));
+    EXPECT_EQ(table.cell_int_get(0, 0), -42);
+    EXPECT_FALSE(table.cell_text_copy(0, 0, 9, 0));
+}
+
 TEST_F(TableTest, TheDisablingColumnDisablesTheRestOfItsRow)
 {
     table.column_checkbox_add("Off", 0, 0, 1.0);

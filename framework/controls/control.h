@@ -617,6 +617,20 @@ public:
 
     // ---- Dialog builder: the font's size factor (font_scale_set) ----
     double font_scale_get() const { return m_font_scale; }
+    // ---- Tables: reports of a table control (TableControl) inside this control ----
+    // Asked of each parent control of the table (the row moves and range selections of the table
+    // itself too): true from a query (deleting, moving, changing, selecting) refuses; true from
+    // child_table_event consumes the selection report (the window does not hear it).
+    virtual bool child_table_rows_deleting(Control*, int32_t, int32_t) { return false; }
+    virtual void child_table_rows_deleted(Control*, int32_t, int32_t) {}
+    virtual bool child_table_row_moving(Control*, int32_t, int32_t) { return false; }
+    virtual void child_table_row_moved(Control*, int32_t, int32_t) {}
+    virtual bool child_cell_changing(Control*, int32_t, int32_t, int32_t) { return false; }
+    virtual void child_cell_changed(Control*, int32_t, int32_t, int32_t) {}
+    virtual bool child_table_event(Control*, int32_t, int32_t, bool) { return false; }
+    virtual bool child_range_selecting(Control*, int32_t, int32_t) { return false; }
+    virtual void child_range_selected(Control*, int32_t, int32_t) {}
+    virtual void child_column_hidden(Control*, int32_t, bool) {}
 
 protected:
     // Repaint of the whole extent is pending (1) or of the content rectangle (2); 0 none.

@@ -1,6 +1,7 @@
 // The dialog builder: creating, recording and placing a dialog's controls.
 
 #include "framework/controls/dialog_builder.h"
+#include "framework/controls/table.h"
 
 #include "framework/controls/check_box.h"
 #include "framework/controls/combobox.h"
@@ -342,6 +343,11 @@ ScrollbarControl* DialogBuilder::scrollbar_add(uint32_t flags)
     bar->vertical_set(false);
     bar->thickness_override_set(SCROLLBAR_THICKNESS);
     return bar;
+}
+
+TableControl* DialogBuilder::table_add(uint32_t flags)
+{
+    return created<TableControl>(flags);
 }
 
 DividerControl* DialogBuilder::divider_add(uint32_t flags)

@@ -32,6 +32,7 @@ class HistoryCombobox;
 class ListboxControl;
 class RadioControl;
 class ScrollbarControl;
+class TableControl;
 class SpacerControl;
 class SplitterControl;
 class StaticEditbox;
@@ -140,6 +141,7 @@ public:
     GlyphCombobox* glyph_add(uint32_t flags);
     ListboxControl* listbox_add(uint32_t flags);
     ScrollbarControl* scrollbar_add(uint32_t flags);
+    TableControl* table_add(uint32_t flags);
     DividerControl* divider_add(uint32_t flags);
     // A divider; every button made afterwards is large.
     DividerControl* button_divider_add(uint32_t flags);

@@ -1,6 +1,7 @@
 // The dialog window: defaults, opening and running, results, and the collection of control values.
 
 #include "framework/controls/dialog_window.h"
+#include "framework/controls/table.h"
 
 #include "framework/controls/listbox.h"
 #include "framework/controls/push_button.h"
@@ -212,6 +213,17 @@ void DialogWindow::after_layout()
         return;
     m_first_layout = false;
     tables_first_layout();
+}
+
+void DialogWindow::tables_first_layout()
+{
+    for (int32_t i = 0; i < m_builder.control_count(); ++i) {
+        Control* control = m_builder.control_at(i);
+        if (!control || control->type_get() != CONTROL_TYPE_TABLE)
+            continue;
+        control->window_set(this);
+        static_cast<TableControl*>(control)->columns_autosize();
+    }
 }
 
 void DialogWindow::build()

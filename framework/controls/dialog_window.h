@@ -93,9 +93,8 @@ public:
     // Moves the dialog's data into its controls (to_controls) or out of them. The default loads or
     // stores the window's remembered values (peer_sync). Answers false when the data was refused.
     virtual bool data_exchange(bool to_controls, int32_t flags);
-    // The first layout of a shown dialog: attaches its tables and fits their columns once. The table
-    // control hooks in here; the default does nothing.
-    virtual void tables_first_layout() {}
+    // The first layout of a shown dialog: attaches its tables and fits their columns once.
+    virtual void tables_first_layout();
 
     // ---- Operations of WindowBase and Window ----
     void activate_on_open() override;

@@ -295,7 +295,7 @@ void MessageWindow::spacer_set(double size)
     if (size <= 0)
         return;
     auto spacer = std::make_unique<SpacerControl>();
-    spacer->font_scale_set(size);
+    spacer->height_set(size);
     m_extra_owned = std::move(spacer);
     m_extra = m_extra_owned.get();
 }

@@ -2,6 +2,11 @@
 
 #include "framework/controls/panel.h"
 
+#include "framework/controls/window.h"
+#include "framework/drawing/interface_settings.h"
+
+#include <cmath>
+
 PanelControl::PanelControl()
 {
     type_set(CONTROL_TYPE_PANEL);
@@ -27,5 +32,12 @@ SpacerControl::SpacerControl()
 
 int32_t SpacerControl::height_preferred_get(int32_t width)
 {
-    return m_collapsed ? 0 : Control::height_preferred_get(width);
+    if (m_collapsed)
+        return 0;
+    if (m_height > 0) {
+        Window* window = window_get();
+        const double em = window ? window->points_to_pixels(setting_get_double(SETTING_CONTROL_FONT_SIZE)) : 0;
+        return int32_t(std::lround(m_height * em));
+    }
+    return Control::height_preferred_get(width);
 }

@@ -30,6 +30,13 @@ public:
 
     int32_t height_preferred_get(int32_t width) override;
 
+    // ---- Dialog builder: a spacer of a fixed height ----
+    // The height in control-font sizes; above 0 it is the preferred height (the font's size in pixels
+    // times the height), 0 leaves the ordinary height of a control.
+    double height_get() const { return m_height; }
+    void height_set(double height) { m_height = height; }
+
 private:
     bool m_collapsed = false;
+    double m_height = 0;
 };

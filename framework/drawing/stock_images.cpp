@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <strings.h>
 #include <vector>
 
 namespace {
@@ -212,4 +213,26 @@ void stock_images_load()
 CommandImage& stock_image_get(StockImage image)
 {
     return images()[size_t(std::clamp(int32_t(image), 0, COUNT - 1))];
+}
+
+// ---- Dialog builder: stock images by name ----
+
+CommandImage* stock_image_named(const char* name)
+{
+    struct Named {
+        const char* name;
+        StockImage image;
+    };
+    // Exit shows the stop sign and Help the question mark: the pictures the set already has for them.
+    static constexpr Named NAMES[] = {
+        { "Accept", StockImage::AnswerOk },    { "Cancel", StockImage::AnswerCancel },
+        { "No", StockImage::AnswerNo },        { "Abort", StockImage::AnswerAbort },
+        { "Exit", StockImage::MessageStop },   { "Help", StockImage::MessageQuestion },
+    };
+    if (!name)
+        return nullptr;
+    for (const Named& entry : NAMES)
+        if (strcasecmp(entry.name, name) == 0)
+            return &stock_image_get(entry.image);
+    return nullptr;
 }

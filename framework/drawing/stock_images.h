@@ -35,3 +35,8 @@ inline constexpr int32_t STOCK_IMAGE_SIZE = 32;
 void stock_images_load();
 // The stock image; bound to its resource once stock_images_load has run.
 CommandImage& stock_image_get(StockImage image);
+
+// ---- Dialog builder: stock images by name ----
+// The stock image the dialog builder and its description language name: "Accept", "Cancel", "No",
+// "Abort", "Exit" and "Help" (compared without regard to case); null for any other name.
+CommandImage* stock_image_named(const char* name);

@@ -149,10 +149,13 @@ bool description_scan(MemoryStream& stream, DescriptionSink& sink, DescriptionFa
             }
         }
         element.layout_flags = description_layout_flags(element.properties);
-        if (!sink.element_create(element)) {
-            String message("Invalid type: ");
-            message.append(element.type);
-            return fail(stream, failure, type_end, message);
+        String refusal;
+        if (!sink.element_create(element, refusal)) {
+            if (refusal.is_empty()) {
+                refusal = "Invalid type: ";
+                refusal.append(element.type);
+            }
+            return fail(stream, failure, type_end, refusal);
         }
         stream.skip_blanks();
         if (stream.match_char(';')) {

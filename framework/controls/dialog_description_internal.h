@@ -43,11 +43,12 @@ struct DescriptionElement {
     uint32_t layout_flags = 0;
 };
 
-// Receives the elements in text order. element_create returns false when it does not know the type.
+// Receives the elements in text order. element_create returns false for a type it does not make: with
+// the refusal empty the scan reports "Invalid type: " and the type name, otherwise the refusal.
 class DescriptionSink {
 public:
     virtual ~DescriptionSink() = default;
-    virtual bool element_create(DescriptionElement& element) = 0;
+    virtual bool element_create(DescriptionElement& element, String& refusal) = 0;
 };
 
 // The first error of a description: its byte offset into the whole text and its message.

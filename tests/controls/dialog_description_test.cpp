@@ -22,7 +22,7 @@ public:
         std::string text;
         uint32_t flags;
     };
-    bool element_create(DescriptionElement& element) override
+    bool element_create(DescriptionElement& element, String&) override
     {
         static const char* const KNOWN[] = {"text", "edit", "checkbox", "button", "radio", "divider", "combo",
                                             "list", "scroll", "glyph", "group-start", "group-stop", "bar-start"};

@@ -615,6 +615,9 @@ public:
     virtual void child_selection_changing(Control*, int32_t) {}
     virtual bool child_selection_changed(Control*, int32_t) { return false; }
 
+    // ---- Dialog builder: the font's size factor (font_scale_set) ----
+    double font_scale_get() const { return m_font_scale; }
+
 protected:
     // Repaint of the whole extent is pending (1) or of the content rectangle (2); 0 none.
     int32_t m_repaint_pending = 0;

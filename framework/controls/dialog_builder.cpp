@@ -166,51 +166,49 @@ ButtonControl* DialogBuilder::button_image_add(uint32_t flags, const String& cap
     return button;
 }
 
-ButtonControl* DialogBuilder::stock_button_add(uint32_t flags, const char* caption, const char* image,
-                                               int32_t command)
+ButtonControl* DialogBuilder::stock_button_add(uint32_t flags, const char* caption, const char* image)
 {
-    ButtonControl* button = button_image_add(flags, caption, stock_image_named(image));
-    if (command != COMMAND_BUTTON_DEFAULT)
-        button->command_set(BUTTON_CLICK, command);
-    return button;
+    return button_image_add(flags, caption, stock_image_named(image));
 }
 
 ButtonControl* DialogBuilder::ok_button_plain_add(uint32_t flags)
 {
-    return stock_button_add(flags, "OK", "Accept", COMMAND_BUTTON_DEFAULT);
+    return stock_button_add(flags, "OK", "Accept");
 }
 
 ButtonControl* DialogBuilder::ok_button_add(uint32_t flags)
 {
-    return stock_button_add(flags, "OK", "Accept", COMMAND_DIALOG_OK);
+    ButtonControl* button = button_add(flags, "OK");
+    button->ok_setup();
+    return button;
 }
 
 ButtonControl* DialogBuilder::begin_button_add(uint32_t flags)
 {
-    return stock_button_add(flags, "Begin", "Accept", COMMAND_BUTTON_DEFAULT);
+    return stock_button_add(flags, "Begin", "Accept");
 }
 
 ButtonControl* DialogBuilder::cancel_button_plain_add(uint32_t flags)
 {
-    return stock_button_add(flags, "Cancel", "Cancel", COMMAND_BUTTON_DEFAULT);
+    return stock_button_add(flags, "Cancel", "Cancel");
 }
 
 ButtonControl* DialogBuilder::cancel_button_add(uint32_t flags)
 {
-    return stock_button_add(flags, "Cancel", "Cancel", COMMAND_DIALOG_CANCEL);
+    ButtonControl* button = button_add(flags, "Cancel");
+    button->cancel_setup();
+    return button;
 }
 
 ButtonControl* DialogBuilder::exit_button_add(uint32_t flags)
 {
-    return stock_button_add(flags, "Exit", "Exit", COMMAND_BUTTON_DEFAULT);
+    return stock_button_add(flags, "Exit", "Exit");
 }
 
 ButtonControl* DialogBuilder::help_button_add(uint32_t flags, const String& topic)
 {
-    ButtonControl* button = stock_button_add(flags, "Help", "Help", COMMAND_BUTTON_DEFAULT);
-    button->flags_set(button_flags::OPENS_HELP, true);
-    if (!topic.is_empty())
-        button->help_topic_set(String(), topic);
+    ButtonControl* button = button_add(flags, "Help");
+    button->help_setup(topic);
     return button;
 }
 

@@ -13,6 +13,8 @@
 #include "framework/containers/list.h"
 #include "framework/controls/row_layout.h"
 #include "framework/core/string.h"
+#include "framework/controls/push_button.h" // COMMAND_DIALOG_OK
+#include "framework/drawing/window_services.h" // COMMAND_CANCEL
 
 #include <cstdint>
 
@@ -59,11 +61,6 @@ inline constexpr uint32_t BUILDER_NOT_ARRANGED = 0x8000;
 
 // The size factor of buttons made after large buttons was switched on.
 inline constexpr double BUILDER_LARGE_BUTTON_FACTOR = 1.175;
-
-// The commands of the stock OK and Cancel buttons, and the command every button starts with.
-inline constexpr int32_t COMMAND_DIALOG_OK = 11021;
-inline constexpr int32_t COMMAND_DIALOG_CANCEL = 11022;
-inline constexpr int32_t COMMAND_BUTTON_DEFAULT = 11000;
 
 // Options of buttons_standard_add.
 namespace standard_buttons {
@@ -202,7 +199,7 @@ public:
 private:
     void arrange_terminate();
     ButtonControl* button_finish(ButtonControl* button, uint32_t flags, const String& caption);
-    ButtonControl* stock_button_add(uint32_t flags, const char* caption, const char* image, int32_t command);
+    ButtonControl* stock_button_add(uint32_t flags, const char* caption, const char* image);
     StaticEditbox* static_add(uint32_t flags, const String& text, bool wide, int32_t alignment);
 
     Control* m_focus = nullptr;

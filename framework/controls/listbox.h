@@ -366,6 +366,13 @@ public:
     void window_attached() override;
     void child_scrolled(ScrollbarControl* bar, int32_t value) override;
 
+    // ---- Dialog window: a double click on an entry chooses it and ends the dialog ----
+    bool double_click_chooses_get() const { return m_double_click_chooses; }
+    void double_click_chooses_set(bool on) { m_double_click_chooses = on; }
+
+private:
+    bool m_double_click_chooses = false;
+
 protected:
     // Converted to the control's code page ('?' for what it lacks), and back.
     String narrow_from_wide(const String& wide);

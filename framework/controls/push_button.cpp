@@ -15,7 +15,9 @@
 #include "framework/drawing/interface_settings.h"
 #include "framework/drawing/message_pumps.h"
 #include "framework/drawing/shapes.h"
+#include "framework/drawing/stock_images.h"
 #include "framework/drawing/surface.h"
+#include "framework/drawing/window_services.h"
 #include "framework/os/window/window_system.h"
 #include "framework/os/window/clock.h"
 #include "framework/skins/skin_colors.h"
@@ -759,4 +761,24 @@ bool ButtonControl::balloon_request_fill(BalloonHelpRequest& request)
             request.glyph = m_glyph;
     }
     return false;
+}
+
+// ---- Dialogs: the stock buttons ----
+
+void ButtonControl::ok_setup()
+{
+    setup("OK", stock_image_named("Accept"), COMMAND_DIALOG_OK, nullptr);
+}
+
+void ButtonControl::cancel_setup()
+{
+    setup("Cancel", stock_image_named("Cancel"), COMMAND_CANCEL, nullptr);
+}
+
+void ButtonControl::help_setup(const String& topic)
+{
+    setup("Help", stock_image_named("Help"), COMMAND_NONE, nullptr);
+    m_flags |= button_flags::OPENS_HELP;
+    if (!topic.is_empty())
+        help_topic_set(String(), topic);
 }

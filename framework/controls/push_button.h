@@ -36,6 +36,8 @@ enum ButtonCommandSlot : int32_t {
 };
 
 inline constexpr int32_t COMMAND_COPY_TEXT = 11219;
+// The OK command of dialogs (the window layer's COMMAND_OK, whose header clashes with COMMAND_NONE here).
+inline constexpr int32_t COMMAND_DIALOG_OK = 11021;
 
 // The reasons a button asks for the window's ticks.
 inline constexpr uint32_t BUTTON_TICK_HOVER = 0x1;
@@ -139,6 +141,13 @@ public:
     bool balloon_request_fill(BalloonHelpRequest& request) override;
     bool value_is_default() override { return true; }
     void hot_state_set(bool hot);
+
+    // ---- Dialogs: the stock buttons (COMMAND_DIALOG_OK, COMMAND_CANCEL) ----
+    // "OK" with the OK command (11021) and the Accept image; "Cancel" with the Cancel command (11022) and
+    // the Cancel image; "Help" opening a help topic (empty: the window's), with the Help image.
+    void ok_setup();
+    void cancel_setup();
+    void help_setup(const String& topic);
 
 protected:
     bool transparent_look() const;

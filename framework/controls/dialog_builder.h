@@ -29,7 +29,6 @@ class GlyphCombobox;
 class GroupboxControl;
 class HistoryCombobox;
 class ListboxControl;
-class MemoryStream;
 class RadioControl;
 class ScrollbarControl;
 class SpacerControl;
@@ -187,14 +186,9 @@ public:
     // through this builder; the owner window is not used. False at the first error: the elements before
     // it keep their controls, and whichever out-parameter is given receives the error's byte offset in
     // the whole text, or the report (error_report).
-    bool description_parse(Window* owner, MemoryStream& text, int32_t* error_position, String* error_text);
+    bool description_parse(Window* owner, class MemoryStream& text, int32_t* error_position, String* error_text);
     // The message, "\r\n\r\n", then the text with " <!ERROR!> " inserted at the byte offset.
     static String error_report(const String& message, const String& text, int32_t position);
-    // Whether a list was made with dclick: a double click on one of its entries ends the dialog (with
-    // the list's index + 1). Lists are remembered by serial number, so a deleted one is never matched.
-    bool list_double_click_ends(const Control* list) const;
-    void list_double_click_ends_set(const Control* list);
-    FlatVector<int32_t> double_click_list_serials;
 
 private:
     void arrange_terminate();

@@ -3,6 +3,7 @@
 // size, focus, balloon help, help topic, settings name).
 
 #include "framework/controls/dialog_builder.h"
+#include "framework/controls/dialog_window.h"
 #include "framework/controls/dialog_description_internal.h"
 
 #include "framework/controls/charset_combobox.h"
@@ -323,7 +324,7 @@ Control* ElementBuilder::list_create(const DescriptionElement& element)
                           listbox_insert::ALIAS_IN_BRACES | listbox_insert::ID_IN_BRACKETS |
                               listbox_insert::KEEP_DOUBLE_COMMAS);
     if (properties.has("dclick"))
-        m_builder.list_double_click_ends_set(list);
+        list->double_click_chooses_set(true);
     if (const String* keyword = properties.find("storage")) {
         const int32_t code = description_storage(*keyword);
         list->storage_mode_set(code >= 0 ? code : LIST_STORAGE_TEXT);
@@ -469,19 +470,10 @@ String DialogBuilder::error_report(const String& message, const String& text, in
     return description_error_report(message, text, position);
 }
 
-bool DialogBuilder::list_double_click_ends(const Control* list) const
+bool DialogWindow::description_build(const MemoryStream& text, int32_t* error_position, String* error_text)
 {
-    if (!list)
-        return false;
-    const int32_t serial = list->serial_get();
-    for (int32_t i = 0; i < double_click_list_serials.count(); ++i)
-        if (double_click_list_serials.data()[i] == serial)
-            return true;
-    return false;
-}
-
-void DialogBuilder::list_double_click_ends_set(const Control* list)
-{
-    if (list && !list_double_click_ends(list))
-        double_click_list_serials.add(list->serial_get());
+    MemoryStream copy;
+    copy.write(text.data(), text.size());
+    copy.seek(text.position());
+    return builder_get().description_parse(this, copy, error_position, error_text);
 }

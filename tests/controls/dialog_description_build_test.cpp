@@ -2,6 +2,7 @@
 // properties, the error text, and the dependencies the window evaluates.
 
 #include "framework/controls/dialog_builder.h"
+#include "framework/controls/dialog_window.h"
 
 #include "framework/controls/charset_combobox.h"
 #include "framework/controls/check_box.h"
@@ -304,4 +305,32 @@ TEST_F(DescriptionBuildTest, ElementAndCommonProperties)
     EXPECT_FALSE(edit->state_has(control_state::VERTICAL));
     EXPECT_STREQ(edit->text_get().data(), "ab");
     EXPECT_STREQ(edit->label.data(), "Name:");
+}
+
+TEST_F(DescriptionBuildTest, ListDoubleClickEndsTheDialogOnlyWithDclick)
+{
+    ASSERT_TRUE(parse("list { dclick; caption='Items'; entries='a,b'; selection='b' }; list"));
+    ListboxControl* ending = at<ListboxControl>(0);
+    EXPECT_TRUE(ending->double_click_chooses_get());
+    EXPECT_STREQ(ending->heading_get().text_get().data(), "Items");
+    EXPECT_STREQ(ending->text_get().data(), "b");
+    EXPECT_FALSE(at<ListboxControl>(1)->double_click_chooses_get());
+}
+
+TEST_F(DescriptionBuildTest, DialogWindowBuildsFromACopyOfTheStream)
+{
+    DialogWindow dialog;
+    MemoryStream stream;
+    const char text[] = "ignored; 'Name:'; edit; foo";
+    stream.write(text, int32_t(sizeof text - 1));
+    stream.seek(9);
+    int32_t position = -1;
+    String report;
+    EXPECT_FALSE(dialog.description_build(stream, &position, &report));
+    EXPECT_EQ(stream.position(), 9); // the caller's stream stays where it was
+    EXPECT_EQ(position, 27);
+    EXPECT_STREQ(report.data(), "Invalid type: foo\r\n\r\nignored; 'Name:'; edit; foo <!ERROR!> ");
+    ASSERT_EQ(dialog.builder_get().control_count(), 2);
+    EXPECT_NE(dynamic_cast<StaticEditbox*>(dialog.builder_get().control_at(0)), nullptr);
+    EXPECT_NE(dynamic_cast<EditboxControl*>(dialog.builder_get().control_at(1)), nullptr);
 }

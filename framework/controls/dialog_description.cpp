@@ -61,21 +61,20 @@ bool properties_read(MemoryStream& stream, DescriptionProperties& properties, De
     }
 }
 
-bool is_trim_blank(char c)
+// The parts between commas, as they stand.
+std::vector<String> comma_parts(const String& value)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-String trimmed(const String& text)
-{
-    int32_t begin = 0;
-    int32_t end = text.length();
-    const char* data = text.data();
-    while (begin < end && is_trim_blank(data[begin]))
-        ++begin;
-    while (end > begin && is_trim_blank(data[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
+    std::vector<String> parts;
+    const char* data = value.data();
+    const int32_t length = value.length();
+    int32_t start = 0;
+    for (int32_t i = 0; i <= length; ++i) {
+        if (i < length && data[i] != ',')
+            continue;
+        parts.push_back(value.mid(start, i - start));
+        start = i + 1;
+    }
+    return parts;
 }
 
 } // namespace
@@ -184,6 +183,19 @@ String description_error_report(const String& message, const String& text, int32
 
 // ---- Conversions ----
 
+String description_trimmed(const String& text)
+{
+    const auto is_blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    int32_t begin = 0;
+    int32_t end = text.length();
+    const char* data = text.data();
+    while (begin < end && is_blank(data[begin]))
+        ++begin;
+    while (end > begin && is_blank(data[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 uint32_t description_layout_flags(const DescriptionProperties& properties)
 {
     uint32_t flags = properties.has("samerow") ? 0 : FLAG_NEW_ROW;
@@ -198,7 +210,7 @@ uint32_t description_layout_flags(const DescriptionProperties& properties)
 
 bool description_boolean(const String& value)
 {
-    const String word = trimmed(value);
+    const String word = description_trimmed(value);
     static const char* const FALSE_WORDS[] = {"", "0", "n", "no", "f", "false"};
     for (const char* false_word : FALSE_WORDS)
         if (word.equals_cstr_nocase(false_word))
@@ -233,23 +245,17 @@ std::vector<String> description_entries_split(const String& value)
             ++i;
             continue;
         }
-        items.push_back(trimmed(item));
+        items.push_back(description_trimmed(item));
         item.clear();
     }
-    items.push_back(trimmed(item));
+    items.push_back(description_trimmed(item));
     return items;
 }
 
 uint32_t description_feature_buttons(const String& value)
 {
     uint32_t buttons = 0;
-    const char* data = value.data();
-    const int32_t length = value.length();
-    int32_t start = 0;
-    for (int32_t i = 0; i <= length; ++i) {
-        if (i < length && data[i] != ',')
-            continue;
-        const String part = value.mid(start, i - start);
+    for (const String& part : comma_parts(value)) {
         if (part.equals_cstr("add"))
             buttons |= feature_button::ADD;
         else if (part.equals_cstr("delete"))
@@ -258,7 +264,6 @@ uint32_t description_feature_buttons(const String& value)
             buttons |= feature_button::MOVE;
         else if (part.equals_cstr("rename"))
             buttons |= feature_button::RENAME;
-        start = i + 1;
     }
     return buttons;
 }
@@ -266,16 +271,10 @@ uint32_t description_feature_buttons(const String& value)
 std::vector<double> description_numbers(const String& value)
 {
     std::vector<double> numbers;
-    const char* data = value.data();
-    const int32_t length = value.length();
-    int32_t start = 0;
-    for (int32_t i = 0; i <= length; ++i) {
-        if (i < length && data[i] != ',')
-            continue;
-        const String part = trimmed(value.mid(start, i - start));
-        if (!part.is_empty())
-            numbers.push_back(part.to_double_at(0));
-        start = i + 1;
+    for (const String& part : comma_parts(value)) {
+        const String number = description_trimmed(part);
+        if (!number.is_empty())
+            numbers.push_back(number.to_double_at(0));
     }
     return numbers;
 }

@@ -50,24 +50,13 @@ constexpr int32_t COMMAND_LIST_RENAME = 11345;
 // The storage codes of a list's storage keyword; other texts keep the text storage.
 constexpr int32_t LIST_STORAGE_TEXT = 2;
 
-bool is_blank_byte(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 // The help topic a control gives itself: its text, trimmed, without one trailing ':'.
 String own_help_topic(const Control& control)
 {
-    String text = control.text_get();
-    int32_t begin = 0;
-    int32_t end = text.length();
-    while (begin < end && is_blank_byte(text.data()[begin]))
-        ++begin;
-    while (end > begin && is_blank_byte(text.data()[end - 1]))
-        --end;
-    if (end > begin && text.data()[end - 1] == ':')
-        --end;
-    return text.mid(begin, end - begin);
+    String topic = description_trimmed(control.text_get());
+    if (!topic.is_empty() && topic.data()[topic.length() - 1] == ':')
+        topic = topic.mid(0, topic.length() - 1);
+    return topic;
 }
 
 // Turns the elements into builder calls.
@@ -135,17 +124,13 @@ bool ElementBuilder::element_create(DescriptionElement& element, String& refusal
     } else if (type.equals_cstr("group-stop") || type.equals_cstr("cb-stop")) {
         m_builder.container_end();
         return true;
-    } else if (type.equals_cstr("color")) {
-        return refuse(refusal, "color");
-    } else if (type.equals_cstr("texture")) {
-        return refuse(refusal, "texture");
-    } else if (type.equals_cstr("bar-start")) {
-        return refuse(refusal, "bar-start");
-    } else if (type.equals_cstr("bar-stop")) {
-        return refuse(refusal, "bar-stop");
-    } else if (type.equals_cstr("folder-start")) {
-        return refuse(refusal, "folder-start");
     } else {
+        // Element types of the language whose controls this program does not have are refused by
+        // name, so that a description using them fails where they stand.
+        static const char* const MISSING[] = {"color", "texture", "bar-start", "bar-stop", "folder-start"};
+        for (const char* missing : MISSING)
+            if (type.equals_cstr(missing))
+                return refuse(refusal, missing);
         return false;
     }
     if (!control)

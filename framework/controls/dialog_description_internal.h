@@ -68,6 +68,9 @@ String description_error_report(const String& message, const String& text, int32
 // The layout flags of an element from samerow, indent and widthgroup.
 uint32_t description_layout_flags(const DescriptionProperties& properties);
 
+// The text without blanks, tabs, CRs and LFs at either end.
+String description_trimmed(const String& text);
+
 // The value text of a boolean property: false for empty, "0", "n", "no", "f", "false" (trimmed, any case).
 bool description_boolean(const String& value);
 

@@ -298,6 +298,8 @@ TEST_F(DescriptionBuildTest, ElementAndCommonProperties)
     StaticEditbox* twice = at<StaticEditbox>(4);
     EXPECT_STREQ(twice->text_get().data(), "b");
     EXPECT_STREQ(twice->tips_get().data(), "only");
+    EXPECT_DOUBLE_EQ(twice->font_scale_get(), 0.85); // small comes first, whatever else is given
+    EXPECT_DOUBLE_EQ(box->font_scale_get(), 1.4);
 
     EditboxControl* edit = at<EditboxControl>(5);
     EXPECT_TRUE(edit->multi_line_is());

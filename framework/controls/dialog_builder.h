@@ -184,6 +184,15 @@ public:
     // The arrange list's entries without the terminator.
     int32_t arrange_count() const { return m_arrange.count() - 1; }
 
+    // ---- Description language (dialog_description.cpp, dialog_description_elements.cpp) ----
+    // Reads a description from the stream's position to its end and makes the controls of its elements
+    // through this builder; the owner window is not used. False at the first error: the elements before
+    // it keep their controls, and whichever out-parameter is given receives the error's byte offset in
+    // the whole text, or the report (error_report).
+    bool description_parse(Window* owner, class MemoryStream& text, int32_t* error_position, String* error_text);
+    // The message, "\r\n\r\n", then the text with " <!ERROR!> " inserted at the byte offset.
+    static String error_report(const String& message, const String& text, int32_t position);
+
 private:
     // Creates a control, adds it with the flags and answers it.
     template <typename T, typename... Args>

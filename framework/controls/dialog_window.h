@@ -110,6 +110,11 @@ public:
     void editbox_changed(Control* control) override;
     bool list_notification(Control* control, int32_t reason) override;
 
+    // ---- Description language (dialog_description_elements.cpp) ----
+    // Reads a description into this window's builder, from a copy of the stream (its text and position),
+    // with the window as owner; the result and out-parameters of DialogBuilder::description_parse.
+    bool description_build(const class MemoryStream& text, int32_t* error_position, String* error_text);
+
 protected:
     // The show step of the run: controls refreshed, position restored, values loaded, dependencies
     // updated, then shown by the show mode.

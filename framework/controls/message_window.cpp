@@ -450,9 +450,9 @@ void MessageWindow::prepare()
             if (m_flags & HEADING)
                 width = std::max(width, m_heading.width_preferred_get() + 2 * gap);
             width = std::min(width, int32_t(0.9 * work_width));
-            client_size_set(Size(std::max(1, width - frame_width), 50));
+            client_size_set(Size{std::max(1, width - frame_width), 50});
         } else {
-            client_size_set(Size(int32_t(FRACTIONS[size_class] * work_width), int32_t(FRACTIONS[size_class] * work_height)));
+            client_size_set(Size{int32_t(FRACTIONS[size_class] * work_width), int32_t(FRACTIONS[size_class] * work_height)});
         }
         center_current();
     } else {

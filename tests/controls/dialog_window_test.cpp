@@ -7,6 +7,7 @@
 
 #include "framework/controls/check_box.h"
 #include "framework/controls/dialog_window.h"
+#include "framework/controls/table.h"
 #include "framework/controls/editbox.h"
 #include "framework/controls/listbox.h"
 #include "framework/controls/push_button.h"
@@ -250,6 +251,9 @@ TEST_F(DialogWindowTest, DefaultsAndLayout)
     builder.container_end();
     builder.container_end();
     EditboxControl* edit = builder.editbox_add(ROW_NEW);
+    TableControl* table = builder.table_add(ROW_NEW);
+    table->column_text_add(String("Name"), 0, 0, 1.0);
+    table->cell_text_set(table->rows_append(1), 0, String("A rather long entry of the table's only column"));
     builder.buttons_standard_add(standard_buttons::GROUPED);
     builder.focus_control_set(edit);
     // By the time the loop starts the window has arranged the builder's controls, attached them and
@@ -263,6 +267,10 @@ TEST_F(DialogWindowTest, DefaultsAndLayout)
         EXPECT_EQ(grouped->window_get(), &dialog);
         EXPECT_TRUE(grouped->visible_get());
         EXPECT_EQ(dialog.focus_control_get(), edit);
+        // The first layout attached the table and gave its column its default width.
+        EXPECT_EQ(table->window_get(), &dialog);
+        EXPECT_EQ(table->type_get(), CONTROL_TYPE_TABLE);
+        EXPECT_EQ(table->column_width_get(0), table->column_width_default_get(0));
         dialog.command_post(COMMAND_CANCEL, 0);
     };
     EXPECT_EQ(dialog.run_modal(nullptr, String("Layout")), DIALOG_RESULT_CANCEL);

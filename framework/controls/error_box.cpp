@@ -3,6 +3,7 @@
 #include "framework/controls/error_box.h"
 
 #include "framework/controls/message_window.h"
+#include "framework/controls/system_message_box.h"
 #include "framework/core/code_page.h"
 #include "framework/core/fatal_error.h"
 #include "framework/core/format.h"
@@ -259,6 +260,7 @@ void message_windows_install()
     fatal_error_display_wide_set(fatal_error_message_show_wide);
     resources_low_show_install(resources_low_message_show);
     WindowBase::message_show_display_set(window_message_display);
+    message_box_display_set(system_message_box_show);
     printer_error_display_set([](os::WindowHandle owner, const String& caption, const String& text) {
         WindowBase* window = os::is_null(owner) ? nullptr : window_from_handle(owner);
         if (!framework_gui_is_started()) {

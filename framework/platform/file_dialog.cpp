@@ -11,22 +11,13 @@
 #include "framework/platform/folders.h"
 #include "framework/platform/last_error.h"
 #include "framework/platform/message_box.h"
-#include "framework/platform/message_pump_internal.h"
 #include "framework/platform/path.h"
 #include "framework/platform/path_internal.h"
+#include "framework/platform/process.h"
 #include "framework/platform/shell.h"
 
 #include <atomic>
-#include <cerrno>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 using namespace path_detail;
 
@@ -36,7 +27,6 @@ constexpr const char16_t* COMMON_PROGRAMS_FOLDER = u"/usr/share/applications";
 // Between the paths of a multiple choice. The chooser gives absolute, canonical paths, in which two
 // separators never follow each other, so this cannot occur inside one of them.
 constexpr const char* MULTIPLE_SEPARATOR = "//";
-constexpr int WAIT_SLICE_MS = 50;
 // A save whose name gained the default extension and then named an existing file that the user did not
 // want replaced runs the chooser again; at most this often.
 constexpr int32_t SAVE_ROUNDS_MAX = 16;
@@ -57,72 +47,10 @@ bool default_runner(const std::vector<std::string>& arguments, std::string& outp
         last_error_set(ERROR_NOT_READY);
         return false;
     }
-    int pipe_ends[2];
-    if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
-        last_error_set_from_errno();
+    uint32_t code = 0;
+    if (!process_run_argv_output(arguments, CHOOSER_OUTPUT_LIMIT, output, code))
         return false;
-    }
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
-    // The toolkit's warnings are not ours to show.
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t signals;
-    sigemptyset(&signals);
-    posix_spawnattr_setsigmask(&attributes, &signals);
-    sigfillset(&signals);
-    posix_spawnattr_setsigdefault(&attributes, &signals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t child = 0;
-    const int result = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    close(pipe_ends[1]);
-    if (result != 0) {
-        close(pipe_ends[0]);
-        last_error_set(last_error_from_errno(result));
-        return false;
-    }
-    // Read to the end while the caller's windows are kept painted (their input is dropped: the chooser is
-    // modal to them).
-    bool overflow = false;
-    char buffer[4096];
-    for (;;) {
-        messages_pump_pending(true);
-        pollfd entry { pipe_ends[0], POLLIN, 0 };
-        if (poll(&entry, 1, WAIT_SLICE_MS) == 0)
-            continue;
-        const ssize_t got = read(pipe_ends[0], buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        if (output.size() + size_t(got) > CHOOSER_OUTPUT_LIMIT)
-            overflow = true;
-        else
-            output.append(buffer, size_t(got));
-    }
-    close(pipe_ends[0]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
-            last_error_set_from_errno();
-            return false;
-        }
-    }
-    exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    if (overflow) {
-        last_error_set(ERROR_INSUFFICIENT_BUFFER);
-        return false;
-    }
+    exit_code = int32_t(code);
     return true;
 }
 
@@ -207,17 +135,10 @@ bool option_add(std::vector<std::string>& arguments, const char* option, const S
 
 // ---- Filters ----
 
-bool is_blank(char16_t unit) { return unit == u' ' || unit == u'\t'; }
-
-std::u16string trimmed(const std::u16string& text)
+std::u16string trimmed(std::u16string text)
 {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && is_blank(text[begin]))
-        ++begin;
-    while (end > begin && is_blank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
+    trim(text);
+    return text;
 }
 
 // A unit in both cases, or nothing when it has no other case.

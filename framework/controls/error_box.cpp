@@ -3,7 +3,6 @@
 #include "framework/controls/error_box.h"
 
 #include "framework/controls/message_window.h"
-#include "framework/controls/system_message_box.h"
 #include "framework/core/code_page.h"
 #include "framework/core/fatal_error.h"
 #include "framework/core/format.h"
@@ -13,6 +12,9 @@
 #include "framework/platform/product_identity.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/window_class.h"
+
+// The platform's system message box joins the displays installed here.
+#include "framework/controls/system_message_box.h"
 
 #include <atomic>
 #include <cstdio>

@@ -2,8 +2,7 @@
 // Errors that reach the user, shown in the framework's message windows: the error boxes (narrow and
 // UTF-16, with a ready text or a printf-style format), the system error box with the thread's last
 // error, and the installation of the message windows behind the lower layers' displays (fatal errors,
-// printer errors, the low-resources warning, WindowBase::message_show, the platform's system message
-// box and the framework commands).
+// printer errors, the low-resources warning, WindowBase::message_show and the framework commands).
 //
 // `icon` is an icon kind of the message-window flags (message_flags::ICON_..., 0 for none). These
 // routines never fail toward their caller.
@@ -39,8 +38,8 @@ bool system_error_show(const char* caption, WindowBase* owner, uint32_t icon);
 int32_t system_error_show_count_get();
 
 // Installs the message windows behind the displays of the lower layers: the fatal-error displays,
-// the printer error display, the low-resources warning, WindowBase::message_show and the system
-// message box (message_box_wide). The application's start-up calls it before framework_gui_init.
+// the printer error display, the low-resources warning and WindowBase::message_show. The application's
+// start-up calls it before framework_gui_init.
 void message_windows_install();
 
 // The installed displays, for callers that show them directly.

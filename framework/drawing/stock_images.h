@@ -4,8 +4,6 @@
 // bitmap resources; start-up binds each stock CommandImage to its resource number, and the image is
 // decoded the first time it is drawn.
 
-#include "framework/os/types.h"
-
 #include <cstdint>
 
 class CommandImage;
@@ -37,12 +35,3 @@ inline constexpr int32_t STOCK_IMAGE_SIZE = 32;
 void stock_images_load();
 // The stock image; bound to its resource once stock_images_load has run.
 CommandImage& stock_image_get(StockImage image);
-
-// ---- System icons ----
-// The program's icon among its resources.
-inline constexpr int32_t PROGRAM_ICON_RESOURCE = 1;
-// The system icon of a Windows id (IDI_ of framework/platform/shell.h) made of the stock pictures: the
-// message icons by kind, and the program's icon for the application and the system's logo. Made once
-// and kept for the run; none for an id without a picture. stock_images_load installs it as the
-// platform's system icon loader.
-os::IconHandle stock_system_icon_load(int32_t name);

@@ -297,13 +297,15 @@ bool folder_browse(os::WindowHandle owner, String& path, const String& instructi
     String start = path;
     if ((flags & FOLDER_BROWSE_RELATIVE) && !start.is_empty())
         (void)path_resolve_wide(start, root, 0);
-    // The chooser opens in the nearest folder that exists; without one, at the root.
+    // The chooser opens in the nearest folder that exists of the one given, else of the root.
     if (!path_is_absolute_wide(start))
         start = String();
     if (!start.is_empty())
         (void)directory_existing_ancestor_wide(start);
-    if (start.is_empty())
+    if (start.is_empty()) {
         start = root;
+        (void)directory_existing_ancestor_wide(start);
+    }
     separator_ensure(start);
 
     std::vector<std::string> arguments

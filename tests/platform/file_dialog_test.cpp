@@ -280,6 +280,20 @@ TEST_F(FileDialogTest, FolderBrowseStartsAtTheNearestExistingFolder)
     EXPECT_EQ(last_error_get(), ERROR_CANCELLED);
     EXPECT_EQ(units_of(path), units_of(wide(m_folder.at("music"))));
     EXPECT_EQ(g_runs.at(1).at(2), "--title=Browse For Folder");
+
+    // Without a folder it starts at the root, or at the root's nearest existing folder.
+    String none;
+    EXPECT_FALSE(folder_browse(os::WindowHandle {}, none, String(), FOLDER_BROWSE_ROOT_COMPUTER));
+    EXPECT_EQ(g_runs.at(2).back(), "--filename=/");
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string saved_value = saved ? saved : "";
+    setenv("XDG_DATA_HOME", m_folder.at("data").c_str(), 1); // its "applications" does not exist
+    EXPECT_FALSE(folder_browse(os::WindowHandle {}, none, String(), FOLDER_BROWSE_ROOT_PROGRAMS));
+    if (saved)
+        setenv("XDG_DATA_HOME", saved_value.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(g_runs.at(3).back(), "--filename=" + m_folder.path() + "/");
 }
 
 TEST_F(FileDialogTest, FolderBrowseRelativeToTheProgramsRoot)

@@ -14,6 +14,9 @@
 #include "framework/window/framework_gui.h"
 #include "framework/window/window_class.h"
 
+// The platform's system message box joins the displays installed here.
+#include "framework/controls/system_message_box.h"
+
 #include <atomic>
 #include <cstdio>
 
@@ -261,6 +264,7 @@ void message_windows_install()
     fatal_error_display_wide_set(fatal_error_message_show_wide);
     resources_low_show_install(resources_low_message_show);
     WindowBase::message_show_display_set(window_message_display);
+    message_box_display_set(system_message_box_show);
     printer_error_display_set([](os::WindowHandle owner, const String& caption, const String& text) {
         WindowBase* window = os::is_null(owner) ? nullptr : window_from_handle(owner);
         if (!framework_gui_is_started()) {

@@ -132,8 +132,10 @@ std::vector<LoadedIcon>& loaded_icons()
     return icons;
 }
 
+} // namespace
+
 // An icon of a 32-bit picture: the colour rows as they are, mask bits set where alpha is 0.
-os::IconHandle icon_of_argb(const DibBitmap& bitmap)
+os::IconHandle icon_from_argb(const DibBitmap& bitmap)
 {
     const int32_t width = bitmap.width(), height = bitmap.height();
     if (bitmap.bits() != 32 || width <= 0 || height <= 0)
@@ -154,8 +156,6 @@ os::IconHandle icon_of_argb(const DibBitmap& bitmap)
     return os::icon_create(width, height, 32, mask.data(), mask.size(), colors.data(), colors.size());
 }
 
-} // namespace
-
 bool IconResource::load(int32_t id)
 {
     release();
@@ -172,7 +172,7 @@ bool IconResource::load(int32_t id)
     DibBitmap bitmap;
     if (!image_icon_load_memory(bytes, length, os::ICON_DEFAULT_SIZE, bitmap))
         return false;
-    const os::IconHandle made = icon_of_argb(bitmap);
+    const os::IconHandle made = icon_from_argb(bitmap);
     if (os::is_null(made))
         return false;
     icons.push_back(LoadedIcon{id, std::vector<uint8_t>(bytes, bytes + length), made});

@@ -118,3 +118,8 @@ bool image_transparent_draw(Canvas& canvas, CommandImage& image, const Rect& des
 // Empties the process-wide composition buffers of image_transparent_draw.
 void image_composition_cache_clear();
 int32_t image_composition_cache_count();
+
+// ---- Icons of pictures (the system icons) ----
+// An icon of a 32-bit picture (transparent where its alpha is 0), owned by the caller; none for any
+// other depth or an empty picture.
+os::IconHandle icon_from_argb(const DibBitmap& bitmap);

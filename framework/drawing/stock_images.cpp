@@ -3,6 +3,8 @@
 #include "framework/drawing/command_image.h"
 #include "framework/drawing/dib_bitmap.h"
 #include "framework/drawing/program_resources.h"
+#include "framework/drawing/system_icons.h"
+#include "framework/platform/shell.h"
 
 #include <algorithm>
 #include <array>
@@ -200,6 +202,7 @@ void stock_images_load()
         }
         program_resources_register(table.data(), table.size());
     }
+    system_icon_loader_set(stock_system_icon_load);
     // Bound to its number; the pixels are decoded when the image is first drawn.
     for (int32_t i = 0; i < COUNT; ++i) {
         CommandImage& image = images()[size_t(i)];

@@ -69,6 +69,8 @@ constexpr ErrorText ERROR_TEXTS[] = {
                               "data is corrupted, or the system's memory image of the file is corrupted, or the file "
                               "could not be recovered because the alternate copy or log was absent or corrupted." },
     { ERROR_KEY_DELETED, "Illegal operation attempted on a registry key that has been marked for deletion." },
+    { ERROR_INVALID_MSGBOX_STYLE, "Invalid message box style." },
+    { ERROR_CANCELLED, "The operation was canceled by the user." },
 };
 
 } // namespace

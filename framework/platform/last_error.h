@@ -63,6 +63,10 @@ inline constexpr uint32_t ERROR_CANTWRITE = 1013;
 inline constexpr uint32_t ERROR_REGISTRY_CORRUPT = 1015;
 inline constexpr uint32_t ERROR_KEY_DELETED = 1018;
 
+// The codes of the standard dialogs and message boxes.
+inline constexpr uint32_t ERROR_INVALID_MSGBOX_STYLE = 1158;
+inline constexpr uint32_t ERROR_CANCELLED = 1223;
+
 inline constexpr uint32_t LAST_ERROR_ERRNO_BASE = 0x20000000;
 
 uint32_t last_error_get();

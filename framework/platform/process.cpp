@@ -210,6 +210,19 @@ String command_line_of(Deque<String>& arguments)
     return string_of(line);
 }
 
+// Spawn attributes that give the child an empty signal mask and every signal's default action,
+// whatever this process blocks or handles; the flags to set, to which callers may add.
+short spawn_attributes_init(posix_spawnattr_t& attributes)
+{
+    posix_spawnattr_init(&attributes);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    sigfillset(&signals);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    return POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+}
+
 uint32_t run_vector(std::vector<std::string>& native, std::vector<char*>& argv, const String& command_line,
                     uint32_t flags, const String& working_folder, int32_t* process_id)
 {
@@ -235,13 +248,7 @@ uint32_t run_vector(std::vector<std::string>& native, std::vector<char*>& argv, 
     if (!(flags & PROCESS_INHERIT_HANDLES))
         posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t signals;
-    sigemptyset(&signals);
-    posix_spawnattr_setsigmask(&attributes, &signals);
-    sigfillset(&signals);
-    posix_spawnattr_setsigdefault(&attributes, &signals);
-    short spawn_flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    short spawn_flags = spawn_attributes_init(attributes);
     if (!(flags & PROCESS_HIGH_PRIORITY) && (flags & PROCESS_IDLE_PRIORITY)) {
         sched_param parameter {};
         posix_spawnattr_setschedpolicy(&attributes, SCHED_IDLE);
@@ -618,4 +625,70 @@ uint32_t process_run_argv(const std::vector<std::string>& arguments, uint32_t fl
     argv.push_back(nullptr);
     const String command_line = wide_of_native(native[0].data(), native[0].size());
     return run_vector(native, argv, command_line, flags & ~PROCESS_PROGRAM_FOLDER, working_folder, process_id);
+}
+
+bool process_run_argv_output(const std::vector<std::string>& arguments, size_t output_limit, std::string& output,
+                             uint32_t& exit_code)
+{
+    output.clear();
+    if (arguments.empty() || arguments[0].empty()) {
+        last_error_set(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    int pipe_ends[2];
+    if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
+        last_error_set_from_errno();
+        return false;
+    }
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_setflags(&attributes, spawn_attributes_init(attributes));
+    pid_t child = 0;
+    const int result = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(pipe_ends[1]);
+    if (result != 0) {
+        close(pipe_ends[0]);
+        last_error_set(last_error_from_errno(result));
+        return false;
+    }
+    // Read to the end in slices, keeping the GUI thread's windows painted in between.
+    bool overflow = false;
+    char buffer[4096];
+    for (;;) {
+        messages_pump_pending(true);
+        pollfd entry { pipe_ends[0], POLLIN, 0 };
+        if (poll(&entry, 1, int(WAIT_SLICE_MS)) == 0)
+            continue;
+        const ssize_t got = read(pipe_ends[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        if (output.size() + size_t(got) > output_limit)
+            overflow = true;
+        else
+            output.append(buffer, size_t(got));
+    }
+    close(pipe_ends[0]);
+    exit_code = child_wait(child, false);
+    if (exit_code == PROCESS_NOT_WAITED) {
+        last_error_set_from_errno();
+        return false;
+    }
+    if (overflow) {
+        last_error_set(ERROR_INSUFFICIENT_BUFFER);
+        return false;
+    }
+    return true;
 }

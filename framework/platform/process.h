@@ -76,6 +76,14 @@ uint32_t process_run_arguments_wide(const Deque<String>& arguments, uint32_t fla
 uint32_t process_run_argv(const std::vector<std::string>& arguments, uint32_t flags, const String& working_folder,
                           int32_t* process_id);
 
+// Runs a program from its argument vector (UTF-8, handed over as they are) and waits for it, the GUI
+// thread's windows kept painted and their input dropped meanwhile (the program stands for a modal
+// dialog); gives its standard output, at most output_limit bytes, and its exit code (128 plus the
+// signal's number for a child ended by a signal). Standard input and error are /dev/null. False, with
+// the last error, when it could not be started or wrote more than the limit.
+bool process_run_argv_output(const std::vector<std::string>& arguments, size_t output_limit, std::string& output,
+                             uint32_t& exit_code);
+
 // How a failure of process_run_wide with PROCESS_REPORT_FAILURE is shown; the window layer installs a
 // message box (caption "Error", an error icon). The default writes to standard error.
 using ProcessFailureDisplay = void (*)(const char* caption, const String& text_wide);

@@ -258,3 +258,24 @@ bool windows_minimize_all(bool minimize)
 {
     return ewmh_showing_desktop_set(minimize);
 }
+
+// ---- System icons and the taskbar ----
+
+namespace {
+std::atomic<SystemIconLoader> g_icon_loader { nullptr };
+} // namespace
+
+SystemIconLoader system_icon_loader_set(SystemIconLoader loader)
+{
+    return g_icon_loader.exchange(loader);
+}
+
+os::IconHandle system_icon_load(int32_t name)
+{
+    if (name == IDI_SHIELD)
+        return os::IconHandle {};
+    const SystemIconLoader loader = g_icon_loader.load();
+    return loader ? loader(name) : os::IconHandle {};
+}
+
+void taskbar_objects_release() {}

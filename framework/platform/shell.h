@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/string.h"
+#include "framework/os/types.h"
 
 #include <cstdint>
 #include <string>
@@ -76,3 +77,30 @@ public:
 bool windows_enumerate(WindowEnumerateCallback& callback, uint64_t parent);
 // Shows the desktop (all windows minimised) or brings the windows back, through the window manager.
 bool windows_minimize_all(bool minimize);
+
+// ---- System icons and the taskbar ----
+
+// The system icons by their Windows ids. They are the program's own pictures: the message icons of the
+// drawing layer and, for the application and the system's logo, the program's icon.
+inline constexpr int32_t IDI_APPLICATION = 32512;
+inline constexpr int32_t IDI_HAND = 32513; // also IDI_ERROR
+inline constexpr int32_t IDI_ERROR = IDI_HAND;
+inline constexpr int32_t IDI_QUESTION = 32514;
+inline constexpr int32_t IDI_EXCLAMATION = 32515; // also IDI_WARNING
+inline constexpr int32_t IDI_WARNING = IDI_EXCLAMATION;
+inline constexpr int32_t IDI_ASTERISK = 32516; // also IDI_INFORMATION
+inline constexpr int32_t IDI_INFORMATION = IDI_ASTERISK;
+inline constexpr int32_t IDI_WINLOGO = 32517;
+inline constexpr int32_t IDI_SHIELD = 32518;
+
+// A system icon, shared and kept for the whole run (never destroy it); none for an unknown id, and for
+// IDI_SHIELD: the shield marks a step that needs elevation, which does not exist here.
+os::IconHandle system_icon_load(int32_t name);
+// The drawing layer makes the icons from its pictures and installs the loader at start-up; without it
+// every id gives none. Null removes it; gives the previous one.
+using SystemIconLoader = os::IconHandle (*)(int32_t name);
+SystemIconLoader system_icon_loader_set(SystemIconLoader loader);
+
+// Releases the taskbar's objects at shutdown. The desktop has no taskbar list object to talk to (the
+// taskbar's progress display is not available on Linux), so there is nothing to release.
+void taskbar_objects_release();

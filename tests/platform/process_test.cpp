@@ -213,3 +213,25 @@ TEST(ProcessTest, SleepPreventionRemembersItsState)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ProcessTest, OutputOfAProgramIsReadWhole)
+{
+    // Each text is one argument; standard error is not read.
+    std::string output;
+    uint32_t exit_code = 99;
+    ASSERT_TRUE(process_run_argv_output({ "sh", "-c", "printf '%s|' \"$@\"; echo hidden >&2; exit 3", "sh", "a b",
+                                          "$(x)", "-n" },
+                                        1024, output, exit_code));
+    EXPECT_EQ(output, "a b|$(x)|-n|");
+    EXPECT_EQ(exit_code, 3u);
+
+    // More output than the limit fails; a program that does not exist cannot be started.
+    EXPECT_FALSE(process_run_argv_output({ "head", "-c", "5000", "/dev/zero" }, 4096, output, exit_code));
+    EXPECT_EQ(last_error_get(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_FALSE(process_run_argv_output({ "/nonexistent/program" }, 1024, output, exit_code));
+    EXPECT_EQ(last_error_get(), ERROR_FILE_NOT_FOUND);
+}
+
+} // namespace

@@ -7,6 +7,8 @@
 // the first free block that fits. record_read parses a record's block from memory (glob_table.cpp).
 #include "framework/persistence/record_file.h"
 
+#include <fcntl.h>
+
 #include <cstring>
 
 #include "framework/platform/file_result.h"
@@ -612,6 +614,7 @@ bool RecordFile::close()
     reader_state_reset();
     writer_state_reset();
     m_write_bytes.reset();
+    m_writeback_early = false;
     m_heap_magic = 0;
     m_first_block = m_last_block = 0;
     m_record_magic = 0;
@@ -776,6 +779,7 @@ bool RecordFile::record_bytes_write_slow(const void* bytes, int32_t n)
         // More than the buffer holds goes to the file as it is.
         if (!seek(m_write_base) || !write(bytes, n))
             return false;
+        record_bytes_written(m_write_base, n);
         m_write_base += n;
         record_capacity_update();
         return true;
@@ -799,10 +803,18 @@ bool RecordFile::record_bytes_flush()
         return false;
     if (!seek(m_write_base) || !write(m_write_bytes.get(), m_write_length))
         return false;
+    record_bytes_written(m_write_base, m_write_length);
     m_write_base += m_write_length;
     m_write_length = 0;
     record_capacity_update();
     return true;
+}
+
+void RecordFile::record_bytes_written(int32_t position, int32_t n)
+{
+    // Only starts the write-out: whether the bytes reached the disk is the final sync's to tell.
+    if (m_writeback_early && handle() >= 0)
+        (void)sync_file_range(handle(), position, n, SYNC_FILE_RANGE_WRITE);
 }
 
 bool RecordFile::record_int32_patch(int32_t position, int32_t value)

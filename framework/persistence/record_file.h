@@ -88,6 +88,10 @@ public:
     ~RecordFile() override;
 
     RecordFileArchive& archive() { return m_archive; }
+    // For a file that is synced when it is complete: the record bytes go on their way to the disk as
+    // each piece is written, so the sync at the end waits for little more than the last piece. Off
+    // again when the file is closed.
+    void writeback_early_set(bool on) { m_writeback_early = on; }
 
     // ---- Heap level ----
     bool heap_create(const String& path);
@@ -172,6 +176,7 @@ private:
     }
     bool record_bytes_write_slow(const void* bytes, int32_t n);
     bool record_bytes_flush();
+    void record_bytes_written(int32_t position, int32_t n);
     void record_capacity_update();
     bool record_int32_patch(int32_t position, int32_t value);
     int32_t record_write_position() { return m_record_writing ? m_write_base + m_write_length : tell(); }
@@ -219,4 +224,5 @@ private:
     std::unique_ptr<uint8_t[]> m_write_bytes; // WRITE_BUFFER_FLUSH bytes, from the first record written until close
     int32_t m_write_length = 0;
     int32_t m_write_capacity = 0; // the buffer's size, less where it would pass 32-bit positions
+    bool m_writeback_early = false;
 };

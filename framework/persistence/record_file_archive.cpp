@@ -32,8 +32,12 @@ void entry_header_put(uint8_t* out, const char* name, int32_t name_length, int32
 // The length of a name as written (cut to 255 bytes), 0 for a missing or empty name.
 int32_t entry_name_length(const char* name)
 {
-    const size_t length = name ? std::strlen(name) : 0;
-    return int32_t(length > 255 ? 255 : length);
+    // Names are short: a loop that stops at 255 beats a call to strlen.
+    int32_t length = 0;
+    if (name)
+        while (length < 255 && name[length] != '\0')
+            ++length;
+    return length;
 }
 
 // The length form of a text of code 103: two bytes, or 0xFFFF and four bytes from 65,535 bytes on.

@@ -749,6 +749,8 @@ bool RecordFile::record_end()
     const bool complete = record_int32_patch(m_record_start, m_entry_count) && record_bytes_flush();
     m_record_writing = false;
     m_write_length = 0;
+    m_write_capacity = 0;
+    m_write_bytes.reset();
     if (!complete)
         return false;
     if (!block_close_end(m_write_base))

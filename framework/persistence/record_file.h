@@ -221,7 +221,7 @@ private:
     FlatVector<int32_t> m_table_placeholder_stack;
     int32_t m_record_start = 0;
     int32_t m_write_base = 0; // file position of the first buffered byte
-    std::unique_ptr<uint8_t[]> m_write_bytes; // WRITE_BUFFER_FLUSH bytes, from the first record written until close
+    std::unique_ptr<uint8_t[]> m_write_bytes; // WRITE_BUFFER_FLUSH bytes while a record is written
     int32_t m_write_length = 0;
     int32_t m_write_capacity = 0; // the buffer's size, less where it would pass 32-bit positions
     bool m_writeback_early = false;

@@ -74,6 +74,13 @@ protected:
     }
     String path(const std::string& name) const { return String(home.at(name).c_str()); }
     static void add_row(SongListApp& app, const char* text) { app.rows.add(String(text)); }
+    // A new project of one row whose Save As goes to the name.
+    void project_start(SongListApp& app, const std::string& name) const
+    {
+        app.project_new();
+        add_row(app, "row");
+        app.save_as_path = path(name);
+    }
 
     const char* saved_version = nullptr;
     const char* saved_folder = nullptr;
@@ -176,9 +183,7 @@ TEST_F(ProjectApplicationTest, LockedProjectStaysOpenAndUnshared)
 {
     SongListApp app;
     app.lock_project = true;
-    app.project_new();
-    add_row(app, "row");
-    app.save_as_path = path("locked.sgl");
+    project_start(app, "locked.sgl");
     ASSERT_TRUE(app.project_save(0));
     EXPECT_TRUE(app.project_file().is_open());
     FileObject other;
@@ -209,9 +214,7 @@ TEST_F(ProjectApplicationTest, ASaveThatDoesNotReproduceItsBytesIsReported)
 {
     DriftingApp app;
     app.auto_backup = false;
-    app.project_new();
-    add_row(app, "row");
-    app.save_as_path = path("drift.sgl");
+    project_start(app, "drift.sgl");
     ASSERT_TRUE(app.project_save(0)); // Save As: no verification
     ASSERT_EQ(app.saves, 1);
 

@@ -54,11 +54,8 @@ public:
 
 const std::string& folder()
 {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/cv-project-bench-XXXXXX";
-        return std::string(mkdtemp(pattern));
-    }();
-    return path;
+    static const bench_support::ScratchFolder scratch("cv-project-bench");
+    return scratch.path();
 }
 
 SyntheticProject& project()

@@ -1,6 +1,9 @@
 // Saving and verifying a synthetic project of 100,000 rows of 10 text fields through the project base
-// (temporary file, replacement, then the byte comparison of a second, temporary save), against one plain
-// write of the project file's bytes. Reference: at most 2.5 times the plain write.
+// (temporary file synced to the disk, replacement, then the byte comparison of a second, temporary save),
+// against one plain write of the project file's bytes. Reference: at most 2.5 times the plain write. The
+// save syncs its file before it replaces the old one, so the fair reference is the synced plain write;
+// the unsynced one stays for comparison (on ext4 it costs about the same: rewriting a file it has just
+// written waits for the previous write-out).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -51,11 +54,8 @@ public:
 
 const std::string& folder()
 {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/cv-project-bench-XXXXXX";
-        return std::string(mkdtemp(pattern));
-    }();
-    return path;
+    static const bench_support::ScratchFolder scratch("cv-project-bench");
+    return scratch.path();
 }
 
 SyntheticProject& project()
@@ -90,17 +90,28 @@ void BM_ProjectSaveOnly(benchmark::State& state)
 }
 BENCHMARK(BM_ProjectSaveOnly)->Unit(benchmark::kMillisecond);
 
-// The reference: the project file's bytes written once with plain write calls of 1 MiB.
-void BM_ProjectRawWrite(benchmark::State& state)
+// The project file's bytes written once with plain write calls of 1 MiB, synced or not.
+void raw_write_run(benchmark::State& state, const char* name, bool synced)
 {
-    SyntheticProject& app = project();
+    project();
     const std::string bytes = bench_support::file_bytes(folder() + "/synthetic.prj");
-    (void)app;
-    const std::string path = folder() + "/raw.dat";
+    const std::string path = folder() + "/" + name;
     for (auto _ : state)
-        bench_support::raw_write(path, bytes);
+        bench_support::raw_write(path, bytes, synced);
     state.counters["bytes"] = double(bytes.size());
 }
+
+void BM_ProjectRawWrite(benchmark::State& state)
+{
+    raw_write_run(state, "raw.dat", false);
+}
 BENCHMARK(BM_ProjectRawWrite)->Unit(benchmark::kMillisecond);
+
+// The reference: the same write, synced to the disk as the save's file is.
+void BM_ProjectRawWriteSynced(benchmark::State& state)
+{
+    raw_write_run(state, "raw_synced.dat", true);
+}
+BENCHMARK(BM_ProjectRawWriteSynced)->Unit(benchmark::kMillisecond);
 
 } // namespace

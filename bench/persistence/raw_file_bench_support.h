@@ -6,9 +6,29 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace bench_support {
+
+// A new folder under /tmp named from the prefix, removed with everything in it when the program ends.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const char* prefix)
+    {
+        std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        m_path = pattern;
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(m_path); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
 
 inline std::string file_bytes(const std::string& path)
 {
@@ -24,8 +44,9 @@ inline std::string file_bytes(const std::string& path)
     return bytes;
 }
 
-// The bytes written into a new file with plain write calls of 1 MiB.
-inline void raw_write(const std::string& path, const std::string& bytes)
+// The bytes written into a new file with plain write calls of 1 MiB; synced, on the disk before it returns
+// (the reference for writers that sync their files).
+inline void raw_write(const std::string& path, const std::string& bytes, bool synced = false)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     for (size_t at = 0; at < bytes.size(); at += 1 << 20) {
@@ -33,6 +54,8 @@ inline void raw_write(const std::string& path, const std::string& bytes)
         if (::write(fd, bytes.data() + at, n) != ssize_t(n))
             std::abort();
     }
+    if (synced && ::fsync(fd) != 0)
+        std::abort();
     ::close(fd);
 }
 

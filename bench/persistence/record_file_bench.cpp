@@ -19,11 +19,8 @@ constexpr int FIELDS = 10;
 
 const std::string& folder()
 {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/cv-record-bench-XXXXXX";
-        return std::string(mkdtemp(pattern));
-    }();
-    return path;
+    static const bench_support::ScratchFolder scratch("cv-record-bench");
+    return scratch.path();
 }
 
 const std::vector<String>& fields()

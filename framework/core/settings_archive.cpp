@@ -194,6 +194,14 @@ bool SettingsArchive::int_exchange(const char* name, int32_t& value)
 bool SettingsArchive::string_exchange(const char* name, String& value)
 {
     Var temporary;
+    if (m_storing) {
+        // Storing only reads the value: the text is lent to the Var for the call and taken back, so
+        // nothing is copied.
+        temporary.take_string(value);
+        const bool stored = exchange(name, temporary);
+        value.take(temporary.convert_to_string());
+        return stored;
+    }
     temporary.set_string(value);
     if (!exchange(name, temporary))
         return false;

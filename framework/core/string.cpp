@@ -113,7 +113,8 @@ String::~String()
 
 void String::clear()
 {
-    std::free(m_data);
+    if (m_data) // most Strings that end hold nothing: no call for them
+        std::free(m_data);
     m_data = nullptr;
     m_length = 0;
     m_capacity = 0;
@@ -749,7 +750,8 @@ void String::take(String& other)
 {
     if (&other == this)
         return;
-    std::free(m_data);
+    if (m_data)
+        std::free(m_data);
     m_data = other.m_data;
     m_length = other.m_length;
     m_capacity = other.m_capacity;

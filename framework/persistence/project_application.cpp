@@ -614,6 +614,9 @@ bool RecordFileProjectApplication::project_store(const String& path, uint32_t fl
         on_project_save_finished(path, false);
         return false;
     }
+    // A project file is synced before it replaces the old one (or at the end of a straight save); the
+    // comparison copy of a temporary record file never is.
+    file.writeback_early_set(!temporary_file);
     RecordFileArchive& archive = file.archive();
     archive.storing_set(true);
     if (!file.record_begin(0) || !project_serialise(archive, flags)) {

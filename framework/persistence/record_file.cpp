@@ -7,6 +7,8 @@
 // the first free block that fits. record_read parses a record's block from memory (glob_table.cpp).
 #include "framework/persistence/record_file.h"
 
+#include <fcntl.h>
+
 #include <cstring>
 
 #include "framework/platform/file_result.h"
@@ -605,12 +607,14 @@ bool RecordFile::close()
 {
     if (m_record_writing && is_open()) {
         // A record left unfinished gives its block back; a replaced record stays as it was.
-        m_write_buffer.clear();
+        m_write_length = 0;
         if (block_close_end(m_write_base))
             (void)block_free(m_last_block + BLOCK_HEADER_SIZE);
     }
     reader_state_reset();
     writer_state_reset();
+    m_write_bytes.reset();
+    m_writeback_early = false;
     m_heap_magic = 0;
     m_first_block = m_last_block = 0;
     m_record_magic = 0;
@@ -642,7 +646,8 @@ void RecordFile::writer_state_reset()
     m_table_count = 0;
     m_table_count_stack.clear();
     m_table_placeholder_stack.clear();
-    m_write_buffer.clear();
+    m_write_length = 0;
+    m_write_capacity = 0;
     m_write_base = 0;
 }
 
@@ -728,7 +733,9 @@ bool RecordFile::record_begin(int32_t n)
     m_record_start = start;
     m_write_base = start;
     m_record_writing = true;
-    m_write_buffer.reserve(WRITE_BUFFER_FLUSH + 16); // room for the whole buffer: appends stay inline
+    if (!m_write_bytes)
+        m_write_bytes = std::make_unique_for_overwrite<uint8_t[]>(size_t(WRITE_BUFFER_FLUSH));
+    record_capacity_update();
     const int32_t placeholder = 0;
     return record_bytes_write(&placeholder, 4);
 }
@@ -741,7 +748,9 @@ bool RecordFile::record_end()
     m_replaced_data_position = 0;
     const bool complete = record_int32_patch(m_record_start, m_entry_count) && record_bytes_flush();
     m_record_writing = false;
-    m_write_buffer.clear();
+    m_write_length = 0;
+    m_write_capacity = 0;
+    m_write_bytes.reset();
     if (!complete)
         return false;
     if (!block_close_end(m_write_base))
@@ -766,30 +775,57 @@ bool RecordFile::record_bytes_write_slow(const void* bytes, int32_t n)
         return n == 0;
     if (int64_t(record_write_position()) + n > INT32_MAX)
         return false;
-    m_write_buffer.append_bytes(bytes, n);
-    if (m_write_buffer.length() >= WRITE_BUFFER_FLUSH)
-        return record_bytes_flush();
+    if (!record_bytes_flush())
+        return false;
+    if (n >= WRITE_BUFFER_FLUSH) {
+        // More than the buffer holds goes to the file as it is.
+        if (!seek(m_write_base) || !write(bytes, n))
+            return false;
+        record_bytes_written(m_write_base, n);
+        m_write_base += n;
+        record_capacity_update();
+        return true;
+    }
+    std::memcpy(m_write_bytes.get(), bytes, size_t(n));
+    m_write_length = n;
     return true;
+}
+
+void RecordFile::record_capacity_update()
+{
+    const int64_t left = int64_t(INT32_MAX) - m_write_base;
+    m_write_capacity = left < WRITE_BUFFER_FLUSH ? int32_t(left) : WRITE_BUFFER_FLUSH;
 }
 
 bool RecordFile::record_bytes_flush()
 {
-    if (m_write_buffer.is_empty())
+    if (m_write_length == 0)
         return true;
-    if (!seek(m_write_base) || !write(m_write_buffer.data(), m_write_buffer.length()))
+    if (int64_t(m_write_base) + m_write_length > INT32_MAX)
         return false;
-    m_write_base += m_write_buffer.length();
-    m_write_buffer.set_length(0);
+    if (!seek(m_write_base) || !write(m_write_bytes.get(), m_write_length))
+        return false;
+    record_bytes_written(m_write_base, m_write_length);
+    m_write_base += m_write_length;
+    m_write_length = 0;
+    record_capacity_update();
     return true;
+}
+
+void RecordFile::record_bytes_written(int32_t position, int32_t n)
+{
+    // Only starts the write-out: whether the bytes reached the disk is the final sync's to tell.
+    if (m_writeback_early && handle() >= 0)
+        (void)sync_file_range(handle(), position, n, SYNC_FILE_RANGE_WRITE);
 }
 
 bool RecordFile::record_int32_patch(int32_t position, int32_t value)
 {
     if (m_record_writing && position >= m_write_base) {
         const int32_t offset = position - m_write_base;
-        if (offset + 4 > m_write_buffer.length())
+        if (offset + 4 > m_write_length)
             return false;
-        std::memcpy(m_write_buffer.buffer() + offset, &value, 4);
+        std::memcpy(m_write_bytes.get() + offset, &value, 4);
         return true;
     }
     if (m_record_writing && position + 4 > m_write_base)

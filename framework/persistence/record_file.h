@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "framework/containers/flat_vector.h"
 #include "framework/core/settings_archive.h"
@@ -87,6 +88,10 @@ public:
     ~RecordFile() override;
 
     RecordFileArchive& archive() { return m_archive; }
+    // For a file that is synced when it is complete: the record bytes go on their way to the disk as
+    // each piece is written, so the sync at the end waits for little more than the last piece. Off
+    // again when the file is closed.
+    void writeback_early_set(bool on) { m_writeback_early = on; }
 
     // ---- Heap level ----
     bool heap_create(const String& path);
@@ -150,20 +155,31 @@ private:
 
     // Record writing goes through a buffer that is flushed to the file in large pieces; these keep the
     // current position and the placeholders whether the bytes are still buffered or already written.
-    // Inside a record the bytes go into the buffer (the common case stays inline: the archive writes a
-    // few bytes at a time); a full buffer, and writes outside a record, take the slow path.
+    // Inside a record the entry writers ask for room in the buffer and fill it in place (the common case
+    // stays inline: the archive writes a few bytes at a time); a full buffer, and writes outside a
+    // record, take the slow path through a copy.
+    uint8_t* record_room(int32_t n)
+    {
+        if (!m_record_writing || n <= 0 || n > m_write_capacity - m_write_length)
+            return nullptr;
+        uint8_t* at = m_write_bytes.get() + m_write_length;
+        m_write_length += n;
+        return at;
+    }
     bool record_bytes_write(const void* bytes, int32_t n)
     {
-        if (m_record_writing && n > 0 && n < WRITE_BUFFER_FLUSH - m_write_buffer.length()) {
-            m_write_buffer.append_bytes(bytes, n);
+        if (uint8_t* at = record_room(n)) {
+            __builtin_memcpy(at, bytes, static_cast<unsigned long>(n));
             return true;
         }
         return record_bytes_write_slow(bytes, n);
     }
     bool record_bytes_write_slow(const void* bytes, int32_t n);
     bool record_bytes_flush();
+    void record_bytes_written(int32_t position, int32_t n);
+    void record_capacity_update();
     bool record_int32_patch(int32_t position, int32_t value);
-    int32_t record_write_position() { return m_record_writing ? m_write_base + m_write_buffer.length() : tell(); }
+    int32_t record_write_position() { return m_record_writing ? m_write_base + m_write_length : tell(); }
     void writer_state_reset();
     void reader_state_reset();
     bool header_state_write(int32_t position, uint8_t state);
@@ -205,5 +221,8 @@ private:
     FlatVector<int32_t> m_table_placeholder_stack;
     int32_t m_record_start = 0;
     int32_t m_write_base = 0; // file position of the first buffered byte
-    String m_write_buffer;
+    std::unique_ptr<uint8_t[]> m_write_bytes; // WRITE_BUFFER_FLUSH bytes while a record is written
+    int32_t m_write_length = 0;
+    int32_t m_write_capacity = 0; // the buffer's size, less where it would pass 32-bit positions
+    bool m_writeback_early = false;
 };

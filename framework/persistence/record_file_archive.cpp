@@ -5,23 +5,72 @@
 
 // ---- Entry writers ----
 
+namespace {
+
+// The longest entry header: name length, 255 name bytes, type code and count.
+constexpr int32_t ENTRY_HEADER_MAX = 1 + 255 + 1 + 4;
+
+int32_t entry_header_size(int32_t name_length, int32_t count)
+{
+    return 1 + name_length + (count == 1 ? 1 : 5);
+}
+
+// Puts the header of an entry at out; the name length is already cut to 255.
+void entry_header_put(uint8_t* out, const char* name, int32_t name_length, int32_t type, int32_t count)
+{
+    out[0] = uint8_t(name_length);
+    std::memcpy(out + 1, name, size_t(name_length));
+    out += 1 + name_length;
+    if (count == 1) {
+        out[0] = uint8_t(type | GLOB_SINGLE_FLAG);
+    } else {
+        out[0] = uint8_t(type);
+        std::memcpy(out + 1, &count, 4);
+    }
+}
+
+// The length of a name as written (cut to 255 bytes), 0 for a missing or empty name.
+int32_t entry_name_length(const char* name)
+{
+    // Names are short: a loop that stops at 255 beats a call to strlen.
+    int32_t length = 0;
+    if (name)
+        while (length < 255 && name[length] != '\0')
+            ++length;
+    return length;
+}
+
+// The length form of a text of code 103: two bytes, or 0xFFFF and four bytes from 65,535 bytes on.
+int32_t text_prefix_size(int32_t length)
+{
+    return length < 0xFFFF ? 2 : 6;
+}
+
+void text_prefix_put(uint8_t* out, int32_t length)
+{
+    if (length < 0xFFFF) {
+        const uint16_t short_length = uint16_t(length);
+        std::memcpy(out, &short_length, 2);
+    } else {
+        out[0] = out[1] = 0xFF;
+        std::memcpy(out + 2, &length, 4);
+    }
+}
+
+} // namespace
+
 bool RecordFileArchive::entry_header_write(const char* name, int32_t type, int32_t count)
 {
-    const size_t full_length = name ? std::strlen(name) : 0;
-    if (full_length == 0)
+    const int32_t name_length = entry_name_length(name);
+    if (name_length == 0)
         return false;
-    uint8_t header[1 + 255 + 1 + 4];
-    const uint8_t name_length = uint8_t(full_length > 255 ? 255 : full_length);
-    header[0] = name_length;
-    std::memcpy(header + 1, name, name_length);
-    int32_t size = 1 + name_length;
-    if (count == 1) {
-        header[size++] = uint8_t(type | GLOB_SINGLE_FLAG);
-    } else {
-        header[size++] = uint8_t(type);
-        std::memcpy(header + size, &count, 4);
-        size += 4;
+    const int32_t size = entry_header_size(name_length, count);
+    if (uint8_t* room = m_file.record_room(size)) {
+        entry_header_put(room, name, name_length, type, count);
+        return true;
     }
+    uint8_t header[ENTRY_HEADER_MAX];
+    entry_header_put(header, name, name_length, type, count);
     return m_file.record_bytes_write(header, size);
 }
 
@@ -30,10 +79,19 @@ bool RecordFileArchive::fixed_array_write(const char* name, int32_t type, const 
     if (count <= 0)
         return true;
     const int64_t bytes = int64_t(glob_type_width(type)) * count;
-    if (!elements || bytes > INT32_MAX || !entry_header_write(name, type, count))
+    if (!elements || bytes > INT32_MAX)
         return false;
-    if (!m_file.record_bytes_write(elements, int32_t(bytes)))
+    const int32_t name_length = entry_name_length(name);
+    if (name_length == 0)
         return false;
+    // The header and the elements in one piece when they fit the buffer.
+    const int32_t header_size = entry_header_size(name_length, count);
+    if (uint8_t* room = bytes <= ENTRY_HEADER_MAX ? m_file.record_room(header_size + int32_t(bytes)) : nullptr) {
+        entry_header_put(room, name, name_length, type, count);
+        std::memcpy(room + header_size, elements, size_t(bytes));
+    } else if (!entry_header_write(name, type, count) || !m_file.record_bytes_write(elements, int32_t(bytes))) {
+        return false;
+    }
     ++m_file.m_entry_count;
     return true;
 }
@@ -77,31 +135,40 @@ bool RecordFileArchive::string_array_write(const char* name, const String* eleme
 {
     if (count <= 0)
         return true;
-    if (!elements || !entry_header_write(name, GLOB_TEXT, count))
+    if (!elements)
         return false;
-    for (int32_t i = 0; i < count; ++i) {
+    const int32_t name_length = entry_name_length(name);
+    if (name_length == 0)
+        return false;
+    int32_t first = 0;
+    if (count == 1) {
+        // The common single text: header, length and bytes in one piece when they fit the buffer.
+        const int32_t length = elements[0].length();
+        const int32_t header_size = entry_header_size(name_length, 1);
+        const int32_t prefix_size = text_prefix_size(length);
+        if (uint8_t* room = m_file.record_room(header_size + prefix_size + length)) {
+            entry_header_put(room, name, name_length, GLOB_TEXT, 1);
+            text_prefix_put(room + header_size, length);
+            if (length > 0)
+                std::memcpy(room + header_size + prefix_size, elements[0].data(), size_t(length));
+            first = 1;
+        }
+    }
+    if (first == 0 && !entry_header_write(name, GLOB_TEXT, count))
+        return false;
+    for (int32_t i = first; i < count; ++i) {
         const int32_t length = elements[i].length();
-        uint8_t prefix[64];
-        int32_t prefix_size = 2;
-        if (length <= int32_t(sizeof prefix) - 2) {
-            // A short text goes out with its length in one piece.
-            const uint16_t short_length = uint16_t(length);
-            std::memcpy(prefix, &short_length, 2);
-            std::memcpy(prefix + 2, elements[i].data(), size_t(length));
-            if (!m_file.record_bytes_write(prefix, 2 + length))
-                return false;
+        const int32_t prefix_size = text_prefix_size(length);
+        if (uint8_t* room = m_file.record_room(prefix_size + length)) {
+            text_prefix_put(room, length);
+            if (length > 0)
+                std::memcpy(room + prefix_size, elements[i].data(), size_t(length));
             continue;
         }
-        if (length < 0xFFFF) {
-            const uint16_t short_length = uint16_t(length);
-            std::memcpy(prefix, &short_length, 2);
-        } else {
-            prefix[0] = prefix[1] = 0xFF;
-            std::memcpy(prefix + 2, &length, 4);
-            prefix_size = 6;
-        }
+        uint8_t prefix[6];
+        text_prefix_put(prefix, length);
         if (!m_file.record_bytes_write(prefix, prefix_size) ||
-            !m_file.record_bytes_write(elements[i].data(), length))
+            (length > 0 && !m_file.record_bytes_write(elements[i].data(), length)))
             return false;
     }
     ++m_file.m_entry_count;

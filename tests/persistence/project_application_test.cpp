@@ -1,5 +1,6 @@
 #include "framework/persistence/project_application.h"
 
+#include "framework/core/var.h"
 #include "framework/persistence/file_backup.h"
 #include "framework/platform/file_object.h"
 #include "framework/platform/file_result.h"
@@ -8,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,13 @@ protected:
     }
     String path(const std::string& name) const { return String(home.at(name).c_str()); }
     static void add_row(SongListApp& app, const char* text) { app.rows.add(String(text)); }
+    // A new project of one row whose Save As goes to the name.
+    void project_start(SongListApp& app, const std::string& name) const
+    {
+        app.project_new();
+        add_row(app, "row");
+        app.save_as_path = path(name);
+    }
 
     const char* saved_version = nullptr;
     const char* saved_folder = nullptr;
@@ -174,9 +183,7 @@ TEST_F(ProjectApplicationTest, LockedProjectStaysOpenAndUnshared)
 {
     SongListApp app;
     app.lock_project = true;
-    app.project_new();
-    add_row(app, "row");
-    app.save_as_path = path("locked.sgl");
+    project_start(app, "locked.sgl");
     ASSERT_TRUE(app.project_save(0));
     EXPECT_TRUE(app.project_file().is_open());
     FileObject other;
@@ -189,6 +196,49 @@ TEST_F(ProjectApplicationTest, LockedProjectStaysOpenAndUnshared)
     other.close();
     app.project_close(0);
     EXPECT_EQ(other.open(path("locked.sgl"), FILE_OPEN_EXISTING), FILE_OK);
+}
+
+// Every save writes a new generation: a verification save can never reproduce the file's bytes.
+class DriftingApp : public SongListApp {
+public:
+    bool project_keys_exchange(SettingsArchive& archive, uint32_t flags) override
+    {
+        int32_t generation = archive.is_storing() ? ++saves : 0;
+        archive.int_exchange("Generation", generation);
+        return SongListApp::project_keys_exchange(archive, flags);
+    }
+    int32_t saves = 0;
+};
+
+TEST_F(ProjectApplicationTest, ASaveThatDoesNotReproduceItsBytesIsReported)
+{
+    DriftingApp app;
+    app.auto_backup = false;
+    project_start(app, "drift.sgl");
+    ASSERT_TRUE(app.project_save(0)); // Save As: no verification
+    ASSERT_EQ(app.saves, 1);
+
+    // Save, a verification save that differs, the pause, a second save and its verification.
+    EXPECT_FALSE(app.project_save(0));
+    EXPECT_EQ(app.saves, 5);
+    ASSERT_EQ(notices.shown.size(), 1u);
+    EXPECT_EQ(notices.shown[0].text, "The project did not save properly to file:\r\n" + home.at("drift.sgl"));
+
+    // The file holds the last real save, whole; the verification copies are gone.
+    RecordFile file;
+    ASSERT_EQ(file.open(path("drift.sgl"), true), RECORD_OPEN_OK);
+    ASSERT_TRUE(file.record_read(0));
+    Var generation;
+    ASSERT_TRUE(file.archive().value_read("Generation", generation));
+    EXPECT_EQ(generation.to_int(), 4);
+    file.close();
+    for (const auto& entry : std::filesystem::directory_iterator(home.path()))
+        EXPECT_NE(entry.path().filename().string().rfind("cvt", 0), 0u) << entry.path();
+
+    notices.shown.clear();
+    EXPECT_FALSE(app.project_save(PROJECT_SILENT));
+    EXPECT_TRUE(notices.shown.empty());
+    EXPECT_TRUE(app.project_save(PROJECT_NO_VERIFY));
 }
 
 TEST_F(ProjectApplicationTest, UnmodifiedSaveWritesNothing)

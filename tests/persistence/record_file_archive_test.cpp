@@ -72,6 +72,63 @@ TEST_F(RecordFileTest, NamesAndTextLengthsTakeTheirLimitsAndForms)
     EXPECT_EQ(bucket->texts()[2].length(), 70000);
 }
 
+// The writer buffers a record and flushes it in pieces: counts patched after their bytes went to the
+// file, entries that straddle a flush, and a text larger than the whole buffer must all land exactly.
+TEST_F(RecordFileTest, ARecordLargerThanTheWriteBufferKeepsEveryByte)
+{
+    constexpr int32_t ROWS = 40000;
+    const String big(std::string(size_t(RecordFile::WRITE_BUFFER_FLUSH) + 100, 'b').c_str());
+    const String pair[2] = {String("left"), String(std::string(70000, 'p').c_str())};
+    const int32_t numbers[3] = {7, -8, 9};
+
+    RecordFile file;
+    ASSERT_TRUE(file.create(path));
+    ASSERT_TRUE(file.record_begin(0));
+    RecordFileArchive& archive = file.archive();
+    archive.storing_set(true);
+    Bytes table;
+    table.i32(4); // Rows, Big, Pair, End
+    ASSERT_TRUE(archive.group_enter("Rows"));
+    table.u8(4).raw("Rows").u8(126).i32(ROWS);
+    for (int32_t row = 0; row < ROWS; ++row) {
+        if (row > 0) {
+            ASSERT_TRUE(file.table_write_begin());
+        }
+        const std::string text = "row " + std::to_string(row);
+        ASSERT_TRUE(archive.string_write("t", String(text.c_str())));
+        ASSERT_TRUE(archive.int32_array_write("n", numbers, row % 2 == 0 ? 1 : 3));
+        ASSERT_TRUE(file.table_write_end());
+        table.i32(2).u8(1).raw("t").u8(103 | 0x80).u16(uint16_t(text.size())).raw(text);
+        if (row % 2 == 0)
+            table.u8(1).raw("n").u8(46 | 0x80).i32(7);
+        else
+            table.u8(1).raw("n").u8(46).i32(3).i32(7).i32(-8).i32(9);
+    }
+    ASSERT_TRUE(file.group_write_end());
+    ASSERT_TRUE(archive.string_write("Big", big));
+    table.u8(3).raw("Big").u8(103 | 0x80).u16(0xFFFF).i32(big.length()).raw(big.data());
+    ASSERT_TRUE(archive.string_array_write("Pair", pair, 2));
+    table.u8(4).raw("Pair").u8(103).i32(2).u16(4).raw("left").u16(0xFFFF).i32(70000).raw(pair[1].data());
+    ASSERT_TRUE(archive.int32_array_write("End", numbers, 1));
+    table.u8(3).raw("End").u8(46 | 0x80).i32(7);
+    ASSERT_TRUE(file.record_end());
+    file.close();
+
+    ASSERT_GT(table.text.size(), size_t(2 * RecordFile::WRITE_BUFFER_FLUSH));
+    const std::string bytes = folder.read("project.dat");
+    ASSERT_EQ(bytes.size(), 75 + table.text.size());
+    EXPECT_TRUE(bytes.substr(75) == table.text);
+
+    ASSERT_EQ(file.open(path, true), RECORD_OPEN_OK);
+    ASSERT_TRUE(file.record_read(0));
+    GlobBucket* rows = file.loaded_table().find(String("Rows"));
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->count(), ROWS);
+    GlobBucket* read_big = file.loaded_table().find(String("Big"));
+    ASSERT_NE(read_big, nullptr);
+    EXPECT_TRUE(read_big->texts()[0].equals(big));
+}
+
 
 TEST_F(RecordFileTest, EveryValueKindRoundTripsThroughTheArchive)
 {

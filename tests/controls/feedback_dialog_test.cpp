@@ -336,27 +336,41 @@ TEST_F(FeedbackDialogTest, ADeliveredFormPostShowsTheConfirmation)
     EXPECT_NE(request.find("name=\"body\"\r\n\r\nHello there\r\n\r\nOS: "), std::string::npos) << request;
 }
 
-TEST_F(FeedbackDialogTest, AFailedPostFallsBackToDirectDelivery)
+namespace {
+
+// A form post answered with 500 (twice, with the retry), then the dialog's Send with the message, the
+// mail going to a scripted peer that answers RCPT TO with the reply given.
+std::string send_through_peer(const std::string& body, const std::string& recipient_reply, SmtpTestPeer& peer,
+                              TimerOwner& owner)
 {
     HttpTestServer server({ SERVER_ERROR });
     const std::string form = server.url("/formmail");
     product_identity().feedback_form = form.c_str();
-    SmtpTestPeer peer;
     peer.rule_add("EHLO", "250 peer.test\r\n");
     peer.rule_add("MAIL FROM:", "250 ok\r\n");
-    peer.rule_add("RCPT TO:", "250 ok\r\n");
+    peer.rule_add("RCPT TO:", recipient_reply);
     peer.rule_add("DATA", "354 go ahead\r\n");
+    peer.rule_add("RSET", "250 ok\r\n");
     peer.rule_add("QUIT", "221 bye\r\n");
     peer.start();
     g_port = peer.port();
-    g_steps = { type_and_press("me@example.test", "Direct please", FeedbackDialog::SEND) };
+    g_steps = { type_and_press("me@example.test", body, FeedbackDialog::SEND) };
     feedback_dialog_run(&owner, String(), String());
     peer.stop();
+    EXPECT_EQ(server.requests().size(), 2u);
     EXPECT_EQ(g_openings.size(), 1u);
+    return peer.transcript();
+}
+
+} // namespace
+
+TEST_F(FeedbackDialogTest, AFailedPostFallsBackToDirectDelivery)
+{
+    SmtpTestPeer peer;
+    const std::string transcript = send_through_peer("Direct please", "250 ok\r\n", peer, owner);
     ASSERT_EQ(captions(), (std::vector<std::string> { "Success" }));
     EXPECT_EQ(g_shown[0].text, "Your message was successfully delivered to Ostrevane Software.  We will respond "
                                "soon.  Thank you!");
-    const std::string transcript = peer.transcript();
     EXPECT_NE(transcript.find("MAIL FROM:<me@example.test>"), std::string::npos) << transcript;
     EXPECT_NE(transcript.find("RCPT TO:<support@ostrevane.invalid>"), std::string::npos) << transcript;
     const std::string data = peer.message_data();
@@ -367,21 +381,8 @@ TEST_F(FeedbackDialogTest, AFailedPostFallsBackToDirectDelivery)
 
 TEST_F(FeedbackDialogTest, AFailedDeliveryShowsTheErrorWithTheLog)
 {
-    HttpTestServer server({ SERVER_ERROR });
-    const std::string form = server.url("/formmail");
-    product_identity().feedback_form = form.c_str();
     SmtpTestPeer peer;
-    peer.rule_add("EHLO", "250 peer.test\r\n");
-    peer.rule_add("MAIL FROM:", "250 ok\r\n");
-    peer.rule_add("RCPT TO:", "550 5.1.1 no such mailbox\r\n");
-    peer.rule_add("RSET", "250 ok\r\n");
-    peer.rule_add("QUIT", "221 bye\r\n");
-    peer.start();
-    g_port = peer.port();
-    g_steps = { type_and_press("me@example.test", "Will not arrive", FeedbackDialog::SEND) };
-    feedback_dialog_run(&owner, String(), String());
-    peer.stop();
-    EXPECT_EQ(g_openings.size(), 1u);
+    send_through_peer("Will not arrive", "550 5.1.1 no such mailbox\r\n", peer, owner);
     ASSERT_EQ(captions(), (std::vector<std::string> { "Error" }));
     EXPECT_EQ(g_shown[0].text.rfind("Failed to send email.\r\n\r\n", 0), 0u) << g_shown[0].text;
     EXPECT_GT(g_shown[0].text.size(), std::string("Failed to send email.\r\n\r\n").size());

@@ -3,6 +3,7 @@
 #include "framework/controls/net_windows.h"
 
 #include "framework/controls/error_box.h"
+#include "framework/controls/mail_send_job.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/text_view_window.h"
 #include "framework/controls/wait_window.h"
@@ -194,4 +195,10 @@ void FeedbackWindowSet::confirmation_show(const String& text)
 
 // ---- Installation ----
 
-void net_windows_install() { download_window_hooks_set(download_window_open, download_window_close); }
+void net_windows_install()
+{
+    download_window_hooks_set(download_window_open, download_window_close);
+    // The feedback form: its direct mail behind the progress window, and the Contact Us command.
+    feedback_direct_mailer_set(feedback_mail_deliver);
+    feedback_opener_install();
+}

@@ -62,5 +62,12 @@ private:
 // an owner).
 int update_check_show(WindowBase* owner, int flags, String* newest);
 
-// Installs the progress window behind http_download_run. message_windows_install calls it.
+// The "Contact Us" dialog (feedback_dialog.h) on an owner (may be null): runs it until an outcome closes
+// it. Blank arguments take the product's support mailbox and support page. The result of its last run.
+int32_t feedback_dialog_run(WindowBase* owner, const String& support_mailbox, const String& support_web_address);
+// Registers feedback_dialog_run as the opener of the Contact Us command.
+void feedback_opener_install();
+
+// Installs the progress window behind http_download_run, the feedback form's direct mailer and its
+// opener for the Contact Us command. message_windows_install calls it.
 void net_windows_install();

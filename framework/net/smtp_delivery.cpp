@@ -114,7 +114,7 @@ bool SMTP_Session::direct_deliver(EmailMessage& message, uint32_t& flags)
                         continue;
                     SMTP_Server exchanger;
                     exchanger.host = string_of(name);
-                    exchanger.port = 25;
+                    exchanger.port = exchanger_port;
                     servers.insert_at(inserted, exchanger);
                     ++inserted;
                 }

@@ -156,6 +156,11 @@ public:
     // Plain-text authentication with a server on the loopback address (tests turn it off to see the guard).
     uint8_t loopback_auth_allowed = 1;
 
+    // ---- Direct delivery of the feedback mail ----
+    // The port the mail exchangers found for a recipient's domain are reached on (25; tests point it at a
+    // local peer).
+    int32_t exchanger_port = 25;
+
 protected:
     // For a receive hook of a derived session: the error behind its last empty receive (10060 time-out).
     void error_code_set(int error) { m_receive_error = error; }

@@ -26,7 +26,7 @@ namespace {
 
 enum : int32_t { CONTROL_FONT_FACE = 0, CONTROL_FONT_BOLD = 2, CAPTION_FONT_SIZE = 9, CAPTION_HEIGHT = 12,
                  BORDERLESS_CHECKBOXES = 31, DNS_TIMEOUT = 48, CAPTION_JUSTIFY = 51, EDITBOX_TEXT_DRAGABLE = 63,
-                 SMTP_POP3_SERVER = 42 };
+                 SMTP_POP3_SERVER = 42, TAB_DISTANCE_VARIABLE = 94, FOCUS_BRIGHTNESS = 121 };
 
 struct Broadcast {
     uint32_t code;
@@ -155,8 +155,10 @@ TEST_F(SettingsPages, ConversionsBothWays)
     Var face_shown, face_entered;
     face_shown.set_cstr("Arial");
     face_entered.set_cstr("DejaVu Sans");
-    Var timeout_entered;
+    Var timeout_entered, inches_entered, brightness_entered;
     timeout_entered.set_cstr("45");
+    inches_entered.set_cstr("1.5");
+    brightness_entered.set_cstr(" 0.5 ");
     const Case cases[] = {
         {"slider shows value x 100", CAPTION_FONT_SIZE, Var(0.5), Var(50), Var(35), "0.35"},
         {"raw slider shows the value", CAPTION_HEIGHT, Var(50), Var(50), Var(64), "64"},
@@ -165,6 +167,9 @@ TEST_F(SettingsPages, ConversionsBothWays)
         {"choice by index", EDITBOX_TEXT_DRAGABLE, Var(1), Var(1), Var(2), "2"},
         {"check box", CONTROL_FONT_BOLD, Var(false), Var(false), Var(true), "1"},
         {"font face", CONTROL_FONT_FACE, face_shown, face_shown, face_entered, "DejaVu Sans"},
+        // Number fields with fractional steps keep the fraction.
+        {"tab distance in inches", TAB_DISTANCE_VARIABLE, Var(1.0), Var(1.0), inches_entered, "1.5"},
+        {"focus brightness", FOCUS_BRIGHTNESS, Var(1.0), Var(1.0), brightness_entered, "0.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,6 +186,7 @@ TEST_F(SettingsPages, ConversionsBothWays)
         EXPECT_EQ(setting->current.kind(), setting->default_value.kind());
         EXPECT_EQ(setting_text_get(c.number).data(), std::string(c.text));
     }
+    EXPECT_DOUBLE_EQ(focus_brightness_get(), 0.5);
     // The defaults are converted the same way; a default kept in thousandths is shown as a reset gives it.
     Control* slider = built(CAPTION_FONT_SIZE);
     EXPECT_EQ(slider->default_value_get().to_int(), 50);

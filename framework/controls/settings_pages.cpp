@@ -36,7 +36,7 @@ bool text_number(const String& text, double& out)
         ++begin;
     while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r' || end[-1] == '\n'))
         --end;
-    if (begin < end && *begin == '+')
+    if (end - begin > 1 && begin[0] == '+' && begin[1] != '-')
         ++begin;
     if (begin == end)
         return false;
@@ -88,7 +88,8 @@ Var setting_value_for_control(const Corvane_Setting& setting, const Var& value, 
         shown = number_var(value.to_double() / 1000.0);
     if (slider) {
         const double position = (setting.flags & SETTING_SLIDER_RAW) ? shown.to_double() : shown.to_double() * 100.0;
-        shown = Var(int32_t(std::clamp(std::lround(position), long(INT32_MIN), long(INT32_MAX))));
+        shown = Var(int32_t(std::lround(std::clamp(std::isfinite(position) ? position : 0.0, double(INT32_MIN),
+                                                     double(INT32_MAX)))));
     }
     return shown;
 }

@@ -221,7 +221,7 @@ TEST_F(SettingsPages, TextThatIsNoNumberWritesNothing)
     Control* edit = built(DNS_TIMEOUT);
     ASSERT_NE(edit, nullptr);
     sent.clear();
-    for (const char* text : {"", "abc", "12x", "1e999"}) {
+    for (const char* text : {"", " ", "abc", "12x", "1e999", "+-5", "0x10"}) {
         SCOPED_TRACE(text);
         Var value;
         value.set_cstr(text);

@@ -14,10 +14,12 @@
 #include "framework/persistence/ini_profile.h"
 #include "framework/persistence/settings_store.h"
 #include "tests/persistence/persistence_test_home.h"
+#include "framework/window/window_layer.h"
 #include "tests/window/window_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +38,13 @@ struct Broadcast {
 class SamplesPage : public SettingsPage {
 public:
     void samples_rebuild(int32_t number) override { rebuilt.push_back(number); }
+    void before_modal() override
+    {
+        if (on_start)
+            on_start();
+    }
     std::vector<int32_t> rebuilt;
+    std::function<void()> on_start;
 };
 
 class SettingsPages : public TempHome {
@@ -44,6 +52,9 @@ protected:
     void SetUp() override
     {
         TempHome::SetUp();
+        FrameworkGuiHooks hooks;
+        window_layer_hooks_fill(hooks);
+        framework_gui_hooks_set(hooks);
         ASSERT_TRUE(os::window_system_start(os::BackendKind::Headless));
         framework_gui_init();
         settings_startup();
@@ -127,6 +138,31 @@ TEST_F(SettingsPages, PageListInTableOrderAndEveryPageBindsItsSettings)
     EXPECT_NE(dynamic_cast<CheckboxControl*>(page->setting_control_get(CONTROL_FONT_BOLD)), nullptr);
     EXPECT_EQ(page->setting_control_get(CAPTION_HEIGHT), nullptr); // another page's setting
     EXPECT_TRUE(settings_page_numbers(String("No Such Page")).empty());
+}
+
+// Every page opens as a dialog: its bound controls are arranged, shown and hold the current values.
+TEST_F(SettingsPages, EveryPageLaysOutItsControls)
+{
+    for (const String& path : settings_page_paths()) {
+        SCOPED_TRACE(path.data());
+        SamplesPage shown;
+        shown.keep_values_set(true);
+        ASSERT_TRUE(shown.page_build(path));
+        shown.values_load();
+        bool checked = false;
+        shown.on_start = [&] {
+            checked = true;
+            for (int32_t number : shown.bound_settings_get()) {
+                const Control* control = shown.setting_control_get(number);
+                EXPECT_TRUE(control->visible_get()) << setting_get(number)->key;
+                EXPECT_GT(control->bounds_get().width(), 1) << setting_get(number)->key;
+            }
+            shown.command_post(COMMAND_CANCEL, 0);
+        };
+        EXPECT_EQ(shown.run_modal(nullptr, path), DIALOG_RESULT_CANCEL);
+        EXPECT_TRUE(checked);
+    }
+    EXPECT_TRUE(sent.empty()); // showing a page changes no setting
 }
 
 TEST_F(SettingsPages, HiddenSettingBuildsNothing)

@@ -271,10 +271,10 @@ TEST_F(ControlHostTest, ColourFactorFollowsFocusBrightness)
         bool separate_focus;
         double factor;
     };
-    // The stored setting is a whole number.
+    // The brightness is a rational factor, clamped to 0.2 .. 2.
     for (const Case& test : { Case { 2, false, 2.0 }, Case { 5, false, 2.0 }, Case { 0, false, 0.2 },
-                              Case { 2, true, 1.0 } }) {
-        setting_write(SETTING_FOCUS_BRIGHTNESS, Var(int32_t(test.brightness)), SETTING_WRITE_NO_STORE | SETTING_WRITE_NO_ANNOUNCE);
+                              Case { 1.5, false, 1.5 }, Case { 2, true, 1.0 } }) {
+        setting_write(SETTING_FOCUS_BRIGHTNESS, Var(test.brightness), SETTING_WRITE_NO_STORE | SETTING_WRITE_NO_ANNOUNCE);
         setting_write(SETTING_SEPARATE_FOCUS, Var(int32_t(test.separate_focus)),
                       SETTING_WRITE_NO_STORE | SETTING_WRITE_NO_ANNOUNCE);
         EXPECT_DOUBLE_EQ(control.color_factor_get(), test.factor) << test.brightness;

@@ -24,27 +24,6 @@ constexpr const char* SETTINGS_SECTION = "Backup";
 
 BackupRestoreDialogShownHook g_shown_hook = nullptr;
 
-String wide_of(const String& narrow)
-{
-    String out;
-    path_to_wide(narrow, out);
-    return out;
-}
-
-String narrow_of(const String& wide)
-{
-    String out;
-    wide_to_path(wide, out, 0);
-    return out;
-}
-
-String wide_text(const char* text)
-{
-    String out;
-    out.assign_widened_cstr(text);
-    return out;
-}
-
 // A backup's last-write time (UTC) as local date and time in the user's format.
 String backup_date_text(const FileStamp& stamp_utc)
 {
@@ -109,7 +88,8 @@ bool BackupRestoreDialog::populate()
     for (int32_t i = 0; i < count; ++i) {
         wnd::taskbar_progress_fraction_set(double(i) / double(count));
         const BackupEntry& entry = *entries.at(i);
-        const String original_wide = wide_of(entry.original_path);
+        String original_wide;
+        path_to_wide(entry.original_path, original_wide);
         const int32_t row = m_table->row_add();
         if (row < 0)
             break;
@@ -128,13 +108,13 @@ bool BackupRestoreDialog::populate()
 
 bool BackupRestoreDialog::target_ask(const String& date_text_wide, String& target_wide)
 {
-    String text = wide_text("Are you sure the file specified below should be deleted and replaced by the backup dated ");
+    String text(u"Are you sure the file specified below should be deleted and replaced by the backup dated ");
     text.append_wide(date_text_wide.data_wide(), date_text_wide.length_wide());
-    const String rest = wide_text(" ?  Click 'Browse' to extract the backup to a different file.");
+    const String rest(u" ?  Click 'Browse' to extract the backup to a different file.");
     text.append_wide(rest.data_wide(), rest.length_wide());
     RestoreTargetWindow question(target_wide);
     question.answer_ok_cancel_add();
-    const int32_t answer = question.run_wide(this, wide_text("Restore"), text,
+    const int32_t answer = question.run_wide(this, String(u"Restore"), text,
                                              message_flags::FIRST_DEFAULT | message_flags::CANCELLABLE
                                                  | message_flags::ICON_QUESTION);
     if (answer != 0)
@@ -256,7 +236,7 @@ RestoreTargetWindow::RestoreTargetWindow(const String& target_wide)
     m_target.wide_storage_set();
     m_target.label_set("Target:");
     m_target.text_set_wide(target_wide.data_wide());
-    m_browse.setup("Browse", nullptr, COMMAND_NONE, "Choose another file to extract the backup to.");
+    m_browse.setup("Browse", nullptr, COMMAND_NONE, nullptr);
 }
 
 RestoreTargetWindow::~RestoreTargetWindow()
@@ -291,7 +271,7 @@ bool RestoreTargetWindow::button_pressed(Control* control)
     if (control != &m_browse)
         return MessageWindow::button_pressed(control);
     String path = target_get();
-    if (file_dialog_run(handle_get(), FILE_DIALOG_SAVE, path, wide_text("All files|*.*"), String(), String()))
+    if (file_dialog_run(handle_get(), FILE_DIALOG_SAVE, path, String(u"All files|*.*"), String(), String()))
         m_target.text_set_wide(path.data_wide());
     return true;
 }
@@ -322,10 +302,12 @@ bool backup_restore_dialog_run(WindowBase* owner, const String& folder_wide, con
 bool backup_restore_dialog_run_narrow(WindowBase* owner, const String& folder, const String& extension_filter,
                                       String& restored_path)
 {
-    String restored_wide;
-    if (!backup_restore_dialog_run(owner, wide_of(folder), wide_of(extension_filter), restored_wide))
+    String folder_wide, filter_wide, restored_wide;
+    path_to_wide(folder, folder_wide);
+    path_to_wide(extension_filter, filter_wide);
+    if (!backup_restore_dialog_run(owner, folder_wide, filter_wide, restored_wide))
         return false;
-    restored_path = narrow_of(restored_wide);
+    wide_to_path(restored_wide, restored_path, 0);
     return true;
 }
 

@@ -1,4 +1,4 @@
-// The Restore Backup dialog on a real backups folder: the rows (sorted by date, filtered by extension,
+// The Restore Backup dialog on a real backups folder: the rows (newest first, filtered by extension,
 // foreign names skipped, the folder pruned to 1,000 files), restoring over the original (which is
 // backed up first) or into another file picked with Browse, a failed restore that puts everything
 // back, the messages for no selection and a vanished backup, deleting, the hotkeys, the layout kept
@@ -17,6 +17,8 @@
 #include "framework/platform/last_error.h"
 #include "framework/platform/shell.h"
 #include "framework/window/keyboard.h"
+#include "framework/os/window/messages.h"
+#include "framework/os/window/window_system.h"
 #include "framework/window/menu.h"
 #include "tests/controls/controls_fixture.h"
 #include "tests/platform/platform_test_folder.h"
@@ -42,6 +44,8 @@ std::vector<int32_t> g_answers;
 std::function<void(RestoreTargetWindow&)> g_on_question;
 std::function<void(BackupRestoreDialog&)> g_steps;
 int32_t g_dialogs_shown = 0;
+// Whether the dialog is cancelled after the steps (a step that leaves work queued turns it off).
+bool g_cancel_after_steps = true;
 
 std::string narrow_text(const String& wide)
 {
@@ -74,7 +78,7 @@ void dialog_shown(BackupRestoreDialog& dialog)
     ++g_dialogs_shown;
     if (g_steps)
         g_steps(dialog);
-    if (WindowBase::is_valid(&dialog) && dialog.has_handle() && !dialog.is_closing())
+    if (g_cancel_after_steps && WindowBase::is_valid(&dialog) && dialog.has_handle() && !dialog.is_closing())
         dialog.command_post(COMMAND_CANCEL, 0);
 }
 
@@ -122,6 +126,7 @@ protected:
         g_on_question = nullptr;
         g_steps = nullptr;
         g_dialogs_shown = 0;
+        g_cancel_after_steps = true;
         message_window_shown_hook_set(message_shown);
         backup_restore_dialog_shown_hook_set(dialog_shown);
     }
@@ -267,6 +272,25 @@ TEST_F(BackupRestoreDialogTest, RestoringOverTheOriginalBacksItUpFirst)
     EXPECT_EQ(folder.read("backups/" + key), "current state");
     EXPECT_EQ(folder.read("backups/" + key.substr(0, key.size() - 1) + "1"), "old state");
     EXPECT_EQ(folder.count_entries("docs"), 1u); // no temporary file left
+}
+
+TEST_F(BackupRestoreDialogTest, TheDeleteAndEnterKeysDeleteAndRestore)
+{
+    folder.write("docs/kept.prj", "kept backup");
+    ASSERT_TRUE(file_backup_make(folder.wide("docs/kept.prj"), backups));
+    folder.write("docs/kept.prj", "kept now");
+    const std::string doomed = backup_write("/music/doomed.prj", 0, "x", 0);
+    g_cancel_after_steps = false;
+    g_steps = [&](BackupRestoreDialog& dialog) {
+        select_row(dialog, "doomed.prj");
+        os::message_post(dialog.handle_get(), os::WM_KEYDOWN, os::WParam(os::VK_DELETE), 0);
+        os::message_post(dialog.handle_get(), os::WM_KEYDOWN, os::WParam(os::VK_RETURN), 0);
+    };
+    String restored;
+    ASSERT_TRUE(run(restored));
+    EXPECT_FALSE(folder.exists(doomed));
+    EXPECT_EQ(narrow_text(restored), folder.at("docs/kept.prj"));
+    EXPECT_EQ(folder.read("docs/kept.prj"), "kept backup");
 }
 
 TEST_F(BackupRestoreDialogTest, BrowseExtractsIntoAnotherFileAndCancelRestoresNothing)

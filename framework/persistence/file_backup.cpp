@@ -337,3 +337,20 @@ bool backup_restore(const String& backup_wide, const String& target_wide, const 
     last_error_set(ok ? 0 : error);
     return ok;
 }
+
+namespace {
+
+BackupRestoreDialogHook g_restore_dialog = nullptr;
+
+} // namespace
+
+void backup_restore_dialog_hook_set(BackupRestoreDialogHook hook)
+{
+    g_restore_dialog = hook;
+}
+
+bool backup_restore_dialog_request(WindowBase* owner, const String& folder, const String& extension_filter,
+                                   String& restored_path)
+{
+    return g_restore_dialog && g_restore_dialog(owner, folder, extension_filter, restored_path);
+}

@@ -6,6 +6,8 @@
 #include "framework/core/string.h"
 #include "framework/platform/file_time.h"
 
+class WindowBase;
+
 // Numbered backups of files: before a project file is overwritten, and again after it is saved, a copy
 // goes into the per-user backups folder, and older copies move down a series so that the last twenty
 // versions stay available.
@@ -80,3 +82,16 @@ bool backup_delete(const String& folder_wide, const String& backup_name_wide);
 // into the folder, then replaced; when the replacement fails, the previous target is put back and the
 // backup stays. False with the last error set on failure.
 bool backup_restore(const String& backup_wide, const String& target_wide, const String& folder_wide);
+
+// ---- The Restore Backup dialog ----
+// The dialog is a window of the controls layer, which installs it here at start-up; this layer only asks
+// for it. The hook gets the owner window (may be null), the backups folder and the extension filter
+// (narrow path forms, the filter without its dot, empty for all) and answers true with the path of the
+// file it restored (narrow path form).
+using BackupRestoreDialogHook = bool (*)(WindowBase* owner, const String& folder, const String& extension_filter,
+                                         String& restored_path);
+// Null removes the dialog: requests then restore nothing.
+void backup_restore_dialog_hook_set(BackupRestoreDialogHook hook);
+// Runs the installed dialog; false without one or when nothing was restored.
+bool backup_restore_dialog_request(WindowBase* owner, const String& folder, const String& extension_filter,
+                                   String& restored_path);

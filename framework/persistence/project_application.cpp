@@ -709,3 +709,19 @@ DateTime RecordFileProjectApplication::project_file_time()
         return time;
     return file_modified_datetime_get(project_path, 0);
 }
+
+// ---- Restoring project backups ----
+
+bool ProjectApplication::project_backup_restore()
+{
+    const char* folder = product_identity().project_backups_folder;
+    if (!folder || !*folder)
+        return false;
+    if (!project_close_query())
+        return false;
+    project_close(0);
+    String restored;
+    if (!backup_restore_dialog_request(owner_window_get(), String(folder), project_extension_get(), restored))
+        return false;
+    return project_open(restored, 0) == PROJECT_OPENED;
+}

@@ -8,6 +8,8 @@
 #include "framework/core/string.h"
 #include "framework/persistence/record_file.h"
 
+class WindowBase;
+
 // The base of a main window that works on one project file at a time: the project's path and state,
 // opening, saving, verifying and closing the project file, the project-information keys, the automatic
 // backup, and a per-user global data file that remembers the window and these options between runs.
@@ -110,6 +112,14 @@ public:
     virtual void peers_notify() {}
     // The Save As path the user picks (the file dialog); false when none is picked.
     virtual bool project_save_as_path_ask(String& path) { (void)path; return false; }
+
+    // ---- Restoring project backups ----
+    // The window that owns the dialogs of the project (null: none).
+    virtual WindowBase* owner_window_get() { return nullptr; }
+    // Nothing without a backups folder. The project is closed (after the save question), the Restore
+    // Backup dialog runs for the backups folder and the project extension, and a restored file is
+    // opened. True when a backup was restored and opened.
+    bool project_backup_restore();
 
     // ---- Operations ----
     int32_t project_open(const String& path, uint32_t flags);

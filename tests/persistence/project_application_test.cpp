@@ -381,4 +381,91 @@ TEST_F(ProjectApplicationTest, ProtectedShippedProjectIsNeverSaved)
     EXPECT_TRUE(app.project_close_query());
 }
 
+// ---- Restoring a project backup ----
+
+// The Restore Backup dialog as the test plays it: what it was asked, whether a project was open while
+// it ran, and the file it answers (empty: cancelled).
+struct RestoreDialogSpy {
+    std::vector<std::string> asked;
+    bool project_open_meanwhile = false;
+    std::string answer;
+    SongListApp* app = nullptr;
+};
+RestoreDialogSpy* g_restore_spy = nullptr;
+
+bool restore_dialog_fake(WindowBase* owner, const String& folder, const String& filter, String& restored)
+{
+    EXPECT_EQ(owner, nullptr);
+    g_restore_spy->asked.push_back(std::string(folder.data()) + " " + filter.data());
+    g_restore_spy->project_open_meanwhile = g_restore_spy->app->project_open_flag;
+    if (g_restore_spy->answer.empty())
+        return false;
+    restored = String(g_restore_spy->answer.c_str());
+    return true;
+}
+
+class ProjectBackupRestoreTest : public ProjectApplicationTest {
+protected:
+    void SetUp() override
+    {
+        ProjectApplicationTest::SetUp();
+        spy.app = &app;
+        g_restore_spy = &spy;
+        backup_restore_dialog_hook_set(restore_dialog_fake);
+        ASSERT_TRUE(app.project_new());
+        add_row(app, "saved row");
+        app.save_as_path = path("list.sgl");
+        ASSERT_TRUE(app.project_save(0));
+    }
+    void TearDown() override
+    {
+        backup_restore_dialog_hook_set(nullptr);
+        g_restore_spy = nullptr;
+        ProjectApplicationTest::TearDown();
+    }
+    SongListApp app;
+    RestoreDialogSpy spy;
+};
+
+TEST_F(ProjectBackupRestoreTest, TheSaveQuestionComesFirstThenTheRestoredFileIsOpened)
+{
+    add_row(app, "unsaved row");
+
+    // Cancel at the save question: no dialog, the project stays open with its edit.
+    notices.answer = NOTICE_ANSWER_CANCEL;
+    EXPECT_FALSE(app.project_backup_restore());
+    EXPECT_TRUE(spy.asked.empty());
+    EXPECT_TRUE(app.project_open_flag);
+    EXPECT_EQ(app.rows.count(), 2);
+
+    // "No": the project is closed before the dialog runs; the dialog is cancelled and nothing opens.
+    notices.answer = NOTICE_ANSWER_NO;
+    EXPECT_FALSE(app.project_backup_restore());
+    ASSERT_EQ(spy.asked.size(), 1u);
+    EXPECT_EQ(spy.asked[0], backups + " sgl");
+    EXPECT_FALSE(spy.project_open_meanwhile);
+    EXPECT_FALSE(app.project_open_flag);
+
+    // A restored file is opened.
+    spy.answer = home.at("list.sgl");
+    EXPECT_TRUE(app.project_backup_restore());
+    EXPECT_TRUE(app.project_open_flag);
+    EXPECT_STREQ(app.project_path.data(), home.at("list.sgl").c_str());
+    ASSERT_EQ(app.rows.count(), 1);
+    EXPECT_STREQ(app.rows.at(0)->data(), "saved row");
+}
+
+TEST_F(ProjectBackupRestoreTest, NothingWithoutABackupsFolderOrWithoutADialog)
+{
+    product_identity().project_backups_folder = "";
+    EXPECT_FALSE(app.project_backup_restore());
+    EXPECT_TRUE(spy.asked.empty());
+    EXPECT_TRUE(app.project_open_flag); // not even closed
+
+    product_identity().project_backups_folder = backups.c_str();
+    backup_restore_dialog_hook_set(nullptr);
+    EXPECT_FALSE(app.project_backup_restore());
+    EXPECT_TRUE(spy.asked.empty());
+}
+
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -86,19 +87,11 @@ private:
     static constexpr int32_t COMMAND_ANSWER = 30700;
 };
 
-void report_to_standard_error(const String& report)
+// A message line, or the report itself, on standard error.
+void standard_error_write(const char* bytes, size_t length)
 {
-    const char* bytes = report.data();
-    size_t left = size_t(report.length());
-    while (left > 0) {
-        const ssize_t n = write(STDERR_FILENO, bytes, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        bytes += n;
-        left -= size_t(n);
-    }
+    (void)fwrite(bytes, 1, length, stderr);
+    (void)fflush(stderr);
 }
 
 } // namespace
@@ -150,13 +143,13 @@ int crash_report_helper_main(int argc, char** argv)
     String report;
     if (argc < 2 || !crash_report_file_take(String(argv[argc - 1]), report)) {
         const char* text = "The crash report helper was not given a report file it may take.\n";
-        (void)!write(STDERR_FILENO, text, strlen(text));
+        standard_error_write(text, strlen(text));
         return CRASH_HELPER_FILE_REFUSED;
     }
     if (!os::window_system_start(os::BackendKind::X11)) {
         const char* text = "The crash report helper cannot reach a display; the report follows.\n";
-        (void)!write(STDERR_FILENO, text, strlen(text));
-        report_to_standard_error(report);
+        standard_error_write(text, strlen(text));
+        standard_error_write(report.data(), size_t(report.length()));
         return CRASH_HELPER_NO_DISPLAY;
     }
     FrameworkGuiHooks hooks;

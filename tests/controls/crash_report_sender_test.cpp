@@ -4,8 +4,6 @@
 
 #include "framework/controls/crash_report_sender.h"
 
-#include "framework/net/dns_cache.h"
-#include "framework/net/dns_resolver.h"
 #include "framework/net/smtp_session.h"
 #include "framework/platform/product_identity.h"
 #include "tests/net/dns_test_server.h"
@@ -34,6 +32,21 @@ std::string field(const std::string& name, const std::string& value)
     return "Content-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n--AaB03x";
 }
 
+// An SMTP peer that takes every message, and a session whose configured server it is.
+void peer_start(SmtpTestPeer& peer, SMTP_Session& session)
+{
+    peer.rule_add("EHLO", "250 peer.test\r\n");
+    peer.rule_add("MAIL FROM:", "250 ok\r\n");
+    peer.rule_add("RCPT TO:", "250 ok\r\n");
+    peer.rule_add("DATA", "354 go ahead\r\n");
+    peer.rule_add("QUIT", "221 bye\r\n");
+    peer.start();
+    SMTP_Server configured;
+    configured.host = "127.0.0.1";
+    configured.port = peer.port();
+    session.servers.add(configured);
+}
+
 // The product line and a DNS server that knows no domain, so direct delivery falls back to the session's
 // configured server.
 class CrashReportSenderTest : public ::testing::Test {
@@ -45,19 +58,11 @@ protected:
         m_version = identity.version;
         identity.product_name = "Tembrola";
         identity.version = "24.0";
-        dns_caches_release();
-        DNS_Settings settings;
-        settings.auto_detect = false;
-        settings.use_os_dns = false;
-        settings.address = "127.0.0.1";
-        settings.port = m_dns.port();
-        settings.timeout_ms = 3000;
-        dns_settings_set(settings);
+        dns_settings_use_test_server(m_dns.port());
     }
     void TearDown() override
     {
-        dns_settings_set(DNS_Settings());
-        dns_caches_release();
+        dns_settings_reset();
         product_identity().product_name = m_name;
         product_identity().version = m_version;
     }
@@ -115,17 +120,8 @@ TEST_F(CrashReportSenderTest, AFailedPostFallsBackToDirectMail)
         SCOPED_TRACE(c.name);
         HttpTestServer server({ SERVER_ERROR });
         SmtpTestPeer peer;
-        peer.rule_add("EHLO", "250 peer.test\r\n");
-        peer.rule_add("MAIL FROM:", "250 ok\r\n");
-        peer.rule_add("RCPT TO:", "250 ok\r\n");
-        peer.rule_add("DATA", "354 go ahead\r\n");
-        peer.rule_add("QUIT", "221 bye\r\n");
-        peer.start();
         SMTP_Session session;
-        SMTP_Server configured;
-        configured.host = "127.0.0.1";
-        configured.port = peer.port();
-        session.servers.add(configured);
+        peer_start(peer, session);
 
         CrashReportAddresses addresses;
         addresses.web_address = c.web_answers_500
@@ -160,12 +156,8 @@ TEST_F(CrashReportSenderTest, NothingIsSentWithoutAddressesOrWhenBothWaysFail)
 {
     HttpTestServer server({ ECHO_ANSWER });
     SmtpTestPeer peer;
-    peer.start();
     SMTP_Session session;
-    SMTP_Server configured;
-    configured.host = "127.0.0.1";
-    configured.port = peer.port();
-    session.servers.add(configured);
+    peer_start(peer, session);
 
     CrashReportAddresses addresses;
     addresses.echo_page = text(server.url("/whoami.php"));

@@ -3,7 +3,8 @@
 // temporary folder and runs the helper with the file's path as the last argument
 // (crash_report_helper_run, framework/platform/crash_report.h). The helper takes the file (reads and
 // deletes it), shows the exception dialog on the display and sends the report only when the user
-// pressed "Inform Us".
+// pressed "Inform Us". The dialog is always shown: the product identity's send-without-asking flag is not
+// honoured, so that no report leaves the machine without the user's choice.
 
 #include "framework/core/string.h"
 

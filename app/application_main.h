@@ -3,6 +3,14 @@
 // The program's name and version as the about box, the update check and the crash report show them.
 inline constexpr const char* APPLICATION_NAME = "Tembrola";
 inline constexpr const char* APPLICATION_VERSION = "24.0";
+// The crash report's helper program, installed next to the program.
+inline constexpr const char* CRASH_REPORT_HELPER_NAME = "tembrola-crash-report";
 
 // The application's main function: runs the program with its command line and returns the exit code.
 int application_main(int argc, char** argv);
+
+// Fills in the product's part of the product identity (both the program and its crash report helper).
+void application_identity_set();
+// Installs the crash handling: the report's product line, the helper program found next to the running
+// executable (without it a report goes to standard error), the crash filter and the out-of-memory handler.
+void application_crash_handling_install();

@@ -176,14 +176,7 @@ const ExternalIP* ExternalIP_Cache::lookup(const IP_Address& local_address)
     const ExternalIP* entry = found == m_index.end() ? nullptr : &m_entries[found->second];
     if ((entry && !entry->is_stale()) || fetch_failed)
         return entry;
-    String page = echo_page;
-    if (page.is_empty()) {
-        const char* site = product_identity().maker_web_site;
-        page = site ? site : "";
-        if (page.length() > 0 && page.data()[page.length() - 1] == '/')
-            page.set_length(page.length() - 1);
-        page.append("/whoami.php");
-    }
+    const String page = echo_page.is_empty() ? external_ip_echo_page_get() : echo_page;
     HTTP_Request request;
     request.local_address = local_address;
     String body;
@@ -229,6 +222,18 @@ void ExternalIP_Cache::save()
         changed = false;
     else
         ::unlink(temporary.c_str());
+}
+
+String external_ip_echo_page_get()
+{
+    const char* site = product_identity().maker_web_site;
+    String page = site ? site : "";
+    if (page.is_empty())
+        return page;
+    if (page.data()[page.length() - 1] == '/')
+        page.set_length(page.length() - 1);
+    page.append("/whoami.php");
+    return page;
 }
 
 ExternalIP_Cache& external_ip_cache()

@@ -52,6 +52,8 @@ private:
 };
 
 ExternalIP_Cache& external_ip_cache();
+// The maker's public-address echo page: "/whoami.php" on the maker's web site; empty without a site.
+String external_ip_echo_page_get();
 // Under one process-wide lock: the cached (or freshly fetched) host name for the local address, or the
 // public address when the host name is empty. False without an answer.
 bool external_host_name_get(const IP_Address& local_address, String& out);

@@ -1,5 +1,8 @@
 #include "dns_test_server.h"
 
+#include "framework/net/dns_cache.h"
+#include "framework/net/dns_resolver.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -241,4 +244,22 @@ void DnsTestServer::run()
             ::close(client);
         }
     }
+}
+
+void dns_settings_use_test_server(int port)
+{
+    dns_caches_release();
+    DNS_Settings settings;
+    settings.auto_detect = false;
+    settings.use_os_dns = false;
+    settings.address = "127.0.0.1";
+    settings.port = port;
+    settings.timeout_ms = 3000;
+    dns_settings_set(settings);
+}
+
+void dns_settings_reset()
+{
+    dns_settings_set(DNS_Settings());
+    dns_caches_release();
 }

@@ -73,3 +73,8 @@ private:
 
 // Replies echoing the query's id and question.
 DnsReplyBuilder reply_to(const DnsQuery& query, uint16_t flags = 0x8180);
+
+// Makes the resolver ask only the DNS server on 127.0.0.1 at the port (3 s time-out), with empty
+// caches; dns_settings_reset puts the default settings back and empties the caches again.
+void dns_settings_use_test_server(int port);
+void dns_settings_reset();

@@ -314,22 +314,8 @@ std::vector<Bytes> answer_exchangers(const DnsQuery& query)
 
 class DirectDelivery : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dns_caches_release();
-        DNS_Settings settings;
-        settings.auto_detect = false;
-        settings.use_os_dns = false;
-        settings.address = "127.0.0.1";
-        settings.port = m_dns.port();
-        settings.timeout_ms = 3000;
-        dns_settings_set(settings);
-    }
-    void TearDown() override
-    {
-        dns_settings_set(DNS_Settings());
-        dns_caches_release();
-    }
+    void SetUp() override { dns_settings_use_test_server(m_dns.port()); }
+    void TearDown() override { dns_settings_reset(); }
     DnsTestServer m_dns{answer_exchangers};
 };
 

@@ -156,7 +156,7 @@ public:
     void controls_enable_update() override;
     void transients_close() override;
     void hover_clear() override;
-    void paint() override;
+    void paint(Canvas& canvas, Rect const& area) override;
     void broadcast(os::WParam code, os::LParam argument) override;
     void minimized_changed(bool minimized, uint32_t flags) override;
     bool suspend_refuse() override { return is_busy(); }

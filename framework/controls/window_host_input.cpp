@@ -297,10 +297,13 @@ void Window::controls_paint(Canvas& canvas)
     }
 }
 
-void Window::paint()
+// The controls go onto the canvas the window paints into (the off-screen buffer of a paint, or the
+// canvas of a print or capture), over the background and under the timed decorations.
+void Window::paint(Canvas& canvas, Rect const& area)
 {
-    controls_paint(*this);
-    WindowBase::paint();
+    controls_paint(canvas);
+    if (is_valid(this))
+        WindowBase::paint(canvas, area);
 }
 
 // ---- Broadcasts ----

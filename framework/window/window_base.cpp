@@ -134,6 +134,10 @@ os::WindowHandle WindowBase::native_create(os::WindowCreate const& create)
         return {};
     // Tied only now: the messages of creation went to the default procedure.
     m_handle = handle;
+    // Between paints the window's own canvas measures text with the screen's context (the same
+    // resolution, no pixels): controls size themselves from it before the first paint.
+    if (os::is_null(hdc_get()))
+        screen_dc_get();
     m_unicode = os::window_is_unicode(handle);
     m_state &= ~WINDOW_STATE_CLOSING;
     os::window_long_set(handle, os::GWL_USERDATA, reinterpret_cast<std::intptr_t>(this));

@@ -54,8 +54,16 @@ EditboxControl::EditboxControl(const EditboxControl& other)
     , input_type(other.input_type)
     , cue_text(other.cue_text)
     , cue_text_wide(other.cue_text_wide)
+    , spin_kind(other.spin_kind)
+    , minimum(other.minimum)
+    , maximum(other.maximum)
+    , step(other.step)
+    , button_rows(other.button_rows)
+    , buttons_place(other.buttons_place)
+    , save_mode(other.save_mode)
 {
     text_box.canvas_set(nullptr);
+    feature_buttons_copy_from(other);
 }
 
 EditboxControl::~EditboxControl()
@@ -611,6 +619,7 @@ int32_t EditboxControl::multi_line_set(bool on)
     text_box.margins.top = text_box.margins.bottom = (on ? 0.175 : 0.09) * points;
     line_spacing_update();
     edit_flags2 = on ? (edit_flags2 | editbox_flags2::DATE_TIME_OFFER) : (edit_flags2 & ~editbox_flags2::DATE_TIME_OFFER);
+    buttons_place = on ? 1 : 0;
     if (on)
         caret_line_forget();
     return on ? 513 : 0;

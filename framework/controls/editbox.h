@@ -164,6 +164,19 @@ inline constexpr uint32_t NEXT_BUTTON_OWN_SIZE = 0x4000;
 inline constexpr uint32_t NO_UNICODE_OPTION = 0x20000;
 } // namespace editbox_flags2
 
+class DateTime;
+class Window;
+// The stock calculator and calendar windows, installed by the stock tools; without them the editbox's
+// calculator and calendar are unavailable. The calculator shows `seed` over `owner` and answers true
+// with its result when it closed with OK; the calendar starts at `start` and answers the chosen date
+// as the calendar formats it.
+using EditboxCalculatorRun = bool (*)(Window* owner, double seed, bool editable, double& result);
+using EditboxCalendarRun = bool (*)(Window* owner, const DateTime& start, bool read_only, String& chosen);
+void editbox_calculator_set(EditboxCalculatorRun run);
+void editbox_calendar_set(EditboxCalendarRun run);
+bool editbox_calculator_available();
+bool editbox_calendar_available();
+
 // What the spin buttons and the '+' and '-' keys change.
 enum EditboxSpinKind : int32_t {
     EDITBOX_SPIN_NONE = 0,
@@ -178,6 +191,8 @@ inline constexpr int32_t DESELECT = 11006;
 inline constexpr int32_t INTEGER_DECREMENT = 11056;
 inline constexpr int32_t INTEGER_INCREMENT = 11057;
 inline constexpr int32_t CONVERT_CASE_MENU = 11072;
+inline constexpr int32_t CALCULATOR = 11155;
+inline constexpr int32_t CALENDAR = 11156;
 inline constexpr int32_t REDO = 11132;
 inline constexpr int32_t SELECT_ALL = 11184;
 inline constexpr int32_t BOOKMARK_RETURN = 11185;
@@ -521,6 +536,10 @@ public:
     double number_at_get(int32_t position) const;
     double number_get() const;
     bool integer_add(int32_t delta);
+    // The calculator on the number of the text, the calendar on the date of the selection; false when
+    // refused, unavailable or cancelled.
+    virtual bool calculator_show();
+    virtual bool calendar_show();
     ButtonControl* feature_button_add(const String& caption, int32_t command, const String& tips, uint32_t flags,
                                       CommandImage* image, const String& tips_title);
     ButtonControl* copy_button_add(int32_t style);

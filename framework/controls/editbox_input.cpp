@@ -105,6 +105,12 @@ bool EditboxControl::key_down(int32_t key, uint32_t modifiers)
                     return acted(false);
                 return acted(case_convert(key == 'U'));
             }
+            if (key == 'L' && !shift)
+                return acted(calculator_show());
+            break;
+        case 'D':
+            if (!shift)
+                return acted(calendar_show());
             break;
         default:
             break;

@@ -134,6 +134,10 @@ void EditboxControl::menu_tools_add(Menu& menu)
             menu.option_add(String("Bookmark-return\tCtrl+B"), command::BOOKMARK_RETURN, nullptr, 0);
         if (editable && multi && !empty)
             menu.option_add(String("&Bookmark-set\tCtrl+Shift+B"), command::BOOKMARK_SET, nullptr, 0);
+        if (!read_only_is() && !(edit_flags2 & editbox_flags2::NO_CALCULATOR) && editbox_calculator_available())
+            menu.option_add(String("Calcu&lator\tCtrl+L"), command::CALCULATOR, nullptr, 0);
+        if (!read_only_is() && (edit_flags2 & editbox_flags2::CALENDAR_OFFER) && editbox_calendar_available())
+            menu.option_add(String("Calen&dar\tCtrl+D"), command::CALENDAR, nullptr, 0);
         if (!empty && !read_only_is() && !(edit_flags & NO_CONVERT_CASE)) {
             Menu* cases = menu.submenu_add(String("Convert case"), nullptr, command::CONVERT_CASE_MENU);
             cases->option_add(formatted("Convert %s to lower case\tCtrl+Shift+L", target), command::LOWER_CASE,
@@ -221,6 +225,10 @@ bool EditboxControl::command_handle(int32_t id)
     case command::INDENT_TAB:
     case command::UNINDENT:
         return acted(!read_only_is() && lines_indent(id == command::UNINDENT));
+    case command::CALCULATOR:
+        return acted(calculator_show());
+    case command::CALENDAR:
+        return acted(calendar_show());
     case command::INTEGER_INCREMENT:
     case command::INTEGER_DECREMENT:
         return acted(integer_add(id == command::INTEGER_INCREMENT ? 1 : -1));

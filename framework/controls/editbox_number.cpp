@@ -40,7 +40,15 @@ std::u16string ascii_units(const String& narrow)
     return std::u16string(narrow.data(), narrow.data() + narrow.length());
 }
 
+EditboxCalculatorRun g_calculator = nullptr;
+EditboxCalendarRun g_calendar = nullptr;
+
 } // namespace
+
+void editbox_calculator_set(EditboxCalculatorRun run) { g_calculator = run; }
+void editbox_calendar_set(EditboxCalendarRun run) { g_calendar = run; }
+bool editbox_calculator_available() { return g_calculator != nullptr; }
+bool editbox_calendar_available() { return g_calendar != nullptr; }
 
 void EditboxControl::input_type_set(int32_t type)
 {
@@ -222,4 +230,50 @@ bool EditboxControl::integer_add(int32_t delta)
     }
     change_end();
     return true;
+}
+
+bool EditboxControl::calculator_show()
+{
+    if (!usable_get() || (edit_flags2 & editbox_flags2::NO_CALCULATOR) || !g_calculator)
+        return false;
+    const bool editable = !read_only_is() && enabled_get();
+    double result = 0;
+    const int32_t serial = serial_get();
+    if (!g_calculator(window_get(), number_get(), editable, result) || !is_same(this, serial))
+        return false;
+    // A read-only field only showed its number.
+    if (!editable)
+        return true;
+    const String text = string_from_double(result, -1);
+    if (multi_line_is()) {
+        text_insert(text, 0, 0);
+    } else {
+        text_set_notify(text, true);
+        selection_clear();
+        caret_move(0, true);
+    }
+    focus_request(true);
+    return true;
+}
+
+bool EditboxControl::calendar_show()
+{
+    if (!usable_get() || !g_calendar)
+        return false;
+    String selected;
+    selection_text_get(selected);
+    String narrow = selected;
+    if (wide_is())
+        wide_to_narrow(selected, narrow);
+    DateTime start;
+    start.parse(narrow.data() ? narrow.data() : "", locale_date_is_day_first());
+    if (start.date.is_invalid())
+        start.set_now();
+    String chosen;
+    const int32_t serial = serial_get();
+    if (!g_calendar(window_get(), start, read_only_is(), chosen) || !is_same(this, serial))
+        return false;
+    if (read_only_is() || chosen.is_empty())
+        return true;
+    return text_insert(chosen, 0, 0);
 }

@@ -142,6 +142,7 @@ bool EditboxControl::text_set_wide_units(const char16_t* text, int32_t units)
     caret_line_forget();
     caret = std::min(caret, length_get());
     refresh();
+    feature_buttons_update();
     return true;
 }
 
@@ -158,6 +159,7 @@ void EditboxControl::text_settle()
     caret_line_forget();
     caret = std::min(caret, length_get());
     refresh();
+    feature_buttons_update();
 }
 
 bool EditboxControl::text_set_in_width(const String& narrow)

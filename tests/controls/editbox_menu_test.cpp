@@ -210,4 +210,21 @@ TEST_F(EditboxMenuTest, CommandsActOnTheEditbox)
     EXPECT_FALSE(box->command_handle(11000 + 999)) << "not an editbox command";
 }
 
+TEST_F(EditboxMenuTest, CalculatorIsOfferedOnlyWhenOneIsInstalled)
+{
+    box->text_set("3");
+    Menu* tools = submenu_of(build(), "Editbox tools");
+    EXPECT_TRUE(tools == nullptr || !has(*tools, "Calcu&lator\tCtrl+L"));
+    editbox_calculator_set([](Window*, double, bool, double& result) {
+        result = 1;
+        return true;
+    });
+    tools = submenu_of(build(), "Editbox tools");
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(has(*tools, "Calcu&lator\tCtrl+L"));
+    EXPECT_TRUE(box->command_handle(editbox_command::CALCULATOR));
+    EXPECT_EQ(text(), "1");
+    editbox_calculator_set(nullptr);
+}
+
 } // namespace

@@ -3,7 +3,9 @@
 // the number at a position and the integer tools.
 
 #include "framework/controls/editbox.h"
+#include "framework/core/date_time.h"
 #include "framework/window/keyboard.h"
+#include "framework/window/message_table.h"
 #include "tests/controls/editbox_fixture.h"
 
 namespace {
@@ -204,8 +206,7 @@ TEST_F(EditboxNumberTest, FeatureButtonsFollowTheTextAndStandBelowAMultiLineText
     EXPECT_STREQ(copy->text_get().data(), "Copy");
     EXPECT_FALSE(copy->enabled_get()) << "nothing to copy yet";
     box->text_set("abc");
-    box->feature_buttons_update();
-    EXPECT_TRUE(copy->enabled_get());
+    EXPECT_TRUE(copy->enabled_get()) << "setting a text enables it";
     box->layout();
     EXPECT_LT(box->text_rect_get().right, copy->bounds_get().left);
     box->mouse_left_click((copy->bounds_get().left + copy->bounds_get().right) / 2, 5, 0);
@@ -280,6 +281,84 @@ TEST_F(EditboxNumberTest, InputTypesAndRangesDropToolsThatMakeNoSense)
     EXPECT_EQ(number.feature_button_count(), 0) << "a range alone makes no buttons";
     EXPECT_EQ(number.edit_flags2 & 0x80103u, 0x80103u);
     EXPECT_EQ(number.edit_flags & 0x80180000u, 0x80180000u);
+}
+
+} // namespace
+
+namespace {
+
+double g_seed = 0;
+bool g_editable = false;
+
+bool calculator_fake(Window*, double seed, bool editable, double& result)
+{
+    g_seed = seed;
+    g_editable = editable;
+    result = 42.25;
+    return true;
+}
+
+bool calendar_fake(Window*, const DateTime& start, bool, String& chosen)
+{
+    chosen = start.format("mm/dd/yy");
+    return true;
+}
+
+class EditboxToolsTest : public EditboxFixture {
+protected:
+    void TearDown() override
+    {
+        editbox_calculator_set(nullptr);
+        editbox_calendar_set(nullptr);
+        EditboxFixture::TearDown();
+    }
+};
+
+TEST_F(EditboxToolsTest, CalculatorStartsWithTheNumberAndPutsItsResultBack)
+{
+    box->text_set("12.5");
+    EXPECT_FALSE(box->calculator_show()) << "no calculator installed";
+    EXPECT_TRUE(box->key_down('L', INPUT_CTRL)) << "Ctrl+L beeps then";
+    editbox_calculator_set(calculator_fake);
+    box->caret_move(4, true);
+    EXPECT_TRUE(box->key_down('L', INPUT_CTRL));
+    EXPECT_DOUBLE_EQ(g_seed, 12.5);
+    EXPECT_TRUE(g_editable);
+    EXPECT_EQ(text(), "42.25") << "a single-line field takes the result as its whole text";
+    EXPECT_EQ(box->caret, 0);
+    EXPECT_TRUE(box->undo());
+    EXPECT_EQ(text(), "12.5");
+
+    box->multi_line_set(true);
+    box->text_set("sum: 3 + 4");
+    box->selection_set(5, 10);
+    EXPECT_TRUE(box->calculator_show());
+    EXPECT_DOUBLE_EQ(g_seed, 3);
+    EXPECT_EQ(text(), "sum: 42.25") << "a multi-line text gets it in place of the selection";
+
+    box->edit_flags |= editbox_flags::READ_ONLY;
+    box->text_set("7");
+    EXPECT_TRUE(box->calculator_show());
+    EXPECT_FALSE(g_editable);
+    EXPECT_EQ(text(), "7") << "a read-only field only shows its number";
+    box->edit_flags &= ~editbox_flags::READ_ONLY;
+    box->edit_flags2 |= editbox_flags2::NO_CALCULATOR;
+    EXPECT_FALSE(box->calculator_show());
+}
+
+TEST_F(EditboxToolsTest, CalendarInsertsTheChosenDate)
+{
+    editbox_calendar_set(calendar_fake);
+    box->text_set("due 03/04/2025");
+    box->selection_set(4, 14);
+    EXPECT_TRUE(box->calendar_show());
+    EXPECT_EQ(text(), "due 03/04/2025") << "the selected date is where the calendar starts";
+    box->text_set("x");
+    box->caret_move(1, true);
+    EXPECT_TRUE(box->key_down('D', INPUT_CTRL));
+    DateTime today;
+    today.set_now();
+    EXPECT_EQ(text(), "x" + std::string(today.format("mm/dd/yy").data())) << "not a date: today";
 }
 
 } // namespace

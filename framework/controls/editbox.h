@@ -164,7 +164,7 @@ inline constexpr uint32_t NEXT_BUTTON_OWN_SIZE = 0x4000;
 inline constexpr uint32_t NO_UNICODE_OPTION = 0x20000;
 } // namespace editbox_flags2
 
-class DateTime;
+struct DateTime;
 class Window;
 // The stock calculator and calendar windows, installed by the stock tools; without them the editbox's
 // calculator and calendar are unavailable. The calculator shows `seed` over `owner` and answers true

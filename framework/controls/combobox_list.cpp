@@ -398,6 +398,7 @@ Rect ComboboxControl::drop_button_rect_get() const
 
 void ComboboxControl::feature_buttons_update()
 {
+    EditboxControl::feature_buttons_update();
     const bool shown = visible_get() && !multi_line_is()
                        && (list.count_get() > 0 || (combo_flags_value & combo_flags::LIST_ONLY_BUILT));
     if (drop_button.visible_get() != shown) {

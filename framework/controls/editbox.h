@@ -556,7 +556,8 @@ public:
     bool mouse_left_click(int32_t x, int32_t y, uint32_t flags) override;
     void subcontrols_link() override;
     void enabled_changed(bool enable) override;
-    void setting_changed(int32_t setting, int32_t value) override;
+    // A framework setting changed (the window's broadcast code, the setting's index).
+    void setting_changed(int32_t code, int32_t setting) override;
     bool command_handle(int32_t id) override;
     bool context_menu_options(Menu& menu, Point point, int32_t flags) override;
     virtual void menu_edit_options_add(Menu& menu);

@@ -133,9 +133,9 @@ void EditboxControl::enabled_changed(bool enable)
     feature_buttons_update();
 }
 
-void EditboxControl::setting_changed(int32_t setting, int32_t value)
+void EditboxControl::setting_changed(int32_t code, int32_t setting)
 {
-    Control::setting_changed(setting, value);
+    Control::setting_changed(code, setting);
     if (setting == SETTING_ICON_INCREMENT || setting == SETTING_ICON_DECREMENT)
         feature_buttons_refresh();
 }
@@ -166,6 +166,8 @@ void EditboxControl::feature_buttons_place(Rect& content)
         const bool rows = buttons_place == 1 || buttons_place == 2;
         const bool hidden = (entry->flags & editbox_feature::HIDDEN) || (rows && (entry->flags & editbox_feature::HIDDEN_IN_ROWS))
                             || (buttons_place < 0 || buttons_place > 3);
+        // A hidden button stays hidden when the editbox shows its subcontrols.
+        entry->button.state_set(NEVER_SHOWN, hidden);
         if (hidden) {
             if (entry->button.state_has(SHOWN))
                 entry->button.shown_set(false);

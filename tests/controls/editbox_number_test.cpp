@@ -214,6 +214,13 @@ TEST_F(EditboxNumberTest, FeatureButtonsFollowTheTextAndStandBelowAMultiLineText
     wnd::clipboard_text_get(clip);
     EXPECT_STREQ(clip.data(), "abc") << "the click reached the button";
 
+    ButtonControl* hidden = box->feature_button_add(String("Hidden"), 11000, String(), editbox_feature::HIDDEN,
+                                                    nullptr, String());
+    box->shown_set(false);
+    box->shown_set(true);
+    EXPECT_TRUE(copy->visible_get());
+    EXPECT_FALSE(hidden->visible_get()) << "a hidden entry stays out when the editbox shows again";
+
     box->multi_line_set(true);
     EXPECT_EQ(box->buttons_place, 1);
     box->rect_set(Rect(0, 0, 199, 99));

@@ -133,6 +133,9 @@ bool EditboxControl::spin_text_get(const std::u16string& text, double delta, std
 
 bool EditboxControl::spin(double delta)
 {
+    // The spin buttons of a read-only field stay usable but change nothing.
+    if (read_only_is())
+        return false;
     const std::u16string before = units::of(text_get(), wide_is());
     std::u16string after;
     if (!spin_text_get(before, delta, after) || after == before)

@@ -187,6 +187,10 @@ TEST_F(EditboxNumberTest, RangeMakesTwoRepeatingSpinButtonsAtTheRightEdge)
     EXPECT_FALSE(box->spin_up->down_get());
     EXPECT_TRUE(box->command_dispatch(editbox_command::SPIN_DOWN, 0, box->spin_down));
     EXPECT_EQ(text(), "3");
+    box->edit_flags |= editbox_flags::READ_ONLY;
+    box->command_dispatch(editbox_command::SPIN_UP, 0, box->spin_up);
+    EXPECT_EQ(text(), "3") << "a read-only field does not spin";
+    box->edit_flags &= ~editbox_flags::READ_ONLY;
 
     // Disabling the editbox disables its buttons; a copy has buttons of its own.
     box->enabled_set(false);

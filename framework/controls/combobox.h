@@ -213,6 +213,10 @@ public:
     int32_t visible_rows = 10;
     bool auto_complete = false;
 
+    // ---- Additions to the editbox's context menu (combobox_list.cpp) ----
+    void options_menu_head_add(Menu& menu) override;
+    void context_menu_tail_add(Menu& menu) override;
+
 protected:
     // Asked before "Clear list" empties a list that has entries; true goes ahead.
     virtual bool list_clear_confirm();

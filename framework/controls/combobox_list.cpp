@@ -398,6 +398,7 @@ Rect ComboboxControl::drop_button_rect_get() const
 
 void ComboboxControl::feature_buttons_update()
 {
+    EditboxControl::feature_buttons_update();
     const bool shown = visible_get() && !multi_line_is()
                        && (list.count_get() > 0 || (combo_flags_value & combo_flags::LIST_ONLY_BUILT));
     if (drop_button.visible_get() != shown) {
@@ -516,17 +517,25 @@ bool ComboboxControl::list_clear_confirm()
 
 bool ComboboxControl::context_menu_options(Menu& menu, Point point, int32_t flags)
 {
-    if (m_list_shown || !enabled_get())
-        return EditboxControl::context_menu_options(menu, point, flags);
-    if (combo_flags_value & combo_flags::AUTO_COMPLETE_OPTION)
+    return EditboxControl::context_menu_options(menu, point, flags);
+}
+
+void ComboboxControl::options_menu_head_add(Menu& menu)
+{
+    if (!m_list_shown && enabled_get() && (combo_flags_value & combo_flags::AUTO_COMPLETE_OPTION))
         menu.check_option_add(String("Auto-complete"), COMMAND_NONE, &auto_complete, 0);
+}
+
+void ComboboxControl::context_menu_tail_add(Menu& menu)
+{
+    if (m_list_shown || !enabled_get())
+        return;
     if (!editable_is() && (combo_flags_value & combo_flags::DELETE_CLEARS) && !text_empty_is())
         menu.option_add(String("Clear selection\tDel"), COMMAND_COMBO_CLEAR_CHOICE, nullptr, 0);
     if ((combo_flags_value & combo_flags::CLEAR_LIST_OPTION) && list.count_get() > 0) {
         menu.separator_add();
         menu.option_add(String("Clear list"), COMMAND_COMBO_CLEAR_LIST, nullptr, 0);
     }
-    return EditboxControl::context_menu_options(menu, point, flags);
 }
 
 // ---- Keys, mouse and wheel ----

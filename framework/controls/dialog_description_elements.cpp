@@ -180,8 +180,17 @@ Control* ElementBuilder::edit_create(const DescriptionElement& element, String& 
         edit->fixed_pitch_set(true);
     if (properties.has("password"))
         edit->password_set();
-    // FIXME: incdec asks for spin buttons and a number mode, which the editbox does not have yet; the
-    // value is read and checked by the scanner but changes nothing.
+    if (const String* incdec = properties.find("incdec")) {
+        // One number is the spin kind; two are the range of a number field; a third is its step.
+        const std::vector<double> numbers = description_numbers(*incdec);
+        if (numbers.size() == 1) {
+            edit->spin_buttons_add(int32_t(std::lround(numbers[0])));
+        } else if (numbers.size() >= 2) {
+            edit->range_set(numbers[0], numbers[1]);
+            if (numbers.size() >= 3)
+                edit->step = numbers[2];
+        }
+    }
     if (const String* label = properties.find("label"))
         edit->label_set(*label);
     if (properties.has("limit"))

@@ -15,10 +15,12 @@
 #include "framework/containers/deque.h"
 #include "framework/containers/element_traits.h"
 #include "framework/controls/control.h"
+#include "framework/controls/push_button.h"
 #include "framework/core/memory.h"
 #include "framework/drawing/text_box.h"
 
 #include <cstdint>
+#include <string>
 
 // The first flag word (edit_flags).
 namespace editbox_flags {
@@ -129,6 +131,88 @@ struct EditboxCaption {
     double padding_above = 0.1; // control-font sizes
     double padding_below = 0.1;
 };
+
+// ---- Numbers, spin buttons, feature buttons and the context menu ----
+// Entry flags of a feature button.
+namespace editbox_feature {
+inline constexpr uint32_t WITH_FOCUS = 0x1;      // enabled only while the editbox has the focus
+inline constexpr uint32_t WITH_TEXT = 0x2;       // enabled only while the text is not empty
+inline constexpr uint32_t HIDDEN = 0x4;          // left out of the layout
+inline constexpr uint32_t OUTSIDE_CHAIN = 0x8;   // a tab stop outside the focus chain
+inline constexpr uint32_t OWN_SIZE = 0x10;       // keeps its own size in a button row
+inline constexpr uint32_t FONT_STEP = 0x100;     // follows the editbox's font size step
+inline constexpr uint32_t NO_MARGINS = 0x200;    // no left and right caption margins
+inline constexpr uint32_t HIDDEN_IN_ROWS = 0x400;
+inline constexpr uint32_t SHOWN_WITH_EDITBOX = 0x4000000;
+} // namespace editbox_feature
+
+// A small button attached to an editbox, a subcontrol of it.
+struct EditboxFeatureButton {
+    uint32_t flags = 0;
+    ButtonControl button;
+};
+CONTAINER_ELEMENT_NAME(EditboxFeatureButton, "struct EditboxFeatureButton");
+
+namespace editbox_flags2 {
+inline constexpr uint32_t TOOLS_IN_MENU = 0x2;
+inline constexpr uint32_t NO_CALCULATOR = 0x4;
+inline constexpr uint32_t KEEP_UNIT = 0x10;
+inline constexpr uint32_t CALENDAR_OFFER = 0x80;
+inline constexpr uint32_t SPIN_BUTTONS = 0x40;
+inline constexpr uint32_t NO_OPTIONS_MENU = 0x800;
+inline constexpr uint32_t NEXT_BUTTON_OWN_SIZE = 0x4000;
+inline constexpr uint32_t NO_UNICODE_OPTION = 0x20000;
+} // namespace editbox_flags2
+
+struct DateTime;
+class Window;
+// The stock calculator and calendar windows, installed by the stock tools; without them the editbox's
+// calculator and calendar are unavailable. The calculator shows `seed` over `owner` and answers true
+// with its result when it closed with OK; the calendar starts at `start` and answers the chosen date
+// as the calendar formats it.
+using EditboxCalculatorRun = bool (*)(Window* owner, double seed, bool editable, double& result);
+using EditboxCalendarRun = bool (*)(Window* owner, const DateTime& start, bool read_only, String& chosen);
+void editbox_calculator_set(EditboxCalculatorRun run);
+void editbox_calendar_set(EditboxCalendarRun run);
+bool editbox_calculator_available();
+bool editbox_calendar_available();
+
+// What the spin buttons and the '+' and '-' keys change.
+enum EditboxSpinKind : int32_t {
+    EDITBOX_SPIN_NONE = 0,
+    EDITBOX_SPIN_NUMBER = 1,
+    EDITBOX_SPIN_TRAILING_INTEGER = 2,
+    EDITBOX_SPIN_DATE = 3,
+};
+
+// The editbox's own commands (the context menu, the feature buttons).
+namespace editbox_command {
+inline constexpr int32_t DESELECT = 11006;
+inline constexpr int32_t INTEGER_DECREMENT = 11056;
+inline constexpr int32_t INTEGER_INCREMENT = 11057;
+inline constexpr int32_t CONVERT_CASE_MENU = 11072;
+inline constexpr int32_t CALCULATOR = 11155;
+inline constexpr int32_t CALENDAR = 11156;
+inline constexpr int32_t REDO = 11132;
+inline constexpr int32_t SELECT_ALL = 11184;
+inline constexpr int32_t BOOKMARK_RETURN = 11185;
+inline constexpr int32_t BOOKMARK_SET = 11186;
+inline constexpr int32_t PASTE = 11196;
+inline constexpr int32_t COPY = 11219;
+inline constexpr int32_t CUT = 11221;
+inline constexpr int32_t UNDO = 11222;
+inline constexpr int32_t WORD_WRAP = 11227;
+inline constexpr int32_t INDENT_TAB = 11249;
+inline constexpr int32_t UNINDENT = 11251;
+inline constexpr int32_t INSERT_MODE = 11343;
+inline constexpr int32_t FIXED_PITCH = 11346;
+inline constexpr int32_t SPIN_DOWN = 11363;
+inline constexpr int32_t SPIN_UP = 11364;
+inline constexpr int32_t LINE_DELETE = 11400;
+inline constexpr int32_t UNICODE = 11447;
+inline constexpr int32_t LOWER_CASE = 11473;
+inline constexpr int32_t UPPER_CASE = 11475;
+} // namespace editbox_command
 
 class EditboxControl : public Control {
 public:
@@ -381,7 +465,7 @@ public:
     virtual int32_t mask_snap(int32_t position) const { return position; }
     // The input mask takes a typed character; true when it did.
     virtual bool mask_character(uint32_t) { return false; }
-    virtual void feature_buttons_update() {}
+    virtual void feature_buttons_update();
     virtual bool macro_key(int32_t, uint32_t) { return false; }
     virtual bool tool_key(int32_t, uint32_t) { return false; }
     virtual void selection_speak() {}
@@ -434,6 +518,68 @@ public:
     bool dragging = false;
     bool horizontal_bar_shown = false;
     bool vertical_bar_shown = false;
+
+    // ---- Numbers, spin buttons, feature buttons and the context menu (editbox_number.cpp,
+    // editbox_feature_buttons.cpp, editbox_menu.cpp) ----
+    // Which characters typing accepts (0 any .. 7); other types also drop tools that make no sense.
+    void input_type_set(int32_t type);
+    void number_type_set(int32_t type) { input_type_set(type); }
+    // A number field with a range (spin kind 1), without and with spin buttons.
+    void number_range_set(double new_minimum, double new_maximum);
+    void range_set(double new_minimum, double new_maximum);
+    // Sets the spin kind and adds the two spin buttons once.
+    void spin_buttons_add(int32_t kind);
+    // Changes the text by delta by the spin kind, as one undoable change; false when nothing changed.
+    bool spin(double delta);
+    // The spun text of a text (in units) by the spin kind; false when the kind changes nothing.
+    bool spin_text_get(const std::u16string& text, double delta, std::u16string& out) const;
+    double number_at_get(int32_t position) const;
+    double number_get() const;
+    bool integer_add(int32_t delta);
+    // The calculator on the number of the text, the calendar on the date of the selection; false when
+    // refused, unavailable or cancelled.
+    virtual bool calculator_show();
+    virtual bool calendar_show();
+    ButtonControl* feature_button_add(const String& caption, int32_t command, const String& tips, uint32_t flags,
+                                      CommandImage* image, const String& tips_title);
+    ButtonControl* copy_button_add(int32_t style);
+    int32_t feature_button_count() const { return feature_buttons.count(); }
+    ButtonControl* feature_button_get(int32_t index) const;
+    void feature_buttons_refresh();
+    void feature_buttons_copy_from(const EditboxControl& other);
+    // Places the shown buttons inside the content rectangle and takes their room off it.
+    void feature_buttons_place(Rect& content);
+    int32_t feature_buttons_width_get();
+    int32_t feature_buttons_height_get();
+    ButtonControl* feature_button_at(int32_t x, int32_t y);
+    ButtonControl* feature_button_down();
+    bool mouse_left_click(int32_t x, int32_t y, uint32_t flags) override;
+    void subcontrols_link() override;
+    void enabled_changed(bool enable) override;
+    // A framework setting changed (the window's broadcast code, the setting's index).
+    void setting_changed(int32_t code, int32_t setting) override;
+    bool command_handle(int32_t id) override;
+    bool context_menu_options(Menu& menu, Point point, int32_t flags) override;
+    virtual void menu_edit_options_add(Menu& menu);
+    virtual void options_menu_fill(Menu& menu);
+    virtual void menu_tools_add(Menu& menu);
+    virtual void menu_more_tools_add(Menu& menu);
+    virtual void options_menu_head_add(Menu&) {}
+    virtual void options_menu_tail_add(Menu&) {}
+    virtual void tools_menu_head_add(Menu&) {}
+    virtual void context_menu_tail_add(Menu&) {}
+
+    int32_t spin_kind = EDITBOX_SPIN_NONE;
+    double minimum = -1.7e308;
+    double maximum = 1.7e308;
+    double step = 1.0;
+    int32_t button_rows = 1;
+    Rect buttons_rect{0, 0, -1, -1};
+    int32_t buttons_place = 0; // 0 and 3 a column at the right / left, 1 rows below, 2 rows above
+    int32_t save_mode = 0;
+    Deque<EditboxFeatureButton> feature_buttons;
+    ButtonControl* spin_up = nullptr;
+    ButtonControl* spin_down = nullptr;
 
 private:
     class UndoRelease : public MemoryReleaseListener {

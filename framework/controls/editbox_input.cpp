@@ -105,6 +105,12 @@ bool EditboxControl::key_down(int32_t key, uint32_t modifiers)
                     return acted(false);
                 return acted(case_convert(key == 'U'));
             }
+            if (key == 'L' && !shift)
+                return acted(calculator_show());
+            break;
+        case 'D':
+            if (!shift)
+                return acted(calendar_show());
             break;
         default:
             break;
@@ -178,6 +184,12 @@ bool EditboxControl::key_down(int32_t key, uint32_t modifiers)
     }
     if (ctrl)
         return false;
+    if ((edit_flags2 & editbox_flags2::SPIN_BUTTONS) && (key == '+' || key == '-')) {
+        // '-' at the start of a field that may hold negative numbers is the sign being typed.
+        const bool sign_typed = key == '-' && caret == 0 && input_type != 1 && input_type != 5 && minimum < 0;
+        if (!sign_typed)
+            return acted(spin(key == '+' ? step : -step));
+    }
     if (key < 0 || key >= 0x10000000 || key == KEY_ESCAPE)
         return false;
     uint32_t c = uint32_t(key);
@@ -221,6 +233,8 @@ void EditboxControl::word_bounds_at(int32_t position, int32_t& start, int32_t& e
 
 bool EditboxControl::mouse_left_down(int32_t x, int32_t y, uint32_t flags)
 {
+    if (ButtonControl* button = feature_button_at(x, y))
+        return button->mouse_left_down(x, y, flags);
     if (!enabled_get()) {
         beep();
         return true;
@@ -346,8 +360,10 @@ void EditboxControl::mouse_selection_end()
     }
 }
 
-bool EditboxControl::mouse_left_up(int32_t x, int32_t y, uint32_t)
+bool EditboxControl::mouse_left_up(int32_t x, int32_t y, uint32_t flags)
 {
+    if (ButtonControl* button = feature_button_down())
+        return button->mouse_left_up(x, y, flags);
     if (m_drag_armed) {
         // A click into the selection that did not become a drag.
         m_drag_armed = false;
@@ -398,6 +414,7 @@ bool EditboxControl::mouse_right_down(int32_t x, int32_t y, uint32_t flags)
 
 void EditboxControl::focus_changed(bool gained)
 {
+    feature_buttons_update();
     if (gained) {
         caret_move(caret, true);
         caret_update(false);

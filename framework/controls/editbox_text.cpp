@@ -54,8 +54,16 @@ EditboxControl::EditboxControl(const EditboxControl& other)
     , input_type(other.input_type)
     , cue_text(other.cue_text)
     , cue_text_wide(other.cue_text_wide)
+    , spin_kind(other.spin_kind)
+    , minimum(other.minimum)
+    , maximum(other.maximum)
+    , step(other.step)
+    , button_rows(other.button_rows)
+    , buttons_place(other.buttons_place)
+    , save_mode(other.save_mode)
 {
     text_box.canvas_set(nullptr);
+    feature_buttons_copy_from(other);
 }
 
 EditboxControl::~EditboxControl()
@@ -134,6 +142,7 @@ bool EditboxControl::text_set_wide_units(const char16_t* text, int32_t units)
     caret_line_forget();
     caret = std::min(caret, length_get());
     refresh();
+    feature_buttons_update();
     return true;
 }
 
@@ -150,6 +159,7 @@ void EditboxControl::text_settle()
     caret_line_forget();
     caret = std::min(caret, length_get());
     refresh();
+    feature_buttons_update();
 }
 
 bool EditboxControl::text_set_in_width(const String& narrow)
@@ -611,6 +621,7 @@ int32_t EditboxControl::multi_line_set(bool on)
     text_box.margins.top = text_box.margins.bottom = (on ? 0.175 : 0.09) * points;
     line_spacing_update();
     edit_flags2 = on ? (edit_flags2 | editbox_flags2::DATE_TIME_OFFER) : (edit_flags2 & ~editbox_flags2::DATE_TIME_OFFER);
+    buttons_place = on ? 1 : 0;
     if (on)
         caret_line_forget();
     return on ? 513 : 0;

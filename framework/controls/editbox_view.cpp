@@ -85,6 +85,9 @@ void EditboxControl::window_attached()
     text_box.font_set(spec);
     tab_distance_update();
     caret_line_forget();
+    for (int32_t i = 0; i < feature_buttons.count(); ++i)
+        feature_buttons.at(i)->button.window_set(window_get());
+    feature_buttons_update();
 }
 
 void EditboxControl::window_detached()
@@ -93,6 +96,8 @@ void EditboxControl::window_detached()
         caret_hide();
     text_box.canvas_set(nullptr);
     caret_line_forget();
+    for (int32_t i = 0; i < feature_buttons.count(); ++i)
+        feature_buttons.at(i)->button.window_set(nullptr);
 }
 
 void EditboxControl::font_changed(int32_t flags)
@@ -156,6 +161,7 @@ void EditboxControl::layout()
     const int32_t caption_height = caption_height_get();
     caption_rect = Rect(content.left, content.top, content.right, content.top + caption_height - 1);
     content.top += caption_height;
+    feature_buttons_place(content);
     // The scroll bars a multi-line editbox needs; the bar controls themselves sit behind
     // scroll_bars_place.
     const bool lines_laid = text_box.last_line_get() >= 0 || length_get() > 0;
@@ -220,6 +226,7 @@ int32_t EditboxControl::height_preferred_get(int32_t)
     height += points_in_pixels(window, text_box.margins.top) + points_in_pixels(window, text_box.margins.bottom);
     if (multi_line_is() && !(edit_flags & NO_HORIZONTAL_BAR) && !text_box.word_wrap_get())
         height += scroll_bar_size_get();
+    height += feature_buttons_height_get();
     return height + 2 * padding_get();
 }
 
@@ -231,7 +238,7 @@ int32_t EditboxControl::width_preferred_get()
     int32_t width = 4 * points_in_pixels(window, font_get().size > 0 ? font_get().size : 10);
     if (!label.is_empty() && !text_blank(label) && !(edit_flags & LABEL_ABOVE))
         width += label_width_get();
-    return width;
+    return width + feature_buttons_width_get();
 }
 
 bool EditboxControl::background_paint(Canvas& canvas)

@@ -84,15 +84,18 @@ bool HistoryCombobox::command_handle(int32_t id)
 
 bool HistoryCombobox::context_menu_options(Menu& menu, Point point, int32_t flags)
 {
-    const bool stop = ComboboxControl::context_menu_options(menu, point, flags);
-    if (stop || list_shown() || !enabled_get() || !(offer_disabling || !sorting_fixed))
-        return stop;
+    return ComboboxControl::context_menu_options(menu, point, flags);
+}
+
+void HistoryCombobox::options_menu_tail_add(Menu& menu)
+{
+    if (list_shown() || !enabled_get() || !(offer_disabling || !sorting_fixed))
+        return;
     menu.separator_add();
     if (offer_disabling)
         menu.check_option_add(String("Don't remember"), COMMAND_HISTORY_DONT_REMEMBER, &disabled, 0);
     if (!sorting_fixed)
         menu.check_option_add(String("Sort list"), COMMAND_HISTORY_SORT, &sorted, 0);
-    return false;
 }
 
 bool HistoryCombobox::options_exchange(SettingsArchive& archive)

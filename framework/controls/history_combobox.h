@@ -22,6 +22,7 @@ public:
     bool command_handle(int32_t id) override;
     bool context_menu_options(Menu& menu, Point point, int32_t flags) override;
     bool options_exchange(SettingsArchive& archive) override;
+    void options_menu_tail_add(Menu& menu) override;
 
     int32_t max_entries = 0x7fffffff;
     bool disabled = false;

@@ -17,6 +17,7 @@
 #include "tests/controls/map_archive.h"
 #include "tests/drawing/text_box_test_support.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +30,19 @@ std::vector<std::string> menu_texts(Menu& menu)
     for (int32_t i = 0; i < menu.count(); ++i)
         out.push_back(menu.option_get(i)->text_get().data());
     return out;
+}
+
+// The last `count` texts of a menu (the drop-down's own additions follow the editbox's entries).
+std::vector<std::string> menu_tail(Menu& menu, size_t count)
+{
+    const std::vector<std::string> all = menu_texts(menu);
+    return std::vector<std::string>(all.end() - std::ptrdiff_t(std::min(count, all.size())), all.end());
+}
+
+bool menu_has(Menu& menu, const char* text)
+{
+    const std::vector<std::string> all = menu_texts(menu);
+    return std::find(all.begin(), all.end(), text) != all.end();
 }
 
 std::string text_of(EditboxControl& box)
@@ -554,9 +568,17 @@ TEST_F(ComboboxTest, SortedHistoryAddsEachTextOnceAtItsPlace)
     EXPECT_EQ(entries_of(history), (std::vector<std::string> { "apple", "fig", "pear" }));
     Menu menu;
     history.context_menu_options(menu, Point{0, 0}, 0);
-    EXPECT_EQ(menu_texts(menu), (std::vector<std::string> { "", "Clear list", "", "Don't remember", "Sort list" }));
-    EXPECT_TRUE(menu.option_get(4)->is_checked());
-    EXPECT_FALSE(menu.option_get(3)->is_checked());
+    EXPECT_EQ(menu_tail(menu, 3), (std::vector<std::string> { "", "Clear list", "" }));
+    MenuOption* options = nullptr;
+    for (int32_t i = 0; i < menu.count(); ++i)
+        if (std::string(menu.option_get(i)->text_get().data()) == "Editbox options")
+            options = menu.option_get(i);
+    ASSERT_TRUE(options && options->submenu.get());
+    Menu& submenu = *options->submenu.get();
+    EXPECT_EQ(menu_tail(submenu, 3), (std::vector<std::string> { "", "Don't remember", "Sort list" }))
+        << "the history's options close the editbox's options";
+    EXPECT_TRUE(submenu.option_get(submenu.count() - 1)->is_checked());
+    EXPECT_FALSE(submenu.option_get(submenu.count() - 2)->is_checked());
     history.disabled = true; // as the check option does
     EXPECT_TRUE(history.command_handle(COMMAND_HISTORY_DONT_REMEMBER));
     EXPECT_EQ(history.list_get().count_get(), 0) << "not remembering clears the list";
@@ -621,15 +643,17 @@ TEST_F(ComboboxTest, TheContextMenuOffersClearingTheChoiceAndTheList)
     combo->combo_flags_value |= combo_flags::DELETE_CLEARS | combo_flags::CLEAR_LIST_OPTION;
     Menu empty_choice;
     combo->context_menu_options(empty_choice, Point{0, 0}, 0);
-    EXPECT_EQ(menu_texts(empty_choice), (std::vector<std::string> { "", "Clear list" })) << "no text: nothing to clear";
+    EXPECT_EQ(menu_tail(empty_choice, 3), (std::vector<std::string> { "", "Clear list", "" }));
+    EXPECT_FALSE(menu_has(empty_choice, "Clear selection\tDel")) << "no text: nothing to clear";
     combo->entry_select(1);
     Menu menu;
     combo->context_menu_options(menu, Point{0, 0}, 0);
-    EXPECT_EQ(menu_texts(menu), (std::vector<std::string> { "Clear selection\tDel", "", "Clear list" }));
+    EXPECT_EQ(menu_tail(menu, 4), (std::vector<std::string> { "Clear selection\tDel", "", "Clear list", "" }));
     combo->list_open(false);
     Menu while_open;
     combo->context_menu_options(while_open, Point{0, 0}, 0);
-    EXPECT_EQ(while_open.count(), 0) << "nothing while the list is open";
+    EXPECT_FALSE(menu_has(while_open, "Clear selection\tDel")) << "no additions while the list is open";
+    EXPECT_FALSE(menu_has(while_open, "Clear list"));
     combo->list_close();
     EXPECT_TRUE(combo->command_handle(COMMAND_COMBO_CLEAR_CHOICE));
     EXPECT_EQ(combo->current_index_get(), -1);

@@ -263,6 +263,34 @@ TEST_F(DescriptionBuildTest, GroupStartTakesCaptionButNoBalloonAndHoldsFollowing
     EXPECT_EQ(builder.arrange_list_get().data()[1].control, builder.control_at(3));
 }
 
+TEST_F(DescriptionBuildTest, IncdecSetsTheNumberModeTheRangeAndTheStep)
+{
+    ASSERT_TRUE(parse("edit { incdec=1 }; edit { incdec='2.6' }; edit { incdec='-5, 20' }; edit { incdec='0,2,.01' };"
+                      "edit { incdec='' }; edit"));
+    struct Expected {
+        int32_t spin_kind;
+        double minimum, maximum, step;
+        int32_t buttons;
+    };
+    const Expected expected[] = {
+        {EDITBOX_SPIN_NUMBER, -1.7e308, 1.7e308, 1, 2}, // one number: the number mode, rounded
+        {EDITBOX_SPIN_DATE, -1.7e308, 1.7e308, 1, 2},
+        {EDITBOX_SPIN_NUMBER, -5, 20, 1, 2},            // two: the range
+        {EDITBOX_SPIN_NUMBER, 0, 2, 0.01, 2},           // three: the range and the step
+        {EDITBOX_SPIN_NONE, -1.7e308, 1.7e308, 1, 0},   // no numbers: nothing
+        {EDITBOX_SPIN_NONE, -1.7e308, 1.7e308, 1, 0},
+    };
+    for (int32_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EditboxControl* edit = at<EditboxControl>(i);
+        EXPECT_EQ(edit->spin_kind, expected[i].spin_kind);
+        EXPECT_DOUBLE_EQ(edit->minimum, expected[i].minimum);
+        EXPECT_DOUBLE_EQ(edit->maximum, expected[i].maximum);
+        EXPECT_DOUBLE_EQ(edit->step, expected[i].step);
+        EXPECT_EQ(edit->feature_button_count(), expected[i].buttons);
+    }
+}
+
 TEST_F(DescriptionBuildTest, ElementAndCommonProperties)
 {
     ASSERT_TRUE(parse("text { text='Caption height: '; widthgroup=1; right; help='~*~' };"

@@ -2,6 +2,7 @@
 
 #include "framework/controls/error_box.h"
 
+#include "framework/controls/capture_dialog.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/net_windows.h"
 #include "framework/core/code_page.h"
@@ -260,6 +261,7 @@ void resources_low_message_show(const char* title, const char* text)
 void message_windows_install()
 {
     net_windows_install();
+    capture_dialog_install();
     fatal_error_display_set(fatal_error_message_show);
     fatal_error_display_wide_set(fatal_error_message_show_wide);
     resources_low_show_install(resources_low_message_show);

@@ -11,6 +11,7 @@
 
 #include "framework/controls/static_editbox.h"
 #include "framework/controls/window.h"
+#include "framework/drawing/margins.h"
 
 #include <memory>
 #include <vector>
@@ -18,6 +19,7 @@
 class ButtonControl;
 class CheckboxControl;
 class CommandImage;
+class CommandImageControl;
 class DividerControl;
 class GroupboxControl;
 
@@ -114,6 +116,15 @@ public:
     void extra_control_set(Control* control);
     void position_set(const Rect& rect) { m_position = rect; }
     void icon_size_set(int32_t pixels) { m_icon_size = pixels; }
+    // Replaces the icon by a new image control showing the picture (borrowed); null leaves no icon.
+    void image_set(CommandImage* image);
+    // The icon's image control; null when the window has no icon.
+    CommandImageControl* icon_get() const { return m_icon.get(); }
+    // The icon's margins in control-font sizes.
+    Margins icon_margins_get() const
+    {
+        return Margins { m_icon_margin_left, m_icon_margin_top, m_icon_margin_right, m_icon_margin_bottom };
+    }
     void wrap_width_set(int32_t pixels) { m_wrap_width = pixels; }
     int32_t wrap_divisor_get() const { return m_wrap_divisor; }
     void arrange_flags_set(uint32_t flags) { m_arrange_flags = flags; }
@@ -126,6 +137,8 @@ public:
     StaticEditbox& message_pane() { return m_message; }
     // The system sound of an icon kind ("" for none).
     static const char* icon_sound_get(uint32_t kind);
+    // The stock picture of an icon kind (null for none).
+    static CommandImage* icon_image_get(uint32_t kind);
 
     // ---- Running ----
     void owner_flags_set(WindowBase* owner, uint32_t flags);
@@ -182,6 +195,7 @@ protected:
     int32_t m_wrap_divisor = 2;
     int32_t m_wrap_width = 0;
     int32_t m_message_wrap = 0;
+    std::unique_ptr<CommandImageControl> m_icon;
     StaticEditbox m_heading;
     StaticEditbox m_message;
     std::unique_ptr<Control> m_extra_owned;

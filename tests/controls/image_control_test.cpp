@@ -2,6 +2,7 @@
 // context menu, the diagnostics, saving through the chooser (success, a folder without write access),
 // and painting: alpha kept when a 32-bit picture is stretched, fill bars, a borrowed command image.
 
+#include "framework/controls/dialog_builder.h"
 #include "framework/controls/image_control.h"
 #include "framework/controls/message_window.h"
 #include "framework/drawing/canvas.h"
@@ -351,6 +352,28 @@ TEST_F(ImageControlTest, CommandImageControlBorrowsOrOwns)
     embedded.image().bitmap_set(picture(5, 5, 24));
     EXPECT_EQ(embedded.bitmap_get(), &embedded.image().bitmap);
     EXPECT_EQ(embedded.image_size_get().height, 5);
+}
+
+TEST_F(ImageControlTest, DialogBuilderMakesEachVariant)
+{
+    CommandImage image;
+    image.bitmap_set(picture(30, 10, 24));
+    DialogBuilder builder;
+    CommandImageControl* shown = builder.image_add(ROW_NEW, &image, 2, true);
+    EXPECT_EQ(shown->image_get(), &image);
+    EXPECT_TRUE(shown->state_has(control_state::TRANSPARENT));
+    EXPECT_EQ(shown->height_get(), em_pixels_get(2, nullptr));
+    EXPECT_EQ(shown->width_get(), em_pixels_get(2, nullptr) * 3);
+    CommandImageControl* unsized = builder.image_add(0, &image, 0, false);
+    EXPECT_FALSE(unsized->state_has(control_state::TRANSPARENT));
+    EXPECT_EQ(unsized->height_get(), 0);
+    DibImageControl* owned = builder.image_owned_add(ROW_NEW);
+    EXPECT_EQ(owned->bitmap_get(), nullptr);
+    EXPECT_NE(owned->dib_get(), nullptr);
+    EmbeddedImageControl* embedded = builder.embedded_image_add(0);
+    EXPECT_EQ(embedded->command_image_get(), &embedded->image());
+    EXPECT_EQ(builder.control_count(), 4);
+    EXPECT_EQ(builder.arrange_count(), 4);
 }
 
 } // namespace

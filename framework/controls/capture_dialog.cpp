@@ -24,6 +24,9 @@ constexpr double PROMPT_FONT_SCALE = 1.175;
 constexpr double DIALOG_WIDTH_EM = 85;
 constexpr double DIALOG_HEIGHT_EM = 19;
 
+const char* const PATH_BALLOON = "The filepath of the file where the window's image will be saved.  The extension "
+                                 "determines the image's type.  The following types are supported:  ";
+
 CaptureDialogShownHook g_shown_hook = nullptr;
 
 String path_field_text(const String& path)
@@ -76,8 +79,11 @@ CaptureDialog::CaptureDialog(CaptureChoice& choice)
     m_path = builder.editbox_wide_add(ROW_NEW);
     m_path->label_set(String("Filepath: "));
     m_path->text_set_wide(path_field_text(choice.path).data_wide());
-    m_path->balloon_help_set("Filepath", (String("Image types: ") + String(IMAGE_SAVE_TYPES)).data(), nullptr, 0);
+    m_path->balloon_help_set("Filepath", (String(PATH_BALLOON) + String(IMAGE_SAVE_TYPES)).data(), nullptr, 0);
     m_browse = builder.button_add(ROW_FIXED_WIDTH, String("Browse..."));
+    // Both usable only while "Save to file" is chosen.
+    m_path->dependency_set(DEPEND_RADIO);
+    m_browse->dependency_set(DEPEND_RADIO);
     builder.container_end();
 
     builder.group_begin(ROW_NEW, String("Options"));
@@ -85,6 +91,7 @@ CaptureDialog::CaptureDialog(CaptureChoice& choice)
     m_client_only = builder.checkbox_add(ROW_NEW, String("Client area only"));
     m_resize = builder.checkbox_group_begin(ROW_NEW, String("Resize by factor:"));
     m_factor = builder.editbox_add(0);
+    m_factor->dependency_set(DEPEND_PARENT); // usable only while "Resize by factor:" is checked
     builder.container_end();
     builder.container_end();
 

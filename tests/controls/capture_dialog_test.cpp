@@ -213,6 +213,29 @@ TEST_F(CaptureDialogTest, AChoiceThatCannotBeCarriedOutKeepsTheDialogOpen)
     }
 }
 
+TEST_F(CaptureDialogTest, ThePathIsUsableOnlyForAFileAndTheFactorOnlyWhenResizing)
+{
+    g_steps = { [](CaptureDialog& d) {
+        EXPECT_FALSE(d.path_field_get()->enabled_get());
+        EXPECT_FALSE(d.browse_button_get()->enabled_get());
+        EXPECT_FALSE(d.factor_field_get()->enabled_get());
+        d.destination_get(CaptureDestination::File)->checked_set(true, 0);
+        d.resize_get()->checked_set(true, 0);
+        d.controls_enable_update();
+        EXPECT_TRUE(d.path_field_get()->enabled_get());
+        EXPECT_TRUE(d.browse_button_get()->enabled_get());
+        EXPECT_TRUE(d.factor_field_get()->enabled_get());
+        d.destination_get(CaptureDestination::Print)->checked_set(true, 0);
+        d.resize_get()->checked_set(false, 0);
+        d.controls_enable_update();
+        EXPECT_FALSE(d.path_field_get()->enabled_get());
+        EXPECT_FALSE(d.factor_field_get()->enabled_get());
+    } };
+    CaptureChoice choice = capture_choice_default();
+    EXPECT_TRUE(capture_dialog_run(*owner, choice));
+    EXPECT_EQ(choice.destination, CaptureDestination::Print);
+}
+
 TEST_F(CaptureDialogTest, CancelLeavesTheChoiceAlone)
 {
     g_cancel = true;

@@ -2,7 +2,8 @@
 // The window capture's options dialog ("Capture Window Image"): where the window's image goes (the
 // clipboard, the printer or an image file), whether ClearType is left out, the client area only, and a
 // resize factor. OK checks the choice (capture_choice_check) and keeps the dialog open with a message
-// while it cannot be carried out. capture_dialog_install puts it behind WindowBase::capture_show.
+// while it cannot be carried out. capture_dialog_install (called by message_windows_install) puts it
+// behind WindowBase::capture_show.
 
 #include "framework/controls/dialog_window.h"
 #include "framework/window/window_menu.h"

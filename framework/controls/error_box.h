@@ -38,7 +38,7 @@ bool system_error_show(const char* caption, WindowBase* owner, uint32_t icon);
 int32_t system_error_show_count_get();
 
 // Installs the message windows behind the displays of the lower layers (and the progress window of
-// downloads, net_windows_install, and the capture dialog, capture_dialog_install): the fatal-error displays,
+// downloads, net_windows_install): the fatal-error displays,
 // the printer error display, the low-resources warning and WindowBase::message_show. The application's
 // start-up calls it before framework_gui_init.
 void message_windows_install();

@@ -11,7 +11,6 @@
 
 #include "framework/controls/static_editbox.h"
 #include "framework/controls/window.h"
-#include "framework/drawing/margins.h"
 
 #include <memory>
 #include <vector>
@@ -19,7 +18,6 @@
 class ButtonControl;
 class CheckboxControl;
 class CommandImage;
-class CommandImageControl;
 class DividerControl;
 class GroupboxControl;
 
@@ -116,15 +114,6 @@ public:
     void extra_control_set(Control* control);
     void position_set(const Rect& rect) { m_position = rect; }
     void icon_size_set(int32_t pixels) { m_icon_size = pixels; }
-    // Replaces the icon by a new image control showing the picture (borrowed); null leaves no icon.
-    void image_set(CommandImage* image);
-    // The icon's image control; null when the window has no icon.
-    CommandImageControl* icon_get() const { return m_icon.get(); }
-    // The icon's margins in control-font sizes.
-    Margins icon_margins_get() const
-    {
-        return Margins { m_icon_margin_left, m_icon_margin_top, m_icon_margin_right, m_icon_margin_bottom };
-    }
     void wrap_width_set(int32_t pixels) { m_wrap_width = pixels; }
     int32_t wrap_divisor_get() const { return m_wrap_divisor; }
     void arrange_flags_set(uint32_t flags) { m_arrange_flags = flags; }
@@ -137,8 +126,6 @@ public:
     StaticEditbox& message_pane() { return m_message; }
     // The system sound of an icon kind ("" for none).
     static const char* icon_sound_get(uint32_t kind);
-    // The stock picture of an icon kind (null for none).
-    static CommandImage* icon_image_get(uint32_t kind);
 
     // ---- Running ----
     void owner_flags_set(WindowBase* owner, uint32_t flags);
@@ -177,6 +164,19 @@ public:
     virtual void layout_after_check_boxes(ControlPositionList&) {}
     virtual void layout_end(ControlPositionList&) {}
 
+    // ---- The icon: an image control (image_control.h) left of the message ----
+    // Replaces the icon by a new image control showing the picture (borrowed); null leaves no icon.
+    void image_set(CommandImage* image);
+    // The icon's image control; null when the window has no icon.
+    class CommandImageControl* icon_get() const { return m_icon.get(); }
+    // The icon's margins in control-font sizes.
+    Margins icon_margins_get() const
+    {
+        return Margins { m_icon_margin_left, m_icon_margin_top, m_icon_margin_right, m_icon_margin_bottom };
+    }
+    // The stock picture of an icon kind (null for none).
+    static CommandImage* icon_image_get(uint32_t kind);
+
 protected:
     // After the text: default answer, panes, divider, the handle, the size, showing and the sound.
     void prepare();
@@ -195,7 +195,6 @@ protected:
     int32_t m_wrap_divisor = 2;
     int32_t m_wrap_width = 0;
     int32_t m_message_wrap = 0;
-    std::unique_ptr<CommandImageControl> m_icon;
     StaticEditbox m_heading;
     StaticEditbox m_message;
     std::unique_ptr<Control> m_extra_owned;
@@ -210,6 +209,8 @@ protected:
     double m_icon_margin_bottom = 0.4;
     bool m_answer_group_filled = false;
     WindowBase* m_owner_window = nullptr;
+    // The icon (image_set).
+    std::unique_ptr<CommandImageControl> m_icon;
 };
 
 // A message window with a scrolling details pane under the message.

@@ -89,10 +89,9 @@ CaptureDialog::CaptureDialog(CaptureChoice& choice)
     builder.group_begin(ROW_NEW, String("Options"));
     m_no_cleartype = builder.checkbox_add(ROW_NEW, String("Disable ClearType anti-aliasing"));
     m_client_only = builder.checkbox_add(ROW_NEW, String("Client area only"));
-    m_resize = builder.checkbox_group_begin(ROW_NEW, String("Resize by factor:"));
-    m_factor = builder.editbox_add(0);
-    m_factor->dependency_set(DEPEND_PARENT); // usable only while "Resize by factor:" is checked
-    builder.container_end();
+    m_resize = builder.checkbox_add(ROW_NEW, String("Resize by factor:"));
+    m_factor = builder.editbox_add(ROW_NO_WRAP);
+    m_factor->dependency_set(DEPEND_CHECKBOX); // usable only while "Resize by factor:" is checked
     builder.container_end();
 
     builder.buttons_standard_add(standard_buttons::OK_DEFAULT);

@@ -379,6 +379,11 @@ public:
     // The window's layout pass arranges the kept list too.
     void layout() override;
 
+    // ---- Painting the controls (image controls) ----
+    // The controls are painted on the canvas every paint and every rendering of the window uses (the
+    // paint buffer, a print, a capture), after the window's own content.
+    void paint(Canvas& canvas, Rect const& area) override;
+
 protected:
     ControlPositionList m_row_list;
     uint32_t m_row_flags = 0;

@@ -299,8 +299,15 @@ void Window::controls_paint(Canvas& canvas)
 
 void Window::paint()
 {
-    controls_paint(*this);
+    // The controls are painted into the paint's canvas (below).
     WindowBase::paint();
+}
+
+void Window::paint(Canvas& canvas, Rect const& area)
+{
+    WindowBase::paint(canvas, area);
+    if (is_valid(this))
+        controls_paint(canvas);
 }
 
 // ---- Broadcasts ----

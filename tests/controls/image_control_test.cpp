@@ -14,6 +14,7 @@
 #include "framework/os/drawing/gdi.h"
 #include "framework/persistence/framework_folders.h"
 #include "framework/platform/file_dialog.h"
+#include "framework/window/window_menu.h"
 #include "tests/controls/controls_fixture.h"
 #include "tests/controls/home_folder.h"
 
@@ -352,6 +353,21 @@ TEST_F(ImageControlTest, CommandImageControlBorrowsOrOwns)
     embedded.image().bitmap_set(picture(5, 5, 24));
     EXPECT_EQ(embedded.bitmap_get(), &embedded.image().bitmap);
     EXPECT_EQ(embedded.image_size_get().height, 5);
+}
+
+TEST_F(ImageControlTest, TheWindowsRenderingShowsItsControls)
+{
+    DibImageControl control;
+    attach(control);
+    *control.dib_get() = picture(10, 10, 24);
+    control.options |= IMAGE_STRETCH;
+    control.fixed_rect = true;
+    control.rect_set(Rect(20, 30, 59, 69));
+    DibBitmap rendered;
+    ASSERT_TRUE(window->capture_render(rendered, CAPTURE_CLIENT_ONLY, 1.0));
+    EXPECT_EQ(rendered.pixel_color_get(40, 50).value(), 0x0000FFu);
+    EXPECT_NE(rendered.pixel_color_get(10, 10).value(), 0x0000FFu);
+    control.window_set(nullptr);
 }
 
 TEST_F(ImageControlTest, DialogBuilderMakesEachVariant)

@@ -23,6 +23,7 @@
 #include "framework/platform/product_identity.h"
 #include "tests/controls/controls_fixture.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -518,6 +519,34 @@ TEST_F(MessageWindowTest, AnIconKindShowsItsStockPictureLeftOfTheMessage)
         EXPECT_EQ(g_icon.differing, 0);
         EXPECT_GT(g_icon.painted, g_icon.icon_size * g_icon.icon_size / 4);
     }
+}
+
+TEST_F(MessageWindowTest, StockIconsHaveTheirColours)
+{
+    // The average colour of a picture's opaque pixels.
+    auto average = [](StockImage which) {
+        CommandImage& image = stock_image_get(which);
+        image.load();
+        double red = 0, green = 0, blue = 0, count = 0;
+        for (int32_t y = 0; y < image.bitmap.height(); ++y)
+            for (int32_t x = 0; x < image.bitmap.width(); ++x) {
+                const uint32_t pixel = image.bitmap.pixel_argb_get(x, y);
+                if ((pixel >> 24) < 0x80)
+                    continue;
+                red += pixel & 0xFF;
+                green += pixel >> 8 & 0xFF;
+                blue += pixel >> 16 & 0xFF;
+                ++count;
+            }
+        return std::array<double, 3> { red / count, green / count, blue / count };
+    };
+    const auto error = average(StockImage::MessageError);
+    EXPECT_GT(error[0], 1.5 * error[2]) << "the error sign is red";
+    const auto information = average(StockImage::MessageInformation);
+    EXPECT_GT(information[2], 1.5 * information[0]) << "the information sign is blue";
+    const auto warning = average(StockImage::MessageWarning);
+    EXPECT_GT(warning[0], 1.5 * warning[2]) << "the warning sign is yellow";
+    EXPECT_GT(warning[1], 1.5 * warning[2]);
 }
 
 TEST_F(MessageWindowTest, NoIconKindOrANullImageLeavesNoIcon)

@@ -260,18 +260,25 @@ TEST_F(ImageControlTest, SaveImageAsWritesTheFileAndRemembersThePath)
 
 TEST_F(ImageControlTest, SavingWhereNothingMayBeWrittenReportsTheFullPath)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "the superuser writes anywhere";
     DibImageControl control;
     attach(control);
     *control.dib_get() = picture(8, 6, 24);
+    // A folder without write access (the superuser writes there anyway) and a "folder" that is a file.
     std::filesystem::create_directories(home->at("locked"));
     ASSERT_EQ(::chmod(home->at("locked").c_str(), 0555), 0);
-    g_chosen = home->at("locked/shot.bmp");
-    EXPECT_FALSE(control.image_save_as());
-    ASSERT_EQ(g_messages.size(), 1u);
-    EXPECT_EQ(g_messages[0].caption, "Save Image As");
-    EXPECT_EQ(g_messages[0].text, "Failed to save image file.\r\n\r\nFile:  " + g_chosen);
+    home->folder.write("plain.txt", "x");
+    std::vector<std::string> targets { home->at("plain.txt/shot.bmp") };
+    if (geteuid() != 0)
+        targets.push_back(home->at("locked/shot.bmp"));
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        g_messages.clear();
+        g_chosen = target;
+        EXPECT_FALSE(control.image_save_as());
+        ASSERT_EQ(g_messages.size(), 1u);
+        EXPECT_EQ(g_messages[0].caption, "Save Image As");
+        EXPECT_EQ(g_messages[0].text, "Failed to save image file.\r\n\r\nFile:  " + target);
+    }
     ::chmod(home->at("locked").c_str(), 0755);
 }
 

@@ -4,6 +4,7 @@
 
 #include "framework/controls/window.h"
 #include "framework/core/code_page.h"
+#include "framework/drawing/canvas.h"
 #include "framework/drawing/drawing_region.h"
 #include "framework/drawing/interface_colors.h"
 #include "framework/drawing/interface_settings.h"
@@ -177,7 +178,9 @@ void Control::font_changed(int32_t)
         return;
     FontSpec spec;
     font_spec_get(spec);
-    m_line_height = std::max(1, m_window->font_height_get(spec));
+    // A window without a context of its own measures on the screen's.
+    Canvas& canvas = os::is_null(m_window->hdc_get()) ? screen_canvas_get() : static_cast<Canvas&>(*m_window);
+    m_line_height = std::max(1, canvas.font_height_get(spec));
     padding_update();
     invalidate();
 }

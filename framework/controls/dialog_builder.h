@@ -193,6 +193,16 @@ public:
     // The message, "\r\n\r\n", then the text with " <!ERROR!> " inserted at the byte offset.
     static String error_report(const String& message, const String& text, int32_t position);
 
+    // ---- Image controls (image_control.cpp) ----
+    // A command-image control showing the borrowed picture (loaded now), transparent when asked; with a
+    // size above 0 its preferred height is that many control-font sizes and its width follows the
+    // picture's aspect ratio.
+    class CommandImageControl* image_add(uint32_t flags, CommandImage* image, double size, bool transparent);
+    // A control that owns a DibBitmap made on first use.
+    class DibImageControl* image_owned_add(uint32_t flags);
+    // A control that contains its own CommandImage.
+    class EmbeddedImageControl* embedded_image_add(uint32_t flags);
+
 private:
     // Creates a control, adds it with the flags and answers it.
     template <typename T, typename... Args>

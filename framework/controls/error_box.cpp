@@ -17,6 +17,8 @@
 
 // The platform's system message box joins the displays installed here.
 #include "framework/controls/system_message_box.h"
+// So does the window capture's options dialog.
+#include "framework/controls/capture_dialog.h"
 
 #include <atomic>
 #include <cstdio>
@@ -275,6 +277,7 @@ void message_windows_install()
         }
         message_box_show(caption, text, 0, window, ICON_ERROR);
     });
+    capture_dialog_install();
 }
 
 // ---- Messages about a control ----

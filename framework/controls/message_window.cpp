@@ -5,10 +5,13 @@
 #include "framework/controls/check_box.h"
 #include "framework/controls/divider.h"
 #include "framework/controls/groupbox.h"
+#include "framework/controls/image_control.h"
 #include "framework/controls/panel.h"
 #include "framework/controls/push_button.h"
 #include "framework/core/code_page.h"
+#include "framework/drawing/interface_scaling.h"
 #include "framework/drawing/message_pumps.h"
+#include "framework/drawing/stock_images.h"
 #include "framework/os/window/clock.h"
 #include "framework/persistence/settings_store.h"
 #include "framework/window/framework_gui.h"
@@ -32,6 +35,7 @@ constexpr uint32_t TIMER_INTERVAL_MS = 500;
 constexpr uint32_t CONTROL_BLINK_MS = 400;
 constexpr double ANSWER_FONT_SCALE = 1.175;
 constexpr double HEADING_FONT_SCALE = 1.4;
+constexpr double ICON_SIZE_EM = 3.5;
 constexpr int32_t NATURAL_WIDTH_CAP = 4096;
 constexpr uint32_t NO_POSITION = 0x80000000;
 
@@ -319,6 +323,34 @@ const char* MessageWindow::icon_sound_get(uint32_t kind)
     }
 }
 
+CommandImage* MessageWindow::icon_image_get(uint32_t kind)
+{
+    switch (kind & ICON_MASK) {
+    case ICON_ERROR: return &stock_image_get(StockImage::MessageError);
+    case ICON_INFORMATION: return &stock_image_get(StockImage::MessageInformation);
+    case ICON_WARNING: return &stock_image_get(StockImage::MessageWarning);
+    case ICON_QUESTION: return &stock_image_get(StockImage::MessageQuestion);
+    case ICON_STOP: return &stock_image_get(StockImage::MessageStop);
+    case ICON_WARNING_2: return &stock_image_get(StockImage::MessageWarning2);
+    case ICON_INFORMATION_2: return &stock_image_get(StockImage::MessageInformation2);
+    default: return nullptr;
+    }
+}
+
+void MessageWindow::image_set(CommandImage* image)
+{
+    if (m_icon && control_owns(m_icon.get()))
+        control_detach(m_icon.get());
+    m_icon.reset();
+    if (!image)
+        return;
+    m_icon = std::make_unique<CommandImageControl>(image);
+    if (has_handle()) {
+        m_icon->window_set(this);
+        message_layout();
+    }
+}
+
 // ---- Running ----
 
 void MessageWindow::owner_flags_set(WindowBase* owner, uint32_t flags)
@@ -332,6 +364,8 @@ void MessageWindow::owner_flags_set(WindowBase* owner, uint32_t flags)
     if (flags & DELAYED_ANSWERS)
         flags &= ~CANCELLABLE;
     m_flags = flags;
+    if (CommandImage* icon = icon_image_get(flags))
+        image_set(icon);
     if ((flags & ANSWER_GROUP) && !m_answer_group) {
         m_answer_group = std::make_unique<GroupboxControl>();
         m_answer_group->transparent_set(false);
@@ -430,9 +464,9 @@ void MessageWindow::prepare()
             int32_t content = 0;
             if (!(m_flags & NOT_NATURAL_WIDTH))
                 content = m_message.width_preferred_get();
-            if (!(m_flags & HEADING) && icon_kind_get())
+            if (!(m_flags & HEADING) && m_icon)
                 content += gap + icon_size_get()
-                    + int32_t((m_icon_margin_left + m_icon_margin_right) * std::max(1, control_font_height_get()));
+                    + icon_margins_get().horizontal_get(this);
             if (!(m_flags & CENTERED_ANSWERS)) {
                 int32_t answers = 0;
                 for (auto& answer : m_answers)
@@ -491,6 +525,11 @@ void MessageWindow::message_layout()
         list.add(entry);
     };
     layout_begin(list);
+    if (m_icon) {
+        m_icon->fixed_size_set(icon_size_get());
+        m_icon->margins = icon_margins_get();
+        add(m_icon.get(), ROW_FIXED_WIDTH);
+    }
     layout_after_icon(list);
     if (m_flags & HEADING) {
         add(&m_heading, ROW_NO_WRAP);
@@ -588,7 +627,9 @@ void MessageWindow::build()
     modal_result_set(MESSAGE_ANSWER_CANCELLED);
     mnemonic_modifiers_set(0);
     if (m_icon_size <= 0)
-        m_icon_size = int32_t(3.5 * std::max(1, control_font_height_get()));
+        m_icon_size = em_pixels_get(ICON_SIZE_EM, this);
+    if (m_icon)
+        m_icon->window_set(this);
     if (m_flags & HEADING)
         m_heading.window_set(this);
     m_message.window_set(this);

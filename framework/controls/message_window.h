@@ -164,6 +164,19 @@ public:
     virtual void layout_after_check_boxes(ControlPositionList&) {}
     virtual void layout_end(ControlPositionList&) {}
 
+    // ---- The icon: an image control (image_control.h) left of the message ----
+    // Replaces the icon by a new image control showing the picture (borrowed); null leaves no icon.
+    void image_set(CommandImage* image);
+    // The icon's image control; null when the window has no icon.
+    class CommandImageControl* icon_get() const { return m_icon.get(); }
+    // The icon's margins in control-font sizes.
+    Margins icon_margins_get() const
+    {
+        return Margins { m_icon_margin_left, m_icon_margin_top, m_icon_margin_right, m_icon_margin_bottom };
+    }
+    // The stock picture of an icon kind (null for none).
+    static CommandImage* icon_image_get(uint32_t kind);
+
 protected:
     // After the text: default answer, panes, divider, the handle, the size, showing and the sound.
     void prepare();
@@ -196,6 +209,8 @@ protected:
     double m_icon_margin_bottom = 0.4;
     bool m_answer_group_filled = false;
     WindowBase* m_owner_window = nullptr;
+    // The icon (image_set).
+    std::unique_ptr<CommandImageControl> m_icon;
 };
 
 // A message window with a scrolling details pane under the message.

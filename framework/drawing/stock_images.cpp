@@ -94,9 +94,13 @@ public:
         DibBitmap b;
         if (!b.create(S, S, 32))
             return b;
+        // The picture is drawn as 0xAARRGGBB; a 32-bit bitmap holds 0xAABBGGRR.
         for (int32_t y = 0; y < S; ++y)
-            for (int32_t x = 0; x < S; ++x)
-                (void)b.pixel_set(x, y, int64_t(m_pixels[size_t(y * S + x)]));
+            for (int32_t x = 0; x < S; ++x) {
+                const uint32_t argb = m_pixels[size_t(y * S + x)];
+                const uint32_t abgr = (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
+                (void)b.pixel_set(x, y, int64_t(abgr));
+            }
         return b;
     }
 

@@ -3,17 +3,27 @@
 
 #include "framework/controls/check_box.h"
 #include "framework/controls/error_box.h"
+#include "framework/controls/image_control.h"
+#include "framework/controls/system_message_box.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/static_editbox.h"
 #include "framework/core/fatal_error.h"
+#include "framework/drawing/canvas.h"
+#include "framework/drawing/command_image.h"
 #include "framework/drawing/gdi_object.h"
+#include "framework/drawing/image_drawing.h"
+#include "framework/drawing/interface_scaling.h"
+#include "framework/drawing/shapes.h"
+#include "framework/drawing/stock_images.h"
+#include "framework/os/drawing/gdi.h"
 #include "framework/drawing/printing.h"
 #include "framework/os/window/clock.h"
 #include "framework/platform/last_error.h"
 #include "framework/platform/product_identity.h"
 #include "tests/controls/controls_fixture.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -429,6 +439,157 @@ TEST_F(MessageWindowTest, TheControlBlinksWhileItsMessageIsShown)
     EXPECT_FALSE(control.state_has(control_state::HIGHLIGHTED));
     control.window_set(nullptr);
     (void)owner.close(CLOSE_FORCED);
+}
+
+// ---- The icon ----
+
+// What the icon looked like when a message window started its run.
+struct IconSeen {
+    bool present = false;
+    Rect bounds;
+    Rect image;
+    Rect message;
+    int32_t icon_size = 0;
+    int32_t margin_left = 0, margin_top = 0, margin_right = 0, margins = 0;
+    CommandImage* picture = nullptr;
+    int32_t differing = -1;  // pixels of the image rectangle unlike the stock picture drawn alone
+    int32_t painted = 0;     // pixels of the image rectangle the icon painted over
+};
+IconSeen g_icon;
+
+void on_shown_icon(MessageWindow& window)
+{
+    g_icon = IconSeen {};
+    if (CommandImageControl* icon = window.icon_get()) {
+        g_icon.present = true;
+        g_icon.bounds = icon->bounds_get();
+        g_icon.image = icon->image_rect_get();
+        g_icon.message = window.message_pane().bounds_get();
+        g_icon.icon_size = window.icon_size_get();
+        g_icon.margin_left = em_pixels_get(window.icon_margins_get().left, &window);
+        g_icon.margin_top = em_pixels_get(window.icon_margins_get().top, &window);
+        g_icon.margin_right = em_pixels_get(window.icon_margins_get().right, &window);
+        g_icon.margins = window.icon_margins_get().horizontal_get(&window);
+        g_icon.picture = icon->image_get();
+        // The icon on a memory canvas, against the stock picture drawn alone into the same rectangle.
+        const Size size { g_icon.bounds.right + 1, g_icon.bounds.bottom + 1 };
+        MemoryCanvas painted, alone;
+        if (painted.create_for(screen_canvas_get(), size) && alone.create_for(screen_canvas_get(), size)) {
+            const Rect all(0, 0, size.width - 1, size.height - 1);
+            rect_fill(painted, all, Color(0xFF00FF));
+            rect_fill(alone, all, Color(0xFF00FF));
+            icon->paint(painted);
+            image_draw(alone, *icon->image_get(), g_icon.image, IMAGE_DRAW_TRANSPARENT, 2, 1.0);
+            g_icon.differing = 0;
+            for (int32_t y = g_icon.image.top; y <= g_icon.image.bottom; ++y)
+                for (int32_t x = g_icon.image.left; x <= g_icon.image.right; ++x) {
+                    const uint32_t pixel = os::pixel_get(painted.hdc_get(), x, y);
+                    g_icon.differing += pixel != os::pixel_get(alone.hdc_get(), x, y);
+                    g_icon.painted += pixel != 0xFF00FFu;
+                }
+        }
+    }
+    window.command_post(COMMAND_MESSAGE_ANSWER_FIRST, 0);
+}
+
+TEST_F(MessageWindowTest, AnIconKindShowsItsStockPictureLeftOfTheMessage)
+{
+    using namespace message_flags;
+    message_window_shown_hook_set(on_shown_icon);
+    const std::pair<uint32_t, StockImage> kinds[] = {
+        { ICON_ERROR, StockImage::MessageError },       { ICON_INFORMATION, StockImage::MessageInformation },
+        { ICON_WARNING, StockImage::MessageWarning },   { ICON_QUESTION, StockImage::MessageQuestion },
+        { ICON_STOP, StockImage::MessageStop },         { ICON_WARNING_2, StockImage::MessageWarning2 },
+        { ICON_INFORMATION_2, StockImage::MessageInformation2 },
+    };
+    for (const auto& [kind, stock] : kinds) {
+        SCOPED_TRACE(kind);
+        message_box_show(String("Caption"), String("A message beside its icon."), 0, nullptr, kind);
+        ASSERT_TRUE(g_icon.present);
+        EXPECT_EQ(g_icon.picture, &stock_image_get(stock));
+        // Laid out at the left with its margins, its picture the icon size square.
+        EXPECT_EQ(g_icon.image.width(), g_icon.icon_size);
+        EXPECT_EQ(g_icon.image.height(), g_icon.icon_size);
+        EXPECT_EQ(g_icon.image.left - g_icon.bounds.left, g_icon.margin_left);
+        EXPECT_EQ(g_icon.image.top - g_icon.bounds.top, g_icon.margin_top);
+        EXPECT_EQ(g_icon.bounds.width(), g_icon.icon_size + g_icon.margins);
+        EXPECT_LT(g_icon.bounds.right, g_icon.message.left);
+        EXPECT_GE(g_icon.message.left - g_icon.image.right - 1, g_icon.margin_right);
+        // Its pixels are the stock picture's.
+        EXPECT_EQ(g_icon.differing, 0);
+        EXPECT_GT(g_icon.painted, g_icon.icon_size * g_icon.icon_size / 4);
+    }
+}
+
+TEST_F(MessageWindowTest, StockIconsHaveTheirColours)
+{
+    // The average colour of a picture's opaque pixels.
+    auto average = [](StockImage which) {
+        CommandImage& image = stock_image_get(which);
+        image.load();
+        double red = 0, green = 0, blue = 0, count = 0;
+        for (int32_t y = 0; y < image.bitmap.height(); ++y)
+            for (int32_t x = 0; x < image.bitmap.width(); ++x) {
+                const uint32_t pixel = image.bitmap.pixel_argb_get(x, y);
+                if ((pixel >> 24) < 0x80)
+                    continue;
+                red += pixel & 0xFF;
+                green += pixel >> 8 & 0xFF;
+                blue += pixel >> 16 & 0xFF;
+                ++count;
+            }
+        return std::array<double, 3> { red / count, green / count, blue / count };
+    };
+    const auto error = average(StockImage::MessageError);
+    EXPECT_GT(error[0], 1.5 * error[2]) << "the error sign is red";
+    const auto information = average(StockImage::MessageInformation);
+    EXPECT_GT(information[2], 1.5 * information[0]) << "the information sign is blue";
+    const auto warning = average(StockImage::MessageWarning);
+    EXPECT_GT(warning[0], 1.5 * warning[2]) << "the warning sign is yellow";
+    EXPECT_GT(warning[1], 1.5 * warning[2]);
+}
+
+TEST_F(MessageWindowTest, NoIconKindOrANullImageLeavesNoIcon)
+{
+    using namespace message_flags;
+    message_window_shown_hook_set(on_shown_icon);
+    message_box_show(String("Caption"), String("No icon."), 0, nullptr, 0);
+    EXPECT_FALSE(g_icon.present);
+
+    MessageWindow window;
+    window.owner_flags_set(nullptr, ICON_ERROR | CANCELLABLE);
+    ASSERT_NE(window.icon_get(), nullptr);
+    window.image_set(nullptr);
+    EXPECT_EQ(window.icon_get(), nullptr);
+    window.text_set(String("Caption"), String("The icon was taken away."));
+    window.run_modal();
+    EXPECT_FALSE(g_icon.present);
+
+    // A picture of the caller's own, at a larger size.
+    CommandImage picture;
+    DibBitmap pixels;
+    ASSERT_TRUE(pixels.create(20, 20, 24));
+    picture.bitmap_set(pixels);
+    MessageWindow large;
+    large.owner_flags_set(nullptr, CANCELLABLE);
+    large.image_set(&picture);
+    large.icon_size_set(60);
+    large.text_set(String("Caption"), String("A large picture."));
+    large.run_modal();
+    ASSERT_TRUE(g_icon.present);
+    EXPECT_EQ(g_icon.picture, &picture);
+    EXPECT_EQ(g_icon.image.width(), 60);
+    EXPECT_EQ(g_icon.differing, 0);
+}
+
+TEST_F(MessageWindowTest, SystemMessageBoxShowsTheIconOfItsType)
+{
+    message_window_shown_hook_set(on_shown_icon);
+    EXPECT_EQ(system_message_box_show(os::WindowHandle {}, String(u"Text"), String(u"Caption"), MB_OK | MB_ICONHAND, 0),
+              IDOK);
+    EXPECT_TRUE(g_icon.present);
+    EXPECT_EQ(g_icon.picture, &stock_image_get(StockImage::MessageError));
+    EXPECT_EQ(g_icon.differing, 0);
 }
 
 // ---- The static text ----

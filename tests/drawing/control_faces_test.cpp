@@ -101,15 +101,15 @@ TEST(StockImages, EachIsBoundToItsResourceAndShowsItsPicture)
     struct Row {
         StockImage image;
         int32_t x, y;
-        uint32_t rgb; // 0x00RRGGBB of an opaque pixel
+        uint32_t rgb; // 0x00BBGGRR of an opaque pixel, as the bitmap holds it
     } const rows[] = {
-        { StockImage::MessageError, 6, 16, 0xD0302A },       // the red disc
+        { StockImage::MessageError, 6, 16, 0x2A30D0 },       // the red disc
         { StockImage::MessageError, 16, 16, 0xFFFFFF },      // the cross in its middle
         { StockImage::MessageInformation, 16, 20, 0xFFFFFF }, // the letter's bar
-        { StockImage::MessageWarning, 16, 27, 0xF2C31E },    // the yellow triangle's base
+        { StockImage::MessageWarning, 16, 27, 0x1EC3F2 },    // the yellow triangle's base
         { StockImage::MessageStop, 16, 16, 0xFFFFFF },       // the bar across the octagon
-        { StockImage::AnswerAbort, 16, 16, 0xD0302A },
-        { StockImage::AnswerContinue, 12, 16, 0x2A9A3A },
+        { StockImage::AnswerAbort, 16, 16, 0x2A30D0 },
+        { StockImage::AnswerContinue, 12, 16, 0x3A9A2A },
     };
     for (const Row& row : rows) {
         CommandImage& image = stock_image_get(row.image);

@@ -5,9 +5,14 @@
 
 #include "framework/controls/combobox.h"
 #include "framework/controls/groupbox.h"
+#include "framework/controls/file_prompts.h"
 #include "framework/controls/message_window.h"
 #include "framework/drawing/stock_images.h"
 #include "framework/platform/email_address.h"
+#include "framework/platform/file_operations.h"
+#include "framework/platform/last_error.h"
+#include "framework/platform/path.h"
+#include "framework/window/menu.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -879,6 +884,224 @@ bool NumberInputWindow::input_number(WindowBase* owner, const String& caption, c
         return false;
     value = number_get();
     return true;
+}
+
+// ---- List manager ----
+
+namespace {
+
+std::u16string units_of(const String& wide) { return std::u16string(wide.data_wide(), size_t(wide.length_wide())); }
+
+String wide_of(const std::u16string& text)
+{
+    String out;
+    out.assign_wide(text.data(), int32_t(text.size()));
+    return out;
+}
+
+String widened(const String& narrow)
+{
+    String out;
+    out.assign_widened(narrow.data(), narrow.length());
+    return out;
+}
+
+int32_t path_index(const std::vector<String>& paths, const String& path)
+{
+    const std::u16string wanted = units_of(path);
+    for (size_t i = 0; i < paths.size(); ++i)
+        if (units_of(paths[i]) == wanted)
+            return int32_t(i);
+    return -1;
+}
+
+} // namespace
+
+ListManagerDialog::ListManagerDialog()
+{
+    size_default_set(DEFAULT_WIDTH_EM, DEFAULT_HEIGHT_EM);
+    ok_cancel_setup(m_ok, m_cancel);
+    builder_get().focus_control_set(&m_list);
+}
+
+ListManagerDialog::~ListManagerDialog()
+{
+    controls_take_off(*this);
+}
+
+void ListManagerDialog::paths_set(const std::vector<String>& paths)
+{
+    m_paths = paths;
+    refresh();
+}
+
+void ListManagerDialog::refresh()
+{
+    m_list.entries_delete_all();
+    for (const String& path : m_paths)
+        if (path.length_wide() > 0)
+            m_list.entry_insert_wide(path_file_name_get_wide(path), 0, path, 0);
+    m_list.sort_if_needed();
+}
+
+bool ListManagerDialog::open(WindowBase* owner, const String& caption)
+{
+    ControlPositionList list;
+    position_add(list, &m_list, ROW_NEW);
+    position_add(list, &m_divider, ROW_NEW);
+    position_add(list, &m_ok, ROW_COLLECT_BUTTONS | ROW_NEW);
+    position_add(list, &m_cancel, 0);
+    m_row_list = list;
+    m_row_flags = ARRANGE_GROW_WINDOW;
+    return choice_window_open(*this, owner, caption, choice_flags::KEEP_CLOSE, 63, 31, false);
+}
+
+void ListManagerDialog::before_modal() { start_hook_call(*this); }
+
+void ListManagerDialog::build()
+{
+    DialogWindow::build();
+    list_attach(*this, m_row_list);
+    controls_enable_update();
+}
+
+bool ListManagerDialog::selected_path(String& path, int32_t& index)
+{
+    index = m_list.current_index_get();
+    if (index < 0 || index >= m_list.count_get()) {
+        String text("Please select a ");
+        text.append(m_item);
+        text.append(" first.");
+        message_box_show(String("Warning"), text, 0, this, message_flags::ICON_WARNING);
+        return false;
+    }
+    path = m_list.entry_alias_get(index);
+    return true;
+}
+
+void ListManagerDialog::entry_remove(int32_t index, const String& path)
+{
+    const int32_t at = path_index(m_paths, path);
+    if (at >= 0)
+        m_paths.erase(m_paths.begin() + at);
+    m_list.entry_delete(index, listbox_delete::QUIET);
+}
+
+void ListManagerDialog::entry_delete()
+{
+    String path;
+    int32_t index = -1;
+    if (!selected_path(path, index))
+        return;
+    if (file_exists_wide(path)) {
+        const std::u16string item = units_of(widened(m_item));
+        const std::u16string question = u"Are you sure you want to delete the " + item + u" \"" + units_of(path) + u"\"?";
+        MessageWindow window;
+        window.answer_add(MessageAnswer { String("`Delete") });
+        window.answer_cancel_add(ANSWER_STYLE_IMAGE);
+        if (window.run_wide(this, wide_of(u"Delete " + item + u"?"), wide_of(question),
+                            message_flags::ICON_QUESTION | message_flags::CANCELLABLE | message_flags::FIRST_DEFAULT)
+            != 0)
+            return;
+        last_error_clear();
+        if (!file_delete_wide(path, 0)) {
+            const std::u16string reason = units_of(last_error_text_get_wide());
+            message_box_show_wide(String(u"Error"),
+                                  wide_of(u"The " + item + u" \"" + units_of(path) + u"\" could not be deleted.\r\n\r\n"
+                                          + reason),
+                                  0, this, message_flags::ICON_ERROR);
+            return;
+        }
+    }
+    entry_remove(index, path);
+}
+
+bool ListManagerDialog::rename_name_get(const String& old_name, String& new_name)
+{
+    String caption("Rename ");
+    caption.append(m_item);
+    new_name = old_name;
+    return input_text(this, widened(caption), String(u"New name:"), new_name, 0, input_flags::WIDE, nullptr);
+}
+
+void ListManagerDialog::entry_rename()
+{
+    String path;
+    int32_t index = -1;
+    if (!selected_path(path, index))
+        return;
+    if (!file_exists_wide(path)) {
+        String text("The ");
+        text.append(m_item);
+        text.append(" does not exist.  It will be removed from the list.");
+        String caption("Rename ");
+        caption.append(m_item);
+        message_box_show(caption, text, 0, this, message_flags::ICON_ERROR);
+        entry_remove(index, path);
+        return;
+    }
+    String name;
+    if (!rename_name_get(path_file_name_get_wide(path), name) || name.length_wide() == 0)
+        return;
+    const String target = path_join_wide(path_directory_get_wide(path), name);
+    if (units_of(target) == units_of(path))
+        return;
+    last_error_clear();
+    if (!file_move_wide(path, target, FILE_MOVE_FAIL_IF_EXISTS)) {
+        message_box_show_wide(String(u"Error"), wide_of(u"Rename failed.\r\n\r\n" + units_of(last_error_text_get_wide())),
+                              0, this, message_flags::ICON_ERROR);
+        return;
+    }
+    const int32_t at = path_index(m_paths, path);
+    if (at >= 0)
+        m_paths[size_t(at)] = target;
+    m_list.entry_text_wide_set(index, path_file_name_get_wide(target));
+    m_list.entry_alias_set(index, target);
+}
+
+void ListManagerDialog::menu_show()
+{
+    Menu menu;
+    menu.option_add(String("Open"), COMMAND_LIST_OPEN, nullptr, 0);
+    menu.option_add(String("Open Folder"), COMMAND_LIST_EXPLORE, nullptr, 0);
+    menu.option_add(String("Rename"), COMMAND_LIST_RENAME, nullptr, 0);
+    menu.option_add(String("Delete"), COMMAND_LIST_DELETE, nullptr, 0);
+    menu.option_add(String("Remove from List"), COMMAND_LIST_REMOVE, nullptr, 0);
+    const Rect bounds = m_list.bounds_get();
+    const Point point { bounds.left, bounds.bottom };
+    if (const MenuOption* chosen = popup_menu_track(menu, point, point, 0); chosen && chosen->command_id > 0)
+        command(chosen->command_id, 0);
+}
+
+bool ListManagerDialog::command(int32_t id, os::LParam argument)
+{
+    String path;
+    int32_t index = -1;
+    switch (id) {
+    case COMMAND_LIST_REMOVE:
+        if (selected_path(path, index))
+            entry_remove(index, path);
+        return true;
+    case COMMAND_LIST_DELETE:
+        entry_delete();
+        return true;
+    case COMMAND_LIST_RENAME:
+        entry_rename();
+        return true;
+    case COMMAND_LIST_EXPLORE:
+        if (selected_path(path, index))
+            folder_explore_checked(this, path_directory_get_wide(path), PROMPT_NO_CREATE);
+        return true;
+    case COMMAND_LIST_OPEN:
+        if (selected_path(path, index))
+            file_open_checked(this, path, 0, nullptr);
+        return true;
+    case COMMAND_LIST_MENU:
+        menu_show();
+        return true;
+    default:
+        return DialogWindow::command(id, argument);
+    }
 }
 
 // ---- One-call questions ----

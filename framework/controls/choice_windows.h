@@ -298,6 +298,55 @@ private:
     double m_maximum = NUMBER_INPUT_LIMIT;
 };
 
+// ---- List manager ----
+inline constexpr int32_t COMMAND_LIST_REMOVE = 12941;
+inline constexpr int32_t COMMAND_LIST_DELETE = 12942;
+inline constexpr int32_t COMMAND_LIST_RENAME = 12943;
+inline constexpr int32_t COMMAND_LIST_EXPLORE = 12944;
+inline constexpr int32_t COMMAND_LIST_OPEN = 12949;
+inline constexpr int32_t COMMAND_LIST_MENU = 12950;
+
+// A window that shows a list of file paths (recent files) by file name and works on the selected one:
+// removes it from the list, deletes, renames, explores or opens the file. The paths are UTF-16; the
+// path list is kept in step with the listbox by exact text comparison.
+class ListManagerDialog : public DialogWindow {
+public:
+    ListManagerDialog();
+    ~ListManagerDialog() override;
+
+    // What an entry is called in the messages ("file", "playlist").
+    void item_name_set(const String& name) { m_item = name; }
+    const std::vector<String>& paths_get() const { return m_paths; }
+    void paths_set(const std::vector<String>& paths);
+    ListboxControl& list_get() { return m_list; }
+    // Shows every non-empty path by its file name, the full path as the entry's alias; the list's sort
+    // state is kept.
+    void refresh();
+    bool open(WindowBase* owner, const String& caption);
+    using DialogWindow::open;
+    // The new name of a renamed file: asked in an input window captioned "Rename " + the item name.
+    virtual bool rename_name_get(const String& old_name, String& new_name);
+
+    bool command(int32_t id, os::LParam argument) override;
+    void before_modal() override;
+    void build() override;
+
+private:
+    // The selected entry's path; false (after the warning) when nothing is selected.
+    bool selected_path(String& path, int32_t& index);
+    void entry_remove(int32_t index, const String& path);
+    void entry_delete();
+    void entry_rename();
+    void menu_show();
+
+    String m_item { "file" };
+    std::vector<String> m_paths;
+    ListboxControl m_list;
+    DividerControl m_divider;
+    ButtonControl m_ok;
+    ButtonControl m_cancel;
+};
+
 // ---- One-call questions ----
 // An OK/Cancel question (message-window flags 0x2000000 as the program uses them); true for OK.
 bool question_ok_cancel(const String& caption, const String& text, uint32_t flags, CommandImage* icon);

@@ -540,3 +540,115 @@ TEST_F(FilePromptsTest, FileDialogShowTellsTheControlsThenRunsTheChooser)
 }
 
 } // namespace
+
+namespace {
+
+// A list manager whose renames take a scripted name instead of asking.
+class ScriptedListManager : public ListManagerDialog {
+public:
+    String next_name;
+    bool rename_name_get(const String&, String& new_name) override
+    {
+        new_name = next_name;
+        return true;
+    }
+};
+
+std::vector<std::string> names_of(ListManagerDialog& manager)
+{
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < manager.list_get().count_get(); ++i)
+        out.push_back(ascii_of(manager.list_get().entry_text_wide_get(i), true));
+    return out;
+}
+
+std::vector<std::string> paths_of(ListManagerDialog& manager)
+{
+    std::vector<std::string> out;
+    for (const String& path : manager.paths_get())
+        out.push_back(ascii_of(path, true));
+    return out;
+}
+
+TEST_F(FilePromptsTest, ListManagerWorksOnTheSelectedFile)
+{
+    m_folder.write("one.m3u", "1");
+    m_folder.write("two.m3u", "2");
+    m_folder.write("three.m3u", "3");
+    const std::string one = m_folder.at("one.m3u"), two = m_folder.at("two.m3u"), three = m_folder.at("three.m3u");
+    const std::string gone = m_folder.at("gone.m3u");
+    ScriptedListManager manager;
+    manager.item_name_set(String("playlist"));
+    manager.paths_set({ wide(one), wide(two), String(), wide(gone), wide(three), wide(two) });
+    ASSERT_TRUE(manager.open(nullptr, String("Recent Playlists")));
+    EXPECT_EQ(names_of(manager), (std::vector<std::string> { "one.m3u", "two.m3u", "gone.m3u", "three.m3u", "two.m3u" }));
+
+    // Nothing selected: a warning, nothing changes.
+    manager.list_get().selection_clear(true);
+    for (int32_t command : { COMMAND_LIST_REMOVE, COMMAND_LIST_DELETE, COMMAND_LIST_RENAME }) {
+        g_shown.clear();
+        if (manager.list_get().current_index_get() < 0) {
+            manager.command(command, 0);
+            EXPECT_EQ(texts(), Texts { "Please select a playlist first." });
+        }
+    }
+    EXPECT_EQ(paths_of(manager).size(), 6u);
+
+    // Removing the last "two" drops the first equal path from the path list.
+    manager.list_get().current_set(4, LIST_REASON_CLICK);
+    manager.command(COMMAND_LIST_REMOVE, 0);
+    EXPECT_EQ(paths_of(manager), (std::vector<std::string> { one, "", gone, three, two }));
+    EXPECT_TRUE(m_folder.exists("two.m3u"));
+
+    // Deleting: Cancel keeps the file, Delete deletes it; a missing file is simply removed.
+    g_shown.clear();
+    manager.list_get().current_set(0, LIST_REASON_CLICK);
+    g_answers = { 1 };
+    manager.command(COMMAND_LIST_DELETE, 0);
+    EXPECT_EQ(texts(), Texts { "Are you sure you want to delete the playlist \"" + one + "\"?" });
+    EXPECT_EQ(g_shown[0].caption, "Delete playlist?");
+    EXPECT_TRUE(m_folder.exists("one.m3u"));
+    g_answers = { 0 };
+    manager.command(COMMAND_LIST_DELETE, 0);
+    EXPECT_FALSE(m_folder.exists("one.m3u"));
+    EXPECT_EQ(names_of(manager), (std::vector<std::string> { "two.m3u", "gone.m3u", "three.m3u" }));
+    g_shown.clear();
+    manager.list_get().current_set(1, LIST_REASON_CLICK);
+    manager.command(COMMAND_LIST_DELETE, 0);
+    EXPECT_TRUE(g_shown.empty());
+    EXPECT_EQ(paths_of(manager), (std::vector<std::string> { "", three, two }));
+
+    // Renaming keeps the folder and updates the path and the entry.
+    EXPECT_EQ(names_of(manager), (std::vector<std::string> { "two.m3u", "three.m3u" }));
+    manager.list_get().current_set(0, LIST_REASON_CLICK);
+    manager.next_name = String(u"renamed.m3u");
+    manager.command(COMMAND_LIST_RENAME, 0);
+    EXPECT_TRUE(m_folder.exists("renamed.m3u"));
+    EXPECT_FALSE(m_folder.exists("two.m3u"));
+    EXPECT_EQ(paths_of(manager), (std::vector<std::string> { "", three, m_folder.at("renamed.m3u") }));
+    EXPECT_EQ(names_of(manager), (std::vector<std::string> { "renamed.m3u", "three.m3u" }));
+    // Onto an existing name: the failure is shown and nothing changes.
+    g_shown.clear();
+    manager.next_name = String(u"three.m3u");
+    manager.command(COMMAND_LIST_RENAME, 0);
+    ASSERT_EQ(g_shown.size(), 1u);
+    EXPECT_EQ(g_shown[0].text.substr(0, 18), "Rename failed.\r\n\r\n");
+    EXPECT_TRUE(m_folder.exists("renamed.m3u"));
+
+    // Open and explore go to the shell.
+    manager.command(COMMAND_LIST_OPEN, 0);
+    manager.command(COMMAND_LIST_EXPLORE, 0);
+    ASSERT_EQ(g_shell_runs.size(), 2u);
+    EXPECT_EQ(g_shell_runs[0].back(), m_folder.at("renamed.m3u"));
+    EXPECT_EQ(g_shell_runs[1].back(), m_folder.path() + "/");
+
+    // A file that went away meanwhile is removed when renamed.
+    std::filesystem::remove(m_folder.at("three.m3u"));
+    g_shown.clear();
+    manager.list_get().current_set(1, LIST_REASON_CLICK);
+    manager.command(COMMAND_LIST_RENAME, 0);
+    EXPECT_EQ(texts(), Texts { "The playlist does not exist.  It will be removed from the list." });
+    EXPECT_EQ(names_of(manager), (std::vector<std::string> { "renamed.m3u" }));
+}
+
+} // namespace

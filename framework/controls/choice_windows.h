@@ -216,7 +216,7 @@ public:
 
     // The field: an editbox made on first use unless the caller put a field of its own in its place.
     Control* field_get();
-    // The editbox field; null when the field is another kind of control.
+    // The field as an editbox (a drop-down field is one too); null for other kinds of field.
     EditboxControl* editbox_get();
     // Puts a field of the caller's in the field's place before open (owned: the window deletes it).
     void field_set(Control* field, bool owned);

@@ -6,6 +6,8 @@
 // tick, type) and posts the commands; message windows shown meanwhile are answered by their hook.
 
 #include "framework/controls/choice_windows.h"
+#include "framework/controls/combobox.h"
+#include "framework/controls/groupbox.h"
 #include "framework/controls/message_window.h"
 #include "tests/window/window_fixture.h"
 
@@ -412,6 +414,31 @@ TEST_F(ChoiceWindowsTest, NumberInputChecksItsLimits)
     EXPECT_TRUE(window.input_number(nullptr, String("Number"), String(), value, 20, 0));
     EXPECT_EQ(initial, "");
     EXPECT_EQ(value, -123456789012);
+}
+
+TEST_F(ChoiceWindowsTest, InputFieldKindsAndGroupBox)
+{
+    // A drop-down field: made when there is no field, given back when the field is one, refused when the
+    // field is an editbox.
+    InputWindow with_combo;
+    ComboboxControl* combo = with_combo.combobox_use();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(with_combo.combobox_use(), combo);
+    InputWindow with_edit;
+    ASSERT_NE(with_edit.editbox_get(), nullptr);
+    EXPECT_EQ(with_edit.combobox_use(), nullptr);
+
+    // With a group box, the prompt, the description and the field go into it once.
+    InputWindow grouped;
+    GroupboxControl* box = grouped.groupbox_use();
+    grouped.description_set(String("Name:"));
+    g_on_start = [&](DialogWindow& window) { post(window, COMMAND_DIALOG_OK); };
+    ASSERT_TRUE(grouped.open(nullptr, String("Name"), String("What is it called?"), 40, 0, String("Tembrola")));
+    EXPECT_EQ(box->items_get().count(), 3);
+    EXPECT_EQ(box->window_get(), &grouped);
+    EXPECT_EQ(grouped.field_get()->window_get(), &grouped);
+    EXPECT_TRUE(grouped.show_and_run());
+    EXPECT_EQ(std::string(grouped.text_get().data()), "Tembrola");
 }
 
 TEST_F(ChoiceWindowsTest, QuestionsMapTheirAnswers)

@@ -1106,12 +1106,17 @@ bool ListManagerDialog::command(int32_t id, os::LParam argument)
 
 // ---- One-call questions ----
 
+void prompt_icon_set(MessageWindow& window, CommandImage* icon)
+{
+    if (icon)
+        window.icon_set(icon);
+}
+
 bool question_ok_cancel(const String& caption, const String& text, uint32_t flags, CommandImage* icon)
 {
     MessageWindow window;
     window.answer_ok_cancel_add();
-    if (icon)
-        window.icon_set(icon);
+    prompt_icon_set(window, icon);
     return window.run(nullptr, caption, text, flags | message_flags::FIRST_DEFAULT) == 0;
 }
 
@@ -1120,8 +1125,7 @@ int32_t question_yes_no_cancel(const String& caption, const String& text, uint32
     MessageWindow window;
     window.answer_yes_no_add();
     window.answer_cancel_add(ANSWER_STYLE_IMAGE);
-    if (icon)
-        window.icon_set(icon);
+    prompt_icon_set(window, icon);
     const int32_t answer = window.run(nullptr, caption, text, flags | message_flags::FIRST_DEFAULT);
     return answer == 0 ? 1 : answer == 1 ? 0 : -1;
 }

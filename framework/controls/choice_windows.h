@@ -348,6 +348,8 @@ private:
 };
 
 // ---- One-call questions ----
+// Gives a question or notice the caller's icon (none: the window keeps its default).
+void prompt_icon_set(class MessageWindow& window, CommandImage* icon);
 // An OK/Cancel question (message-window flags 0x2000000 as the program uses them); true for OK.
 bool question_ok_cancel(const String& caption, const String& text, uint32_t flags, CommandImage* icon);
 // A Yes/No/Cancel question: 1 yes, 0 no, -1 cancelled.

@@ -72,8 +72,7 @@ void notice_show(WindowBase* owner, const String& caption, const std::u16string&
 {
     MessageWindow window;
     window.answer_ok_add(ANSWER_STYLE_IMAGE);
-    if (icon)
-        window.icon_set(icon);
+    prompt_icon_set(window, icon);
     window.run_wide(owner, caption, wide_string(text),
                     flags | message_flags::CLOSE_ALLOWED | message_flags::CANCELLABLE | message_flags::FIRST_DEFAULT);
 }
@@ -107,8 +106,7 @@ int32_t report_run(WindowBase* owner, const String& caption, const std::u16strin
     window.answer_ok_add(ANSWER_STYLE_IMAGE);
     window.answer_add(MessageAnswer { String("Open"), String(open_balloon) });
     window.answer_add(MessageAnswer { String("Explore"), String(explore_balloon) });
-    if (icon)
-        window.icon_set(icon);
+    prompt_icon_set(window, icon);
     return window.run_wide(owner, caption, wide_string(text), flags | message_flags::FIRST_DEFAULT);
 }
 
@@ -156,8 +154,7 @@ bool folder_ensure_exists(WindowBase* owner, const String& folder, CommandImage*
     MessageWindow window;
     window.answer_ok_add(ANSWER_STYLE_IMAGE);
     window.answer_add(MessageAnswer { String("`Create"), String("Create the folder.") });
-    if (icon)
-        window.icon_set(icon);
+    prompt_icon_set(window, icon);
     const int32_t answer = window.run_wide(owner, caption_error(),
                                            wide_string(u"The folder does not exist:\r\n" + units(folder)),
                                            FLAGS_FOLDER_MISSING_QUESTION);
@@ -242,8 +239,7 @@ bool file_delete_confirm(WindowBase* owner, const String& path, const String& ca
     }
     MessageWindow window;
     window.answer_ok_cancel_add();
-    if (icon)
-        window.icon_set(icon);
+    prompt_icon_set(window, icon);
     return window.run_wide(owner, caption, wide_string(text), FLAGS_DELETE_QUESTION | message_flags::FIRST_DEFAULT)
            != 0;
 }
@@ -373,8 +369,7 @@ bool file_spec_check(WindowBase* owner, const String& spec, Deque<String>& files
         LongMessageWindow window;
         window.answer_add(MessageAnswer { String("`Ignore"), String("Ignore the warnings and continue the operation") });
         window.answer_cancel_add(ANSWER_STYLE_IMAGE);
-        if (icon)
-            window.icon_set(icon);
+        prompt_icon_set(window, icon);
         if (window.run(owner, String("Error"), String("The file specification has problems."), problems,
                        FLAGS_SPEC_PROBLEMS)
             != 0)

@@ -632,6 +632,9 @@ public:
     virtual void child_range_selected(Control*, int32_t, int32_t) {}
     virtual void child_column_hidden(Control*, int32_t, bool) {}
 
+    // ---- File and folder prompts: a system dialog (the file chooser) is about to run for the window ----
+    virtual void system_dialog_starting() {}
+
 protected:
     // Repaint of the whole extent is pending (1) or of the content rectangle (2); 0 none.
     int32_t m_repaint_pending = 0;

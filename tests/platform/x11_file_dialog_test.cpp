@@ -1,6 +1,6 @@
-// The real chooser on the test X server: a user who types a path into it (Ctrl+L, the path, Enter)
-// picks that file; one who presses Esc cancels. The keys are typed with XTest from a thread with a
-// connection of its own, once the chooser's window is shown and holds the keyboard focus.
+// The real chooser on the test X server: it starts with the argument vector we build, shows its window
+// under our title, and closing it comes back as a cancel. Choosing itself is tested with
+// a fake chooser (file_dialog_test): keystrokes into another program's window cannot be timed safely.
 
 #include "framework/platform/file_dialog.h"
 #include "framework/platform/last_error.h"
@@ -9,16 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
-#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 
 namespace {
 
@@ -50,29 +48,9 @@ int errors_tolerated(Display*, XErrorEvent*) { return 0; } // windows of other c
     return found;
 }
 
-void key_type(Display* display, KeySym symbol, bool control = false)
-{
-    const KeyCode code = XKeysymToKeycode(display, symbol);
-    const bool shift = XkbKeycodeToKeysym(display, code, 0, 0) != symbol;
-    const KeyCode shift_code = XKeysymToKeycode(display, XK_Shift_L);
-    const KeyCode control_code = XKeysymToKeycode(display, XK_Control_L);
-    if (control)
-        XTestFakeKeyEvent(display, control_code, True, CurrentTime);
-    if (shift)
-        XTestFakeKeyEvent(display, shift_code, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
-    if (shift)
-        XTestFakeKeyEvent(display, shift_code, False, CurrentTime);
-    if (control)
-        XTestFakeKeyEvent(display, control_code, False, CurrentTime);
-    XSync(display, False);
-}
-
-// Waits for the chooser's window, gives it the keyboard focus (there is no window manager to do it)
-// and types: a path through the location entry, or Esc when the path is empty. Reports whether the
-// window came.
-bool chooser_answer(const std::string& title, const std::string& path)
+// Waits for a mapped window with the title, then asks it to close as a window manager would
+// (WM_DELETE_WINDOW), as a user pressing its close button does. Reports whether the window came.
+bool window_close_when_shown(const std::string& title)
 {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
@@ -80,34 +58,38 @@ bool chooser_answer(const std::string& title, const std::string& path)
     XSetErrorHandler(errors_tolerated);
     const auto deadline = std::chrono::steady_clock::now() + WINDOW_WAIT;
     ::Window window = 0;
-    bool focused = false;
-    while (!focused && std::chrono::steady_clock::now() < deadline) {
-        if (!window)
-            window = window_find(display, DefaultRootWindow(display), title);
+    bool shown = false;
+    while (!shown && std::chrono::steady_clock::now() < deadline) {
+        window = window_find(display, DefaultRootWindow(display), title);
         XWindowAttributes attributes {};
-        if (window && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
-            XSetInputFocus(display, window, RevertToParent, CurrentTime);
-            XSync(display, False);
-            ::Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(display, &focus, &revert);
-            focused = focus == window;
-        }
-        if (!focused)
+        shown = window && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+        if (!shown)
             std::this_thread::sleep_for(POLL_SLICE);
     }
-    if (focused) {
-        if (path.empty()) {
-            key_type(display, XK_Escape);
-        } else {
-            key_type(display, XK_l, true);
-            for (unsigned char c : path)
-                key_type(display, KeySym(c));
-            key_type(display, XK_Return);
-        }
+    if (shown) {
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XSync(display, False);
     }
     XCloseDisplay(display);
-    return focused;
+    return shown;
+}
+
+// The real chooser's exit code, seen through a runner that wraps the real one.
+std::atomic<int32_t> g_exit_code { -1 };
+ChooserRunner g_real_runner = nullptr;
+
+bool recording_runner(const std::vector<std::string>& arguments, std::string& output, int32_t& exit_code)
+{
+    const bool ran = g_real_runner(arguments, output, exit_code);
+    g_exit_code = ran ? exit_code : -2;
+    return ran;
 }
 
 class X11FileDialogTest : public testing::Test {
@@ -123,30 +105,26 @@ protected:
     std::string m_title;
 };
 
-TEST_F(X11FileDialogTest, TypingAPathPicksThatFileAndEscCancels)
+TEST_F(X11FileDialogTest, TheRealChooserTakesOurArgumentsAndShowsItsWindow)
 {
+    g_real_runner = chooser_runner_set(recording_runner);
     const String folder = m_folder.wide("");
     String title;
     title.assign_widened_cstr(m_title.c_str());
 
     bool came = false;
-    std::thread user([&] { came = chooser_answer(m_title, m_folder.at("pick-me.txt")); });
+    std::thread watcher([&] { came = window_close_when_shown(m_title); });
     String path = folder;
     const bool chosen = file_dialog_run(os::WindowHandle {}, FILE_DIALOG_MUST_EXIST, path, String(u"Text|*.txt|All|*.*"),
                                         String(), title);
-    user.join();
-    ASSERT_TRUE(came);
-    ASSERT_TRUE(chosen) << last_error_get();
-    EXPECT_TRUE(path.equals_wide(m_folder.wide("pick-me.txt")));
-
-    std::thread leaving([&] { came = chooser_answer(m_title, std::string()); });
-    String kept = folder;
-    const bool cancelled = !file_dialog_run(os::WindowHandle {}, 0, kept, String(), String(), title);
-    leaving.join();
-    ASSERT_TRUE(came);
-    EXPECT_TRUE(cancelled);
+    watcher.join();
+    chooser_runner_set(nullptr);
+    EXPECT_TRUE(came);
+    // Closed without a choice: exit code 1, a cancel that leaves the path alone.
+    EXPECT_EQ(g_exit_code.load(), 1);
+    EXPECT_FALSE(chosen);
     EXPECT_EQ(last_error_get(), ERROR_CANCELLED);
-    EXPECT_TRUE(kept.equals_wide(folder));
+    EXPECT_TRUE(path.equals_wide(folder));
 }
 
 } // namespace

@@ -47,38 +47,6 @@ public:
 
 class X11DialogInputTest : public X11DialogTest {};
 
-// Every control lies inside the client area, none of them empty.
-void expect_controls_inside(DialogWindow& dialog)
-{
-    Size const client = dialog.client_size_get();
-    for (int32_t i = 0; i < dialog.builder_get().control_count(); ++i) {
-        Control* control = dialog.builder_get().control_at(i);
-        if (!control->visible_get())
-            continue;
-        SCOPED_TRACE("control " + std::to_string(i));
-        Rect const b = control->bounds_get();
-        EXPECT_GE(b.left, 0);
-        EXPECT_GE(b.top, 0);
-        EXPECT_LT(b.right, client.width);
-        EXPECT_LT(b.bottom, client.height);
-        EXPECT_GT(b.width(), 4);
-        EXPECT_GT(b.height(), 4);
-    }
-}
-
-// The dialog's frame lies on the screen, big enough for its controls.
-void expect_on_screen(DialogWindow& dialog)
-{
-    os::Rect const placed = os::window_rect_get(dialog.handle_get());
-    os::Size const screen = os::screen_size_get();
-    EXPECT_GE(placed.left, 0);
-    EXPECT_GE(placed.top, 0);
-    EXPECT_LE(placed.right, screen.width);
-    EXPECT_LE(placed.bottom, screen.height);
-    EXPECT_GT(placed.width(), 10 * dialog.control_font_height_get()) << "wide enough for a row of buttons";
-    expect_controls_inside(dialog);
-}
-
 TEST_F(X11DialogInputTest, TypedValuesAndAClickOnOkEndTheDialog)
 {
     ScriptedDialog dialog;
@@ -100,7 +68,7 @@ TEST_F(X11DialogInputTest, TypedValuesAndAClickOnOkEndTheDialog)
 
     dialog.script = [&] {
         os::WindowHandle const handle = dialog.handle_get();
-        expect_on_screen(dialog);
+        x11_dialog::expect_sound_layout(dialog);
         ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); })) << "the dialog takes the focus";
         ASSERT_EQ(dialog.focus_control_get(), edit);
 

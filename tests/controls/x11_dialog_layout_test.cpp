@@ -37,71 +37,6 @@ public:
 
 class X11DialogLayoutTest : public X11DialogTest {};
 
-// The controls the window arranged itself (those of the builder's arrange list and the controls inside
-// them are checked through their containers' bounds).
-std::vector<Control*> arranged(DialogWindow& dialog)
-{
-    std::vector<Control*> out;
-    const ControlPositionList& list = dialog.builder_get().arrange_list_get();
-    for (int32_t i = 0; i < list.count(); ++i)
-        if (Control* control = list.data()[i].control; control && control->visible_get())
-            out.push_back(control);
-    return out;
-}
-
-bool overlap(Rect const& a, Rect const& b)
-{
-    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
-}
-
-std::string describe(Rect const& r)
-{
-    return std::to_string(r.left) + "," + std::to_string(r.top) + " - " + std::to_string(r.right) + ","
-        + std::to_string(r.bottom);
-}
-
-// What holds for every dialog on the screen: the frame on the screen, every control of the builder
-// inside the client area and not empty, the arranged ones apart from each other, and the client area
-// not much larger than what its controls need.
-void expect_sound_layout(DialogWindow& dialog)
-{
-    os::Rect const placed = os::window_rect_get(dialog.handle_get());
-    os::Size const screen = os::screen_size_get();
-    SCOPED_TRACE("window " + std::to_string(placed.left) + "," + std::to_string(placed.top) + " - "
-                 + std::to_string(placed.right) + "," + std::to_string(placed.bottom));
-    EXPECT_GE(placed.left, 0);
-    EXPECT_GE(placed.top, 0);
-    EXPECT_LE(placed.right, screen.width);
-    EXPECT_LE(placed.bottom, screen.height);
-    int32_t const font = dialog.control_font_height_get();
-    EXPECT_GE(font, 8) << "the control font is measured";
-    Size const client = dialog.client_size_get();
-    EXPECT_GE(client.width, 20 * font) << "not a sliver";
-    Rect used { client.width, client.height, 0, 0 };
-    for (int32_t i = 0; i < dialog.builder_get().control_count(); ++i) {
-        Control* control = dialog.builder_get().control_at(i);
-        if (!control->visible_get())
-            continue;
-        Rect const b = control->bounds_get();
-        SCOPED_TRACE("control " + std::to_string(i) + " at " + describe(b));
-        EXPECT_GE(b.left, 0);
-        EXPECT_GE(b.top, 0);
-        EXPECT_LT(b.right, client.width);
-        EXPECT_LT(b.bottom, client.height);
-        EXPECT_GE(b.width(), 8);
-        EXPECT_GE(b.height(), 2);
-        used = { std::min(used.left, b.left), std::min(used.top, b.top), std::max(used.right, b.right),
-                 std::max(used.bottom, b.bottom) };
-    }
-    EXPECT_LT(client.height - used.bottom, 4 * font) << "no large empty band under the controls";
-    std::vector<Control*> const top = arranged(dialog);
-    for (size_t i = 0; i < top.size(); ++i)
-        for (size_t j = i + 1; j < top.size(); ++j)
-            EXPECT_FALSE(overlap(top[i]->bounds_get(), top[j]->bounds_get()))
-                << "arranged controls " << i << " (" << describe(top[i]->bounds_get()) << ") and " << j << " ("
-                << describe(top[j]->bounds_get()) << ") overlap";
-}
-
 TEST_F(X11DialogLayoutTest, ADescribedDialogShowsItsControlsAtSensibleSizes)
 {
     ProbedDialog dialog;
@@ -132,13 +67,13 @@ TEST_F(X11DialogLayoutTest, ADescribedDialogShowsItsControlsAtSensibleSizes)
         checked = true;
         os::WindowHandle const handle = dialog.handle_get();
         ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }));
-        expect_sound_layout(dialog);
+        x11_dialog::expect_sound_layout(dialog);
         int32_t const font = dialog.control_font_height_get();
         for (int32_t i = 0; i < builder.control_count(); ++i) {
             Control* control = builder.control_at(i);
             if (!control->visible_get())
                 continue;
-            SCOPED_TRACE("control " + std::to_string(i) + " at " + describe(control->bounds_get()));
+            SCOPED_TRACE("control " + std::to_string(i) + " at " + x11_dialog::describe(control->bounds_get()));
             // A control that shows text is at least a line high and as wide as it wants to be.
             if (dynamic_cast<StaticEditbox*>(control) || dynamic_cast<CheckboxControl*>(control)
                 || dynamic_cast<ButtonControl*>(control)) {
@@ -153,7 +88,7 @@ TEST_F(X11DialogLayoutTest, ADescribedDialogShowsItsControlsAtSensibleSizes)
         x11_dialog::ScreenImage image;
         auto painted = [&] {
             image = x11_dialog::screen_read(x11_dialog::client_screen_rect(handle));
-            for (Control* control : arranged(dialog)) {
+            for (Control* control : x11_dialog::arranged(dialog)) {
                 Rect const b = control->bounds_get();
                 if (image.colours_in({ origin.x + b.left, origin.y + b.top, origin.x + b.right + 1, origin.y + b.bottom + 1 }) < 2)
                     return false;
@@ -248,7 +183,7 @@ TEST_F(X11DialogLayoutTest, DialogsOpenOnTheScreenAtASizeThatHoldsTheirControls)
             os::WindowHandle const handle = dialog.handle_get();
             EXPECT_TRUE(os::window_is_visible(handle));
             EXPECT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }));
-            expect_sound_layout(dialog);
+            x11_dialog::expect_sound_layout(dialog);
             if (c.owned) {
                 // Over its owner: the dialog's centre lies within the owner's frame.
                 os::Rect const placed = os::window_rect_get(handle);

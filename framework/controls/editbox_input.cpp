@@ -165,7 +165,8 @@ bool EditboxControl::key_down(int32_t key, uint32_t modifiers)
         return acted(character_insert('\t'));
     }
     if (key == KEY_ENTER) {
-        if (mods & ~uint32_t(INPUT_SHIFT))
+        // A single-line editbox leaves Enter to its window, which presses the default button.
+        if ((mods & ~uint32_t(INPUT_SHIFT)) || !multi_line_is())
             return false;
         return acted(enter_key_handle());
     }

@@ -347,17 +347,12 @@ void Window::broadcast(os::WParam code, os::LParam argument)
 
 // ---- Window input overrides ----
 
+// A press or release goes through the window's classification first (clicks and double clicks, on
+// the window's clock, at the canvas point), which hands it to mouse_button_route with the click bits
+// set: a control such as a push button acts on the click, not on the release alone.
 void Window::mouse_button(MouseButton button, bool down, os::Point point, uint32_t flags)
 {
-    uint32_t event = flags;
-    if (button == MouseButton::Right)
-        event |= MOUSE_EVENT_RIGHT;
-    else if (button == MouseButton::Middle)
-        event |= MOUSE_EVENT_MIDDLE;
-    if (!down)
-        event |= MOUSE_EVENT_RELEASED;
-    if (!mouse_button_route(point.x, point.y, event) && WindowBase::is_valid(this))
-        WindowBase::mouse_button(button, down, point, flags);
+    WindowBase::mouse_button(button, down, point, flags);
 }
 
 void Window::wheel_vertical(int32_t notches, os::Point point, uint32_t flags)

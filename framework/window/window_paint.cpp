@@ -159,9 +159,12 @@ void WindowBase::paint(Canvas& canvas, Rect const&) { decorations_paint(canvas);
 
 Color WindowBase::background_color_get() { return interface_color_get(INTERFACE_COLOR_WINDOW_BACKGROUND); }
 
-// The background (the content rectangle within the area) and then the content.
+// The background (the content rectangle within the area) and then the content. Text is drawn over
+// what lies under it: the context starts transparent (a device context starts opaque, in white), and
+// its mode is given back afterwards.
 void WindowBase::paint_into(Canvas& canvas, Rect const& area)
 {
+    bool const was_transparent = canvas.background_transparent_set(true);
     os::Rect content = exclusive_of(content_rect_canvas_get());
     content_rect_adjust(content);
     Rect const fill = intersection_of(inclusive_of(content), area);
@@ -174,6 +177,7 @@ void WindowBase::paint_into(Canvas& canvas, Rect const& area)
     }
     if (is_valid(this))
         paint(canvas, area);
+    canvas.background_transparent_set(was_transparent);
 }
 
 void WindowBase::paint()

@@ -1,0 +1,35 @@
+// The screen's pixels as the X server shows them, for the dialog tests.
+
+#include "framework/os/types.h"
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace x11_dialog {
+
+// Reads a rectangle of the root window, 0x00RRGGBB per pixel, row by row (empty when it cannot).
+std::vector<uint32_t> screen_pixels_read(os::Rect rect)
+{
+    std::vector<uint32_t> pixels;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return pixels;
+    int const width = rect.right - rect.left, height = rect.bottom - rect.top;
+    XImage* got = XGetImage(display, DefaultRootWindow(display), rect.left, rect.top, unsigned(width), unsigned(height),
+                            AllPlanes, ZPixmap);
+    if (got) {
+        pixels.reserve(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels.push_back(uint32_t(XGetPixel(got, x, y)) & 0xFFFFFF);
+        XDestroyImage(got);
+    }
+    XCloseDisplay(display);
+    return pixels;
+}
+
+} // namespace x11_dialog

@@ -632,6 +632,12 @@ public:
     virtual void child_range_selected(Control*, int32_t, int32_t) {}
     virtual void child_column_hidden(Control*, int32_t, bool) {}
 
+    // ---- Tables: mouse reports of a table control inside this control (table mouse) ----
+    // Asked of the table and each parent control in turn, true ending the round: a click on a cell's
+    // image (point_event) and a double click on a cell.
+    virtual bool point_event(Control*, int32_t, int32_t) { return false; }
+    virtual bool child_cell_double_clicked(Control*, int32_t, int32_t) { return false; }
+
 protected:
     // Repaint of the whole extent is pending (1) or of the content rectangle (2); 0 none.
     int32_t m_repaint_pending = 0;

@@ -1,0 +1,640 @@
+// Tables beyond their data: the context menu with its column, options and tools parts and the commands
+// they send; feature buttons; the mouse (column resizing, check box images, drag selection with
+// scrolling) and dropped folders; the tools (statistics, jumping, filling, trimming, pasting, searching)
+// with their dialogs driven from inside their modal loops.
+
+#include "framework/controls/check_box.h"
+#include "framework/controls/combobox.h"
+#include "framework/controls/editbox.h"
+#include "framework/controls/table.h"
+#include "framework/controls/table_commands.h"
+#include "framework/controls/table_tool_dialog.h"
+#include "framework/drawing/clipboard.h"
+#include "framework/drawing/drop_info.h"
+#include "framework/window/menu.h"
+#include "tests/controls/controls_fixture.h"
+#include "tests/platform/platform_test_folder.h"
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace table_command;
+
+std::string narrow_of(const String& wide)
+{
+    std::string out;
+    for (int32_t i = 0; i < wide.length_wide(); ++i)
+        out.push_back(char(wide.data_wide()[i]));
+    return out;
+}
+
+String wide_of(const std::string& text)
+{
+    String out;
+    for (char c : text)
+        out.append_wide_char(char16_t(uint8_t(c)));
+    return out;
+}
+
+// A tool dialog driven from inside its loop: the script fills its controls, then OK (or Cancel) is posted.
+class ScriptedDialog : public TableToolDialog {
+public:
+    std::function<void(DialogBuilder&)> script;
+    bool cancel = false;
+
+    void before_modal() override
+    {
+        if (script)
+            script(builder_get());
+        command_post(cancel ? COMMAND_CANCEL : COMMAND_DIALOG_OK, 0);
+    }
+};
+
+// A table whose dialogs run scripts in turn and whose messages are recorded.
+class ScriptedTable : public TableControl {
+public:
+    std::vector<std::function<void(DialogBuilder&)>> scripts;
+    std::vector<std::string> messages;
+    std::vector<int32_t> answers; // answers to messages with choices, in turn
+    std::vector<std::string> dialogs;
+    uint32_t now = 1000;
+    int32_t image_clicks = 0;
+
+    std::unique_ptr<TableToolDialog> tool_dialog_make() override
+    {
+        auto dialog = std::make_unique<ScriptedDialog>();
+        if (scripts.empty()) {
+            dialog->cancel = true;
+        } else {
+            dialog->script = scripts.front();
+            scripts.erase(scripts.begin());
+        }
+        dialogs.push_back("dialog");
+        return dialog;
+    }
+    int32_t tool_message_show(const String& caption, const String& text_wide, uint32_t,
+                              const std::vector<String>& choices) override
+    {
+        messages.push_back(std::string(caption.data()) + ": " + narrow_of(text_wide));
+        if (choices.empty() || answers.empty())
+            return choices.empty() ? 0 : int32_t(choices.size()) - 1;
+        const int32_t answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+    bool point_event(Control*, int32_t, int32_t) override
+    {
+        ++image_clicks;
+        return true;
+    }
+
+protected:
+    uint32_t tick_now() const override { return now; }
+};
+
+void text_set(DialogBuilder& builder, const char* name, const char* text)
+{
+    auto* box = dynamic_cast<EditboxControl*>(builder.control_find(name));
+    ASSERT_NE(box, nullptr) << name;
+    if (box->wide_is())
+        box->text_set_wide(wide_of(text).data_wide());
+    else
+        box->text_set(text);
+}
+
+class TableToolsTest : public WindowLayerTest {
+protected:
+    void SetUp() override
+    {
+        WindowLayerTest::SetUp();
+        window = std::make_unique<HostWindow>(journal);
+        ASSERT_TRUE(window->open_visible());
+        table.window_set(window.get());
+        table.font_changed(0);
+        table.shown_set(true);
+        table.rect_set(Rect(0, 0, 299, 199));
+        wnd::clipboard_clear();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        WindowLayerTest::TearDown();
+    }
+    // Text columns named by the letters of `titles`, and one row per text, its cells in column 0.
+    void fill(const char* titles, const std::vector<const char*>& texts)
+    {
+        for (const char* t = titles; *t; ++t) {
+            const char name[2] = { *t, 0 };
+            table.column_text_add(name, 0, 0, 1.0);
+        }
+        table.rows_append(int32_t(texts.size()));
+        for (size_t r = 0; r < texts.size(); ++r)
+            table.cell_text_set(int32_t(r), 0, texts[r]);
+        table.relayout(0);
+    }
+    // The texts of a menu's options ("-" for separators, "name>" for submenus).
+    static std::vector<std::string> texts(Menu& menu)
+    {
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < menu.count(); ++i) {
+            const MenuOption* option = menu.option_get(i);
+            if (option->submenu)
+                out.push_back(std::string(option->text.data()) + ">");
+            else if (option->is_separator())
+                out.push_back("-");
+            else
+                out.push_back(option->text.data());
+        }
+        return out;
+    }
+    static Menu* submenu(Menu& menu, const char* title)
+    {
+        for (int32_t i = 0; i < menu.count(); ++i)
+            if (menu.option_get(i)->submenu && std::string(menu.option_get(i)->text.data()) == title)
+                return menu.option_get(i)->submenu.get();
+        return nullptr;
+    }
+    static bool has(Menu& menu, const char* text)
+    {
+        for (const std::string& t : texts(menu))
+            if (t == text)
+                return true;
+        return false;
+    }
+    std::vector<std::string> column_texts(int32_t column)
+    {
+        std::vector<std::string> out;
+        for (int32_t p = 0; p < table.row_count_get(); ++p)
+            out.push_back(table.cell_text_get(table.row_at(p), column).data());
+        return out;
+    }
+    Point header_point(int32_t column)
+    {
+        const Rect r = table.column_get(column)->header.bounds_get();
+        return Point { r.left + 3, (r.top + r.bottom) / 2 };
+    }
+    Point cell_point(int32_t row, int32_t column)
+    {
+        const Rect r = table.cell_rect_get(row, column);
+        return Point { r.left + 2, r.top + 1 };
+    }
+
+    Journal journal;
+    std::unique_ptr<HostWindow> window;
+    ScriptedTable table;
+};
+
+// ---- The context menu ----
+
+TEST_F(TableToolsTest, ARightClickOnAHeaderShowsTheColumnMenuThenRowsOptionsAndSortedTools)
+{
+    fill("AB", { "x", "y", "z" });
+    table.table_flags_set(table_flag::ADD_ROWS | table_flag::CSV_IMPORT, true);
+    Menu menu;
+    table.context_menu_options(menu, header_point(0), 1);
+    EXPECT_EQ(table.context_column_get(), 0);
+    EXPECT_EQ(table.context_row_get(), -1);
+    const std::vector<std::string> all = texts(menu);
+    const auto at = [&](const char* text) { return std::find(all.begin(), all.end(), text) - all.begin(); };
+    ASSERT_LT(at("Sort ascending"), int(all.size()));
+    EXPECT_LT(at("Sort ascending"), at("Add row")) << "the column menu comes first";
+    EXPECT_LT(at("Add row"), at("Table options>"));
+    EXPECT_LT(at("Table options>"), at("Table tools>"));
+    Menu* tools = submenu(menu, "Table tools");
+    ASSERT_NE(tools, nullptr);
+    const std::vector<std::string> tool_texts = texts(*tools);
+    std::vector<std::string> sorted = tool_texts;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(tool_texts, sorted);
+    EXPECT_TRUE(has(*tools, "Jump to row"));
+    EXPECT_TRUE(has(*tools, "Import from CSV file"));
+    EXPECT_FALSE(has(menu, "Don't sort rows")) << "an unsorted table offers no unsorting";
+}
+
+TEST_F(TableToolsTest, TheDeleteOptionTakesAnSWithTwoSelectedRows)
+{
+    struct Case {
+        std::vector<int32_t> selected;
+        const char* expected;
+    } const cases[] = {
+        { { 1 }, "Delete row" },
+        { { 0, 2 }, "Delete rows" },
+        { {}, nullptr },
+    };
+    fill("A", { "x", "y", "z" });
+    table.selection_mode_rows_set();
+    table.table_flags_set(table_flag::DELETE_ROWS, true);
+    for (const Case& c : cases) {
+        table.rows_select_all(false, false);
+        table.focus_leave(0);
+        for (int32_t row : c.selected)
+            table.row_selected_set(row, true, 0);
+        Menu menu;
+        table.context_menu_options(menu, cell_point(0, 0), 1);
+        EXPECT_EQ(has(menu, "Delete row"), c.expected && std::string(c.expected) == "Delete row");
+        EXPECT_EQ(has(menu, "Delete rows"), c.expected && std::string(c.expected) == "Delete rows");
+    }
+}
+
+TEST_F(TableToolsTest, AnEmptyTableOffersOnlyTheWidthToolsAndTheBookmarksThatApply)
+{
+    fill("A", {});
+    Menu menu;
+    table.table_tools_menu_add(menu);
+    EXPECT_EQ(texts(menu), (std::vector<std::string> { "Column widths: default", "Column widths: maximize",
+                                                       "Column widths: minimize" }));
+    table.rows_append(2);
+    table.focus_cell_set(1, 0, table_focus::NO_EDIT);
+    table.bookmark_set();
+    Menu again;
+    table.table_tools_menu_add(again);
+    EXPECT_TRUE(has(again, "Bookmark-return"));
+    EXPECT_TRUE(has(again, "Bookmark-set"));
+    table.focus_cell_set(0, 0, table_focus::NO_EDIT);
+    EXPECT_TRUE(table.command_handle(BOOKMARK_RETURN));
+    EXPECT_EQ(table.focus_row_get(), 1);
+}
+
+TEST_F(TableToolsTest, TheColumnMenuFollowsTheColumnsKind)
+{
+    table.column_text_add("Text", 0, 0, 1.0);
+    table.column_checkbox_add("Check", 0, 0, 1.0);
+    table.column_text_add("Read", table_column_flag::READ_ONLY_TEXT, 0, 1.0);
+    table.rows_append(3);
+    table.relayout(0);
+    struct Case {
+        int32_t column;
+        std::vector<const char*> present;
+        std::vector<const char*> absent;
+    } const cases[] = {
+        { 0, { "Column width: maximize", "Copy entire column to clipboard", "Search column", "Set entire column",
+               "Trim column whitespace" },
+          { "Check all" } },
+        { 1, { "Check all", "Uncheck all", "Toggle all", "Column width: minimize" },
+          { "Column width: maximize", "Search column", "Set entire column" } },
+        { 2, { "Copy entire column to clipboard" }, { "Search column", "Set entire column" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        Menu menu;
+        table.column_menu_add(menu, c.column);
+        for (const char* text : c.present)
+            EXPECT_TRUE(has(menu, text)) << text;
+        for (const char* text : c.absent)
+            EXPECT_FALSE(has(menu, text)) << text;
+    }
+    Menu none;
+    table.column_menu_add(none, 7);
+    EXPECT_EQ(none.count(), 0);
+}
+
+TEST_F(TableToolsTest, ColumnCommandsActOnTheContextColumn)
+{
+    table.column_text_add("Name", 0, 0, 1.0);
+    table.column_checkbox_add("On", 0, 0, 1.0);
+    table.rows_append(3);
+    for (int32_t r = 0; r < 3; ++r)
+        table.cell_text_set(r, 0, std::string(1, char('c' - r)).c_str());
+    table.relayout(0);
+    table.context_cell_set(-1, 0);
+    table.command_handle(SORT_ASCENDING);
+    EXPECT_EQ(column_texts(0), (std::vector<std::string> { "a", "b", "c" }));
+    table.command_handle(SORT_DESCENDING);
+    EXPECT_EQ(column_texts(0), (std::vector<std::string> { "c", "b", "a" }));
+    table.command_handle(UNSORT_COLUMN);
+    EXPECT_EQ(table.sort_column_get(), -1);
+    table.context_cell_set(-1, 1);
+    table.cell_checked_set(0, 1, true);
+    table.command_handle(TOGGLE_ALL);
+    EXPECT_EQ(table.column_checked_count(1), 2);
+    table.command_handle(CHECK_ALL);
+    EXPECT_EQ(table.column_checked_count(1), 3);
+    table.command_handle(UNCHECK_ALL);
+    EXPECT_EQ(table.column_checked_count(1), 0);
+    table.context_cell_set(-1, -1);
+    EXPECT_TRUE(table.command_handle(SORT_ASCENDING)) << "no context column: refused quietly";
+    EXPECT_EQ(table.sort_column_get(), -1);
+}
+
+TEST_F(TableToolsTest, HideColumnsAndTheBoundOptionsTakeEffect)
+{
+    fill("ABC", { "x" });
+    table.table_flags_set(table_flag::HIDE_COLUMNS | table_flag::DUAL_SORT_OPTION, true);
+    Menu menu;
+    table.table_options_menu_add(menu);
+    Menu* hide = submenu(menu, "Hide columns");
+    ASSERT_NE(hide, nullptr);
+    ASSERT_EQ(hide->count(), 3);
+    // The popup toggles the bound field, then sends the command.
+    MenuOption* second = hide->option_get(1);
+    ASSERT_NE(second->bound_bool, nullptr);
+    *second->bound_bool = !*second->bound_bool;
+    table.command_handle(COLUMN_HIDE_TOGGLE);
+    EXPECT_TRUE(table.column_hidden_get(1));
+    EXPECT_FALSE(table.column_get(1)->header.visible_get());
+    EXPECT_TRUE(has(menu, "Tab through cells"));
+    EXPECT_TRUE(has(menu, "Dual column sorting"));
+}
+
+TEST_F(TableToolsTest, TurningDualSortingOffKeepsThePrimaryColumn)
+{
+    fill("AB", { "b", "a", "c" });
+    table.dual_sorting_set(true);
+    table.column_get(1)->header.fire(0);
+    table.column_get(0)->header.fire(0); // A primary, B secondary
+    ASSERT_EQ(table.sort_column_get(), 0);
+    ASSERT_EQ(table.secondary_sort_column_get(), 1);
+    Menu menu;
+    table.table_flags_set(table_flag::DUAL_SORT_OPTION, true);
+    table.table_options_menu_add(menu);
+    MenuOption* dual = menu.option_find(DUAL_SORTING);
+    ASSERT_NE(dual, nullptr);
+    *dual->bound_bool = false;
+    table.command_handle(DUAL_SORTING);
+    EXPECT_EQ(table.sort_column_get(), 0);
+    EXPECT_EQ(table.secondary_sort_column_get(), -1);
+    EXPECT_EQ(column_texts(0), (std::vector<std::string> { "a", "b", "c" }));
+}
+
+TEST_F(TableToolsTest, TheContinueOptionAppearsOnlyAfterAFirstColumnSearch)
+{
+    fill("A", { "apple", "pear", "apricot" });
+    Menu before;
+    table.column_menu_add(before, 0);
+    EXPECT_TRUE(has(before, "Search column"));
+    EXPECT_FALSE(has(before, "Search column/continue\tCtrl+N"));
+    table.scripts.push_back([](DialogBuilder& b) { text_set(b, "text", "ap"); });
+    EXPECT_EQ(table.column_search(0, false), 0);
+    EXPECT_EQ(table.focus_row_get(), 0);
+    Menu after;
+    table.column_menu_add(after, 0);
+    EXPECT_TRUE(has(after, "Search column/continue\tCtrl+N"));
+    // The continuation starts after the match in the focus row.
+    EXPECT_EQ(table.column_search(0, true), 0);
+    EXPECT_EQ(table.focus_row_get(), 2);
+    EXPECT_EQ(table.column_search(0, true), 0);
+    EXPECT_EQ(table.focus_row_get(), 0) << "wrapped";
+    EXPECT_EQ(table.dialogs.size(), 1u) << "continuations ask nothing";
+}
+
+// ---- Feature buttons ----
+
+TEST_F(TableToolsTest, FeatureButtonsFollowTheFocusAndSelection)
+{
+    fill("A", { "x", "y" });
+    table.row_buttons_add(0);
+    ASSERT_EQ(table.feature_button_count(), 2);
+    ButtonControl* add = table.feature_button_get(0);
+    ButtonControl* remove = table.feature_button_get(1);
+    EXPECT_STREQ(add->text_get().data(), "Add");
+    EXPECT_STREQ(add->balloon_title_get().data(), "Add");
+    EXPECT_EQ(table.feature_button_flags_get(1), table_feature::SELECTION);
+    table.focus_leave(0);
+    table.feature_buttons_update();
+    EXPECT_TRUE(add->enabled_get());
+    EXPECT_FALSE(remove->enabled_get());
+    table.focus_cell_set(1, 0, table_focus::NO_EDIT);
+    EXPECT_TRUE(remove->enabled_get());
+    table.relayout(0);
+    EXPECT_GT(add->bounds_get().top, table.rows_area_get().bottom) << "the buttons sit below the grid";
+    remove->fire(0);
+    EXPECT_EQ(table.row_count_get(), 1);
+    add->fire(0);
+    EXPECT_EQ(table.row_count_get(), 2);
+}
+
+// ---- Mouse ----
+
+TEST_F(TableToolsTest, DraggingAColumnBorderResizesButNeverBelowOnePixel)
+{
+    fill("AB", { "x" });
+    const int32_t width = table.column_width_get(0);
+    const Rect header = table.column_get(0)->header.bounds_get();
+    const int32_t border_x = header.right + 1;
+    const int32_t y = (header.top + header.bottom) / 2;
+    ASSERT_EQ(table.column_border_hit(Point { border_x, y }), 0);
+    EXPECT_EQ(table.column_border_hit(Point { border_x, table.rows_area_get().top + 2 }), -1) << "rows have no borders";
+    ASSERT_TRUE(table.mouse_left_down(border_x, y, 0));
+    EXPECT_EQ(table.resized_column_get(), 0);
+    table.mouse_move(border_x + 7, y, 0x8);
+    EXPECT_EQ(table.column_width_get(0), width + 7);
+    table.mouse_move(border_x - 1000, y, 0x8);
+    EXPECT_EQ(table.column_width_get(0), 1);
+    table.mouse_move(border_x - 1000, y, 0);
+    EXPECT_EQ(table.resized_column_get(), -1) << "the button was found released";
+    // A double click on the border sizes the column to its content.
+    table.column_width_set(0, 200);
+    table.relayout(0);
+    const Rect wide = table.column_get(0)->header.bounds_get();
+    EXPECT_TRUE(table.mouse_left_double_click(wide.right + 1, y, 0));
+    EXPECT_LT(table.column_width_get(0), 200);
+}
+
+TEST_F(TableToolsTest, ACheckBoxImageClickReportsAndDoesNotToggle)
+{
+    table.column_checkbox_add("On", table_column_flag::CHECKBOX_IMAGE, 0, 1.0);
+    table.rows_append(2);
+    table.column_width_set(0, 120);
+    table.relayout(0);
+    table.cell_get(0, 0)->flags |= table_cell_flag::IMAGE;
+    const Rect cell = table.cell_rect_get(0, 0);
+    const int32_t side = table.row_height_get();
+    const int32_t image_x = (cell.left + cell.right) / 2 + side / 2 + side / 2;
+    table.mouse_left_down(image_x, cell.top + 1, 0);
+    EXPECT_EQ(table.image_clicks, 1);
+    EXPECT_FALSE(table.cell_checked_get(0, 0));
+    table.mouse_left_down(cell.left + 1, cell.top + 1, 0);
+    EXPECT_TRUE(table.cell_checked_get(0, 0)) << "elsewhere in the cell the check toggles";
+    EXPECT_EQ(table.image_clicks, 1);
+}
+
+TEST_F(TableToolsTest, ADragSelectionBelowTheRowsScrollsOneRowPerStep)
+{
+    table.column_text_add("Name", table_column_flag::READ_ONLY_TEXT, 0, 1.0);
+    table.selection_mode_rows_set();
+    table.rows_append(200);
+    table.relayout(0);
+    ASSERT_LT(table.full_rows_visible_get(), 100);
+    const Point first = cell_point(0, 0);
+    ASSERT_TRUE(table.mouse_left_down(first.x, first.y, 0));
+    const int32_t below = table.rows_area_get().bottom + 30;
+    table.mouse_move(first.x, below, 0x8);
+    ASSERT_GE(table.drag_selection_end_get(), 0) << "leaving the row started a drag selection";
+    const int32_t top = table.top_row_get();
+    table.now += 50;
+    table.tick();
+    EXPECT_EQ(table.top_row_get(), top) << "not before 111 ms";
+    table.now += 70;
+    table.tick();
+    EXPECT_EQ(table.top_row_get(), top + 1);
+    table.now += 111;
+    table.tick();
+    EXPECT_EQ(table.top_row_get(), top + 2);
+    EXPECT_TRUE(table.row_selected_get(table.row_at(table.drag_selection_end_get())));
+    EXPECT_TRUE(table.row_selected_get(0));
+    table.mouse_left_up(first.x, below, 0);
+    table.now += 500;
+    table.tick();
+    EXPECT_EQ(table.top_row_get(), top + 2) << "released: no more scrolling";
+}
+
+TEST_F(TableToolsTest, ADroppedFolderAddsItsFilesButNotTheSystemFiles)
+{
+    TestFolder folder;
+    for (const char* name : { "b.mp3", "a.mp3", "thumbs.db", "Desktop.ini" })
+        std::ofstream(folder.at(name)) << "x";
+    std::filesystem::create_directory(folder.at("sub"));
+    std::ofstream(folder.at("sub/c.mp3")) << "x";
+    fill("A", {});
+    table.file_drop_column_set(0);
+    table.table_flags_set(table_flag::DROP_FOLDER_FILES, true);
+    DropInfo drop;
+    ASSERT_TRUE(table.folders_drop(drop, { wide_of(folder.path()) }));
+    std::vector<std::string> names;
+    for (const std::string& path : column_texts(0))
+        names.push_back(path.substr(path.find_last_of('/') + 1));
+    EXPECT_EQ(names, (std::vector<std::string> { "a.mp3", "b.mp3" }));
+    EXPECT_EQ(table.focus_row_get(), 0);
+    table.table_flags_set(table_flag::DROP_SUBFOLDERS, true);
+    table.rows_delete_all(0);
+    ASSERT_TRUE(table.folders_drop(drop, { wide_of(folder.path()) }));
+    EXPECT_EQ(table.row_count_get(), 3);
+}
+
+// ---- Tools ----
+
+TEST_F(TableToolsTest, StatisticsCountHiddenRowsAndTotalANumberColumn)
+{
+    table.column_text_add("Name", 0, 0, 1.0);
+    table.column_text_add("Size", 0, 0, 1.0);
+    table.column_sort_kind_set(1, TABLE_SORT_NUMERIC);
+    table.rows_append(4);
+    table.cell_text_set(0, 1, "1");
+    table.cell_text_set(1, 1, "2");
+    table.cell_text_set(3, 1, "40");
+    table.row_hidden_set(3, true);
+    table.relayout(0);
+    const std::string report = narrow_of(table.statistics_text_get());
+    EXPECT_NE(report.find("Number of rows:\t4\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("Number of visible/hidden rows:\t3 / 1\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("Column \"Size\" total/avg:\t3 / 1.00\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("Column \"Name\" empty cells:\t3\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("Column \"Size\" empty cells:\t1\r\n"), std::string::npos) << report;
+}
+
+TEST_F(TableToolsTest, JumpingOutsideTheRowsAsksAgain)
+{
+    fill("A", { "a", "b", "c" });
+    table.scripts.push_back([](DialogBuilder& b) { text_set(b, "row", "0"); });
+    table.scripts.push_back([](DialogBuilder& b) { text_set(b, "row", "4"); });
+    table.scripts.push_back([](DialogBuilder& b) { text_set(b, "row", "3"); });
+    table.row_jump();
+    EXPECT_EQ(table.messages, (std::vector<std::string> { "Jump To Row: The row must be between 1 and 3.",
+                                                          "Jump To Row: The row must be between 1 and 3." }));
+    EXPECT_EQ(table.focus_row_display_get(), 2);
+    table.scripts.clear();
+    table.row_jump(); // cancelled
+    EXPECT_EQ(table.focus_row_display_get(), 2);
+}
+
+TEST_F(TableToolsTest, FillingBlankCellsWithNumbersNumbersOnlyThoseInDisplayOrder)
+{
+    fill("AB", { "d", "a", "c", "b" });
+    table.cell_text_set(1, 1, "keep"); // row "a"
+    table.sort_set(0, true);
+    table.scripts.push_back([](DialogBuilder& b) {
+        dynamic_cast<RadioControl*>(b.control_find("fill_numbers"))->checked_set(true, 0);
+        text_set(b, "first", "5");
+        dynamic_cast<ComboboxControl*>(b.control_find("scope"))->entry_select(1);
+    });
+    table.column_fill(1);
+    EXPECT_EQ(column_texts(1), (std::vector<std::string> { "keep", "5", "6", "7" }));
+    table.scripts.push_back([](DialogBuilder& b) { text_set(b, "text", "z"); });
+    table.column_fill(1);
+    EXPECT_EQ(column_texts(1), (std::vector<std::string> { "z", "z", "z", "z" }));
+    EXPECT_EQ(table.column_fill_apply(1, 2, String(), 0, 0), 4);
+    EXPECT_EQ(table.cell_text_get(0, 1).length(), 38) << "a GUID in braces";
+}
+
+TEST_F(TableToolsTest, CellsTrimByTheirFlags)
+{
+    struct Case {
+        const char* text;
+        uint32_t flags;
+        const char* result;
+        int32_t removed;
+    } const cases[] = {
+        { "  a b  ", table_trim::CELL_LEADING, "a b  ", 2 },
+        { "  a b  ", table_trim::CELL_TRAILING, "  a b", 2 },
+        { " a \n b ", table_trim::LINE_LEADING | table_trim::LINE_TRAILING, "a\nb", 4 },
+        { "a    b", table_trim::REDUCE_SPACES, "a b", 3 },
+        { "\t\r\n", table_trim::CELL_LEADING, "", 3 },
+        { "abc", 0x1f, "abc", 0 },
+    };
+    table.column_text_add("Text", table_column_flag::MULTI_LINE, 0, 1.0);
+    table.rows_append(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        table.cell_text_set(0, 0, c.text);
+        EXPECT_EQ(table.cell_trim(0, 0, c.flags), c.removed);
+        EXPECT_STREQ(table.cell_text_get(0, 0).data(), c.result);
+    }
+}
+
+TEST_F(TableToolsTest, TheTrimDialogTrimsTheChosenColumnAndReports)
+{
+    fill("AB", { " a", "b ", "c" });
+    table.scripts.push_back([](DialogBuilder&) {});
+    table.column_trim_dialog(0);
+    EXPECT_EQ(column_texts(0), (std::vector<std::string> { "a", "b", "c" }));
+    EXPECT_EQ(table.messages, (std::vector<std::string> { "Trim Column Whitespace: 2 characters were trimmed from 2 cells." }));
+    table.scripts.push_back([](DialogBuilder&) {});
+    table.column_trim_dialog(0);
+    EXPECT_EQ(table.messages.back(), "Trim Column Whitespace: No cells were trimmed.");
+}
+
+TEST_F(TableToolsTest, PastedLinesBecomeSortedRows)
+{
+    fill("A", { "m" });
+    table.sort_set(0, true);
+    ASSERT_TRUE(wnd::clipboard_unicode_text_set(wide_of("  z \r\n\r\nb\na\n"), 0));
+    EXPECT_TRUE(table.rows_paste(0));
+    EXPECT_EQ(column_texts(0), (std::vector<std::string> { "a", "b", "m", "z" }));
+}
+
+TEST_F(TableToolsTest, ATableSearchSelectsTheNextMatchingRowAndWraps)
+{
+    fill("A", { "apple", "pear", "apricot", "plum" });
+    table.selection_mode_row_set();
+    table.search_flags_set(0x1);
+    table.selected_row_set(2);
+    table.scripts.push_back([](DialogBuilder& b) { text_set(b, "text", "AP"); });
+    EXPECT_EQ(table.table_search(true), 0) << "wrapped past the end to the first row";
+    EXPECT_EQ(table.selected_row_get(), 0);
+    EXPECT_EQ(table.table_search(false), 2);
+    // No hit: "Revise" asks again, OK ends.
+    table.scripts.push_back([](DialogBuilder& b) { text_set(b, "text", "kiwi"); });
+    table.scripts.push_back([](DialogBuilder& b) { text_set(b, "text", "plu"); });
+    table.answers = { 0 };
+    EXPECT_EQ(table.table_search(true), 3);
+    EXPECT_EQ(table.messages, (std::vector<std::string> { "Search: No occurrences of \"kiwi\" were found." }));
+}
+
+TEST_F(TableToolsTest, ACopiedColumnHoldsOneLinePerRowInDisplayOrder)
+{
+    fill("A", { "b", "a" });
+    table.sort_set(0, true);
+    table.column_copy_to_clipboard(0);
+    String clip;
+    wnd::clipboard_unicode_text_get(clip);
+    EXPECT_EQ(narrow_of(clip), "a\r\nb\r\n");
+    EXPECT_EQ(table.row_find(0, "b", 1), 0);
+    EXPECT_EQ(table.row_find_wide(0, wide_of("a"), 1), 1);
+    EXPECT_EQ(table.row_find(0, "c", 1), -1);
+}
+
+} // namespace

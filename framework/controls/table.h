@@ -179,6 +179,8 @@ inline constexpr uint32_t SINGLE_ROW = 0x10;
 // Directions of key_move.
 enum TableDirection : int32_t { TABLE_UP = 1, TABLE_RIGHT = 2, TABLE_DOWN = 3, TABLE_LEFT = 4 };
 
+class ComboboxControl;
+
 struct TableColumn {
     int32_t type = TABLE_COLUMN_UNSET;
     uint32_t flags = 0;
@@ -193,6 +195,8 @@ struct TableColumn {
     bool hidden = false;
     uint32_t code_page = 0;
     int32_t clear_mode = 0;
+    // The drop-down editor the column's cells are edited with (copied for each edit); none: an editbox.
+    std::shared_ptr<ComboboxControl> dropdown;
 
     // 96 left, 97 centre, 98 right.
     int32_t alignment_get() const;
@@ -696,12 +700,21 @@ public:
     int32_t search_position_get() const { return m_search_position; }
     // Removes white space from a cell's text by the trim flags; the characters removed.
     int32_t cell_trim(int32_t row, int32_t column, uint32_t trim_flags);
+    // ---- Drop-down cell editors (table_dropdown.cpp) ----
+    // Gives the column a drop-down editor (the table owns the template; null removes it).
+    bool column_dropdown_set(int32_t column, std::unique_ptr<ComboboxControl> dropdown);
+    ComboboxControl* column_dropdown_get(int32_t column) const;
+    // The column's drop-down editor takes only its entries (no typing).
+    bool column_dropdown_list_only(int32_t column) const;
+    // The id of the drop-down entry whose text is the cell's text; -1 without a cell, editor or match.
+    int32_t cell_list_value_get(int32_t row, int32_t column) const;
     // The cell read as a date and time; false when it holds no valid date.
     bool cell_date_get(int32_t row, int32_t column, DateTime& out) const;
     bool cell_date_set(int32_t row, int32_t column, const DateTime& value);
-    // Asked before a tool changes a column (true refuses) and told the number of cells it changed.
-    virtual bool command_before(int32_t, int32_t, const String&) { return false; }
-    virtual void command_after(int32_t, int32_t, int32_t) {}
+    // Asked before a tool changes a column (true refuses; a running edit ends with commit) and told the
+    // number of cells it changed (the edit starts again at the focus cell).
+    virtual bool command_before(int32_t command, int32_t column, const String& name);
+    virtual void command_after(int32_t command, int32_t column, int32_t changed);
     // The tools' dialogs and messages go through these, so a derived table (or a test) can drive them.
     virtual std::unique_ptr<TableToolDialog> tool_dialog_make();
     // Shows a message (UTF-16) with the answers given (none: OK alone); the index of the answer chosen.
@@ -782,6 +795,7 @@ protected:
     bool m_in_focus_set = false;
     bool m_in_cell_select = false;
     std::unique_ptr<Control> m_editor; // kept between edits; in use while m_editing
+    const ComboboxControl* m_editor_template = nullptr; // the drop-down m_editor was copied from
     bool m_editing = false;
     int32_t m_edit_lock = 0;
 
@@ -810,6 +824,7 @@ protected:
     String m_column_search_text; // UTF-16
     int32_t m_search_match_row = -1;
     int32_t m_search_offset = 0; // the end of the last match in its row
+    bool m_edit_before_command = false;
     bool m_left_held = false;
     bool m_drag_armed = false;
     bool m_drag_sweep = false;
@@ -820,6 +835,10 @@ protected:
     int32_t position_at_y(int32_t y);
     void drag_selection_follow(int32_t position);
     bool paths_drop_wide(const std::vector<String>& paths_wide);
+    // The value of a text cell through its column's drop-down by the drop-down's storage mode; false
+    // when the column has none or stores text.
+    bool dropdown_value_get(int32_t row, int32_t column, Var& out) const;
+    bool dropdown_value_set(int32_t row, int32_t column, const Var& value);
 
 protected:
     // The tick count the drag selection's scrolling steps by.

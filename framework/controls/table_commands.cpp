@@ -155,6 +155,7 @@ bool TableControl::command_handle(int32_t id)
     case ALIGN_RIGHT: column_alignment_set(column, 98); return true;
     case ALIGN_CENTER: column_alignment_set(column, 97); return true;
     case COLUMN_RESET: column_reset(column); return true;
+    case COMMAND_MENU_BUTTON: menu_button_show(); return true;
     case FOCUS_CLEAR:
         m_focus_row = -1;
         rows_select_all(false, false);
@@ -307,7 +308,7 @@ void TableControl::column_menu_add(Menu& menu, int32_t column)
     if (editable_text && visible > 1) {
         if (!(flags & table_column_flag::NO_FILL))
             menu.option_add("Set entire column", COLUMN_FILL, nullptr, 0);
-        if (!number)
+        if (!number && !column_dropdown_list_only(column))
             menu.option_add("Trim column whitespace", COLUMN_TRIM, nullptr, 0);
     }
     if ((flags & table_column_flag::RESETTABLE) && visible > 1)

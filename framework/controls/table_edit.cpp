@@ -3,6 +3,7 @@
 
 #include "framework/controls/table.h"
 
+#include "framework/controls/combobox.h"
 #include "framework/controls/editbox.h"
 #include "framework/controls/window.h"
 #include "framework/window/keyboard.h"
@@ -11,7 +12,12 @@
 
 Control* TableControl::editor_get() { return m_editing ? m_editor.get() : nullptr; }
 
-Control* TableControl::editor_create(int32_t, int32_t) { return new EditboxControl(); }
+Control* TableControl::editor_create(int32_t, int32_t column)
+{
+    if (const ComboboxControl* dropdown = column_dropdown_get(column))
+        return dropdown->clone();
+    return new EditboxControl();
+}
 
 bool TableControl::cell_edit_begin(int32_t row, int32_t column)
 {
@@ -38,6 +44,13 @@ bool TableControl::cell_edit_begin(int32_t row, int32_t column)
     scrollbars_update();
     if (!(m_table_flags & 0x10000000) && enabled_get() && window_get()) {
         focus_request(true);
+        // Columns with different drop-downs need editors of their own.
+        const ComboboxControl* wanted = column_dropdown_get(column);
+        if (m_editor && m_editor_template != wanted) {
+            subcontrol_remove(m_editor.get());
+            m_editor.reset();
+        }
+        m_editor_template = wanted;
         if (!m_editor) {
             m_editor.reset(editor_create(row, column));
             if (m_editor) {

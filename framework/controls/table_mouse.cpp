@@ -3,6 +3,8 @@
 // rows dragged out of the table and text and files dropped onto it.
 
 #include "framework/controls/table.h"
+#include "framework/controls/combobox.h"
+#include "framework/controls/editbox.h"
 #include "framework/controls/window.h"
 #include "framework/core/geometry.h"
 #include "framework/drawing/canvas.h"
@@ -238,6 +240,13 @@ bool TableControl::mouse_left_down(int32_t x, int32_t y, uint32_t modifiers)
         return true;
     }
     focus_cell_set(row, column >= 0 ? column : m_focus_column, table_focus::CLAMP_COLUMN);
+    // A list-only drop-down opens its list at once; an editbox puts its caret at the point.
+    if (auto* dropdown = dynamic_cast<ComboboxControl*>(editor_get())) {
+        if (column_dropdown_list_only(column) && !dropdown->list_shown())
+            dropdown->list_open(false);
+    } else if (auto* editbox = dynamic_cast<EditboxControl*>(editor_get())) {
+        editbox->caret_to_point(Point { x, y });
+    }
     return true;
 }
 
@@ -522,7 +531,8 @@ int32_t TableControl::cursor_at_point(Point point)
     if (record->type == TABLE_COLUMN_CHECKBOX || record->type == TABLE_COLUMN_GLYPH)
         return os::IDC_HAND;
     if (record->type == TABLE_COLUMN_TEXT || record->type == TABLE_COLUMN_NUMBER)
-        return (m_table_flags & table_flag::ARROW_CURSOR) ? os::IDC_ARROW : os::IDC_IBEAM;
+        return (m_table_flags & table_flag::ARROW_CURSOR) || column_dropdown_list_only(column) ? os::IDC_ARROW
+                                                                                               : os::IDC_IBEAM;
     return 0;
 }
 
@@ -610,7 +620,8 @@ bool TableControl::drop_accept_query(DropInfo& drop)
         if (!cell_at_point(drop.position, position, column))
             return false;
         const TableColumn* record = column_get(column);
-        if (record->type != TABLE_COLUMN_TEXT || (record->flags & table_column_flag::READ_ONLY_TEXT))
+        if (record->type != TABLE_COLUMN_TEXT || (record->flags & table_column_flag::READ_ONLY_TEXT)
+            || column_dropdown_list_only(column))
             return false;
         focus_request(true);
         focus_cell_set(row_at(position), column, 0);

@@ -359,6 +359,16 @@ void TableControl::column_fill(int32_t column)
     first->text_set("1");
     RadioControl* fill_guids = builder.radio_add(ROW_NEW, "Fill with GUID's");
     fill_guids->name_set("fill_guids");
+    // The column's drop-down offers its entries; a list-only one allows nothing else.
+    if (const ComboboxControl* dropdown = column_dropdown_get(column)) {
+        text->entries_copy_from(*dropdown);
+        if (!dropdown->editable_is()) {
+            text->list_only_set();
+            text->entry_select(0);
+            fill_numbers->enabled_set(false);
+            fill_guids->enabled_set(false);
+        }
+    }
     builder.container_end();
     builder.group_begin(ROW_NEW, "Options");
     builder.label_add(ROW_NEW, "Scope:");

@@ -204,7 +204,11 @@ bool TableControl::cell_date_set(int32_t row, int32_t column, const DateTime& va
 {
     if (!cell_in_range(row, column))
         return false;
-    return cell_text_set(row, column, value.format_locale(nullptr, nullptr, 0));
+    if (value.date.is_invalid())
+        return cell_text_set(row, column, String());
+    String pattern;
+    locale_datetime_format_get(pattern);
+    return cell_text_set(row, column, value.format(pattern.is_empty() ? nullptr : pattern.data()));
 }
 
 bool TableControl::column_date_range(int32_t column, DateTime& earliest, DateTime& latest) const
@@ -406,11 +410,25 @@ void TableControl::row_jump_to(int32_t row_number)
 
 // ---- Trimming, filling, resetting ----
 
+bool TableControl::command_before(int32_t, int32_t, const String&)
+{
+    m_edit_before_command = m_editing;
+    cell_edit_end(false);
+    return false;
+}
+
+void TableControl::command_after(int32_t, int32_t, int32_t)
+{
+    if (m_edit_before_command && focus_cell_valid())
+        focus_cell_edit_begin();
+    m_edit_before_command = false;
+}
+
 int32_t TableControl::cell_trim(int32_t row, int32_t column, uint32_t trim_flags)
 {
     const TableCell* cell = cell_get(row, column);
     if (!cell)
-        return 0;
+        return -1;
     if (cell->wide_is()) {
         std::u16string text(cell->text.data_wide(), size_t(cell->text.length_wide()));
         const int32_t removed = text_trim(text, trim_flags);

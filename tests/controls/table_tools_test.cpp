@@ -638,3 +638,123 @@ TEST_F(TableToolsTest, ACopiedColumnHoldsOneLinePerRowInDisplayOrder)
 }
 
 } // namespace
+
+namespace {
+
+// ---- Drop-down cell editors, cursors, dates ----
+
+std::unique_ptr<ComboboxControl> colours_dropdown(bool list_only)
+{
+    auto dropdown = std::make_unique<ComboboxControl>();
+    dropdown->entry_add("Red", 10, "r", 0);
+    dropdown->entry_add("Green", 20, "g", 0);
+    dropdown->storage_set(COMBO_STORE_ID);
+    if (list_only)
+        dropdown->list_only_set();
+    return dropdown;
+}
+
+TEST_F(TableToolsTest, ADropDownColumnMapsCellsToItsEntries)
+{
+    fill("AB", { "Green", "Blue", "" });
+    ASSERT_TRUE(table.column_dropdown_set(0, colours_dropdown(false)));
+    EXPECT_FALSE(table.column_dropdown_set(5, colours_dropdown(false)));
+    struct Case {
+        int32_t row;
+        int32_t list_value;
+    } const cases[] = { { 0, 20 }, { 1, -1 }, { 2, -1 }, { 9, -1 } };
+    for (const Case& c : cases)
+        EXPECT_EQ(table.cell_list_value_get(c.row, 0), c.list_value) << c.row;
+    EXPECT_EQ(table.cell_list_value_get(0, 1), -1) << "no drop-down";
+    Var value;
+    ASSERT_TRUE(table.cell_value_get(0, 0, value));
+    EXPECT_EQ(value.to_int(), 20) << "stored by id";
+    ASSERT_TRUE(table.cell_value_set(1, 0, Var(10)));
+    EXPECT_STREQ(table.cell_text_get(1, 0).data(), "Red");
+    ASSERT_TRUE(table.cell_value_set(1, 0, Var(String("Green"))));
+    EXPECT_STREQ(table.cell_text_get(1, 0).data(), "Green") << "a text that is no number is an entry text";
+}
+
+TEST_F(TableToolsTest, EachColumnIsEditedWithItsOwnKindOfEditor)
+{
+    fill("AB", { "Red", "Green" });
+    table.column_dropdown_set(0, colours_dropdown(false));
+    ASSERT_TRUE(table.cell_edit_begin(0, 0));
+    auto* dropdown = dynamic_cast<ComboboxControl*>(table.editor_get());
+    ASSERT_NE(dropdown, nullptr);
+    EXPECT_EQ(dropdown->list_get().count_get(), 2);
+    dropdown->text_set("Green");
+    ASSERT_TRUE(table.cell_edit_begin(1, 1));
+    EXPECT_STREQ(table.cell_text_get(0, 0).data(), "Green") << "the drop-down's text was committed";
+    EXPECT_EQ(dynamic_cast<ComboboxControl*>(table.editor_get()), nullptr);
+    EXPECT_NE(dynamic_cast<EditboxControl*>(table.editor_get()), nullptr);
+    ASSERT_TRUE(table.cell_edit_begin(1, 0));
+    EXPECT_NE(dynamic_cast<ComboboxControl*>(table.editor_get()), nullptr);
+}
+
+TEST_F(TableToolsTest, AListOnlyDropDownLimitsTheToolsAndTheCursor)
+{
+    fill("AB", { "Red", "Green", "Red" });
+    table.column_dropdown_set(0, colours_dropdown(true));
+    EXPECT_TRUE(table.column_dropdown_list_only(0));
+    Menu menu;
+    table.column_menu_add(menu, 0);
+    EXPECT_FALSE(has(menu, "Trim column whitespace"));
+    EXPECT_TRUE(has(menu, "Set entire column"));
+    struct Case {
+        int32_t column;
+        int32_t cursor;
+    } const cases[] = { { 0, os::IDC_ARROW }, { 1, os::IDC_IBEAM } };
+    for (const Case& c : cases)
+        EXPECT_EQ(table.cursor_at_point(cell_point(0, c.column)), c.cursor) << c.column;
+    table.cell_enabled_set(0, 1, false);
+    EXPECT_EQ(table.cursor_at_point(cell_point(0, 1)), os::IDC_NO);
+    const Rect header = table.column_get(0)->header.bounds_get();
+    EXPECT_EQ(table.cursor_at_point(Point { header.right + 1, header.top + 2 }), os::IDC_SIZEWE);
+    // The fill dialog offers only the entries.
+    table.scripts.push_back([](DialogBuilder& b) {
+        EXPECT_FALSE(b.control_find("fill_numbers")->enabled_get());
+        EXPECT_FALSE(b.control_find("fill_guids")->enabled_get());
+        auto* text = dynamic_cast<ComboboxControl*>(b.control_find("text"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_FALSE(text->editable_is());
+        text->entry_select(1);
+    });
+    table.column_fill(0);
+    EXPECT_EQ(column_texts(0), (std::vector<std::string> { "Green", "Green", "Green" }));
+}
+
+TEST_F(TableToolsTest, DatesGoInAndOutOfCellsAndBoundTheColumn)
+{
+    fill("A", { "3/4/2021 10:00", "not a date", "1/2/2020", "" });
+    table.column_sort_kind_set(0, TABLE_SORT_DATE);
+    DateTime earliest;
+    DateTime latest;
+    ASSERT_TRUE(table.column_date_range(0, earliest, latest));
+    EXPECT_EQ(earliest.date.year, 2020);
+    EXPECT_EQ(earliest.time.hour, 0) << "a date without a time counts as midnight";
+    EXPECT_EQ(latest.date.year, 2021);
+    EXPECT_EQ(latest.time.hour, 10);
+    DateTime value;
+    EXPECT_FALSE(table.cell_date_get(1, 0, value));
+    ASSERT_TRUE(table.cell_date_set(3, 0, latest));
+    ASSERT_TRUE(table.cell_date_get(3, 0, value));
+    EXPECT_EQ(value.date.compare(latest.date), 0);
+    EXPECT_TRUE(table.cell_date_set(3, 0, DateTime()));
+    EXPECT_TRUE(table.cell_text_is_empty(3, 0)) << "an invalid date stores an empty text";
+    const std::string report = narrow_of(table.statistics_text_get());
+    EXPECT_NE(report.find("Column \"A\" earliest date:\t"), std::string::npos) << report;
+}
+
+TEST_F(TableToolsTest, AColumnCommandCommitsTheRunningEdit)
+{
+    fill("AB", { "x", "y" });
+    ASSERT_TRUE(table.cell_edit_begin(0, 1));
+    dynamic_cast<EditboxControl*>(table.editor_get())->text_set("typed");
+    table.scripts.push_back([](DialogBuilder& b) { text_set(b, "text", "z"); });
+    table.column_fill(0);
+    EXPECT_STREQ(table.cell_text_get(0, 1).data(), "typed");
+    EXPECT_TRUE(table.cell_editing_is(0, 1)) << "the edit starts again afterwards";
+}
+
+} // namespace

@@ -835,6 +835,10 @@ protected:
     int32_t position_at_y(int32_t y);
     void drag_selection_follow(int32_t position);
     bool paths_drop_wide(const std::vector<String>& paths_wide);
+    // A one-field prompt (UTF-16 text in and out); false when cancelled.
+    bool text_prompt(const char* title, const char* prompt, const char* label, String& text_wide);
+    // Each row that counts in the column tools: neither hidden nor the summary row.
+    void counted_rows_visit(const std::function<void(int32_t row)>& visit) const;
     // The value of a text cell through its column's drop-down by the drop-down's storage mode; false
     // when the column has none or stores text.
     bool dropdown_value_get(int32_t row, int32_t column, Var& out) const;

@@ -39,7 +39,35 @@ String editbox_text_wide(const EditboxControl& box, const TableControl& table)
 }
 
 
+// Ends the set-up every tool dialog shares (OK and Cancel, Escape cancels, no remembered values) and
+// runs it; its result.
+int32_t dialog_run(TableToolDialog& dialog, Control* focus, WindowBase* owner, const char* title)
+{
+    dialog.builder_get().focus_control_set(focus);
+    dialog.buttons_standard_add(standard_buttons::OK_DEFAULT);
+    dialog.escape_closes_set(true);
+    dialog.keep_values_set(true);
+    return dialog.run_modal(owner, title);
+}
+
 } // namespace
+
+bool TableControl::text_prompt(const char* title, const char* prompt, const char* label, String& text_wide)
+{
+    std::unique_ptr<TableToolDialog> dialog = tool_dialog_make();
+    DialogBuilder& builder = dialog->builder_get();
+    builder.text_add(ROW_NEW, prompt);
+    if (label)
+        builder.label_add(ROW_NEW, label);
+    EditboxControl* box = builder.editbox_wide_add(label ? 0 : ROW_NEW);
+    box->name_set("text");
+    box->limit_set(SEARCH_TEXT_MAX);
+    box->text_set_wide(text_wide.data_wide());
+    if (dialog_run(*dialog, box, window_get(), title) != DIALOG_RESULT_OK)
+        return false;
+    text_wide = editbox_text_wide(*box, *this);
+    return true;
+}
 
 std::unique_ptr<TableToolDialog> TableControl::tool_dialog_make() { return std::make_unique<TableToolDialog>(); }
 
@@ -84,20 +112,11 @@ void TableControl::row_jump()
     if (rows == 0)
         return;
     for (;;) {
-        std::unique_ptr<TableToolDialog> dialog = tool_dialog_make();
-        DialogBuilder& builder = dialog->builder_get();
-        builder.text_add(ROW_NEW, string_format("Which row do you want to jump to (1-%d)?", rows));
-        builder.label_add(ROW_NEW, "Row:");
-        EditboxControl* number = builder.editbox_add(0);
-        number->name_set("row");
-        builder.focus_control_set(number);
-        dialog->buttons_standard_add(standard_buttons::OK_DEFAULT);
-        dialog->escape_closes_set(true);
-        dialog->keep_values_set(true);
-        if (dialog->run_modal(window_get(), "Jump To Row") != DIALOG_RESULT_OK)
+        String text;
+        if (!text_prompt("Jump To Row", string_format("Which row do you want to jump to (1-%d)?", rows).data(), "Row:",
+                         text))
             return;
-        const String text = number->text_get();
-        const int32_t value = number->wide_is() ? text.to_int_wide() : text.to_int();
+        const int32_t value = text.to_int_wide();
         if (value >= 1 && value <= rows) {
             row_jump_to(value);
             return;
@@ -115,21 +134,8 @@ int32_t TableControl::table_search(bool new_search)
     bool ask = new_search || search.length_wide() == 0;
     for (;;) {
         if (ask) {
-            std::unique_ptr<TableToolDialog> dialog = tool_dialog_make();
-            DialogBuilder& builder = dialog->builder_get();
-            builder.text_add(ROW_NEW, "Enter the text to search for:");
-            EditboxControl* box = builder.editbox_wide_add(ROW_NEW);
-            box->name_set("text");
-            box->limit_set(SEARCH_TEXT_MAX);
-            box->text_set_wide(search.data_wide());
-            builder.focus_control_set(box);
-            dialog->buttons_standard_add(standard_buttons::OK_DEFAULT);
-            dialog->escape_closes_set(true);
-            dialog->keep_values_set(true);
-            if (dialog->run_modal(window_get(), "Search Table") != DIALOG_RESULT_OK)
-                return -1;
-            search = editbox_text_wide(*box, *this);
-            if (search.length_wide() == 0)
+            if (!text_prompt("Search Table", "Enter the text to search for:", nullptr, search)
+                || search.length_wide() == 0)
                 return -1;
         }
         ask = true;
@@ -185,23 +191,12 @@ int32_t TableControl::column_search(int32_t column, bool continue_search)
         && m_search_column == column;
     m_search_column = column;
     if (!continuing) {
-        std::unique_ptr<TableToolDialog> dialog = tool_dialog_make();
-        DialogBuilder& builder = dialog->builder_get();
-        builder.text_add(ROW_NEW, "Find:");
-        EditboxControl* box = builder.editbox_wide_add(ROW_NEW);
-        box->name_set("text");
-        box->limit_set(SEARCH_TEXT_MAX);
-        String initial = m_column_search_text;
-        if (initial.length_wide() == 0)
-            wnd::clipboard_unicode_text_get(initial);
-        box->text_set_wide(initial.data_wide());
-        builder.focus_control_set(box);
-        dialog->buttons_standard_add(standard_buttons::OK_DEFAULT);
-        dialog->escape_closes_set(true);
-        dialog->keep_values_set(true);
-        if (dialog->run_modal(window_get(), "Search Column") != DIALOG_RESULT_OK)
+        String text = m_column_search_text;
+        if (text.length_wide() == 0)
+            wnd::clipboard_unicode_text_get(text);
+        if (!text_prompt("Search Column", "Find:", nullptr, text))
             return -2;
-        m_column_search_text = editbox_text_wide(*box, *this);
+        m_column_search_text = text;
         m_search_offset = 0;
         m_search_match_row = -1;
         if (m_column_search_text.length_wide() == 0)
@@ -275,7 +270,6 @@ void TableControl::column_trim_dialog(int32_t column)
             columns->entry_select(int32_t(choices.size()));
         choices.push_back(c);
     }
-    builder.focus_control_set(columns);
     builder.group_begin(ROW_NEW, "Options");
     builder.label_add(ROW_NEW, "Leading:");
     ComboboxControl* leading = builder.combobox_fixed_add(0);
@@ -295,9 +289,6 @@ void TableControl::column_trim_dialog(int32_t column)
                              nullptr, 0);
     reduce->checked_set(ini_read_int("Table", "TrimColumnReduce", 0, ini) != 0, 0);
     builder.container_end();
-    dialog->buttons_standard_add(standard_buttons::OK_DEFAULT);
-    dialog->escape_closes_set(true);
-    dialog->keep_values_set(true);
     dialog->ok_check = [&]() {
         const int32_t index = columns->current_index_get();
         if (index >= 0 && index < int32_t(choices.size()))
@@ -305,7 +296,7 @@ void TableControl::column_trim_dialog(int32_t column)
         columns->error_report("You must choose the column to be trimmed.", String());
         return true;
     };
-    if (dialog->run_modal(window_get(), "Trim Whitespace") != DIALOG_RESULT_OK)
+    if (dialog_run(*dialog, columns, window_get(), "Trim Whitespace") != DIALOG_RESULT_OK)
         return;
     const int32_t index = columns->current_index_get();
     if (index < 0 || index >= int32_t(choices.size()))
@@ -378,11 +369,7 @@ void TableControl::column_fill(int32_t column)
     scope->entry_select(0);
     scope->balloon_help_set("Scope", "This determines which cells are overwritten.", nullptr, 0);
     builder.container_end();
-    builder.focus_control_set(text);
-    dialog->buttons_standard_add(standard_buttons::OK_DEFAULT);
-    dialog->escape_closes_set(true);
-    dialog->keep_values_set(true);
-    if (dialog->run_modal(window_get(), "Set Entire Column") != DIALOG_RESULT_OK)
+    if (dialog_run(*dialog, text, window_get(), "Set Entire Column") != DIALOG_RESULT_OK)
         return;
     if (command_before(table_command::COLUMN_FILL, column, "Set Entire Column"))
         return;

@@ -139,14 +139,18 @@ int32_t TableControl::row_find_select(int32_t column, const String& text_wide, i
 
 // ---- Sums and ranges ----
 
+void TableControl::counted_rows_visit(const std::function<void(int32_t row)>& visit) const
+{
+    for (int32_t r = 0; r < row_count_get(); ++r)
+        if (!row_hidden_get(r) && r != m_summary_row)
+            visit(r);
+}
+
 double TableControl::column_sum(int32_t column) const
 {
     double sum = 0.0;
-    if (!column_get(column))
-        return sum;
-    for (int32_t r = 0; r < row_count_get(); ++r)
-        if (!row_hidden_get(r) && r != m_summary_row)
-            sum += cell_double_get(r, column);
+    if (column_get(column))
+        counted_rows_visit([&](int32_t row) { sum += cell_double_get(row, column); });
     return sum;
 }
 
@@ -155,24 +159,19 @@ double TableControl::column_bytes_sum(int32_t column) const
     double sum = 0.0;
     if (!column_get(column))
         return sum;
-    for (int32_t r = 0; r < row_count_get(); ++r) {
-        if (row_hidden_get(r) || r == m_summary_row)
-            continue;
-        const String text = cell_text_get(r, column);
+    counted_rows_visit([&](int32_t row) {
+        const String text = cell_text_get(row, column);
         if (text_has_digit(text))
             sum += text.to_byte_size();
-    }
+    });
     return sum;
 }
 
 int32_t TableControl::column_checked_sum(int32_t column) const
 {
     int32_t sum = 0;
-    if (!column_get(column))
-        return sum;
-    for (int32_t r = 0; r < row_count_get(); ++r)
-        if (!row_hidden_get(r) && r != m_summary_row)
-            sum += cell_checked_get(r, column) ? 1 : 0;
+    if (column_get(column))
+        counted_rows_visit([&](int32_t row) { sum += cell_checked_get(row, column) ? 1 : 0; });
     return sum;
 }
 
@@ -357,9 +356,7 @@ String TableControl::statistics_text_get()
         if (!counted(c) || column_is_checkbox(c))
             continue;
         int32_t empty = 0;
-        for (int32_t r = 0; r < rows; ++r)
-            if (!row_hidden_get(r) && r != m_summary_row && cell_text_get_wide(r, c).length_wide() == 0)
-                ++empty;
+        counted_rows_visit([&](int32_t row) { empty += cell_text_get_wide(row, c).length_wide() == 0 ? 1 : 0; });
         if (empty > 0)
             line(string_format_wide(u"Column \"%s\" empty cells:\t%hs", column_title_get(c).data_wide(),
                                     string_from_int64_grouped(empty).data()));

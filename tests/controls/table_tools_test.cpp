@@ -529,9 +529,9 @@ TEST_F(TableToolsTest, StatisticsCountHiddenRowsAndTotalANumberColumn)
 TEST_F(TableToolsTest, JumpingOutsideTheRowsAsksAgain)
 {
     fill("A", { "a", "b", "c" });
-    table.scripts.push_back([](DialogBuilder& b) { text_set(b, "row", "0"); });
-    table.scripts.push_back([](DialogBuilder& b) { text_set(b, "row", "4"); });
-    table.scripts.push_back([](DialogBuilder& b) { text_set(b, "row", "3"); });
+    table.scripts.push_back([](DialogBuilder& b) { text_set(b, "text", "0"); });
+    table.scripts.push_back([](DialogBuilder& b) { text_set(b, "text", "4"); });
+    table.scripts.push_back([](DialogBuilder& b) { text_set(b, "text", "3"); });
     table.row_jump();
     EXPECT_EQ(table.messages, (std::vector<std::string> { "Jump To Row: The row must be between 1 and 3.",
                                                           "Jump To Row: The row must be between 1 and 3." }));
@@ -583,6 +583,7 @@ TEST_F(TableToolsTest, CellsTrimByTheirFlags)
         EXPECT_EQ(table.cell_trim(0, 0, c.flags), c.removed);
         EXPECT_STREQ(table.cell_text_get(0, 0).data(), c.result);
     }
+    EXPECT_EQ(table.cell_trim(3, 0, 0x1f), -1) << "no cell";
 }
 
 TEST_F(TableToolsTest, TheTrimDialogTrimsTheChosenColumnAndReports)

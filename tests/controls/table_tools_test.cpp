@@ -6,6 +6,7 @@
 #include "framework/controls/check_box.h"
 #include "framework/controls/combobox.h"
 #include "framework/controls/editbox.h"
+#include "framework/controls/glyph_combobox.h"
 #include "framework/controls/table.h"
 #include "framework/controls/table_commands.h"
 #include "framework/controls/table_tool_dialog.h"
@@ -756,6 +757,29 @@ TEST_F(TableToolsTest, AColumnCommandCommitsTheRunningEdit)
     table.column_fill(0);
     EXPECT_STREQ(table.cell_text_get(0, 1).data(), "typed");
     EXPECT_TRUE(table.cell_editing_is(0, 1)) << "the edit starts again afterwards";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TableToolsTest, AGlyphCellIsEditedWithTheGlyphList)
+{
+    table.column_glyph_add("Icon", 0, 0, 1.0);
+    table.column_text_add("Name", 0, 0, 1.0);
+    table.rows_append(2);
+    table.cell_text_set(0, 0, "12");
+    table.relayout(0);
+    ASSERT_TRUE(table.cell_edit_begin(0, 0));
+    auto* glyphs = dynamic_cast<GlyphCombobox*>(table.editor_get());
+    ASSERT_NE(glyphs, nullptr);
+    Var value;
+    glyphs->value_get(value);
+    EXPECT_EQ(value.to_int(), 12);
+    glyphs->value_set(Var(35));
+    ASSERT_TRUE(table.cell_edit_begin(0, 1));
+    EXPECT_STREQ(table.cell_text_get(0, 0).data(), "35");
+    EXPECT_EQ(dynamic_cast<GlyphCombobox*>(table.editor_get()), nullptr) << "a text column gets an editbox again";
 }
 
 } // namespace

@@ -833,6 +833,7 @@ protected:
     int32_t feature_row_height_get();
     void feature_buttons_place();
     int32_t position_at_y(int32_t y);
+    void ticks_release();
     void drag_selection_follow(int32_t position);
     bool paths_drop_wide(const std::vector<String>& paths_wide);
     // A one-field prompt (UTF-16 text in and out); false when cancelled.

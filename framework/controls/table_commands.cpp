@@ -593,8 +593,8 @@ ButtonControl* TableControl::help_button_add()
     ButtonControl* button = help_button_get();
     if (had)
         return button;
+    // Its click reaches child_button_clicked, which asks help_button_clicked before opening the menu.
     button->icon_set(77);
-    button->command_set(BUTTON_CLICK, COMMAND_MENU_BUTTON);
     button->window_set(window_get());
     button->hidden_set(!visible_get());
     button->shown_set(visible_get());

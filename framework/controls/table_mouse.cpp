@@ -131,6 +131,8 @@ void TableControl::column_resize_end()
     if (m_resized_column < 0)
         return;
     m_resized_column = -1;
+    if (m_drag_selection_end < 0)
+        ticks_release();
     cursor_set(std::max(0, m_cursor_before_resize));
     m_cursor_before_resize = -1;
     scrollbars_update();
@@ -253,6 +255,8 @@ bool TableControl::mouse_left_down(int32_t x, int32_t y, uint32_t modifiers)
 bool TableControl::mouse_left_up(int32_t, int32_t, uint32_t)
 {
     column_resize_end();
+    if (m_drag_selection_end >= 0)
+        ticks_release();
     m_drag_selection_end = -1;
     m_drag_armed = false;
     m_left_held = false;
@@ -438,6 +442,7 @@ bool TableControl::mouse_move(int32_t x, int32_t y, uint32_t modifiers)
         if (!(modifiers & MOUSE_LEFT_HELD)) {
             m_drag_selection_end = -1;
             m_left_held = false;
+            ticks_release();
             return false;
         }
         drag_selection_follow(position_at_y(y));
@@ -475,6 +480,13 @@ void TableControl::mouse_leave()
 {
     column_resize_end();
     hot_cell_clear();
+}
+
+void TableControl::ticks_release()
+{
+    // Other tick reasons of the control keep it ticking.
+    if (tick_reasons_get() == 0)
+        tick_stop();
 }
 
 uint32_t TableControl::tick_now() const { return tick_count_get(); }

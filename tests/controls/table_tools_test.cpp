@@ -12,6 +12,8 @@
 #include "framework/controls/table_tool_dialog.h"
 #include "framework/drawing/clipboard.h"
 #include "framework/drawing/drop_info.h"
+#include "framework/drawing/interface_settings.h"
+#include "framework/persistence/settings_store.h"
 #include "framework/window/menu.h"
 #include "tests/controls/controls_fixture.h"
 #include "tests/platform/platform_test_folder.h"
@@ -780,6 +782,106 @@ TEST_F(TableToolsTest, AGlyphCellIsEditedWithTheGlyphList)
     ASSERT_TRUE(table.cell_edit_begin(0, 1));
     EXPECT_STREQ(table.cell_text_get(0, 0).data(), "35");
     EXPECT_EQ(dynamic_cast<GlyphCombobox*>(table.editor_get()), nullptr) << "a text column gets an editbox again";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TableToolsTest, TheStockFeatureButtonsCarryTheirCommandsAndFlags)
+{
+    struct Case {
+        std::function<void(TableControl&)> add;
+        std::vector<std::string> captions;
+        std::vector<int32_t> commands;
+        std::vector<uint32_t> flags;
+        uint32_t table_flags;
+    } const cases[] = {
+        { [](TableControl& t) { t.add_row_button_add(0); }, { "Add" }, { ROW_ADD }, { 0 }, 0x2804 },
+        { [](TableControl& t) { t.delete_row_button_add(1); }, { "Delete" }, { ROW_DELETE }, { 0x4 }, 0x8 },
+        { [](TableControl& t) { t.move_buttons_add(0, 0x80); }, { "Move Up", "Move Down" },
+          { ROW_MOVE_UP, ROW_MOVE_DOWN }, { 0xC4, 0xC4 }, 0x200 },
+        { [](TableControl& t) { t.move_buttons_add(4, 0); }, { "", "" }, { ROW_MOVE_UP, ROW_MOVE_DOWN },
+          { 0x264, 0x264 }, 0x200 },
+        { [](TableControl& t) { t.help_feature_button_add("Tables"); }, { "Help" }, { COMMAND_CONTROL_HELP }, { 0 },
+          0 },
+        { [](TableControl& t) { t.menu_feature_button_add(); }, { "" }, { COMMAND_MENU_BUTTON }, { 0 }, 0 },
+    };
+    for (const Case& c : cases) {
+        ScriptedTable fresh;
+        fresh.window_set(window.get());
+        fresh.column_text_add("A", 0, 0, 1.0);
+        c.add(fresh);
+        ASSERT_EQ(fresh.feature_button_count(), int32_t(c.captions.size()));
+        for (size_t i = 0; i < c.captions.size(); ++i) {
+            SCOPED_TRACE(c.captions[i]);
+            EXPECT_EQ(std::string(fresh.feature_button_get(int32_t(i))->text_get().data()), c.captions[i]);
+            EXPECT_EQ(fresh.feature_button_get(int32_t(i))->command_get(BUTTON_CLICK), c.commands[i]);
+            EXPECT_EQ(fresh.feature_button_flags_get(int32_t(i)), c.flags[i]);
+        }
+        EXPECT_EQ(fresh.table_flags_get(), c.table_flags);
+    }
+}
+
+TEST_F(TableToolsTest, TheRightClickActionDecidesWhatARightClickSelects)
+{
+    fill("A", { "a", "b", "c" });
+    table.selection_mode_rows_set();
+    struct Case {
+        int32_t action;
+        std::vector<int32_t> selected;
+        int32_t focus_row;
+    } const cases[] = {
+        { 0, { 0 }, 0 },
+        { 1, { 0 }, 2 },
+        { 2, { 0, 2 }, 0 },
+        { 3, { 2 }, 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        table.rows_select_all(false, false);
+        table.focus_cell_set(0, 0, table_focus::NO_EDIT);
+        table.row_selected_set(0, true, 0);
+        table.right_click_action_set(c.action);
+        const Point point = cell_point(2, 0);
+        table.mouse_right_click(point.x, point.y, 0);
+        EXPECT_EQ(table.selected_rows_get(0), c.selected);
+        EXPECT_EQ(table.focus_row_get(), c.focus_row);
+    }
+}
+
+TEST_F(TableToolsTest, HotCellsFollowThePointerOnlyWithTheSetting)
+{
+    fill("AB", { "a", "b" });
+    const Point point = cell_point(1, 1);
+    table.mouse_move(point.x, point.y, 0);
+    EXPECT_EQ(table.hot_row_get(), -1) << "the setting is off";
+    setting_write(SETTING_SEPARATE_HOT, Var(int32_t(1)), SETTING_WRITE_NO_STORE | SETTING_WRITE_NO_ANNOUNCE);
+    table.mouse_move(point.x, point.y, 0);
+    EXPECT_EQ(table.hot_row_get(), 1);
+    EXPECT_EQ(table.hot_column_get(), 1);
+    table.mouse_leave();
+    EXPECT_EQ(table.hot_row_get(), -1);
+    setting_write(SETTING_SEPARATE_HOT, Var(int32_t(0)), SETTING_WRITE_NO_STORE | SETTING_WRITE_NO_ANNOUNCE);
+}
+
+TEST_F(TableToolsTest, DraggedRowsOfferTheirTextsAndAMoveDeletesThem)
+{
+    fill("A", { "a", "b", "c" });
+    table.selection_mode_rows_set();
+    table.row_selected_set(0, true, 0);
+    table.row_selected_set(2, true, 0);
+    table.drag_format_set(wnd::CLIPBOARD_TEXT, 0);
+    String text;
+    ASSERT_TRUE(table.drag_data_fill(text));
+    EXPECT_EQ(narrow_of(text), "a\r\nc");
+    table.drag_format_set(wnd::CLIPBOARD_HDROP, 0);
+    ASSERT_TRUE(table.drag_data_fill(text));
+    EXPECT_EQ(narrow_of(text), std::string("a\0c\0\0", 5));
+    table.drag_end(os::DROPEFFECT_COPY);
+    EXPECT_EQ(table.row_count_get(), 3);
+    table.drag_end(os::DROPEFFECT_MOVE);
+    EXPECT_EQ(column_texts(0), (std::vector<std::string> { "b" }));
 }
 
 } // namespace

@@ -21,6 +21,8 @@
 #include "framework/persistence/ini_profile.h"
 #include "framework/window/framework_worker.h"
 
+#include <climits>
+
 namespace {
 
 constexpr int32_t SEARCH_TEXT_MAX = 256;
@@ -182,28 +184,74 @@ int32_t TableControl::table_search(bool new_search)
 
 // ---- Searching a column ----
 
+bool TableControl::column_search_dialog(int32_t column, bool can_replace)
+{
+    std::unique_ptr<TableToolDialog> dialog = tool_dialog_make();
+    DialogBuilder& builder = dialog->builder_get();
+    builder.text_add(ROW_NEW, "Find:");
+    EditboxControl* find = builder.editbox_wide_add(ROW_NEW);
+    find->name_set("text");
+    find->limit_set(SEARCH_TEXT_MAX);
+    String initial = m_column_search_text;
+    if (initial.length_wide() == 0)
+        wnd::clipboard_unicode_text_get(initial);
+    find->text_set_wide(initial.data_wide());
+    EditboxControl* replace = nullptr;
+    CheckboxControl* mode = nullptr;
+    CheckboxControl* confirm = nullptr;
+    CheckboxControl* all = nullptr;
+    if (can_replace) {
+        builder.text_add(ROW_NEW, "Replace with:");
+        replace = builder.editbox_wide_add(ROW_NEW);
+        replace->name_set("replace");
+        replace->limit_set(SEARCH_TEXT_MAX);
+        replace->text_set_wide(m_replace_text.data_wide());
+        mode = builder.checkbox_add(ROW_NEW, "Replace");
+        mode->name_set("replace_mode");
+        mode->checked_set(m_replace_mode, 0);
+        confirm = builder.checkbox_add(ROW_NEW, "Confirm each replacement");
+        confirm->name_set("confirm");
+        confirm->checked_set(m_replace_confirm, 0);
+        all = builder.checkbox_add(ROW_NEW, "Replace all");
+        all->name_set("replace_all");
+        all->checked_set(m_replace_all, 0);
+    }
+    const TableColumn* record = column_get(column);
+    if (record && !record->header.help_topic_get().is_empty())
+        dialog->help_topic_set(String(), record->header.help_topic_get());
+    if (dialog_run(*dialog, find, window_get(), "Search Column") != DIALOG_RESULT_OK)
+        return false;
+    m_column_search_text = editbox_text_wide(*find, *this);
+    m_replace_mode = mode && mode->checked_get();
+    if (replace) {
+        m_replace_text = editbox_text_wide(*replace, *this);
+        m_replace_confirm = confirm->checked_get();
+        m_replace_all = all->checked_get();
+    }
+    return m_column_search_text.length_wide() > 0;
+}
+
 int32_t TableControl::column_search(int32_t column, bool continue_search)
 {
     const TableColumn* record = column_get(column);
     if (!visible_get() || !record || row_count_get() == 0)
         return -1;
+    const bool read_only = (record->type == TABLE_COLUMN_TEXT && (record->flags & table_column_flag::READ_ONLY_TEXT))
+        || record->type == TABLE_COLUMN_NUMBER;
     const bool continuing = continue_search && m_column_search_text.length_wide() > 0 && m_search_position >= 0
         && m_search_column == column;
     m_search_column = column;
     if (!continuing) {
-        String text = m_column_search_text;
-        if (text.length_wide() == 0)
-            wnd::clipboard_unicode_text_get(text);
-        if (!text_prompt("Search Column", "Find:", nullptr, text))
+        if (!column_search_dialog(column, !read_only))
             return -2;
-        m_column_search_text = text;
         m_search_offset = 0;
         m_search_match_row = -1;
-        if (m_column_search_text.length_wide() == 0)
-            return -2;
     }
-    const bool read_only = (record->type == TABLE_COLUMN_TEXT && (record->flags & table_column_flag::READ_ONLY_TEXT))
-        || record->type == TABLE_COLUMN_NUMBER;
+    const bool replacing = m_replace_mode && !read_only;
+    bool replace_all = replacing && m_replace_all;
+    bool confirm = replacing && m_replace_confirm;
+    const String& pattern = m_column_search_text;
+    const int32_t length = pattern.length_wide();
     const int32_t rows = row_count_get();
     int32_t start = row_display_position(m_focus_row);
     if (start >= 0 && read_only)
@@ -218,34 +266,100 @@ int32_t TableControl::column_search(int32_t column, bool continue_search)
     }
     m_search_position = start;
     cell_edit_end(false);
+    int32_t changes = 0;
+    int32_t cells = 0;
+    int64_t skipped = 0;
+    auto cell_write = [&](int32_t row, const String& text) {
+        cell_edit_end(true);
+        if (cell_is_wide(row, column) || record->all_wide_is())
+            cell_text_set_wide(row, column, text);
+        else
+            cell_text_set(row, column, narrow_from_wide(text));
+        changed_mark();
+    };
     for (int32_t step = 0; step <= rows; ++step) {
-        const int32_t p = (start + step) % rows;
+        // The round ends where it began: the start row once more, up to the first place looked at.
         if (step == rows && offset == 0)
             break;
+        const int32_t p = (start + step) % rows;
         const int32_t row = row_at(p);
         if (row_hidden_get(row))
             continue;
-        const String text = cell_text_get_wide(row, column);
-        const int32_t from = step == 0 ? offset : 0;
-        const int32_t found = text.find_wide(m_column_search_text.data_wide(), from, FIND_NOCASE,
-                                             m_column_search_text.length_wide());
-        if (found < 0)
-            continue;
-        if (m_selection_mode == 2 && read_only) {
-            rows_select_all(false, false);
-            row_selected_set(row, true, 0);
+        String text = cell_text_get_wide(row, column);
+        int32_t limit = step == rows ? offset : INT32_MAX;
+        int32_t from = step == 0 ? offset : 0;
+        bool cell_changed = false;
+        for (;;) {
+            const int32_t found = text.find_wide(pattern.data_wide(), from, FIND_NOCASE, length);
+            if (found < 0 || found + length > limit)
+                break;
+            int32_t answer = 0;
+            if (!replacing || confirm) {
+                if (m_selection_mode == 2 && read_only) {
+                    rows_select_all(false, false);
+                    row_selected_set(row, true, 0);
+                }
+                row_scroll_into_view(p, 0x1);
+                focus_cell_set(row, column, replacing ? 0 : table_focus::NO_EDIT);
+                if (auto* editbox = dynamic_cast<EditboxControl*>(editor_get()))
+                    editbox->selection_set(found, found + length);
+                m_search_match_row = row;
+                m_search_offset = found + length;
+                m_search_position = p;
+                if (!replacing)
+                    return 0;
+                answer = tool_message_show("Search Column", String(u"Replace this occurrence?"),
+                                           message_flags::ICON_QUESTION,
+                                           { "Replace", "Skip", "Replace all", "Replace and stop", "Stop" });
+                if (answer == 4)
+                    return changes;
+                if (answer == 1) {
+                    ++skipped;
+                    from = found + length;
+                    continue;
+                }
+                if (answer == 2) {
+                    confirm = false;
+                    replace_all = true;
+                }
+            }
+            String replaced;
+            replaced.append_wide(text.data_wide(), found);
+            replaced.append_wide(m_replace_text.data_wide(), m_replace_text.length_wide());
+            replaced.append_wide(text.data_wide() + found + length, text.length_wide() - found - length);
+            text = replaced;
+            from = found + m_replace_text.length_wide();
+            if (limit != INT32_MAX)
+                limit += m_replace_text.length_wide() - length;
+            ++changes;
+            cell_changed = true;
+            if (confirm || replace_all) {
+                cell_write(row, text);
+                m_search_offset = from;
+            }
+            if ((answer == 3 && !replace_all) || (!confirm && !replace_all)) {
+                cell_write(row, text);
+                m_search_match_row = row;
+                m_search_offset = from;
+                focus_cell_set(row, column, table_focus::NO_EDIT);
+                return changes;
+            }
         }
-        row_scroll_into_view(p, 0x1);
-        focus_cell_set(row, column, table_focus::NO_EDIT);
-        m_search_match_row = row;
-        m_search_offset = found + m_column_search_text.length_wide();
-        m_search_position = p;
-        return 0;
+        if (cell_changed)
+            ++cells;
     }
     m_search_match_row = -1;
     m_search_offset = 0;
-    tool_message_show("Search Column", String(u"No occurrences found."), message_flags::ICON_INFORMATION);
-    return 0;
+    String message;
+    if (replacing && skipped > 0)
+        message = string_format_wide(u"%d changes in %d cells, %hs occurrences skipped.", changes, cells,
+                                     string_from_int64_grouped(skipped).data());
+    else if (changes == 0)
+        message = String(u"No occurrences found.");
+    else
+        message = string_format_wide(u"%d changes in %d cells were made.", changes, cells);
+    tool_message_show("Search Column", message, message_flags::ICON_INFORMATION);
+    return changes;
 }
 
 // ---- Trimming ----

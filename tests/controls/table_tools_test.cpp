@@ -885,3 +885,84 @@ TEST_F(TableToolsTest, DraggedRowsOfferTheirTextsAndAMoveDeletesThem)
 }
 
 } // namespace
+
+namespace {
+
+void check(DialogBuilder& builder, const char* name, bool on)
+{
+    auto* box = dynamic_cast<CheckboxControl*>(builder.control_find(name));
+    ASSERT_NE(box, nullptr) << name;
+    box->checked_set(on, 0);
+}
+
+TEST_F(TableToolsTest, AColumnSearchReplacesEverywhereOrAsksEachTime)
+{
+    struct Case {
+        const char* name;
+        bool confirm;
+        std::vector<int32_t> answers;
+        std::vector<std::string> texts;
+        int32_t changes;
+        const char* message;
+    } const cases[] = {
+        { "all at once", false, {}, { "o-o", "b", "xo" }, 3, "Search Column: 3 changes in 2 cells were made." },
+        { "confirmed, one skipped", true, { 0, 1, 0 }, { "o-a", "b", "xo" }, 2,
+          "Search Column: 2 changes in 2 cells, 1 occurrences skipped." },
+        { "stopped at once", true, { 4 }, { "a-a", "b", "xa" }, 0, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedTable fresh;
+        fresh.window_set(window.get());
+        fresh.font_changed(0);
+        fresh.shown_set(true);
+        fresh.rect_set(Rect(0, 0, 299, 199));
+        fresh.column_text_add("A", 0, 0, 1.0);
+        fresh.rows_append(3);
+        const char* texts[] = { "a-a", "b", "xa" };
+        for (int32_t r = 0; r < 3; ++r)
+            fresh.cell_text_set(r, 0, texts[r]);
+        fresh.relayout(0);
+        const bool confirm = c.confirm;
+        fresh.scripts.push_back([confirm](DialogBuilder& b) {
+            text_set(b, "text", "A");
+            text_set(b, "replace", "o");
+            check(b, "replace_mode", true);
+            check(b, "confirm", confirm);
+            check(b, "replace_all", true);
+        });
+        fresh.answers = c.answers;
+        EXPECT_EQ(fresh.column_search(0, false), c.changes);
+        std::vector<std::string> now;
+        for (int32_t r = 0; r < 3; ++r)
+            now.push_back(fresh.cell_text_get(r, 0).data());
+        EXPECT_EQ(now, c.texts);
+        if (c.message)
+            EXPECT_EQ(fresh.messages.back(), c.message);
+        else
+            EXPECT_EQ(fresh.messages.size(), 1u) << "only the confirmation was shown";
+    }
+}
+
+TEST_F(TableToolsTest, AReadOnlyColumnIsSearchedButNeverReplaced)
+{
+    table.column_text_add("Read", table_column_flag::READ_ONLY_TEXT, 0, 1.0);
+    table.selection_mode_rows_set();
+    table.rows_append(3);
+    table.cell_text_set(2, 0, "needle");
+    table.relayout(0);
+    table.scripts.push_back([](DialogBuilder& b) {
+        EXPECT_EQ(b.control_find("replace"), nullptr);
+        text_set(b, "text", "need");
+    });
+    EXPECT_EQ(table.column_search(0, false), 0);
+    EXPECT_EQ(table.selected_rows_get(0), (std::vector<int32_t> { 2 }));
+    EXPECT_STREQ(table.cell_text_get(2, 0).data(), "needle");
+    table.scripts.push_back([](DialogBuilder& b) { text_set(b, "text", "hay"); });
+    table.column_search(0, false);
+    EXPECT_EQ(table.messages.back(), "Search Column: No occurrences found.");
+    EXPECT_EQ(table.column_search(5, false), -1);
+    EXPECT_EQ(table.column_search(0, false), -2) << "the dialog was cancelled";
+}
+
+} // namespace

@@ -455,6 +455,11 @@ ButtonControl* TableControl::feature_button_add(const String& caption, int32_t c
     button->font_update();
     if (flags & table_feature::REPEATS)
         button->repeat_set(400, 180);
+    const Margins& margins = button->caption_margins_get();
+    if (flags & table_feature::NO_MARGINS)
+        button->caption_margins_set(0, margins.top, 0, margins.bottom);
+    else if (flags & table_feature::NARROW_MARGINS)
+        button->caption_margins_set(0.25, margins.top, 0.25, margins.bottom);
     if (!tip.is_empty()) {
         std::string title;
         for (int32_t i = 0; i < caption.length(); ++i)
@@ -500,6 +505,11 @@ void TableControl::move_buttons_add(int32_t kind, uint32_t flags)
         up->icon_set(35);
         down->icon_set(39);
     }
+    if (kind == 5)
+        for (ButtonControl* button : { up, down }) {
+            const Margins& margins = button->caption_margins_get();
+            button->caption_margins_set(0.25, margins.top, 0.25, margins.bottom);
+        }
     m_table_flags |= table_flag::MOVE_ROWS;
 }
 
@@ -515,6 +525,8 @@ void TableControl::menu_feature_button_add()
     ButtonControl* button = feature_button_add("", COMMAND_MENU_BUTTON, String(), String(), 0, nullptr, String());
     button->icon_set(77);
     button->state_set(control_state::WIDTH_MAXIMUM, true);
+    const Margins& margins = button->caption_margins_get();
+    button->caption_margins_set(0.2, margins.top, 0.2, margins.bottom);
 }
 
 ButtonControl* TableControl::feature_button_get(int32_t index) const
@@ -595,6 +607,7 @@ ButtonControl* TableControl::help_button_add()
         return button;
     // Its click reaches child_button_clicked, which asks help_button_clicked before opening the menu.
     button->icon_set(77);
+    button->caption_margins_set(0, 0, 0, 0);
     button->window_set(window_get());
     button->hidden_set(!visible_get());
     button->shown_set(visible_get());

@@ -527,6 +527,11 @@ TEST_F(TableToolsTest, StatisticsCountHiddenRowsAndTotalANumberColumn)
     EXPECT_NE(report.find("Column \"Size\" total/avg:\t3 / 1.00\r\n"), std::string::npos) << report;
     EXPECT_NE(report.find("Column \"Name\" empty cells:\t3\r\n"), std::string::npos) << report;
     EXPECT_NE(report.find("Column \"Size\" empty cells:\t1\r\n"), std::string::npos) << report;
+    table.focus_cell_set(1, 1, table_focus::NO_EDIT);
+    String diagnostics;
+    table.diagnostics_write(diagnostics);
+    EXPECT_NE(std::string(diagnostics.data()).find("Focus row (logical): 1\r\nFocus row (physical): 1\r\nFocus column: 1\r\n"),
+              std::string::npos);
 }
 
 TEST_F(TableToolsTest, JumpingOutsideTheRowsAsksAgain)
@@ -821,6 +826,14 @@ TEST_F(TableToolsTest, TheStockFeatureButtonsCarryTheirCommandsAndFlags)
         }
         EXPECT_EQ(fresh.table_flags_get(), c.table_flags);
     }
+    // Side margins of the captions: 0x200 none, 0x800 a quarter (and the layout flag 0x20).
+    ScriptedTable fresh;
+    fresh.column_text_add("A", 0, 0, 1.0);
+    fresh.feature_button_add("x", 1, String(), String(), table_feature::NO_MARGINS, nullptr, String());
+    fresh.feature_button_add("y", 2, String(), String(), table_feature::NARROW_MARGINS, nullptr, String());
+    EXPECT_EQ(fresh.feature_button_get(0)->caption_margins_get().left, 0.0);
+    EXPECT_EQ(fresh.feature_button_get(1)->caption_margins_get().right, 0.25);
+    EXPECT_EQ(fresh.feature_button_flags_get(1), table_feature::NARROW_MARGINS | 0x20);
 }
 
 TEST_F(TableToolsTest, TheRightClickActionDecidesWhatARightClickSelects)

@@ -218,7 +218,10 @@ bool TableControl::mouse_left_down(int32_t x, int32_t y, uint32_t modifiers)
     }
     if (!enabled_get())
         return true;
-    if (!cell_enabled_is(row, column) && column >= 0) {
+    // Disabled cells and read-only columns refuse the click with the error sound.
+    const TableCell* cell = cell_get(row, column);
+    if ((cell && (cell->flags & table_cell_flag::DISABLED))
+        || (column >= 0 && (m_columns.at(column)->flags & table_column_flag::READ_ONLY))) {
         sound_system_hand_play();
         return true;
     }

@@ -979,3 +979,27 @@ TEST_F(TableToolsTest, AReadOnlyColumnIsSearchedButNeverReplaced)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TableToolsTest, PressesOnDisabledCellsAndReadOnlyColumnsChangeNothing)
+{
+    table.column_text_add("Name", table_column_flag::READ_ONLY_TEXT, 0, 1.0);
+    table.column_text_add("Locked", table_column_flag::READ_ONLY, 0, 1.0);
+    table.selection_mode_rows_set();
+    table.rows_append(3);
+    table.cell_enabled_set(1, 0, false);
+    table.relayout(0);
+    table.focus_cell_set(0, 0, table_focus::NO_EDIT);
+    table.row_selected_set(0, true, 0);
+    for (const Point point : { cell_point(1, 0), cell_point(2, 1) }) {
+        EXPECT_TRUE(table.mouse_left_down(point.x, point.y, 0));
+        EXPECT_EQ(table.focus_row_get(), 0);
+        EXPECT_EQ(table.selected_rows_get(0), (std::vector<int32_t> { 0 }));
+    }
+    const Point enabled = cell_point(2, 0);
+    table.mouse_left_down(enabled.x, enabled.y, 0);
+    EXPECT_EQ(table.focus_row_get(), 2);
+}
+
+} // namespace

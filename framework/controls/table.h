@@ -840,6 +840,8 @@ protected:
     void feature_buttons_place();
     int32_t position_at_y(int32_t y);
     void ticks_release();
+    // Writes a committed narrow text into a cell and tells the owner, when it changed.
+    void narrow_text_commit(int32_t row, int32_t column, const String& text);
     void drag_selection_follow(int32_t position);
     bool paths_drop_wide(const std::vector<String>& paths_wide);
     // A one-field prompt (UTF-16 text in and out); false when cancelled.

@@ -116,14 +116,8 @@ void TableControl::cell_edit_commit()
     if (column_get(column)->type == TABLE_COLUMN_GLYPH) {
         Var chosen;
         m_editor->value_get(chosen);
-        const String old = cell_text_get(row, column);
-        const String text = chosen.to_int() >= 0 ? string_from_int(chosen.to_int()) : old;
-        if (old == text)
-            return;
-        cell_text_set(row, column, text);
-        changed_mark();
-        if (window_get())
-            window_get()->table_cell_committed(this, row, column, old);
+        if (chosen.to_int() >= 0)
+            narrow_text_commit(row, column, string_from_int(chosen.to_int()));
         return;
     }
     auto* editbox = dynamic_cast<EditboxControl*>(m_editor.get());
@@ -148,8 +142,12 @@ void TableControl::cell_edit_commit()
             window_get()->table_cell_committed(this, row, column, old);
         return;
     }
+    narrow_text_commit(row, column, narrow_from_wide(wide));
+}
+
+void TableControl::narrow_text_commit(int32_t row, int32_t column, const String& text)
+{
     const String old = cell_text_get(row, column);
-    const String text = narrow_from_wide(wide);
     if (old == text)
         return;
     cell_text_set(row, column, text);

@@ -52,6 +52,19 @@ int32_t dialog_run(TableToolDialog& dialog, Control* focus, WindowBase* owner, c
     return dialog.run_modal(owner, title);
 }
 
+// A "Leading:" or "Trailing:" choice of the trim dialog, starting at the stored choice.
+ComboboxControl* trim_choice_add(DialogBuilder& builder, const char* label, const char* name, const char* side,
+                                 int32_t stored)
+{
+    builder.label_add(ROW_NEW, label);
+    ComboboxControl* choice = builder.combobox_fixed_add(0);
+    choice->name_set(name);
+    choice->entries_set_array({ "Ignore", string_format("Trim %s whitespace from each cell", side),
+                                string_format("Trim %s whitespace from each line of each cell", side) });
+    choice->entry_select(std::clamp(stored, 0, 2));
+    return choice;
+}
+
 } // namespace
 
 bool TableControl::text_prompt(const char* title, const char* prompt, const char* label, String& text_wide)
@@ -385,18 +398,10 @@ void TableControl::column_trim_dialog(int32_t column)
         choices.push_back(c);
     }
     builder.group_begin(ROW_NEW, "Options");
-    builder.label_add(ROW_NEW, "Leading:");
-    ComboboxControl* leading = builder.combobox_fixed_add(0);
-    leading->name_set("leading");
-    leading->entries_set_array({ "Ignore", "Trim leading whitespace from each cell",
-                                 "Trim leading whitespace from each line of each cell" });
-    leading->entry_select(std::clamp(ini_read_int("Table", "TrimColumnLeading", 1, ini), 0, 2));
-    builder.label_add(ROW_NEW, "Trailing:");
-    ComboboxControl* trailing = builder.combobox_fixed_add(0);
-    trailing->name_set("trailing");
-    trailing->entries_set_array({ "Ignore", "Trim trailing whitespace from each cell",
-                                  "Trim trailing whitespace from each line of each cell" });
-    trailing->entry_select(std::clamp(ini_read_int("Table", "TrimColumnTrailing", 1, ini), 0, 2));
+    ComboboxControl* leading = trim_choice_add(builder, "Leading:", "leading", "leading",
+                                               ini_read_int("Table", "TrimColumnLeading", 1, ini));
+    ComboboxControl* trailing = trim_choice_add(builder, "Trailing:", "trailing", "trailing",
+                                                ini_read_int("Table", "TrimColumnTrailing", 1, ini));
     CheckboxControl* reduce = builder.checkbox_add(ROW_NEW, "Reduce spaces");
     reduce->name_set("reduce");
     reduce->balloon_help_set("Reduce Spaces", "If checked, runs of multiple spaces will be reduced to a single space.",

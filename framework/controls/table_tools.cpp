@@ -105,15 +105,10 @@ String wide_of(const char* narrow)
 
 int32_t TableControl::row_find(int32_t column, const String& text, int32_t length) const
 {
-    if (!column_get(column))
-        return -1;
-    const int32_t n = std::min(length, text.length());
-    for (int32_t r = 0; r < row_count_get(); ++r) {
-        const String cell = cell_text_get(r, column);
-        if (cell.length() == n && std::equal(cell.data(), cell.data() + n, text.data()))
-            return r;
-    }
-    return -1;
+    String prefix;
+    prefix.append_bytes(text.data(), std::min(length, text.length()));
+    const String wide = wide_from_narrow(prefix);
+    return row_find_wide(column, wide, wide.length_wide());
 }
 
 int32_t TableControl::row_find_wide(int32_t column, const String& text_wide, int32_t length) const

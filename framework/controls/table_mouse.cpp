@@ -16,6 +16,7 @@
 #include "framework/os/window/window_system.h"
 #include "framework/persistence/settings_store.h"
 #include "framework/platform/file_finder.h"
+#include "framework/platform/path.h"
 #include "framework/platform/ticks.h"
 #include "framework/window/framework_worker.h"
 
@@ -700,8 +701,11 @@ bool TableControl::paths_drop_wide(const std::vector<String>& paths_wide)
 bool TableControl::files_drop(DropInfo&, const std::vector<String>& paths)
 {
     std::vector<String> wide;
-    for (const String& path : paths)
-        wide.push_back(wide_from_narrow(path));
+    for (const String& path : paths) {
+        String converted;
+        if (path_to_wide(path, converted))
+            wide.push_back(converted);
+    }
     return paths_drop_wide(wide);
 }
 

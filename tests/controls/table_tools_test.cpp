@@ -1003,3 +1003,21 @@ TEST_F(TableToolsTest, PressesOnDisabledCellsAndReadOnlyColumnsChangeNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TableToolsTest, DroppedNarrowPathsFillTheDropColumnSortedAndFocused)
+{
+    fill("AB", { "m.mp3" });
+    table.sort_set(0, true);
+    DropInfo drop;
+    EXPECT_FALSE(table.files_drop(drop, { String("/x/a.mp3") })) << "no drop column yet";
+    table.file_drop_column_set(0);
+    EXPECT_TRUE(table.state_has(control_state::ACCEPTS_FILES));
+    ASSERT_TRUE(table.files_drop(drop, { String("/x/z.mp3"), String("/x/Thumbs.db"), String("/x/a.mp3") }));
+    EXPECT_EQ(column_texts(0), (std::vector<std::string> { "/x/a.mp3", "/x/z.mp3", "m.mp3" }));
+    EXPECT_EQ(table.row_count_get(), 3) << "the skipped file left no row";
+    EXPECT_STREQ(table.cell_text_get(table.focus_row_get(), 0).data(), "/x/z.mp3") << "the first new row";
+}
+
+} // namespace

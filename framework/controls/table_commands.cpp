@@ -421,9 +421,9 @@ bool TableControl::help_topic_adjust(String& document, String& topic)
 {
     if (const TableColumn* record = column_get(m_focus_column)) {
         const String& own = record->header.help_topic_get();
-        if (!own.is_empty()) {
+        if (!own.is_empty() && (topic.is_empty() || topic == help_topic_get())) {
             topic = own;
-            return true;
+            return false;
         }
     }
     return Control::help_topic_adjust(document, topic);

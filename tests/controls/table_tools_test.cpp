@@ -1021,3 +1021,38 @@ TEST_F(TableToolsTest, DroppedNarrowPathsFillTheDropColumnSortedAndFocused)
 }
 
 } // namespace
+
+namespace {
+
+class HelpHost : public HostWindow {
+public:
+    using HostWindow::HostWindow;
+    bool control_help(Control*, const String&, const String& topic) override
+    {
+        topics.push_back(topic.data());
+        return true;
+    }
+    std::vector<std::string> topics;
+};
+
+TEST_F(TableToolsTest, HelpNamesTheFocusColumnsTopicBeforeTheTables)
+{
+    HelpHost host(journal);
+    ASSERT_TRUE(host.open_visible());
+    ScriptedTable help_table;
+    help_table.window_set(&host);
+    help_table.shown_set(true);
+    help_table.rect_set(Rect(0, 0, 199, 99));
+    help_table.column_text_add("A", 0, 0, 1.0);
+    help_table.column_text_add("B", 0, 0, 1.0);
+    help_table.rows_append(1);
+    help_table.help_topic_set(String(), "table-topic");
+    help_table.column_help_topic_set(0, String(), "column-topic");
+    ASSERT_TRUE(help_table.focus_cell_set(0, 0, table_focus::NO_EDIT));
+    help_table.help_open();
+    help_table.focus_cell_set(0, 1, table_focus::NO_EDIT);
+    help_table.help_open();
+    EXPECT_EQ(host.topics, (std::vector<std::string> { "column-topic", "table-topic" }));
+}
+
+} // namespace

@@ -1056,3 +1056,45 @@ TEST_F(TableToolsTest, HelpNamesTheFocusColumnsTopicBeforeTheTables)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TableToolsTest, ATableSearchLooksAtTheEditableColumnsAfterTheFocusCell)
+{
+    table.column_text_add("Edit", 0, 0, 1.0);
+    table.column_text_add("Read", table_column_flag::READ_ONLY_TEXT, 0, 1.0);
+    table.column_text_add("More", 0, 0, 1.0);
+    table.rows_append(3);
+    table.cell_text_set(0, 0, "key");
+    table.cell_text_set(0, 1, "key");
+    table.cell_text_set(0, 2, "KEY");
+    table.cell_text_set(2, 1, "key");
+    table.relayout(0);
+    table.focus_cell_set(0, 0, table_focus::NO_EDIT);
+    table.scripts.push_back([](DialogBuilder& b) { text_set(b, "text", "key"); });
+    struct Case {
+        uint32_t search_flags;
+        int32_t row, column;
+    } const cases[] = {
+        { 0, 0, 2 }, // after the focus column, skipping the read-only one, ignoring case
+        { 0, 0, 0 }, // wrapped round to the focus row's first cell
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        table.search_flags_set(c.search_flags);
+        EXPECT_EQ(table.table_search(first), c.row);
+        first = false;
+        EXPECT_EQ(table.focus_row_get(), c.row);
+        EXPECT_EQ(table.focus_column_get(), c.column);
+    }
+    // Selecting rows: the read-only column counts only with bit 1.
+    table.selection_mode_row_set();
+    table.selected_row_set(0);
+    table.search_flags_set(0x3);
+    EXPECT_EQ(table.table_search(false), 2);
+    table.selected_row_set(0);
+    table.search_flags_set(0x1);
+    EXPECT_EQ(table.table_search(false), 0) << "wrapped to the selected row itself";
+}
+
+} // namespace

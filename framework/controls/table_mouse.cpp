@@ -195,6 +195,7 @@ bool TableControl::mouse_left_down(int32_t x, int32_t y, uint32_t modifiers)
             m_resize_anchor_x = x;
             m_cursor_before_resize = cursor_set(os::IDC_SIZEWE);
             m_left_held = true;
+            mouse_capture_take(); // the pointer may leave the table while the border follows it
             tick_start();
             hot_cell_clear();
             return true;
@@ -236,7 +237,7 @@ bool TableControl::mouse_left_down(int32_t x, int32_t y, uint32_t modifiers)
     const bool draggable = m_drag_format != -32768 && (m_drag_column < 0 || m_drag_column == column);
     m_drag_row = -1;
     m_drag_armed = false;
-    if (modifiers == 0 && (draggable || m_selection_mode == 2)) {
+    if (!(modifiers & MODS) && (draggable || m_selection_mode == 2)) {
         m_drag_row = row;
         m_drag_armed = true;
         m_drag_sweep = m_selection_mode == 2 && (!draggable || !was_selected);
@@ -488,6 +489,7 @@ void TableControl::mouse_leave()
 
 void TableControl::ticks_release()
 {
+    mouse_capture_release();
     // Other tick reasons of the control keep it ticking.
     if (tick_reasons_get() == 0)
         tick_stop();
@@ -598,6 +600,7 @@ bool TableControl::drag_start(int32_t, int32_t y, uint32_t)
         m_drag_selection_end = row_display_position(m_drag_row);
         row_selected_set(m_drag_row, true, 0);
         m_drag_tick = tick_now();
+        mouse_capture_take();
         tick_start();
         drag_selection_follow(position_at_y(y));
         return false;

@@ -423,12 +423,14 @@ TEST_F(TableToolsTest, DraggingAColumnBorderResizesButNeverBelowOnePixel)
     EXPECT_EQ(table.column_border_hit(Point { border_x, table.rows_area_get().top + 2 }), -1) << "rows have no borders";
     ASSERT_TRUE(table.mouse_left_down(border_x, y, 0));
     EXPECT_EQ(table.resized_column_get(), 0);
+    EXPECT_TRUE(table.state_has(control_state::HOLDS_CAPTURE)) << "moves outside the table still reach it";
     table.mouse_move(border_x + 7, y, 0x8);
     EXPECT_EQ(table.column_width_get(0), width + 7);
     table.mouse_move(border_x - 1000, y, 0x8);
     EXPECT_EQ(table.column_width_get(0), 1);
     table.mouse_move(border_x - 1000, y, 0);
     EXPECT_EQ(table.resized_column_get(), -1) << "the button was found released";
+    EXPECT_FALSE(table.state_has(control_state::HOLDS_CAPTURE));
     // A double click on the border sizes the column to its content.
     table.column_width_set(0, 200);
     table.relayout(0);

@@ -634,6 +634,11 @@ public:
 
     // ---- File and folder prompts: a system dialog (the file chooser) is about to run for the window ----
     virtual void system_dialog_starting() {}
+    // ---- Tables: mouse reports of a table control inside this control (table mouse) ----
+    // Asked of the table and each parent control in turn, true ending the round: a click on a cell's
+    // image (point_event) and a double click on a cell.
+    virtual bool point_event(Control*, int32_t, int32_t) { return false; }
+    virtual bool child_cell_double_clicked(Control*, int32_t, int32_t) { return false; }
 
 protected:
     // Repaint of the whole extent is pending (1) or of the content rectangle (2); 0 none.

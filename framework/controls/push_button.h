@@ -149,6 +149,16 @@ public:
     void cancel_setup();
     void help_setup(const String& topic);
 
+    // ---- Table feature buttons: the caption layout's margins (table commands) ----
+    void caption_margins_set(double left, double top, double right, double bottom)
+    {
+        m_layout.margins.left = left;
+        m_layout.margins.top = top;
+        m_layout.margins.right = right;
+        m_layout.margins.bottom = bottom;
+    }
+    const Margins& caption_margins_get() const { return m_layout.margins; }
+
 protected:
     bool transparent_look() const;
     bool pressed_shown() const;

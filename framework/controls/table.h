@@ -62,7 +62,17 @@ inline constexpr uint32_t OWNER_PAINTS = 0x2000;
 inline constexpr uint32_t CHECKBOX_KIND = 0x20000;
 inline constexpr uint32_t BLANKS_LOW = 0x40000;
 inline constexpr uint32_t COLLAPSED = 0x80000;
+inline constexpr uint32_t NO_SEARCH = 0x8;
+inline constexpr uint32_t NO_FILL = 0x20;
+inline constexpr uint32_t NO_COPY = 0x400;
+inline constexpr uint32_t CHECKBOX_IMAGE = 0x4000;
+inline constexpr uint32_t CTRL_CLICK_EDITS = 0x8000;
+inline constexpr uint32_t SELECTED_CLICK_FOCUSES = 0x100000;
 inline constexpr uint32_t NOT_DUPLICATED = 0x200000;
+inline constexpr uint32_t SORT_METHOD_MENU = 0x800000;
+inline constexpr uint32_t NO_STATISTICS = 0x4000000;
+inline constexpr uint32_t ALIGNMENT_MENU = 0x10000000;
+inline constexpr uint32_t RESETTABLE = 0x40000000;
 inline constexpr uint32_t ENCIPHERED = 0x400000;
 inline constexpr uint32_t READ_ONLY = 0x1000000;
 inline constexpr uint32_t WIDE = 0x2000000;
@@ -86,7 +96,23 @@ inline constexpr uint32_t IMAGE = 0x100;
 // Table flags (set by the table's owner).
 namespace table_flag {
 inline constexpr uint32_t NO_FOCUS_HEADER = 0x1;
+inline constexpr uint32_t DROP_FOLDER_FILES = 0x2;
+inline constexpr uint32_t ADD_ROWS = 0x4;
+inline constexpr uint32_t DELETE_ROWS = 0x8;
+inline constexpr uint32_t DUPLICATE_ROWS = 0x10;
+inline constexpr uint32_t DROP_SUBFOLDERS = 0x20;
 inline constexpr uint32_t DUAL_SORT_OPTION = 0x40;
+inline constexpr uint32_t MOVE_ROWS = 0x200;
+inline constexpr uint32_t PASTE_ROWS = 0x800;
+inline constexpr uint32_t NO_CSV_EXPORT = 0x1000;
+inline constexpr uint32_t CSV_IMPORT = 0x2000;
+inline constexpr uint32_t CHECK_CLICK_SELECTS_ROW = 0x80000;
+inline constexpr uint32_t FEATURE_FOCUSABLE = 0x100000;
+inline constexpr uint32_t NO_DESELECT_ALL = 0x400000;
+inline constexpr uint32_t NO_SEARCH_KEYS = 0x800000;
+inline constexpr uint32_t COLUMN_OPTIONS_INLINE = 0x4000000;
+inline constexpr uint32_t NO_HTML_EXPORT = 0x8000000;
+inline constexpr uint32_t ARROW_CURSOR = 0x10000000;
 inline constexpr uint32_t WIDTHS_RESTORED = 0x80;
 inline constexpr uint32_t NO_TAB_THROUGH_OPTION = 0x100;
 inline constexpr uint32_t FOCUS_LOOK_ALWAYS = 0x400;
@@ -96,6 +122,26 @@ inline constexpr uint32_t PLAIN_COLUMN_DIVIDERS = 0x40000;
 inline constexpr uint32_t HIDE_COLUMNS = 0x200000;
 inline constexpr uint32_t PICK_CELLS = 0x1000000;
 } // namespace table_flag
+
+// Flags of a feature button below the grid.
+namespace table_feature {
+inline constexpr uint32_t HAS_ROWS = 0x2;      // enabled only while the table has rows
+inline constexpr uint32_t SELECTION = 0x4;     // only while a row is focused or selected
+inline constexpr uint32_t REPEATS = 0x40;      // repeats its command every 180 ms while held
+inline constexpr uint32_t FOCUS_CELL = 0x80;   // only while the focus cell is valid
+inline constexpr uint32_t NO_MARGINS = 0x200;
+inline constexpr uint32_t NOT_ARRANGED = 0x400;
+inline constexpr uint32_t NARROW_MARGINS = 0x800;
+} // namespace table_feature
+
+// Trim flags of cell_trim and column_trim.
+namespace table_trim {
+inline constexpr uint32_t CELL_LEADING = 0x1;
+inline constexpr uint32_t CELL_TRAILING = 0x2;
+inline constexpr uint32_t LINE_LEADING = 0x4;
+inline constexpr uint32_t LINE_TRAILING = 0x8;
+inline constexpr uint32_t REDUCE_SPACES = 0x10;
+} // namespace table_trim
 
 // Row deletion flags.
 namespace table_delete {
@@ -133,6 +179,8 @@ inline constexpr uint32_t SINGLE_ROW = 0x10;
 // Directions of key_move.
 enum TableDirection : int32_t { TABLE_UP = 1, TABLE_RIGHT = 2, TABLE_DOWN = 3, TABLE_LEFT = 4 };
 
+class ComboboxControl;
+
 struct TableColumn {
     int32_t type = TABLE_COLUMN_UNSET;
     uint32_t flags = 0;
@@ -147,6 +195,8 @@ struct TableColumn {
     bool hidden = false;
     uint32_t code_page = 0;
     int32_t clear_mode = 0;
+    // The drop-down editor the column's cells are edited with (copied for each edit); none: an editbox.
+    std::shared_ptr<ComboboxControl> dropdown;
 
     // 96 left, 97 centre, 98 right.
     int32_t alignment_get() const;
@@ -174,6 +224,10 @@ struct TableCell {
 
 class ByteReader;
 class ByteWriter;
+class TableToolDialog;
+class DropInfo;
+class Menu;
+struct DateTime;
 
 class TableControl : public Control {
 public:
@@ -481,7 +535,7 @@ public:
     virtual Control* editor_create(int32_t row, int32_t column);
     virtual void editor_created(int32_t, int32_t, Control*) {}
     // The feature buttons below the grid follow the rows and selection; none here.
-    virtual void feature_buttons_update() {}
+    virtual void feature_buttons_update();
 
     // ---- Control operations ----
     void clear() override;
@@ -506,6 +560,167 @@ public:
     void value_get(Var& out) override;
     bool value_set(const Var& value) override;
     bool value_is_default() override;
+
+    // ---- Commands, menus and feature buttons (table_commands.cpp) ----
+    struct FeatureButton {
+        std::unique_ptr<ButtonControl> button;
+        uint32_t flags = 0;
+    };
+    // The cell or header under the pointer when the last context menu was built (-1: none).
+    int32_t context_row_get() const { return m_context_row; }
+    int32_t context_column_get() const { return m_context_column; }
+    void context_cell_set(int32_t display_position, int32_t column)
+    {
+        m_context_row = display_position;
+        m_context_column = column;
+    }
+    // 0: the tools go into a "Table tools" submenu; 1: straight in when the menu was empty; 2: always.
+    void context_menu_layout_set(int32_t layout) { m_context_menu_layout = layout; }
+    uint32_t more_flags_get() const { return m_more_flags; }
+    void more_flags_set(uint32_t bits, bool on) { m_more_flags = on ? (m_more_flags | bits) : (m_more_flags & ~bits); }
+    void bookmark_set();
+    bool bookmark_return();
+    int32_t bookmark_row_get() const { return m_bookmark_row; }
+    int32_t bookmark_column_get() const { return m_bookmark_column; }
+    void cell_text_copy_to_clipboard();
+    void row_dividers_apply();
+    void column_menu_add(Menu& menu, int32_t column);
+    void column_options_menu_add(Menu& menu, int32_t column);
+    void table_options_menu_add(Menu& menu);
+    void table_tools_menu_add(Menu& menu);
+    bool menu_button_show();
+    ButtonControl* feature_button_add(const String& caption, int32_t command, const String& tip,
+                                      const String& help_topic, uint32_t flags, CommandImage* image,
+                                      const String& extra_tip);
+    void add_row_button_add(int32_t kind);
+    void delete_row_button_add(int32_t kind);
+    void row_buttons_add(int32_t kind)
+    {
+        add_row_button_add(kind);
+        delete_row_button_add(kind);
+    }
+    void move_buttons_add(int32_t kind, uint32_t flags);
+    void help_feature_button_add(const String& topic);
+    void menu_feature_button_add();
+    int32_t feature_button_count() const { return int32_t(m_feature_buttons.size()); }
+    ButtonControl* feature_button_get(int32_t index) const;
+    uint32_t feature_button_flags_get(int32_t index) const;
+    void feature_button_font_scale_set(double scale) { m_feature_font_scale = scale; }
+    ButtonControl* help_button_add();
+    ButtonControl* help_button_get();
+    void help_button_remove();
+    void help_button_balloon_text_set(const String& text);
+    // The column options hooks of derived tables: more options for a column's menu.
+    virtual void column_menu_hook(Menu&, int32_t) {}
+    virtual void column_options_hook(Menu&, int32_t) {}
+    bool command_handle(int32_t id) override;
+    bool context_menu_options(Menu& menu, Point point, int32_t request_flags) override;
+    bool help_topic_adjust(String& document, String& topic) override;
+
+    // ---- Mouse, drag and drop (table_mouse.cpp) ----
+    // The cell under a point (window coordinates): its display position and column; null elsewhere.
+    TableCell* cell_at_point(Point point, int32_t& display_position, int32_t& column);
+    bool point_in_editor(Point point);
+    int32_t column_border_hit(Point point);
+    int32_t resized_column_get() const { return m_resized_column; }
+    void column_resize_end();
+    bool hot_cell_set(int32_t row, int32_t column);
+    void hot_cell_clear();
+    void hot_cell_at_point(Point point);
+    int32_t hot_row_get() const { return m_hot_row; }
+    int32_t hot_column_get() const { return m_hot_column; }
+    bool checkbox_cell_click(Point point, int32_t row, int32_t column);
+    // 0 nothing, 1 focus the cell, 2 add the row to the selection, 3 focus and select the row alone.
+    void right_click_action_set(int32_t action) { m_right_click_action = action; }
+    // Rows can be dragged out when the format is not -32768 (1 text, 15 a file list); -1: any column.
+    void drag_format_set(int32_t format, int32_t column)
+    {
+        m_drag_format = format;
+        m_drag_column = column;
+    }
+    int32_t drag_row_get() const { return m_drag_row; }
+    int32_t drag_selection_end_get() const { return m_drag_selection_end; }
+    void file_drop_column_set(int32_t column);
+    int32_t file_drop_column_get() const { return m_file_drop_column; }
+    // The text one row offers to a drag; its file path for format 15.
+    virtual String drag_text_get(int32_t row);
+    // Fills a dragged row's data: format 1 the selected rows' texts one per line, 15 their paths.
+    virtual bool drag_data_fill(String& text_wide);
+    virtual bool drag_start_hook() { return false; }
+    // Dropped paths (UTF-16): true takes them over entirely.
+    virtual bool files_drop_hook_wide(const std::vector<String>&) { return false; }
+    // Writes a dropped path into a new row; true stops the drop after this row.
+    virtual bool file_drop_row_fill_wide(int32_t row, const String& path_wide, bool& filled);
+    bool mouse_left_up(int32_t x, int32_t y, uint32_t modifiers) override;
+    bool mouse_left_click(int32_t x, int32_t y, uint32_t modifiers) override;
+    bool mouse_move(int32_t x, int32_t y, uint32_t modifiers) override;
+    void mouse_leave() override;
+    bool mouse_right_down(int32_t x, int32_t y, uint32_t modifiers) override;
+    bool mouse_right_click(int32_t x, int32_t y, uint32_t modifiers) override;
+    bool cursor_apply(Point point) override;
+    void tick() override;
+    bool drag_start(int32_t x, int32_t y, uint32_t modifiers) override;
+    void drag_end(int32_t effect) override;
+    bool files_drop(DropInfo& info, const std::vector<String>& paths) override;
+    bool folders_drop(DropInfo& info, const std::vector<String>& paths) override;
+    bool drop_accept_query(DropInfo& drop) override;
+    // The cursor a point shows (a standard cursor id), 0 for the control's own.
+    int32_t cursor_at_point(Point point);
+    void drag_effects_set(uint32_t effects) { m_drag_effects = effects; }
+
+    // ---- Tools: search, statistics, jump, fill and trim (table_tools.cpp, table_tool_dialogs.cpp) ----
+    int32_t row_find(int32_t column, const String& text, int32_t length) const;
+    int32_t row_find_wide(int32_t column, const String& text_wide, int32_t length) const;
+    int32_t row_find_select(int32_t column, const String& text_wide, int32_t length);
+    double column_sum(int32_t column) const;
+    double column_bytes_sum(int32_t column) const;
+    int32_t column_checked_sum(int32_t column) const;
+    bool column_date_range(int32_t column, DateTime& earliest, DateTime& latest) const;
+    bool column_texts_get(int32_t column, String& out_wide);
+    void column_copy_to_clipboard(int32_t column);
+    bool column_has_wide(int32_t column) const;
+    bool rows_paste(int32_t column);
+    String statistics_text_get();
+    void statistics_show();
+    void row_jump();
+    void row_jump_to(int32_t row_number);
+    int32_t column_trim(int32_t column, int32_t& removed, uint32_t trim_flags);
+    void column_trim_dialog(int32_t column);
+    void column_fill(int32_t column);
+    // Fills the column with text, sequential numbers or GUIDs (content 0, 1, 2) in scope 0 all, 1 blank,
+    // 2 non-blank cells; the number of cells changed.
+    int32_t column_fill_apply(int32_t column, int32_t content, const String& text_wide, int64_t first_number,
+                              int32_t scope);
+    void column_reset(int32_t column);
+    int32_t table_search(bool new_search);
+    void search_flags_set(uint32_t flags) { m_search_flags = flags; }
+    static String& table_search_text();
+    int32_t column_search(int32_t column, bool continue_search);
+    int32_t search_column_get() const { return m_search_column; }
+    int32_t search_position_get() const { return m_search_position; }
+    // Removes white space from a cell's text by the trim flags; the characters removed.
+    int32_t cell_trim(int32_t row, int32_t column, uint32_t trim_flags);
+    // ---- Drop-down cell editors (table_dropdown.cpp) ----
+    // Gives the column a drop-down editor (the table owns the template; null removes it).
+    bool column_dropdown_set(int32_t column, std::unique_ptr<ComboboxControl> dropdown);
+    ComboboxControl* column_dropdown_get(int32_t column) const;
+    // The column's drop-down editor takes only its entries (no typing).
+    bool column_dropdown_list_only(int32_t column) const;
+    // The id of the drop-down entry whose text is the cell's text; -1 without a cell, editor or match.
+    int32_t cell_list_value_get(int32_t row, int32_t column) const;
+    // The cell read as a date and time; false when it holds no valid date.
+    bool cell_date_get(int32_t row, int32_t column, DateTime& out) const;
+    bool cell_date_set(int32_t row, int32_t column, const DateTime& value);
+    // Asked before a tool changes a column (true refuses; a running edit ends with commit) and told the
+    // number of cells it changed (the edit starts again at the focus cell).
+    virtual bool command_before(int32_t command, int32_t column, const String& name);
+    virtual void command_after(int32_t command, int32_t column, int32_t changed);
+    // The tools' dialogs and messages go through these, so a derived table (or a test) can drive them.
+    virtual std::unique_ptr<TableToolDialog> tool_dialog_make();
+    // Shows a message (UTF-16) with the answers given (none: OK alone); the index of the answer chosen.
+    virtual int32_t tool_message_show(const String& caption, const String& text_wide, uint32_t icon_flags,
+                                      const std::vector<String>& answers = {});
+    void diagnostics_write(String& out) const;
 
 protected:
     bool window_refuses(const std::function<bool(Window&)>& query);
@@ -580,6 +795,67 @@ protected:
     bool m_in_focus_set = false;
     bool m_in_cell_select = false;
     std::unique_ptr<Control> m_editor; // kept between edits; in use while m_editing
+    const ComboboxControl* m_editor_template = nullptr; // the drop-down m_editor was copied from
     bool m_editing = false;
     int32_t m_edit_lock = 0;
+
+    // Commands, menus, feature buttons, mouse and tools.
+    int32_t m_context_row = -1;
+    int32_t m_context_column = -1;
+    int32_t m_context_menu_layout = 0;
+    uint32_t m_more_flags = 0;
+    int32_t m_bookmark_row = -1;
+    int32_t m_bookmark_column = -1;
+    std::vector<FeatureButton> m_feature_buttons;
+    double m_feature_font_scale = 1.0;
+    std::unique_ptr<ButtonControl> m_help_button;
+    int32_t m_resized_column = -1;
+    int32_t m_resize_anchor_x = 0;
+    int32_t m_cursor_before_resize = -1;
+    int32_t m_right_click_action = 0;
+    int32_t m_drag_format = -32768;
+    int32_t m_drag_column = -1;
+    int32_t m_drag_row = -1;
+    int32_t m_drag_selection_end = -1;
+    uint32_t m_drag_tick = 0;
+    uint32_t m_search_flags = 0;
+    int32_t m_search_column = -1;
+    int32_t m_search_position = -1;
+    String m_column_search_text; // UTF-16
+    int32_t m_search_match_row = -1;
+    int32_t m_search_offset = 0; // the end of the last match in its row
+    // The column search's replacing: the replacement (UTF-16), replace mode, confirming each match,
+    // replacing every match.
+    String m_replace_text;
+    bool m_replace_mode = false;
+    bool m_replace_confirm = false;
+    bool m_replace_all = true;
+    bool m_edit_before_command = false;
+    bool m_left_held = false;
+    bool m_drag_armed = false;
+    bool m_drag_sweep = false;
+    uint32_t m_drag_effects = 1; // copy
+    Point m_pointer { 0, 0 };
+    int32_t feature_row_height_get();
+    void feature_buttons_place();
+    int32_t position_at_y(int32_t y);
+    void ticks_release();
+    // Writes a committed narrow text into a cell and tells the owner, when it changed.
+    void narrow_text_commit(int32_t row, int32_t column, const String& text);
+    void drag_selection_follow(int32_t position);
+    bool paths_drop_wide(const std::vector<String>& paths_wide);
+    // A one-field prompt (UTF-16 text in and out); false when cancelled.
+    bool text_prompt(const char* title, const char* prompt, const char* label, String& text_wide);
+    // The column search's dialog: the search text and, where the column can be changed, the replacing.
+    bool column_search_dialog(int32_t column, bool can_replace);
+    // Each row that counts in the column tools: neither hidden nor the summary row.
+    void counted_rows_visit(const std::function<void(int32_t row)>& visit) const;
+    // The value of a text cell through its column's drop-down by the drop-down's storage mode; false
+    // when the column has none or stores text.
+    bool dropdown_value_get(int32_t row, int32_t column, Var& out) const;
+    bool dropdown_value_set(int32_t row, int32_t column, const Var& value);
+
+protected:
+    // The tick count the drag selection's scrolling steps by.
+    virtual uint32_t tick_now() const;
 };

@@ -2,6 +2,7 @@
 // enabling) and check box cells with the disabling column.
 
 #include "framework/controls/table.h"
+#include "framework/controls/combobox.h"
 
 #include "framework/controls/window.h"
 #include "framework/core/code_page.h"
@@ -456,6 +457,8 @@ bool TableControl::cell_value_get(int32_t row, int32_t column, Var& out) const
             out = Var(int32_t(cell->data));
         return true;
     }
+    if (dropdown_value_get(row, column, out))
+        return true;
     out = Var(cell_text_get(row, column));
     return true;
 }
@@ -471,6 +474,8 @@ bool TableControl::cell_value_set(int32_t row, int32_t column, const Var& value)
     }
     if (column_get(column)->type == TABLE_COLUMN_NUMBER)
         return cell_number_set(row, column, value.is_empty() ? TABLE_NUMBER_EMPTY : value.to_int());
+    if (column_dropdown_get(column) && column_dropdown_get(column)->storage_get() != 2)
+        return dropdown_value_set(row, column, value);
     return cell_text_set(row, column, value.to_string());
 }
 

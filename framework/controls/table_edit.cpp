@@ -3,15 +3,35 @@
 
 #include "framework/controls/table.h"
 
+#include "framework/controls/combobox.h"
 #include "framework/controls/editbox.h"
+#include "framework/controls/glyph_combobox.h"
+#include "framework/core/number_text.h"
+#include "framework/core/var.h"
 #include "framework/controls/window.h"
 #include "framework/window/keyboard.h"
 
 #include <cstdlib>
 
+namespace {
+
+// Stands for the glyph editor among the drop-down templates an editor was made from.
+const ComboboxControl* glyph_editor_marker()
+{
+    static const char s_marker = 0;
+    return reinterpret_cast<const ComboboxControl*>(&s_marker);
+}
+
+} // namespace
+
 Control* TableControl::editor_get() { return m_editing ? m_editor.get() : nullptr; }
 
-Control* TableControl::editor_create(int32_t, int32_t) { return new EditboxControl(); }
+Control* TableControl::editor_create(int32_t, int32_t column)
+{
+    if (const ComboboxControl* dropdown = column_dropdown_get(column))
+        return dropdown->clone();
+    return new EditboxControl();
+}
 
 bool TableControl::cell_edit_begin(int32_t row, int32_t column)
 {
@@ -23,7 +43,7 @@ bool TableControl::cell_edit_begin(int32_t row, int32_t column)
     const TableCell* cell = cell_get(row, column);
     if (!record || !cell || row_hidden_get(row) || m_edit_lock > 0)
         return false;
-    if ((record->type != TABLE_COLUMN_TEXT && record->type != TABLE_COLUMN_NUMBER)
+    if ((record->type != TABLE_COLUMN_TEXT && record->type != TABLE_COLUMN_NUMBER && record->type != TABLE_COLUMN_GLYPH)
         || (record->flags & (table_column_flag::READ_ONLY_TEXT | table_column_flag::READ_ONLY))
         || (cell->flags & table_cell_flag::DISABLED))
         return false;
@@ -38,8 +58,16 @@ bool TableControl::cell_edit_begin(int32_t row, int32_t column)
     scrollbars_update();
     if (!(m_table_flags & 0x10000000) && enabled_get() && window_get()) {
         focus_request(true);
+        // Columns with different drop-downs need editors of their own.
+        const ComboboxControl* wanted
+            = record->type == TABLE_COLUMN_GLYPH ? glyph_editor_marker() : column_dropdown_get(column);
+        if (m_editor && m_editor_template != wanted) {
+            subcontrol_remove(m_editor.get());
+            m_editor.reset();
+        }
+        m_editor_template = wanted;
         if (!m_editor) {
-            m_editor.reset(editor_create(row, column));
+            m_editor.reset(record->type == TABLE_COLUMN_GLYPH ? new GlyphCombobox() : editor_create(row, column));
             if (m_editor) {
                 subcontrol_add(m_editor.get());
                 m_editor->padding_fixed_set(true);
@@ -47,7 +75,9 @@ bool TableControl::cell_edit_begin(int32_t row, int32_t column)
             }
         }
         if (m_editor) {
-            if (record->type == TABLE_COLUMN_NUMBER || !cell->wide_is())
+            if (record->type == TABLE_COLUMN_GLYPH)
+                m_editor->value_set(Var(cell_int_get(row, column)));
+            else if (record->type == TABLE_COLUMN_NUMBER || !cell->wide_is())
                 m_editor->text_set(cell_text_get(row, column).data());
             else
                 m_editor->text_set_wide(cell->text.data_wide());
@@ -83,6 +113,13 @@ void TableControl::cell_edit_commit()
         return;
     const int32_t row = m_focus_row;
     const int32_t column = m_focus_column;
+    if (column_get(column)->type == TABLE_COLUMN_GLYPH) {
+        Var chosen;
+        m_editor->value_get(chosen);
+        if (chosen.to_int() >= 0)
+            narrow_text_commit(row, column, string_from_int(chosen.to_int()));
+        return;
+    }
     auto* editbox = dynamic_cast<EditboxControl*>(m_editor.get());
     String wide;
     if (editbox)
@@ -105,8 +142,12 @@ void TableControl::cell_edit_commit()
             window_get()->table_cell_committed(this, row, column, old);
         return;
     }
+    narrow_text_commit(row, column, narrow_from_wide(wide));
+}
+
+void TableControl::narrow_text_commit(int32_t row, int32_t column, const String& text)
+{
     const String old = cell_text_get(row, column);
-    const String text = narrow_from_wide(wide);
     if (old == text)
         return;
     cell_text_set(row, column, text);

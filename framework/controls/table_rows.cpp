@@ -37,6 +37,7 @@ TableControl::~TableControl()
     if (m_editor)
         subcontrol_remove(m_editor.get());
     m_editor.reset();
+    m_editor_template = nullptr;
     subcontrol_remove(&m_horizontal_bar);
     subcontrol_remove(&m_vertical_bar);
 }

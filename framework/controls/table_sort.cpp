@@ -322,6 +322,12 @@ int32_t TableControl::sort2_state_get() const
 
 bool TableControl::child_button_clicked(Control* button)
 {
+    // The help button in the corner: the derived table's help first, else the table's menu.
+    if (m_help_button && button == m_help_button.get()) {
+        if (!help_button_clicked())
+            menu_button_show();
+        return true;
+    }
     if (!window_get() || column_count_get() == 0)
         return false;
     int32_t c = -1;

@@ -113,16 +113,22 @@ int32_t TableControl::height_preferred_get(int32_t)
         return 80;
     m_header_height = column_count_get() > 0 ? m_columns.at(0)->header.height_preferred_get(0) : line_height_get();
     m_row_height = 1;
-    return m_rows_wanted * row_height_get() + m_header_height + scrollbar_height_get() + 2 * padding_get();
+    return m_rows_wanted * row_height_get() + m_header_height + scrollbar_height_get() + 2 * padding_get()
+        + feature_row_height_get();
 }
 
 // ---- Layout ----
 
 void TableControl::layout()
 {
-    const Rect& b = bounds_get();
-    if (!visible_get() || rect_empty(b))
+    if (!visible_get() || rect_empty(bounds_get()))
         return;
+    // The feature buttons take a row of their own below the grid.
+    Rect b = bounds_get();
+    if (!m_feature_buttons.empty()) {
+        feature_buttons_place();
+        b.bottom -= feature_row_height_get();
+    }
     m_header_height = column_count_get() > 0 ? m_columns.at(0)->header.height_preferred_get(0) : line_height_get();
     m_row_height = 1;
     const int32_t row = row_height_get();
@@ -136,7 +142,15 @@ void TableControl::layout()
     m_rows_visible = room > 0 ? (room + row - 1) / row : 0;
     const int32_t excess = columns_shown_width() + column_count_get() * column_gap_get() + content.left - content.right - 1;
     m_scroll_x = std::clamp(m_scroll_x, 0, std::max(0, excess));
-    m_vertical_bar.rect_set(Rect(b.right - v + 1, b.top, b.right, b.bottom));
+    int32_t bar_top = b.top;
+    if (m_help_button) {
+        // The help button sits in the corner above the vertical scroll bar.
+        m_help_button->hidden_set(false);
+        m_help_button->shown_set(true);
+        m_help_button->rect_set(Rect(b.right - v + 1, b.top, b.right, b.top + std::max(v, m_header_height) - 1));
+        bar_top = b.top + std::max(v, m_header_height);
+    }
+    m_vertical_bar.rect_set(Rect(b.right - v + 1, bar_top, b.right, b.bottom));
     m_horizontal_bar.rect_set(Rect(b.left, b.bottom - h + 1, b.right - v, b.bottom));
     m_vertical_bar.shown_set(true);
     m_horizontal_bar.shown_set(true);

@@ -162,6 +162,10 @@ enum ListboxEncoding : int32_t {
     LIST_TEXT_UTF16 = 2,
 };
 
+// Raises the trailing number of a text by one, keeping at least its number of digits ("-" before the
+// digits is its sign); a text without a trailing digit gets "1". Lists and trees make names unique so.
+std::u16string text_number_raise(const std::u16string& text);
+
 inline constexpr int32_t LIST_ID_NONE = int32_t(0x80000000);
 
 class ListboxControl : public Control {

@@ -8,8 +8,8 @@
 //
 // Selection changes that carry a reason are reported first to the list and each parent control
 // (Control::child_selection_changing / child_selection_changed), then to the window's list hooks.
-// Keyboard and mouse input, the context menu, the feature buttons' commands and in-place renaming are
-// built on the virtual operations below; their defaults here do the least that stays safe.
+// Keyboard and mouse input, the context menu, the feature buttons' commands, search, the clipboard
+// and in-place renaming are in listbox_input.cpp.
 
 #include "framework/containers/deque.h"
 #include "framework/containers/element_traits.h"
@@ -23,9 +23,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+
+class EditboxControl;
 
 // Entry flag bits.
 namespace listbox_entry {
@@ -299,7 +302,7 @@ public:
     bool selection_change_end(int32_t reason);
     bool notify(int32_t reason);
 
-    // ---- In-place renaming (the editor is supplied by a derived list; none here) ----
+    // ---- In-place renaming: an editbox on the entry's row (listbox_input.cpp) ----
     virtual bool entry_edit_begin(int32_t index, uint32_t flags, int32_t reason);
     virtual bool entry_edit_end(bool cancel, uint32_t flags);
     // Inserts an empty entry (after the window's new-entry query) and starts renaming it; an entry that
@@ -432,9 +435,13 @@ public:
     // The process-wide search text and whether a search ran in this process.
     static String& search_text_get();
     static bool& search_made_get();
+    // The in-place editor's Enter stores and Escape cancels.
+    bool child_key_down(Control* child, int32_t key, uint32_t modifiers) override;
+    EditboxControl* editor_get() const { return m_editor.get(); }
 
 private:
     bool m_double_click_chooses = false;
+    std::unique_ptr<EditboxControl> m_editor;
 
 protected:
     // Converted to the control's code page ('?' for what it lacks), and back.

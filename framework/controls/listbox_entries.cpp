@@ -1,6 +1,7 @@
 // ListboxControl: construction, the entries (creation, access, finders, deletion) and sorting.
 
 #include "framework/controls/listbox.h"
+#include "framework/controls/editbox.h"
 
 #include "framework/controls/window.h"
 #include "framework/core/code_page.h"
@@ -170,6 +171,9 @@ ListboxControl::ListboxControl()
 
 ListboxControl::~ListboxControl()
 {
+    if (m_editor)
+        subcontrol_remove(m_editor.get());
+    m_editor.reset();
     for (int32_t i = 0; i < m_feature_buttons.count(); ++i)
         subcontrol_remove(&m_feature_buttons.at(i)->button);
     subcontrol_remove(&m_scrollbar);

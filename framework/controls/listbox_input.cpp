@@ -2,6 +2,7 @@
 // context menu and its commands, the feature buttons, search, the clipboard, duplicates and the
 // statistics.
 
+#include "framework/controls/editbox.h"
 #include "framework/controls/error_box.h"
 #include "framework/controls/listbox.h"
 #include "framework/controls/message_window.h"
@@ -886,4 +887,105 @@ void ListboxControl::statistics_show()
     if (window)
         window->transients_close();
     message_box_show("Listbox Statistics", statistics_text_get(), 0, window, message_flags::ICON_INFORMATION);
+}
+
+// ---- Renaming in place ----
+
+bool ListboxControl::entry_edit_begin(int32_t index, uint32_t flags, int32_t reason)
+{
+    Window* window = window_get();
+    if (!window || !entry_edit_end(false, 0) || !entry_get(index))
+        return false;
+    current_set(index, reason);
+    if (window->list_entry_renaming(this, index))
+        return false;
+    scroll_to(index, 0);
+    m_editor = std::make_unique<EditboxControl>();
+    m_edited_index = index;
+    options_set(listbox_option::EDITED_IS_NEW, flags & 0x1);
+    EditboxControl& editor = *m_editor;
+    const ListboxEntry* entry = entry_get(index);
+    const bool wide = entry->has_wide() || (m_flags2 & 0x2);
+    if (wide)
+        editor.wide_storage_set();
+    subcontrol_add(&editor);
+    editor.window_set(window);
+    editor.font_copy(this);
+    editor.rect_set(entry_rect_get(index));
+    if (wide) {
+        const String text = entry_text_wide_get(index);
+        const std::u16string units(text.data_wide(), size_t(text.length_wide()));
+        editor.text_set_wide(units.c_str());
+    } else {
+        editor.text_set(entry->text.data());
+    }
+    if (!(m_flags2 & 0x1))
+        editor.outline_set(editor.text_color_get().value());
+    editor.state_set(control_state::KEYS_TO_PARENT, true);
+    editor.shown_set(true);
+    editor.focus_set(true, true);
+    invalidate();
+    m_scrollbar.enabled_set(false);
+    window->list_rename_started(this, index);
+    return true;
+}
+
+bool ListboxControl::entry_edit_end(bool cancel, uint32_t flags)
+{
+    if (!m_editor) {
+        m_edited_index = -1;
+        return true;
+    }
+    if (m_flags2 & 0x10)
+        return false;
+    m_flags2 |= 0x10;
+    const int32_t index = m_edited_index;
+    const bool wide = m_editor->wide_is();
+    const String text = m_editor->text_get();
+    Window* window = window_get();
+    if (window && window->list_rename_ending(this, index, text, wide, cancel)) {
+        m_flags2 &= ~0x10u;
+        return false;
+    }
+    if (!cancel && entry_get(index)) {
+        if (text_acceptable(text, wide))
+            wide ? entry_text_wide_set(index, text) : entry_text_set(index, text);
+        else {
+            cancel = true;
+            sound_system_hand_play();
+        }
+    }
+    const int32_t current = m_current;
+    const bool drop_new = cancel && (m_options & listbox_option::EDITED_IS_NEW);
+    if (drop_new)
+        entry_delete(index, listbox_delete::NO_CURRENT);
+    m_editor->focus_release(false);
+    subcontrol_remove(m_editor.get());
+    m_editor->window_set(nullptr);
+    m_editor.reset();
+    m_edited_index = -1;
+    m_options &= ~listbox_option::EDITED_IS_NEW;
+    if (drop_new && count_get() > 0) {
+        m_current = -1;
+        current_set(std::clamp(current, 0, count_get() - 1), LIST_REASON_PROGRAM);
+    }
+    m_scrollbar.enabled_set(true);
+    if (!(flags & 0x1))
+        focus_set(true, true);
+    if (window)
+        window->list_entry_renamed(this, index, cancel);
+    m_flags2 &= ~0x10u;
+    invalidate();
+    return true;
+}
+
+bool ListboxControl::child_key_down(Control* child, int32_t key, uint32_t)
+{
+    if (!m_editor || child != m_editor.get())
+        return false;
+    if (key == int32_t(os::VK_RETURN) || key == int32_t(os::VK_ESCAPE)) {
+        entry_edit_end(key == int32_t(os::VK_ESCAPE), 0);
+        return true;
+    }
+    return false;
 }

@@ -419,3 +419,47 @@ TEST_F(ListboxInputTest, FeatureButtonsFollowTheirRules)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ListboxInputTest, RenamingInPlace)
+{
+    fill({ "a", "b" });
+    list.current_set(1, LIST_REASON_PROGRAM);
+    EXPECT_TRUE(list.key_down(int32_t(os::VK_RETURN), 0));
+    EXPECT_FALSE(list.editing_is()) << "without the option Enter only reports";
+    list.options_set(listbox_option::USER_RENAMES | listbox_option::USER_ADDS, true);
+    EXPECT_TRUE(list.key_down(int32_t(os::VK_RETURN), 0));
+    ASSERT_TRUE(list.editing_is());
+    ASSERT_NE(list.editor_get(), nullptr);
+    EXPECT_STREQ(list.editor_get()->text_get().data(), "b");
+    list.editor_get()->text_set("bee");
+    EXPECT_TRUE(list.child_key_down(list.editor_get(), int32_t(os::VK_RETURN), 0));
+    EXPECT_FALSE(list.editing_is());
+    EXPECT_EQ(texts(), "a,bee");
+    // Escape leaves the text as it was.
+    list.key_down(int32_t(os::VK_RETURN), 0);
+    list.editor_get()->text_set("never");
+    list.key_down(int32_t(os::VK_ESCAPE), 0);
+    EXPECT_EQ(texts(), "a,bee");
+    // A new entry whose editing is cancelled goes away; one that is stored stays.
+    EXPECT_TRUE(list.key_down(int32_t(os::VK_INSERT), 0));
+    ASSERT_TRUE(list.editing_is());
+    EXPECT_EQ(list.count_get(), 3);
+    list.key_down(int32_t(os::VK_ESCAPE), 0);
+    EXPECT_EQ(texts(), "a,bee");
+    EXPECT_EQ(list.current_index_get(), 1);
+    list.key_down(int32_t(os::VK_INSERT), 0);
+    list.editor_get()->text_set("cee");
+    list.key_down(int32_t(os::VK_RETURN), 0);
+    EXPECT_EQ(texts(), "a,bee,cee");
+    // A double click renames with its option.
+    list.options_set(listbox_option::DOUBLE_CLICK_RENAMES, true);
+    const Point p = at(0);
+    list.mouse_left_click(p.x, p.y, 0);
+    list.mouse_left_double_click(p.x, p.y, 0);
+    EXPECT_EQ(list.edited_index_get(), 0);
+    list.entry_edit_end(true, 0);
+}
+
+} // namespace

@@ -45,7 +45,9 @@ public:
     }
     void control_focus_changing(Control*, bool) override {}
     void control_focus_changed(Control*, bool) override {}
+    bool list_entry_renaming(Control*, int32_t) override { return refuse_rename; }
     int32_t refuse_delete = -1;
+    bool refuse_rename = false;
     std::function<void()> on_changed;
 
 private:
@@ -261,8 +263,9 @@ TEST_F(ListboxTest, ParentControlsHearReportsFirst)
     parent.subcontrol_remove(&list);
 }
 
-TEST_F(ListboxTest, NewEntryWithoutAnEditorLeavesNothingBehind)
+TEST_F(ListboxTest, NewEntryThatCannotBeRenamedLeavesNothingBehind)
 {
+    window->refuse_rename = true;
     fill({ "a", "b" });
     list.current_set(1, 0);
     EXPECT_FALSE(list.entry_add_interactive());

@@ -424,6 +424,8 @@ protected:
     void rows_repaint(TreeControlBranch* a, TreeControlBranch* b);
     void pointers_forget(const TreeControlBranch* branch);
     bool branch_select_inner(TreeControlBranch* branch, uint32_t flags, int32_t reason);
+    // Swaps the branch with its previous (up) or next sibling in the insertion order.
+    bool branch_swap(TreeControlBranch* branch, bool up);
     void feature_buttons_place();
 
     ControlCaption m_heading { CAPTION_LISTBOX };

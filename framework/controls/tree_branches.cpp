@@ -605,25 +605,22 @@ bool TreeControl::current_delete_ask()
 
 // ---- Moving, alphabetizing and expanding ----
 
-bool TreeControl::branch_move_up(TreeControlBranch* branch)
-{
-    TreeBranchTable* table = table_of(branch);
-    auto* bucket = table ? table->bucket_of_value(branch) : nullptr;
-    if (!bucket || !bucket->previous || !moving_allowed(branch))
-        return false;
-    // Swapping with the previous sibling is putting that one after this branch.
-    table->move_after(bucket->previous, bucket);
-    layout_invalidate();
-    return true;
-}
+bool TreeControl::branch_move_up(TreeControlBranch* branch) { return branch_swap(branch, true); }
 
-bool TreeControl::branch_move_down(TreeControlBranch* branch)
+bool TreeControl::branch_move_down(TreeControlBranch* branch) { return branch_swap(branch, false); }
+
+bool TreeControl::branch_swap(TreeControlBranch* branch, bool up)
 {
     TreeBranchTable* table = table_of(branch);
     auto* bucket = table ? table->bucket_of_value(branch) : nullptr;
-    if (!bucket || !bucket->next || !moving_allowed(branch))
+    auto* other = bucket ? (up ? bucket->previous : bucket->next) : nullptr;
+    if (!other || !moving_allowed(branch))
         return false;
-    table->move_after(bucket, bucket->next);
+    // Swapping two neighbours is putting the earlier one after the later one.
+    if (up)
+        table->move_after(other, bucket);
+    else
+        table->move_after(bucket, other);
     layout_invalidate();
     return true;
 }

@@ -10,7 +10,7 @@
 #include "framework/drawing/drag_data_object.h"
 #include "framework/os/window/messages.h"
 #include "framework/window/message_table.h"
-#include "tests/controls/buttons_fixture.h"
+#include "tests/controls/listbox_fixture.h"
 
 #include <string>
 
@@ -56,42 +56,9 @@ public:
     int32_t row_height_get() override { return 10; }
 };
 
-class ListboxInputTest : public FrameworkTest {
+class ListboxInputTest : public ListFixture<InputHost, FixedRows> {
 protected:
-    void SetUp() override
-    {
-        FrameworkTest::SetUp();
-        window = std::make_unique<InputHost>(journal);
-        ASSERT_TRUE(window->open_visible());
-        list.window_set(window.get());
-        list.shown_set(true);
-        list.rect_set(Rect(0, 0, 149, 199));
-        journal.clear();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        FrameworkTest::TearDown();
-    }
-    void fill(std::initializer_list<const char*> texts)
-    {
-        for (const char* text : texts)
-            list.entry_insert(text, list.count_get(), String(), 0);
-    }
-    std::string texts()
-    {
-        std::string out;
-        for (int32_t i = 0; i < list.count_get(); ++i)
-            out += std::string(i ? "," : "") + list.entry_text_get(i).data();
-        return out;
-    }
-    std::string selected()
-    {
-        std::string out;
-        for (int32_t i = 0; i < list.count_get(); ++i)
-            out += list.entry_selected_get(i) ? "1" : "0";
-        return out;
-    }
+    ListboxInputTest() : ListFixture(Rect(0, 0, 149, 199)) {}
     Point at(int32_t index)
     {
         const Rect r = list.entry_rect_get(index);
@@ -117,9 +84,6 @@ protected:
         }
     }
 
-    Journal journal;
-    std::unique_ptr<InputHost> window;
-    FixedRows list;
 };
 
 TEST_F(ListboxInputTest, TypeAheadTakesTheFirstLetterOrTheNextInASortedList)

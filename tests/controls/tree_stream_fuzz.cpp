@@ -9,13 +9,13 @@
 
 namespace {
 
-constexpr size_t MAX_INPUT = 1 << 16;
+constexpr size_t STREAM_BYTES_MAX = 1 << 16;
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > MAX_INPUT)
+    if (size > STREAM_BYTES_MAX)
         return 0;
     String bytes;
     bytes.assign_bytes(reinterpret_cast<const char*>(data), int32_t(size));

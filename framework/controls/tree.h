@@ -428,7 +428,7 @@ protected:
     bool branch_swap(TreeControlBranch* branch, bool up);
     void feature_buttons_place();
 
-    ControlCaption m_heading { CAPTION_LISTBOX };
+    ControlCaption m_heading { CAPTION_TREE };
     Margins m_label_padding { 0.2, 0.05, 0.25, 0.05 };
     Margins m_frame_margins { 0.1, 0.1, 0.1, 0.1 };
     uint32_t m_options = 0;

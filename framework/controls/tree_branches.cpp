@@ -158,6 +158,8 @@ TreeControl::TreeControl()
     type_set(CONTROL_TYPE_TREE);
     state_set(control_state::VERTICAL | control_state::DOUBLE_CLICKS, true);
     state_set(control_state::bit(32 + 15) | control_state::bit(32 + 26), true);
+    color_pair_set(COLOR_PAIR_NORMAL, 36, 37);    // TreeBackground, TreeText
+    color_pair_set(COLOR_PAIR_HIGHLIGHT, 69, 70); // Highlight2Background, Highlight2Text
     m_scrollbar_x.vertical_set(false);
     m_scrollbar_y.vertical_set(true);
     subcontrol_add(&m_scrollbar_x);
@@ -850,6 +852,9 @@ void TreeControl::selection_clear()
 bool TreeControl::navigate(int32_t kind, uint32_t flags, int32_t reason)
 {
     layout_make_valid(nullptr, tree_select::NO_SCROLL);
+    // The shown order exists only while laid out (a hidden tree has none).
+    if (!layout_valid())
+        return false;
     TreeControlBranch* c = m_current;
     if (!c && (kind == 5 || kind == 6))
         kind = 1;

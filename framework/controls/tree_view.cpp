@@ -60,7 +60,10 @@ int32_t TreeControl::label_width_get(Canvas& canvas, const TreeControlBranch& br
 
 void TreeControl::layout_invalidate()
 {
+    // The display lists point into the branches; they are made again with the layout.
     m_options &= ~tree_option::LAYOUT_VALID;
+    m_shown_first = m_shown_last = m_all_first = m_all_last = nullptr;
+    m_shown_count = 0;
     invalidate();
 }
 

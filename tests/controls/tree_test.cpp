@@ -6,6 +6,7 @@
 #include "framework/controls/editbox.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/tree.h"
+#include "framework/os/window/clock.h"
 #include "framework/os/window/messages.h"
 #include "framework/window/message_table.h"
 #include "tests/controls/buttons_fixture.h"
@@ -467,6 +468,14 @@ TEST_F(TreeTest, KeysNavigateExpandAndPlayTheErrorSound)
     EXPECT_TRUE(tree.key_down('B', 0));
     EXPECT_EQ(current(), "Banana") << "wraps to the first";
     EXPECT_FALSE(tree.key_down('Z', 0));
+    // A hidden tree has no shown order: deleting and navigating there touches no deleted branch.
+    tree.shown_set(false);
+    tree.branch_delete(tree.branch_find(w(u"Berry"), 0));
+    EXPECT_TRUE(tree.key_down(int32_t(os::VK_DOWN), 0));
+    EXPECT_EQ(current(), "Banana");
+    tree.shown_set(true);
+    EXPECT_TRUE(tree.key_down(int32_t(os::VK_UP), 0));
+    EXPECT_EQ(current(), "A");
 }
 
 TEST_F(TreeTest, ClicksSelectAndTheFurlerToggles)
@@ -594,6 +603,43 @@ TEST_F(TreeTest, PaintingShowsTheCurrentBranchHighlighted)
     tree.mouse_left_down(view.left + a->box.left + 2, fy, 0);
     tree.mouse_left_click(view.left + a->box.left + 2, fy, 0);
     EXPECT_EQ(shown(), "A,.B,C");
+}
+
+TEST_F(TreeTest, ASlowSecondClickRenamesAfterItsDelay)
+{
+    add("A");
+    add("B");
+    tree.options_set(tree_option::USER_RENAMES_MAIN | tree_option::SLOW_CLICK_RENAMES, true);
+    tree.layout_make_valid(nullptr, 0);
+    os::VirtualClock clock(5000);
+    os::Clock& previous = os::clock_get();
+    os::clock_install(&clock);
+    TreeControlBranch* a = tree.branch_find(w(u"A"), 0);
+    const Rect view = tree.tree_content_get();
+    const int32_t x = view.left + a->box.left + 4, y = view.top + (a->box.top + a->box.bottom) / 2;
+    struct Case {
+        const char* name;
+        uint32_t wait;
+        bool moved;
+        bool renaming;
+    };
+    for (const Case& c : std::vector<Case> { { "too early", 1500, false, false },
+                                             { "after 1501 ms", 1501, false, true },
+                                             { "the mouse moved", 1600, true, false } }) {
+        tree.branch_select(tree.branch_find(w(u"B"), 0), 0, 0);
+        for (int round = 0; round < 2; ++round) {
+            tree.mouse_left_down(x, y, 0);
+            tree.mouse_left_click(x, y, 0);
+        }
+        EXPECT_EQ(current(), "A");
+        if (c.moved)
+            tree.mouse_move(x + 1, y, 0);
+        clock.advance(c.wait);
+        tree.tick();
+        EXPECT_EQ(tree.renaming_is(), c.renaming) << c.name;
+        tree.rename_end(true);
+    }
+    os::clock_install(&previous);
 }
 
 } // namespace

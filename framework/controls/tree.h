@@ -414,6 +414,8 @@ public:
     void window_attached_after() override;
     void child_scrolled(ScrollbarControl* bar, int32_t value) override;
     void subcontrols_link() override;
+    // The hot branch whose painted label the content rectangle cuts off shows its whole label.
+    bool balloon_request_fill(BalloonHelpRequest& request) override;
 
 protected:
     int32_t em_to_pixels(double em) const;

@@ -4,6 +4,7 @@
 
 #include "framework/controls/tree.h"
 
+#include "framework/controls/balloon_request.h"
 #include "framework/controls/row_layout.h"
 #include "framework/controls/window.h"
 #include "framework/drawing/bevels.h"
@@ -397,6 +398,27 @@ void TreeControl::child_scrolled(ScrollbarControl* bar, int32_t value)
     balloon_help_hide_for();
     invalidate();
     hover_refresh();
+}
+
+// ---- Balloon help ----
+
+bool TreeControl::balloon_request_fill(BalloonHelpRequest& request)
+{
+    if (request.control != this || !m_hot || !(m_hot->flags & tree_branch::SHOWN))
+        return false;
+    const Rect& label = m_hot->label_rect;
+    if (label.right <= label.left || (label.left >= m_content.left && label.right <= m_content.right))
+        return false;
+    std::u16string text = u"\uFEFF";
+    const String whole = branch_label_get(m_hot);
+    text.append(whole.data_wide(), size_t(whole.length_wide()));
+    request.text = String(text.c_str());
+    request.title = String();
+    request.extra = String();
+    request.target = label;
+    request.placement = label;
+    request.flags |= BALLOON_REQUEST_REPLACE;
+    return false;
 }
 
 // ---- Hit tests ----

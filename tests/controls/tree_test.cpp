@@ -3,6 +3,7 @@
 // refusals, the branch stream and the saved contents (cut-off and bad values), the layout's geometry
 // and scrolling, painting on a memory canvas, keys, clicks, the context menu and statistics.
 
+#include "framework/controls/balloon_request.h"
 #include "framework/controls/editbox.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/tree.h"
@@ -640,6 +641,26 @@ TEST_F(TreeTest, ASlowSecondClickRenamesAfterItsDelay)
         tree.rename_end(true);
     }
     os::clock_install(&previous);
+}
+
+TEST_F(TreeTest, ACutOffLabelShowsWholeInABalloon)
+{
+    tree.rect_set(Rect(0, 0, 79, 299));
+    add("short");
+    add("a rather long branch name");
+    PaintCanvas painted(Size { 80, 300 });
+    tree.paint(painted.canvas);
+    struct Case {
+        const char16_t* path;
+        const char16_t* balloon; // null: the tree adds nothing
+    };
+    for (const Case& c : std::vector<Case> { { u"short", nullptr }, { u"a rather long branch name", u"\uFEFFa rather long branch name" } }) {
+        tree.hot_set(tree.branch_find(w(c.path), 0));
+        BalloonHelpRequest request;
+        request.control = &tree;
+        EXPECT_FALSE(tree.balloon_request_fill(request));
+        EXPECT_EQ(narrow(request.text), c.balloon ? narrow(w(c.balloon)) : std::string()) << narrow(w(c.path));
+    }
 }
 
 } // namespace

@@ -377,6 +377,9 @@ public:
     bool drag_start(int32_t x, int32_t y, uint32_t flags) override;
     bool drop_accept_query(DropInfo& drop) override;
     bool tree_branch_drop(DropInfo& drop) override;
+    // While a drag from this tree is over it: a point over the first fully shown row scrolls up one
+    // row, over the last one down one row, at most every 250 ms; true when it scrolled.
+    bool drag_scroll_at(int32_t y);
     // Marks a drag of the branch from this tree as under way (null: none).
     void dragging_set(TreeControlBranch* branch);
     // Moves or copies a branch stream under the target (null: the main branches); the checks of a drop.

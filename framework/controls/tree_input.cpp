@@ -588,10 +588,38 @@ void TreeControl::dragging_set(TreeControlBranch* branch)
     m_drag_path = branch ? branch_path_get(branch, 2) : String();
 }
 
+bool TreeControl::drag_scroll_at(int32_t y)
+{
+    if (!m_dragging || !m_need_y || !layout_valid())
+        return false;
+    const uint32_t now = os::tick_count_get();
+    if (now - m_switch_tick < 250)
+        return false;
+    const int32_t view_h = m_content.bottom - m_content.top + 1;
+    const int32_t ty = y - m_content.top + m_scroll_y;
+    TreeControlBranch* first = nullptr;
+    TreeControlBranch* last = nullptr;
+    for (TreeControlBranch* b = m_shown_first; b; b = b->next_shown) {
+        if (!first && b->box.top >= m_scroll_y)
+            first = b;
+        if (b->box.bottom < m_scroll_y + view_h)
+            last = b;
+    }
+    bool scrolled = false;
+    if (first && ty >= first->box.top && ty <= first->box.bottom)
+        scrolled = scroll_y_set(m_scroll_y - (first->previous_shown ? first->previous_shown->row_height : first->row_height));
+    else if (last && ty >= last->box.top && ty <= last->box.bottom)
+        scrolled = scroll_y_set(m_scroll_y + (last->next_shown ? last->next_shown->row_height : last->row_height));
+    if (scrolled)
+        m_switch_tick = now;
+    return scrolled;
+}
+
 bool TreeControl::drop_accept_query(DropInfo& drop)
 {
     if (!usable_get())
         return false;
+    drag_scroll_at(drop.position.y);
     TreeControlBranch* branch = branch_at_point(drop.position.x, drop.position.y, nullptr);
     if ((m_options & tree_option::DROPS_ON_BRANCHES) && !branch)
         return false;

@@ -663,4 +663,40 @@ TEST_F(TreeTest, ACutOffLabelShowsWholeInABalloon)
     }
 }
 
+TEST_F(TreeTest, DraggingOverTheEdgeRowsScrollsOneRowAtATime)
+{
+    for (int32_t i = 0; i < 40; ++i)
+        tree.branch_add_narrow(String(std::to_string(100 + i).c_str()), nullptr, 0);
+    tree.layout_make_valid(nullptr, 0);
+    os::VirtualClock clock(5000);
+    os::Clock& previous = os::clock_get();
+    os::clock_install(&clock);
+    const Rect view = tree.tree_content_get();
+    const int32_t row = tree.shown_first_get()->row_height;
+    tree.scroll_y_set(5 * row);
+    const int32_t start = tree.scroll_y_get();
+    // The rows wholly inside the view: the first and the last of them are the edges.
+    const int32_t height = view.bottom - view.top + 1;
+    int32_t first_y = -1, last_y = -1;
+    for (TreeControlBranch* b = tree.shown_first_get(); b; b = b->next_shown)
+        if (b->box.top >= start && b->box.bottom < start + height) {
+            const int32_t y = view.top + (b->box.top + b->box.bottom) / 2 - start;
+            if (first_y < 0)
+                first_y = y;
+            last_y = y;
+        }
+    ASSERT_GT(last_y, first_y);
+    EXPECT_FALSE(tree.drag_scroll_at(last_y)) << "no drag from this tree";
+    tree.dragging_set(tree.shown_first_get());
+    EXPECT_TRUE(tree.drag_scroll_at(last_y));
+    EXPECT_EQ(tree.scroll_y_get(), start + row);
+    EXPECT_FALSE(tree.drag_scroll_at(last_y)) << "within 250 ms";
+    clock.advance(250);
+    EXPECT_FALSE(tree.drag_scroll_at((first_y + last_y) / 2)) << "the middle of the view";
+    EXPECT_TRUE(tree.drag_scroll_at(first_y)) << "the first whole row after the scroll";
+    EXPECT_EQ(tree.scroll_y_get(), start);
+    tree.dragging_set(nullptr);
+    os::clock_install(&previous);
+}
+
 } // namespace

@@ -431,6 +431,9 @@ protected:
     bool branch_select_inner(TreeControlBranch* branch, uint32_t flags, int32_t reason);
     // Swaps the branch with its previous (up) or next sibling in the insertion order.
     bool branch_swap(TreeControlBranch* branch, bool up);
+    // The next or previous sibling: in display order while laid out, else in insertion order.
+    TreeControlBranch* sibling_get(TreeControlBranch* branch, bool next);
+    bool scroll_set(int32_t value, bool horizontal);
     void feature_buttons_place();
 
     ControlCaption m_heading { CAPTION_TREE };

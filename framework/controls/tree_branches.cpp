@@ -475,26 +475,20 @@ TreeControlBranch* TreeControl::top_ancestor(TreeControlBranch* branch)
     return branch;
 }
 
-TreeControlBranch* TreeControl::next_sibling(TreeControlBranch* branch)
-{
-    if (!branch)
-        return nullptr;
-    if (layout_valid())
-        return branch->next_sibling;
-    TreeBranchTable* table = table_of(branch);
-    auto* bucket = table ? table->bucket_of_value(branch) : nullptr;
-    return bucket && bucket->next ? &bucket->next->value : nullptr;
-}
+TreeControlBranch* TreeControl::next_sibling(TreeControlBranch* branch) { return sibling_get(branch, true); }
 
-TreeControlBranch* TreeControl::previous_sibling(TreeControlBranch* branch)
+TreeControlBranch* TreeControl::previous_sibling(TreeControlBranch* branch) { return sibling_get(branch, false); }
+
+TreeControlBranch* TreeControl::sibling_get(TreeControlBranch* branch, bool next)
 {
     if (!branch)
         return nullptr;
     if (layout_valid())
-        return branch->previous_sibling;
+        return next ? branch->next_sibling : branch->previous_sibling;
     TreeBranchTable* table = table_of(branch);
     auto* bucket = table ? table->bucket_of_value(branch) : nullptr;
-    return bucket && bucket->previous ? &bucket->previous->value : nullptr;
+    auto* other = bucket ? (next ? bucket->next : bucket->previous) : nullptr;
+    return other ? &other->value : nullptr;
 }
 
 // ---- Permissions ----

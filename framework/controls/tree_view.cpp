@@ -352,24 +352,19 @@ bool TreeControl::branch_scroll_to(TreeControlBranch* branch, int32_t mode, uint
     return true;
 }
 
-bool TreeControl::scroll_y_set(int32_t y)
-{
-    const int32_t view_h = m_content.bottom - m_content.top + 1;
-    y = m_need_y ? std::clamp(y, 0, std::max(0, m_cache.total_height - view_h)) : 0;
-    if (y == m_scroll_y)
-        return false;
-    m_scroll_y = y;
-    view_changed();
-    return true;
-}
+bool TreeControl::scroll_y_set(int32_t y) { return scroll_set(y, false); }
 
-bool TreeControl::scroll_x_set(int32_t x)
+bool TreeControl::scroll_x_set(int32_t x) { return scroll_set(x, true); }
+
+bool TreeControl::scroll_set(int32_t value, bool horizontal)
 {
-    const int32_t view_w = m_content.right - m_content.left + 1;
-    x = m_need_x ? std::clamp(x, 0, std::max(0, m_cache.total_width - view_w)) : 0;
-    if (x == m_scroll_x)
+    const int32_t view = horizontal ? m_content.right - m_content.left + 1 : m_content.bottom - m_content.top + 1;
+    const int32_t total = horizontal ? m_cache.total_width : m_cache.total_height;
+    int32_t& scroll = horizontal ? m_scroll_x : m_scroll_y;
+    value = (horizontal ? m_need_x : m_need_y) ? std::clamp(value, 0, std::max(0, total - view)) : 0;
+    if (value == scroll)
         return false;
-    m_scroll_x = x;
+    scroll = value;
     view_changed();
     return true;
 }

@@ -86,6 +86,12 @@ public:
     bool child_selection_changed(Control* child, int32_t reason) override;
     // Entries deleted from the list are reported to the drop-down's window as deleted from it.
     void child_entries_deleted(Control* child, int32_t index) override;
+    // ---- Listbox input: the drop-down's list chooses by press and release only; the listbox's own
+    // clicks, double clicks, right clicks and context menu stay out of it ----
+    bool mouse_left_click(int32_t, int32_t, uint32_t) override { return false; }
+    bool mouse_left_double_click(int32_t, int32_t, uint32_t) override { return false; }
+    bool mouse_right_click(int32_t, int32_t, uint32_t) override { return false; }
+    bool context_menu_options(Menu&, Point, int32_t) override { return false; }
 
 private:
     ComboboxControl& m_owner;

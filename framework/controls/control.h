@@ -631,6 +631,15 @@ public:
     virtual bool child_range_selecting(Control*, int32_t, int32_t) { return false; }
     virtual void child_range_selected(Control*, int32_t, int32_t) {}
     virtual void child_column_hidden(Control*, int32_t, bool) {}
+    // ---- Trees: reports of a tree control (TreeControl), asked of the tree itself and each parent ----
+    // Queries answer true to let the event happen (false refuses); the other bool results consume.
+    virtual bool child_tree_event_query(Control*, int32_t, void*, uint32_t) { return true; }
+    virtual bool child_tree_event(Control*, int32_t, void*, uint32_t) { return false; }
+    virtual bool child_branch_created(Control*, void*) { return false; }
+    virtual bool child_branch_added(Control*, void*) { return false; }
+    virtual bool child_branch_delete_query(Control*, void*) { return true; }
+    virtual void child_branch_deleted(Control*, const String&) {}
+    virtual bool child_branch_drag_query(Control*, void*) { return true; }
 
     // ---- File and folder prompts: a system dialog (the file chooser) is about to run for the window ----
     virtual void system_dialog_starting() {}

@@ -8,8 +8,8 @@
 //
 // Selection changes that carry a reason are reported first to the list and each parent control
 // (Control::child_selection_changing / child_selection_changed), then to the window's list hooks.
-// Keyboard and mouse input, the context menu, the feature buttons' commands and in-place renaming are
-// built on the virtual operations below; their defaults here do the least that stays safe.
+// Keyboard and mouse input, the context menu, the feature buttons' commands, search, the clipboard
+// and in-place renaming are in listbox_input.cpp.
 
 #include "framework/containers/deque.h"
 #include "framework/containers/element_traits.h"
@@ -23,9 +23,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+
+class EditboxControl;
 
 // Entry flag bits.
 namespace listbox_entry {
@@ -162,6 +165,10 @@ enum ListboxEncoding : int32_t {
     LIST_TEXT_UTF16 = 2,
 };
 
+// Raises the trailing number of a text by one, keeping at least its number of digits ("-" before the
+// digits is its sign); a text without a trailing digit gets "1". Lists and trees make names unique so.
+std::u16string text_number_raise(const std::u16string& text);
+
 inline constexpr int32_t LIST_ID_NONE = int32_t(0x80000000);
 
 class ListboxControl : public Control {
@@ -295,7 +302,7 @@ public:
     bool selection_change_end(int32_t reason);
     bool notify(int32_t reason);
 
-    // ---- In-place renaming (the editor is supplied by a derived list; none here) ----
+    // ---- In-place renaming: an editbox on the entry's row (listbox_input.cpp) ----
     virtual bool entry_edit_begin(int32_t index, uint32_t flags, int32_t reason);
     virtual bool entry_edit_end(bool cancel, uint32_t flags);
     // Inserts an empty entry (after the window's new-entry query) and starts renaming it; an entry that
@@ -346,7 +353,7 @@ public:
     virtual void hover_frame_paint(Canvas& canvas, const Rect& rect);
     virtual void entry_added(ListboxEntry&) {}
     virtual void scrolled() {}
-    virtual void statistics_show() {}
+    virtual void statistics_show();
 
     // ---- Control operations ----
     void value_get(Var& out) override;
@@ -370,8 +377,71 @@ public:
     bool double_click_chooses_get() const { return m_double_click_chooses; }
     void double_click_chooses_set(bool on) { m_double_click_chooses = on; }
 
+    // ---- Input, the context menu, tools and feature buttons (listbox_input.cpp) ----
+    bool key_down(int32_t key, uint32_t modifiers) override;
+    bool type_ahead(char ch);
+    int32_t select_at_point(int32_t x, int32_t y, uint32_t modifiers, int32_t reason);
+    bool entry_move_key(int32_t key, uint32_t modifiers);
+    bool mouse_left_down(int32_t x, int32_t y, uint32_t modifiers) override;
+    bool mouse_left_up(int32_t x, int32_t y, uint32_t modifiers) override;
+    bool mouse_left_click(int32_t x, int32_t y, uint32_t modifiers) override;
+    bool mouse_left_double_click(int32_t x, int32_t y, uint32_t modifiers) override;
+    bool mouse_right_down(int32_t x, int32_t y, uint32_t modifiers) override;
+    bool mouse_right_click(int32_t x, int32_t y, uint32_t modifiers) override;
+    void mouse_enter(int32_t x, int32_t y, uint32_t modifiers) override;
+    void mouse_leave() override;
+    bool mouse_move(int32_t x, int32_t y, uint32_t modifiers) override;
+    bool wheel(int32_t x, int32_t y, double delta) override;
+    bool hit_test(int32_t x, int32_t y) override;
+    bool text_set(const char* text) override;
+    void focus_changed(bool focused) override;
+    bool drag_start(int32_t x, int32_t y, uint32_t flags) override;
+    void drag_end(int32_t effect) override;
+    bool drop_accept_query(DropInfo& drop) override;
+    bool context_menu_options(Menu& menu, Point point, int32_t flags) override;
+    bool command_handle(int32_t id) override;
+    // The diagnostic lines of the current entry (index, id, alias).
+    String diagnostics_text_get() const;
+    void context_menu_fill(Menu& menu);
+    bool command_execute(int32_t id);
+    // The drag data of the selected entries in drag_format (1 text lines, 15 a file list).
+    bool drag_data_fill_entries(DragDataObject& object);
+    void drag_format_set(int32_t format, bool wide, int32_t effects)
+    {
+        m_drag_format = format;
+        m_drag_wide = wide;
+        m_drag_effects = effects;
+    }
+    void paste_separators_set(const String& separators) { m_paste_separators = separators; }
+    ButtonControl* feature_button_add(const String& caption, int32_t command, const String& tip, uint32_t rule,
+                                      CommandImage* image);
+    ButtonControl* check_all_button_add(int32_t style);
+    ButtonControl* uncheck_all_button_add(int32_t style);
+    ButtonControl* add_button_add(int32_t style);
+    ButtonControl* menu_button_add();
+    ButtonControl* delete_button_add(int32_t style);
+    void move_buttons_add(int32_t style);
+    ButtonControl* rename_button_add(int32_t style);
+    // Asks for a text (unless continuing after an earlier search) and makes the next entry holding it
+    // current; false when nothing was found or the question was cancelled.
+    bool search(bool continuing);
+    bool entry_copy();
+    bool list_copy(const String& separator);
+    bool clipboard_paste();
+    void entries_insert_list(const std::vector<String>& texts);
+    String duplicates_text_get() const;
+    void duplicates_show();
+    String statistics_text_get() const;
+    // The process-wide search text and whether a search ran in this process.
+    static String& search_text_get();
+    static bool& search_made_get();
+    // The in-place editor's Enter stores and Escape cancels.
+    bool child_key_down(Control* child, int32_t key, uint32_t modifiers) override;
+    EditboxControl* editor_get() const { return m_editor.get(); }
+
 private:
     bool m_double_click_chooses = false;
+    std::unique_ptr<EditboxControl> m_editor;
 
 protected:
     // Converted to the control's code page ('?' for what it lacks), and back.

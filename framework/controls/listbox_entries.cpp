@@ -1,6 +1,7 @@
 // ListboxControl: construction, the entries (creation, access, finders, deletion) and sorting.
 
 #include "framework/controls/listbox.h"
+#include "framework/controls/editbox.h"
 
 #include "framework/controls/window.h"
 #include "framework/core/code_page.h"
@@ -57,33 +58,6 @@ void double_commas_fold(std::u16string& units)
     units.swap(out);
 }
 
-// Raises the trailing number of a text by one, keeping at least its number of digits ("-" before the
-// digits is its sign); a text without a trailing digit gets "1".
-std::u16string number_raise(const std::u16string& text)
-{
-    size_t start = text.size();
-    while (start > 0 && text[start - 1] >= u'0' && text[start - 1] <= u'9')
-        --start;
-    if (start == text.size())
-        return text + u"1";
-    const size_t digits = text.size() - start;
-    bool negative = start > 0 && text[start - 1] == u'-';
-    long long value = 0;
-    for (size_t i = start; i < text.size(); ++i)
-        value = std::min<long long>(value * 10 + (text[i] - u'0'), 1000000000000000LL);
-    if (negative)
-        value = -value;
-    ++value;
-    std::string number = std::to_string(value < 0 ? -value : value);
-    if (number.size() < digits)
-        number.insert(0, digits - number.size(), '0');
-    std::u16string out = text.substr(0, negative ? start - 1 : start);
-    if (value < 0)
-        out.push_back(u'-');
-    for (char c : number)
-        out.push_back(char16_t(c));
-    return out;
-}
 
 thread_local int t_sort_code_page = 1252;
 
@@ -155,6 +129,34 @@ std::vector<std::u16string> units_split(const std::u16string& text, bool commas)
 
 } // namespace
 
+// Raises the trailing number of a text by one, keeping at least its number of digits ("-" before the
+// digits is its sign); a text without a trailing digit gets "1".
+std::u16string text_number_raise(const std::u16string& text)
+{
+    size_t start = text.size();
+    while (start > 0 && text[start - 1] >= u'0' && text[start - 1] <= u'9')
+        --start;
+    if (start == text.size())
+        return text + u"1";
+    const size_t digits = text.size() - start;
+    bool negative = start > 0 && text[start - 1] == u'-';
+    long long value = 0;
+    for (size_t i = start; i < text.size(); ++i)
+        value = std::min<long long>(value * 10 + (text[i] - u'0'), 1000000000000000LL);
+    if (negative)
+        value = -value;
+    ++value;
+    std::string number = std::to_string(value < 0 ? -value : value);
+    if (number.size() < digits)
+        number.insert(0, digits - number.size(), '0');
+    std::u16string out = text.substr(0, negative ? start - 1 : start);
+    if (value < 0)
+        out.push_back(u'-');
+    for (char c : number)
+        out.push_back(char16_t(c));
+    return out;
+}
+
 // ---- Construction ----
 
 ListboxControl::ListboxControl()
@@ -169,6 +171,9 @@ ListboxControl::ListboxControl()
 
 ListboxControl::~ListboxControl()
 {
+    if (m_editor)
+        subcontrol_remove(m_editor.get());
+    m_editor.reset();
     for (int32_t i = 0; i < m_feature_buttons.count(); ++i)
         subcontrol_remove(&m_feature_buttons.at(i)->button);
     subcontrol_remove(&m_scrollbar);
@@ -302,7 +307,7 @@ ListboxEntry* ListboxControl::entry_insert(const String& source, int32_t id, con
         return nullptr;
     if (flags & NUMBER_TEXT) {
         while ((wide ? entry_find_text(text) : entry_find(text)) >= 0) {
-            units = number_raise(units);
+            units = text_number_raise(units);
             text = text_of(units, wide);
         }
     }

@@ -295,15 +295,7 @@ bool ListboxControl::best_prefix_select(const String& text)
     return true;
 }
 
-// ---- Renaming: this list has no editor of its own ----
-
-bool ListboxControl::entry_edit_begin(int32_t, uint32_t, int32_t) { return false; }
-
-bool ListboxControl::entry_edit_end(bool, uint32_t)
-{
-    m_edited_index = -1;
-    return true;
-}
+// ---- Renaming (the editor: listbox_input.cpp) ----
 
 bool ListboxControl::entry_new(int32_t position)
 {
@@ -328,9 +320,10 @@ bool ListboxControl::entry_new(int32_t position)
     for (int32_t i = 0; i < count_get(); ++i)
         if (entry_get(i) == entry)
             position = i;
+    // The current entry before the rename started (starting makes the new entry current).
+    const int32_t current = m_current;
     if (entry_edit_begin(position, 0x1 | 0x2, LIST_REASON_KEY))
         return true;
-    const int32_t current = m_current;
     entry_delete(position, listbox_delete::QUIET | listbox_delete::NO_CURRENT);
     m_current = current > position ? current - 1 : (current == position ? -1 : current);
     return false;

@@ -357,6 +357,9 @@ public:
     virtual void debug_window_show() {}
     // Turns the nearest drawer one page on (Ctrl+Tab); false without one.
     virtual bool drawer_page_next(Control*) { return false; }
+    // ---- Lists and trees: drags that a control offered through drag_watch (the data is the control) ----
+    void drag_begin(int32_t x, int32_t y, int32_t button, void* data) override;
+
     // ---- Balloon help window ----
     // Shakes a visible control by random offsets within 0.3 control-font sizes every 20 ms for the
     // time given, then puts it back (an attention effect).

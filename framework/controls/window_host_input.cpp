@@ -446,3 +446,13 @@ bool Window::data_drop_route(DropInfo& drop, const String& text, const String& t
     }
     return false;
 }
+
+// ---- Lists and trees: drags that a control offered through drag_watch ----
+
+void Window::drag_begin(int32_t x, int32_t y, int32_t button, void* data)
+{
+    auto* control = static_cast<Control*>(data);
+    if (!control || !Control::is_valid(control) || control->window_get() != this)
+        return;
+    control->drag_start(x, y, uint32_t(button));
+}

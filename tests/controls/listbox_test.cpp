@@ -6,7 +6,7 @@
 #include "framework/controls/listbox.h"
 #include "framework/drawing/interface_colors.h"
 #include "framework/drawing/interface_scaling.h"
-#include "tests/controls/buttons_fixture.h"
+#include "tests/controls/listbox_fixture.h"
 
 #include <string>
 
@@ -45,7 +45,9 @@ public:
     }
     void control_focus_changing(Control*, bool) override {}
     void control_focus_changed(Control*, bool) override {}
+    bool list_entry_renaming(Control*, int32_t) override { return refuse_rename; }
     int32_t refuse_delete = -1;
+    bool refuse_rename = false;
     std::function<void()> on_changed;
 
 private:
@@ -62,42 +64,9 @@ public:
     Color selected_text_painted() const { return m_cache.selected_text; }
 };
 
-class ListboxTest : public FrameworkTest {
+class ListboxTest : public ListFixture<ListHost, FixedRows> {
 protected:
-    void SetUp() override
-    {
-        FrameworkTest::SetUp();
-        window = std::make_unique<ListHost>(journal);
-        ASSERT_TRUE(window->open_visible());
-        list.window_set(window.get());
-        list.shown_set(true);
-        list.rect_set(Rect(0, 0, 149, 99));
-        journal.clear();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        FrameworkTest::TearDown();
-    }
-    void fill(std::initializer_list<const char*> texts)
-    {
-        for (const char* text : texts)
-            list.entry_insert(text, list.count_get(), String(), 0);
-    }
-    std::string texts()
-    {
-        std::string out;
-        for (int32_t i = 0; i < list.count_get(); ++i)
-            out += std::string(i ? "," : "") + list.entry_text_get(i).data();
-        return out;
-    }
-    std::string selected()
-    {
-        std::string out;
-        for (int32_t i = 0; i < list.count_get(); ++i)
-            out += list.entry_selected_get(i) ? "1" : "0";
-        return out;
-    }
+    ListboxTest() : ListFixture(Rect(0, 0, 149, 99)) {}
     std::string value()
     {
         Var v;
@@ -107,9 +76,6 @@ protected:
     // Sets the height so that exactly `rows` rows fit.
     void rows_set(int32_t rows) { list.rect_set(Rect(0, 0, 149, list.height_for_rows(rows) - 2)); }
 
-    Journal journal;
-    std::unique_ptr<ListHost> window;
-    FixedRows list;
 };
 
 TEST_F(ListboxTest, RowHeightIsTheFontLineAndTextPadding)
@@ -261,8 +227,9 @@ TEST_F(ListboxTest, ParentControlsHearReportsFirst)
     parent.subcontrol_remove(&list);
 }
 
-TEST_F(ListboxTest, NewEntryWithoutAnEditorLeavesNothingBehind)
+TEST_F(ListboxTest, NewEntryThatCannotBeRenamedLeavesNothingBehind)
 {
+    window->refuse_rename = true;
     fill({ "a", "b" });
     list.current_set(1, 0);
     EXPECT_FALSE(list.entry_add_interactive());

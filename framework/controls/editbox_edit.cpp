@@ -356,6 +356,8 @@ bool EditboxControl::string_insert(const String& text, int32_t position, bool no
 
 bool EditboxControl::character_delete(bool backward)
 {
+    if (mask_active())
+        return mask_delete(backward);
     if (selection_exists())
         return selection_delete();
     if (backward && caret <= first_editable)

@@ -382,7 +382,7 @@ public:
     // The input mask's snap of a caret position; -1 refuses.
     virtual int32_t mask_snap(int32_t position) const;
     // The input mask takes a typed character; true when it did.
-    virtual bool mask_character(uint32_t c);
+    virtual bool mask_character(uint32_t) { return false; }
     virtual void feature_buttons_update() {}
     virtual bool macro_key(int32_t, uint32_t) { return false; }
     virtual bool tool_key(int32_t key, uint32_t modifiers);
@@ -447,6 +447,8 @@ public:
     bool mask_equals(const String& reference) const;
     // Backspace (backward) and Delete in a masked editbox: the editable position shows its blank again.
     bool mask_delete(bool backward);
+    // Typing into a masked editbox (the character input calls it while a mask is set).
+    bool mask_type(uint32_t c);
     bool mask_text_set(const std::u16string& text);
     // The editbox's command operation: its menus', feature buttons' and shortcuts' ids; any other id
     // goes to Control::command_handle.

@@ -166,14 +166,18 @@ bool EditboxMask::format_units(std::u16string& text) const
             switch (f.kind) {
             case EDITBOX_FILTER_LITERAL:
             case EDITBOX_FILTER_OPTIONAL_LITERAL:
-                if (f.kind == EDITBOX_FILTER_OPTIONAL_LITERAL && !more)
+                if (f.kind == EDITBOX_FILTER_OPTIONAL_LITERAL && (!more || in[t] == u' ')) {
+                    // Its own blank in an already formatted text goes with it.
+                    if (more)
+                        ++t;
                     break;
+                }
                 out[size_t(i)] = uint8_t(f.ch);
                 if (more && in[t] == uint8_t(f.ch))
                     ++t;
                 break;
-            case EDITBOX_FILTER_SIGN:
-                if (more && in[t] == u' ')
+            case EDITBOX_FILTER_SIGN: // a positive formatted text has a blank there
+                if (!negative && more && in[t] == u' ')
                     ++t;
                 break;
             default:
@@ -200,18 +204,21 @@ bool EditboxMask::format_units(std::u16string& text) const
                     --t;
                 break;
             case EDITBOX_FILTER_OPTIONAL_LITERAL:
-                if (t == 0 || (i + 1 < n && in[t - 1] == uint8_t(at(i + 1).display_char()))) {
+                if (t > 0 && in[t - 1] == uint8_t(f.ch)) {
+                    out[size_t(i)] = uint8_t(f.ch);
+                    --t;
+                    break;
+                }
+                if (t == 0 || in[t - 1] == u' ' || (i + 1 < n && in[t - 1] == uint8_t(at(i + 1).display_char()))) {
                     // Its own blank in an already formatted text goes with it.
                     if (t > 0 && in[t - 1] == u' ')
                         --t;
                     break;
                 }
                 out[size_t(i)] = uint8_t(f.ch);
-                if (in[t - 1] == uint8_t(f.ch))
-                    --t;
                 break;
             case EDITBOX_FILTER_SIGN:
-                if (t > 0 && in[t - 1] == u' ')
+                if (!negative && t > 0 && in[t - 1] == u' ')
                     --t;
                 break;
             default:
@@ -398,7 +405,7 @@ bool EditboxControl::mask_units_store(const std::u16string& text, int32_t new_ca
     return true;
 }
 
-bool EditboxControl::mask_character(uint32_t c)
+bool EditboxControl::mask_type(uint32_t c)
 {
     if (read_only_is())
         return false;

@@ -488,6 +488,16 @@ public:
     virtual bool file_open_hook(const String& path, uint32_t mode);
     virtual bool file_read_hook(const String& path, uint32_t mode, const String& bytes);
     virtual void file_saved_hook(const String& path, bool selection_only, const String& bytes);
+    // Context menu entries of the tools (editbox_tools_menu.cpp), for the menu builder to call: the
+    // sentence, title and toggle case entries of "Convert case"; the "Convert encoding" submenu; the
+    // text tools of "Editbox tools" (a "Convert case" submenu when there is none yet, encodings, indent
+    // with space, open from file, print, speak); and the text tools of "More tools".
+    void menu_case_options_add(Menu& cases);
+    void menu_encoding_add(Menu& tools);
+    void menu_text_tools_add(Menu& tools);
+    void menu_more_text_tools_add(Menu& more);
+    // Characters a tool works on: the stream selection, else the text; a block counts as unlimited.
+    int64_t tool_characters_concerned() const;
     String file_filter{"Text Files (*.txt)|*.txt"};
     String file_extension{"txt"};
 

@@ -11,6 +11,7 @@
 #include "framework/persistence/settings_store.h"
 #include "framework/platform/file_operations.h"
 #include "framework/window/keyboard.h"
+#include "framework/window/menu.h"
 #include "framework/window/message_table.h"
 #include "tests/controls/controls_fixture.h"
 #include "tests/drawing/text_box_test_support.h"
@@ -746,6 +747,67 @@ TEST_F(EditboxToolsTest, SpeakingDateKeysAndToolWindows)
     EXPECT_TRUE(box->command_execute(16018));
     EXPECT_EQ(box->edit_flags2 ^ before, editbox_flags2::WORD_SCAN_OPTION);
     EXPECT_FALSE(box->command_execute(999)) << "other ids go to the control";
+}
+
+std::vector<int32_t> ids_of(Menu& menu)
+{
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < menu.count(); ++i)
+        if (!menu.option_get(i)->is_separator() && !menu.option_get(i)->submenu)
+            ids.push_back(menu.option_get(i)->command_id);
+    return ids;
+}
+
+TEST_F(EditboxToolsTest, MenusOfferOnlyTheToolsThatCanAct)
+{
+    multi_line();
+    box->text_set("b a\r\nc");
+    box->selection_clear();
+    box->edit_flags2 &= ~editbox_flags2::DATE_TIME_OFFER;
+    Menu more;
+    box->menu_more_text_tools_add(more);
+    EXPECT_EQ(ids_of(more), (std::vector<int32_t>{11245, 11470, 11411, 11281, 11283, 11250, 11478, 11265, 11480, 11479}));
+    EXPECT_EQ(narrow_of(more.option_get(0)->text_get()), "Alphabetize all paragraphs");
+
+    box->selection_set(0, 2); // two characters: not enough to reorder paragraphs
+    Menu few;
+    box->menu_more_text_tools_add(few);
+    EXPECT_EQ(ids_of(few), (std::vector<int32_t>{11245, 11470, 11411, 11281, 11283, 11250, 11480, 11479}));
+    EXPECT_EQ(narrow_of(few.option_get(0)->text_get()), "Alphabetize selected paragraphs");
+    box->block_select(Point{0, 0}, Point{10, 5});
+    Menu block;
+    box->menu_more_text_tools_add(block);
+    box->edit_flags2 |= editbox_flags2::DATE_TIME_OFFER;
+    Menu block_date;
+    box->menu_more_text_tools_add(block_date);
+    EXPECT_EQ(ids_of(block), ids_of(block_date)) << "no date/time for a block either";
+    const std::vector<int32_t> block_ids = ids_of(block);
+    EXPECT_EQ(std::count(block_ids.begin(), block_ids.end(), 11411), 0) << "not for a block";
+    box->edit_flags |= editbox_flags::READ_ONLY;
+    Menu read_only;
+    box->menu_more_text_tools_add(read_only);
+    EXPECT_EQ(read_only.count(), 0);
+    box->edit_flags &= ~editbox_flags::READ_ONLY;
+    box->selection_clear();
+
+    Menu tools;
+    box->menu_text_tools_add(tools);
+    EXPECT_EQ(ids_of(tools), (std::vector<int32_t>{11256, 11160, 11012, 11407}));
+    MenuOption* case_option = tools.submenu_find(11072);
+    ASSERT_NE(case_option, nullptr);
+    Menu* cases = case_option->submenu.get();
+    EXPECT_EQ(ids_of(*cases), (std::vector<int32_t>{11473, 11475, 11474, 11477, 11476}));
+    MenuOption* encoding_option = tools.submenu_find(11073);
+    ASSERT_NE(encoding_option, nullptr);
+    Menu* encodings = encoding_option->submenu.get();
+    EXPECT_EQ(encodings->count(), 19);
+    EXPECT_EQ(ids_of(*encodings).front(), 11481);
+
+    box->multi_line_set(false);
+    box->text_set("");
+    Menu single;
+    box->menu_text_tools_add(single);
+    EXPECT_TRUE(ids_of(single).empty()) << "an empty single-line editbox has no tools";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // character map, spell check, calculator, calendar) are reached.
 
 #include "framework/controls/editbox.h"
+#include "framework/controls/editbox_discard_dialog.h"
 #include "framework/controls/editbox_text_tools.h"
 #include "framework/controls/editbox_units.h"
 #include "framework/controls/message_window.h"
@@ -293,7 +294,10 @@ bool EditboxControl::search_show(bool) { return false; }
 bool EditboxControl::search_continue(bool) { return false; }
 bool EditboxControl::print_hook() { return false; }
 bool EditboxControl::print_dialog_run() { return false; }
-bool EditboxControl::discard_dialog_hook(tools::DiscardRequest&) { return false; }
+bool EditboxControl::discard_dialog_hook(tools::DiscardRequest& request)
+{
+    return discard_paragraphs_dialog_run(*this, request);
+}
 bool EditboxControl::number_prompt_hook(const String&, const String&, const String&, int32_t&, int32_t) { return false; }
 bool EditboxControl::file_open_hook(const String&, uint32_t) { return false; }
 bool EditboxControl::file_read_hook(const String&, uint32_t, const String&) { return false; }

@@ -3,11 +3,13 @@
 // a headless window with made-up fonts.
 
 #include "framework/controls/editbox.h"
+#include "framework/controls/editbox_discard_dialog.h"
 #include "framework/controls/editbox_mask.h"
 #include "framework/controls/editbox_text_tools.h"
 #include "framework/controls/editbox_units.h"
 #include "framework/core/date_time.h"
 #include "framework/core/fatal_error.h"
+#include "framework/persistence/framework_folders.h"
 #include "framework/persistence/settings_store.h"
 #include "framework/platform/file_operations.h"
 #include "framework/window/keyboard.h"
@@ -747,6 +749,67 @@ TEST_F(EditboxToolsTest, SpeakingDateKeysAndToolWindows)
     EXPECT_TRUE(box->command_execute(16018));
     EXPECT_EQ(box->edit_flags2 ^ before, editbox_flags2::WORD_SCAN_OPTION);
     EXPECT_FALSE(box->command_execute(999)) << "other ids go to the control";
+}
+
+TEST_F(EditboxToolsTest, DiscardChoicesAreCheckedInOrderAndStored)
+{
+    const auto choices = [](int32_t mode, int32_t test, const char16_t* search, const char* longer, const char* shorter) {
+        DiscardChoices c;
+        c.mode = mode;
+        c.test = test;
+        c.search.assign_wide(search, int32_t(std::u16string(search).size()));
+        c.longer_than = String(longer);
+        c.shorter_than = String(shorter);
+        return c;
+    };
+    struct Case {
+        DiscardChoices choices;
+        const char* complaint;
+    } cases[] = {
+        {choices(0, 0, u"", "", ""), "A search string must be entered."},
+        {choices(0, -1, u"", "", ""), "A search string must be entered."},
+        {choices(1, 0, u"", "", "5"), "The length limit must be entered."},
+        {choices(1, 0, u"", "0", ""), "The length limit must be entered."},
+        {choices(1, 0, u"", "1000000", ""), "The length limit must be entered."},
+        {choices(2, 0, u"", "5", ""), "The minimum length must be entered."},
+        {choices(-1, 0, u"x", "5", "5"), "You have not specified any requirements."},
+        {choices(0, -1, u"x", "", ""), "You must specify the test method."},
+        {choices(0, 4, u"x", "", ""), nullptr},
+        {choices(1, -1, u"", "999999", ""), nullptr},
+        {choices(2, -1, u"", "", "1"), nullptr},
+    };
+    for (const Case& c : cases) {
+        const char* complaint = discard_choices_check(c.choices);
+        EXPECT_STREQ(complaint ? complaint : "", c.complaint ? c.complaint : "") << c.choices.mode;
+    }
+    tools::DiscardRequest request;
+    ASSERT_TRUE(discard_choices_request(choices(2, -1, u"", "", "1"), request));
+    EXPECT_EQ(request.test, tools::DISCARD_SHORTER);
+    EXPECT_EQ(request.length, 1);
+    DiscardChoices by_text = choices(0, tools::DISCARD_SUFFIX, u"\u00E9t\u00E9", "12", "3");
+    by_text.case_sensitive = true;
+    ASSERT_TRUE(discard_choices_request(by_text, request));
+    EXPECT_EQ(request.test, tools::DISCARD_SUFFIX);
+    EXPECT_EQ(request.search, u"\u00E9t\u00E9");
+    EXPECT_TRUE(request.case_sensitive);
+    EXPECT_FALSE(discard_choices_request(choices(1, 0, u"", "", ""), request));
+
+    settings_startup();
+    global_ini_check();
+    DiscardChoices fresh;
+    discard_choices_load(fresh);
+    EXPECT_EQ(fresh.mode, 0);
+    EXPECT_EQ(narrow_of(fresh.longer_than), "100") << "the lengths default to 100";
+    by_text.whole_word = true;
+    discard_choices_store(by_text);
+    DiscardChoices loaded;
+    discard_choices_load(loaded);
+    EXPECT_EQ(loaded.test, tools::DISCARD_SUFFIX);
+    EXPECT_TRUE(loaded.case_sensitive);
+    EXPECT_TRUE(loaded.whole_word);
+    EXPECT_EQ(narrow_of(loaded.longer_than), "12");
+    EXPECT_EQ(narrow_of(loaded.shorter_than), "3");
+    EXPECT_EQ(units::of(loaded.search, true), u"\u00E9t\u00E9") << "kept for the program's run";
 }
 
 std::vector<int32_t> ids_of(Menu& menu)

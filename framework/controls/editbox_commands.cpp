@@ -12,6 +12,7 @@
 #include "framework/core/code_page.h"
 #include "framework/core/date_time.h"
 #include "framework/core/format.h"
+#include "framework/core/number_text.h"
 #include "framework/persistence/framework_folders.h"
 #include "framework/persistence/settings_store.h"
 #include "framework/platform/file_dialog.h"
@@ -34,18 +35,6 @@ constexpr const char* SECTION = "Editbox";
 constexpr uint32_t TOOL_MULTI_LINE = 0x2;
 constexpr uint32_t TOOL_UNCHANGED_SUCCEEDS = 0x20;
 constexpr uint32_t TOOL_NO_FINAL_BREAK = 0x40;
-
-String grouped(int64_t n)
-{
-    std::string digits = std::to_string(n < 0 ? -n : n), out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += ',';
-        out += digits[i];
-    }
-    out.insert(0, n < 0 ? "-" : "");
-    return String(out.c_str());
-}
 
 bool web_prefix_has(const String& text)
 {
@@ -209,7 +198,7 @@ bool EditboxControl::text_tool_command(int32_t id)
             tool_message_show(String(caption), String("No duplicate paragraphs were found."));
         else
             tool_message_show(String(caption), string_format("%s duplicate paragraph%s discarded.",
-                                                             grouped(count).data(), count == 1 ? " was" : "s were"));
+                                                             string_from_int64_grouped(count).data(), count == 1 ? " was" : "s were"));
         return true;
     }
     case 11250: {
@@ -386,7 +375,7 @@ bool EditboxControl::jump_prompt(bool to_line)
     const String title(to_line ? "Jump To Line" : "Jump To Offset");
     const String text = string_format(to_line ? "Enter the line number (1-%s) to jump to."
                                               : "Enter the character offset (1-%s) to jump to.",
-                                      grouped(count).data());
+                                      string_from_int64_grouped(count).data());
     const String label(to_line ? "Line:" : "Offset:");
     for (;;) {
         if (!number_prompt_hook(title, text, label, value, count))

@@ -4,6 +4,7 @@
 
 #include "framework/controls/editbox_units.h"
 #include "framework/core/code_page.h"
+#include "framework/core/number_text.h"
 #include "framework/core/random.h"
 #include "framework/net/mime_header.h"
 #include "framework/platform/codecs/markup_escape.h"
@@ -477,28 +478,14 @@ const EncodingEntry* encoding_find(int32_t id)
     return nullptr;
 }
 
-bool hex_digit(char c, int& value)
-{
-    if (c >= '0' && c <= '9')
-        value = c - '0';
-    else if (c >= 'a' && c <= 'f')
-        value = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-        value = c - 'A' + 10;
-    else
-        return false;
-    return true;
-}
-
 int32_t hex_encode(String& text)
 {
-    static const char DIGITS[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(size_t(text.length()) * 2);
     for (int32_t i = 0; i < text.length(); ++i) {
         const uint8_t b = uint8_t(text[i]);
-        out += DIGITS[b >> 4];
-        out += DIGITS[b & 15];
+        out += hex_digit_char(b >> 4);
+        out += hex_digit_char(b & 15);
     }
     text.assign_bytes(out.data(), int32_t(out.size()));
     return text.length();
@@ -517,10 +504,10 @@ int32_t hex_decode(String& text)
         return -1;
     std::string out;
     for (size_t i = 0; i < digits.size(); i += 2) {
-        int high = 0, low = 0;
-        if (!hex_digit(digits[i], high) || !hex_digit(digits[i + 1], low))
+        const int32_t value = hex_pair_value(uint8_t(digits[i]), uint8_t(digits[i + 1]));
+        if (value < 0)
             return -1;
-        out += char(high * 16 + low);
+        out += char(value);
     }
     text.assign_bytes(out.data(), int32_t(out.size()));
     return text.length();

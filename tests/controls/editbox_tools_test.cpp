@@ -559,6 +559,14 @@ TEST_F(EditboxToolsTest, TextToolCommandsAreOneUndoableStepAndRefuseWhenTheyCann
     EXPECT_EQ(box->messages.back(), "Discard Duplicate Paragraphs: No duplicate paragraphs were found.");
     EXPECT_TRUE(box->command_execute(11250));
     EXPECT_EQ(box->messages.back(), "Normalize Spaces: No changes were made.");
+    std::string many;
+    for (int i = 0; i <= 10000; ++i)
+        many += "same\r\n";
+    box->text_set(many.c_str());
+    box->selection_clear();
+    EXPECT_TRUE(box->command_execute(11470));
+    EXPECT_EQ(text(), "same\r\n");
+    EXPECT_EQ(box->messages.back(), "Discard Duplicate Paragraphs: 10,000 duplicate paragraphs were discarded.");
     box->text_set("a  \r\nb ");
     box->selection_clear();
     EXPECT_TRUE(box->command_execute(11479));

@@ -419,13 +419,14 @@ bool EditboxControl::file_insert(const String& path, uint32_t mode)
     const int32_t n = bytes.length();
     String wide;
     bool have_wide = false;
+    bool utf8_mark = false;
     if (mode & 0x4) {
         if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
             String utf8;
             utf8.assign_bytes(bytes.data() + 3, n - 3);
-            String decoded;
-            string_multibyte_to_wide(utf8, decoded, CODE_PAGE_UTF8);
-            wide_to_narrow(decoded, bytes); // UTF-8 keeps narrow storage
+            if (!utf8.is_empty())
+                string_multibyte_to_wide(utf8, wide, CODE_PAGE_UTF8);
+            utf8_mark = true; // keeps the storage as it is
         } else if (n >= 4 && ((b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0)
                               || (b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF))) {
             const bool little = b[0] == 0xFF;
@@ -456,7 +457,7 @@ bool EditboxControl::file_insert(const String& path, uint32_t mode)
             wide_storage_set();
     }
     String own;
-    if (have_wide)
+    if (have_wide || utf8_mark)
         convert_to_own_width(wide, true, own);
     else
         convert_to_own_width(bytes, false, own);

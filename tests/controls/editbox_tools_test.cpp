@@ -674,8 +674,17 @@ TEST_F(EditboxToolsTest, FilesAreInsertedAtTheCaretOrReplaceTheText)
     ASSERT_TRUE(box->file_insert(utf16, 0x2 | 0x4));
     EXPECT_TRUE(box->wide_is()) << "a UTF-16 mark switches the storage";
     EXPECT_EQ(units::of(box->text_get(), true), u"A\u20AC");
+    const String utf8((folder + "editbox_tools_utf8.txt").c_str());
+    ASSERT_EQ(file_write_bytes(utf8, "\xEF\xBB\xBF" "\xE2\x82\xAC!", 7), 0);
+    ASSERT_TRUE(box->file_insert(utf8, 0x2 | 0x4));
+    EXPECT_EQ(units::of(box->text_get(), true), u"\u20AC!") << "a wide editbox keeps every character";
+    box->text_set("");
+    ASSERT_TRUE(box->file_insert(utf8, 0x2 | 0x4));
+    EXPECT_FALSE(box->wide_is()) << "a UTF-8 mark keeps narrow storage";
+    EXPECT_EQ(text(), "\x80!") << "the euro sign in the code page";
+    file_delete(utf8, 0);
     EXPECT_FALSE(box->file_insert(String((folder + "editbox_tools_missing.txt").c_str()), 0x1));
-    EXPECT_EQ(units::of(box->text_get(), true), u"A\u20AC");
+    EXPECT_EQ(text(), "\x80!") << "a failed read changes nothing";
 
     const String saved((folder + "editbox_tools_saved.txt").c_str());
     multi_line();

@@ -8,6 +8,7 @@
 #include "framework/controls/editbox_text_tools.h"
 #include "framework/controls/editbox_units.h"
 #include "framework/controls/message_window.h"
+#include "framework/controls/wait_window.h"
 #include "framework/controls/window.h"
 #include "framework/core/code_page.h"
 #include "framework/core/date_time.h"
@@ -25,6 +26,7 @@
 #include "framework/window/message_table.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace units = editbox_units;
 namespace tools = editbox_tools;
@@ -35,6 +37,8 @@ constexpr const char* SECTION = "Editbox";
 constexpr uint32_t TOOL_MULTI_LINE = 0x2;
 constexpr uint32_t TOOL_UNCHANGED_SUCCEEDS = 0x20;
 constexpr uint32_t TOOL_NO_FINAL_BREAK = 0x40;
+// Above this many characters the long paragraph tools show a wait window while they work.
+constexpr int32_t WAIT_WINDOW_LENGTH = 500000;
 
 bool web_prefix_has(const String& text)
 {
@@ -184,14 +188,24 @@ bool EditboxControl::text_tool_command(int32_t id)
         return text_tool_apply(tools::characters_reverse, TOOL_NO_FINAL_BREAK, &count, 0);
     case 11256:
         return text_tool_apply(tools::indent_space, TOOL_MULTI_LINE, &count, 0);
-    case 11245:
+    case 11245: {
+        WaitWindow wait;
+        if (length_get() > WAIT_WINDOW_LENGTH)
+            wait.open(window_get(), String("Alphabetize Paragraphs"), String("Working..."), 0);
         return text_tool_apply(tools::paragraphs_alphabetize, TOOL_MULTI_LINE, &count, 0);
+    }
     case 11265:
         return text_tool_apply(tools::paragraphs_reverse, TOOL_MULTI_LINE, &count, 0);
     case 11478:
         return text_tool_apply(tools::paragraphs_randomize, TOOL_MULTI_LINE, &count, 0);
     case 11470: {
-        if (!text_tool_apply(tools::paragraphs_discard_duplicates, TOOL_MULTI_LINE | TOOL_UNCHANGED_SUCCEEDS, &count, 0))
+        auto wait = std::make_unique<WaitWindow>();
+        if (length_get() > WAIT_WINDOW_LENGTH)
+            wait->open(window_get(), String("Discard Duplicate Paragraphs"), String("Working..."), 0);
+        const bool done = text_tool_apply(tools::paragraphs_discard_duplicates, TOOL_MULTI_LINE | TOOL_UNCHANGED_SUCCEEDS,
+                                          &count, 0);
+        wait.reset();
+        if (!done)
             return false;
         const char* caption = "Discard Duplicate Paragraphs";
         if (count == 0)

@@ -573,6 +573,16 @@ TEST_F(EditboxToolsTest, TextToolCommandsAreOneUndoableStepAndRefuseWhenTheyCann
     EXPECT_EQ(text(), "a\r\nb");
     EXPECT_EQ(box->messages.back(), "Trim Trailing Spaces: 3 whitespace characters were deleted.");
 
+    std::string large;
+    for (int i = 0; i < 70001; ++i)
+        large += i % 2 ? "odd line\r\n" : "even\r\n"; // above 500,000 characters: with the wait window
+    box->text_set(large.c_str());
+    box->selection_clear();
+    EXPECT_TRUE(box->command_execute(11245));
+    EXPECT_EQ(text().substr(0, 12), "even\r\neven\r\n");
+    EXPECT_TRUE(box->command_execute(11470));
+    EXPECT_EQ(text(), "even\r\nodd line\r\n");
+
     box->text_set("b\r\na");
     box->selection_clear();
     EXPECT_TRUE(box->command_execute(11245));

@@ -469,6 +469,8 @@ public:
     bool file_save(const String& path, bool selection_only);
     bool file_open_ask();
     bool file_save_ask();
+    // A command that could not act: the system's error sound.
+    virtual void error_sound();
     // Hooks for what is built elsewhere; the defaults do nothing and refuse, unless said otherwise.
     virtual void tool_message_show(const String& caption, const String& text); // a message box
     // The windows of statistics, macros, character map, hyperlinks, spell check, calculator, calendar.

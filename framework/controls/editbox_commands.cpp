@@ -22,6 +22,7 @@
 #include "framework/platform/last_error.h"
 #include "framework/platform/shell.h"
 #include "framework/platform/speech.h"
+#include "framework/window/framework_worker.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/message_table.h"
 
@@ -59,7 +60,7 @@ bool EditboxControl::command_execute(int32_t id)
 {
     const auto acted = [this](bool ok) {
         if (!ok)
-            beep();
+            error_sound();
         return true;
     };
     if (tools::encoding_tool(id))
@@ -286,6 +287,8 @@ bool EditboxControl::paragraphs_discard_ask()
 }
 
 // ---- Hooks with their defaults -------------------------------------------------------------------------
+
+void EditboxControl::error_sound() { sound_system_hand_play(); }
 
 void EditboxControl::tool_message_show(const String& caption, const String& text)
 {

@@ -363,6 +363,7 @@ TEST(EditboxTextTools, EncodingsRoundTripAndRefuseBadInput)
 class ToolBox : public EditboxControl {
 public:
     void beep() override { ++beeps; }
+    void error_sound() override { ++beeps; }
     void tool_message_show(const String& caption, const String& text) override
     {
         messages.push_back(narrow_of(caption) + ": " + narrow_of(text));

@@ -55,6 +55,9 @@ EditboxControl::EditboxControl(const EditboxControl& other)
     , cue_text(other.cue_text)
     , cue_text_wide(other.cue_text_wide)
 {
+    mask = other.mask;
+    file_filter = other.file_filter;
+    file_extension = other.file_extension;
     text_box.canvas_set(nullptr);
 }
 

@@ -530,6 +530,9 @@ TEST_F(EditboxToolsTest, AmountMaskSignAndValues)
 
     EditboxControl plain;
     EXPECT_FALSE(plain.mask_sign_set(true)) << "no mask";
+    EditboxControl copy(*box);
+    EXPECT_TRUE(copy.mask_active()) << "a copy keeps the mask";
+    EXPECT_EQ(copy.mask.length_get(), 31);
 }
 
 TEST_F(EditboxToolsTest, TextToolCommandsAreOneUndoableStepAndRefuseWhenTheyCannotAct)

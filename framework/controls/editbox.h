@@ -16,6 +16,8 @@
 #include "framework/containers/element_traits.h"
 #include "framework/controls/control.h"
 #include "framework/controls/push_button.h"
+#include "framework/controls/editbox_mask.h"
+#include "framework/controls/editbox_text_tools.h"
 #include "framework/core/memory.h"
 #include "framework/drawing/text_box.h"
 
@@ -460,15 +462,15 @@ public:
     virtual bool value_is_path() const { return false; }
     virtual int32_t editbox_kind_get() const { return 0; }
     virtual void character_typed(uint32_t, uint32_t) {}
-    virtual bool mask_active() const { return false; }
+    virtual bool mask_active() const { return !mask.empty_is(); }
     // The input mask's snap of a caret position; -1 refuses.
-    virtual int32_t mask_snap(int32_t position) const { return position; }
+    virtual int32_t mask_snap(int32_t position) const;
     // The input mask takes a typed character; true when it did.
     virtual bool mask_character(uint32_t) { return false; }
     virtual void feature_buttons_update();
     virtual bool macro_key(int32_t, uint32_t) { return false; }
-    virtual bool tool_key(int32_t, uint32_t) { return false; }
-    virtual void selection_speak() {}
+    virtual bool tool_key(int32_t key, uint32_t modifiers);
+    virtual void selection_speak();
     // Indent, unindent and case conversion of the selection or text; false refuses (beeps).
     virtual bool lines_indent(bool unindent);
     virtual bool case_convert(bool upper);
@@ -580,6 +582,71 @@ public:
     Deque<EditboxFeatureButton> feature_buttons;
     ButtonControl* spin_up = nullptr;
     ButtonControl* spin_down = nullptr;
+    // ---- Input masks, commands and text tools (editbox_mask.cpp, editbox_commands.cpp,
+    // editbox_text_tools.cpp) ----
+    EditboxMask mask;
+    // Takes a copy of the mask, makes the editbox single-line and formats its text (else the template).
+    void mask_set(const EditboxMask& new_mask);
+    bool mask_sign_set(bool negative);
+    // A masked value against a reference: an empty reference equals a blank mask.
+    bool mask_equals(const String& reference) const;
+    // Backspace (backward) and Delete in a masked editbox: the editable position shows its blank again.
+    bool mask_delete(bool backward);
+    // Typing into a masked editbox (the character input calls it while a mask is set).
+    bool mask_type(uint32_t c);
+    bool mask_text_set(const std::u16string& text);
+    // The editbox's command operation: its menus', feature buttons' and shortcuts' ids; any other id
+    // goes to Control::command_handle.
+    virtual bool command_execute(int32_t id);
+    // The text tools by command id (case, paragraphs, spaces, reversing, indenting with a blank).
+    bool text_tool_command(int32_t id);
+    bool encoding_apply(int32_t id);
+    bool paragraphs_discard_run(const editbox_tools::DiscardRequest& request, int32_t& discarded);
+    bool paragraphs_discard_ask();
+    bool print();
+    bool web_address_open();
+    bool date_time_insert();
+    bool date_format_choose(String& pattern);
+    bool jump_to_line();
+    bool jump_to_offset();
+    // Mode 0x1 no error message, 0x2 replaces the text, 0x4 reads a byte-order mark.
+    bool file_insert(const String& path, uint32_t mode);
+    bool file_save(const String& path, bool selection_only);
+    bool file_open_ask();
+    bool file_save_ask();
+    // A command that could not act: the system's error sound.
+    virtual void error_sound();
+    // Hooks for what is built elsewhere; the defaults do nothing and refuse, unless said otherwise.
+    virtual void tool_message_show(const String& caption, const String& text); // a message box
+    // The windows of statistics, macros, character map, hyperlinks, spell check, calculator, calendar.
+    virtual bool tool_window_open(int32_t id);
+    virtual bool search_show(bool replace);
+    virtual bool search_continue(bool backward);
+    virtual bool print_hook();
+    virtual bool print_dialog_run();
+    virtual bool discard_dialog_hook(editbox_tools::DiscardRequest& request);
+    // The number prompt of the jumps: true with the value on OK.
+    virtual bool number_prompt_hook(const String& title, const String& text, const String& label, int32_t& value,
+                                     int32_t maximum);
+    // The date format prompt (ask: the setting says to ask); the default takes the default pattern.
+    virtual bool date_format_prompt_hook(String& pattern, bool ask);
+    // Speaks the text; the default hands it to the speech service.
+    virtual bool speak_hook(const String& text, bool wide);
+    virtual bool file_open_hook(const String& path, uint32_t mode);
+    virtual bool file_read_hook(const String& path, uint32_t mode, const String& bytes);
+    virtual void file_saved_hook(const String& path, bool selection_only, const String& bytes);
+    // Context menu entries of the tools (editbox_tools_menu.cpp), for the menu builder to call: the
+    // sentence, title and toggle case entries of "Convert case"; the "Convert encoding" submenu; the
+    // text tools of "Editbox tools" (a "Convert case" submenu when there is none yet, encodings, indent
+    // with space, open from file, print, speak); and the text tools of "More tools".
+    void menu_case_options_add(Menu& cases);
+    void menu_encoding_add(Menu& tools);
+    void menu_text_tools_add(Menu& tools);
+    void menu_more_text_tools_add(Menu& more);
+    // Characters a tool works on: the stream selection, else the text; a block counts as unlimited.
+    int64_t tool_characters_concerned() const;
+    String file_filter{"Text Files (*.txt)|*.txt"};
+    String file_extension{"txt"};
 
 private:
     class UndoRelease : public MemoryReleaseListener {
@@ -612,6 +679,9 @@ private:
     void convert_to_own_width(const String& text, bool text_is_wide, String& out);
     void word_bounds_at(int32_t position, int32_t& start, int32_t& end) const;
     bool focus_has() const { return has_focus(); }
+    bool mask_units_store(const std::u16string& text, int32_t new_caret, bool undo);
+    bool jump_prompt(bool to_line);
+    String wide_of(const String& narrow);
 
     UndoRelease m_memory_listener{*this};
     bool m_drag_moved_here = false; // a move of the dragged text was dropped into this editbox

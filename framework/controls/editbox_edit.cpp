@@ -122,7 +122,7 @@ bool EditboxControl::character_insert(uint32_t character)
     if (!character_accepted(c, true))
         return false;
     if (mask_active())
-        return mask_character(c);
+        return mask_type(c);
     if (edit_flags & UPPER_CASE)
         c = units::ascii_upper(c);
     else if (edit_flags & LOWER_CASE)
@@ -149,7 +149,7 @@ bool EditboxControl::character_overwrite(uint32_t character)
         return character_insert(character);
     uint32_t c = character;
     if (mask_active())
-        return mask_character(c);
+        return mask_type(c);
     if ((c < 32 && c != '\t' && c != '\n') || c >= 256)
         return false;
     const int32_t position = caret;
@@ -356,6 +356,8 @@ bool EditboxControl::string_insert(const String& text, int32_t position, bool no
 
 bool EditboxControl::character_delete(bool backward)
 {
+    if (mask_active())
+        return mask_delete(backward);
     if (selection_exists())
         return selection_delete();
     if (backward && caret <= first_editable)

@@ -144,6 +144,7 @@ void EditboxControl::menu_tools_add(Menu& menu)
                               nullptr, 0);
             cases->option_add(formatted("Convert %s to upper case\tCtrl+Shift+U", target), command::UPPER_CASE,
                               nullptr, 0);
+            menu_case_options_add(*cases);
         }
         if (!empty && editable && multi)
             menu.option_add(String("Delete current line\tCtrl+Q"), command::LINE_DELETE, nullptr, 0);
@@ -155,6 +156,8 @@ void EditboxControl::menu_tools_add(Menu& menu)
         menu.option_add(formatted("&Unindent %s%s", target,
                                   stream_selection_exists() && (edit_flags & TAB_INSERTS) ? "\tShift+Tab" : ""),
                         command::UNINDENT, nullptr, 0);
+    // The text tools: encodings, indenting with spaces, files, printing, speaking.
+    menu_text_tools_add(menu);
 }
 
 void EditboxControl::menu_more_tools_add(Menu& menu)
@@ -168,6 +171,7 @@ void EditboxControl::menu_more_tools_add(Menu& menu)
         menu.value_option_add(String("Integer/increment\tCtrl+Alt+Plus"), command::INTEGER_INCREMENT,
                               INTEGER_INCREMENT_VALUE, 0);
     }
+    menu_more_text_tools_add(menu);
 }
 
 bool EditboxControl::command_handle(int32_t id)
@@ -233,6 +237,7 @@ bool EditboxControl::command_handle(int32_t id)
     case command::INTEGER_DECREMENT:
         return acted(integer_add(id == command::INTEGER_INCREMENT ? 1 : -1));
     default:
-        return Control::command_handle(id);
+        // The text tools and the rest of the editbox's commands.
+        return command_execute(id);
     }
 }

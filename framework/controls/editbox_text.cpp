@@ -62,6 +62,9 @@ EditboxControl::EditboxControl(const EditboxControl& other)
     , buttons_place(other.buttons_place)
     , save_mode(other.save_mode)
 {
+    mask = other.mask;
+    file_filter = other.file_filter;
+    file_extension = other.file_extension;
     text_box.canvas_set(nullptr);
     feature_buttons_copy_from(other);
 }
@@ -118,6 +121,8 @@ bool EditboxControl::text_set(const char* text)
 {
     if (storage_mode_get() != EDITBOX_NARROW)
         text_box.encoding_set(EDITBOX_NARROW);
+    if (mask_active())
+        return mask_text_set(editbox_units::of(String(text ? text : ""), false));
     text_box.text_set_narrow(text ? text : "", text ? int32_t(std::strlen(text)) : 0);
     text_settle();
     return true;
@@ -135,6 +140,8 @@ bool EditboxControl::text_set_wide_units(const char16_t* text, int32_t units)
 {
     if (storage_mode_get() != EDITBOX_WIDE)
         text_box.encoding_set(EDITBOX_WIDE);
+    if (mask_active())
+        return mask_text_set(std::u16string(text ? text : u"", text ? size_t(units) : 0));
     text_box.text_set_wide(text ? text : u"", text ? units : 0);
     state_set(CONTENTS_CHANGED, true);
     if (length_get() == 0)
@@ -329,6 +336,8 @@ bool EditboxControl::text_append_in(const String& text, bool text_is_wide, uint3
 
 bool EditboxControl::text_blank_is() const
 {
+    if (mask_active())
+        return mask.is_blank_units(editbox_units::of(text_get(), wide_is()));
     for (int32_t i = 0; i < length_get(); ++i) {
         const uint32_t u = unit_at(i);
         if (u != ' ' && u != '\r' && u != '\n' && u != '\t')
@@ -339,6 +348,8 @@ bool EditboxControl::text_blank_is() const
 
 bool EditboxControl::text_equals(const String& text) const
 {
+    if (mask_active())
+        return mask_equals(text);
     if (!wide_is())
         return text_get() == text;
     String narrow;

@@ -149,8 +149,12 @@ TEST_F(EditboxMenuTest, OptionsAndToolsSitInTheirSubmenus)
     EXPECT_TRUE(has(*cases, "Convert all to upper case\tCtrl+Shift+U"));
     Menu* more = submenu_of(*tools, "More tools");
     ASSERT_NE(more, nullptr);
-    EXPECT_EQ(texts_of(*more),
+    // The integer steps first, then the text tools of the paragraphs and lines.
+    const std::vector<std::string> more_texts = texts_of(*more);
+    ASSERT_GE(more_texts.size(), size_t(3));
+    EXPECT_EQ(std::vector<std::string>(more_texts.begin(), more_texts.begin() + 2),
               (std::vector<std::string>{"Integer/decrement\tCtrl+Alt+Minus", "Integer/increment\tCtrl+Alt+Plus"}));
+    EXPECT_TRUE(has(*more, "&Normalize spaces"));
     EXPECT_EQ(more->option_get(1)->value, 2);
 
     // A read-only editbox has no "More tools"; a number field puts its tools straight in the menu.

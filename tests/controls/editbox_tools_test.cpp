@@ -771,10 +771,11 @@ TEST_F(EditboxToolsTest, SpeakingDateKeysAndToolWindows)
     prompt_date_format_set(prompt);
 
     EXPECT_TRUE(box->key_down('M', INPUT_CTRL));
+    // Ctrl+L goes to the editbox's own calculator entry point, not to a tool window.
     EXPECT_TRUE(box->key_down('L', INPUT_CTRL));
     box->edit_flags2 |= editbox_flags2::NO_SEARCH;
     EXPECT_FALSE(box->key_down('F', INPUT_CTRL)) << "no search";
-    EXPECT_EQ(box->opened, (std::vector<int32_t>{11161, 11155}));
+    EXPECT_EQ(box->opened, (std::vector<int32_t>{11161}));
 
     const uint32_t before = box->edit_flags2;
     EXPECT_TRUE(box->command_execute(16018));

@@ -165,9 +165,7 @@ MessageWindow::MessageWindow()
 MessageWindow::~MessageWindow()
 {
     // The controls leave the window before they go.
-    controls_release();
-    if (is_valid(this) && has_handle())
-        (void)close(CLOSE_FORCED | CLOSE_NO_FADE);
+    controls_release_and_close();
 }
 
 ButtonControl* MessageWindow::answer_get(int32_t index) const

@@ -64,9 +64,7 @@ TextViewWindow::TextViewWindow()
 
 TextViewWindow::~TextViewWindow()
 {
-    controls_release();
-    if (is_valid(this) && has_handle())
-        (void)close(CLOSE_FORCED | CLOSE_NO_FADE);
+    controls_release_and_close();
 }
 
 ButtonControl* TextViewWindow::button_get(int32_t index) const

@@ -141,9 +141,7 @@ WaitWindow::~WaitWindow()
 {
     if (m_wait_cursor)
         m_wait_cursor->stop();
-    controls_release();
-    if (is_valid(this) && has_handle())
-        (void)close(CLOSE_FORCED | CLOSE_NO_FADE);
+    controls_release_and_close();
 }
 
 void WaitWindow::aborted_set(bool aborted)
@@ -402,9 +400,7 @@ ProgressWindow::ProgressWindow()
 
 ProgressWindow::~ProgressWindow()
 {
-    controls_release();
-    if (is_valid(this) && has_handle())
-        (void)close(CLOSE_FORCED | CLOSE_NO_FADE);
+    controls_release_and_close();
 }
 
 void ProgressWindow::aborted_set(bool aborted)

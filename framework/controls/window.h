@@ -71,6 +71,9 @@ public:
     Control* last_control_get() const { return m_last; }
     std::vector<Control*> controls_get() const;
     void controls_release();
+    // For the destructors of windows that own their controls: the controls leave the window, then a
+    // window still open is closed at once.
+    void controls_release_and_close();
     void controls_show(bool show);
     void release_on_close_set(bool on) { m_release_on_close = on; }
 

@@ -129,6 +129,13 @@ void Window::controls_release()
     }
 }
 
+void Window::controls_release_and_close()
+{
+    controls_release();
+    if (is_valid(this) && has_handle())
+        (void)close(CLOSE_FORCED | CLOSE_NO_FADE);
+}
+
 void Window::controls_show(bool show)
 {
     for (Control* c : controls_get())

@@ -932,10 +932,10 @@ ListManagerDialog::~ListManagerDialog()
 void ListManagerDialog::paths_set(const std::vector<String>& paths)
 {
     m_paths = paths;
-    refresh();
+    entries_refresh();
 }
 
-void ListManagerDialog::refresh()
+void ListManagerDialog::entries_refresh()
 {
     m_list.entries_delete_all();
     for (const String& path : m_paths)

@@ -321,7 +321,7 @@ public:
     ListboxControl& list_get() { return m_list; }
     // Shows every non-empty path by its file name, the full path as the entry's alias; the list's sort
     // state is kept.
-    void refresh();
+    void entries_refresh();
     bool open(WindowBase* owner, const String& caption);
     using DialogWindow::open;
     // The new name of a renamed file: asked in an input window captioned "Rename " + the item name.

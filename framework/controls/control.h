@@ -28,9 +28,9 @@
 class Canvas;
 class Region;
 class SettingsArchive;
-class Surface;
+struct Surface;
 class Window;
-class DropInfo;
+struct DropInfo;
 class DibBitmap;
 class DragDataObject;
 struct BalloonHelpRequest;

@@ -11,7 +11,7 @@
 class Canvas;
 class CommandImage;
 class Control;
-class Surface;
+struct Surface;
 
 // The interface colour ids of the three kinds of caption.
 enum ControlCaptionKind : int32_t {

@@ -76,7 +76,7 @@ Rect DividerControl::line_rect_get() const
     const int32_t right = margin_pixels(m_margins.right);
     const int32_t bottom = margin_pixels(m_margins.bottom);
     // The free room across the line is shared by the ratio of the two margins across it.
-    auto place = [this](int32_t free, int32_t before, int32_t after) {
+    auto place = [](int32_t free, int32_t before, int32_t after) {
         if (before + after == 0)
             return free / 2;
         return int32_t(std::lround(double(free + 1) * before / (before + after)));
@@ -220,7 +220,7 @@ bool SplitterControl::mouse_move(int32_t x, int32_t y, uint32_t modifiers)
     if (!m_dragging)
         return false;
     if (!(modifiers & MOUSE_LEFT_HELD)) {
-        drag_end();
+        drag_finish();
         return true;
     }
     cursor_apply(Point { x, y });
@@ -244,11 +244,11 @@ bool SplitterControl::mouse_left_up(int32_t, int32_t, uint32_t)
 {
     if (!m_dragging)
         return false;
-    drag_end();
+    drag_finish();
     return true;
 }
 
-void SplitterControl::drag_end()
+void SplitterControl::drag_finish()
 {
     m_dragging = false;
     Window* window = window_get();

@@ -95,7 +95,7 @@ public:
     bool cursor_apply(Point point) override;
 
 private:
-    void drag_end();
+    void drag_finish();
     double default_fraction_get() const;
 
     int32_t m_drag_span = 100;

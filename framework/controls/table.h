@@ -225,7 +225,7 @@ struct TableCell {
 class ByteReader;
 class ByteWriter;
 class TableToolDialog;
-class DropInfo;
+struct DropInfo;
 class Menu;
 struct DateTime;
 

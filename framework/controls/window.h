@@ -145,7 +145,7 @@ public:
     // ---- Key and mouse helpers ----
     bool control_key_handle(Control* control, int32_t key, uint32_t modifiers);
     bool mouse_move_route(int32_t x, int32_t y, uint32_t modifiers);
-    bool mouse_button_route(int32_t x, int32_t y, uint32_t event);
+    bool mouse_button_route(int32_t x, int32_t y, uint32_t event) override;
     bool wheel_route(Point point, double delta, bool horizontal, uint32_t modifiers);
 
     // ---- Overrides of WindowBase ----
@@ -193,6 +193,8 @@ public:
     virtual void control_error_report(Control* control, const String& message, const String& details, int32_t icon);
     virtual void control_error_report_wide(Control* control, const String& message, const String& details,
                                            int32_t icon);
+    // A control's drag over it (the window's own drag_over of a drop stays as the window base has it).
+    using WindowBase::drag_over;
     virtual bool drag_over(Control*, DropInfo&) { return false; }
     virtual bool tree_drop_before(Control*, DropInfo&) { return false; }
     virtual bool tree_drop_after(Control*, DropInfo&) { return false; }

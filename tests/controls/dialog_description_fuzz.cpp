@@ -10,13 +10,13 @@
 namespace {
 
 // Longer inputs only make more controls of the same kinds.
-constexpr size_t MAX_INPUT = 4096;
+constexpr size_t INPUT_SIZE_MAX = 4096;
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > MAX_INPUT)
+    if (size > INPUT_SIZE_MAX)
         return 0;
     MemoryStream stream;
     stream.write(data, int32_t(size));

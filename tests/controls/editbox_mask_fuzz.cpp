@@ -11,14 +11,14 @@
 
 namespace {
 
-constexpr size_t MAX_INPUT = 4096;
+constexpr size_t INPUT_SIZE_MAX = 4096;
 constexpr size_t MAX_POSITIONS = 48;
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 2 || size > MAX_INPUT)
+    if (size < 2 || size > INPUT_SIZE_MAX)
         return 0;
     size_t at = 0;
     const size_t count = std::min<size_t>(data[at++] % (MAX_POSITIONS + 1), size - 1);

@@ -13,6 +13,7 @@
 #include "framework/drawing/shapes.h"
 #include "framework/drawing/bevels.h"
 #include "framework/os/window/clock.h"
+#include "framework/persistence/ini_archive.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/message_table.h"
 
@@ -24,6 +25,7 @@ namespace {
 constexpr uint32_t STYLE_VIEWER = 59;
 constexpr uint32_t STYLE_CHOOSER = 131131;
 constexpr double MAP_SIDE_EM = 9.0;
+constexpr const char* SETTINGS_SECTION = "ColorPicker";
 
 ColorPickerStartHook g_start_hook = nullptr;
 
@@ -239,6 +241,7 @@ ColorPickerWindow::ColorPickerWindow(int32_t options)
     keep_values_set(true);
     show_mode_set(DIALOG_SHOW_RESTORE);
     layout_prepare();
+    settings_exchange(true);
 }
 
 ColorPickerWindow::~ColorPickerWindow() { controls_release_and_close(); }
@@ -282,6 +285,26 @@ bool ColorPickerWindow::open(WindowBase* owner, const String& caller_title)
     m_opened_at = os::tick_count_get();
     controls_enable_update();
     return true;
+}
+
+void ColorPickerWindow::settings_exchange(bool loading)
+{
+    INI_Archive archive;
+    if (archive.file().is_empty() || !archive.enter_path(SETTINGS_SECTION))
+        return;
+    archive.storing_set(!loading);
+    options_exchange(archive);
+    controls_exchange(archive);
+    if (!loading && has_handle()) {
+        int32_t client_x = client_size_get().width;
+        archive.int_exchange("ClientX", client_x);
+    }
+}
+
+void ColorPickerWindow::on_close()
+{
+    settings_exchange(false);
+    DialogWindow::on_close();
 }
 
 void ColorPickerWindow::before_modal()
@@ -543,4 +566,10 @@ bool color_picker_run(Window* caller, Color& color, int32_t options, Control*)
         return false;
     color = picker.color_get();
     return true;
+}
+
+void color_picker_viewer_show(WindowBase& window)
+{
+    Color color(0u);
+    (void)color_picker_run(dynamic_cast<Window*>(&window), color, COLOR_PICKER_VIEWER);
 }

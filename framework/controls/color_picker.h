@@ -113,9 +113,13 @@ public:
     void scrollbar_changed(ScrollbarControl* bar, int32_t value) override;
     void controls_enable_update() override;
     void before_modal() override;
+    void on_close() override;
 
 private:
     void record(Color color);
+    // The "ColorPicker" section of the global settings: the window's options, its named controls'
+    // values and, when saving, "ClientX" (the client width).
+    void settings_exchange(bool loading);
     void fields_write(bool rgb, bool hsl, bool html);
     void refresh();
     void layout_prepare();
@@ -152,3 +156,8 @@ void color_picker_start_hook_set(ColorPickerStartHook hook);
 // Shows the picker for the caller window (may be null) preset with the colour; true, with the colour
 // stored, when the user accepted. `anchor`, when given, is the control the picker opens at.
 bool color_picker_run(Window* caller, Color& color, int32_t options, Control* anchor = nullptr);
+
+// Shows the picker as a viewer for the window (the interface command's opener).
+void color_picker_viewer_show(WindowBase& window);
+// Registers the interface command that shows the picker as a viewer (Accept disabled).
+void color_picker_opener_install();

@@ -5,6 +5,7 @@
 #include "framework/controls/color_control.h"
 #include "framework/controls/color_picker.h"
 #include "framework/controls/dialog_builder.h"
+#include "framework/core/var_list.h"
 #include "framework/drawing/clipboard.h"
 #include "framework/os/window/clock.h"
 #include "framework/window/keyboard.h"
@@ -18,9 +19,14 @@
 #include <string>
 #include <vector>
 
+// command_dispatch.h.
+bool interface_command_handle(WindowBase* window, int32_t id);
+
 namespace {
 
 constexpr int32_t CHANGE_COMMAND = 30501;
+// The window layer's colour picker command (its header's command list clashes with the controls').
+constexpr int32_t COMMAND_COLOR_PICKER = 11302;
 
 class ColorHost : public HostWindow {
 public:
@@ -226,6 +232,24 @@ TEST_F(ColorFieldTest, ButtonTakesItsWidthAtTheRightEnd)
     EXPECT_EQ(field->swatch_rect_get().right + 1, button.left);
 }
 
+TEST_F(ColorFieldTest, ContentsExchangeStoresTheNumberAndLoadsWithUndo)
+{
+    field->name_set(String("Tint"));
+    field->color_set(Color(ORANGE));
+    VarList archive;
+    archive.storing_set(true);
+    EXPECT_TRUE(field->contents_exchange(archive));
+    field->color_set(Color(0x123456u));
+    archive.storing_set(false);
+    EXPECT_TRUE(field->contents_exchange(archive));
+    EXPECT_EQ(field->color_get().value(), ORANGE);
+    EXPECT_EQ(field->undo_list_get().back().value(), 0x123456u);
+    // A stored number above the range loads as black.
+    archive.int_write("Tint", 0x7FFFFFFF);
+    EXPECT_TRUE(field->contents_exchange(archive));
+    EXPECT_EQ(field->color_get().value(), 0u);
+}
+
 // ---- The picker ----
 
 std::function<void(ColorPickerWindow&)> g_on_start;
@@ -277,6 +301,21 @@ TEST_F(ColorFieldTest, ViewerPickerRefusesAccept)
     Color color(ORANGE);
     EXPECT_FALSE(color_picker_run(window.get(), color, COLOR_PICKER_VIEWER));
     EXPECT_EQ(color.value(), ORANGE);
+    g_on_start = nullptr;
+}
+
+TEST_F(ColorFieldTest, PickerCommandOpensAViewer)
+{
+    int32_t runs = 0;
+    g_on_start = [&](ColorPickerWindow& picker) {
+        ++runs;
+        EXPECT_FALSE(picker.accept_get().enabled_get());
+        picker.command_post(COMMAND_PICKER_CANCEL, 0);
+    };
+    color_picker_start_hook_set(start_hook);
+    color_picker_opener_install();
+    EXPECT_TRUE(interface_command_handle(window.get(), COMMAND_COLOR_PICKER));
+    EXPECT_EQ(runs, 1);
     g_on_start = nullptr;
 }
 

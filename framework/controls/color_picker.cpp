@@ -25,6 +25,10 @@ namespace {
 constexpr uint32_t STYLE_VIEWER = 59;
 constexpr uint32_t STYLE_CHOOSER = 131131;
 constexpr double MAP_SIDE_EM = 9.0;
+// The client width in average character widths (an average character is 0.38 control-font sizes);
+// the height follows the controls.
+constexpr double CLIENT_WIDTH_CHARACTERS = 98.8;
+constexpr double AVERAGE_CHARACTER_EM = 0.38;
 constexpr const char* SETTINGS_SECTION = "ColorPicker";
 
 ColorPickerStartHook g_start_hook = nullptr;
@@ -205,7 +209,7 @@ ColorPickerWindow::ColorPickerWindow(int32_t options)
     : m_options(options)
     , m_map(*this)
 {
-    size_default_set(250.0 / 8, 100.0 / 16);
+    size_default_set(CLIENT_WIDTH_CHARACTERS, 1);
     help_topic_set(String(), String("color picker"));
     m_map.balloon_help_set("Color Map", "Click on the Color Map to select a new color.", nullptr, 0);
     m_luminosity_bar.vertical_set(true);
@@ -555,9 +559,18 @@ bool ColorPickerWindow::command(int32_t id, os::LParam argument)
 
 // ---- The run ----
 
-bool color_picker_run(Window* caller, Color& color, int32_t options, Control*)
+bool color_picker_run(Window* caller, Color& color, int32_t options, Control* anchor)
 {
     ColorPickerWindow picker(options);
+    if (anchor && caller && caller->has_handle()) {
+        // Next to the control, at the picker's usual width.
+        const Point origin = caller->client_origin_screen_get();
+        const Rect& bounds = anchor->bounds_get();
+        const int32_t width = em_pixels_get(CLIENT_WIDTH_CHARACTERS * AVERAGE_CHARACTER_EM, caller);
+        picker.placement_default_get().pixel_size = Size{width, em_pixels_get(20.0, caller)};
+        picker.placement_anchor_set(Rect(bounds.left + origin.x, bounds.top + origin.y, bounds.right + origin.x,
+                                         bounds.bottom + origin.y));
+    }
     const String caller_title = caller ? caller->title_get() : String();
     if (!picker.open(caller, caller_title))
         return false;

@@ -266,6 +266,12 @@ TEST_F(ColorFieldTest, SpaceRunsThePickerOnceAndAcceptSetsTheColor)
         ++runs;
         EXPECT_TRUE(field->picker_open_is());
         EXPECT_STREQ(picker.html_get().text_get().data(), "FF8800");
+        // Laid out: the square map, the bar to its right, the buttons below.
+        const Rect map = picker.map_get().bounds_get();
+        EXPECT_GT(map.right, map.left);
+        EXPECT_EQ(map.right - map.left, map.bottom - map.top);
+        EXPECT_GT(picker.luminosity_bar_get().bounds_get().left, map.right);
+        EXPECT_GT(picker.accept_get().bounds_get().top, map.bottom);
         // A second Space while the picker runs does nothing.
         EXPECT_TRUE(field->key_down(KEY_SPACE, 0));
         picker.color_choose(Color(0x00FF00u));
@@ -287,6 +293,9 @@ TEST_F(ColorFieldTest, SpaceRunsThePickerOnceAndAcceptSetsTheColor)
     EXPECT_TRUE(field->key_down(KEY_DOWN, INPUT_SHIFT));
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(field->color_get().value(), 0x00FF00u);
+    // So does the button.
+    field->button_get().fire(0);
+    EXPECT_EQ(runs, 3);
     g_on_start = nullptr;
 }
 

@@ -255,10 +255,8 @@ void ColorPickerWindow::layout_prepare()
     ControlPositionList list;
     position_add(list, &m_map, ROW_FIXED_WIDTH | ROW_FIXED_HEIGHT);
     position_add(list, &m_luminosity_bar, ROW_STRETCH_VERTICAL);
-    position_add(list, &m_preview, 0);
-    for (int32_t i = 0; i < 6; ++i)
-        position_add(list, &m_numbers[i], i % 3 == 0 ? ROW_NEW : 0);
-    position_add(list, &m_html, ROW_NEW);
+    position_add(list, &m_group, 0);
+    position_add(list, &m_preview, ROW_NEW);
     position_add(list, &m_common, ROW_NEW);
     position_add(list, &m_divider, ROW_NEW);
     position_add(list, &m_accept, ROW_COLLECT_BUTTONS | ROW_NEW);
@@ -269,6 +267,9 @@ void ColorPickerWindow::layout_prepare()
     for (int32_t i = 0; i + 1 < list.count(); ++i)
         if (list.data()[i].control->window_get() != this)
             list.data()[i].control->window_set(this);
+    for (int32_t i = 0; i < 6; ++i)
+        m_group.item_add(&m_numbers[i], i % 3 == 0 ? ROW_NEW : 0);
+    m_group.item_add(&m_html, ROW_NEW);
     m_row_list = list;
     m_row_flags = ARRANGE_GROW_WINDOW;
     arrange_flags_set(ARRANGE_GROW_WINDOW);
@@ -285,7 +286,9 @@ bool ColorPickerWindow::open(WindowBase* owner, const String& caller_title)
     open_style_set((m_options & COLOR_PICKER_VIEWER) ? STYLE_VIEWER : STYLE_CHOOSER);
     if (!DialogWindow::open(owner, title))
         return false;
-    m_map.side_set(em_pixels_get(MAP_SIDE_EM, this));
+    // The map is a square as high as the group of number fields.
+    const int32_t group_height = m_group.height_preferred_get(em_pixels_get(MAP_SIDE_EM * 3, this));
+    m_map.side_set(group_height > 0 ? group_height : em_pixels_get(MAP_SIDE_EM, this));
     m_opened_at = os::tick_count_get();
     controls_enable_update();
     return true;

@@ -7,6 +7,7 @@
 #include "framework/controls/dialog_window.h"
 #include "framework/controls/divider.h"
 #include "framework/controls/editbox.h"
+#include "framework/controls/groupbox.h"
 #include "framework/controls/image_control.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/scrollbar.h"
@@ -139,6 +140,7 @@ private:
     ColorMapControl m_map;
     ScrollbarControl m_luminosity_bar;
     ColorPreview m_preview;
+    GroupboxControl m_group; // the six number fields and the HTML code
     ColorNumberEdit m_numbers[6];
     EditboxControl m_html;
     ComboboxControl m_common;

@@ -342,10 +342,12 @@ protected:
         picker.reset();
         ColorFieldTest::TearDown();
     }
+    // Replaces the field's text as typing does (the window hears of the change).
     void type(int32_t field_index, const char* text)
     {
-        picker->number_get(field_index).text_set(text);
-        picker->editbox_changed(&picker->number_get(field_index));
+        EditboxControl& field = picker->number_get(field_index);
+        field.text_set("");
+        field.text_insert(String(text), 0, 0);
     }
     std::string number(int32_t index) { return picker->number_get(index).text_get().data(); }
     std::unique_ptr<ColorPickerWindow> picker;

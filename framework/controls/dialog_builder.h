@@ -203,6 +203,10 @@ public:
     // A control that contains its own CommandImage.
     class EmbeddedImageControl* embedded_image_add(uint32_t flags);
 
+    // ---- Colour fields (color_control.cpp) ----
+    // A colour field, black, exchanging its value as "RRGGBB" text.
+    class ColorControl* color_add(uint32_t flags);
+
 private:
     // Creates a control, adds it with the flags and answers it.
     template <typename T, typename... Args>

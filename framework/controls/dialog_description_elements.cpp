@@ -8,6 +8,7 @@
 
 #include "framework/controls/charset_combobox.h"
 #include "framework/controls/check_box.h"
+#include "framework/controls/color_control.h"
 #include "framework/controls/combobox.h"
 #include "framework/controls/control.h"
 #include "framework/controls/divider.h"
@@ -75,6 +76,7 @@ private:
     Control* combo_create(const DescriptionElement& element);
     Control* list_create(const DescriptionElement& element);
     Control* scroll_create(const DescriptionElement& element);
+    Control* color_create(const DescriptionElement& element);
     void common_apply(Control& control, const DescriptionProperties& properties);
     void dependency_apply(Control& control, const DescriptionProperties& properties);
 
@@ -115,6 +117,8 @@ bool ElementBuilder::element_create(DescriptionElement& element, String& refusal
         control = scroll_create(element);
     } else if (type.equals_cstr("glyph")) {
         control = m_builder.glyph_add(element.layout_flags);
+    } else if (type.equals_cstr("color")) {
+        control = color_create(element);
     } else if (type.equals_cstr("group-start")) {
         m_builder.group_begin(FLAG_NEW_ROW, text);
         return true;
@@ -127,7 +131,7 @@ bool ElementBuilder::element_create(DescriptionElement& element, String& refusal
     } else {
         // Element types of the language whose controls this program does not have are refused by
         // name, so that a description using them fails where they stand.
-        static const char* const MISSING[] = {"color", "texture", "bar-start", "bar-stop", "folder-start"};
+        static const char* const MISSING[] = {"texture", "bar-start", "bar-stop", "folder-start"};
         for (const char* missing : MISSING)
             if (type.equals_cstr(missing))
                 return refuse(refusal, missing);
@@ -137,6 +141,22 @@ bool ElementBuilder::element_create(DescriptionElement& element, String& refusal
         return false;
     common_apply(*control, properties);
     return true;
+}
+
+// A colour field: `format` chooses its text format (hexadecimal unless given), `color` its first colour
+// read in that format.
+Control* ElementBuilder::color_create(const DescriptionElement& element)
+{
+    const DescriptionProperties& properties = element.properties;
+    ColorControl* field = m_builder.color_add(element.layout_flags);
+    field->value_format_set(properties.number_get("format", COLOR_VALUE_HEX));
+    if (const String* initial = properties.find("color")) {
+        const int32_t format = field->value_format_get();
+        const bool text = format == COLOR_VALUE_HEX || format == COLOR_VALUE_DECIMAL;
+        field->color_set(text ? ColorControl::text_parse(*initial, format) : Color(uint32_t(initial->to_int())),
+                         color_set_flags::NO_UNDO | color_set_flags::NO_NOTIFY);
+    }
+    return field;
 }
 
 Control* ElementBuilder::text_create(const DescriptionElement& element, String& refusal)

@@ -1,6 +1,7 @@
 // Error boxes, the system error box and the message windows behind the lower layers' displays.
 
 #include "framework/controls/error_box.h"
+#include "framework/controls/color_picker.h"
 
 #include "framework/controls/backup_restore_dialog.h"
 #include "framework/controls/message_window.h"
@@ -278,6 +279,7 @@ void message_windows_install()
         message_box_show(caption, text, 0, window, ICON_ERROR);
     });
     capture_dialog_install();
+    color_picker_opener_install();
 }
 
 // ---- Messages about a control ----

@@ -6,6 +6,7 @@
 
 #include "framework/controls/charset_combobox.h"
 #include "framework/controls/check_box.h"
+#include "framework/controls/color_control.h"
 #include "framework/controls/combobox.h"
 #include "framework/controls/divider.h"
 #include "framework/controls/editbox.h"
@@ -86,7 +87,7 @@ TEST_F(DescriptionBuildTest, FailureReportsTextAndPositionAndKeepsEarlierControl
     const Case cases[] = {
         {"'Hello' { bold }", 8, "Expected a semi-colon.\r\n\r\n'Hello'  <!ERROR!> { bold }", 1},
         {"foo { bold }", 3, "Invalid type: foo\r\n\r\nfoo <!ERROR!>  { bold }", 0},
-        {"divider; color { format=2 }", 14, "Element not available: color\r\n\r\ndivider; color <!ERROR!>  { format=2 }", 1},
+        {"divider; texture { format=2 }", 16, "Element not available: texture\r\n\r\ndivider; texture <!ERROR!>  { format=2 }", 1},
         {"edit { dirspec }", 4, "Element not available: edit with dirspec\r\n\r\nedit <!ERROR!>  { dirspec }", 0},
         {"text { fancy }", 4, "Element not available: text with fancy\r\n\r\ntext <!ERROR!>  { fancy }", 0},
     };
@@ -103,6 +104,42 @@ TEST_F(DescriptionBuildTest, FailureReportsTextAndPositionAndKeepsEarlierControl
     stream.write("text;;", 6);
     stream.seek(0);
     EXPECT_FALSE(builder.description_parse(nullptr, stream, nullptr, nullptr));
+}
+
+TEST_F(DescriptionBuildTest, ColorElementMakesAColorFieldInItsFormat)
+{
+    ASSERT_TRUE(parse("color; color { format=2; color='1,2,3' }; color { format=0; color='255'; samerow };"
+                      "color { color='F80' }; color { color='not a colour' }"));
+    ASSERT_EQ(builder.control_count(), 5);
+    struct Case {
+        int32_t format;
+        uint32_t color;
+        const char* value; // null: the value is the number
+    };
+    const Case cases[] = {
+        {COLOR_VALUE_HEX, 0, "000000"},
+        {COLOR_VALUE_DECIMAL, 0x030201, "1,2,3"},
+        {COLOR_VALUE_NUMBER, 255, nullptr},
+        {COLOR_VALUE_HEX, 0x0088FF, "FF8800"},
+        {COLOR_VALUE_HEX, 0, "000000"},
+    };
+    for (int32_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        ColorControl* field = at<ColorControl>(i);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->type_get(), CONTROL_TYPE_COLOR);
+        EXPECT_EQ(field->value_format_get(), cases[i].format);
+        EXPECT_EQ(field->color_get().value(), cases[i].color);
+        // The first colour is not a change: nothing to undo.
+        EXPECT_TRUE(field->undo_list_get().empty());
+        Var value;
+        field->value_get(value);
+        if (cases[i].value)
+            EXPECT_STREQ(value.to_string().data(), cases[i].value);
+        else
+            EXPECT_EQ(value.to_int(), int32_t(cases[i].color));
+    }
+    EXPECT_EQ(arranged_flags(2) & 0x400000u, 0u); // samerow
 }
 
 TEST_F(DescriptionBuildTest, WidthGroupOutsideOneToSevenGivesFixedWidth)

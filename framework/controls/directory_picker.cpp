@@ -16,23 +16,11 @@ namespace {
 
 constexpr double BUTTON_SCALE = 1.175;
 
-std::u16string units_of(const String& wide) { return std::u16string(wide.data_wide(), size_t(wide.length_wide())); }
-
-String wide_of(const std::u16string& units)
-{
-    String out;
-    out.assign_wide(units.data(), int32_t(units.size()));
-    return out;
-}
+using folder_text::join;
+using folder_text::units_of;
+using folder_text::wide_of;
 
 bool is_separator(char16_t unit) { return unit == u'/' || unit == u'\\'; }
-
-void join(std::u16string& folder, const std::u16string& name)
-{
-    if (folder.empty() || folder.back() != u'/')
-        folder += u'/';
-    folder += name;
-}
 
 bool blank(const std::u16string& name)
 {
@@ -132,7 +120,7 @@ void DirectoryTree::folder_list(TreeControlBranch* branch)
 
 void DirectoryTree::branch_opening(TreeControlBranch* branch)
 {
-    if (!branch || (branch->flags & tree_branch::FURLER_ONLY_WITH_CHILDREN))
+    if (!branch || (branch->flags & DIRECTORY_BRANCH_LISTED) == DIRECTORY_BRANCH_LISTED)
         return;
     wnd::WaitCursor wait;
     wait.start();
@@ -150,6 +138,8 @@ void DirectoryTree::branch_opening(TreeControlBranch* branch)
     }
     branch->flags |= DIRECTORY_BRANCH_LISTED;
     layout_invalidate();
+    if (auto_expand_get())
+        expand_path(branch);
     wait.stop();
 }
 
@@ -333,7 +323,7 @@ void DirectoryPicker::closing_done()
     DialogWindow::closing_done();
 }
 
-bool DirectoryPicker::run_for(WindowBase* owner, const String& initial_path, bool wide)
+bool DirectoryPicker::run(WindowBase* owner, const String& initial_path, bool wide)
 {
     layout_prepare();
     show_mode_set(DIALOG_SHOW_RESTORE);

@@ -20,6 +20,24 @@
 #include <vector>
 
 inline constexpr int32_t COMMAND_NETWORK_SEARCH = 11235;
+
+// UTF-16 folder texts as the folder windows handle them.
+namespace folder_text {
+inline std::u16string units_of(const String& wide) { return std::u16string(wide.data_wide(), size_t(wide.length_wide())); }
+inline String wide_of(const std::u16string& units)
+{
+    String out;
+    out.assign_wide(units.data(), int32_t(units.size()));
+    return out;
+}
+// Appends a name to a folder with one '/' between them.
+inline void join(std::u16string& folder, const std::u16string& name)
+{
+    if (folder.empty() || folder.back() != u'/')
+        folder += u'/';
+    folder += name;
+}
+} // namespace folder_text
 // Branch flags of the folder tree: a network server (container) and a branch whose children are listed.
 inline constexpr uint32_t DIRECTORY_BRANCH_NETWORK = 0x1;
 inline constexpr uint32_t DIRECTORY_BRANCH_LISTED = 0x90000;
@@ -62,7 +80,8 @@ public:
 
     // Opens the window for the owner, selects the initial folder (narrow path form, or UTF-16 when
     // `wide`) and runs it; true when it closed with OK.
-    bool run_for(WindowBase* owner, const String& initial_path, bool wide = false);
+    bool run(WindowBase* owner, const String& initial_path, bool wide = false);
+    using DialogWindow::run;
     void settings_exchange(bool saving);
 
     StaticEditbox& prompt_get() { return m_prompt; }

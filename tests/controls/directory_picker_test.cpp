@@ -217,7 +217,7 @@ TEST_F(DirectoryPickerTest, RunGivesTheChosenFolderOnlyForOk)
             ok_enabled = p.ok_get().enabled_get();
             p.command_post(c.command, 0);
         };
-        EXPECT_EQ(picker.run_for(nullptr, String(m_folder.at("music/jazz").c_str())), c.expected);
+        EXPECT_EQ(picker.run(nullptr, String(m_folder.at("music/jazz").c_str())), c.expected);
         EXPECT_TRUE(ok_enabled);
         String chosen;
         picker.tree_get().path_get(chosen);
@@ -237,7 +237,7 @@ TEST_F(DirectoryPickerTest, OkNeedsAFolderAndTheNetworkButtonGoesAfterOneSearch)
         p.command(COMMAND_NETWORK_SEARCH, 0);
         p.command_post(COMMAND_CANCEL, 0);
     };
-    EXPECT_FALSE(picker.run_for(nullptr, String()));
+    EXPECT_FALSE(picker.run(nullptr, String()));
     EXPECT_FALSE(ok_enabled);
     EXPECT_TRUE(picker.network_searched_get());
     EXPECT_TRUE(picker.network_button_get().state_has(control_state::HIDDEN));

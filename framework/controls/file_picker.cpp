@@ -109,7 +109,6 @@ FilePickerTable::FilePickerTable()
 
 FilePicker::FilePicker()
 {
-    size_default_set(0, 0);
     m_path_label.text_set("Current filepath:");
     m_path_field.name_set("CurrentFilepath");
     m_ok.setup("Accept", stock_image_named("Accept"), COMMAND_DIALOG_OK, nullptr);
@@ -588,6 +587,34 @@ bool FilePicker::table_selection_changed(Control* control, int32_t row, int32_t 
     if (control == &m_table && several())
         path_field_update();
     return result;
+}
+
+void FilePicker::tree_menu_begin(Control* control, void* branch, Menu& menu)
+{
+    DialogWindow::tree_menu_begin(control, branch, menu);
+    if (control != &m_tree || !branch)
+        return;
+    menu.option_add(String("Create folder"), COMMAND_FOLDER_CREATE, nullptr, 0);
+    menu.option_add(String("Delete folder"), COMMAND_FOLDER_DELETE, nullptr, 0);
+    menu.separator_add();
+}
+
+void FilePicker::context_menu_filled(Control* control, Menu& menu)
+{
+    DialogWindow::context_menu_filled(control, menu);
+    if (control == &m_tree)
+        return;
+    menu.separator_add();
+    if (!chosen_names_get().empty())
+        menu.option_add(String("Copy file list to clipboard"), COMMAND_FILE_LIST_COPY, nullptr, 0);
+    if (several()) {
+        if (m_table.selected_rows_count() > 0)
+            menu.option_add(String("Deselect all files"), COMMAND_FILES_DESELECT_ALL, nullptr, 0);
+        if (m_table.row_count_get() > 0 && !m_table.rows_all_in_state(true))
+            menu.option_add(String("Select all files"), COMMAND_FILES_SELECT_ALL, nullptr, 0);
+    }
+    if (!(m_mode & file_picker_mode::ALWAYS_UTC))
+        menu.check_option_add(String("Universal time"), COMMAND_UNIVERSAL_TIME, &m_universal_time, 0);
 }
 
 // ---- Running ----

@@ -79,6 +79,8 @@ public:
     void table_cell_changed(Control* control, int32_t row, int32_t column, int32_t entering) override;
     bool table_selection_changed(Control* control, int32_t row, int32_t column, bool selected) override;
     void closing_done() override;
+    void tree_menu_begin(Control* control, void* branch, Menu& menu) override;
+    void context_menu_filled(Control* control, Menu& menu) override;
 
 private:
     bool several() const { return m_mode & file_picker_mode::SEVERAL; }

@@ -4,6 +4,7 @@
 #include "framework/controls/file_picker.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/text_input_window.h"
+#include "framework/window/menu.h"
 #include "tests/platform/platform_test_folder.h"
 #include "tests/window/window_fixture.h"
 
@@ -273,6 +274,62 @@ TEST_F(FilePickerTest, CancelLeavesTheCallersTextAlone)
     String text(m_folder.at("music/a.mp3").c_str());
     EXPECT_FALSE(file_picker_run(nullptr, text, String(), false, nullptr));
     EXPECT_EQ(std::string(text.data()), m_folder.at("music/a.mp3"));
+}
+
+} // namespace
+
+namespace {
+
+std::vector<int32_t> option_ids(Menu& menu)
+{
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < menu.count(); ++i)
+        if (menu.option_get(i)->command_id > 0)
+            ids.push_back(menu.option_get(i)->command_id);
+    return ids;
+}
+
+TEST_F(FilePickerTest, MenusOfferWhatApplies)
+{
+    struct Case {
+        const char* name;
+        uint32_t mode;
+        int32_t marked; // rows marked (several files) or the focus row (one file; -1 none)
+        std::vector<int32_t> expected;
+    };
+    const Case cases[] = {
+        { "one file, no choice", 0, -1, { COMMAND_UNIVERSAL_TIME } },
+        { "one file, chosen", 0, 0, { COMMAND_FILE_LIST_COPY, COMMAND_UNIVERSAL_TIME } },
+        { "several, none marked", file_picker_mode::SEVERAL, 0, { COMMAND_FILES_SELECT_ALL, COMMAND_UNIVERSAL_TIME } },
+        { "several, two marked", file_picker_mode::SEVERAL, 2,
+          { COMMAND_FILE_LIST_COPY, COMMAND_FILES_DESELECT_ALL, COMMAND_FILES_SELECT_ALL, COMMAND_UNIVERSAL_TIME } },
+        { "several, all marked, always UTC", file_picker_mode::SEVERAL | file_picker_mode::ALWAYS_UTC, 4,
+          { COMMAND_FILE_LIST_COPY, COMMAND_FILES_DESELECT_ALL } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FilePicker picker;
+        String text(m_folder.at("music").c_str());
+        open(picker, text, c.mode);
+        if (c.mode & file_picker_mode::SEVERAL) {
+            for (int32_t row = 0; row < c.marked; ++row)
+                picker.table_get().row_selected_set(row, true);
+        } else if (c.marked >= 0) {
+            picker.table_get().focus_row_set(c.marked);
+        }
+        Menu menu;
+        picker.context_menu_filled(&picker.table_get(), menu);
+        EXPECT_EQ(option_ids(menu), c.expected);
+    }
+    FilePicker picker;
+    String text(m_folder.at("music").c_str());
+    open(picker, text, 0);
+    Menu tree_menu;
+    picker.tree_menu_begin(&picker.tree_get(), picker.tree_get().current_get(), tree_menu);
+    EXPECT_EQ(option_ids(tree_menu), (std::vector<int32_t> { COMMAND_FOLDER_CREATE, COMMAND_FOLDER_DELETE }));
+    Menu none;
+    picker.tree_menu_begin(&picker.tree_get(), nullptr, none);
+    EXPECT_TRUE(option_ids(none).empty());
 }
 
 } // namespace

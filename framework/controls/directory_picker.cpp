@@ -146,35 +146,42 @@ void DirectoryTree::branch_opening(TreeControlBranch* branch)
 bool DirectoryTree::network_add(std::vector<NetworkResource>& records, TreeControlBranch* parent)
 {
     bool added = false;
-    for (NetworkResource& record : records) {
-        if (!record.filled && record.remote_name.is_empty())
-            continue;
-        std::u16string name = units_of(record.remote_name);
-        if (parent) {
-            const std::u16string prefix = units_of(parent->name);
-            if (!prefix.empty() && name.compare(0, prefix.size(), prefix) == 0)
-                name.erase(0, prefix.size());
-            if (!name.empty() && is_separator(name[0]))
-                name.erase(0, 1);
-        }
-        TreeControlBranch* branch = nullptr;
-        if (!name.empty() && !blank(name)) {
-            branch = branch_add(wide_of(name), parent, tree_add::UNIQUE);
-            if (branch) {
-                added = true;
-                if (record.is_container()) {
-                    branch->flags |= DIRECTORY_BRANCH_NETWORK;
-                    m_record_links.emplace_back(branch, &record);
-                } else if (!record.local_name.is_empty()) {
-                    branch->data = record.local_name;
-                }
+    for (NetworkResource& record : records)
+        added = network_record_add(record, parent) || added;
+    return added;
+}
+
+bool DirectoryTree::network_record_add(NetworkResource& record, TreeControlBranch* parent)
+{
+    if (!record.filled && record.remote_name.is_empty())
+        return false;
+    std::u16string name = units_of(record.remote_name);
+    if (parent) {
+        // Below a server the share goes by what follows the server's name.
+        const std::u16string prefix = units_of(parent->name);
+        if (!prefix.empty() && name.compare(0, prefix.size(), prefix) == 0)
+            name.erase(0, prefix.size());
+        if (!name.empty() && is_separator(name[0]))
+            name.erase(0, 1);
+    }
+    bool added = false;
+    TreeControlBranch* branch = nullptr;
+    if (!name.empty() && !blank(name)) {
+        branch = branch_add(wide_of(name), parent, tree_add::UNIQUE);
+        if (branch) {
+            added = true;
+            if (record.is_container()) {
+                branch->flags |= DIRECTORY_BRANCH_NETWORK;
+                m_record_links.emplace_back(branch, &record);
+            } else if (!record.local_name.is_empty()) {
+                branch->data = record.local_name;
             }
         }
-        if (!record.children.empty()) {
-            if (branch)
-                branch->flags |= DIRECTORY_BRANCH_LISTED;
-            added = network_add(record.children, branch ? branch : parent) || added;
-        }
+    }
+    if (!record.children.empty()) {
+        if (branch)
+            branch->flags |= DIRECTORY_BRANCH_LISTED;
+        added = network_add(record.children, branch ? branch : parent) || added;
     }
     return added;
 }
@@ -189,26 +196,10 @@ bool DirectoryTree::network_search(bool report_none)
     network_resources_enumerate_wide(servers, 0, nullptr);
     for (NetworkResource& server : servers)
         m_network_resources.push_back(std::move(server));
+    // The records stay in the deque (the branches point at them), so each is added from there.
     bool added = false;
-    for (NetworkResource& record : m_network_resources) {
-        std::u16string name = units_of(record.remote_name);
-        if (name.empty() || blank(name))
-            continue;
-        TreeControlBranch* branch = branch_add(record.remote_name, nullptr, tree_add::UNIQUE);
-        if (!branch)
-            continue;
-        added = true;
-        if (record.is_container()) {
-            branch->flags |= DIRECTORY_BRANCH_NETWORK;
-            m_record_links.emplace_back(branch, &record);
-        } else if (!record.local_name.is_empty()) {
-            branch->data = record.local_name;
-        }
-        if (!record.children.empty()) {
-            branch->flags |= DIRECTORY_BRANCH_LISTED;
-            network_add(record.children, branch);
-        }
-    }
+    for (NetworkResource& record : m_network_resources)
+        added = network_record_add(record, nullptr) || added;
     wait_window_close();
     if (!added) {
         m_network_resources.clear();
@@ -270,15 +261,13 @@ DirectoryPicker::DirectoryPicker()
     m_network_button.setup("Add Network Resources", stock_image_named("Network"), COMMAND_NETWORK_SEARCH,
                            "Search for network computers.");
     m_tree.name_set("Tree");
+    icon_set(stock_image_named("Browse"));
     builder_get().focus_control_set(&m_tree);
 }
 
 DirectoryPicker::~DirectoryPicker()
 {
-    for (Control* control : controls_get())
-        if (Control::is_valid(control))
-            control->window_set(nullptr);
-    controls_clear();
+    controls_release_and_close();
 }
 
 void DirectoryPicker::layout_prepare()

@@ -66,6 +66,7 @@ public:
 
 private:
     bool network_add(std::vector<NetworkResource>& records, TreeControlBranch* parent);
+    bool network_record_add(NetworkResource& record, TreeControlBranch* parent);
     NetworkResource* record_of(const TreeControlBranch* branch) const;
     void folder_list(TreeControlBranch* branch);
 

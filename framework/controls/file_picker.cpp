@@ -123,6 +123,7 @@ FilePicker::FilePicker()
     m_status.name_set("Status");
     m_splitter.name_set("Splitter");
     m_splitter.fraction_set(0.4);
+    size_default_fraction_set(0.8);
     help_topic_set(String("corvane.yrfc"), String("file picker"));
     icon_set(stock_image_named("Browse"));
     builder_get().focus_control_set(&m_tree);
@@ -130,10 +131,7 @@ FilePicker::FilePicker()
 
 FilePicker::~FilePicker()
 {
-    for (Control* control : controls_get())
-        if (Control::is_valid(control))
-            control->window_set(nullptr);
-    controls_clear();
+    controls_release_and_close();
 }
 
 bool FilePicker::open(WindowBase* owner, String* result, const String& title, uint32_t mode, CommandImage* icon)

@@ -6,6 +6,7 @@
 #include "framework/controls/directory_picker.h"
 #include "framework/controls/message_window.h"
 #include "framework/platform/network_resource.h"
+#include "tests/controls/folder_test_text.h"
 #include "tests/platform/platform_test_folder.h"
 #include "tests/window/window_fixture.h"
 
@@ -16,14 +17,6 @@
 #include <vector>
 
 namespace {
-
-std::string plain(const String& wide)
-{
-    std::string out;
-    for (int32_t i = 0; i < wide.length_wide(); ++i)
-        out.push_back(char(wide.wide_at(i)));
-    return out;
-}
 
 String wide_of(const std::string& text)
 {

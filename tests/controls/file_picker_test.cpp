@@ -5,6 +5,7 @@
 #include "framework/controls/message_window.h"
 #include "framework/controls/text_input_window.h"
 #include "framework/window/menu.h"
+#include "tests/controls/folder_test_text.h"
 #include "tests/platform/platform_test_folder.h"
 #include "tests/window/window_fixture.h"
 
@@ -13,14 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::string plain(const String& wide)
-{
-    std::string out;
-    for (int32_t i = 0; i < wide.length_wide(); ++i)
-        out.push_back(char(wide.wide_at(i)));
-    return out;
-}
 
 std::string text_of(EditboxControl& box)
 {

@@ -105,6 +105,14 @@ TEST_F(DirectoryPickerTest, BranchesListTheirSubfoldersOnlyWhenOpened)
     std::filesystem::create_directories(m_folder.at("empty/late"));
     tree.expand_toggle(empty);
     EXPECT_EQ(empty->children_count(), 0);
+
+    // A folder that is gone by the time it opens gets no children.
+    TreeControlBranch* rock = tree.child_find(String(u"rock"), music);
+    ASSERT_NE(rock, nullptr);
+    std::filesystem::remove_all(m_folder.at("music/rock"));
+    EXPECT_FALSE(tree.expand_toggle(rock));
+    EXPECT_EQ(rock->children_count(), 0);
+    EXPECT_EQ(rock->flags & DIRECTORY_BRANCH_LISTED, DIRECTORY_BRANCH_LISTED);
 }
 
 TEST_F(DirectoryPickerTest, FolderOfTheSelectedBranch)

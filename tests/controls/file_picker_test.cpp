@@ -230,6 +230,17 @@ TEST_F(FilePickerTest, FoldersAreCreatedAndDeleted)
     EXPECT_EQ(g_messages[0].rfind("Failed to create directory:\r\n" + m_folder.at("music/a.mp3") + "\r\n\r\n", 0), 0u);
     EXPECT_EQ(picker.tree_get().child_find(String(u"a.mp3"), music), nullptr);
 
+    // A name is no path: nothing is made outside the selected folder.
+    g_messages.clear();
+    for (const char* name : { "../escape", "deeper/one", "..", "." }) {
+        SCOPED_TRACE(name);
+        g_folder_name = name;
+        picker.command(COMMAND_FOLDER_CREATE, 0);
+        EXPECT_FALSE(std::filesystem::exists(m_folder.at("escape")));
+        EXPECT_FALSE(std::filesystem::exists(m_folder.at("music/deeper")));
+    }
+    EXPECT_EQ(g_messages.size(), 4u);
+
     // A folder with contents asks first: No keeps it.
     g_messages.clear();
     picker.tree_get().folder_select(m_folder.wide("music/rock"));

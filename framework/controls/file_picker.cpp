@@ -186,7 +186,7 @@ void FilePicker::build()
     tip.assign_format("Close this window.  No file%s will be chosen.", tip_suffix);
     m_cancel.balloon_help_set(nullptr, tip.data(), nullptr, 0);
     if (!(m_mode & file_picker_mode::NETWORK_DONE))
-        m_tree.feature_button_add(String("Network"), COMMAND_NETWORK_SEARCH, String("Search for all network drives."), 0,
+        m_network_button = m_tree.feature_button_add(String("Network"), COMMAND_NETWORK_SEARCH, String("Search for all network drives."), 0,
                                   stock_image_named("Network"));
     for (int32_t i = 0; i < m_row_list.count(); ++i) {
         Control* control = m_row_list.data()[i].control;
@@ -553,6 +553,8 @@ bool FilePicker::command(int32_t id, os::LParam argument)
         if (!(m_mode & file_picker_mode::NETWORK_DONE)) {
             const bool found = m_tree.network_search(true);
             m_mode |= file_picker_mode::NETWORK_DONE;
+            if (m_network_button)
+                m_network_button->hidden_set(true);
             if (found)
                 m_tree.all_expand_set(false);
         }

@@ -108,6 +108,7 @@ private:
     FilePickerTable m_table;
     StaticEditbox m_status;
     SplitterControl m_splitter;
+    ButtonControl* m_network_button = nullptr; // the tree's "Network" button
 };
 
 // Runs a file picker for the owner; `text` holds the start (a folder or a file) and receives the choice

@@ -4,6 +4,7 @@
 #include "framework/controls/file_picker.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/text_input_window.h"
+#include "framework/platform/network_resource.h"
 #include "framework/window/menu.h"
 #include "tests/controls/folder_test_text.h"
 #include "tests/platform/platform_test_folder.h"
@@ -270,6 +271,20 @@ TEST_F(FilePickerTest, CopyListGivesNamesOrFullPaths)
     EXPECT_EQ(plain(picker.file_list_text(false)), "a.mp3\r\nb.zqx\r\n");
     EXPECT_EQ(plain(picker.file_list_text(true)),
               m_folder.at("music/a.mp3") + "\r\n" + m_folder.at("music/b.zqx") + "\r\n");
+}
+
+TEST_F(FilePickerTest, NetworkIsSearchedOncePerWindow)
+{
+    m_folder.write("mountinfo", "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n");
+    network_mount_table_path_set(m_folder.at("mountinfo").c_str());
+    FilePicker picker;
+    String text(m_folder.at("music").c_str());
+    open(picker, text, 0);
+    picker.command(COMMAND_NETWORK_SEARCH, 0);
+    picker.command(COMMAND_NETWORK_SEARCH, 0);
+    network_mount_table_path_set(nullptr);
+    EXPECT_EQ(g_messages, (std::vector<std::string> { "Sorry, no network computers could be found." }));
+    EXPECT_TRUE(picker.mode_get() & file_picker_mode::NETWORK_DONE);
 }
 
 TEST_F(FilePickerTest, CancelLeavesTheCallersTextAlone)

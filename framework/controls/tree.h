@@ -403,6 +403,11 @@ public:
     virtual void statistics_run();
     virtual void statistics_show(const String& text);
 
+    // ---- Lazily filled trees ----
+    // Called as a branch is about to open, before its children are counted: a tree that fills its
+    // branches on demand adds the children here.
+    virtual void branch_opening(TreeControlBranch*) {}
+
     // ---- Control operations ----
     void value_get(Var& out) override;
     bool value_set(const Var& value) override;

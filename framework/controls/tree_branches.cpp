@@ -632,6 +632,8 @@ void TreeControl::alphabetize_toggle(TreeControlBranch* branch)
 
 bool TreeControl::expand_toggle(TreeControlBranch* branch)
 {
+    if (branch && !branch->expanded())
+        branch_opening(branch);
     if (!branch || branch->children_count() == 0 || (branch->flags & tree_branch::FIXED))
         return false;
     expansion_changing(branch);
@@ -660,6 +662,8 @@ bool TreeControl::expand_path(TreeControlBranch* branch)
         chain[i]->flags |= tree_branch::EXPANDED;
         layout_invalidate();
     }
+    if (!branch->expanded())
+        branch_opening(branch);
     if (!branch->expanded() && branch->children_count() > 0) {
         if (branch->flags & tree_branch::FIXED)
             return false;

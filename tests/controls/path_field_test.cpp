@@ -1,0 +1,400 @@
+// Folder and file path fields on a headless window, with the chooser replaced by a fake that records its
+// arguments and answers as the test says: where the file chooser starts for typed texts, what a choice
+// becomes in the text, validation and its messages, drops, menus and the kept browse folder.
+
+#include "framework/controls/path_field.h"
+
+#include "framework/core/var.h"
+#include "framework/platform/file_dialog.h"
+#include "framework/platform/path.h"
+#include "framework/window/keyboard.h"
+#include "framework/window/message_table.h"
+#include "framework/window/menu.h"
+#include "tests/controls/controls_fixture.h"
+#include "tests/controls/map_archive.h"
+#include "tests/drawing/text_box_test_support.h"
+#include "tests/platform/platform_test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string narrow_of(const String& wide)
+{
+    String out;
+    wide_to_path(wide, out, PATH_CODE_PAGE_MARKED);
+    return out.data()[0] == '|' ? std::string(out.data() + 1) : std::string(out.data());
+}
+
+String wide_of(const std::string& text)
+{
+    String out;
+    path_to_wide(String(("|" + text).c_str()), out, 0);
+    return out;
+}
+
+// The fake chooser: the arguments of the last run, the answer of the next.
+struct Chooser {
+    static inline std::vector<std::string> arguments;
+    static inline std::string output;
+    static inline int32_t exit_code = 0;
+    static inline int32_t runs = 0;
+    static bool run(const std::vector<std::string>& args, std::string& out, int32_t& code)
+    {
+        arguments = args;
+        out = output;
+        code = exit_code;
+        ++runs;
+        return true;
+    }
+    static std::string option(const char* name)
+    {
+        const std::string prefix = std::string(name) + "=";
+        for (const std::string& a : arguments)
+            if (a.rfind(prefix, 0) == 0)
+                return a.substr(prefix.size());
+        return "<none>";
+    }
+};
+
+class ReportingWindow : public Window {
+public:
+    void control_error_report(Control*, const String& message, const String&, int32_t) override
+    {
+        errors.emplace_back(message.data());
+    }
+    std::vector<std::string> errors;
+};
+
+template <typename Base> class Quiet : public Base {
+public:
+    std::vector<std::string> messages;
+
+protected:
+    void message(const String& text, const char*) override { messages.emplace_back(text.data()); }
+};
+
+class PathFieldTest : public FrameworkTest {
+protected:
+    void SetUp() override
+    {
+        FrameworkTest::SetUp();
+        window = std::make_unique<ReportingWindow>();
+        Chooser::arguments.clear();
+        Chooser::output.clear();
+        Chooser::exit_code = 0;
+        Chooser::runs = 0;
+        previous = chooser_runner_set(&Chooser::run);
+    }
+    void TearDown() override
+    {
+        chooser_runner_set(previous);
+        window.reset();
+        FrameworkTest::TearDown();
+    }
+    void attach(EditboxControl& control)
+    {
+        control.window_set(window.get());
+        control.shown_set(true);
+        control.text_box.canvas_set(&fonts.canvas);
+        control.text_box.font_set(FontSpec(String("Fake"), 11, 0));
+        control.rect_set(Rect(0, 0, 299, 19));
+        control.layout();
+    }
+    static std::string text_of(EditboxControl& box)
+    {
+        String wide;
+        box.text_wide_get(wide);
+        return narrow_of(wide);
+    }
+    static std::vector<std::string> menu_of(Control& control)
+    {
+        Menu menu;
+        control.context_menu_options(menu, Point{0, 0}, 0);
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < menu.count(); ++i)
+            out.emplace_back(menu.option_get(i)->text_get().data());
+        return out;
+    }
+
+    drawing_test::FakeFonts fonts;
+    std::unique_ptr<ReportingWindow> window;
+    TestFolder folder;
+    ChooserRunner previous = nullptr;
+};
+
+} // namespace
+
+TEST_F(PathFieldTest, BrowseStartFollowsTheTypedText)
+{
+    setenv("CV_PATH_FIELD_TEST", "/srv/media", 1);
+    struct Case {
+        const char* text;
+        const char* browse_folder;
+        const char* start;
+    };
+    const Case cases[] = {
+        {"file:///home/me/My%20Song.txt", "", "/home/me/My Song.txt"},
+        {"file:/home/me/a+b%2Bc.txt", "", "/home/me/a b+c.txt"},
+        {"FILE://home\\me\\x.txt", "", "/home/me/x.txt"},
+        {"*.mp3", "/last", "/last/"},
+        {"*.mp3", "", "/default/"},
+        {"   ", "/last/", "/last/"},
+        {"/music/rock/*.m?3", "/last", "/music/rock/"},
+        {"  %CV_PATH_FIELD_TEST%/a.txt  ", "", "/srv/media/a.txt"},
+        {"/music/song.mp3", "/last", "/music/song.mp3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const String start = file_field_browse_start_wide(wide_of(c.text), wide_of(c.browse_folder), wide_of("/default"));
+        EXPECT_EQ(narrow_of(start), c.start);
+    }
+    unsetenv("CV_PATH_FIELD_TEST");
+}
+
+TEST_F(PathFieldTest, FileBrowseStoresTheChoiceRelativeAndWithoutExtension)
+{
+    Quiet<FileField> field;
+    attach(field);
+    field.default_folder_set_wide(wide_of(folder.at("Music")));
+    field.extension_set(String("txt"));
+    field.relative_to_default = true;
+    field.strip_extension = true;
+    field.text_set(("file://" + folder.path() + "/My%20Notes/*.txt").c_str());
+    std::string upper = folder.path() + "/MUSIC/Rock/Song.txt";
+    Chooser::output = upper + "\n";
+    ASSERT_TRUE(field.browse(0));
+    EXPECT_EQ(Chooser::option("--filename"), folder.path() + "/My Notes/");
+    EXPECT_EQ(Chooser::option("--title"), "Choose File");
+    EXPECT_EQ(text_of(field), "Rock/Song") << "inside the default folder whatever its letter case";
+    EXPECT_EQ(narrow_of(field.browse_folder_wide), folder.path() + "/MUSIC/Rock");
+    EXPECT_TRUE(field.undo_available()) << "the browse is one undoable step";
+
+    Chooser::exit_code = 1; // cancelled
+    Chooser::output.clear();
+    EXPECT_FALSE(field.browse(0));
+    EXPECT_EQ(text_of(field), "Rock/Song");
+
+    field.enabled_set(false);
+    const int32_t runs = Chooser::runs;
+    EXPECT_FALSE(field.browse(0)) << "a disabled field does not browse";
+    EXPECT_EQ(Chooser::runs, runs);
+    Chooser::exit_code = 0;
+    Chooser::output = folder.path() + "/other.log\n";
+    EXPECT_TRUE(field.browse(1)) << "unless asked to";
+    EXPECT_EQ(text_of(field), folder.path() + "/other.log") << "outside the default folder it stays whole";
+}
+
+TEST_F(PathFieldTest, FilePathIsAdjustedAndMadeAbsolute)
+{
+    FileField field;
+    attach(field);
+    field.default_folder_set_wide(wide_of("/music"));
+    field.extension_set(String("mp3"));
+    setenv("CV_PATH_FIELD_TEST", "rock", 1);
+    struct Case {
+        const char* text;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"  song  ", "/music/song.mp3"},
+        {"%CV_PATH_FIELD_TEST%/song.ogg", "/music/rock/song.ogg"},
+        {"/tmp/x", "/tmp/x.mp3"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        field.text_set(c.text);
+        EXPECT_EQ(narrow_of(field.path_get_wide()), c.path);
+    }
+    unsetenv("CV_PATH_FIELD_TEST");
+    field.text_set("a");
+    EXPECT_STREQ(field.path_get_from(String("/other")).data(), "/other/a.mp3");
+}
+
+TEST_F(PathFieldTest, ValidationReportsOnceThroughTheOwner)
+{
+    folder.write("song.mp3", "x");
+    std::filesystem::create_directories(folder.at("sub"));
+    struct Case {
+        std::string text;
+        uint32_t flags;
+        const char* extension;
+        bool valid;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"   ", FILE_VALIDATE_BLANK_OK, "", true, nullptr},
+        {"", 0, "", false, "The filepath cannot be left blank."},
+        {folder.at("a*.mp3"), 0, "", false, "The filepath is not legal syntax."},
+        {folder.at("a*.mp3"), 1, "", true, nullptr},
+        {"song.mp3", FILE_VALIDATE_ABSOLUTE, "", false, "The filepath must specify a drive and folder."},
+        {folder.at("song.mp3"), FILE_VALIDATE_ABSOLUTE, "", true, nullptr},
+        {folder.at("notes.doc"), FILE_VALIDATE_EXTENSION, "txt", false, "The filepath must specify the \"txt\" extension."},
+        {folder.at("notes.TXT"), FILE_VALIDATE_EXTENSION, "txt", true, nullptr},
+        {folder.at("sub"), 0, "", false, "You must specify a file, not a folder."},
+        {folder.at("sub"), FILE_VALIDATE_FOLDER_OK, "", true, nullptr},
+        {folder.at("missing.mp3"), FILE_VALIDATE_EXISTS, "", false, "The file does not exist."},
+        {folder.at("song.mp3"), FILE_VALIDATE_EXISTS, "", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " / " + std::to_string(c.flags));
+        FileField field;
+        attach(field);
+        field.default_folder_set_wide(wide_of(folder.path()));
+        field.extension_set(String(c.extension));
+        field.text_set(c.text.c_str());
+        window->errors.clear();
+        EXPECT_EQ(field.validate(c.flags), c.valid);
+        const std::vector<std::string> expected = c.message ? std::vector<std::string>{c.message}
+                                                            : std::vector<std::string>{};
+        EXPECT_EQ(window->errors, expected);
+    }
+    FileField orphan;
+    orphan.text_set("/tmp/a");
+    EXPECT_FALSE(orphan.validate(0)) << "no owner window";
+}
+
+TEST_F(PathFieldTest, FolderDropClimbsToTheNearestExistingFolder)
+{
+    folder.write("music/rock/song.mp3", "x");
+    struct Case {
+        std::vector<std::string> dropped;
+        bool handled;
+        const char* text; // null: unchanged
+        const char* message;
+    };
+    const std::string base = folder.path();
+    const Case cases[] = {
+        {{base + "/music/rock/song.mp3"}, true, "/music/rock", nullptr},
+        {{base + "/music/gone/deeper/x"}, true, "/music", nullptr},
+        {{"no-such-folder/at/all"}, false, nullptr, nullptr},
+        {{base + "/music", base + "/music/rock"}, true, nullptr, "Only a single folder can be dropped."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dropped.front());
+        Quiet<FolderField> field;
+        attach(field);
+        field.text_set("before");
+        std::vector<String> list;
+        for (const std::string& p : c.dropped)
+            list.push_back(String(("|" + p).c_str()));
+        EXPECT_EQ(field.files_dropped(list), c.handled);
+        EXPECT_EQ(text_of(field), c.text ? base + c.text : std::string("before"));
+        EXPECT_EQ(field.messages.size(), c.message ? 1u : 0u);
+        if (c.message && !field.messages.empty()) {
+            EXPECT_EQ(field.messages.front(), c.message);
+        }
+    }
+    Quiet<FolderField> narrow;
+    attach(narrow);
+    EXPECT_FALSE(narrow.files_dropped_wide({wide_of(base)})) << "a UTF-16 list needs UTF-16 storage";
+    Quiet<FolderField> wide;
+    attach(wide);
+    wide.wide_storage_set();
+    EXPECT_TRUE(wide.files_dropped_wide({wide_of(base + "/music/rock/song.mp3")}));
+    EXPECT_EQ(text_of(wide), base + "/music/rock");
+}
+
+TEST_F(PathFieldTest, FileDropTakesOneFileOnly)
+{
+    folder.write("a.txt", "x");
+    folder.write("b.txt", "x");
+    Quiet<FileField> field;
+    attach(field);
+    field.text_set("before");
+    EXPECT_FALSE(field.files_dropped_wide({wide_of(folder.at("a.txt")), wide_of(folder.at("b.txt"))}));
+    EXPECT_EQ(field.messages, std::vector<std::string>{"Only a single file is allowed."});
+    EXPECT_EQ(text_of(field), "before");
+    field.messages.clear();
+    EXPECT_FALSE(field.files_dropped_wide({wide_of(folder.path())}));
+    EXPECT_EQ(field.messages, std::vector<std::string>{"You can drop a file here, but not a folder."});
+    EXPECT_EQ(text_of(field), "before");
+    EXPECT_TRUE(field.files_dropped_wide({wide_of(folder.at("a.txt"))}));
+    EXPECT_EQ(text_of(field), folder.at("a.txt"));
+}
+
+TEST_F(PathFieldTest, FolderBrowseUsesTheTitleAndKeepsTextOnCancel)
+{
+    FolderField field;
+    attach(field);
+    field.path_set(String(("|" + folder.path()).c_str()));
+    Chooser::output = folder.path() + "/chosen\n";
+    std::filesystem::create_directories(folder.at("chosen"));
+    EXPECT_TRUE(field.key_down('B', INPUT_CTRL));
+    EXPECT_EQ(Chooser::option("--title"), "Please select a folder.");
+    EXPECT_EQ(text_of(field), folder.at("chosen"));
+    field.browse_title_set(String("Where is the music?"));
+    Chooser::exit_code = 1;
+    EXPECT_FALSE(field.browse());
+    EXPECT_EQ(Chooser::option("--title"), "Where is the music?");
+    EXPECT_EQ(text_of(field), folder.at("chosen"));
+}
+
+TEST_F(PathFieldTest, ContextMenusFollowTheTextAndTheFlags)
+{
+    FolderField folder_field;
+    attach(folder_field);
+    std::vector<std::string> menu = menu_of(folder_field);
+    ASSERT_GE(menu.size(), 2u);
+    EXPECT_EQ(menu[1], "Browse for folder\tCtrl+B");
+    EXPECT_NE(menu[2], "Explore folder\tCtrl+E") << "nothing to explore while empty";
+    folder_field.text_set("/tmp");
+    EXPECT_EQ(menu_of(folder_field)[2], "Explore folder\tCtrl+E");
+
+    struct Case {
+        int32_t flags;
+        std::vector<std::string> head;
+    };
+    const Case cases[] = {
+        {0, {"", "Browse for file\tCtrl+B", "Copy file", "Explore folder"}},
+        {FILE_FIELD_EDIT | FILE_FIELD_OPEN | FILE_FIELD_DELETE | FILE_FIELD_NO_COPY,
+         {"", "Browse for file\tCtrl+B", "Edit file", "Open file", "Delete file", "Explore folder"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        FileField field;
+        attach(field);
+        field.command_flags = c.flags;
+        field.text_set("/tmp/a.txt");
+        menu = menu_of(field);
+        ASSERT_GE(menu.size(), c.head.size());
+        EXPECT_EQ(std::vector<std::string>(menu.begin(), menu.begin() + std::ptrdiff_t(c.head.size())), c.head);
+    }
+    FileField disabled;
+    attach(disabled);
+    disabled.enabled_set(false);
+    menu = menu_of(disabled);
+    EXPECT_EQ(std::find(menu.begin(), menu.end(), "Browse for file\tCtrl+B"), menu.end());
+}
+
+TEST_F(PathFieldTest, BrowseFolderIsKeptUnderTheNameWithDir)
+{
+    FileField field;
+    attach(field);
+    field.name_set(String("LogFile"));
+    field.browse_folder_set(String("/var/log"));
+    MapArchive archive;
+    archive.storing_set(true);
+    field.options_exchange(archive);
+    EXPECT_EQ(archive.values.count("LogFileDir"), 0u) << "only with the keep-folder flag";
+    field.command_flags = FILE_FIELD_KEEP_FOLDER;
+    field.options_exchange(archive);
+    ASSERT_EQ(archive.values.count("LogFileDir"), 1u);
+    EXPECT_STREQ(archive.values["LogFileDir"].to_string().data(), "/var/log");
+
+    FileField loaded;
+    attach(loaded);
+    loaded.name_set(String("LogFile"));
+    loaded.command_flags = FILE_FIELD_KEEP_FOLDER;
+    archive.storing_set(false);
+    loaded.options_exchange(archive);
+    EXPECT_STREQ(loaded.browse_folder.data(), "/var/log");
+    EXPECT_EQ(narrow_of(loaded.browse_folder_wide), "/var/log");
+}

@@ -11,6 +11,7 @@
 #include "framework/controls/combobox.h"
 #include "framework/controls/control.h"
 #include "framework/controls/divider.h"
+#include "framework/controls/drop_boxes.h"
 #include "framework/controls/editbox.h"
 #include "framework/controls/font_field.h"
 #include "framework/controls/glyph_combobox.h"
@@ -183,13 +184,16 @@ Control* ElementBuilder::edit_create(const DescriptionElement& element, String& 
         m_builder.control_add(edit, element.layout_flags);
     } else if (properties.has("filespec")) {
         if (properties.has("multiline")) {
-            refuse(refusal, "edit with filespec and multiline");
-            return nullptr;
+            auto* list = new FileListDropBox();
+            m_builder.control_add(list, element.layout_flags);
+            list->browse_button_show();
+            edit = list;
+        } else {
+            auto* field = new FileField();
+            m_builder.control_add(field, element.layout_flags);
+            description_file_filter_apply(*field, properties.number_get("filespec", 0));
+            edit = field;
         }
-        auto* field = new FileField();
-        m_builder.control_add(field, element.layout_flags);
-        description_file_filter_apply(*field, properties.number_get("filespec", 0));
-        edit = field;
     } else {
         edit = m_builder.editbox_add(element.layout_flags);
     }

@@ -94,16 +94,6 @@ String with_separator(String folder)
     return folder;
 }
 
-// The text of an editbox as UTF-16 (narrow text is in the narrow path form).
-String field_text_wide(EditboxControl& box)
-{
-    if (box.wide_is())
-        return box.text_get();
-    String wide;
-    path_to_wide(box.text_get(), wide, 0);
-    return wide;
-}
-
 // Replaces the text as one undoable step, caret at the end, and takes the focus.
 void field_text_take(EditboxControl& box, const String& wide)
 {
@@ -132,6 +122,26 @@ bool ctrl_only(uint32_t modifiers)
 }
 
 } // namespace
+
+String editbox_path_text_wide(EditboxControl& box)
+{
+    if (box.wide_is())
+        return box.text_get();
+    String wide;
+    path_to_wide(box.text_get(), wide, 0);
+    return wide;
+}
+
+bool path_relative_nocase_wide(String& path, const String& folder)
+{
+    if (folder.is_empty())
+        return false;
+    const String prefix = with_separator(folder);
+    if (path.length_wide() <= prefix.length_wide() || !path.starts_with_string_wide_nocase(prefix, prefix.length_wide()))
+        return false;
+    path = path.mid_wide(prefix.length_wide(), 0x7fffffff);
+    return true;
+}
 
 String file_field_browse_start_wide(const String& text, const String& browse_folder, const String& default_folder)
 {
@@ -192,7 +202,7 @@ void FolderField::browse_title_set(const String& title)
 
 String FolderField::path_get_wide()
 {
-    return trimmed_expanded_wide(field_text_wide(*this));
+    return trimmed_expanded_wide(editbox_path_text_wide(*this));
 }
 
 String FolderField::path_get()
@@ -378,7 +388,7 @@ void FileField::path_adjust(String& path)
 
 String FileField::path_get_wide_from(const String& folder_wide)
 {
-    String path = field_text_wide(*this);
+    String path = editbox_path_text_wide(*this);
     path.trim_wide();
     path_adjust(path);
     if (!path.is_empty())
@@ -423,7 +433,7 @@ bool FileField::validate(uint32_t flags)
     Window* owner = window_get();
     if (!owner)
         return false;
-    String typed = field_text_wide(*this);
+    String typed = editbox_path_text_wide(*this);
     typed.trim_wide();
     auto fail = [&](const String& text) {
         owner->control_error_show_default(this, text, String());
@@ -458,7 +468,7 @@ bool FileField::browse(uint32_t flags)
 {
     if ((!enabled_get() && !(flags & 1)) || read_only_is())
         return false;
-    String path = file_field_browse_start_wide(field_text_wide(*this), browse_folder_wide, default_folder_wide);
+    String path = file_field_browse_start_wide(editbox_path_text_wide(*this), browse_folder_wide, default_folder_wide);
     String filter_text;
     if (filter_wide)
         filter_text = *filter_wide;
@@ -475,12 +485,8 @@ bool FileField::browse(uint32_t flags)
     if (after_browse(path))
         return true;
     browse_folder_set_wide(path_directory_get_wide(path));
-    if (relative_to_default && !default_folder_wide.is_empty()) {
-        const String folder = with_separator(default_folder_wide);
-        if (path.length_wide() > folder.length_wide()
-            && path.starts_with_string_wide_nocase(folder, folder.length_wide()))
-            path = path.mid_wide(folder.length_wide(), 0x7fffffff);
-    }
+    if (relative_to_default)
+        path_relative_nocase_wide(path, default_folder_wide);
     if (strip_extension && !extension_wide.is_empty() && path_has_extension_wide(path, extension_wide.data_wide()))
         path_extension_remove_wide(path);
     field_text_take(*this, path);

@@ -46,6 +46,12 @@ String file_field_browse_start_wide(const String& text, const String& browse_fol
 // Climbs from a dropped path (UTF-16) to the nearest existing folder; false when nothing is left to cut.
 bool folder_field_existing_wide(String& path);
 
+// Makes the path relative to the folder when it lies inside it, the prefix compared without regard to
+// case; false, the path untouched, otherwise.
+bool path_relative_nocase_wide(String& path, const String& folder);
+// The text of a path editbox as UTF-16 (narrow text is in the narrow path form).
+String editbox_path_text_wide(EditboxControl& box);
+
 // Adds one feature button (kind 2) to a path editbox and answers it.
 ButtonControl* folder_explore_button_add(EditboxControl& editbox, int32_t style);
 ButtonControl* file_explore_button_add(EditboxControl& editbox, int32_t style);

@@ -8,6 +8,7 @@
 #include "framework/controls/check_box.h"
 #include "framework/controls/combobox.h"
 #include "framework/controls/divider.h"
+#include "framework/controls/drop_boxes.h"
 #include "framework/controls/editbox.h"
 #include "framework/controls/font_field.h"
 #include "framework/controls/groupbox.h"
@@ -88,8 +89,6 @@ TEST_F(DescriptionBuildTest, FailureReportsTextAndPositionAndKeepsEarlierControl
         {"'Hello' { bold }", 8, "Expected a semi-colon.\r\n\r\n'Hello'  <!ERROR!> { bold }", 1},
         {"foo { bold }", 3, "Invalid type: foo\r\n\r\nfoo <!ERROR!>  { bold }", 0},
         {"divider; color { format=2 }", 14, "Element not available: color\r\n\r\ndivider; color <!ERROR!>  { format=2 }", 1},
-        {"edit { filespec=3; multiline=4 }", 4,
-         "Element not available: edit with filespec and multiline\r\n\r\nedit <!ERROR!>  { filespec=3; multiline=4 }", 0},
         {"text { fancy }", 4, "Element not available: text with fancy\r\n\r\ntext <!ERROR!>  { fancy }", 0},
     };
     for (const Case& c : cases) {
@@ -404,4 +403,16 @@ TEST_F(DescriptionBuildTest, PathSpecsMakeFolderAndFileFieldsWithTheNumberedFilt
         EXPECT_EQ(field->dialog_flags, c.dialog_flags);
         EXPECT_EQ(field->editbox_kind_get(), 2);
     }
+}
+
+TEST_F(DescriptionBuildTest, MultilineFileSpecMakesAFileListWithItsBrowseButton)
+{
+    ASSERT_TRUE(parse("edit { filespec=3; multiline=4 }"));
+    ASSERT_EQ(builder.control_count(), 1);
+    FileListDropBox* list = at<FileListDropBox>(0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->rows, 4);
+    ASSERT_EQ(list->feature_button_count(), 1);
+    EXPECT_FALSE(list->feature_button_get(0)->state_has(control_state::HIDDEN));
+    EXPECT_STREQ(list->feature_button_get(0)->text_get().data(), "Browse");
 }

@@ -1,0 +1,238 @@
+// Folder and file-list drop boxes on a headless window, with the chooser replaced by a fake: lines added
+// by drops and browsing, appending below existing lines or replacing them, paths kept relative to the
+// box's folder, expansion of the list, and the edit command's messages.
+
+#include "framework/controls/drop_boxes.h"
+
+#include "framework/controls/path_field.h"
+#include "framework/platform/file_dialog.h"
+#include "framework/platform/file_spec_list.h"
+#include "framework/platform/path.h"
+#include "framework/window/menu.h"
+#include "framework/window/message_table.h"
+#include "tests/controls/controls_fixture.h"
+#include "tests/drawing/text_box_test_support.h"
+#include "tests/platform/platform_test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string narrow_of(const String& wide)
+{
+    String out;
+    wide_to_path(wide, out, PATH_CODE_PAGE_MARKED);
+    return out.data()[0] == '|' ? std::string(out.data() + 1) : std::string(out.data());
+}
+
+String wide_of(const std::string& text)
+{
+    String out;
+    path_to_wide(String(("|" + text).c_str()), out, 0);
+    return out;
+}
+
+struct Chooser {
+    static inline std::vector<std::string> arguments;
+    static inline std::string output;
+    static inline int32_t exit_code = 0;
+    static bool run(const std::vector<std::string>& args, std::string& out, int32_t& code)
+    {
+        arguments = args;
+        out = output;
+        code = exit_code;
+        return true;
+    }
+    static std::string option(const char* name)
+    {
+        const std::string prefix = std::string(name) + "=";
+        for (const std::string& a : arguments)
+            if (a.rfind(prefix, 0) == 0)
+                return a.substr(prefix.size());
+        return "<none>";
+    }
+};
+
+class QuietList : public FileListDropBox {
+public:
+    std::vector<std::string> messages;
+    int32_t prepared = 0;
+    void prepare() override { ++prepared; }
+
+protected:
+    void message(const String& text, const char*) override { messages.emplace_back(text.data()); }
+};
+
+class DropBoxTest : public FrameworkTest {
+protected:
+    void SetUp() override
+    {
+        FrameworkTest::SetUp();
+        window = std::make_unique<Window>();
+        Chooser::arguments.clear();
+        Chooser::output.clear();
+        Chooser::exit_code = 0;
+        previous = chooser_runner_set(&Chooser::run);
+    }
+    void TearDown() override
+    {
+        chooser_runner_set(previous);
+        window.reset();
+        FrameworkTest::TearDown();
+    }
+    void attach(EditboxControl& control)
+    {
+        control.window_set(window.get());
+        control.shown_set(true);
+        control.text_box.canvas_set(&fonts.canvas);
+        control.text_box.font_set(FontSpec(String("Fake"), 11, 0));
+        control.rect_set(Rect(0, 0, 299, 99));
+        control.layout();
+    }
+    static std::string text_of(EditboxControl& box)
+    {
+        String wide;
+        box.text_wide_get(wide);
+        return narrow_of(wide);
+    }
+
+    drawing_test::FakeFonts fonts;
+    std::unique_ptr<Window> window;
+    TestFolder folder;
+    ChooserRunner previous = nullptr;
+};
+
+} // namespace
+
+TEST_F(DropBoxTest, FolderBoxAddsEveryDroppedPathAndTheBrowsedFolder)
+{
+    for (const char* name : {"rock", "jazz", "blues"})
+        std::filesystem::create_directories(folder.at(name));
+    const std::string rock = folder.at("rock"), jazz = folder.at("jazz"), blues = folder.at("blues");
+    FolderDropBox box;
+    attach(box);
+    EXPECT_EQ(box.editbox_kind_get(), 9);
+    EXPECT_TRUE(box.files_dropped_wide({wide_of(rock), wide_of(jazz)}));
+    EXPECT_EQ(text_of(box), rock + "\r\n" + jazz);
+    Chooser::output = blues + "\n";
+    EXPECT_TRUE(box.key_down('B', INPUT_CTRL));
+    EXPECT_EQ(Chooser::option("--filename"), rock + "/") << "the first line is the start";
+    EXPECT_EQ(Chooser::option("--title"), "Please select a folder.");
+    EXPECT_EQ(text_of(box), rock + "\r\n" + jazz + "\r\n" + blues);
+    Chooser::exit_code = 1;
+    EXPECT_FALSE(box.browse());
+    EXPECT_EQ(text_of(box), rock + "\r\n" + jazz + "\r\n" + blues);
+    EXPECT_TRUE(box.undo());
+    EXPECT_EQ(text_of(box), rock + "\r\n" + jazz) << "each addition is one undoable step";
+}
+
+TEST_F(DropBoxTest, FileListBrowseAppendsOrReplaces)
+{
+    folder.write("Base/Sub/x.txt", "x");
+    folder.write("other/y.txt", "y");
+    const std::string x = folder.at("Base/Sub/x.txt"), y = folder.at("other/y.txt");
+    struct Case {
+        uint32_t flags;
+        int32_t command_flags;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {0, 0, "/a/one.txt\r\n/a/two.txt\r\n" + x + "\r\n" + y + "\r\n"},
+        {FILE_LIST_BROWSE_REPLACE, 0, x + "\r\n" + y + "\r\n"},
+        {0, FILE_LIST_RELATIVE, "/a/one.txt\r\n/a/two.txt\r\nSub/x.txt\r\n" + y + "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        QuietList box;
+        attach(box);
+        box.command_flags = c.command_flags;
+        box.folder_wide = wide_of(folder.at("BASE"));
+        box.text_set("/a/one.txt\r\n/a/two.txt\r\n\r\n");
+        Chooser::output = x + "//" + y + "\n";
+        ASSERT_TRUE(box.browse(c.flags));
+        EXPECT_EQ(text_of(box), c.expected);
+        EXPECT_EQ(Chooser::option("--title"), "Choose File");
+        EXPECT_GE(box.prepared, 1);
+    }
+    QuietList empty_folder;
+    attach(empty_folder);
+    empty_folder.text_set((x + "\r\n/x/b.mp3").c_str());
+    Chooser::exit_code = 1;
+    EXPECT_FALSE(empty_folder.browse(0));
+    EXPECT_EQ(Chooser::option("--filename"), folder.at("Base/Sub/")) << "the first line's folder";
+    EXPECT_EQ(text_of(empty_folder), x + "\r\n/x/b.mp3");
+    QuietList disabled;
+    attach(disabled);
+    disabled.enabled_set(false);
+    Chooser::arguments.clear();
+    EXPECT_FALSE(disabled.browse(0));
+    EXPECT_TRUE(Chooser::arguments.empty());
+}
+
+TEST_F(DropBoxTest, DroppedFilesInsideTheFolderBecomeRelative)
+{
+    std::filesystem::create_directories(folder.at("Albums"));
+    QuietList box;
+    attach(box);
+    box.command_flags = FILE_LIST_RELATIVE;
+    box.folder_wide = wide_of(folder.path());
+    box.files_dropped_wide({wide_of(folder.at("song.mp3")), wide_of(folder.at("Albums")), wide_of("/elsewhere/a.mp3")});
+    EXPECT_EQ(text_of(box), "song.mp3\r\n" + folder.at("Albums") + "\r\n/elsewhere/a.mp3\r\n")
+        << "a folder keeps its full path";
+}
+
+TEST_F(DropBoxTest, FilesGetExpandsTheListAndEditReportsProblems)
+{
+    folder.write("a.txt", "1");
+    folder.write("b.txt", "22");
+    folder.write("c.log", "3");
+    QuietList box;
+    attach(box);
+    box.folder = String(folder.path().c_str());
+    box.text_set("; a comment\r\n*.txt");
+    Deque<String> files;
+    String problems;
+    box.files_get(files, nullptr, &problems, 0);
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < files.count(); ++i)
+        names.emplace_back(files.at(i)->data());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{folder.at("a.txt"), folder.at("b.txt")})) << problems.data();
+
+    box.text_set("  ");
+    EXPECT_FALSE(box.files_edit());
+    EXPECT_EQ(box.messages, std::vector<std::string>{"No files have been specified."});
+    box.messages.clear();
+    box.text_set("missing.txt");
+    EXPECT_FALSE(box.files_edit());
+    ASSERT_EQ(box.messages.size(), 1u);
+    EXPECT_NE(box.messages.front().find("missing.txt"), std::string::npos) << box.messages.front();
+}
+
+TEST_F(DropBoxTest, FileListMenuOffersEditOnlyWithTextAndFlag)
+{
+    QuietList box;
+    attach(box);
+    auto texts = [&] {
+        Menu menu;
+        box.context_menu_options(menu, Point{0, 0}, 0);
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < menu.count(); ++i)
+            out.emplace_back(menu.option_get(i)->text_get().data());
+        return out;
+    };
+    box.command_flags = FILE_LIST_EDIT;
+    std::vector<std::string> menu = texts();
+    ASSERT_GE(menu.size(), 2u);
+    EXPECT_EQ(menu[1], "Browse for files\tCtrl+B");
+    EXPECT_EQ(std::find(menu.begin(), menu.end(), "Edit files"), menu.end());
+    box.text_set("/a.txt");
+    menu = texts();
+    EXPECT_EQ(menu[2], "Edit files");
+}

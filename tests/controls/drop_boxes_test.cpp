@@ -1,9 +1,10 @@
 // Folder and file-list drop boxes on a headless window, with the chooser replaced by a fake: lines added
 // by drops and browsing, appending below existing lines or replacing them, paths kept relative to the
-// box's folder, expansion of the list, and the edit command's messages.
+// box's folder, expansion of the list, the edit command's messages, and the file table's browsing.
 
 #include "framework/controls/drop_boxes.h"
 
+#include "framework/controls/file_table.h"
 #include "framework/controls/path_field.h"
 #include "framework/platform/file_dialog.h"
 #include "framework/platform/file_spec_list.h"
@@ -235,4 +236,64 @@ TEST_F(DropBoxTest, FileListMenuOffersEditOnlyWithTextAndFlag)
     box.text_set("/a.txt");
     menu = texts();
     EXPECT_EQ(menu[2], "Edit files");
+}
+
+namespace {
+
+class BasedTable : public FileTableControl {
+public:
+    std::string base;
+    void base_folder_query(String& narrow, String&) override { narrow = String(base.c_str()); }
+};
+
+} // namespace
+
+TEST_F(DropBoxTest, FileTableBrowseAddsRowsRelativeToTheBaseFolder)
+{
+    Journal journal;
+    HostWindow host(journal);
+    ASSERT_TRUE(host.open_visible());
+    folder.write("Music/a.mp3", "a");
+    folder.write("Music/b.mp3", "b");
+    folder.write("elsewhere.mp3", "c");
+    BasedTable table;
+    table.window_set(&host);
+    table.font_changed(0);
+    table.shown_set(true);
+    table.rect_set(Rect(0, 0, 299, 199));
+    table.column_text_add(String("File"), 0, 0, 1.0);
+    table.file_column_set(0);
+    table.relative = true;
+    table.base = folder.at("MUSIC");
+    Chooser::output = folder.at("Music/a.mp3") + "//" + folder.at("Music/b.mp3") + "\n";
+    ASSERT_TRUE(table.key_down('B', INPUT_CTRL));
+    EXPECT_EQ(Chooser::option("--filename"), folder.at("MUSIC") + "/") << "starts in the base folder";
+    EXPECT_EQ(Chooser::option("--title"), "Browse For File");
+    Chooser::output = folder.at("elsewhere.mp3") + "\n";
+    ASSERT_TRUE(table.browse());
+    std::vector<std::string> cells;
+    for (int32_t r = 0; r < table.row_count_get(); ++r)
+        cells.emplace_back(table.cell_text_get(r, 0).data());
+    std::sort(cells.begin(), cells.end());
+    EXPECT_EQ(cells, (std::vector<std::string>{folder.at("elsewhere.mp3"), "a.mp3", "b.mp3"}));
+    Chooser::exit_code = 1;
+    EXPECT_FALSE(table.browse());
+    EXPECT_EQ(table.row_count_get(), 3);
+
+    auto menu_texts = [](Control& control) {
+        Menu menu;
+        control.context_menu_options(menu, Point{0, 0}, 0);
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < menu.count(); ++i)
+            out.emplace_back(menu.option_get(i)->text_get().data());
+        return out;
+    };
+    FileTableControl plain;
+    plain.window_set(&host);
+    const std::vector<std::string> menu = menu_texts(plain);
+    EXPECT_NE(std::find(menu.begin(), menu.end(), "Browse for files\tCtrl+B"), menu.end());
+    EXPECT_EQ(std::find(menu.begin(), menu.end(), "Paste files"), menu.end()) << "no file column";
+    EXPECT_FALSE(plain.paste_files());
+    table.window_set(nullptr);
+    plain.window_set(nullptr);
 }

@@ -22,18 +22,6 @@ constexpr int32_t FILE_LIST_LENGTH_MAX = 0x100000;
 // Several files that must exist, full paths one per line, not added to the recent documents.
 constexpr uint32_t FILE_LIST_DIALOG_FLAGS = 122;
 
-String widened(const char* text)
-{
-    String out;
-    out.assign_widened_cstr(text);
-    return out;
-}
-
-bool ctrl_only(uint32_t modifiers)
-{
-    return (modifiers & (INPUT_CTRL | INPUT_SHIFT | INPUT_ALT)) == INPUT_CTRL;
-}
-
 // Sets a UTF-16 text as one undoable step, whatever the storage, and puts the caret at the end.
 void box_text_take(EditboxControl& box, const String& wide)
 {
@@ -46,6 +34,17 @@ void box_text_take(EditboxControl& box, const String& wide)
     }
     box.selection_clear();
     box.caret_move(box.text_get().length() / (box.wide_is() ? 2 : 1), true);
+}
+
+// The text up to its first line break.
+String first_line_wide(String text)
+{
+    for (int32_t i = 0; i < text.length_wide(); ++i)
+        if (text.wide_at(i) == u'\r' || text.wide_at(i) == u'\n') {
+            text.keep_range_wide(0, i);
+            break;
+        }
+    return text;
 }
 
 // The text ended with a line break unless empty, then the lines added.
@@ -63,7 +62,7 @@ String lines_appended(String text, const String& lines)
 // ---- FolderDropBox ----
 
 FolderDropBox::FolderDropBox()
-    : browse_title(FOLDER_FIELD_TITLE_DEFAULT), browse_title_wide(widened(FOLDER_FIELD_TITLE_DEFAULT))
+    : browse_title(FOLDER_FIELD_TITLE_DEFAULT), browse_title_wide(path_text_widened(FOLDER_FIELD_TITLE_DEFAULT))
 {
     multi_line_set(true);
     cue_text = String("Drop folders here, or click Browse");
@@ -75,7 +74,7 @@ FolderDropBox::FolderDropBox()
 void FolderDropBox::browse_title_set(const String& title)
 {
     browse_title = title;
-    browse_title_wide = widened(title.data());
+    browse_title_wide = path_text_widened(title.data());
 }
 
 void FolderDropBox::folder_add_wide(const String& path)
@@ -99,15 +98,10 @@ bool FolderDropBox::files_dropped_wide(const std::vector<String>& paths)
 
 bool FolderDropBox::browse()
 {
-    String path = editbox_path_text_wide(*this);
-    for (int32_t i = 0; i < path.length_wide(); ++i)
-        if (path.wide_at(i) == u'\r' || path.wide_at(i) == u'\n') {
-            path.keep_range_wide(0, i);
-            break;
-        }
+    String path = first_line_wide(editbox_path_text_wide(*this));
     Window* owner = window_get();
     const bool chosen = folder_browse(owner ? owner->handle_get() : os::WindowHandle{}, path,
-                                      browse_title_wide.is_empty() ? widened(FOLDER_FIELD_TITLE_DEFAULT) : browse_title_wide,
+                                      browse_title_wide.is_empty() ? path_text_widened(FOLDER_FIELD_TITLE_DEFAULT) : browse_title_wide,
                                       uint32_t(browser_flags));
     if (chosen)
         folder_add_wide(path);
@@ -135,7 +129,7 @@ bool FolderDropBox::context_menu_options(Menu& menu, Point point, int32_t flags)
 
 bool FolderDropBox::key_down(int32_t key, uint32_t modifiers)
 {
-    if (ctrl_only(modifiers) && key == 'B')
+    if (path_ctrl_only(modifiers) && key == 'B')
         return command_handle(COMMAND_PATH_BROWSE);
     return EditboxControl::key_down(key, modifiers);
 }
@@ -158,7 +152,7 @@ FileListDropBox::FileListDropBox()
 void FileListDropBox::caption_set(const String& text)
 {
     caption = text;
-    caption_wide = widened(text.data());
+    caption_wide = path_text_widened(text.data());
 }
 
 void FileListDropBox::browse_button_show()
@@ -198,26 +192,14 @@ bool FileListDropBox::browse(uint32_t flags)
     if (before_browse(start))
         return true;
     if (start.is_empty()) {
-        String first = editbox_path_text_wide(*this);
-        for (int32_t i = 0; i < first.length_wide(); ++i)
-            if (first.wide_at(i) == u'\r' || first.wide_at(i) == u'\n') {
-                first.keep_range_wide(0, i);
-                break;
-            }
-        start = path_directory_get_wide(first);
+        start = path_directory_get_wide(first_line_wide(editbox_path_text_wide(*this)));
     }
     if (!start.is_empty() && start.wide_at(start.length_wide() - 1) != u'/')
         start.append_wide_char(u'/');
-    String filter_text;
-    if (filter_wide)
-        filter_text = *filter_wide;
-    else if (filter)
-        filter_text = widened(filter->data());
-    else
-        filter_text = widened(FILE_FIELD_FILTER_DEFAULT);
+    const String filter_text = path_filter_text_wide(filter, filter_wide);
     String chosen = start;
     if (!file_dialog_run(owner->handle_get(), FILE_LIST_DIALOG_FLAGS, chosen, filter_text, String(),
-                         caption_wide.is_empty() ? widened("Choose File") : caption_wide))
+                         caption_wide.is_empty() ? path_text_widened("Choose File") : caption_wide))
         return false;
     if (after_browse(chosen))
         return true;
@@ -339,7 +321,7 @@ bool FileListDropBox::context_menu_options(Menu& menu, Point point, int32_t flag
 
 bool FileListDropBox::key_down(int32_t key, uint32_t modifiers)
 {
-    if (ctrl_only(modifiers) && key == 'B')
+    if (path_ctrl_only(modifiers) && key == 'B')
         return command_handle(COMMAND_PATH_BROWSE);
     return EditboxControl::key_down(key, modifiers);
 }

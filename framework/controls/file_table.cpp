@@ -19,16 +19,9 @@ namespace {
 // Several files that must exist, full paths separated by ';', not added to the recent documents.
 constexpr uint32_t FILE_TABLE_DIALOG_FLAGS = 90;
 
-String widened(const char* text)
-{
-    String out;
-    out.assign_widened_cstr(text);
-    return out;
-}
-
 } // namespace
 
-FileTableControl::FileTableControl() : caption("Browse For File"), caption_wide(widened("Browse For File"))
+FileTableControl::FileTableControl() : caption("Browse For File"), caption_wide(path_text_widened("Browse For File"))
 {
     table_flags_set(table_flag::DROP_FOLDER_FILES | table_flag::DROP_SUBFOLDERS, true);
 }
@@ -65,13 +58,7 @@ bool FileTableControl::browse()
     String chosen = base_wide;
     if (!chosen.is_empty() && chosen.wide_at(chosen.length_wide() - 1) != u'/')
         chosen.append_wide_char(u'/');
-    String filter_text;
-    if (filter_wide)
-        filter_text = *filter_wide;
-    else if (filter)
-        filter_text = widened(filter->data());
-    else
-        filter_text = widened(FILE_FIELD_FILTER_DEFAULT);
+    const String filter_text = path_filter_text_wide(filter, filter_wide);
     Window* owner = window_get();
     if (!file_dialog_run(owner ? owner->handle_get() : os::WindowHandle{}, FILE_TABLE_DIALOG_FLAGS, chosen, filter_text,
                          String(), caption_wide))
@@ -151,7 +138,7 @@ bool FileTableControl::context_menu_options(Menu& menu, Point point, int32_t fla
 
 bool FileTableControl::key_down(int32_t key, uint32_t modifiers)
 {
-    if ((modifiers & (INPUT_CTRL | INPUT_SHIFT | INPUT_ALT)) == INPUT_CTRL && key == 'B')
+    if (path_ctrl_only(modifiers) && key == 'B')
         return command_handle(COMMAND_PATH_BROWSE);
     return TableControl::key_down(key, modifiers);
 }

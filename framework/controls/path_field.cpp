@@ -24,13 +24,6 @@ namespace {
 constexpr int32_t HISTORY_LENGTH_MAX = 32767;
 constexpr uint32_t STATE_PATH_FIELD = 0x20000000;
 
-String widened(const char* text)
-{
-    String out;
-    out.assign_widened_cstr(text);
-    return out;
-}
-
 String trimmed_expanded_wide(String text)
 {
     text.trim_wide();
@@ -116,12 +109,26 @@ void path_field_setup(HistoryCombobox& box, int32_t entries, const char* tips)
     box.state_set(STATE_PATH_FIELD, true);
 }
 
-bool ctrl_only(uint32_t modifiers)
+} // namespace
+
+String path_text_widened(const char* text)
+{
+    String out;
+    out.assign_widened_cstr(text);
+    return out;
+}
+
+bool path_ctrl_only(uint32_t modifiers)
 {
     return (modifiers & (INPUT_CTRL | INPUT_SHIFT | INPUT_ALT)) == INPUT_CTRL;
 }
 
-} // namespace
+String path_filter_text_wide(const String* filter, const String* filter_wide)
+{
+    if (filter_wide)
+        return *filter_wide;
+    return path_text_widened(filter ? filter->data() : FILE_FIELD_FILTER_DEFAULT);
+}
 
 String editbox_path_text_wide(EditboxControl& box)
 {
@@ -197,7 +204,7 @@ FolderField::FolderField()
 void FolderField::browse_title_set(const String& title)
 {
     browse_title = title;
-    browse_title_wide = widened(title.data());
+    browse_title_wide = path_text_widened(title.data());
 }
 
 String FolderField::path_get_wide()
@@ -233,7 +240,7 @@ void FolderField::path_set_wide(const String& path)
 bool FolderField::browse()
 {
     String path = path_get_wide();
-    const String title = browse_title_wide.is_empty() ? widened(FOLDER_FIELD_TITLE_DEFAULT) : browse_title_wide;
+    const String title = browse_title_wide.is_empty() ? path_text_widened(FOLDER_FIELD_TITLE_DEFAULT) : browse_title_wide;
     Window* owner = window_get();
     if (!folder_browse(owner ? owner->handle_get() : os::WindowHandle{}, path, title, uint32_t(browser_flags)))
         return false;
@@ -300,9 +307,9 @@ bool FolderField::context_menu_options(Menu& menu, Point point, int32_t flags)
 
 bool FolderField::key_down(int32_t key, uint32_t modifiers)
 {
-    if (ctrl_only(modifiers) && key == 'B')
+    if (path_ctrl_only(modifiers) && key == 'B')
         return command_handle(COMMAND_PATH_BROWSE);
-    if (ctrl_only(modifiers) && key == 'E')
+    if (path_ctrl_only(modifiers) && key == 'E')
         return command_handle(COMMAND_PATH_EXPLORE);
     return HistoryCombobox::key_down(key, modifiers);
 }
@@ -310,7 +317,7 @@ bool FolderField::key_down(int32_t key, uint32_t modifiers)
 // ---- FileField ----
 
 FileField::FileField()
-    : caption("Choose File"), caption_wide(widened("Choose File")), default_folder(program_directory_get()),
+    : caption("Choose File"), caption_wide(path_text_widened("Choose File")), default_folder(program_directory_get()),
       default_folder_wide(program_directory_get_wide())
 {
     path_field_setup(*this, 40, "Choose a file from the hard drive.");
@@ -319,7 +326,7 @@ FileField::FileField()
 void FileField::caption_set(const String& text)
 {
     caption = text;
-    caption_wide = widened(text.data());
+    caption_wide = path_text_widened(text.data());
 }
 
 void FileField::browse_folder_set(const String& folder)
@@ -337,7 +344,7 @@ void FileField::browse_folder_set_wide(const String& folder)
 void FileField::extension_set(const String& text)
 {
     extension = text;
-    extension_wide = widened(text.data());
+    extension_wide = path_text_widened(text.data());
 }
 
 void FileField::extension_set_wide(const String& text)
@@ -469,13 +476,7 @@ bool FileField::browse(uint32_t flags)
     if ((!enabled_get() && !(flags & 1)) || read_only_is())
         return false;
     String path = file_field_browse_start_wide(editbox_path_text_wide(*this), browse_folder_wide, default_folder_wide);
-    String filter_text;
-    if (filter_wide)
-        filter_text = *filter_wide;
-    else if (filter)
-        filter_text = widened(filter->data());
-    else
-        filter_text = widened(FILE_FIELD_FILTER_DEFAULT);
+    const String filter_text = path_filter_text_wide(filter, filter_wide);
     if (before_browse(path))
         return true;
     Window* owner = window_get();
@@ -631,7 +632,7 @@ bool FileField::context_menu_options(Menu& menu, Point point, int32_t flags)
 
 bool FileField::key_down(int32_t key, uint32_t modifiers)
 {
-    if (ctrl_only(modifiers) && key == 'B')
+    if (path_ctrl_only(modifiers) && key == 'B')
         return command_handle(COMMAND_PATH_BROWSE);
     return HistoryCombobox::key_down(key, modifiers);
 }

@@ -52,6 +52,13 @@ bool path_relative_nocase_wide(String& path, const String& folder);
 // The text of a path editbox as UTF-16 (narrow text is in the narrow path form).
 String editbox_path_text_wide(EditboxControl& box);
 
+// The chooser's filter: the UTF-16 text, else the narrow one widened, else all files.
+String path_filter_text_wide(const String* filter, const String* filter_wide);
+// A text widened unit for unit (ASCII captions and filters).
+String path_text_widened(const char* text);
+// Ctrl alone, without Shift or Alt: the path controls' Ctrl+B and Ctrl+E.
+bool path_ctrl_only(uint32_t modifiers);
+
 // Adds one feature button (kind 2) to a path editbox and answers it.
 ButtonControl* folder_explore_button_add(EditboxControl& editbox, int32_t style);
 ButtonControl* file_explore_button_add(EditboxControl& editbox, int32_t style);

@@ -11,7 +11,7 @@
 #include "framework/platform/path.h"
 #include "framework/window/menu.h"
 #include "framework/window/message_table.h"
-#include "tests/controls/controls_fixture.h"
+#include "tests/controls/path_chooser_fixture.h"
 #include "tests/drawing/text_box_test_support.h"
 #include "tests/platform/platform_test_folder.h"
 
@@ -25,41 +25,6 @@
 
 namespace {
 
-std::string narrow_of(const String& wide)
-{
-    String out;
-    wide_to_path(wide, out, PATH_CODE_PAGE_MARKED);
-    return out.data()[0] == '|' ? std::string(out.data() + 1) : std::string(out.data());
-}
-
-String wide_of(const std::string& text)
-{
-    String out;
-    path_to_wide(String(("|" + text).c_str()), out, 0);
-    return out;
-}
-
-struct Chooser {
-    static inline std::vector<std::string> arguments;
-    static inline std::string output;
-    static inline int32_t exit_code = 0;
-    static bool run(const std::vector<std::string>& args, std::string& out, int32_t& code)
-    {
-        arguments = args;
-        out = output;
-        code = exit_code;
-        return true;
-    }
-    static std::string option(const char* name)
-    {
-        const std::string prefix = std::string(name) + "=";
-        for (const std::string& a : arguments)
-            if (a.rfind(prefix, 0) == 0)
-                return a.substr(prefix.size());
-        return "<none>";
-    }
-};
-
 class QuietList : public FileListDropBox {
 public:
     std::vector<std::string> messages;
@@ -70,44 +35,7 @@ protected:
     void message(const String& text, const char*) override { messages.emplace_back(text.data()); }
 };
 
-class DropBoxTest : public FrameworkTest {
-protected:
-    void SetUp() override
-    {
-        FrameworkTest::SetUp();
-        window = std::make_unique<Window>();
-        Chooser::arguments.clear();
-        Chooser::output.clear();
-        Chooser::exit_code = 0;
-        previous = chooser_runner_set(&Chooser::run);
-    }
-    void TearDown() override
-    {
-        chooser_runner_set(previous);
-        window.reset();
-        FrameworkTest::TearDown();
-    }
-    void attach(EditboxControl& control)
-    {
-        control.window_set(window.get());
-        control.shown_set(true);
-        control.text_box.canvas_set(&fonts.canvas);
-        control.text_box.font_set(FontSpec(String("Fake"), 11, 0));
-        control.rect_set(Rect(0, 0, 299, 99));
-        control.layout();
-    }
-    static std::string text_of(EditboxControl& box)
-    {
-        String wide;
-        box.text_wide_get(wide);
-        return narrow_of(wide);
-    }
-
-    drawing_test::FakeFonts fonts;
-    std::unique_ptr<Window> window;
-    TestFolder folder;
-    ChooserRunner previous = nullptr;
-};
+using DropBoxTest = PathChooserTest<Window>;
 
 } // namespace
 
@@ -119,14 +47,14 @@ TEST_F(DropBoxTest, FolderBoxAddsEveryDroppedPathAndTheBrowsedFolder)
     FolderDropBox box;
     attach(box);
     EXPECT_EQ(box.editbox_kind_get(), 9);
-    EXPECT_TRUE(box.files_dropped_wide({wide_of(rock), wide_of(jazz)}));
+    EXPECT_TRUE(box.files_dropped_wide({path_test_wide(rock), path_test_wide(jazz)}));
     EXPECT_EQ(text_of(box), rock + "\r\n" + jazz);
-    Chooser::output = blues + "\n";
+    FakeChooser::output = blues + "\n";
     EXPECT_TRUE(box.key_down('B', INPUT_CTRL));
-    EXPECT_EQ(Chooser::option("--filename"), rock + "/") << "the first line is the start";
-    EXPECT_EQ(Chooser::option("--title"), "Please select a folder.");
+    EXPECT_EQ(FakeChooser::option("--filename"), rock + "/") << "the first line is the start";
+    EXPECT_EQ(FakeChooser::option("--title"), "Please select a folder.");
     EXPECT_EQ(text_of(box), rock + "\r\n" + jazz + "\r\n" + blues);
-    Chooser::exit_code = 1;
+    FakeChooser::exit_code = 1;
     EXPECT_FALSE(box.browse());
     EXPECT_EQ(text_of(box), rock + "\r\n" + jazz + "\r\n" + blues);
     EXPECT_TRUE(box.undo());
@@ -153,27 +81,27 @@ TEST_F(DropBoxTest, FileListBrowseAppendsOrReplaces)
         QuietList box;
         attach(box);
         box.command_flags = c.command_flags;
-        box.folder_wide = wide_of(folder.at("BASE"));
+        box.folder_wide = path_test_wide(folder.at("BASE"));
         box.text_set("/a/one.txt\r\n/a/two.txt\r\n\r\n");
-        Chooser::output = x + "//" + y + "\n";
+        FakeChooser::output = x + "//" + y + "\n";
         ASSERT_TRUE(box.browse(c.flags));
         EXPECT_EQ(text_of(box), c.expected);
-        EXPECT_EQ(Chooser::option("--title"), "Choose File");
+        EXPECT_EQ(FakeChooser::option("--title"), "Choose File");
         EXPECT_GE(box.prepared, 1);
     }
     QuietList empty_folder;
     attach(empty_folder);
     empty_folder.text_set((x + "\r\n/x/b.mp3").c_str());
-    Chooser::exit_code = 1;
+    FakeChooser::exit_code = 1;
     EXPECT_FALSE(empty_folder.browse(0));
-    EXPECT_EQ(Chooser::option("--filename"), folder.at("Base/Sub/")) << "the first line's folder";
+    EXPECT_EQ(FakeChooser::option("--filename"), folder.at("Base/Sub/")) << "the first line's folder";
     EXPECT_EQ(text_of(empty_folder), x + "\r\n/x/b.mp3");
     QuietList disabled;
     attach(disabled);
     disabled.enabled_set(false);
-    Chooser::arguments.clear();
+    FakeChooser::arguments.clear();
     EXPECT_FALSE(disabled.browse(0));
-    EXPECT_TRUE(Chooser::arguments.empty());
+    EXPECT_TRUE(FakeChooser::arguments.empty());
 }
 
 TEST_F(DropBoxTest, DroppedFilesInsideTheFolderBecomeRelative)
@@ -182,8 +110,8 @@ TEST_F(DropBoxTest, DroppedFilesInsideTheFolderBecomeRelative)
     QuietList box;
     attach(box);
     box.command_flags = FILE_LIST_RELATIVE;
-    box.folder_wide = wide_of(folder.path());
-    box.files_dropped_wide({wide_of(folder.at("song.mp3")), wide_of(folder.at("Albums")), wide_of("/elsewhere/a.mp3")});
+    box.folder_wide = path_test_wide(folder.path());
+    box.files_dropped_wide({path_test_wide(folder.at("song.mp3")), path_test_wide(folder.at("Albums")), path_test_wide("/elsewhere/a.mp3")});
     EXPECT_EQ(text_of(box), "song.mp3\r\n" + folder.at("Albums") + "\r\n/elsewhere/a.mp3\r\n")
         << "a folder keeps its full path";
 }
@@ -220,21 +148,13 @@ TEST_F(DropBoxTest, FileListMenuOffersEditOnlyWithTextAndFlag)
 {
     QuietList box;
     attach(box);
-    auto texts = [&] {
-        Menu menu;
-        box.context_menu_options(menu, Point{0, 0}, 0);
-        std::vector<std::string> out;
-        for (int32_t i = 0; i < menu.count(); ++i)
-            out.emplace_back(menu.option_get(i)->text_get().data());
-        return out;
-    };
     box.command_flags = FILE_LIST_EDIT;
-    std::vector<std::string> menu = texts();
+    std::vector<std::string> menu = menu_texts_of(box);
     ASSERT_GE(menu.size(), 2u);
     EXPECT_EQ(menu[1], "Browse for files\tCtrl+B");
     EXPECT_EQ(std::find(menu.begin(), menu.end(), "Edit files"), menu.end());
     box.text_set("/a.txt");
-    menu = texts();
+    menu = menu_texts_of(box);
     EXPECT_EQ(menu[2], "Edit files");
 }
 
@@ -265,32 +185,24 @@ TEST_F(DropBoxTest, FileTableBrowseAddsRowsRelativeToTheBaseFolder)
     table.file_column_set(0);
     table.relative = true;
     table.base = folder.at("MUSIC");
-    Chooser::output = folder.at("Music/a.mp3") + "//" + folder.at("Music/b.mp3") + "\n";
+    FakeChooser::output = folder.at("Music/a.mp3") + "//" + folder.at("Music/b.mp3") + "\n";
     ASSERT_TRUE(table.key_down('B', INPUT_CTRL));
-    EXPECT_EQ(Chooser::option("--filename"), folder.at("MUSIC") + "/") << "starts in the base folder";
-    EXPECT_EQ(Chooser::option("--title"), "Browse For File");
-    Chooser::output = folder.at("elsewhere.mp3") + "\n";
+    EXPECT_EQ(FakeChooser::option("--filename"), folder.at("MUSIC") + "/") << "starts in the base folder";
+    EXPECT_EQ(FakeChooser::option("--title"), "Browse For File");
+    FakeChooser::output = folder.at("elsewhere.mp3") + "\n";
     ASSERT_TRUE(table.browse());
     std::vector<std::string> cells;
     for (int32_t r = 0; r < table.row_count_get(); ++r)
         cells.emplace_back(table.cell_text_get(r, 0).data());
     std::sort(cells.begin(), cells.end());
     EXPECT_EQ(cells, (std::vector<std::string>{folder.at("elsewhere.mp3"), "a.mp3", "b.mp3"}));
-    Chooser::exit_code = 1;
+    FakeChooser::exit_code = 1;
     EXPECT_FALSE(table.browse());
     EXPECT_EQ(table.row_count_get(), 3);
 
-    auto menu_texts = [](Control& control) {
-        Menu menu;
-        control.context_menu_options(menu, Point{0, 0}, 0);
-        std::vector<std::string> out;
-        for (int32_t i = 0; i < menu.count(); ++i)
-            out.emplace_back(menu.option_get(i)->text_get().data());
-        return out;
-    };
     FileTableControl plain;
     plain.window_set(&host);
-    const std::vector<std::string> menu = menu_texts(plain);
+    const std::vector<std::string> menu = menu_texts_of(plain);
     EXPECT_NE(std::find(menu.begin(), menu.end(), "Browse for files\tCtrl+B"), menu.end());
     EXPECT_EQ(std::find(menu.begin(), menu.end(), "Paste files"), menu.end()) << "no file column";
     EXPECT_FALSE(plain.paste_files());

@@ -10,7 +10,7 @@
 #include "framework/window/keyboard.h"
 #include "framework/window/message_table.h"
 #include "framework/window/menu.h"
-#include "tests/controls/controls_fixture.h"
+#include "tests/controls/path_chooser_fixture.h"
 #include "tests/controls/map_archive.h"
 #include "tests/drawing/text_box_test_support.h"
 #include "tests/platform/platform_test_folder.h"
@@ -24,44 +24,6 @@
 #include <vector>
 
 namespace {
-
-std::string narrow_of(const String& wide)
-{
-    String out;
-    wide_to_path(wide, out, PATH_CODE_PAGE_MARKED);
-    return out.data()[0] == '|' ? std::string(out.data() + 1) : std::string(out.data());
-}
-
-String wide_of(const std::string& text)
-{
-    String out;
-    path_to_wide(String(("|" + text).c_str()), out, 0);
-    return out;
-}
-
-// The fake chooser: the arguments of the last run, the answer of the next.
-struct Chooser {
-    static inline std::vector<std::string> arguments;
-    static inline std::string output;
-    static inline int32_t exit_code = 0;
-    static inline int32_t runs = 0;
-    static bool run(const std::vector<std::string>& args, std::string& out, int32_t& code)
-    {
-        arguments = args;
-        out = output;
-        code = exit_code;
-        ++runs;
-        return true;
-    }
-    static std::string option(const char* name)
-    {
-        const std::string prefix = std::string(name) + "=";
-        for (const std::string& a : arguments)
-            if (a.rfind(prefix, 0) == 0)
-                return a.substr(prefix.size());
-        return "<none>";
-    }
-};
 
 class ReportingWindow : public Window {
 public:
@@ -80,54 +42,7 @@ protected:
     void message(const String& text, const char*) override { messages.emplace_back(text.data()); }
 };
 
-class PathFieldTest : public FrameworkTest {
-protected:
-    void SetUp() override
-    {
-        FrameworkTest::SetUp();
-        window = std::make_unique<ReportingWindow>();
-        Chooser::arguments.clear();
-        Chooser::output.clear();
-        Chooser::exit_code = 0;
-        Chooser::runs = 0;
-        previous = chooser_runner_set(&Chooser::run);
-    }
-    void TearDown() override
-    {
-        chooser_runner_set(previous);
-        window.reset();
-        FrameworkTest::TearDown();
-    }
-    void attach(EditboxControl& control)
-    {
-        control.window_set(window.get());
-        control.shown_set(true);
-        control.text_box.canvas_set(&fonts.canvas);
-        control.text_box.font_set(FontSpec(String("Fake"), 11, 0));
-        control.rect_set(Rect(0, 0, 299, 19));
-        control.layout();
-    }
-    static std::string text_of(EditboxControl& box)
-    {
-        String wide;
-        box.text_wide_get(wide);
-        return narrow_of(wide);
-    }
-    static std::vector<std::string> menu_of(Control& control)
-    {
-        Menu menu;
-        control.context_menu_options(menu, Point{0, 0}, 0);
-        std::vector<std::string> out;
-        for (int32_t i = 0; i < menu.count(); ++i)
-            out.emplace_back(menu.option_get(i)->text_get().data());
-        return out;
-    }
-
-    drawing_test::FakeFonts fonts;
-    std::unique_ptr<ReportingWindow> window;
-    TestFolder folder;
-    ChooserRunner previous = nullptr;
-};
+using PathFieldTest = PathChooserTest<ReportingWindow>;
 
 } // namespace
 
@@ -152,8 +67,8 @@ TEST_F(PathFieldTest, BrowseStartFollowsTheTypedText)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const String start = file_field_browse_start_wide(wide_of(c.text), wide_of(c.browse_folder), wide_of("/default"));
-        EXPECT_EQ(narrow_of(start), c.start);
+        const String start = file_field_browse_start_wide(path_test_wide(c.text), path_test_wide(c.browse_folder), path_test_wide("/default"));
+        EXPECT_EQ(path_test_narrow(start), c.start);
     }
     unsetenv("CV_PATH_FIELD_TEST");
 }
@@ -162,31 +77,31 @@ TEST_F(PathFieldTest, FileBrowseStoresTheChoiceRelativeAndWithoutExtension)
 {
     Quiet<FileField> field;
     attach(field);
-    field.default_folder_set_wide(wide_of(folder.at("Music")));
+    field.default_folder_set_wide(path_test_wide(folder.at("Music")));
     field.extension_set(String("txt"));
     field.relative_to_default = true;
     field.strip_extension = true;
     field.text_set(("file://" + folder.path() + "/My%20Notes/*.txt").c_str());
     std::string upper = folder.path() + "/MUSIC/Rock/Song.txt";
-    Chooser::output = upper + "\n";
+    FakeChooser::output = upper + "\n";
     ASSERT_TRUE(field.browse(0));
-    EXPECT_EQ(Chooser::option("--filename"), folder.path() + "/My Notes/");
-    EXPECT_EQ(Chooser::option("--title"), "Choose File");
+    EXPECT_EQ(FakeChooser::option("--filename"), folder.path() + "/My Notes/");
+    EXPECT_EQ(FakeChooser::option("--title"), "Choose File");
     EXPECT_EQ(text_of(field), "Rock/Song") << "inside the default folder whatever its letter case";
-    EXPECT_EQ(narrow_of(field.browse_folder_wide), folder.path() + "/MUSIC/Rock");
+    EXPECT_EQ(path_test_narrow(field.browse_folder_wide), folder.path() + "/MUSIC/Rock");
     EXPECT_TRUE(field.undo_available()) << "the browse is one undoable step";
 
-    Chooser::exit_code = 1; // cancelled
-    Chooser::output.clear();
+    FakeChooser::exit_code = 1; // cancelled
+    FakeChooser::output.clear();
     EXPECT_FALSE(field.browse(0));
     EXPECT_EQ(text_of(field), "Rock/Song");
 
     field.enabled_set(false);
-    const int32_t runs = Chooser::runs;
+    const int32_t runs = FakeChooser::runs;
     EXPECT_FALSE(field.browse(0)) << "a disabled field does not browse";
-    EXPECT_EQ(Chooser::runs, runs);
-    Chooser::exit_code = 0;
-    Chooser::output = folder.path() + "/other.log\n";
+    EXPECT_EQ(FakeChooser::runs, runs);
+    FakeChooser::exit_code = 0;
+    FakeChooser::output = folder.path() + "/other.log\n";
     EXPECT_TRUE(field.browse(1)) << "unless asked to";
     EXPECT_EQ(text_of(field), folder.path() + "/other.log") << "outside the default folder it stays whole";
 }
@@ -195,7 +110,7 @@ TEST_F(PathFieldTest, FilePathIsAdjustedAndMadeAbsolute)
 {
     FileField field;
     attach(field);
-    field.default_folder_set_wide(wide_of("/music"));
+    field.default_folder_set_wide(path_test_wide("/music"));
     field.extension_set(String("mp3"));
     setenv("CV_PATH_FIELD_TEST", "rock", 1);
     struct Case {
@@ -211,7 +126,7 @@ TEST_F(PathFieldTest, FilePathIsAdjustedAndMadeAbsolute)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         field.text_set(c.text);
-        EXPECT_EQ(narrow_of(field.path_get_wide()), c.path);
+        EXPECT_EQ(path_test_narrow(field.path_get_wide()), c.path);
     }
     unsetenv("CV_PATH_FIELD_TEST");
     field.text_set("a");
@@ -247,7 +162,7 @@ TEST_F(PathFieldTest, ValidationReportsOnceThroughTheOwner)
         SCOPED_TRACE(c.text + " / " + std::to_string(c.flags));
         FileField field;
         attach(field);
-        field.default_folder_set_wide(wide_of(folder.path()));
+        field.default_folder_set_wide(path_test_wide(folder.path()));
         field.extension_set(String(c.extension));
         field.text_set(c.text.c_str());
         window->errors.clear();
@@ -294,11 +209,11 @@ TEST_F(PathFieldTest, FolderDropClimbsToTheNearestExistingFolder)
     }
     Quiet<FolderField> narrow;
     attach(narrow);
-    EXPECT_FALSE(narrow.files_dropped_wide({wide_of(base)})) << "a UTF-16 list needs UTF-16 storage";
+    EXPECT_FALSE(narrow.files_dropped_wide({path_test_wide(base)})) << "a UTF-16 list needs UTF-16 storage";
     Quiet<FolderField> wide;
     attach(wide);
     wide.wide_storage_set();
-    EXPECT_TRUE(wide.files_dropped_wide({wide_of(base + "/music/rock/song.mp3")}));
+    EXPECT_TRUE(wide.files_dropped_wide({path_test_wide(base + "/music/rock/song.mp3")}));
     EXPECT_EQ(text_of(wide), base + "/music/rock");
 }
 
@@ -309,14 +224,14 @@ TEST_F(PathFieldTest, FileDropTakesOneFileOnly)
     Quiet<FileField> field;
     attach(field);
     field.text_set("before");
-    EXPECT_FALSE(field.files_dropped_wide({wide_of(folder.at("a.txt")), wide_of(folder.at("b.txt"))}));
+    EXPECT_FALSE(field.files_dropped_wide({path_test_wide(folder.at("a.txt")), path_test_wide(folder.at("b.txt"))}));
     EXPECT_EQ(field.messages, std::vector<std::string>{"Only a single file is allowed."});
     EXPECT_EQ(text_of(field), "before");
     field.messages.clear();
-    EXPECT_FALSE(field.files_dropped_wide({wide_of(folder.path())}));
+    EXPECT_FALSE(field.files_dropped_wide({path_test_wide(folder.path())}));
     EXPECT_EQ(field.messages, std::vector<std::string>{"You can drop a file here, but not a folder."});
     EXPECT_EQ(text_of(field), "before");
-    EXPECT_TRUE(field.files_dropped_wide({wide_of(folder.at("a.txt"))}));
+    EXPECT_TRUE(field.files_dropped_wide({path_test_wide(folder.at("a.txt"))}));
     EXPECT_EQ(text_of(field), folder.at("a.txt"));
 }
 
@@ -325,15 +240,15 @@ TEST_F(PathFieldTest, FolderBrowseUsesTheTitleAndKeepsTextOnCancel)
     FolderField field;
     attach(field);
     field.path_set(String(("|" + folder.path()).c_str()));
-    Chooser::output = folder.path() + "/chosen\n";
+    FakeChooser::output = folder.path() + "/chosen\n";
     std::filesystem::create_directories(folder.at("chosen"));
     EXPECT_TRUE(field.key_down('B', INPUT_CTRL));
-    EXPECT_EQ(Chooser::option("--title"), "Please select a folder.");
+    EXPECT_EQ(FakeChooser::option("--title"), "Please select a folder.");
     EXPECT_EQ(text_of(field), folder.at("chosen"));
     field.browse_title_set(String("Where is the music?"));
-    Chooser::exit_code = 1;
+    FakeChooser::exit_code = 1;
     EXPECT_FALSE(field.browse());
-    EXPECT_EQ(Chooser::option("--title"), "Where is the music?");
+    EXPECT_EQ(FakeChooser::option("--title"), "Where is the music?");
     EXPECT_EQ(text_of(field), folder.at("chosen"));
 }
 
@@ -341,12 +256,12 @@ TEST_F(PathFieldTest, ContextMenusFollowTheTextAndTheFlags)
 {
     FolderField folder_field;
     attach(folder_field);
-    std::vector<std::string> menu = menu_of(folder_field);
+    std::vector<std::string> menu = menu_texts_of(folder_field);
     ASSERT_GE(menu.size(), 2u);
     EXPECT_EQ(menu[1], "Browse for folder\tCtrl+B");
     EXPECT_NE(menu[2], "Explore folder\tCtrl+E") << "nothing to explore while empty";
     folder_field.text_set("/tmp");
-    EXPECT_EQ(menu_of(folder_field)[2], "Explore folder\tCtrl+E");
+    EXPECT_EQ(menu_texts_of(folder_field)[2], "Explore folder\tCtrl+E");
 
     struct Case {
         int32_t flags;
@@ -363,14 +278,14 @@ TEST_F(PathFieldTest, ContextMenusFollowTheTextAndTheFlags)
         attach(field);
         field.command_flags = c.flags;
         field.text_set("/tmp/a.txt");
-        menu = menu_of(field);
+        menu = menu_texts_of(field);
         ASSERT_GE(menu.size(), c.head.size());
         EXPECT_EQ(std::vector<std::string>(menu.begin(), menu.begin() + std::ptrdiff_t(c.head.size())), c.head);
     }
     FileField disabled;
     attach(disabled);
     disabled.enabled_set(false);
-    menu = menu_of(disabled);
+    menu = menu_texts_of(disabled);
     EXPECT_EQ(std::find(menu.begin(), menu.end(), "Browse for file\tCtrl+B"), menu.end());
 }
 
@@ -396,5 +311,5 @@ TEST_F(PathFieldTest, BrowseFolderIsKeptUnderTheNameWithDir)
     archive.storing_set(false);
     loaded.options_exchange(archive);
     EXPECT_STREQ(loaded.browse_folder.data(), "/var/log");
-    EXPECT_EQ(narrow_of(loaded.browse_folder_wide), "/var/log");
+    EXPECT_EQ(path_test_narrow(loaded.browse_folder_wide), "/var/log");
 }

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr uint32_t STATE_PATH_FIELD = 0x20000000;
 constexpr int32_t FILE_LIST_LENGTH_MAX = 0x100000;
 // Several files that must exist, full paths one per line, not added to the recent documents.
 constexpr uint32_t FILE_LIST_DIALOG_FLAGS = 122;
@@ -66,7 +65,7 @@ FolderDropBox::FolderDropBox()
 {
     multi_line_set(true);
     cue_text = String("Drop folders here, or click Browse");
-    state_set(STATE_PATH_FIELD, true);
+    state_set(control_state::ACCEPTS_FILES, true);
     feature_button_add(String("Browse"), COMMAND_PATH_BROWSE, String("Browse the hard drive for a folder."), 0, nullptr,
                        String());
 }
@@ -94,6 +93,11 @@ bool FolderDropBox::files_dropped_wide(const std::vector<String>& paths)
     for (const String& path : paths)
         folder_add_wide(path);
     return !paths.empty();
+}
+
+bool FolderDropBox::files_drop(DropInfo&, const std::vector<String>& paths)
+{
+    return files_dropped_wide(paths_widened(paths));
 }
 
 bool FolderDropBox::browse()
@@ -141,7 +145,7 @@ FileListDropBox::FileListDropBox()
     multi_line_set(true);
     limit_set(FILE_LIST_LENGTH_MAX);
     cue_text = String("Drop or paste files here, or click Browse.");
-    state_set(STATE_PATH_FIELD, true);
+    state_set(control_state::ACCEPTS_FILES, true);
     ButtonControl* button = feature_button_add(String(), COMMAND_PATH_BROWSE,
                                                String("Browse the hard drive for one or more files to add to the list."),
                                                0, nullptr, String());
@@ -243,6 +247,11 @@ bool FileListDropBox::files_dropped_wide(const std::vector<String>& paths)
     selection_clear();
     lines_take(lines, false);
     return true;
+}
+
+bool FileListDropBox::files_drop(DropInfo&, const std::vector<String>& paths)
+{
+    return files_dropped_wide(paths_widened(paths));
 }
 
 void FileListDropBox::files_get(Deque<String>& files, const String* default_folder, String* problems,

@@ -38,6 +38,8 @@ public:
     // Every dropped path becomes a line; nothing is checked.
     bool files_dropped_wide(const std::vector<String>& paths);
 
+    bool files_drop(DropInfo&, const std::vector<String>& paths) override;
+    bool folders_drop(DropInfo&, const std::vector<String>& paths) override { return files_dropped_wide(paths); }
     int32_t editbox_kind_get() const override { return 9; }
     bool command_handle(int32_t id) override;
     bool context_menu_options(Menu& menu, Point point, int32_t flags) override;
@@ -79,6 +81,8 @@ public:
     virtual void before_expansion() { prepare(); }
     virtual void after_expansion() {}
 
+    bool files_drop(DropInfo&, const std::vector<String>& paths) override;
+    bool folders_drop(DropInfo&, const std::vector<String>& paths) override { return files_dropped_wide(paths); }
     int32_t editbox_kind_get() const override { return 7; }
     bool command_handle(int32_t id) override;
     bool context_menu_options(Menu& menu, Point point, int32_t flags) override;

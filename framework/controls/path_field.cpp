@@ -22,7 +22,6 @@
 namespace {
 
 constexpr int32_t HISTORY_LENGTH_MAX = 32767;
-constexpr uint32_t STATE_PATH_FIELD = 0x20000000;
 
 String trimmed_expanded_wide(String text)
 {
@@ -106,7 +105,7 @@ void path_field_setup(HistoryCombobox& box, int32_t entries, const char* tips)
 {
     box.limits_set(HISTORY_LENGTH_MAX, entries);
     box.feature_button_add(String("Browse"), COMMAND_PATH_BROWSE, String(tips), 0, nullptr, String());
-    box.state_set(STATE_PATH_FIELD, true);
+    box.state_set(control_state::ACCEPTS_FILES, true);
 }
 
 } // namespace
@@ -116,6 +115,17 @@ String path_text_widened(const char* text)
     String out;
     out.assign_widened_cstr(text);
     return out;
+}
+
+std::vector<String> paths_widened(const std::vector<String>& paths)
+{
+    std::vector<String> wide;
+    for (const String& path : paths) {
+        String converted;
+        path_to_wide(path, converted, 0);
+        wide.push_back(converted);
+    }
+    return wide;
 }
 
 bool path_ctrl_only(uint32_t modifiers)
@@ -510,6 +520,11 @@ bool FileField::files_dropped_wide(const std::vector<String>& paths)
     }
     field_text_take(*this, paths[0]);
     return true;
+}
+
+bool FileField::files_drop(DropInfo&, const std::vector<String>& paths)
+{
+    return files_dropped_wide(paths_widened(paths));
 }
 
 void FileField::message(const String& text, const char* caption_text)

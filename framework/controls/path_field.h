@@ -56,6 +56,8 @@ String editbox_path_text_wide(EditboxControl& box);
 String path_filter_text_wide(const String* filter, const String* filter_wide);
 // A text widened unit for unit (ASCII captions and filters).
 String path_text_widened(const char* text);
+// Narrow path forms as UTF-16.
+std::vector<String> paths_widened(const std::vector<String>& paths);
 // Ctrl alone, without Shift or Alt: the path controls' Ctrl+B and Ctrl+E.
 bool path_ctrl_only(uint32_t modifiers);
 
@@ -86,6 +88,8 @@ public:
     bool files_dropped(const std::vector<String>& paths);
     bool files_dropped_wide(const std::vector<String>& paths);
 
+    bool files_drop(DropInfo&, const std::vector<String>& paths) override { return files_dropped(paths); }
+    bool folders_drop(DropInfo&, const std::vector<String>& paths) override { return files_dropped_wide(paths); }
     int32_t editbox_kind_get() const override { return 8; }
     bool command_handle(int32_t id) override;
     bool context_menu_options(Menu& menu, Point point, int32_t flags) override;
@@ -145,6 +149,8 @@ public:
     // Flag 1 browses even when the control is disabled.
     bool browse(uint32_t flags);
     bool files_dropped_wide(const std::vector<String>& paths);
+    bool files_drop(DropInfo&, const std::vector<String>& paths) override;
+    bool folders_drop(DropInfo&, const std::vector<String>& paths) override { return files_dropped_wide(paths); }
 
     // Adjusts a trimmed UTF-16 path before it is made absolute: variables, the default extension.
     virtual void path_adjust(String& path);

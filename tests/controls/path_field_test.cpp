@@ -5,6 +5,7 @@
 #include "framework/controls/path_field.h"
 
 #include "framework/core/var.h"
+#include "framework/drawing/drop_info.h"
 #include "framework/platform/file_dialog.h"
 #include "framework/platform/path.h"
 #include "framework/window/keyboard.h"
@@ -312,4 +313,19 @@ TEST_F(PathFieldTest, BrowseFolderIsKeptUnderTheNameWithDir)
     loaded.options_exchange(archive);
     EXPECT_STREQ(loaded.browse_folder.data(), "/var/log");
     EXPECT_EQ(path_test_narrow(loaded.browse_folder_wide), "/var/log");
+}
+
+TEST_F(PathFieldTest, DropsReachTheFieldsThroughTheControlDropOperations)
+{
+    folder.write("music/song.mp3", "x");
+    Quiet<FolderField> folder_field;
+    attach(folder_field);
+    EXPECT_TRUE(folder_field.state_has(control_state::ACCEPTS_FILES));
+    DropInfo drop;
+    EXPECT_TRUE(folder_field.files_drop(drop, {String(("|" + folder.at("music/song.mp3")).c_str())}));
+    EXPECT_EQ(text_of(folder_field), folder.at("music"));
+    Quiet<FileField> file_field;
+    attach(file_field);
+    EXPECT_TRUE(file_field.folders_drop(drop, {path_test_wide(folder.at("music/song.mp3"))}));
+    EXPECT_EQ(text_of(file_field), folder.at("music/song.mp3"));
 }

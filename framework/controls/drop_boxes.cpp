@@ -6,6 +6,7 @@
 #include "framework/controls/error_box.h"
 #include "framework/controls/path_field.h"
 #include "framework/controls/window.h"
+#include "framework/drawing/clipboard.h"
 #include "framework/platform/directory.h"
 #include "framework/platform/file_dialog.h"
 #include "framework/platform/file_operations.h"
@@ -252,6 +253,13 @@ bool FileListDropBox::files_dropped_wide(const std::vector<String>& paths)
 bool FileListDropBox::files_drop(DropInfo&, const std::vector<String>& paths)
 {
     return files_dropped_wide(paths_widened(paths));
+}
+
+bool FileListDropBox::paste_hook()
+{
+    if (wnd::clipboard_files_available())
+        prepare();
+    return false;
 }
 
 void FileListDropBox::files_get(Deque<String>& files, const String* default_folder, String* problems,

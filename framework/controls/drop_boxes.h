@@ -84,6 +84,8 @@ public:
     bool files_drop(DropInfo&, const std::vector<String>& paths) override;
     bool folders_drop(DropInfo&, const std::vector<String>& paths) override { return files_dropped_wide(paths); }
     int32_t editbox_kind_get() const override { return 7; }
+    // A file list on the clipboard: the owner finishes pending input first, then the paste goes on.
+    bool paste_hook() override;
     bool command_handle(int32_t id) override;
     bool context_menu_options(Menu& menu, Point point, int32_t flags) override;
     bool key_down(int32_t key, uint32_t modifiers) override;

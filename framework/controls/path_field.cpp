@@ -291,6 +291,27 @@ bool FolderField::files_dropped_wide(const std::vector<String>& paths)
     return folder_take_wide(paths[0]);
 }
 
+bool FolderField::paste_hook()
+{
+    if (!wnd::clipboard_files_available())
+        return false;
+    Deque<String> list;
+    std::vector<String> paths;
+    if (wnd::clipboard_files_get(list, wide_is() ? 0x2 : 0))
+        for (int32_t i = 0; i < list.count(); ++i)
+            paths.push_back(*list.at(i));
+    if (wide_is())
+        files_dropped_wide(paths);
+    else if (paths.size() == 1)
+        files_dropped(paths);
+    return true;
+}
+
+bool FolderField::paste_available()
+{
+    return wnd::clipboard_files_available() || wnd::clipboard_text_available();
+}
+
 bool FolderField::command_handle(int32_t id)
 {
     if (id == COMMAND_PATH_BROWSE) {

@@ -91,6 +91,9 @@ public:
     bool files_drop(DropInfo&, const std::vector<String>& paths) override { return files_dropped(paths); }
     bool folders_drop(DropInfo&, const std::vector<String>& paths) override { return files_dropped_wide(paths); }
     int32_t editbox_kind_get() const override { return 8; }
+    // A file list on the clipboard is taken as a drop (a narrow field takes exactly one file).
+    bool paste_hook() override;
+    bool paste_available() override;
     bool command_handle(int32_t id) override;
     bool context_menu_options(Menu& menu, Point point, int32_t flags) override;
     bool key_down(int32_t key, uint32_t modifiers) override;

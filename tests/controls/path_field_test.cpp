@@ -5,6 +5,7 @@
 #include "framework/controls/path_field.h"
 
 #include "framework/core/var.h"
+#include "framework/drawing/clipboard.h"
 #include "framework/drawing/drop_info.h"
 #include "framework/platform/file_dialog.h"
 #include "framework/platform/path.h"
@@ -328,4 +329,28 @@ TEST_F(PathFieldTest, DropsReachTheFieldsThroughTheControlDropOperations)
     attach(file_field);
     EXPECT_TRUE(file_field.folders_drop(drop, {path_test_wide(folder.at("music/song.mp3"))}));
     EXPECT_EQ(text_of(file_field), folder.at("music/song.mp3"));
+}
+
+TEST_F(PathFieldTest, PastedFileListActsAsADrop)
+{
+    folder.write("music/song.mp3", "x");
+    Deque<String> one;
+    one.add(path_test_wide(folder.at("music/song.mp3")));
+    ASSERT_TRUE(wnd::clipboard_files_set(one));
+    Quiet<FolderField> field;
+    attach(field);
+    EXPECT_TRUE(field.paste_available());
+    EXPECT_TRUE(field.paste());
+    EXPECT_EQ(text_of(field), folder.at("music"));
+
+    Deque<String> two;
+    two.add(path_test_wide(folder.at("music")));
+    two.add(path_test_wide(folder.at("music/song.mp3")));
+    ASSERT_TRUE(wnd::clipboard_files_set(two));
+    Quiet<FolderField> narrow;
+    attach(narrow);
+    narrow.text_set("before");
+    EXPECT_TRUE(narrow.paste()) << "the paste is finished";
+    EXPECT_EQ(text_of(narrow), "before") << "a narrow field takes exactly one file";
+    EXPECT_TRUE(narrow.messages.empty());
 }

@@ -4,7 +4,11 @@
 
 #include "framework/controls/error_box.h"
 #include "framework/controls/file_prompts.h"
+#include "framework/controls/text_view_window.h"
 #include "framework/controls/window.h"
+#include "framework/core/format.h"
+#include "framework/drawing/image_file.h"
+#include "framework/platform/file_result.h"
 #include "framework/core/settings_archive.h"
 #include "framework/core/var.h"
 #include "framework/drawing/clipboard.h"
@@ -630,6 +634,32 @@ bool FileField::remove()
     return false;
 }
 
+bool FileField::preview()
+{
+    const String path = path_get_wide();
+    String narrow;
+    wide_to_path(path, narrow, 0);
+    if (!file_exists_wide(path)) {
+        message(string_format("The file \"%s\" does not exist.", narrow.data()), "Preview");
+        return false;
+    }
+    if (image_is_extension_wide(path_extension_get_wide(path))) {
+        if (image_preview_show(path))
+            return true;
+        message(string_format("Failed to preview image \"%s\".", narrow.data()), "Preview");
+        return false;
+    }
+    String bytes;
+    const int32_t result = file_read_all_wide(path, bytes);
+    if (result != 0) {
+        message(string_format("Failed to open file \"%s\": %s", narrow.data(), file_error_text(result)), "Preview");
+        return false;
+    }
+    TextViewWindow window;
+    text_report_show(window, window_get(), String("Preview"), bytes, 64);
+    return true;
+}
+
 bool FileField::command_handle(int32_t id)
 {
     switch (id) {
@@ -640,6 +670,7 @@ bool FileField::command_handle(int32_t id)
     case COMMAND_FILE_VIEW_LOG: open("View Log"); return true;
     case COMMAND_FILE_COPY: copy(); return true;
     case COMMAND_FILE_DELETE: remove(); return true;
+    case COMMAND_FILE_PREVIEW: preview(); return true;
     default: return HistoryCombobox::command_handle(id);
     }
 }
@@ -655,6 +686,8 @@ bool FileField::context_menu_options(Menu& menu, Point point, int32_t flags)
                 menu.option_add(String("Edit file"), COMMAND_FILE_EDIT, nullptr, 0);
             if (command_flags & FILE_FIELD_OPEN)
                 menu.option_add(String("Open file"), COMMAND_FILE_OPEN, nullptr, 0);
+            if (command_flags & FILE_FIELD_PREVIEW)
+                menu.option_add(String("Preview file"), COMMAND_FILE_PREVIEW, nullptr, 0);
             if (!(command_flags & FILE_FIELD_NO_COPY))
                 menu.option_add(String("Copy file"), COMMAND_FILE_COPY, nullptr, 0);
             if (command_flags & FILE_FIELD_DELETE)

@@ -157,6 +157,11 @@ public:
 
     // Adjusts a trimmed UTF-16 path before it is made absolute: variables, the default extension.
     virtual void path_adjust(String& path);
+    // Shows the file: an image in the image preview, any other file as text. False when it failed (and
+    // said so).
+    virtual bool preview();
+    // The image preview window; false (not shown) by default.
+    virtual bool image_preview_show(const String&) { return false; }
     // Hooks around the chooser; true takes over.
     virtual bool before_browse(String&) { return false; }
     virtual bool after_browse(String&) { return false; }

@@ -4,6 +4,7 @@
 
 #include "framework/controls/path_field.h"
 
+#include "framework/controls/text_view_window.h"
 #include "framework/core/var.h"
 #include "framework/drawing/clipboard.h"
 #include "framework/drawing/drop_info.h"
@@ -271,8 +272,8 @@ TEST_F(PathFieldTest, ContextMenusFollowTheTextAndTheFlags)
     };
     const Case cases[] = {
         {0, {"", "Browse for file\tCtrl+B", "Copy file", "Explore folder"}},
-        {FILE_FIELD_EDIT | FILE_FIELD_OPEN | FILE_FIELD_DELETE | FILE_FIELD_NO_COPY,
-         {"", "Browse for file\tCtrl+B", "Edit file", "Open file", "Delete file", "Explore folder"}},
+        {FILE_FIELD_EDIT | FILE_FIELD_OPEN | FILE_FIELD_DELETE | FILE_FIELD_NO_COPY | FILE_FIELD_PREVIEW,
+         {"", "Browse for file\tCtrl+B", "Edit file", "Open file", "Preview file", "Delete file", "Explore folder"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
@@ -353,4 +354,49 @@ TEST_F(PathFieldTest, PastedFileListActsAsADrop)
     EXPECT_TRUE(narrow.paste()) << "the paste is finished";
     EXPECT_EQ(text_of(narrow), "before") << "a narrow field takes exactly one file";
     EXPECT_TRUE(narrow.messages.empty());
+}
+
+namespace {
+
+std::vector<std::string> g_previews;
+
+void preview_shown(TextViewWindow& window)
+{
+    g_previews.emplace_back(std::string(window.title_get().data()) + ": " + window.pane().text_get().data());
+    window.command_post(COMMAND_TEXT_EXIT, 0);
+}
+
+} // namespace
+
+TEST_F(PathFieldTest, PreviewShowsTextOrSaysWhatFailed)
+{
+    folder.write("notes.txt", "first line");
+    folder.write("cover.png", "not really a picture");
+    Quiet<FileField> field;
+    attach(field);
+    struct Case {
+        const char* name;
+        bool shown;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"missing.txt", false, "The file \"" + folder.at("missing.txt") + "\" does not exist."},
+        {"cover.png", false, "Failed to preview image \"" + folder.at("cover.png") + "\"."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field.messages.clear();
+        field.text_set(folder.at(c.name).c_str());
+        EXPECT_EQ(field.preview(), c.shown);
+        EXPECT_EQ(field.messages, std::vector<std::string>{c.message});
+    }
+
+    g_previews.clear();
+    text_view_shown_hook_set(preview_shown);
+    field.messages.clear();
+    field.text_set(folder.at("notes.txt").c_str());
+    EXPECT_TRUE(field.preview());
+    text_view_shown_hook_set(nullptr);
+    EXPECT_TRUE(field.messages.empty());
+    EXPECT_EQ(g_previews, std::vector<std::string>{"Preview: first line"});
 }

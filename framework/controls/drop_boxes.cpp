@@ -4,17 +4,21 @@
 #include "framework/controls/drop_boxes.h"
 
 #include "framework/controls/error_box.h"
+#include "framework/controls/message_window.h"
 #include "framework/controls/path_field.h"
 #include "framework/controls/window.h"
 #include "framework/drawing/clipboard.h"
 #include "framework/platform/directory.h"
 #include "framework/platform/file_dialog.h"
 #include "framework/platform/file_operations.h"
+#include "framework/platform/file_result.h"
 #include "framework/platform/file_spec_list.h"
 #include "framework/platform/path.h"
 #include "framework/platform/shell.h"
 #include "framework/window/message_table.h"
 #include "framework/window/menu.h"
+
+#include <cstring>
 
 namespace {
 
@@ -280,6 +284,18 @@ void FileListDropBox::message(const String& text, const char* caption_text)
     error_box_text_show(window_get(), text, caption_text);
 }
 
+bool FileListDropBox::create_offer(const String& path)
+{
+    MessageWindow window;
+    window.answer_ok_add(ANSWER_STYLE_IMAGE);
+    MessageAnswer create;
+    create.label = String("Create");
+    create.balloon = String("Create the file.  It will be empty.");
+    window.answer_add(create);
+    const String text = String("The file \"") + path + "\" does not exist.";
+    return window.run(window_get(), String("Edit Files"), text, 0x801010) == 1;
+}
+
 bool FileListDropBox::files_edit()
 {
     prepare();
@@ -296,6 +312,25 @@ bool FileListDropBox::files_edit()
     files_get(files, nullptr, &problems, 0);
     if (files.count() == 0) {
         problems.trim_end();
+        String line = editbox_path_text_wide(*this);
+        line.trim_wide();
+        const bool single_name = line.count_wide_char(u'*') == 0 && line.count_wide_char(u'?') == 0
+                                 && line.count_wide_char(u'\r') == 0 && line.count_wide_char(u'\n') == 0;
+        const bool one_problem = !problems.is_empty() && std::strchr(problems.data(), '\n') == nullptr;
+        if ((command_flags & FILE_LIST_EDIT_CREATES) && one_problem && single_name) {
+            String path = line;
+            path_resolve_wide(path, folder_wide.is_empty() ? String(program_directory_get_wide()) : folder_wide, 0);
+            String narrow;
+            wide_to_path(path, narrow, 0);
+            if (!create_offer(narrow))
+                return false;
+            const int32_t result = file_write_all_wide(path, String());
+            if (result != 0) {
+                message(String("Failed to create the file.\r\n\r\n") + file_error_text(result), "Edit Files");
+                return false;
+            }
+            return files_edit();
+        }
         message(problems.is_empty() ? String("No files have been specified.") : problems, "Edit Files");
         return false;
     }

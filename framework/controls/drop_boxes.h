@@ -93,6 +93,8 @@ public:
 protected:
     // A failure report to the owner window (an error box with the caption).
     virtual void message(const String& text, const char* caption);
+    // Asks whether the missing file (narrow path form) is to be created: true for "Create".
+    virtual bool create_offer(const String& path);
 
 private:
     // The path relative to `folder_wide` when it lies inside it (case ignored), else as it is.

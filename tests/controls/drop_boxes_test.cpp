@@ -28,11 +28,25 @@ namespace {
 class QuietList : public FileListDropBox {
 public:
     std::vector<std::string> messages;
+    std::vector<std::string> offers;
+    std::vector<std::string> edited;
+    bool create = false;
     int32_t prepared = 0;
     void prepare() override { ++prepared; }
+    bool edit_each(Deque<String>& files) override
+    {
+        for (int32_t i = 0; i < files.count(); ++i)
+            edited.emplace_back(files.at(i)->data());
+        return true;
+    }
 
 protected:
     void message(const String& text, const char*) override { messages.emplace_back(text.data()); }
+    bool create_offer(const String& path) override
+    {
+        offers.emplace_back(path.data());
+        return create;
+    }
 };
 
 using DropBoxTest = PathChooserTest<Window>;
@@ -208,4 +222,40 @@ TEST_F(DropBoxTest, FileTableBrowseAddsRowsRelativeToTheBaseFolder)
     EXPECT_FALSE(plain.paste_files());
     table.window_set(nullptr);
     plain.window_set(nullptr);
+}
+
+TEST_F(DropBoxTest, EditFilesOffersToCreateASingleMissingFile)
+{
+    struct Case {
+        const char* text;
+        int32_t command_flags;
+        bool create;
+        bool offered;
+        bool edited;
+    };
+    const Case cases[] = {
+        {"new.txt", FILE_LIST_EDIT_CREATES, true, true, true},
+        {"new.txt", FILE_LIST_EDIT_CREATES, false, true, false},
+        {"new.txt", 0, true, false, false},
+        {"*.none", FILE_LIST_EDIT_CREATES, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.command_flags) + (c.create ? " create" : ""));
+        std::filesystem::remove(folder.at("new.txt"));
+        QuietList box;
+        attach(box);
+        box.command_flags = c.command_flags;
+        box.create = c.create;
+        box.folder = String(folder.path().c_str());
+        box.folder_wide = path_test_wide(folder.path());
+        box.text_set(c.text);
+        EXPECT_EQ(box.files_edit(), c.edited);
+        EXPECT_EQ(box.offers.size(), c.offered ? 1u : 0u);
+        if (c.offered && !box.offers.empty()) {
+            EXPECT_EQ(box.offers.front(), folder.at("new.txt"));
+        }
+        EXPECT_EQ(box.edited, c.edited ? std::vector<std::string>{folder.at("new.txt")} : std::vector<std::string>{});
+        EXPECT_EQ(std::filesystem::exists(folder.at("new.txt")), c.edited);
+        EXPECT_EQ(box.messages.size(), c.offered ? 0u : 1u) << "without the offer the problem is shown";
+    }
 }

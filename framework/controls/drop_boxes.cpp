@@ -6,6 +6,8 @@
 #include "framework/controls/error_box.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/path_field.h"
+#include "framework/controls/text_view_window.h"
+#include "framework/core/number_text.h"
 #include "framework/controls/window.h"
 #include "framework/drawing/clipboard.h"
 #include "framework/platform/directory.h"
@@ -18,6 +20,7 @@
 #include "framework/window/message_table.h"
 #include "framework/window/menu.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -62,6 +65,110 @@ String lines_appended(String text, const String& lines)
 }
 
 } // namespace
+
+// ---- The preview report ----
+
+namespace {
+
+void append_ascii(String& wide, const char* text)
+{
+    const String widened = path_text_widened(text);
+    wide.append_wide(widened.data_wide(), widened.length_wide());
+}
+
+void append_wide_string(String& wide, const String& text)
+{
+    wide.append_wide(text.data_wide(), text.length_wide());
+}
+
+int64_t lines_count(const String& path)
+{
+    String bytes;
+    if (file_read_all_wide(path, bytes) != 0 || bytes.is_empty())
+        return 0;
+    int64_t lines = 0;
+    for (int32_t i = 0; i < bytes.length(); ++i)
+        if (bytes.data()[i] == '\n')
+            ++lines;
+    return bytes.data()[bytes.length() - 1] == '\n' ? lines : lines + 1;
+}
+
+} // namespace
+
+String file_list_report_wide(Deque<String>& files, const String& problems, bool count_lines)
+{
+    String report;
+    if (!problems.is_empty()) {
+        String trimmed = problems;
+        trimmed.trim_end();
+        String wide;
+        path_to_wide(String("|") + trimmed, wide, 0);
+        append_ascii(report, "WARNINGS:\r\n");
+        append_wide_string(report, wide);
+        append_ascii(report, "\r\n\r\n");
+    }
+    append_ascii(report, "FILES:\r\n");
+    int64_t total = 0;
+    int64_t total_lines = 0;
+    int32_t largest = -1;
+    int32_t smallest = -1;
+    std::vector<int64_t> sizes;
+    for (int32_t i = 0; i < files.count(); ++i) {
+        const String& path = *files.at(i);
+        const int64_t size = std::max<int64_t>(file_size_get_wide(path), 0);
+        sizes.push_back(size);
+        total += size;
+        if (largest < 0 || size > sizes[size_t(largest)])
+            largest = i;
+        if (smallest < 0 || size < sizes[size_t(smallest)])
+            smallest = i;
+        append_wide_string(report, path);
+        append_ascii(report, " (");
+        append_wide_string(report, string_from_int64_grouped_wide(size));
+        append_ascii(report, " bytes");
+        if (size > 1024) {
+            append_ascii(report, ", ");
+            append_wide_string(report, string_from_byte_size_wide(size));
+        }
+        if (count_lines) {
+            const int64_t lines = lines_count(path);
+            total_lines += lines;
+            append_ascii(report, ", ");
+            append_wide_string(report, string_from_int64_grouped_wide(lines));
+            append_ascii(report, " lines");
+        }
+        append_ascii(report, ")\r\n");
+    }
+    const int64_t count = files.count();
+    append_ascii(report, "\r\nTotal files: ");
+    append_wide_string(report, string_from_int64_grouped_wide(count));
+    append_ascii(report, "\r\nTotal size: ");
+    append_wide_string(report, string_from_byte_count_wide(total));
+    if (count_lines) {
+        append_ascii(report, "\r\nTotal lines: ");
+        append_wide_string(report, string_from_int64_grouped_wide(total_lines));
+    }
+    if (count > 1) {
+        const struct {
+            const char* label;
+            int32_t index;
+        } extremes[] = {{"\r\nLargest size: ", largest}, {"\r\nSmallest size: ", smallest}};
+        for (const auto& extreme : extremes) {
+            append_ascii(report, extreme.label);
+            append_wide_string(report, string_from_byte_count_wide(sizes[size_t(extreme.index)]));
+            append_ascii(report, "  [");
+            append_wide_string(report, path_file_name_get_wide(*files.at(extreme.index)));
+            append_ascii(report, "]");
+        }
+        append_ascii(report, "\r\nAverage size: ");
+        append_wide_string(report, string_from_byte_count_wide(total / count));
+        if (count_lines) {
+            append_ascii(report, "\r\nAverage lines: ");
+            append_wide_string(report, string_from_int64_grouped_wide(total_lines / count));
+        }
+    }
+    return report;
+}
 
 // ---- FolderDropBox ----
 
@@ -347,8 +454,42 @@ bool FileListDropBox::files_edit()
     return true;
 }
 
+bool FileListDropBox::list_preview()
+{
+    prepare();
+    if (before_preview())
+        return true;
+    String text = editbox_path_text_wide(*this);
+    text.trim_wide();
+    if (text.is_empty()) {
+        message(String("No files have been specified."), "Preview List");
+        return false;
+    }
+    Deque<String> files;
+    String problems;
+    files_get(files, nullptr, &problems, 0);
+    if (preview_files_ready(files))
+        return true;
+    if (files.count() == 0) {
+        message(String("No files have been specified."), "Preview List");
+        return false;
+    }
+    if (!wide_is())
+        for (int32_t i = 0; i < files.count(); ++i)
+            path_to_wide_in_place(*files.at(i), 0);
+    const String report = file_list_report_wide(files, problems, count_lines);
+    report_ready(report);
+    TextViewWindow window;
+    text_report_show(window, window_get(), String("Preview List"), report, 0x2000);
+    return true;
+}
+
 bool FileListDropBox::command_handle(int32_t id)
 {
+    if (id == COMMAND_FILE_LIST_PREVIEW) {
+        list_preview();
+        return true;
+    }
     if (id == COMMAND_PATH_BROWSE) {
         browse(0);
         return true;
@@ -367,6 +508,8 @@ bool FileListDropBox::context_menu_options(Menu& menu, Point point, int32_t flag
         menu.option_add(String("Browse for files\tCtrl+B"), COMMAND_PATH_BROWSE, nullptr, 0);
         if (!text_get().is_empty() && (command_flags & FILE_LIST_EDIT))
             menu.option_add(String("Edit files"), COMMAND_FILE_EDIT, nullptr, 0);
+        if (!text_get().is_empty() && (command_flags & FILE_LIST_PREVIEW))
+            menu.option_add(String("Preview list"), COMMAND_FILE_LIST_PREVIEW, nullptr, 0);
     }
     return EditboxControl::context_menu_options(menu, point, flags);
 }

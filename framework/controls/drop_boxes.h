@@ -21,6 +21,10 @@ inline constexpr uint32_t FILE_LIST_BROWSE_REPLACE = 0x2;
 
 inline constexpr int32_t COMMAND_FILE_LIST_PREVIEW = 11008;
 
+// The preview report of a file list: problems (narrow) first, then each file (UTF-16 paths) with its size
+// and, when asked, its line count, then the totals.
+String file_list_report_wide(Deque<String>& files, const String& problems, bool count_lines);
+
 class FolderDropBox : public EditboxControl {
 public:
     FolderDropBox();
@@ -71,6 +75,8 @@ public:
     // Dropped paths (UTF-16) are added at the end, one per line.
     bool files_dropped_wide(const std::vector<String>& paths);
     bool files_edit();
+    // Reports every file of the list with its size (and lines with `count_lines`), then the totals.
+    bool list_preview();
 
     // Hooks an owner's subclass may answer; true takes over.
     virtual bool before_browse(String&) { return false; }
@@ -80,6 +86,10 @@ public:
     virtual bool edit_each(Deque<String>&) { return false; }
     virtual void before_expansion() { prepare(); }
     virtual void after_expansion() {}
+    virtual bool before_preview() { return false; }
+    virtual bool preview_files_ready(Deque<String>&) { return false; }
+    // The finished preview report (UTF-16), before it is shown.
+    virtual void report_ready(const String&) {}
 
     bool files_drop(DropInfo&, const std::vector<String>& paths) override;
     bool folders_drop(DropInfo&, const std::vector<String>& paths) override { return files_dropped_wide(paths); }

@@ -6,6 +6,7 @@
 
 #include "framework/controls/file_table.h"
 #include "framework/controls/path_field.h"
+#include "framework/controls/text_view_window.h"
 #include "framework/platform/file_dialog.h"
 #include "framework/platform/file_spec_list.h"
 #include "framework/platform/path.h"
@@ -31,6 +32,8 @@ public:
     std::vector<std::string> offers;
     std::vector<std::string> edited;
     bool create = false;
+    std::string report;
+    void report_ready(const String& text) override { report = path_test_narrow(text); }
     int32_t prepared = 0;
     void prepare() override { ++prepared; }
     bool edit_each(Deque<String>& files) override
@@ -258,4 +261,44 @@ TEST_F(DropBoxTest, EditFilesOffersToCreateASingleMissingFile)
         EXPECT_EQ(std::filesystem::exists(folder.at("new.txt")), c.edited);
         EXPECT_EQ(box.messages.size(), c.offered ? 0u : 1u) << "without the offer the problem is shown";
     }
+}
+
+namespace {
+
+void report_closed(TextViewWindow& window)
+{
+    window.command_post(COMMAND_TEXT_EXIT, 0);
+}
+
+} // namespace
+
+TEST_F(DropBoxTest, PreviewListReportsSizesAndTotals)
+{
+    folder.write("one.txt", std::string(20480, 'x'));
+    folder.write("two.txt", "a\nb\nc");
+    text_view_shown_hook_set(report_closed);
+    QuietList box;
+    attach(box);
+    box.folder = String(folder.path().c_str());
+    box.text_set("one.txt");
+    ASSERT_TRUE(box.list_preview());
+    EXPECT_EQ(box.report.rfind("FILES:\r\n" + folder.at("one.txt") + " (20,480 bytes, ", 0), 0u) << box.report;
+    EXPECT_NE(box.report.find("\r\nTotal files: 1\r\nTotal size: 20,480 bytes ("), std::string::npos) << box.report;
+    EXPECT_EQ(box.report.find("Largest size"), std::string::npos) << "no extremes for one file";
+
+    box.count_lines = true;
+    box.text_set("one.txt\r\ntwo.txt\r\nmissing.txt");
+    ASSERT_TRUE(box.list_preview());
+    EXPECT_EQ(box.report.rfind("WARNINGS:\r\n", 0), 0u) << box.report;
+    EXPECT_NE(box.report.find(folder.at("two.txt") + " (5 bytes, 3 lines)\r\n"), std::string::npos) << box.report;
+    EXPECT_NE(box.report.find("\r\nTotal lines: 4"), std::string::npos) << box.report;
+    EXPECT_NE(box.report.find("[one.txt]\r\nSmallest size: 5 bytes  [two.txt]\r\nAverage size: "), std::string::npos)
+        << box.report;
+    EXPECT_NE(box.report.find("\r\nAverage lines: 2"), std::string::npos) << box.report;
+
+    box.messages.clear();
+    box.text_set("   ");
+    EXPECT_FALSE(box.list_preview());
+    EXPECT_EQ(box.messages, std::vector<std::string>{"No files have been specified."});
+    text_view_shown_hook_set(nullptr);
 }

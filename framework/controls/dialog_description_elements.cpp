@@ -12,11 +12,13 @@
 #include "framework/controls/combobox.h"
 #include "framework/controls/control.h"
 #include "framework/controls/divider.h"
+#include "framework/controls/drop_boxes.h"
 #include "framework/controls/editbox.h"
 #include "framework/controls/font_field.h"
 #include "framework/controls/glyph_combobox.h"
 #include "framework/controls/groupbox.h"
 #include "framework/controls/listbox.h"
+#include "framework/controls/path_field.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/scrollbar.h"
 #include "framework/controls/static_editbox.h"
@@ -82,6 +84,23 @@ private:
 
     DialogBuilder& m_builder;
 };
+
+// The filters of a file field's filespec numbers; other numbers keep the field's own filter. The field
+// borrows the text, so it lives as long as the program.
+void description_file_filter_apply(FileField& field, int32_t number)
+{
+    static const String TEXT_FILES("Text Files (*.txt)|*.txt");
+    static const String LOG_FILES("Text Log Files (*.log;*.txt)|*.log;*.txt");
+    static const String IMAGE_FILES("Image Files (*.jpg;*.gif;*.png)|*.jpg;*.gif;*.png");
+    static const String HTML_FILES("HTML Files (*.htm;*.html)|*.htm;*.html");
+    switch (number) {
+    case 1: field.filter_set(&TEXT_FILES); break;
+    case 2: field.filter_set(&LOG_FILES); break;
+    case 3: field.filter_set(&IMAGE_FILES); break;
+    case 4: field.open_setup(&HTML_FILES, String("htm"), String()); break;
+    default: break;
+    }
+}
 
 // A form whose control this program does not have: refused by name.
 bool refuse(String& refusal, const char* form)
@@ -179,16 +198,26 @@ Control* ElementBuilder::text_create(const DescriptionElement& element, String& 
 Control* ElementBuilder::edit_create(const DescriptionElement& element, String& refusal)
 {
     const DescriptionProperties& properties = element.properties;
+    EditboxControl* edit = nullptr;
     if (properties.has("dirspec")) {
-        refuse(refusal, "edit with dirspec");
-        return nullptr;
+        edit = new FolderField();
+        m_builder.control_add(edit, element.layout_flags);
+    } else if (properties.has("filespec")) {
+        if (properties.has("multiline")) {
+            auto* list = new FileListDropBox();
+            m_builder.control_add(list, element.layout_flags);
+            list->browse_button_show();
+            edit = list;
+        } else {
+            auto* field = new FileField();
+            m_builder.control_add(field, element.layout_flags);
+            description_file_filter_apply(*field, properties.number_get("filespec", 0));
+            edit = field;
+        }
+    } else {
+        edit = m_builder.editbox_add(element.layout_flags);
     }
-    if (properties.has("filespec")) {
-        refuse(refusal, "edit with filespec");
-        return nullptr;
-    }
-    EditboxControl* edit = m_builder.editbox_add(element.layout_flags);
-    if (properties.has("multiline")) {
+    if (properties.has("multiline") && !properties.has("dirspec")) {
         edit->multi_line_set(true);
         const int32_t lines = properties.number_get("multiline", 0);
         if (lines > 0) {

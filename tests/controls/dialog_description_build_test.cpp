@@ -9,10 +9,12 @@
 #include "framework/controls/color_control.h"
 #include "framework/controls/combobox.h"
 #include "framework/controls/divider.h"
+#include "framework/controls/drop_boxes.h"
 #include "framework/controls/editbox.h"
 #include "framework/controls/font_field.h"
 #include "framework/controls/groupbox.h"
 #include "framework/controls/listbox.h"
+#include "framework/controls/path_field.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/scrollbar.h"
 #include "framework/controls/static_editbox.h"
@@ -89,6 +91,7 @@ TEST_F(DescriptionBuildTest, FailureReportsTextAndPositionAndKeepsEarlierControl
         {"foo { bold }", 3, "Invalid type: foo\r\n\r\nfoo <!ERROR!>  { bold }", 0},
         {"divider; texture { format=2 }", 16, "Element not available: texture\r\n\r\ndivider; texture <!ERROR!>  { format=2 }", 1},
         {"edit { dirspec }", 4, "Element not available: edit with dirspec\r\n\r\nedit <!ERROR!>  { dirspec }", 0},
+        {"divider; color { format=2 }", 14, "Element not available: color\r\n\r\ndivider; color <!ERROR!>  { format=2 }", 1},
         {"text { fancy }", 4, "Element not available: text with fancy\r\n\r\ntext <!ERROR!>  { fancy }", 0},
     };
     for (const Case& c : cases) {
@@ -400,4 +403,55 @@ TEST_F(DescriptionBuildTest, DialogWindowBuildsFromACopyOfTheStream)
     ASSERT_EQ(dialog.builder_get().control_count(), 2);
     EXPECT_NE(dynamic_cast<StaticEditbox*>(dialog.builder_get().control_at(0)), nullptr);
     EXPECT_NE(dynamic_cast<EditboxControl*>(dialog.builder_get().control_at(1)), nullptr);
+}
+
+TEST_F(DescriptionBuildTest, PathSpecsMakeFolderAndFileFieldsWithTheNumberedFilters)
+{
+    ASSERT_TRUE(parse("edit { dirspec; text='/tmp' }; edit { filespec }; edit { filespec=1 }; edit { filespec=2 };"
+                      "edit { filespec=3 }; edit { filespec=4 }; edit { filespec=9 }"));
+    ASSERT_EQ(builder.control_count(), 7);
+    FolderField* folder = at<FolderField>(0);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_STREQ(folder->path_get().data(), "/tmp");
+    EXPECT_EQ(folder->editbox_kind_get(), 8);
+    struct Case {
+        int32_t index;
+        const char* filter; // null: the field's own default
+        const char* extension;
+        int32_t dialog_flags;
+    };
+    const Case cases[] = {
+        {1, nullptr, "", 64},
+        {2, "Text Files (*.txt)|*.txt", "", 64},
+        {3, "Text Log Files (*.log;*.txt)|*.log;*.txt", "", 64},
+        {4, "Image Files (*.jpg;*.gif;*.png)|*.jpg;*.gif;*.png", "", 64},
+        {5, "HTML Files (*.htm;*.html)|*.htm;*.html", "htm", 72},
+        {6, nullptr, "", 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        FileField* field = at<FileField>(c.index);
+        ASSERT_NE(field, nullptr);
+        if (c.filter) {
+            ASSERT_NE(field->filter, nullptr);
+            EXPECT_STREQ(field->filter->data(), c.filter);
+        } else {
+            EXPECT_EQ(field->filter, nullptr);
+        }
+        EXPECT_STREQ(field->extension.data(), c.extension);
+        EXPECT_EQ(field->dialog_flags, c.dialog_flags);
+        EXPECT_EQ(field->editbox_kind_get(), 2);
+    }
+}
+
+TEST_F(DescriptionBuildTest, MultilineFileSpecMakesAFileListWithItsBrowseButton)
+{
+    ASSERT_TRUE(parse("edit { filespec=3; multiline=4 }"));
+    ASSERT_EQ(builder.control_count(), 1);
+    FileListDropBox* list = at<FileListDropBox>(0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->rows, 4);
+    ASSERT_EQ(list->feature_button_count(), 1);
+    EXPECT_FALSE(list->feature_button_get(0)->state_has(control_state::HIDDEN));
+    EXPECT_STREQ(list->feature_button_get(0)->text_get().data(), "Browse");
 }

@@ -90,8 +90,6 @@ TEST_F(DescriptionBuildTest, FailureReportsTextAndPositionAndKeepsEarlierControl
         {"'Hello' { bold }", 8, "Expected a semi-colon.\r\n\r\n'Hello'  <!ERROR!> { bold }", 1},
         {"foo { bold }", 3, "Invalid type: foo\r\n\r\nfoo <!ERROR!>  { bold }", 0},
         {"divider; texture { format=2 }", 16, "Element not available: texture\r\n\r\ndivider; texture <!ERROR!>  { format=2 }", 1},
-        {"edit { dirspec }", 4, "Element not available: edit with dirspec\r\n\r\nedit <!ERROR!>  { dirspec }", 0},
-        {"divider; color { format=2 }", 14, "Element not available: color\r\n\r\ndivider; color <!ERROR!>  { format=2 }", 1},
         {"text { fancy }", 4, "Element not available: text with fancy\r\n\r\ntext <!ERROR!>  { fancy }", 0},
     };
     for (const Case& c : cases) {

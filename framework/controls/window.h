@@ -355,7 +355,7 @@ public:
     // The window's own icon for error messages.
     virtual int32_t window_icon_get() const { return 0; }
     // Opens or closes the unclipped window that hosts a control; false when none can be made.
-    virtual bool unclipped_window_set(Control&, bool, os::WindowHandle) { return false; }
+    virtual bool unclipped_window_set(Control& control, bool show, os::WindowHandle native);
     // Checks the spelling of every balloon-help text (the debug window asks); needs the spelling engine.
     virtual void help_texts_spell_check() {}
     // The debug window (Ctrl+Alt+G).

@@ -84,21 +84,13 @@ void SpellCheckWindow::after_layout()
 {
     if (!has_handle())
         return;
-    ControlPositionList list;
-    auto add = [&](Control* control, uint32_t flags) {
-        ControlPosition entry;
-        entry.control = control;
-        entry.flags = flags;
-        list.add(entry);
-    };
-    add(&m_word, 0);
-    add(&m_change, ROW_FIXED_WIDTH);
-    add(&m_suggestions, ROW_NEW | ROW_STRETCH_VERTICAL);
-    add(&m_add, ROW_NEW | ROW_COLLECT_BUTTONS);
-    add(&m_ignore_all, ROW_FIXED_WIDTH);
-    add(&m_ignore, ROW_FIXED_WIDTH);
-    add(&m_stop, ROW_FIXED_WIDTH);
-    controls_arrange_list(0x200, list);
+    control_row_arrange(0x200, { { &m_word, 0 },
+                                 { &m_change, ROW_FIXED_WIDTH },
+                                 { &m_suggestions, ROW_NEW | ROW_STRETCH_VERTICAL },
+                                 { &m_add, ROW_NEW | ROW_COLLECT_BUTTONS },
+                                 { &m_ignore_all, ROW_FIXED_WIDTH },
+                                 { &m_ignore, ROW_FIXED_WIDTH },
+                                 { &m_stop, ROW_FIXED_WIDTH } });
 }
 
 void SpellCheckWindow::controls_enable_update()

@@ -76,6 +76,13 @@ TEST_F(SpellCheckWindowTest, SettingsLiveInTheEnginesFolder)
 TEST_F(SpellCheckWindowTest, ChangeIsDisabledUntilTheWordIsEdited)
 {
     ASSERT_TRUE(window->open(OPEN_CAPTION | OPEN_SYSTEM_MENU | OPEN_SIZABLE));
+    window->after_layout();
+    // The word and Change share the first row; the suggestions lie below it.
+    const Rect word = window->word_field().bounds_get();
+    EXPECT_GT(word.width(), 1);
+    EXPECT_EQ(window->change_button().bounds_get().top, word.top);
+    EXPECT_GT(window->change_button().bounds_get().left, word.right);
+    EXPECT_GT(window->suggestions_list().bounds_get().top, word.bottom);
     EXPECT_FALSE(window->change_button().enabled_get());
     window->word_field().text_insert("x", 0, 0);
     EXPECT_NE(window->word_get(), String("teh"));

@@ -24,6 +24,7 @@
 #include "framework/controls/push_button.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/core/memory.h"
+#include "framework/drawing/image_file.h"
 #include "framework/core/memory_stream.h"
 #include "framework/platform/codecs/zlib_inflate.h"
 #include "framework/platform/system_memory.h"
@@ -156,6 +157,7 @@ String Window::debug_info_get()
     line_add(out, "Working folder: %s\r\n", std::filesystem::current_path(error).c_str());
     line_add(out, "Compiler: g++ %s, C++ %ld\r\n", __VERSION__, long(__cplusplus));
     line_add(out, "zlib: %s\r\n", zlib_version_get(nullptr));
+    line_add(out, "FreeImage: %s\r\n", image_library_version().data());
     debug_report_append(out);
     return out;
 }

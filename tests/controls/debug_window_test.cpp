@@ -87,6 +87,7 @@ TEST_F(DebugWindowTest, DetailsNameTheFocusControlTheStandardSizesAndTheWindowsO
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     }
     EXPECT_NE(text.find("zlib: "), std::string::npos);
+    EXPECT_NE(text.find("FreeImage: "), std::string::npos);
     // The window's own lines come last.
     const std::string own = "Host lines: 2\r\n";
     ASSERT_GE(text.size(), own.size());

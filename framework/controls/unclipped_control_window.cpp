@@ -19,12 +19,11 @@ std::unordered_map<const Control*, std::unique_ptr<UnclippedControlWindow>>& unc
     return windows;
 }
 
-bool unclipped_class_ready()
+// Registered on first use in each run of the window system (false from the registration means it is
+// there already).
+void unclipped_class_ready()
 {
-    static bool registered = false;
-    if (!registered)
-        registered = window_class_register(window_procedure, UNCLIPPED_CLASS, {}, CLASS_STYLE_POPUP);
-    return registered;
+    (void)window_class_register(window_procedure, UNCLIPPED_CLASS, {}, CLASS_STYLE_POPUP);
 }
 
 } // namespace
@@ -53,8 +52,9 @@ bool UnclippedControlWindow::open_for(Window& host)
 {
     if (has_handle())
         return true;
-    if (!host.has_handle() || !unclipped_class_ready())
+    if (!host.has_handle())
         return false;
+    unclipped_class_ready();
     m_host = &host;
     WindowCreateOptions options;
     options.class_name = UNCLIPPED_CLASS;

@@ -11,6 +11,19 @@
 
 namespace {
 
+// Counts its paints and the origin of the canvas it was painted on.
+class CountingBox : public CheckboxControl {
+public:
+    void paint(Canvas& canvas) override
+    {
+        ++paints;
+        origin = canvas.window_origin_get();
+        CheckboxControl::paint(canvas);
+    }
+    int paints = 0;
+    Point origin { 0, 0 };
+};
+
 class UnclippedTest : public FrameworkTest {
 protected:
     void SetUp() override
@@ -35,8 +48,8 @@ protected:
 
     Journal journal;
     std::unique_ptr<ButtonHost> window;
-    CheckboxControl list;
-    CheckboxControl other;
+    CountingBox list;
+    CountingBox other;
 };
 
 TEST_F(UnclippedTest, ShowingMakesABorderlessChildThatCarriesTheControl)
@@ -101,11 +114,19 @@ TEST_F(UnclippedTest, HidingFreesTheHostsFocusHandling)
 
 TEST_F(UnclippedTest, LeavingTheWindowOrCopyingDropsTheUnclippedWindow)
 {
-    list.unclipped_set(true);
-    std::unique_ptr<Control> copy(control_clone(&list));
+    CheckboxControl plain;
+    plain.window_set(window.get());
+    plain.rect_set(Rect(10, 70, 109, 89));
+    plain.unclipped_set(true);
+    ASSERT_TRUE(plain.state_has(control_state::UNCLIPPED));
+    std::unique_ptr<Control> copy(control_clone(&plain));
     ASSERT_NE(copy, nullptr);
     EXPECT_FALSE(copy->state_has(control_state::UNCLIPPED));
     EXPECT_EQ(unclipped_window_get(*copy), nullptr);
+    plain.window_set(nullptr);
+    EXPECT_EQ(unclipped_window_get(plain), nullptr);
+
+    list.unclipped_set(true);
 
     list.window_set(nullptr);
     EXPECT_FALSE(list.state_has(control_state::UNCLIPPED));
@@ -114,6 +135,25 @@ TEST_F(UnclippedTest, LeavingTheWindowOrCopyingDropsTheUnclippedWindow)
     ASSERT_TRUE(window->focus_set(&other, false));
     window->focus_notify(false, {});
     EXPECT_EQ(window->focus_control_get(), nullptr);
+}
+
+TEST_F(UnclippedTest, EachWindowPaintsOnlyItsOwnPart)
+{
+    list.unclipped_set(true);
+    UnclippedControlWindow* unclipped = unclipped_window_get(list);
+    ASSERT_NE(unclipped, nullptr);
+    unclipped->controls_paint(*unclipped);
+    EXPECT_EQ(list.paints, 1);
+    EXPECT_EQ(other.paints, 0);
+    // The control's corner is the unclipped window's (0, 0).
+    EXPECT_EQ(list.origin.x, 10);
+    EXPECT_EQ(list.origin.y, 10);
+    EXPECT_EQ(unclipped->window_origin_get().x, 0);
+
+    list.paints = other.paints = 0;
+    window->controls_paint(*window);
+    EXPECT_EQ(list.paints, 0) << "the host leaves the unclipped control to its own window";
+    EXPECT_EQ(other.paints, 1);
 }
 
 } // namespace

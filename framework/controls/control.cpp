@@ -74,7 +74,7 @@ void Control::copy_from(const Control& other)
     m_font_scale = other.m_font_scale;
     m_font_style_bits = other.m_font_style_bits;
     m_font_style_mask = other.m_font_style_mask;
-    m_state = other.m_state & ~(SHOWN | FOCUSED | TICKING | MOUSE_INSIDE | HOLDS_CAPTURE | MENU_OPEN);
+    m_state = other.m_state & ~(SHOWN | FOCUSED | TICKING | MOUSE_INSIDE | HOLDS_CAPTURE | MENU_OPEN | UNCLIPPED);
     m_extra_flags = other.m_extra_flags;
     m_content_rect = other.m_content_rect;
     m_alignment = other.m_alignment;
@@ -148,6 +148,9 @@ bool Control::is_same(const Control* control, int32_t serial)
 void Control::detach()
 {
     tick_stop();
+    // A control that leaves its window gives up its unclipped window first.
+    if (state_has(UNCLIPPED))
+        unclipped_set(false);
     if (m_window)
         m_window->hover_remove(this);
     state_set(MOUSE_INSIDE, false);
@@ -170,6 +173,8 @@ void Control::window_set(Window* window)
     if (window == m_window)
         return;
     if (m_window) {
+        if (state_has(UNCLIPPED))
+            unclipped_set(false);
         m_window->hover_remove(this);
         m_window->control_detach(this);
         m_window = nullptr;

@@ -355,11 +355,11 @@ public:
     // The window's own icon for error messages.
     virtual int32_t window_icon_get() const { return 0; }
     // Opens or closes the unclipped window that hosts a control; false when none can be made.
-    virtual bool unclipped_window_set(Control&, bool, os::WindowHandle) { return false; }
+    virtual bool unclipped_window_set(Control& control, bool show, os::WindowHandle native);
     // Checks the spelling of every balloon-help text (the debug window asks); needs the spelling engine.
     virtual void help_texts_spell_check() {}
     // The debug window (Ctrl+Alt+G).
-    virtual void debug_window_show() {}
+    virtual void debug_window_show();
     // Turns the nearest drawer one page on (Ctrl+Tab); false without one.
     virtual bool drawer_page_next(Control*) { return false; }
     // ---- Lists and trees: drags that a control offered through drag_watch (the data is the control) ----
@@ -386,6 +386,13 @@ public:
     virtual void layout_rows();
     // The window's layout pass arranges the kept list too.
     void layout() override;
+
+    // ---- The debug window (debug_window.cpp) ----
+    // The details it shows: the program, the process, the focus control, the screen and the framework's
+    // measures, the standard window sizes, the system and the libraries, then the window's own lines.
+    String debug_info_get();
+    // Carries out an answer of the debug window (DEBUG_ANSWER_*); false for any other.
+    bool debug_answer_run(int32_t answer);
 
 protected:
     ControlPositionList m_row_list;

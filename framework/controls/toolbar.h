@@ -1,0 +1,206 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "framework/core/geometry.h"
+#include "framework/core/string.h"
+
+class CommandImage;
+class SettingsArchive;
+
+// One entry of a toolbar: an image button, a static text or an embedded control.
+struct ToolItem {
+    // Kinds.
+    static constexpr int32_t KIND_BUTTON = 1;
+    static constexpr int32_t KIND_COMBOBOX = 2;
+    static constexpr int32_t KIND_TEXT = 3;
+    static constexpr int32_t KIND_CHECKBOX = 4;
+    static constexpr int32_t KIND_SLIDER = 5;
+    // Flags.
+    static constexpr uint32_t GAP_AFTER = 0x1;
+    static constexpr uint32_t DISABLED = 0x2;
+    static constexpr uint32_t CHECKED = 0x4;
+    static constexpr uint32_t HIDDEN = 0x8;
+    static constexpr uint32_t HIDDEN_DEFAULT = 0x10;
+    static constexpr uint32_t GAP_DEFAULT = 0x20;
+    static constexpr uint32_t ENTER_RUNS = 0x40;
+    static constexpr uint32_t SORTED = 0x80;
+    static constexpr uint32_t DROPDOWN_ARROW = 0x100;
+    static constexpr uint32_t NO_LABEL = 0x200;
+    // Groups.
+    static constexpr int32_t GROUP_TOGGLE = -1;
+    static constexpr int32_t GROUP_TOGGLE_CHECKED = -2; // given when adding only
+
+    String title;
+    String caption;
+    String label;
+    String name;
+    String help;
+    uint32_t flags = 0;
+    int32_t kind = KIND_BUTTON;
+    int32_t command = 0;
+    int32_t group = 0;
+    Rect rect{0x7fffffff, 0x7fffffff, static_cast<int32_t>(0x80000000), static_cast<int32_t>(0x80000000)};
+    std::shared_ptr<CommandImage> image;
+    String text;
+    double width_factor = 1.0;
+    int32_t glyph = 0;
+    double level = 0.0;
+    int32_t repeat_delay = 400;
+    int32_t repeat_interval = 0;
+    int32_t separator_x = 0;
+    int32_t row = 0;
+
+    bool is_placed() const { return rect.left != 0x7fffffff; }
+};
+
+// The metrics a layout works with, in pixels; the host measures them from its fonts and settings.
+struct ToolbarMetrics {
+    int32_t base_height = 24;     // the item height at scale 1.0, before the 2 pixels of edge
+    int32_t gap = 2;              // padding
+    int32_t border = 1;
+    int32_t interface_gap = 2;    // the window's interface gap, for separators without labels
+    int32_t control_height = 20;  // the host's standard control height (drop-down lists, sliders)
+};
+
+// A row of items that send command ids to an owner. Abstract over its host: the host starts and stops
+// the repeat timer, lays it out again and executes commands.
+class Toolbar {
+public:
+    static constexpr int32_t SIZE_COUNT = 9;
+    static constexpr int32_t SIZE_DEFAULT = 4;
+    static constexpr int32_t COMMAND_NONE = 11000;
+    static constexpr int32_t COMMAND_CUSTOMIZE = 11367;
+    static constexpr int32_t COMMAND_HELP = 11377;
+    static constexpr int32_t COMMAND_CUSTOMIZE_REQUEST = 11517;
+    // The scale and menu caption of a size index; index out of range gives the default size's.
+    static double size_scale(int32_t size);
+    static const char* size_caption(int32_t size);
+
+    Toolbar() = default;
+    Toolbar(const Toolbar&) = delete;
+    Toolbar& operator=(const Toolbar&) = delete;
+    virtual ~Toolbar() = default;
+
+    // ---- Host operations ----
+    virtual void timer_start() {}
+    virtual void timer_stop() {}
+    virtual void relayout_request() {}
+    virtual void command_execute(int32_t command) { (void)command; }
+    // Width of a static text in the label font; the base knows no fonts.
+    virtual int32_t text_width_measure(const String& text) { (void)text; return 0; }
+
+    // ---- Adding items (each appended; the result is owned by the toolbar) ----
+    ToolItem* item_add(int32_t kind, int32_t command, int32_t group, const String& title, const String& caption,
+                       uint32_t flags, const String& label = String(), const String& help = String());
+    // Null, adding nothing, for a missing or empty image.
+    ToolItem* button_add(std::shared_ptr<CommandImage> image, int32_t command, int32_t group, const String& title,
+                         const String& caption, uint32_t flags, const String& label = String(),
+                         const String& help = String());
+    ToolItem* button_add_glyph(int32_t glyph, int32_t command, int32_t group, const String& title,
+                               const String& caption, uint32_t flags, const String& label = String(),
+                               const String& help = String());
+    ToolItem* text_add(const String& text, uint32_t flags);
+    // A button with the given image and command 11377; an empty title gives the standard one.
+    ToolItem* help_button_add(std::shared_ptr<CommandImage> image, const String& title = String());
+    void gap_after_last();
+
+    // ---- Item state (indexes and ids out of range are ignored) ----
+    int32_t item_count() const { return static_cast<int32_t>(m_items.size()); }
+    ToolItem* item_at(int32_t index) const;
+    int32_t item_find(int32_t command) const; // -1 when no item has the id
+    void item_checked_set(int32_t command, bool checked);
+    bool item_checked(int32_t command) const;
+    void item_enabled_set(int32_t command, bool enabled);
+    void item_image_set(int32_t command, std::shared_ptr<CommandImage> image);
+    uint32_t item_flags_get(int32_t index) const;
+    void item_flags_set(int32_t index, uint32_t flags);
+
+    // ---- Display order ----
+    const std::vector<int32_t>& order() const { return m_order; }
+    void order_set(const std::vector<int32_t>& order);
+    void order_clear() { m_order.clear(); layout_dirty_set(); }
+    bool is_customized() const { return !m_order.empty(); }
+    // The item indexes in display order.
+    std::vector<int32_t> display_order() const;
+    // Back to the default order, rows and flags.
+    void customization_reset();
+    // Drops the order when it is the identity and every item's hidden and gap flags are the defaults.
+    void customization_drop_if_default();
+
+    // ---- Size, appearance, rows ----
+    int32_t size() const { return m_size; }
+    void size_set(int32_t size, bool relayout = true);
+    int32_t appearance() const { return m_appearance; }
+    void appearance_set(int32_t appearance);
+    bool has_labels() const { return m_appearance == 1; }
+    int32_t rows() const { return m_rows; }
+    void rows_set(int32_t rows);
+    int32_t max_rows = 5;
+    int32_t default_rows = 1;
+
+    // Options.
+    bool vertical = false;
+    bool customizable = false;
+    bool no_customization = false;
+    bool appearance_selectable = false;
+    bool* no_tips = nullptr;
+    bool* display_toolbar = nullptr;
+    bool layout_dirty() const { return m_layout_dirty; }
+
+    // ---- Settings: prefix + "Size", "Appearance", "NoTips", "Rows", "Custm" ----
+    void settings_exchange(SettingsArchive& archive, const String& prefix, uint32_t flags = 0);
+    // The "Custm" text of the present order and flags.
+    String customization_text() const;
+    // Rebuilds the order and flags from such a text; false (and the defaults) when it does not match.
+    bool customization_apply(const String& text);
+
+    // ---- Layout ----
+    void calcs(const Rect& area, const ToolbarMetrics& metrics);
+    int32_t item_height() const { return m_item_height; }
+    int32_t row_height() const { return m_row_height; }
+    int32_t toolbar_height() const { return m_toolbar_height; }
+    int32_t separator_width() const { return m_separator_width; }
+    int32_t padding() const { return m_gap; }
+    int32_t item_at_point(Point point) const; // the visible item there, -1 outside items
+    // "Toolbar height: %d\r\n" and the rest.
+    String diagnostics() const;
+
+    // ---- Input ----
+    // Ctrl+Wheel: one size step, smaller for a positive delta... larger for a negative one; true when
+    // the size changed.
+    bool wheel(int32_t delta, bool ctrl_only);
+    // Press at the point at the tick count `now` (ms); true when an item was armed.
+    bool mouse_press(Point point, uint64_t now);
+    // Release at the point; true when it clicked.
+    bool mouse_release(Point point);
+    // The repeat timer's tick; false when there is nothing left to time.
+    bool tick(uint64_t now);
+    // A click on the item: toggles, radio groups, then its command.
+    void item_click(int32_t index);
+    int32_t armed_item() const { return m_armed_item; }
+    int32_t pressed_item() const { return m_pressed_item; }
+
+private:
+    void layout_dirty_set();
+    ToolItem* item_by_command(int32_t command) const;
+
+    std::vector<std::unique_ptr<ToolItem>> m_items;
+    std::vector<int32_t> m_order;
+    int32_t m_size = SIZE_DEFAULT;
+    int32_t m_appearance = 0;
+    int32_t m_rows = 1;
+    bool m_layout_dirty = true;
+    int32_t m_item_height = 0;
+    int32_t m_row_height = 0;
+    int32_t m_toolbar_height = 0;
+    int32_t m_separator_width = 0;
+    int32_t m_gap = 0;
+    Rect m_rect;
+    int32_t m_pressed_item = -1;
+    int32_t m_armed_item = -1;
+    uint64_t m_repeat_next = 0;
+    bool m_repeated = false;
+};

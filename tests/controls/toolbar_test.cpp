@@ -1,0 +1,286 @@
+#include "framework/controls/toolbar.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "framework/core/var_list.h"
+#include "framework/drawing/command_image.h"
+#include "framework/drawing/dib_bitmap.h"
+
+namespace {
+
+// A host that records what the toolbar asks of it.
+class RecordingToolbar : public Toolbar {
+public:
+    void timer_start() override { ++timer_starts; }
+    void timer_stop() override { ++timer_stops; }
+    void relayout_request() override { ++relayouts; }
+    void command_execute(int32_t command) override { commands.push_back(command); }
+
+    int32_t timer_starts = 0;
+    int32_t timer_stops = 0;
+    int32_t relayouts = 0;
+    std::vector<int32_t> commands;
+};
+
+std::shared_ptr<CommandImage> square_image(int32_t width = 16, int32_t height = 16) {
+    DibBitmap bitmap;
+    EXPECT_TRUE(bitmap.create(width, height, 24));
+    auto image = std::make_shared<CommandImage>();
+    image->bitmap_set(bitmap);
+    return image;
+}
+
+const Rect AREA{0, 0, 1000, 100};
+
+// Three square buttons, commands 101..103.
+class ThreeButtons : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int32_t i = 0; i < 3; ++i)
+            ASSERT_NE(bar.button_add(square_image(), 101 + i, 0, "Title", "Caption", 0), nullptr);
+    }
+    Point centre(int32_t index) {
+        const Rect& r = bar.item_at(index)->rect;
+        return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    RecordingToolbar bar;
+};
+
+TEST_F(ThreeButtons, CustomizedOrderShowsHiddenItemsGapAndKeepsOrder) {
+    ASSERT_TRUE(bar.customization_apply("2,0;0,3;1,0"));
+    bar.calcs(AREA, ToolbarMetrics{});
+    EXPECT_EQ(bar.display_order(), (std::vector<int32_t>{2, 0, 1}));
+    EXPECT_FALSE(bar.item_at(0)->is_placed());
+    const Rect& first = bar.item_at(2)->rect;
+    const Rect& second = bar.item_at(1)->rect;
+    ASSERT_TRUE(first.left < second.left);
+    // Without the gap the next item starts one spacing after the previous one.
+    bar.customization_apply("2,0;0,1;1,0");
+    bar.calcs(AREA, ToolbarMetrics{});
+    const int32_t without_gap = bar.item_at(1)->rect.left;
+    bar.customization_apply("2,0;0,3;1,0");
+    bar.calcs(AREA, ToolbarMetrics{});
+    EXPECT_EQ(bar.item_at(1)->rect.left - without_gap, bar.separator_width());
+    EXPECT_EQ(bar.customization_text(), String("2,0;0,3;1,0"));
+}
+
+TEST_F(ThreeButtons, GapsNeverLeadNorDouble) {
+    bar.calcs(AREA, ToolbarMetrics{});
+    const int32_t plain_second = bar.item_at(1)->rect.left;
+    const int32_t step = plain_second - bar.item_at(0)->rect.left;
+    // A gap after a hidden first item leads: it takes no room.
+    bar.customization_apply("0,3;1,0;2,0");
+    bar.calcs(AREA, ToolbarMetrics{});
+    EXPECT_EQ(bar.item_at(1)->rect.left, AREA.left + ToolbarMetrics{}.border + ToolbarMetrics{}.gap);
+    // Two gaps in a row count once.
+    bar.customization_apply("0,2;1,3;2,0");
+    bar.calcs(AREA, ToolbarMetrics{});
+    EXPECT_EQ(bar.item_at(2)->rect.left - bar.item_at(0)->rect.left, step + bar.separator_width());
+}
+
+TEST_F(ThreeButtons, CustomizationTextThatDoesNotMatchFallsBackToDefaults) {
+    bar.item_flags_set(1, bar.item_flags_get(1) | ToolItem::GAP_DEFAULT | ToolItem::GAP_AFTER);
+    for (const char* text : {"0,0;1,0", "0,0;1,0;2,0;2,0", "0,0;0,0;1,0", "0,0;1,0;5,0", "a,b;c,d;e,f",
+                             "0,0;1,0;2", "0,0;1,0;2,0;;", "-1,0;1,0;2,0", "99999999999,0;1,0;2,0", ""}) {
+        SCOPED_TRACE(text);
+        bar.customization_apply("1,1;0,0;2,2");
+        bar.rows_set(3);
+        EXPECT_FALSE(bar.customization_apply(text));
+        EXPECT_FALSE(bar.is_customized());
+        EXPECT_EQ(bar.rows(), bar.default_rows);
+        EXPECT_EQ(bar.item_flags_get(0) & (ToolItem::HIDDEN | ToolItem::GAP_AFTER), 0u);
+        EXPECT_EQ(bar.item_flags_get(1) & (ToolItem::HIDDEN | ToolItem::GAP_AFTER), ToolItem::GAP_AFTER);
+        EXPECT_EQ(bar.item_flags_get(2) & (ToolItem::HIDDEN | ToolItem::GAP_AFTER), 0u);
+    }
+}
+
+TEST_F(ThreeButtons, SettingsRoundTripUnderThePrefix) {
+    bool tips_off = true;
+    bar.no_tips = &tips_off;
+    bar.appearance_selectable = true;
+    bar.size_set(7);
+    bar.appearance_set(1);
+    bar.rows_set(2);
+    bar.customization_apply("1,0;2,1;0,2");
+    VarList archive;
+    archive.storing_set(true);
+    bar.settings_exchange(archive, "Toolbar2");
+    for (const char* key : {"Toolbar2Size", "Toolbar2Appearance", "Toolbar2NoTips", "Toolbar2Rows", "Toolbar2Custm"})
+        EXPECT_NE(archive.find(key), nullptr) << key;
+
+    RecordingToolbar other;
+    for (int32_t i = 0; i < 3; ++i) other.button_add(square_image(), 101 + i, 0, "Title", "Caption", 0);
+    bool other_tips = false;
+    other.no_tips = &other_tips;
+    other.appearance_selectable = true;
+    archive.storing_set(false);
+    other.settings_exchange(archive, "Toolbar2");
+    EXPECT_EQ(other.size(), 7);
+    EXPECT_EQ(other.appearance(), 1);
+    EXPECT_EQ(other.rows(), 2);
+    EXPECT_TRUE(other_tips);
+    EXPECT_EQ(other.customization_text(), String("1,0;2,1;0,2"));
+}
+
+TEST_F(ThreeButtons, SettingsLeaveOutWhatTheToolbarDoesNotOffer) {
+    bar.max_rows = 1;
+    bar.no_customization = true;
+    VarList archive;
+    archive.storing_set(true);
+    bar.settings_exchange(archive, "Toolbar");
+    EXPECT_NE(archive.find("ToolbarSize"), nullptr);
+    for (const char* key : {"ToolbarRows", "ToolbarAppearance", "ToolbarNoTips", "ToolbarCustm"})
+        EXPECT_EQ(archive.find(key), nullptr) << key;
+    // Nor are they read.
+    VarList stored;
+    stored.set("ToolbarRows", Var(int32_t(1)));
+    stored.set("ToolbarSize", Var(int32_t(99))); // out of range: kept as it was
+    stored.storing_set(false);
+    bar.settings_exchange(stored, "Toolbar");
+    EXPECT_EQ(bar.rows(), 1);
+    EXPECT_EQ(bar.size(), Toolbar::SIZE_DEFAULT);
+}
+
+TEST_F(ThreeButtons, CtrlWheelStepsTheSizeWithinItsRange) {
+    struct Case {
+        int32_t size, delta;
+        bool ctrl;
+        int32_t expected;
+    };
+    for (const Case& c : {Case{0, -120, true, 0}, Case{8, 120, true, 8}, Case{4, -120, true, 3},
+                          Case{4, 120, true, 5}, Case{4, 120, false, 4}}) {
+        bar.size_set(c.size);
+        bar.wheel(c.delta, c.ctrl);
+        EXPECT_EQ(bar.size(), c.expected) << c.size << " " << c.delta;
+    }
+}
+
+TEST_F(ThreeButtons, SizeScalesTheItemHeight) {
+    ToolbarMetrics metrics;
+    metrics.base_height = 20;
+    for (int32_t size = 0; size < Toolbar::SIZE_COUNT; ++size) {
+        bar.size_set(size);
+        bar.calcs(AREA, metrics);
+        EXPECT_EQ(bar.item_height(), static_cast<int32_t>(Toolbar::size_scale(size) * 20) + 2);
+        EXPECT_EQ(bar.row_height(), bar.item_height() + metrics.gap);
+    }
+    EXPECT_STREQ(Toolbar::size_caption(0), "Gigantic");
+    EXPECT_STREQ(Toolbar::size_caption(8), "Miniscule");
+}
+
+TEST_F(ThreeButtons, ItemsWrapToTheNextRowWhileRowsRemain) {
+    bar.rows_set(2);
+    bar.calcs(Rect{0, 0, 50, 100}, ToolbarMetrics{});
+    EXPECT_EQ(bar.item_at(0)->row, 0);
+    EXPECT_EQ(bar.item_at(1)->row, 1);
+    EXPECT_EQ(bar.item_at(2)->row, 1); // the last row keeps what does not fit
+    EXPECT_EQ(bar.item_at(1)->rect.top - bar.item_at(0)->rect.top, bar.row_height());
+}
+
+TEST_F(ThreeButtons, ToggleAddedCheckedUnchecksOnClickAndRunsItsCommand) {
+    ToolItem* toggle = bar.button_add(square_image(), 200, ToolItem::GROUP_TOGGLE_CHECKED, "T", "C", 0);
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(bar.item_checked(200));
+    EXPECT_EQ(toggle->group, ToolItem::GROUP_TOGGLE);
+    bar.calcs(AREA, ToolbarMetrics{});
+    EXPECT_TRUE(bar.mouse_press(centre(3), 0));
+    EXPECT_TRUE(bar.mouse_release(centre(3)));
+    EXPECT_FALSE(bar.item_checked(200));
+    EXPECT_EQ(bar.commands, (std::vector<int32_t>{200}));
+}
+
+TEST_F(ThreeButtons, RadioGroupKeepsOneChecked) {
+    for (int32_t i = 0; i < 3; ++i) bar.item_at(i)->group = 5;
+    bar.item_checked_set(101, true);
+    bar.item_click(2);
+    EXPECT_FALSE(bar.item_checked(101));
+    EXPECT_FALSE(bar.item_checked(102));
+    EXPECT_TRUE(bar.item_checked(103));
+}
+
+TEST_F(ThreeButtons, ReleaseElsewhereOrOnADisabledItemDoesNotClick) {
+    bar.calcs(AREA, ToolbarMetrics{});
+    EXPECT_TRUE(bar.mouse_press(centre(0), 0));
+    EXPECT_FALSE(bar.mouse_release(centre(1)));
+    bar.item_enabled_set(102, false);
+    EXPECT_FALSE(bar.mouse_press(centre(1), 0));
+    EXPECT_FALSE(bar.mouse_release(centre(1)));
+    EXPECT_TRUE(bar.commands.empty());
+}
+
+TEST_F(ThreeButtons, AutoRepeatClicksAfterTheDelayThenEveryInterval) {
+    ToolItem* item = bar.item_at(0);
+    item->repeat_delay = 400;
+    item->repeat_interval = 100;
+    bar.calcs(AREA, ToolbarMetrics{});
+    ASSERT_TRUE(bar.mouse_press(centre(0), 1000));
+    EXPECT_EQ(bar.timer_starts, 1);
+    const std::vector<std::pair<uint64_t, size_t>> ticks = {{1150, 0}, {1399, 0}, {1400, 1}, {1450, 1},
+                                                            {1500, 2}, {1599, 2}, {1600, 3}};
+    for (const auto& [now, clicks] : ticks) {
+        EXPECT_TRUE(bar.tick(now));
+        EXPECT_EQ(bar.commands.size(), clicks) << now;
+    }
+    EXPECT_FALSE(bar.mouse_release(centre(0))); // a repeat fired: no click on release
+    EXPECT_EQ(bar.commands.size(), 3u);
+    EXPECT_EQ(bar.timer_stops, 1);
+    EXPECT_FALSE(bar.tick(1700));
+
+    // Released before the delay: one ordinary click.
+    ASSERT_TRUE(bar.mouse_press(centre(0), 2000));
+    EXPECT_TRUE(bar.tick(2200));
+    EXPECT_TRUE(bar.mouse_release(centre(0)));
+    EXPECT_EQ(bar.commands.size(), 4u);
+}
+
+TEST(Toolbar, AddsRefuseEmptyImagesAndApplyFlagDefaults) {
+    RecordingToolbar bar;
+    EXPECT_EQ(bar.button_add(nullptr, 1, 0, "", "", 0), nullptr);
+    EXPECT_EQ(bar.button_add(std::make_shared<CommandImage>(), 1, 0, "", "", 0), nullptr);
+    EXPECT_EQ(bar.item_count(), 0);
+    ToolItem* hidden = bar.button_add(square_image(), 1, 0, "", "", ToolItem::HIDDEN);
+    EXPECT_EQ(hidden->flags, ToolItem::HIDDEN | ToolItem::HIDDEN_DEFAULT);
+    ToolItem* gap = bar.text_add("Volume", ToolItem::GAP_DEFAULT);
+    EXPECT_EQ(gap->flags, ToolItem::GAP_DEFAULT | ToolItem::GAP_AFTER);
+    EXPECT_EQ(gap->kind, ToolItem::KIND_TEXT);
+    ToolItem* help = bar.help_button_add(square_image());
+    EXPECT_EQ(help->command, Toolbar::COMMAND_HELP);
+    EXPECT_EQ(help->caption, String("Help"));
+    EXPECT_EQ(help->title, String("Open the help file.  To get help for a specific control, right click on it "
+                                  "and choose \"Help\"."));
+    bar.gap_after_last();
+    EXPECT_EQ(help->flags & (ToolItem::GAP_AFTER | ToolItem::GAP_DEFAULT), ToolItem::GAP_AFTER | ToolItem::GAP_DEFAULT);
+    // Out-of-range indexes and unknown ids are ignored.
+    bar.item_flags_set(99, 0);
+    bar.item_checked_set(12345, true);
+    EXPECT_EQ(bar.item_flags_get(-1), 0u);
+    EXPECT_EQ(bar.item_find(12345), -1);
+}
+
+TEST(Toolbar, UnchangedOrderCountsAsNotCustomized) {
+    RecordingToolbar bar;
+    bar.button_add(square_image(), 1, 0, "", "", ToolItem::GAP_DEFAULT);
+    bar.button_add(square_image(), 2, 0, "", "", 0);
+    bar.order_set({0, 1});
+    bar.customization_drop_if_default();
+    EXPECT_FALSE(bar.is_customized());
+    bar.order_set({1, 0});
+    bar.customization_drop_if_default();
+    EXPECT_TRUE(bar.is_customized());
+    bar.order_set({0, 1});
+    bar.item_flags_set(1, ToolItem::HIDDEN);
+    bar.customization_drop_if_default();
+    EXPECT_TRUE(bar.is_customized());
+}
+
+TEST(Toolbar, DiagnosticsNameTheMetrics) {
+    RecordingToolbar bar;
+    bar.calcs(AREA, ToolbarMetrics{});
+    String text = bar.diagnostics();
+    EXPECT_NE(std::string(text.data(), static_cast<size_t>(text.length())).find("Toolbar item height: 26\r\n"),
+              std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+// The toolbar's host window: opening on an owner, placing, the repeat timer, input and painting.
+
+#include "framework/controls/toolbar_window.h"
+
+#include <algorithm>
+
+#include "framework/drawing/command_image.h"
+#include "framework/drawing/image_drawing.h"
+#include "framework/drawing/interface_colors.h"
+#include "framework/drawing/shapes.h"
+#include "framework/os/window/clock.h"
+#include "framework/os/window/messages.h"
+#include "framework/window/window_class.h"
+
+namespace {
+
+// An interface colour by its key, so the table's order is nobody's business here.
+Color interface_color_by_key(const char* key, Color fallback) {
+    for (int32_t i = 0;; ++i) {
+        const InterfaceColorEntry* entry = interface_color_entry_get(i);
+        if (entry == nullptr) return fallback;
+        if (entry->key != nullptr && std::string_view(entry->key) == key) return interface_color_get(i);
+    }
+}
+
+} // namespace
+
+class ToolbarWindow::Host : public Toolbar {
+public:
+    explicit Host(ToolbarWindow& window) : m_window(window) {}
+    void timer_start() override {
+        if (m_window.has_handle()) m_window.timer_set(static_cast<uint32_t>(m_window.timer_period()), TIMER_REPEAT);
+    }
+    void timer_stop() override {
+        if (m_window.has_handle()) m_window.timer_kill(TIMER_REPEAT);
+    }
+    void relayout_request() override {
+        if (m_window.has_handle() && !m_window.is_minimized()) m_window.command_post(COMMAND_REPAINT, 0);
+    }
+    void command_execute(int32_t command) override {
+        WindowBase* owner = m_window.m_owner_window;
+        if (owner != nullptr && WindowBase::is_valid(owner) && owner->command(command, 0)) return;
+        m_window.WindowBase::command(command, 0);
+    }
+
+private:
+    ToolbarWindow& m_window;
+};
+
+ToolbarWindow::ToolbarWindow() : m_toolbar(std::make_unique<Host>(*this)) { class_name_set(TOOLBAR_WINDOW_CLASS); }
+
+ToolbarWindow::~ToolbarWindow() = default;
+
+bool ToolbarWindow::attach(WindowBase* owner, int32_t top) {
+    if (owner == nullptr || !WindowBase::is_valid(owner)) return false;
+    if (m_owner_window != owner && has_handle()) handle_destroy();
+    m_owner_window = owner;
+    m_top = top;
+    parent_set(owner);
+    if (!window_class_is_registered(TOOLBAR_WINDOW_CLASS))
+        window_class_register(window_procedure, TOOLBAR_WINDOW_CLASS, {}, CLASS_STYLE_DEFAULT);
+    if (has_handle()) return true;
+    return open(OPEN_CHILD);
+}
+
+void ToolbarWindow::show_all() {
+    if (has_handle()) show(true);
+}
+
+void ToolbarWindow::hide_all() {
+    if (has_handle()) show(false);
+    if (m_owner_window != nullptr && WindowBase::is_valid(m_owner_window)) m_owner_window->invalidate();
+}
+
+int32_t ToolbarWindow::place(int32_t width) {
+    if (!displayed || m_owner_window == nullptr || !WindowBase::is_valid(m_owner_window) ||
+        m_owner_window->is_minimized() || !has_handle())
+        return 0;
+    m_width = std::max(1, width);
+    m_toolbar->calcs(Rect(0, 0, m_width, 0), metrics);
+    const int32_t height = m_toolbar->toolbar_height();
+    os::window_position_set(handle_get(), os::HWND_TOP, 0, m_top, m_width, height, os::SWP_NOACTIVATE);
+    show(true);
+    return height;
+}
+
+int32_t ToolbarWindow::timer_period() const {
+    int32_t period = 150;
+    for (int32_t i = 0; i < m_toolbar->item_count(); ++i) {
+        const int32_t interval = m_toolbar->item_at(i)->repeat_interval;
+        if (interval > 0) period = std::min(period, interval);
+    }
+    return period;
+}
+
+bool ToolbarWindow::command(int32_t id, os::LParam argument) {
+    if (id == COMMAND_REPAINT) {
+        invalidate();
+        return true;
+    }
+    // The toolbar's own commands belong to the owner that shows it.
+    if ((id == Toolbar::COMMAND_CUSTOMIZE || id == Toolbar::COMMAND_CUSTOMIZE_REQUEST ||
+         id == COMMAND_DISPLAY_TOGGLE) &&
+        m_owner_window != nullptr && WindowBase::is_valid(m_owner_window))
+        return m_owner_window->command(id, argument);
+    return Window::command(id, argument);
+}
+
+void ToolbarWindow::timer(uint32_t id) {
+    if (id != TIMER_REPEAT) {
+        Window::timer(id);
+        return;
+    }
+    if (!m_toolbar->tick(os::clock_get().now_ms())) timer_kill(TIMER_REPEAT);
+}
+
+void ToolbarWindow::paint(Canvas& canvas, Rect const& area) {
+    (void)area;
+    if (m_toolbar->layout_dirty()) m_toolbar->calcs(Rect(0, 0, std::max(1, m_width), 0), metrics);
+    const Color background = interface_color_by_key("ToolbarBackground", 0xFAECE9);
+    const Color text = interface_color_by_key("ToolbarText", 0x000000);
+    const Color highlight = interface_color_by_key("HighlightBackground", 0xFFDDC6);
+    rect_fill(canvas, Rect(0, 0, m_width - 1, m_toolbar->toolbar_height() - 1), background);
+    for (int32_t index : m_toolbar->display_order()) {
+        ToolItem& item = *m_toolbar->item_at(index);
+        if (!item.is_placed() || (item.flags & ToolItem::HIDDEN)) continue;
+        const Rect r(item.rect.left, item.rect.top, item.rect.right - 1, item.rect.bottom - 1);
+        if ((item.flags & ToolItem::CHECKED) || m_toolbar->pressed_item() == index) rect_fill(canvas, r, highlight);
+        if (item.level > 0) {
+            const int32_t top = r.bottom - static_cast<int32_t>((r.bottom - r.top) * std::min(1.0, item.level));
+            rect_fill(canvas, Rect(r.left, top, r.right, r.bottom), highlight);
+        }
+        if (item.image) {
+            const double brightness = (item.flags & ToolItem::DISABLED) ? 0.5 : 1.0;
+            image_draw(canvas, *item.image, r, IMAGE_DRAW_TRANSPARENT, 2, brightness);
+        }
+        if (index == m_hot_item) border_fill(canvas, r, text, 1);
+    }
+}
+
+void ToolbarWindow::mouse_button(MouseButton button, bool down, os::Point point, uint32_t flags) {
+    if (button != MouseButton::Left) {
+        Window::mouse_button(button, down, point, flags);
+        return;
+    }
+    const Point at{point.x, point.y};
+    const bool changed = down ? m_toolbar->mouse_press(at, os::clock_get().now_ms()) : m_toolbar->mouse_release(at);
+    if (changed || !down) invalidate();
+}
+
+void ToolbarWindow::mouse_move(int32_t x, int32_t y, uint32_t flags) {
+    const int32_t hot = m_toolbar->item_at_point(Point{x, y});
+    if (hot != m_hot_item) {
+        m_hot_item = hot;
+        invalidate();
+    }
+    Window::mouse_move(x, y, flags);
+}
+
+void ToolbarWindow::wheel_vertical(int32_t notches, os::Point point, uint32_t flags) {
+    const bool ctrl_only = (flags & (os::MK_CONTROL | os::MK_SHIFT)) == os::MK_CONTROL;
+    if (ctrl_only) {
+        m_toolbar->wheel(notches, true);
+        return;
+    }
+    Window::wheel_vertical(notches, point, flags);
+}

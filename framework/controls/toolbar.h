@@ -149,6 +149,8 @@ public:
     bool* no_tips = nullptr;
     bool* display_toolbar = nullptr;
     bool layout_dirty() const { return m_layout_dirty; }
+    // Marks the toolbar for a fresh layout and asks the host for one.
+    void layout_invalidate() { layout_dirty_set(); }
 
     // ---- Settings: prefix + "Size", "Appearance", "NoTips", "Rows", "Custm" ----
     void settings_exchange(SettingsArchive& archive, const String& prefix, uint32_t flags = 0);

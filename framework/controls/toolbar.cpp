@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "framework/controls/check_box.h"
+#include "framework/controls/combobox.h"
+#include "framework/controls/scrollbar.h"
 #include "framework/core/settings_archive.h"
 #include "framework/drawing/command_image.h"
+#include "framework/window/menu.h"
 
 namespace {
 
@@ -117,6 +121,67 @@ void Toolbar::gap_after_last() {
     if (!m_items.empty()) m_items.back()->flags |= ToolItem::GAP_AFTER | ToolItem::GAP_DEFAULT;
 }
 
+ToolItem* Toolbar::checkbox_add(const String& name, int32_t command, const String& title, const String& caption,
+                               uint32_t flags) {
+    ToolItem* item = item_add(ToolItem::KIND_CHECKBOX, command, 0, title, caption, flags);
+    auto box = std::make_unique<CheckboxControl>();
+    box->text_set(caption.data());
+    box->name_set(name);
+    item->control = std::move(box);
+    control_join(*item);
+    return item;
+}
+
+ToolItem* Toolbar::combobox_add(double width_factor, int32_t command, const String& title, const String& caption,
+                                uint32_t flags) {
+    ToolItem* item = item_add(ToolItem::KIND_COMBOBOX, command, 0, title, caption, flags);
+    item->width_factor = width_factor;
+    item->control = std::make_unique<ComboboxControl>();
+    control_join(*item);
+    return item;
+}
+
+ToolItem* Toolbar::slider_add(double width_factor, const String& title, const String& caption, uint32_t flags) {
+    ToolItem* item = item_add(ToolItem::KIND_SLIDER, COMMAND_NONE, 0, title, caption, flags);
+    item->width_factor = width_factor;
+    item->control = std::make_unique<ScrollbarControl>();
+    control_join(*item);
+    return item;
+}
+
+void Toolbar::control_join(ToolItem& item) {
+    if (item.command == COMMAND_NONE) item.command = 0;
+    if (Window* host = control_host()) item.control->window_set(host);
+    item.control->hidden_set(true);
+}
+
+CheckboxControl* Toolbar::checkbox_item_get(int32_t command) const {
+    for (const auto& item : m_items)
+        if (item->command == command && item->kind == ToolItem::KIND_CHECKBOX)
+            return static_cast<CheckboxControl*>(item->control.get());
+    return nullptr;
+}
+
+bool Toolbar::checkbox_item_checked(int32_t command) const {
+    const CheckboxControl* box = checkbox_item_get(command);
+    return box != nullptr && box->checked_get();
+}
+
+void Toolbar::checkbox_item_checked_set(int32_t command, bool ticked) {
+    CheckboxControl* box = checkbox_item_get(command);
+    if (box != nullptr && box->checked_get() != ticked) box->checked_set(ticked, 0);
+}
+
+bool Toolbar::control_item_changed(Control* control) {
+    for (const auto& item : m_items) {
+        if (control == nullptr || item->control.get() != control) continue;
+        if (item->kind == ToolItem::KIND_COMBOBOX && (item->flags & ToolItem::ENTER_RUNS)) return true;
+        if (item->command > 0) command_execute(item->command);
+        return true;
+    }
+    return false;
+}
+
 // ---- Item state ----
 
 ToolItem* Toolbar::item_at(int32_t index) const {
@@ -143,8 +208,10 @@ bool Toolbar::item_checked(int32_t command) const {
 }
 
 void Toolbar::item_enabled_set(int32_t command, bool enabled) {
-    if (ToolItem* item = item_by_command(command))
+    if (ToolItem* item = item_by_command(command)) {
         item->flags = enabled ? (item->flags & ~ToolItem::DISABLED) : (item->flags | ToolItem::DISABLED);
+        if (item->control) item->control->enabled_set(enabled);
+    }
 }
 
 void Toolbar::item_image_set(int32_t command, std::shared_ptr<CommandImage> image) {
@@ -281,7 +348,6 @@ bool Toolbar::customization_apply(const String& text) {
 }
 
 void Toolbar::settings_exchange(SettingsArchive& archive, const String& prefix, uint32_t flags) {
-    (void)flags; // bit 0: embedded controls keep their own options; the toolbar has none of them yet
     const auto key = [&prefix](const char* name) {
         String out = prefix;
         out.append_format("%s", name);
@@ -303,6 +369,10 @@ void Toolbar::settings_exchange(SettingsArchive& archive, const String& prefix, 
         String text = customization_text();
         if (archive.string_exchange(key("Custm").data(), text) && !archive.is_storing()) customization_apply(text);
     }
+    if (flags & 1) return;
+    for (const auto& item : m_items)
+        if (item->control && !item->control->name_get().is_empty())
+            item->control->options_exchange_named(archive, item->control->name_get());
 }
 
 // ---- Layout ----
@@ -335,6 +405,7 @@ void Toolbar::calcs(const Rect& area, const ToolbarMetrics& metrics) {
         ToolItem& item = *m_items[static_cast<size_t>(index)];
         if (item.flags & ToolItem::HIDDEN) {
             item.rect = ToolItem().rect;
+            if (item.control) item.control->hidden_set(true);
         } else {
             int32_t width = m_item_height;
             int32_t height = m_item_height;
@@ -350,6 +421,11 @@ void Toolbar::calcs(const Rect& area, const ToolbarMetrics& metrics) {
                 break;
             case ToolItem::KIND_TEXT:
                 width = text_width_measure(item.text) + m_separator_width;
+                break;
+            case ToolItem::KIND_CHECKBOX:
+                height = std::min(m_item_height, std::max(metrics.control_height / 2,
+                                                          static_cast<int32_t>((labels ? 0.4 : 0.6) * m_item_height)));
+                width = height + text_width_measure(item.caption) + m_gap;
                 break;
             default: {
                 height = std::min(m_item_height, std::max(metrics.control_height,
@@ -374,6 +450,10 @@ void Toolbar::calcs(const Rect& area, const ToolbarMetrics& metrics) {
             }
             item.row = row;
             placed_since_gap = true;
+            if (item.control) {
+                item.control->rect_set(item.rect);
+                item.control->hidden_set(false);
+            }
         }
         if ((item.flags & ToolItem::GAP_AFTER) && placed_since_gap) {
             const int32_t extra = labels ? static_cast<int32_t>(0.035 * m_item_height) : 0;
@@ -405,6 +485,30 @@ String Toolbar::diagnostics() const {
     out.append_format("Toolbar padding: %d\r\n", m_gap);
     out.append_format("Toolbar separator width: %d\r\n", m_separator_width);
     return out;
+}
+
+// ---- Context menu and commands ----
+
+void Toolbar::context_menu_options(Menu& menu) {
+    if (!no_customization) menu.option_add("Customize toolbar", COMMAND_CUSTOMIZE, nullptr, 0);
+    if (Menu* sizes = menu.submenu_add("Toolbar size", nullptr, 0)) {
+        for (int32_t size = 0; size < SIZE_COUNT; ++size)
+            sizes->radio_option_add(size_caption(size), COMMAND_SIZE_FIRST + size, 0, 0x80);
+        sizes->option_check(COMMAND_SIZE_FIRST + m_size, true);
+        sizes->separator_add();
+        sizes->option_add("or use Ctrl+Wheel", COMMAND_NONE, nullptr, 0x2201);
+    }
+    if (display_toolbar != nullptr) menu.check_option_add("Display toolbar", COMMAND_DISPLAY_TOGGLE, display_toolbar, 0);
+    if (no_tips != nullptr) menu.check_option_add("Balloon help disabled", COMMAND_TIPS_TOGGLE, no_tips, 0);
+    menu.separator_add();
+}
+
+bool Toolbar::command_handle(int32_t command) {
+    if (command >= COMMAND_SIZE_FIRST && command < COMMAND_SIZE_FIRST + SIZE_COUNT) {
+        size_set(command - COMMAND_SIZE_FIRST);
+        return true;
+    }
+    return false;
 }
 
 // ---- Input ----

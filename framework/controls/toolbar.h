@@ -4,11 +4,17 @@
 #include <memory>
 #include <vector>
 
+#include "framework/controls/control.h"
 #include "framework/core/geometry.h"
 #include "framework/core/string.h"
 
+class CheckboxControl;
+class Menu;
 class CommandImage;
+class ComboboxControl;
+class ScrollbarControl;
 class SettingsArchive;
+class Window;
 
 // One entry of a toolbar: an image button, a static text or an embedded control.
 struct ToolItem {
@@ -45,6 +51,7 @@ struct ToolItem {
     Rect rect{0x7fffffff, 0x7fffffff, static_cast<int32_t>(0x80000000), static_cast<int32_t>(0x80000000)};
     std::shared_ptr<CommandImage> image;
     String text;
+    std::unique_ptr<Control> control; // kinds 2, 4 and 5
     double width_factor = 1.0;
     int32_t glyph = 0;
     double level = 0.0;
@@ -91,6 +98,8 @@ public:
     virtual void command_execute(int32_t command) { (void)command; }
     // Width of a static text in the label font; the base knows no fonts.
     virtual int32_t text_width_measure(const String& text) { (void)text; return 0; }
+    // The window embedded controls live on; none in the base.
+    virtual Window* control_host() { return nullptr; }
 
     // ---- Adding items (each appended; the result is owned by the toolbar) ----
     ToolItem* item_add(int32_t kind, int32_t command, int32_t group, const String& title, const String& caption,
@@ -106,6 +115,21 @@ public:
     // A button with the given image and command 11377; an empty title gives the standard one.
     ToolItem* help_button_add(std::shared_ptr<CommandImage> image, const String& title = String());
     void gap_after_last();
+    // Embedded controls, attached to the host's window and hidden until laid out; a command other
+    // than 11000 is what the item runs when the control changes.
+    ToolItem* checkbox_add(const String& name, int32_t command, const String& title, const String& caption,
+                           uint32_t flags);
+    ToolItem* combobox_add(double width_factor, int32_t command, const String& title, const String& caption,
+                           uint32_t flags);
+    ToolItem* slider_add(double width_factor, const String& title, const String& caption, uint32_t flags);
+    // The check box of the kind-4 item with the command; null without one.
+    CheckboxControl* checkbox_item_get(int32_t command) const;
+    bool checkbox_item_checked(int32_t command) const;
+    // Sets the box through its own setter, with its notifications; nothing without such an item.
+    void checkbox_item_checked_set(int32_t command, bool ticked);
+    // An embedded control changed (a check box toggled, a choice made): the item's command runs.
+    // True when the control belongs to an item.
+    bool control_item_changed(Control* control);
 
     // ---- Item state (indexes and ids out of range are ignored) ----
     int32_t item_count() const { return static_cast<int32_t>(m_items.size()); }
@@ -170,6 +194,16 @@ public:
     // "Toolbar height: %d\r\n" and the rest.
     String diagnostics() const;
 
+    // ---- Context menu and commands ----
+    static constexpr int32_t COMMAND_SIZE_FIRST = 12920; // .. 12928, one per size
+    static constexpr int32_t COMMAND_TIPS_TOGGLE = 11417;
+    static constexpr int32_t COMMAND_DISPLAY_TOGGLE = 11529;
+    // "Customize toolbar", the "Toolbar size" submenu, the Ctrl+Wheel hint, "Display toolbar" and
+    // "Balloon help disabled" (each only where the toolbar offers it).
+    void context_menu_options(Menu& menu);
+    // The toolbar's own commands (the size choices); true when handled.
+    bool command_handle(int32_t command);
+
     // ---- Input ----
     // Ctrl+Wheel: one size step, smaller for a positive delta... larger for a negative one; true when
     // the size changed.
@@ -187,6 +221,7 @@ public:
 
 private:
     void layout_dirty_set();
+    void control_join(ToolItem& item);
     ToolItem* item_by_command(int32_t command) const;
 
     std::vector<std::unique_ptr<ToolItem>> m_items;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "framework/controls/customize_toolbar_dialog.h"
 #include "framework/drawing/command_image.h"
 #include "framework/drawing/image_drawing.h"
 #include "framework/drawing/interface_colors.h"
@@ -42,6 +43,7 @@ public:
         if (owner != nullptr && WindowBase::is_valid(owner) && owner->command(command, 0)) return;
         m_window.WindowBase::command(command, 0);
     }
+    Window* control_host() override { return &m_window; }
 
 private:
     ToolbarWindow& m_window;
@@ -63,12 +65,19 @@ bool ToolbarWindow::attach(WindowBase* owner, int32_t top) {
     return open(OPEN_CHILD);
 }
 
+void ToolbarWindow::item_controls_show(bool show) {
+    for (int32_t i = 0; i < m_toolbar->item_count(); ++i)
+        if (Control* control = m_toolbar->item_at(i)->control.get()) control->shown_set(show);
+}
+
 void ToolbarWindow::show_all() {
     if (has_handle()) show(true);
+    item_controls_show(true);
 }
 
 void ToolbarWindow::hide_all() {
     if (has_handle()) show(false);
+    item_controls_show(false);
     if (m_owner_window != nullptr && WindowBase::is_valid(m_owner_window)) m_owner_window->invalidate();
 }
 
@@ -80,7 +89,7 @@ int32_t ToolbarWindow::place(int32_t width) {
     m_toolbar->calcs(Rect(0, 0, m_width, 0), metrics);
     const int32_t height = m_toolbar->toolbar_height();
     os::window_position_set(handle_get(), os::HWND_TOP, 0, m_top, m_width, height, os::SWP_NOACTIVATE);
-    show(true);
+    show_all();
     return height;
 }
 
@@ -96,6 +105,12 @@ int32_t ToolbarWindow::timer_period() const {
 bool ToolbarWindow::command(int32_t id, os::LParam argument) {
     if (id == COMMAND_REPAINT) {
         invalidate();
+        return true;
+    }
+    if (m_toolbar->command_handle(id)) return true;
+    if (id == Toolbar::COMMAND_CUSTOMIZE && m_toolbar->customizable && !m_toolbar->no_customization) {
+        CustomizeToolbarDialog dialog;
+        dialog.run(m_owner_window != nullptr ? m_owner_window : this, *m_toolbar);
         return true;
     }
     // The toolbar's own commands belong to the owner that shows it.
@@ -164,4 +179,12 @@ void ToolbarWindow::wheel_vertical(int32_t notches, os::Point point, uint32_t fl
         return;
     }
     Window::wheel_vertical(notches, point, flags);
+}
+
+void ToolbarWindow::checkbox_changed(Control* control, bool checked) {
+    if (!m_toolbar->control_item_changed(control)) Window::checkbox_changed(control, checked);
+}
+
+void ToolbarWindow::dropdown_choice_changed(Control* control, int32_t choice) {
+    if (!m_toolbar->control_item_changed(control)) Window::dropdown_choice_changed(control, choice);
 }

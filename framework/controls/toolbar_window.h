@@ -40,9 +40,12 @@ public:
     void mouse_button(MouseButton button, bool down, os::Point point, uint32_t flags) override;
     void mouse_move(int32_t x, int32_t y, uint32_t flags) override;
     void wheel_vertical(int32_t notches, os::Point point, uint32_t flags) override;
+    void checkbox_changed(Control* control, bool checked) override;
+    void dropdown_choice_changed(Control* control, int32_t choice) override;
 
 private:
     class Host;
+    void item_controls_show(bool show);
     std::unique_ptr<Toolbar> m_toolbar; // a Host
     WindowBase* m_owner_window = nullptr;
     int32_t m_top = 0;

@@ -284,3 +284,63 @@ TEST(Toolbar, DiagnosticsNameTheMetrics) {
 }
 
 } // namespace
+
+#include "framework/controls/check_box.h"
+#include "framework/window/menu.h"
+
+namespace {
+
+TEST(ToolbarControls, CheckboxItemsByCommand) {
+    RecordingToolbar bar;
+    bar.button_add(square_image(), 300, 0, "", "", 0);
+    ToolItem* item = bar.checkbox_add("Shuffle", 301, "Shuffle", "Shuffle", 0);
+    ASSERT_NE(item->control, nullptr);
+    EXPECT_TRUE(item->control->state_has(control_state::HIDDEN));
+    EXPECT_EQ(bar.checkbox_item_get(300), nullptr); // a button, not a check box
+    EXPECT_EQ(bar.checkbox_item_get(999), nullptr);
+    EXPECT_FALSE(bar.checkbox_item_checked(999));
+    bar.checkbox_item_checked_set(999, true); // nothing to set
+    bar.checkbox_item_checked_set(301, true);
+    EXPECT_TRUE(bar.checkbox_item_checked(301));
+    EXPECT_TRUE(bar.control_item_changed(item->control.get()));
+    EXPECT_EQ(bar.commands, (std::vector<int32_t>{301}));
+    bar.calcs(AREA, ToolbarMetrics{});
+    EXPECT_FALSE(item->control->state_has(control_state::HIDDEN));
+    bar.item_flags_set(1, ToolItem::HIDDEN);
+    bar.calcs(AREA, ToolbarMetrics{});
+    EXPECT_TRUE(item->control->state_has(control_state::HIDDEN));
+    bar.item_enabled_set(301, false);
+    EXPECT_FALSE(item->control->enabled_get());
+}
+
+TEST(ToolbarControls, SliderAndDropdownItems) {
+    RecordingToolbar bar;
+    ToolItem* slider = bar.slider_add(3.0, "Volume", "", 0);
+    EXPECT_EQ(slider->kind, ToolItem::KIND_SLIDER);
+    EXPECT_EQ(slider->command, 0);
+    ToolItem* list = bar.combobox_add(2.0, 400, "Mode", "", ToolItem::ENTER_RUNS);
+    EXPECT_TRUE(bar.control_item_changed(list->control.get()));
+    EXPECT_TRUE(bar.commands.empty()); // only Enter runs it
+    EXPECT_FALSE(bar.control_item_changed(nullptr));
+}
+
+TEST(ToolbarMenu, OptionsFollowWhatTheToolbarOffers) {
+    RecordingToolbar bar;
+    bool displayed = true;
+    bar.display_toolbar = &displayed;
+    Menu menu;
+    bar.context_menu_options(menu);
+    EXPECT_NE(menu.option_find(Toolbar::COMMAND_CUSTOMIZE), nullptr);
+    EXPECT_NE(menu.option_find(Toolbar::COMMAND_DISPLAY_TOGGLE), nullptr);
+    EXPECT_EQ(menu.option_find(Toolbar::COMMAND_TIPS_TOGGLE), nullptr);
+    EXPECT_NE(menu.option_find(Toolbar::COMMAND_SIZE_FIRST + 8), nullptr);
+    Menu plain;
+    bar.no_customization = true;
+    bar.context_menu_options(plain);
+    EXPECT_EQ(plain.option_find(Toolbar::COMMAND_CUSTOMIZE), nullptr);
+    EXPECT_TRUE(bar.command_handle(Toolbar::COMMAND_SIZE_FIRST + 1));
+    EXPECT_EQ(bar.size(), 1);
+    EXPECT_FALSE(bar.command_handle(Toolbar::COMMAND_SIZE_FIRST + 9));
+}
+
+} // namespace

@@ -87,4 +87,21 @@ TEST_F(ToolbarWindowTest, RepeatTimerFollowsTheFastestItemUpTo150Ms) {
     EXPECT_EQ(toolbar->timer_period(), 60);
 }
 
+TEST_F(ToolbarWindowTest, TickingAnEmbeddedCheckBoxRunsItsCommandOnTheOwner) {
+    ASSERT_TRUE(toolbar->attach(&owner, 0));
+    ToolItem* item = toolbar->toolbar().checkbox_add("Shuffle", 120, "Shuffle", "Shuffle", 0);
+    EXPECT_EQ(item->control->window_get(), toolbar.get());
+    toolbar->place(300);
+    toolbar->toolbar().checkbox_item_checked_set(120, true);
+    EXPECT_TRUE(owner_heard("command 120"));
+    owner.log.clear();
+    toolbar->toolbar().checkbox_item_checked_set(120, true); // unchanged: nothing
+    EXPECT_FALSE(owner_heard("command 120"));
+}
+
+TEST_F(ToolbarWindowTest, SizeMenuCommandsAreTheToolbars) {
+    EXPECT_TRUE(toolbar->command(Toolbar::COMMAND_SIZE_FIRST, 0));
+    EXPECT_EQ(toolbar->toolbar().size(), 0);
+}
+
 } // namespace

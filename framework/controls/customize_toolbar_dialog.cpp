@@ -11,11 +11,13 @@
 #include "framework/controls/table.h"
 #include "framework/controls/toolbar.h"
 #include "framework/core/format.h"
+#include "framework/persistence/ini_archive.h"
 
 namespace {
 
 constexpr double DEFAULT_SIZE_FRACTION = 0.8;
 constexpr double BIG_FONT = 1.175;
+constexpr const char* SETTINGS_SECTION = "CustomizeToolbar";
 
 // The text of the "Command" column: the customize name, else what the item shows.
 String item_command_text(const ToolItem& item) {
@@ -188,4 +190,14 @@ void CustomizeToolbarDialog::dropdown_choice_changed(Control* control, int32_t c
 void CustomizeToolbarDialog::editbox_changed(Control* control) {
     DialogWindow::editbox_changed(control);
     if (control == m_rows) apply();
+}
+
+bool CustomizeToolbarDialog::data_exchange(bool to_controls, int32_t flags) {
+    const bool result = DialogWindow::data_exchange(to_controls, flags);
+    INI_Archive archive;
+    if (archive.file().is_empty() || !archive.enter_path(SETTINGS_SECTION)) return result;
+    archive.storing_set(!to_controls);
+    position_exchange(archive, String());
+    if (m_table != nullptr) m_table->options_exchange(archive);
+    return result;
 }

@@ -37,6 +37,8 @@ public:
     void reset();
 
     bool command(int32_t id, os::LParam argument) override;
+    // The window position and the table's state in the INI section "CustomizeToolbar".
+    bool data_exchange(bool to_controls, int32_t flags) override;
     void table_cell_value_changed(Control* table, Control* editor, int32_t row, int32_t column) override;
     void table_rows_moved(Control* table, int32_t from, int32_t to) override;
     void dropdown_choice_changed(Control* control, int32_t choice) override;

@@ -372,7 +372,7 @@ void Toolbar::settings_exchange(SettingsArchive& archive, const String& prefix, 
     if (flags & 1) return;
     for (const auto& item : m_items)
         if (item->control && !item->control->name_get().is_empty())
-            item->control->options_exchange_named(archive, item->control->name_get());
+            item->control->options_exchange(archive);
 }
 
 // ---- Layout ----

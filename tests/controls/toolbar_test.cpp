@@ -344,3 +344,16 @@ TEST(ToolbarMenu, OptionsFollowWhatTheToolbarOffers) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ToolbarControls, NamedControlsKeepTheirNamesThroughTheExchange) {
+    RecordingToolbar bar;
+    ToolItem* item = bar.checkbox_add("Shuffle", 301, "Shuffle", "Shuffle", 0);
+    VarList archive;
+    archive.storing_set(true);
+    bar.settings_exchange(archive, "Toolbar2");
+    EXPECT_EQ(item->control->name_get(), String("Shuffle"));
+}
+
+} // namespace

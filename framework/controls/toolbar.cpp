@@ -550,8 +550,29 @@ bool Toolbar::mouse_release(Point point) {
     return true;
 }
 
+void Toolbar::hover_update(int32_t index) {
+    const bool changed = index != m_hot_item;
+    if (changed) {
+        item_repaint(m_hot_item);
+        item_repaint(index);
+        m_hot_item = index;
+        if (status_line != nullptr) status_line->pane_set(0, String());
+    }
+    const ToolItem* item = item_at(index);
+    if (item == nullptr || (!changed && balloon_showing())) return;
+    const bool tips = no_tips == nullptr || !*no_tips;
+    if (!item->title.is_empty() && tips) balloon_show(index, item->title, item->caption, item->help);
+    if (status_line != nullptr) {
+        if (const String* text = status_line->text_find(item->command)) {
+            status_line->pane_set(0, *text);
+            if (item->title.is_empty() && tips) balloon_show(index, String(), *text, String());
+        }
+    }
+}
+
 bool Toolbar::tick(uint64_t now) {
-    if (m_repeat_next == 0 || m_armed_item < 0) return false;
+    if (m_hot_item >= 0 && !pointer_inside()) hover_update(-1);
+    if (m_repeat_next == 0 || m_armed_item < 0) return m_hot_item >= 0;
     const ToolItem* item = item_at(m_armed_item);
     if (item == nullptr) return false;
     if (now < m_repeat_next) return true;

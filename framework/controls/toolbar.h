@@ -63,6 +63,25 @@ struct ToolItem {
     bool is_placed() const { return rect.left != 0x7fffffff; }
 };
 
+// A status line the toolbar writes the hovered item's status text into: a table of texts by command id
+// and the panes; a pane repaints only when its text changes.
+struct ToolbarStatusLine {
+    std::vector<std::pair<int32_t, String>> texts;
+    std::vector<String> panes = std::vector<String>(1);
+    int32_t repaints = 0;
+    const String* text_find(int32_t command) const {
+        for (const auto& [id, text] : texts)
+            if (id == command) return &text;
+        return nullptr;
+    }
+    void pane_set(size_t pane, const String& text) {
+        if (pane >= panes.size()) panes.resize(pane + 1);
+        if (panes[pane] == text) return;
+        panes[pane] = text;
+        ++repaints;
+    }
+};
+
 // The metrics a layout works with, in pixels; the host measures them from its fonts and settings.
 struct ToolbarMetrics {
     int32_t base_height = 24;     // the item height at scale 1.0, before the 2 pixels of edge
@@ -98,6 +117,16 @@ public:
     virtual void command_execute(int32_t command) { (void)command; }
     // Width of a static text in the label font; the base knows no fonts.
     virtual int32_t text_width_measure(const String& text) { (void)text; return 0; }
+    // Repaints an item (index -1: nothing).
+    virtual void item_repaint(int32_t index) { (void)index; }
+    // Shows balloon help for the item; true when a balloon was shown.
+    virtual bool balloon_show(int32_t index, const String& title, const String& caption, const String& help) {
+        (void)index; (void)title; (void)caption; (void)help;
+        return false;
+    }
+    virtual bool balloon_showing() { return false; }
+    // Whether the pointer is over the host and the host is active; the hover ends otherwise.
+    virtual bool pointer_inside() { return true; }
     // The window embedded controls live on; none in the base.
     virtual Window* control_host() { return nullptr; }
 
@@ -217,6 +246,10 @@ public:
     // A click on the item: toggles, radio groups, then its command.
     void item_click(int32_t index);
     int32_t armed_item() const { return m_armed_item; }
+    // The item under the pointer changed (or is the same): repaints, the status line and balloon help.
+    void hover_update(int32_t index);
+    int32_t hot_item() const { return m_hot_item; }
+    ToolbarStatusLine* status_line = nullptr;
     int32_t pressed_item() const { return m_pressed_item; }
 
 private:
@@ -237,6 +270,7 @@ private:
     int32_t m_gap = 0;
     Rect m_rect;
     int32_t m_pressed_item = -1;
+    int32_t m_hot_item = -1;
     int32_t m_armed_item = -1;
     uint64_t m_repeat_next = 0;
     bool m_repeated = false;

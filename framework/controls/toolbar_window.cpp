@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "framework/controls/balloon_request.h"
 #include "framework/controls/customize_toolbar_dialog.h"
 #include "framework/drawing/command_image.h"
 #include "framework/drawing/image_drawing.h"
@@ -44,6 +45,26 @@ public:
         m_window.WindowBase::command(command, 0);
     }
     Window* control_host() override { return &m_window; }
+    void item_repaint(int32_t index) override {
+        if (index >= 0 && m_window.has_handle()) m_window.invalidate();
+    }
+    bool balloon_show(int32_t index, const String& title, const String& caption, const String& help) override {
+        const BalloonHelpHooks& hooks = balloon_help_hooks_get();
+        const ToolItem* item = item_at(index);
+        if (hooks.take == nullptr || item == nullptr) return false;
+        BalloonHelpRequest request;
+        request.target = item->rect;
+        request.placement = item->rect;
+        request.title = title;
+        request.text = caption;
+        request.extra = help;
+        request.owner = &m_window;
+        return hooks.take(request);
+    }
+    bool balloon_showing() override {
+        const BalloonHelpHooks& hooks = balloon_help_hooks_get();
+        return hooks.shown_for != nullptr && hooks.shown_for(nullptr);
+    }
 
 private:
     ToolbarWindow& m_window;
@@ -149,7 +170,7 @@ void ToolbarWindow::paint(Canvas& canvas, Rect const& area) {
             const double brightness = (item.flags & ToolItem::DISABLED) ? 0.5 : 1.0;
             image_draw(canvas, *item.image, r, IMAGE_DRAW_TRANSPARENT, 2, brightness);
         }
-        if (index == m_hot_item) border_fill(canvas, r, text, 1);
+        if (index == m_toolbar->hot_item()) border_fill(canvas, r, text, 1);
     }
 }
 
@@ -165,11 +186,14 @@ void ToolbarWindow::mouse_button(MouseButton button, bool down, os::Point point,
 
 void ToolbarWindow::mouse_move(int32_t x, int32_t y, uint32_t flags) {
     const int32_t hot = m_toolbar->item_at_point(Point{x, y});
-    if (hot != m_hot_item) {
-        m_hot_item = hot;
-        invalidate();
-    }
+    m_toolbar->hover_update(hot);
+    if (hot >= 0 && has_handle()) timer_set(static_cast<uint32_t>(timer_period()), TIMER_REPEAT);
     Window::mouse_move(x, y, flags);
+}
+
+void ToolbarWindow::mouse_leave() {
+    m_toolbar->hover_update(-1);
+    Window::mouse_leave();
 }
 
 void ToolbarWindow::wheel_vertical(int32_t notches, os::Point point, uint32_t flags) {

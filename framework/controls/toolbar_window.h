@@ -39,6 +39,7 @@ public:
     void paint(Canvas& canvas, Rect const& area) override;
     void mouse_button(MouseButton button, bool down, os::Point point, uint32_t flags) override;
     void mouse_move(int32_t x, int32_t y, uint32_t flags) override;
+    void mouse_leave() override;
     void wheel_vertical(int32_t notches, os::Point point, uint32_t flags) override;
     void checkbox_changed(Control* control, bool checked) override;
     void dropdown_choice_changed(Control* control, int32_t choice) override;
@@ -50,5 +51,4 @@ private:
     WindowBase* m_owner_window = nullptr;
     int32_t m_top = 0;
     int32_t m_width = 0;
-    int32_t m_hot_item = -1;
 };

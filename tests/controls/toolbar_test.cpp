@@ -357,3 +357,60 @@ TEST(ToolbarControls, NamedControlsKeepTheirNamesThroughTheExchange) {
 }
 
 } // namespace
+
+namespace {
+
+// A host that records balloons and repaints.
+class HoverToolbar : public RecordingToolbar {
+public:
+    bool balloon_show(int32_t index, const String& title, const String& caption, const String&) override {
+        balloons.push_back(std::to_string(index) + ":" + std::string(title.data(), size_t(title.length())) + "/" +
+                           std::string(caption.data(), size_t(caption.length())));
+        return true;
+    }
+    bool balloon_showing() override { return showing; }
+    bool pointer_inside() override { return inside; }
+    void item_repaint(int32_t index) override { repainted.push_back(index); }
+    std::vector<std::string> balloons;
+    std::vector<int32_t> repainted;
+    bool showing = false;
+    bool inside = true;
+};
+
+TEST(ToolbarHover, BalloonsStatusTextsAndTheTickEndingIt) {
+    HoverToolbar bar;
+    bar.button_add(square_image(), 501, 0, "Play", "Play", 0);
+    bar.button_add(square_image(), 502, 0, "", "Stop", 0);
+    ToolbarStatusLine status;
+    status.texts = {{501, "Plays the song"}, {502, "Stops playing"}};
+    bar.status_line = &status;
+    bool tips_off = false;
+    bar.no_tips = &tips_off;
+
+    bar.hover_update(0);
+    EXPECT_EQ(bar.balloons, (std::vector<std::string>{"0:Play/Play"}));
+    EXPECT_EQ(status.panes[0], String("Plays the song"));
+    EXPECT_EQ(bar.repainted, (std::vector<int32_t>{-1, 0}));
+    // The same item while its balloon shows: nothing new.
+    bar.showing = true;
+    bar.hover_update(0);
+    EXPECT_EQ(bar.balloons.size(), 1u);
+    // An item without a title shows its status text as balloon help.
+    bar.hover_update(1);
+    EXPECT_EQ(bar.balloons.back(), "1:/Stops playing");
+    // Tips off: no balloons, the status line still follows.
+    tips_off = true;
+    bar.hover_update(0);
+    EXPECT_EQ(bar.balloons.size(), 2u);
+    EXPECT_EQ(status.panes[0], String("Plays the song"));
+    // The pointer left: the tick ends the hover and clears the pane.
+    bar.inside = false;
+    EXPECT_FALSE(bar.tick(0));
+    EXPECT_EQ(bar.hot_item(), -1);
+    EXPECT_EQ(status.panes[0], String());
+    const int32_t repaints = status.repaints;
+    status.pane_set(0, String()); // unchanged text: no repaint
+    EXPECT_EQ(status.repaints, repaints);
+}
+
+} // namespace

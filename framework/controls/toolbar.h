@@ -6,6 +6,7 @@
 
 #include "framework/controls/control.h"
 #include "framework/core/geometry.h"
+#include "framework/core/memory.h"
 #include "framework/core/string.h"
 
 class CheckboxControl;
@@ -93,7 +94,7 @@ struct ToolbarMetrics {
 
 // A row of items that send command ids to an owner. Abstract over its host: the host starts and stops
 // the repeat timer, lays it out again and executes commands.
-class Toolbar {
+class Toolbar : public MemoryReleaseListener {
 public:
     static constexpr int32_t SIZE_COUNT = 9;
     static constexpr int32_t SIZE_DEFAULT = 4;
@@ -109,6 +110,12 @@ public:
     Toolbar(const Toolbar&) = delete;
     Toolbar& operator=(const Toolbar&) = delete;
     virtual ~Toolbar() = default;
+
+    // Memory is short: the next paint lays the toolbar out afresh; nothing is freed here.
+    bool release_memory() override {
+        m_layout_dirty = true;
+        return false;
+    }
 
     // ---- Host operations ----
     virtual void timer_start() {}

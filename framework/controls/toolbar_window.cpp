@@ -12,6 +12,7 @@
 #include "framework/drawing/shapes.h"
 #include "framework/os/window/clock.h"
 #include "framework/os/window/messages.h"
+#include "framework/window/keyboard.h"
 #include "framework/window/window_class.h"
 
 namespace {
@@ -211,4 +212,11 @@ void ToolbarWindow::checkbox_changed(Control* control, bool checked) {
 
 void ToolbarWindow::dropdown_choice_changed(Control* control, int32_t choice) {
     if (!m_toolbar->control_item_changed(control)) Window::dropdown_choice_changed(control, choice);
+}
+
+bool ToolbarWindow::key_char(int32_t key, uint32_t modifiers) {
+    if (key >= key_function(1) && key <= key_function(12) && m_owner_window != nullptr &&
+        WindowBase::is_valid(m_owner_window))
+        return m_owner_window->key_char(key, modifiers);
+    return Window::key_char(key, modifiers);
 }

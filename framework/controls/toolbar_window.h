@@ -40,6 +40,8 @@ public:
     void mouse_button(MouseButton button, bool down, os::Point point, uint32_t flags) override;
     void mouse_move(int32_t x, int32_t y, uint32_t flags) override;
     void mouse_leave() override;
+    // F1 .. F12 belong to the owner.
+    bool key_char(int32_t key, uint32_t modifiers) override;
     void wheel_vertical(int32_t notches, os::Point point, uint32_t flags) override;
     void checkbox_changed(Control* control, bool checked) override;
     void dropdown_choice_changed(Control* control, int32_t choice) override;

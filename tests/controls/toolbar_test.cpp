@@ -414,3 +414,15 @@ TEST(ToolbarHover, BalloonsStatusTextsAndTheTickEndingIt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ToolbarMemory, ReleaseAsksForAFreshLayoutAndFreesNothing) {
+    RecordingToolbar bar;
+    bar.calcs(AREA, ToolbarMetrics{});
+    ASSERT_FALSE(bar.layout_dirty());
+    EXPECT_FALSE(bar.release_memory());
+    EXPECT_TRUE(bar.layout_dirty());
+}
+
+} // namespace

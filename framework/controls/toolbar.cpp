@@ -525,6 +525,11 @@ bool Toolbar::mouse_press(Point point, uint64_t now) {
     const int32_t index = item_at_point(point);
     ToolItem* item = item_at(index);
     if (item == nullptr || item->kind != ToolItem::KIND_BUTTON || (item->flags & ToolItem::DISABLED)) return false;
+    if (item->menu && item->group == 0) {
+        const int32_t command = menu_open(index);
+        if (command > 0) command_execute(command);
+        return false;
+    }
     m_pressed_item = index;
     m_armed_item = index;
     m_repeated = false;

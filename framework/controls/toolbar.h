@@ -53,6 +53,7 @@ struct ToolItem {
     std::shared_ptr<CommandImage> image;
     String text;
     std::unique_ptr<Control> control; // kinds 2, 4 and 5
+    std::shared_ptr<Menu> menu;       // opened under a plain button when it is pressed
     double width_factor = 1.0;
     int32_t glyph = 0;
     double level = 0.0;
@@ -132,6 +133,8 @@ public:
         return false;
     }
     virtual bool balloon_showing() { return false; }
+    // Opens the item's drop-down menu under it; the chosen command, 0 for none.
+    virtual int32_t menu_open(int32_t index) { (void)index; return 0; }
     // Whether the pointer is over the host and the host is active; the hover ends otherwise.
     virtual bool pointer_inside() { return true; }
     // The window embedded controls live on; none in the base.

@@ -13,6 +13,7 @@
 #include "framework/os/window/clock.h"
 #include "framework/os/window/messages.h"
 #include "framework/window/keyboard.h"
+#include "framework/window/menu.h"
 #include "framework/window/window_class.h"
 
 namespace {
@@ -61,6 +62,17 @@ public:
         request.extra = help;
         request.owner = &m_window;
         return hooks.take(request);
+    }
+    int32_t menu_open(int32_t index) override {
+        const ToolItem* item = item_at(index);
+        if (item == nullptr || !item->menu || !m_window.has_handle()) return 0;
+        const Point origin = m_window.client_origin_screen_get();
+        const Rect anchor(item->rect.left + origin.x, item->rect.top + origin.y, item->rect.right + origin.x,
+                          item->rect.bottom + origin.y);
+        WindowBase* owner = m_window.m_owner_window;
+        WindowBase& shower = (owner != nullptr && WindowBase::is_valid(owner)) ? *owner : m_window;
+        const MenuOption* chosen = shower.menu_popup_below(anchor, item->menu.get(), 0, nullptr);
+        return chosen != nullptr ? chosen->command_id : 0;
     }
     bool balloon_showing() override {
         const BalloonHelpHooks& hooks = balloon_help_hooks_get();

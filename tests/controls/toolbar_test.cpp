@@ -426,3 +426,39 @@ TEST(ToolbarMemory, ReleaseAsksForAFreshLayoutAndFreesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+class MenuToolbar : public RecordingToolbar {
+public:
+    int32_t menu_open(int32_t index) override {
+        opened.push_back(index);
+        return choice;
+    }
+    std::vector<int32_t> opened;
+    int32_t choice = 0;
+};
+
+TEST(ToolbarMenu, PlainButtonWithAMenuOpensItAndRunsTheChoice) {
+    MenuToolbar bar;
+    ToolItem* plain = bar.button_add(square_image(), 600, 0, "", "", ToolItem::DROPDOWN_ARROW);
+    plain->menu = std::make_shared<Menu>();
+    ToolItem* toggle = bar.button_add(square_image(), 601, ToolItem::GROUP_TOGGLE, "", "", 0);
+    toggle->menu = std::make_shared<Menu>();
+    bar.calcs(AREA, ToolbarMetrics{});
+    const auto centre = [&](const ToolItem* item) {
+        return Point{(item->rect.left + item->rect.right) / 2, (item->rect.top + item->rect.bottom) / 2};
+    };
+    bar.choice = 650;
+    EXPECT_FALSE(bar.mouse_press(centre(plain), 0));
+    EXPECT_FALSE(bar.mouse_release(centre(plain))); // the menu did the work
+    bar.choice = 0;
+    bar.mouse_press(centre(plain), 0); // cancelled: nothing runs
+    // A toggle with a menu is an ordinary toggle.
+    EXPECT_TRUE(bar.mouse_press(centre(toggle), 0));
+    EXPECT_TRUE(bar.mouse_release(centre(toggle)));
+    EXPECT_EQ(bar.opened, (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(bar.commands, (std::vector<int32_t>{650, 601}));
+}
+
+} // namespace

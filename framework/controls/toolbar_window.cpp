@@ -188,6 +188,16 @@ void ToolbarWindow::paint(Canvas& canvas, Rect const& area) {
 }
 
 void ToolbarWindow::mouse_button(MouseButton button, bool down, os::Point point, uint32_t flags) {
+    if (button == MouseButton::Right && !down && has_handle()) {
+        // The toolbar's context menu: its options, shown at the pointer; the choice runs as a command.
+        Menu menu;
+        m_toolbar->context_menu_options(menu);
+        const Point origin = client_origin_screen_get();
+        const Point at{point.x + origin.x, point.y + origin.y};
+        if (const MenuOption* chosen = menu_popup(&at, Rect(), &menu, 0, nullptr))
+            if (chosen->command_id > 0) command(chosen->command_id, 0);
+        return;
+    }
     if (button != MouseButton::Left) {
         Window::mouse_button(button, down, point, flags);
         return;

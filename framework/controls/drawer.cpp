@@ -3,11 +3,14 @@
 #include "framework/controls/drawer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "framework/controls/groupbox.h"
 #include "framework/controls/row_layout.h"
 #include "framework/controls/window.h"
 #include "framework/core/numeric.h"
+#include "framework/drawing/canvas.h"
+#include "framework/drawing/shapes.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/message_table.h"
 
@@ -160,4 +163,92 @@ bool DrawerControl::key_down(int32_t key, uint32_t modifiers) {
         return true;
     }
     return false;
+}
+
+namespace {
+
+constexpr int32_t DRAWER_BORDER = 1;
+
+} // namespace
+
+void DrawerControl::layout() {
+    Window* window = window_get();
+    const Rect bounds = bounds_get();
+    if (window == nullptr || m_folders.empty() || bounds.right <= bounds.left || bounds.bottom <= bounds.top) return;
+    Canvas& canvas = os::is_null(window->hdc_get()) ? screen_canvas_get() : static_cast<Canvas&>(*window);
+    const bool pushed = canvas.font_push(font_get(), true) != nullptr;
+    const int32_t line = std::max(1, line_height_get());
+    m_gap = DRAWER_BORDER + static_cast<int32_t>(std::lround(0.25 * line));
+    m_row_height = static_cast<int32_t>((line + 2 * DRAWER_BORDER + 1) * 1.12);
+    std::vector<DrawerTab> tabs;
+    for (const auto& folder : m_folders) {
+        const Size text = canvas.text_size_gdi_get(folder->name.data(), folder->name.length());
+        tabs.push_back(DrawerTab{text.width + 4 * m_gap});
+    }
+    if (pushed) canvas.font_pop();
+    const int32_t width = bounds.right - bounds.left + 1;
+    int32_t current_row = 0;
+    m_rows = drawer_tabs_arrange(tabs, width, drawer_flags, m_current, m_row_height, DRAWER_BORDER, &current_row);
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        DrawerTab& tab = tabs[i];
+        tab.rect = Rect(tab.rect.left + bounds.left, tab.rect.top + bounds.top, tab.rect.right + bounds.left,
+                        tab.rect.bottom + bounds.top);
+        m_folders[i]->tab = tab;
+    }
+    const Rect content(bounds.left + DRAWER_BORDER, bounds.top + m_rows * m_row_height, bounds.right - DRAWER_BORDER,
+                       bounds.bottom - DRAWER_BORDER);
+    for (int32_t i = 0; i < folder_count(); ++i) {
+        GroupboxControl& panel = *m_folders[size_t(i)]->panel;
+        panel.rect_set(content);
+        panel.hidden_set(i != m_current);
+    }
+}
+
+void DrawerControl::paint(Canvas& canvas) {
+    if (m_folders.empty() || m_rows == 0) return;
+    const Rect bounds = bounds_get();
+    const Color background = background_color_get();
+    const Color text = text_color_get();
+    const Color light = background.shade_get(0.15);
+    const Color dark = background.shade_get(-0.15);
+    rect_fill(canvas, Rect(bounds.left, bounds.top, bounds.right, bounds.top + m_rows * m_row_height - 1), background);
+    const int32_t content_top = bounds.top + m_rows * m_row_height;
+    // The content area's border; the open tab joins it without a line.
+    line_colored_draw(canvas, bounds.left, content_top, bounds.left, bounds.bottom + 1, light);
+    line_colored_draw(canvas, bounds.right, content_top, bounds.right, bounds.bottom + 1, dark);
+    line_colored_draw(canvas, bounds.left, bounds.bottom, bounds.right + 1, bounds.bottom, dark);
+    const Rect& open = m_folders[size_t(m_current)]->tab.rect;
+    if (open.left > bounds.left) line_colored_draw(canvas, bounds.left, content_top, open.left, content_top, light);
+    if (open.right < bounds.right) line_colored_draw(canvas, open.right + 1, content_top, bounds.right + 1, content_top, light);
+    const bool pushed = canvas.font_push(font_get(), false) != nullptr;
+    const Color previous = canvas.text_color_set(text);
+    for (int32_t i = 0; i < folder_count(); ++i) {
+        const DrawerFolder& folder = *m_folders[size_t(i)];
+        const Rect& r = folder.tab.rect;
+        const int32_t slant = std::max(1, m_gap / 2);
+        const int32_t bottom = i == m_current ? r.bottom + 2 : r.bottom + 1;
+        line_colored_draw(canvas, r.left, bottom, r.left + slant, r.top, light);
+        line_colored_draw(canvas, r.left + slant, r.top, r.right - slant, r.top, light);
+        line_colored_draw(canvas, r.right - slant, r.top, r.right, bottom, dark);
+        canvas.text_draw(Rect(r.left, r.top, r.right + 1, r.bottom + 1), folder.name.data(),
+                         TEXT_CENTER | TEXT_CENTER_VERTICAL, folder.name.length(), nullptr);
+    }
+    canvas.text_color_set(previous);
+    if (pushed) canvas.font_pop();
+}
+
+int32_t DrawerControl::folder_at_point(Point point) const {
+    for (int32_t i = 0; i < folder_count(); ++i) {
+        const Rect& r = m_folders[size_t(i)]->tab.rect;
+        if (m_rows > 0 && point.x >= r.left && point.x <= r.right && point.y >= r.top && point.y <= r.bottom) return i;
+    }
+    return -1;
+}
+
+bool DrawerControl::mouse_left_down(int32_t x, int32_t y, uint32_t flags) {
+    (void)flags;
+    const int32_t index = folder_at_point(Point{x, y});
+    if (index < 0) return false;
+    if (index != m_current) folder_set(index);
+    return true;
 }

@@ -70,8 +70,20 @@ public:
 
     // Home, End, the arrows and Ctrl+1 .. Ctrl+9.
     bool key_down(int32_t key, uint32_t modifiers) override;
+    // The tab strip and the folder panels over the content area; the open folder's panel alone shown.
+    void layout() override;
+    void paint(Canvas& canvas) override;
+    // A click on another folder's tab opens it.
+    bool mouse_left_down(int32_t x, int32_t y, uint32_t flags) override;
+    // The folder whose tab is at the point, -1 for none.
+    int32_t folder_at_point(Point point) const;
+    int32_t rows_get() const { return m_rows; }
+    int32_t row_height_get() const { return m_row_height; }
 
 private:
     std::vector<std::unique_ptr<DrawerFolder>> m_folders;
     int32_t m_current = 0;
+    int32_t m_rows = 0;
+    int32_t m_row_height = 0;
+    int32_t m_gap = 0;
 };

@@ -252,3 +252,18 @@ bool DrawerControl::mouse_left_down(int32_t x, int32_t y, uint32_t flags) {
     if (index != m_current) folder_set(index);
     return true;
 }
+
+void DrawerControl::window_attached() {
+    Control::window_attached();
+    for (const auto& folder : m_folders) folder->panel->window_set(window_get());
+}
+
+void DrawerControl::window_detached() {
+    for (const auto& folder : m_folders) folder->panel->window_set(nullptr);
+    Control::window_detached();
+}
+
+int32_t DrawerControl::height_preferred_get(int32_t width) {
+    (void)width;
+    return 6 * std::max(1, line_height_get());
+}

@@ -78,6 +78,11 @@ public:
     // The folder whose tab is at the point, -1 for none.
     int32_t folder_at_point(Point point) const;
     int32_t rows_get() const { return m_rows; }
+    // Six lines high.
+    int32_t height_preferred_get(int32_t width) override;
+    // The folder panels follow the drawer onto and off its window.
+    void window_attached() override;
+    void window_detached() override;
     int32_t row_height_get() const { return m_row_height; }
 
 private:

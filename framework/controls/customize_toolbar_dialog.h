@@ -24,6 +24,7 @@ public:
     CustomizeToolbarDialog();
     ~CustomizeToolbarDialog() override;
 
+    using DialogWindow::run;
     // Builds the controls for the toolbar, runs the dialog on the owner's root window; true after OK.
     bool run(WindowBase* owner, Toolbar& toolbar);
 

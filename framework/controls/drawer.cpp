@@ -183,7 +183,9 @@ void DrawerControl::layout() {
     std::vector<DrawerTab> tabs;
     for (const auto& folder : m_folders) {
         const Size text = canvas.text_size_gdi_get(folder->name.data(), folder->name.length());
-        tabs.push_back(DrawerTab{text.width + 4 * m_gap});
+        DrawerTab tab;
+        tab.width = text.width + 4 * m_gap;
+        tabs.push_back(tab);
     }
     if (pushed) canvas.font_pop();
     const int32_t width = bounds.right - bounds.left + 1;

@@ -14,7 +14,11 @@ namespace {
 
 std::vector<DrawerTab> tabs_of(const std::vector<int32_t>& widths) {
     std::vector<DrawerTab> tabs;
-    for (int32_t w : widths) tabs.push_back(DrawerTab{w});
+    for (int32_t w : widths) {
+        DrawerTab tab;
+        tab.width = w;
+        tabs.push_back(tab);
+    }
     return tabs;
 }
 

@@ -415,17 +415,17 @@ void Toolbar::calcs(const Rect& area, const ToolbarMetrics& metrics) {
                     width = m_item_height * item.image->bitmap.width() / std::abs(item.image->bitmap.height());
                 if (labels && (item.flags & ToolItem::NO_LABEL)) width = m_item_height / 2;
                 else if (labels)
-                    width = std::max(width, text_width_measure(item.label.is_empty() ? item.caption : item.label) +
+                    width = std::max(width, text_width_measure(item.label.is_empty() ? item.caption : item.label, true) +
                                                 static_cast<int32_t>(0.105 * m_item_height));
                 else if (item.flags & ToolItem::DROPDOWN_ARROW) width += m_item_height / 3;
                 break;
             case ToolItem::KIND_TEXT:
-                width = text_width_measure(item.text) + m_separator_width;
+                width = text_width_measure(item.text, false) + m_separator_width;
                 break;
             case ToolItem::KIND_CHECKBOX:
                 height = std::min(m_item_height, std::max(metrics.control_height / 2,
                                                           static_cast<int32_t>((labels ? 0.4 : 0.6) * m_item_height)));
-                width = height + text_width_measure(item.caption) + m_gap;
+                width = height + text_width_measure(item.caption, false) + m_gap;
                 break;
             default: {
                 height = std::min(m_item_height, std::max(metrics.control_height,

@@ -123,8 +123,13 @@ public:
     virtual void timer_stop() {}
     virtual void relayout_request() {}
     virtual void command_execute(int32_t command) { (void)command; }
-    // Width of a static text in the label font; the base knows no fonts.
-    virtual int32_t text_width_measure(const String& text) { (void)text; return 0; }
+    // Width of a static text (label false) or of a label under an image (label true); the base knows no
+    // fonts.
+    virtual int32_t text_width_measure(const String& text, bool label) {
+        (void)text;
+        (void)label;
+        return 0;
+    }
     // Repaints an item (index -1: nothing).
     virtual void item_repaint(int32_t index) { (void)index; }
     // Shows balloon help for the item; true when a balloon was shown.

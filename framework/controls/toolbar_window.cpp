@@ -8,7 +8,10 @@
 #include "framework/controls/customize_toolbar_dialog.h"
 #include "framework/drawing/command_image.h"
 #include "framework/drawing/image_drawing.h"
+#include "framework/drawing/canvas.h"
+#include "framework/drawing/font_spec.h"
 #include "framework/drawing/interface_colors.h"
+#include "framework/drawing/interface_scaling.h"
 #include "framework/drawing/shapes.h"
 #include "framework/os/window/clock.h"
 #include "framework/os/window/messages.h"
@@ -17,6 +20,15 @@
 #include "framework/window/window_class.h"
 
 namespace {
+
+// The control font, or the label font: the control font at the size whose height is a quarter of the
+// item height.
+FontSpec toolbar_font(bool label, int32_t item_height) {
+    FontSpec spec;
+    control_font_spec_fill(spec);
+    if (label) spec.size = std::clamp(item_height / 4.0 * 72.0 / 96.0, 2.0, 200.0);
+    return spec;
+}
 
 // An interface colour by its key, so the table's order is nobody's business here.
 Color interface_color_by_key(const char* key, Color fallback) {
@@ -47,6 +59,14 @@ public:
         m_window.WindowBase::command(command, 0);
     }
     Window* control_host() override { return &m_window; }
+    int32_t text_width_measure(const String& text, bool label) override {
+        if (text.is_empty()) return 0;
+        Canvas& canvas = screen_canvas_get();
+        const bool pushed = canvas.font_push(toolbar_font(label, item_height()), true) != nullptr;
+        const Size size = canvas.text_size_gdi_get(text.data(), text.length());
+        if (pushed) canvas.font_pop();
+        return size.width;
+    }
     void item_repaint(int32_t index) override {
         if (index >= 0 && m_window.has_handle()) m_window.invalidate();
     }
@@ -179,9 +199,27 @@ void ToolbarWindow::paint(Canvas& canvas, Rect const& area) {
             const int32_t top = r.bottom - static_cast<int32_t>((r.bottom - r.top) * std::min(1.0, item.level));
             rect_fill(canvas, Rect(r.left, top, r.right, r.bottom), highlight);
         }
+        const bool label = m_toolbar->has_labels() && item.kind == ToolItem::KIND_BUTTON &&
+                           !(item.flags & ToolItem::NO_LABEL);
+        Rect image_rect = r;
+        if (label) image_rect.bottom = r.top + (r.bottom - r.top) * 3 / 4;
         if (item.image) {
             const double brightness = (item.flags & ToolItem::DISABLED) ? 0.5 : 1.0;
-            image_draw(canvas, *item.image, r, IMAGE_DRAW_TRANSPARENT, 2, brightness);
+            const int32_t side = std::min(image_rect.right - image_rect.left, image_rect.bottom - image_rect.top);
+            const int32_t left = (image_rect.left + image_rect.right - side) / 2;
+            image_draw(canvas, *item.image, Rect(left, image_rect.top, left + side, image_rect.top + side),
+                       IMAGE_DRAW_TRANSPARENT, 2, brightness);
+        }
+        const String& words = item.kind == ToolItem::KIND_TEXT ? item.text
+                              : label ? (item.label.is_empty() ? item.caption : item.label) : String();
+        if (!words.is_empty()) {
+            const bool pushed = canvas.font_push(toolbar_font(label, m_toolbar->item_height()), false) != nullptr;
+            const Color previous = canvas.text_color_set(text);
+            const Rect area = label ? Rect(r.left, image_rect.bottom, r.right + 1, r.bottom + 1)
+                                    : Rect(r.left, r.top, r.right + 1, r.bottom + 1);
+            canvas.text_draw(area, words.data(), TEXT_CENTER | TEXT_CENTER_VERTICAL, words.length(), nullptr);
+            canvas.text_color_set(previous);
+            if (pushed) canvas.font_pop();
         }
         if (index == m_toolbar->hot_item()) border_fill(canvas, r, text, 1);
     }

@@ -99,6 +99,18 @@ TEST_F(ToolbarWindowTest, TickingAnEmbeddedCheckBoxRunsItsCommandOnTheOwner) {
     EXPECT_FALSE(owner_heard("command 120"));
 }
 
+TEST_F(ToolbarWindowTest, StaticTextsAndLabelsTakeTheRoomOfTheirWords) {
+    ASSERT_TRUE(toolbar->attach(&owner, 0));
+    ToolItem* text = toolbar->toolbar().text_add("Volume and balance", 0);
+    toolbar->place(600);
+    EXPECT_GT(text->rect.right - text->rect.left, toolbar->toolbar().separator_width() + 20);
+    toolbar->toolbar().item_at(0)->caption = "A rather long caption";
+    toolbar->toolbar().appearance_set(1);
+    toolbar->place(600);
+    const Rect& labelled = toolbar->toolbar().item_at(0)->rect;
+    EXPECT_GT(labelled.right - labelled.left, toolbar->toolbar().item_height());
+}
+
 TEST_F(ToolbarWindowTest, SizeMenuCommandsAreTheToolbars) {
     EXPECT_TRUE(toolbar->command(Toolbar::COMMAND_SIZE_FIRST, 0));
     EXPECT_EQ(toolbar->toolbar().size(), 0);

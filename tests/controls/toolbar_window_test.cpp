@@ -111,6 +111,25 @@ TEST_F(ToolbarWindowTest, StaticTextsAndLabelsTakeTheRoomOfTheirWords) {
     EXPECT_GT(labelled.right - labelled.left, toolbar->toolbar().item_height());
 }
 
+TEST_F(ToolbarWindowTest, PaintsEveryKindOfItem) {
+    ASSERT_TRUE(toolbar->attach(&owner, 0));
+    toolbar->toolbar().text_add("Volume", 0);
+    toolbar->toolbar().checkbox_add("Shuffle", 120, "Shuffle", "Shuffle", 0);
+    toolbar->toolbar().item_checked_set(101, true);
+    toolbar->toolbar().item_at(1)->level = 0.5;
+    toolbar->toolbar().item_enabled_set(102, false);
+    for (int32_t appearance : {0, 1}) {
+        toolbar->toolbar().appearance_set(appearance);
+        ASSERT_GT(toolbar->place(400), 0);
+        toolbar->mouse_move(centre(0).x, centre(0).y, 0);
+        EXPECT_EQ(toolbar->toolbar().hot_item(), 0);
+        toolbar->invalidate();
+        toolbar->update_now();
+    }
+    toolbar->mouse_leave();
+    EXPECT_EQ(toolbar->toolbar().hot_item(), -1);
+}
+
 TEST_F(ToolbarWindowTest, SizeMenuCommandsAreTheToolbars) {
     EXPECT_TRUE(toolbar->command(Toolbar::COMMAND_SIZE_FIRST, 0));
     EXPECT_EQ(toolbar->toolbar().size(), 0);

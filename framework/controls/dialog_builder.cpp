@@ -1,6 +1,7 @@
 // The dialog builder: creating, recording and placing a dialog's controls.
 
 #include "framework/controls/dialog_builder.h"
+#include "framework/controls/drawer.h"
 #include "framework/controls/table.h"
 
 #include "framework/controls/check_box.h"
@@ -86,6 +87,11 @@ Control* DialogBuilder::control_add(Control* control, uint32_t flags)
             break;
         case CONTAINER_GROUPBOX:
             static_cast<GroupboxControl*>(record->container)->item_add(control, flags);
+            break;
+        case CONTAINER_BAR_DRAWER:
+            // Controls before the first folder have no place in the drawer: only recorded.
+            if (record->folder_index >= 0)
+                static_cast<DrawerControl*>(record->container)->controls_add(record->folder_index, { { control, flags } });
             break;
         default:
             // The drawers take their controls through their own adders; any other record only records.

@@ -5,6 +5,7 @@
 #include "framework/controls/dialog_builder.h"
 #include "framework/controls/dialog_window.h"
 #include "framework/controls/dialog_description_internal.h"
+#include "framework/controls/drawer.h"
 
 #include "framework/controls/charset_combobox.h"
 #include "framework/controls/check_box.h"
@@ -147,10 +148,34 @@ bool ElementBuilder::element_create(DescriptionElement& element, String& refusal
     } else if (type.equals_cstr("group-stop") || type.equals_cstr("cb-stop")) {
         m_builder.container_end();
         return true;
+    } else if (type.equals_cstr("bar-start")) {
+        // A drawer with one row of tabs; its folders follow.
+        auto* drawer = new DrawerControl();
+        drawer->drawer_flags = DRAWER_SINGLE_ROW | DRAWER_HOT_TRACKING;
+        m_builder.control_add(drawer, FLAG_NEW_ROW); // the layout properties do not apply to a bar
+        common_apply(*drawer, properties);
+        m_builder.container_push(CONTAINER_BAR_DRAWER, drawer, -1);
+        return true;
+    } else if (type.equals_cstr("folder-start") || type.equals_cstr("bar-stop")) {
+        ContainerRecord* record = m_builder.container_innermost();
+        const bool in_drawer = record != nullptr && record->kind == CONTAINER_BAR_DRAWER;
+        if (type.equals_cstr("bar-stop")) {
+            // Only a drawer closes here; another open container stays open.
+            if (in_drawer) m_builder.container_end();
+            return true;
+        }
+        if (!in_drawer) {
+            refusal = "folder-start outside bar-start";
+            return false;
+        }
+        auto* drawer = static_cast<DrawerControl*>(record->container);
+        record->folder_index = drawer->folder_add(text, properties.text_get("help"), nullptr);
+        return true;
     } else {
         // Element types of the language whose controls this program does not have are refused by
         // name, so that a description using them fails where they stand.
         static const char* const MISSING[] = {"texture", "bar-start", "bar-stop", "folder-start"};
+        static const char* const MISSING[] = {"color", "texture"};
         for (const char* missing : MISSING)
             if (type.equals_cstr(missing))
                 return refuse(refusal, missing);

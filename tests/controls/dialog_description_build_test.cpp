@@ -7,6 +7,7 @@
 #include "framework/controls/charset_combobox.h"
 #include "framework/controls/check_box.h"
 #include "framework/controls/color_control.h"
+#include "framework/controls/drawer.h"
 #include "framework/controls/combobox.h"
 #include "framework/controls/divider.h"
 #include "framework/controls/drop_boxes.h"
@@ -299,6 +300,31 @@ TEST_F(DescriptionBuildTest, GroupStartTakesCaptionButNoBalloonAndHoldsFollowing
     // Only the group and the divider after it are in the window's own arrange list.
     ASSERT_EQ(builder.arrange_count(), 2);
     EXPECT_EQ(builder.arrange_list_get().data()[1].control, builder.control_at(3));
+}
+
+TEST_F(DescriptionBuildTest, BarFoldersHoldTheFollowingElements)
+{
+    ASSERT_TRUE(parse("bar-start; folder-start { text='Songs' }; checkbox { text='One' }; edit;"
+                      "folder-start { text='Details' }; button { text='Two' }; bar-stop; divider"));
+    DrawerControl* drawer = at<DrawerControl>(0);
+    ASSERT_NE(drawer, nullptr);
+    ASSERT_EQ(drawer->folder_count(), 2);
+    EXPECT_STREQ(drawer->folder_get(0)->name.data(), "Songs");
+    EXPECT_EQ(drawer->folder_of_control(builder.control_at(1)), 0);
+    EXPECT_EQ(drawer->folder_of_control(builder.control_at(2)), 0);
+    EXPECT_EQ(drawer->folder_of_control(builder.control_at(3)), 1);
+    // The bar and the divider after it are in the window's own arrange list.
+    ASSERT_EQ(builder.arrange_count(), 2);
+    EXPECT_EQ(builder.arrange_list_get().data()[1].control, builder.control_at(4));
+}
+
+TEST_F(DescriptionBuildTest, BarStopLeavesAGroupOpenAndFoldersNeedABar)
+{
+    ASSERT_TRUE(parse("group-start { text='G' }; bar-stop; checkbox { text='In' }; group-stop"));
+    GroupboxControl* group = at<GroupboxControl>(0);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->items_get().count(), 1);
+    EXPECT_FALSE(parse("folder-start { text='Lost' }"));
 }
 
 TEST_F(DescriptionBuildTest, IncdecSetsTheNumberModeTheRangeAndTheStep)

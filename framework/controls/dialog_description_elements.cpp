@@ -174,8 +174,7 @@ bool ElementBuilder::element_create(DescriptionElement& element, String& refusal
     } else {
         // Element types of the language whose controls this program does not have are refused by
         // name, so that a description using them fails where they stand.
-        static const char* const MISSING[] = {"texture", "bar-start", "bar-stop", "folder-start"};
-        static const char* const MISSING[] = {"color", "texture"};
+        static const char* const MISSING[] = {"texture"};
         for (const char* missing : MISSING)
             if (type.equals_cstr(missing))
                 return refuse(refusal, missing);

@@ -1108,8 +1108,7 @@ bool ListManagerDialog::command(int32_t id, os::LParam argument)
 
 void prompt_icon_set(MessageWindow& window, CommandImage* icon)
 {
-    if (icon)
-        window.icon_set(icon);
+    window.caller_image_set(icon);
 }
 
 bool question_ok_cancel(const String& caption, const String& text, uint32_t flags, CommandImage* icon)

@@ -348,7 +348,7 @@ private:
 };
 
 // ---- One-call questions ----
-// Gives a question or notice the caller's icon (none: the window keeps its default).
+// Gives a question or notice the caller's icon in place of its kind's picture (none: the kind's).
 void prompt_icon_set(class MessageWindow& window, CommandImage* icon);
 // An OK/Cancel question (message-window flags 0x2000000 as the program uses them); true for OK.
 bool question_ok_cancel(const String& caption, const String& text, uint32_t flags, CommandImage* icon);

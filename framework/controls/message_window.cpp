@@ -362,7 +362,9 @@ void MessageWindow::owner_flags_set(WindowBase* owner, uint32_t flags)
     if (flags & DELAYED_ANSWERS)
         flags &= ~CANCELLABLE;
     m_flags = flags;
-    if (CommandImage* icon = icon_image_get(flags))
+    if (m_caller_image)
+        image_set(m_caller_image);
+    else if (CommandImage* icon = icon_image_get(flags))
         image_set(icon);
     if ((flags & ANSWER_GROUP) && !m_answer_group) {
         m_answer_group = std::make_unique<GroupboxControl>();

@@ -167,6 +167,9 @@ public:
     // ---- The icon: an image control (image_control.h) left of the message ----
     // Replaces the icon by a new image control showing the picture (borrowed); null leaves no icon.
     void image_set(CommandImage* image);
+    // The caller's picture (borrowed), shown as the icon in place of the stock picture of the flags'
+    // icon kind when the window is run; null leaves the kind's picture.
+    void caller_image_set(CommandImage* image) { m_caller_image = image; }
     // The icon's image control; null when the window has no icon.
     class CommandImageControl* icon_get() const { return m_icon.get(); }
     // The icon's margins in control-font sizes.
@@ -211,6 +214,7 @@ protected:
     WindowBase* m_owner_window = nullptr;
     // The icon (image_set).
     std::unique_ptr<CommandImageControl> m_icon;
+    CommandImage* m_caller_image = nullptr;
 };
 
 // A message window with a scrolling details pane under the message.

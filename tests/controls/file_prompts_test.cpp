@@ -5,6 +5,7 @@
 
 #include "framework/controls/choice_windows.h"
 #include "framework/controls/file_prompts.h"
+#include "framework/controls/image_control.h"
 #include "framework/controls/message_window.h"
 #include "framework/platform/file_dialog.h"
 #include "framework/platform/file_spec_list.h"
@@ -25,6 +26,7 @@ struct Shown {
     uint32_t flags = 0;
     int32_t answers = 0;
     bool long_window = false;
+    CommandImage* icon = nullptr; // the picture of the icon beside the message
 };
 std::vector<Shown> g_shown;
 std::vector<int32_t> g_answers;
@@ -53,6 +55,7 @@ void on_message(MessageWindow& window)
     shown.flags = window.flags_get();
     shown.answers = window.answer_count();
     shown.long_window = dynamic_cast<LongMessageWindow*>(&window) != nullptr;
+    shown.icon = window.icon_get() ? window.icon_get()->image_get() : nullptr;
     g_shown.push_back(shown);
     int32_t answer = 0;
     if (!g_answers.empty()) {
@@ -167,6 +170,20 @@ TEST_F(FilePromptsTest, FolderEnsureExistsCreatesOnRequest)
     g_shown.clear();
     EXPECT_TRUE(folder_ensure_exists(nullptr, wide(m_folder.path()), nullptr));
     EXPECT_TRUE(g_shown.empty());
+    // The caller's icon stands beside the message in place of the error kind's picture; without one
+    // the kind's picture stays.
+    CommandImage caller;
+    g_shown.clear();
+    g_answers = { 0 };
+    EXPECT_FALSE(folder_ensure_exists(nullptr, m_folder.wide("pictured/inner"), &caller));
+    ASSERT_EQ(g_shown.size(), 1u);
+    EXPECT_EQ(g_shown[0].icon, &caller);
+    g_shown.clear();
+    g_answers = { 0 };
+    EXPECT_FALSE(folder_ensure_exists(nullptr, m_folder.wide("plain/inner"), nullptr));
+    ASSERT_EQ(g_shown.size(), 1u);
+    EXPECT_NE(g_shown[0].icon, nullptr);
+    EXPECT_NE(g_shown[0].icon, &caller);
 }
 
 TEST_F(FilePromptsTest, FolderCreateFailureShowsTheSystemReason)

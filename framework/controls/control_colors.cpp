@@ -178,8 +178,8 @@ void Control::font_changed(int32_t)
         return;
     FontSpec spec;
     font_spec_get(spec);
-    // A window without a context of its own measures on the screen's.
-    Canvas& canvas = os::is_null(m_window->hdc_get()) ? screen_canvas_get() : static_cast<Canvas&>(*m_window);
+    // Measured where the window measures, also before it has a handle.
+    Canvas& canvas = m_window->measuring_canvas_get();
     m_line_height = std::max(1, canvas.font_height_get(spec));
     padding_update();
     invalidate();

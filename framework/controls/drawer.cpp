@@ -175,7 +175,7 @@ void DrawerControl::layout() {
     Window* window = window_get();
     const Rect bounds = bounds_get();
     if (window == nullptr || m_folders.empty() || bounds.right <= bounds.left || bounds.bottom <= bounds.top) return;
-    Canvas& canvas = os::is_null(window->hdc_get()) ? screen_canvas_get() : static_cast<Canvas&>(*window);
+    Canvas& canvas = window->measuring_canvas_get();
     const bool pushed = canvas.font_push(font_get(), true) != nullptr;
     const int32_t line = std::max(1, line_height_get());
     m_gap = DRAWER_BORDER + static_cast<int32_t>(std::lround(0.25 * line));

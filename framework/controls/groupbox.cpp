@@ -133,8 +133,8 @@ void GroupboxControl::caption_measure()
         m_caption_size = Size { 0, 0 };
         return;
     }
-    // Outside painting the window has no device context of its own: the screen's measures the same.
-    Canvas& canvas = os::is_null(window->hdc_get()) ? screen_canvas_get() : static_cast<Canvas&>(*window);
+    // Measured where the window measures, also before it has a handle.
+    Canvas& canvas = window->measuring_canvas_get();
     const bool pushed = canvas.font_push(font_get(), true) != nullptr;
     const Size text = canvas.text_size_gdi_get(m_caption.data(), m_caption.length());
     if (pushed)

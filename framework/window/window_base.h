@@ -543,6 +543,8 @@ public:
     int32_t border_thickness_get();
     // The control font's height in pixels (20 when it cannot be made) and its typical character width
     // (0.38 em when the font gives none), measured on this window or, without a handle, on the main one.
+    // The canvas that measures text for the window and its controls, also before it has a handle.
+    Canvas& measuring_canvas_get();
     int32_t control_font_height_get();
     double control_char_width_get();
     // A control's height: the font height plus twice the border and a small gap.

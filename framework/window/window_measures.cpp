@@ -17,18 +17,6 @@ namespace {
 
 constexpr int32_t CONTROL_FONT_HEIGHT_FALLBACK = 20;
 
-// The canvas that measures the control font for a window: its own while it has a device context, the
-// main window's while it has no handle yet, else the screen's (the same point scale).
-Canvas& measuring_canvas(WindowBase* window)
-{
-    if (window->has_handle() && !os::is_null(window->hdc_get()))
-        return *window;
-    WindowBase* main = main_framework_window_get();
-    if (!window->has_handle() && main && WindowBase::is_valid(main) && !os::is_null(main->hdc_get()))
-        return *main;
-    return screen_canvas_get();
-}
-
 // The window a window lies in: its parent window, or for a top-level window its owner.
 WindowBase* container_of(WindowBase* window, bool owner_too)
 {
@@ -41,6 +29,18 @@ WindowBase* container_of(WindowBase* window, bool owner_too)
 }
 
 } // namespace
+
+// Its own canvas while it has a device context, the main window's while it has no handle yet, else the
+// screen's (the same point scale).
+Canvas& WindowBase::measuring_canvas_get()
+{
+    if (has_handle() && !os::is_null(hdc_get()))
+        return *this;
+    WindowBase* main = main_framework_window_get();
+    if (!has_handle() && main && is_valid(main) && !os::is_null(main->hdc_get()))
+        return *main;
+    return screen_canvas_get();
+}
 
 int32_t WindowBase::border_thickness_update()
 {
@@ -58,7 +58,7 @@ int32_t WindowBase::border_thickness_get()
 
 int32_t WindowBase::control_font_height_get()
 {
-    Canvas& canvas = measuring_canvas(this);
+    Canvas& canvas = measuring_canvas_get();
     FontData* font = canvas.control_font_push();
     if (!font)
         return CONTROL_FONT_HEIGHT_FALLBACK;
@@ -69,7 +69,7 @@ int32_t WindowBase::control_font_height_get()
 
 double WindowBase::control_char_width_get()
 {
-    Canvas& canvas = measuring_canvas(this);
+    Canvas& canvas = measuring_canvas_get();
     FontData* font = canvas.control_font_push();
     double width = 0;
     if (font) {
@@ -86,7 +86,7 @@ int32_t WindowBase::control_height_get()
 
 int32_t WindowBase::control_height_for_font(const FontSpec& spec)
 {
-    return control_height_compute(measuring_canvas(this).font_height_get(spec), border_thickness_get(), this);
+    return control_height_compute(measuring_canvas_get().font_height_get(spec), border_thickness_get(), this);
 }
 
 Rect WindowBase::visible_rect_get()

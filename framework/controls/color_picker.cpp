@@ -352,7 +352,7 @@ void ColorPickerWindow::color_choose(Color color, uint32_t flags)
         record(m_color);
     m_color = color;
     fields_write(true, true, true);
-    refresh();
+    color_shown_update();
     if (recording)
         record(m_color);
 }
@@ -376,7 +376,7 @@ void ColorPickerWindow::fields_write(bool rgb, bool hsl, bool html)
     m_busy = was_busy;
 }
 
-void ColorPickerWindow::refresh()
+void ColorPickerWindow::color_shown_update()
 {
     const bool was_busy = m_busy;
     m_busy = true;
@@ -407,7 +407,7 @@ void ColorPickerWindow::from_rgb_fields()
         return;
     m_color = color;
     fields_write(false, true, true);
-    refresh();
+    color_shown_update();
 }
 
 void ColorPickerWindow::from_hsl_fields(int32_t luminosity)
@@ -416,7 +416,7 @@ void ColorPickerWindow::from_hsl_fields(int32_t luminosity)
     color.hsl_set(number_value(HUE), number_value(SATURATION), luminosity);
     m_color = color;
     fields_write(true, false, true);
-    refresh();
+    color_shown_update();
 }
 
 void ColorPickerWindow::undo()
@@ -491,7 +491,7 @@ void ColorPickerWindow::editbox_changed(Control* control)
         if (parsed.parse(m_html.text_get().data()) && parsed != m_color) {
             m_color = parsed;
             fields_write(true, true, false);
-            refresh();
+            color_shown_update();
         }
     }
     DialogWindow::editbox_changed(control);

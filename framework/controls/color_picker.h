@@ -122,7 +122,7 @@ private:
     // values and, when saving, "ClientX" (the client width).
     void settings_exchange(bool loading);
     void fields_write(bool rgb, bool hsl, bool html);
-    void refresh();
+    void color_shown_update();
     void layout_prepare();
     void from_rgb_fields();
     void from_hsl_fields(int32_t luminosity);

@@ -208,7 +208,6 @@ private:
     int32_t m_scroll_offset = 0;
     int32_t m_scroll_range = 0;
     int32_t m_arrow_height = 0;
-    bool m_keyboard_menu = false;
     uint32_t m_closed_tick = 0;
     // Submenu windows this one opened; a closed one is kept until this window goes, since its own
     // handler may still be running when it closes.

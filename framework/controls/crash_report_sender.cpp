@@ -63,6 +63,7 @@ bool report_mail(const String& report, const String& subject, const String& head
         session = own.get();
     }
     session->socket.timeout = CRASH_REPORT_REPLY_TIMEOUT_MS;
+    session->socket.connect_timeout = CRASH_REPORT_CONNECT_TIMEOUT_MS;
     session->local_address = IP_Address(); // any local address
     EmailMessage message;
     message.from = addresses.mail_address;

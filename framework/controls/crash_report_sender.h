@@ -24,8 +24,9 @@ CrashReportAddresses crash_report_addresses_get();
 // "Exception - " and the product line: name, version, edition and the system's version text.
 String crash_report_subject_get();
 
-// How long the direct delivery waits for each reply of a mail server.
+// How long the direct delivery waits for each reply of a mail server, and for a connection to one.
 inline constexpr int32_t CRASH_REPORT_REPLY_TIMEOUT_MS = 10000;
+inline constexpr int32_t CRASH_REPORT_CONNECT_TIMEOUT_MS = 8000;
 
 enum class CrashReportDelivery {
     NOT_SENT, // neither address is set, or both ways failed

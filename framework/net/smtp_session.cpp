@@ -142,6 +142,7 @@ std::unique_ptr<SMTP_Session> SMTP_Session::clone() const
     copy->adapter_address = adapter_address;
     copy->servers = servers;
     copy->socket.timeout = socket.timeout;
+    copy->socket.connect_timeout = socket.connect_timeout;
     copy->resolver.timeout = resolver.timeout;
     copy->resolver.servers = resolver.servers;
     copy->resolver.local_address = resolver.local_address;

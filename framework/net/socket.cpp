@@ -166,9 +166,13 @@ bool Socket::connect_handle(const IP_Address& address, int port)
 {
     sockaddr_in target = address_build(address, port);
     int result;
-    do {
-        result = ::connect(m_handle, reinterpret_cast<sockaddr*>(&target), sizeof target);
-    } while (result != 0 && errno == EINTR);
+    if (connect_timeout > 0 && !non_blocking_get()) {
+        result = connect_bounded(reinterpret_cast<sockaddr*>(&target), sizeof target);
+    } else {
+        do {
+            result = ::connect(m_handle, reinterpret_cast<sockaddr*>(&target), sizeof target);
+        } while (result != 0 && errno == EINTR);
+    }
     if (result != 0) {
         error_store_from_errno();
         m_state &= ~(SOCKET_STATE_CAN_RECEIVE | SOCKET_STATE_CAN_SEND);
@@ -176,6 +180,45 @@ bool Socket::connect_handle(const IP_Address& address, int port)
     }
     m_state |= SOCKET_STATE_CAN_RECEIVE | SOCKET_STATE_CAN_SEND;
     return true;
+}
+
+int Socket::connect_bounded(const struct sockaddr* target, uint32_t length)
+{
+    // The attempt runs non-blocking so that its wait can be bounded; the socket is blocking again
+    // afterwards whatever the outcome.
+    const int flags = ::fcntl(m_handle, F_GETFL);
+    if (flags < 0 || ::fcntl(m_handle, F_SETFL, flags | O_NONBLOCK) != 0)
+        return -1;
+    int result = ::connect(m_handle, target, socklen_t(length));
+    int error = result == 0 ? 0 : errno;
+    if (result != 0 && (error == EINPROGRESS || error == EINTR)) {
+        const uint32_t start = net_tick_count();
+        for (;;) {
+            const uint32_t waited = net_ticks_between(start, net_tick_count());
+            if (waited >= uint32_t(connect_timeout)) {
+                error = ETIMEDOUT;
+                break;
+            }
+            pollfd entry{m_handle, POLLOUT, 0};
+            const int ready = ::poll(&entry, 1, int(uint32_t(connect_timeout) - waited));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready < 0) {
+                error = errno;
+                break;
+            }
+            if (ready == 0)
+                continue; // the loop's clock decides that the time is up
+            socklen_t size = sizeof error;
+            if (::getsockopt(m_handle, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+                error = errno;
+            break;
+        }
+        result = error == 0 ? 0 : -1;
+    }
+    ::fcntl(m_handle, F_SETFL, flags);
+    errno = error;
+    return result;
 }
 
 bool Socket::connect()

@@ -100,10 +100,15 @@ public:
     int local_port = 0;
     int backlog = 100;
     int timeout = 30000; // milliseconds a receive may wait
+    // Milliseconds a blocking connect may wait for the peer's answer (last_error 10060 after that);
+    // 0 leaves it to the system, which gives up after its own retries (about two minutes).
+    int connect_timeout = 0;
 
 private:
     int32_t receive_into(void* buffer, String* text, int32_t size, uint32_t flags);
     bool connect_handle(const IP_Address& address, int port);
+    // A blocking connect bounded by connect_timeout; the system's result (0 or -1 with errno).
+    int connect_bounded(const struct sockaddr* target, uint32_t length);
     // The proxy route of connect (socks_proxy.cpp).
     bool connect_through_proxy(SOCKS_Proxy& proxy);
     // Waits up to the given time for data or a closed connection instead of sleeping blindly.

@@ -136,6 +136,8 @@ TEST_F(CrashReportSenderTest, AFailedPostFallsBackToDirectMail)
             CrashReportDelivery::MAILED);
         peer.stop();
         EXPECT_EQ(std::string(report.data()), std::string(REPORT) + "\r\nEmail: user@example.com\r\n");
+        EXPECT_EQ(session.socket.connect_timeout, CRASH_REPORT_CONNECT_TIMEOUT_MS);
+        EXPECT_EQ(session.socket.timeout, CRASH_REPORT_REPLY_TIMEOUT_MS);
 
         const std::string transcript = peer.transcript();
         EXPECT_NE(transcript.find("MAIL FROM:<crash@report.test>"), std::string::npos) << transcript;

@@ -12,6 +12,19 @@
 namespace {
 
 
+// Makes the socket listen on a free loopback port; the port.
+int listener_open(Socket& listener, int backlog = 100)
+{
+    EXPECT_TRUE(listener.create());
+    listener.local_port = 0;
+    listener.backlog = backlog;
+    EXPECT_TRUE(listener.bind_to(loopback_address()));
+    EXPECT_TRUE(listener.listen());
+    int port = 0;
+    EXPECT_TRUE(listener.local_address_get(nullptr, &port));
+    return port;
+}
+
 // A listener on a free loopback port with one accepted connection from a client.
 struct ConnectedPair {
     Socket listener;
@@ -20,12 +33,7 @@ struct ConnectedPair {
 
     ConnectedPair()
     {
-        EXPECT_TRUE(listener.create());
-        listener.local_port = 0;
-        EXPECT_TRUE(listener.bind_to(loopback_address()));
-        EXPECT_TRUE(listener.listen());
-        int port = 0;
-        EXPECT_TRUE(listener.local_address_get(nullptr, &port));
+        const int port = listener_open(listener);
         EXPECT_TRUE(client.create());
         client.remote_port = port;
         EXPECT_TRUE(client.connect_to(loopback_address()));
@@ -191,6 +199,47 @@ TEST(Socket, RefusedConnectionGives10061)
     EXPECT_EQ(client.last_error_get(), WSAECONNREFUSED);
     EXPECT_STREQ(client.error_description_get().data(), "connection actively refused");
     EXPECT_TRUE(client.has_handle()); // the caller closes it
+}
+
+TEST(Socket, BoundedConnectSucceedsAndLeavesTheSocketBlocking)
+{
+    Socket listener;
+    const int port = listener_open(listener);
+    Socket client;
+    ASSERT_TRUE(client.create());
+    client.remote_port = port;
+    client.connect_timeout = 5000;
+    ASSERT_TRUE(client.connect_to(loopback_address()));
+    EXPECT_FALSE(client.non_blocking_get());
+    Socket server;
+    ASSERT_TRUE(listener.accept(server));
+    ASSERT_TRUE(server.send("hello", 5));
+    char text[6] = {};
+    client.timeout = 5000;
+    EXPECT_EQ(client.receive(text, 5, RECEIVE_EXACT), 5);
+    EXPECT_STREQ(text, "hello");
+}
+
+TEST(Socket, BoundedConnectToAPeerThatNeverAnswersTimesOut)
+{
+    // A listener with a backlog of 0 that never accepts: once its queue is full the system drops
+    // further connection requests, so the next connect waits for an answer that never comes.
+    Socket listener;
+    const int port = listener_open(listener, 0);
+
+    Socket clients[8];
+    int timed_out = -1;
+    for (int i = 0; i < 8 && timed_out < 0; ++i) {
+        ASSERT_TRUE(clients[i].create());
+        clients[i].remote_port = port;
+        clients[i].connect_timeout = 300;
+        if (!clients[i].connect_to(loopback_address()))
+            timed_out = i;
+    }
+    ASSERT_GE(timed_out, 1) << "the queue should take at least one connection";
+    EXPECT_EQ(clients[timed_out].last_error_get(), WSAETIMEDOUT);
+    EXPECT_FALSE(clients[timed_out].non_blocking_get());
+    EXPECT_TRUE(clients[timed_out].has_handle());
 }
 
 TEST(Socket, UdpSendsWithoutAConnection)

@@ -9,8 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -38,9 +40,9 @@ public:
     {
         if (!archive.group_enter("Rows"))
             return false;
-        char name[16];
+        char name[16] = "r";
         for (int row = 0; row < ROWS; ++row) {
-            std::snprintf(name, sizeof name, "r%d", row);
+            *std::to_chars(name + 1, name + sizeof name - 1, row).ptr = '\0';
             archive.group_enter(name);
             for (int field = 0; field < FIELDS; ++field)
                 archive.string_exchange(NAMES[field], cells[size_t(row * FIELDS + field)]);
@@ -113,5 +115,41 @@ void BM_ProjectRawWriteSynced(benchmark::State& state)
     raw_write_run(state, "raw_synced.dat", true);
 }
 BENCHMARK(BM_ProjectRawWriteSynced)->Unit(benchmark::kMillisecond);
+
+// What the save and its check cost with no project at all: the file's bytes written synced into a new
+// file that is renamed over the project file, written once more into a second new file, both read back
+// and compared in 64 KiB pieces, the second deleted. The same file operations as save+verify, so the
+// distance from this figure to BM_ProjectSaveAndVerify is what turning the project into bytes costs.
+void BM_ProjectVerifiedWriteWithoutProject(benchmark::State& state)
+{
+    project();
+    const std::string bytes = bench_support::file_bytes(folder() + "/synthetic.prj");
+    const std::string target = folder() + "/plain_target.dat";
+    const std::string fresh = folder() + "/plain_fresh.dat";
+    const std::string check = folder() + "/plain_check.dat";
+    bench_support::raw_write(target, bytes, true);
+    std::vector<char> a(65536), b(65536);
+    for (auto _ : state) {
+        bench_support::raw_write(fresh, bytes, true);
+        if (std::rename(fresh.c_str(), target.c_str()) != 0)
+            std::abort();
+        bench_support::raw_write(check, bytes, false);
+        const int x = ::open(target.c_str(), O_RDONLY);
+        const int y = ::open(check.c_str(), O_RDONLY);
+        bool equal = true;
+        for (;;) {
+            const ssize_t n = ::read(x, a.data(), a.size());
+            if (n <= 0 || ::read(y, b.data(), size_t(n)) != n)
+                break;
+            equal = equal && std::memcmp(a.data(), b.data(), size_t(n)) == 0;
+        }
+        ::close(x);
+        ::close(y);
+        std::remove(check.c_str());
+        if (!equal)
+            std::abort();
+    }
+}
+BENCHMARK(BM_ProjectVerifiedWriteWithoutProject)->Unit(benchmark::kMillisecond);
 
 } // namespace

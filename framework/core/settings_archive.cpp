@@ -191,17 +191,20 @@ bool SettingsArchive::int_exchange(const char* name, int32_t& value)
     return true;
 }
 
-bool SettingsArchive::string_exchange(const char* name, String& value)
+bool SettingsArchive::text_store(const char* name, String& value)
+{
+    // Storing only reads the value: the text is lent to the Var for the call and taken back, so nothing
+    // is copied.
+    Var temporary;
+    temporary.take_string(value);
+    const bool stored = exchange(name, temporary);
+    value.take(temporary.convert_to_string());
+    return stored;
+}
+
+bool SettingsArchive::text_load(const char* name, String& value)
 {
     Var temporary;
-    if (m_storing) {
-        // Storing only reads the value: the text is lent to the Var for the call and taken back, so
-        // nothing is copied.
-        temporary.take_string(value);
-        const bool stored = exchange(name, temporary);
-        value.take(temporary.convert_to_string());
-        return stored;
-    }
     temporary.set_string(value);
     if (!exchange(name, temporary))
         return false;

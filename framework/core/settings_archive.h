@@ -52,6 +52,10 @@ public:
     virtual bool child_remove(const char* name);  // the base reports false
     virtual bool group_enter(const char* name);   // the base reports false
     virtual void children_clear();                // the base does nothing
+    // Stores a text under the name (string_exchange's storing half); value is unchanged on return.
+    // Only for a storing archive. The
+    // base lends the text to a Var for exchange; an archive with a direct text writer overrides it.
+    virtual bool text_store(const char* name, String& value);
 
     // ---- Queries and state ----
     bool is_storing() const { return m_storing; }
@@ -70,7 +74,10 @@ public:
     // On a failed load the caller's variable is left unchanged; the result is the exchange's.
     bool bool_exchange(const char* name, bool& value);
     bool int_exchange(const char* name, int32_t& value);
-    bool string_exchange(const char* name, String& value);
+    bool string_exchange(const char* name, String& value)
+    {
+        return m_storing ? text_store(name, value) : text_load(name, value);
+    }
     // value holds UTF-16 text; it is exchanged as UTF-8 ("?" for what cannot be converted).
     bool exchange_wide_text(const char* name, String& value);
     // A string is stored with every byte below 32 as a backslash and two upper-case hexadecimal digits
@@ -98,6 +105,9 @@ public:
     bool string_list_exchange(const char* name, Deque<String>& list);
 
 protected:
+    // string_exchange's loading half.
+    bool text_load(const char* name, String& value);
+
     String m_path;
     bool m_storing = false;
     char m_separator = '\\';

@@ -18,9 +18,6 @@ constexpr int32_t TO_END = 0x7fffffff;
 constexpr int32_t SHRINK_THRESHOLD = 1024;
 constexpr int32_t OWN_SOURCE_STACK_BYTES = 256;
 
-// The text of every String without a block: two 16-bit zeros, never written.
-constexpr char16_t k_empty_text[2] = {0, 0};
-
 int64_t capacity_for_length64(int64_t n)
 {
     if (n < 64)
@@ -118,16 +115,6 @@ void String::clear()
     m_data = nullptr;
     m_length = 0;
     m_capacity = 0;
-}
-
-const char* String::data() const
-{
-    return m_data ? m_data : reinterpret_cast<const char*>(k_empty_text);
-}
-
-const char16_t* String::data_wide() const
-{
-    return m_data ? reinterpret_cast<const char16_t*>(m_data) : k_empty_text;
 }
 
 // ---- Length and capacity ----

@@ -40,9 +40,11 @@ public:
     ~String();
     void clear();
 
+    // The text of every String without a block: two 16-bit zeros, never written.
+    static constexpr char16_t empty_text[2] = {0, 0};
     // Reading: never null, a String without a block reads as the shared empty text.
-    const char* data() const;
-    const char16_t* data_wide() const;
+    const char* data() const { return m_data ? m_data : reinterpret_cast<const char*>(empty_text); }
+    const char16_t* data_wide() const { return m_data ? reinterpret_cast<const char16_t*>(m_data) : empty_text; }
     // Writing: the block itself, null without one.
     char* buffer() { return m_data; }
     char16_t* buffer_wide() { return reinterpret_cast<char16_t*>(m_data); }

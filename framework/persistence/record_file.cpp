@@ -819,15 +819,8 @@ void RecordFile::record_bytes_written(int32_t position, int32_t n)
         (void)sync_file_range(handle(), position, n, SYNC_FILE_RANGE_WRITE);
 }
 
-bool RecordFile::record_int32_patch(int32_t position, int32_t value)
+bool RecordFile::record_int32_patch_written(int32_t position, int32_t value)
 {
-    if (m_record_writing && position >= m_write_base) {
-        const int32_t offset = position - m_write_base;
-        if (offset + 4 > m_write_length)
-            return false;
-        std::memcpy(m_write_bytes.get() + offset, &value, 4);
-        return true;
-    }
     if (m_record_writing && position + 4 > m_write_base)
         return false;
     const int32_t back = tell();
@@ -835,52 +828,6 @@ bool RecordFile::record_int32_patch(int32_t position, int32_t value)
 }
 
 // ---- Groups ----
-
-bool RecordFile::group_write_begin(const char* name)
-{
-    if (!m_archive.entry_header_write(name, GLOB_TABLES, 0))
-        return false;
-    // entry_header_write wrote a count; it is the placeholder for the table count.
-    m_table_placeholder_stack.add(record_write_position() - 4);
-    m_table_count_stack.add(m_table_count);
-    m_table_count = 0;
-    return true;
-}
-
-bool RecordFile::table_write_begin()
-{
-    m_entry_placeholder_stack.add(record_write_position());
-    m_entry_count_stack.add(m_entry_count);
-    m_entry_count = 0;
-    const int32_t placeholder = 0;
-    return record_bytes_write(&placeholder, 4);
-}
-
-bool RecordFile::table_write_end()
-{
-    if (m_entry_placeholder_stack.count() == 0)
-        return false;
-    const int32_t placeholder = *m_entry_placeholder_stack.last();
-    m_entry_placeholder_stack.remove_last();
-    const bool written = record_int32_patch(placeholder, m_entry_count);
-    m_entry_count = *m_entry_count_stack.last();
-    m_entry_count_stack.remove_last();
-    ++m_table_count;
-    return written;
-}
-
-bool RecordFile::group_write_end()
-{
-    if (m_table_placeholder_stack.count() == 0)
-        return false;
-    const int32_t placeholder = *m_table_placeholder_stack.last();
-    m_table_placeholder_stack.remove_last();
-    const bool written = record_int32_patch(placeholder, m_table_count);
-    m_table_count = *m_table_count_stack.last();
-    m_table_count_stack.remove_last();
-    ++m_entry_count;
-    return written;
-}
 
 bool RecordFile::group_read_enter(const char* name)
 {

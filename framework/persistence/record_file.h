@@ -45,6 +45,7 @@ public:
     explicit RecordFileArchive(RecordFile& file) : m_file(file) {}
 
     bool exchange(const char* name, Var& value) override;
+    bool text_store(const char* name, String& value) override;
     bool group_enter(const char* name) override;
     void group_leave() override;
 
@@ -66,6 +67,7 @@ public:
 
 private:
     bool fixed_array_write(const char* name, int32_t type, const void* elements, int32_t count);
+    bool texts_write(const char* name, const String* elements, int32_t count);
 
     RecordFile& m_file;
 };
@@ -147,6 +149,9 @@ public:
     bool table_write_begin();
     bool table_write_end();
     bool group_write_end();
+    // Patches the count of the table or group being closed into its placeholder and returns to the
+    // enclosing level's count; the level must exist.
+    bool count_level_close(FlatVector<int32_t>& placeholders, FlatVector<int32_t>& counts, int32_t& count);
     bool group_read_enter(const char* name);
     void group_read_leave();
 
@@ -178,7 +183,19 @@ private:
     bool record_bytes_flush();
     void record_bytes_written(int32_t position, int32_t n);
     void record_capacity_update();
-    bool record_int32_patch(int32_t position, int32_t value);
+    // A placeholder still in the buffer is patched there (inline); one already written goes to the file.
+    bool record_int32_patch(int32_t position, int32_t value)
+    {
+        if (m_record_writing && position >= m_write_base) {
+            const int32_t offset = position - m_write_base;
+            if (offset + 4 > m_write_length)
+                return false;
+            __builtin_memcpy(m_write_bytes.get() + offset, &value, 4);
+            return true;
+        }
+        return record_int32_patch_written(position, value);
+    }
+    bool record_int32_patch_written(int32_t position, int32_t value);
     int32_t record_write_position() { return m_record_writing ? m_write_base + m_write_length : tell(); }
     void writer_state_reset();
     void reader_state_reset();

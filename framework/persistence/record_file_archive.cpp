@@ -7,6 +7,40 @@
 
 namespace {
 
+// Copies n bytes like memcpy; names and most texts are short, and for up to 32 bytes a copy through
+// two overlapping loads (each inside the source) beats a call into the library.
+inline void bytes_copy(uint8_t* out, const void* source, size_t n)
+{
+    const auto* in = static_cast<const uint8_t*>(source);
+    if (n > 16 && n <= 32) {
+        struct Piece {
+            uint64_t half[2];
+        } head, tail;
+        __builtin_memcpy(&head, in, 16);
+        __builtin_memcpy(&tail, in + n - 16, 16);
+        __builtin_memcpy(out, &head, 16);
+        __builtin_memcpy(out + n - 16, &tail, 16);
+    } else if (n >= 8 && n <= 16) {
+        uint64_t head, tail;
+        __builtin_memcpy(&head, in, 8);
+        __builtin_memcpy(&tail, in + n - 8, 8);
+        __builtin_memcpy(out, &head, 8);
+        __builtin_memcpy(out + n - 8, &tail, 8);
+    } else if (n >= 4 && n < 8) {
+        uint32_t head, tail;
+        __builtin_memcpy(&head, in, 4);
+        __builtin_memcpy(&tail, in + n - 4, 4);
+        __builtin_memcpy(out, &head, 4);
+        __builtin_memcpy(out + n - 4, &tail, 4);
+    } else if (n > 0 && n < 4) {
+        out[0] = in[0];
+        out[n / 2] = in[n / 2];
+        out[n - 1] = in[n - 1];
+    } else if (n > 32) {
+        std::memcpy(out, in, n);
+    }
+}
+
 // The longest entry header: name length, 255 name bytes, type code and count.
 constexpr int32_t ENTRY_HEADER_MAX = 1 + 255 + 1 + 4;
 
@@ -19,7 +53,7 @@ int32_t entry_header_size(int32_t name_length, int32_t count)
 void entry_header_put(uint8_t* out, const char* name, int32_t name_length, int32_t type, int32_t count)
 {
     out[0] = uint8_t(name_length);
-    std::memcpy(out + 1, name, size_t(name_length));
+    bytes_copy(out + 1, name, size_t(name_length));
     out += 1 + name_length;
     if (count == 1) {
         out[0] = uint8_t(type | GLOB_SINGLE_FLAG);
@@ -133,6 +167,14 @@ bool RecordFileArchive::double_array_write(const char* name, const double* eleme
 
 bool RecordFileArchive::string_array_write(const char* name, const String* elements, int32_t count)
 {
+    return texts_write(name, elements, count);
+}
+
+// The body of string_array_write, inlined into text_store as well, where the count is a known 1: a
+// project stores most of its values one text at a time.
+inline __attribute__((always_inline)) bool RecordFileArchive::texts_write(const char* name, const String* elements,
+                                                                          int32_t count)
+{
     if (count <= 0)
         return true;
     if (!elements)
@@ -149,8 +191,7 @@ bool RecordFileArchive::string_array_write(const char* name, const String* eleme
         if (uint8_t* room = m_file.record_room(header_size + prefix_size + length)) {
             entry_header_put(room, name, name_length, GLOB_TEXT, 1);
             text_prefix_put(room + header_size, length);
-            if (length > 0)
-                std::memcpy(room + header_size + prefix_size, elements[0].data(), size_t(length));
+            bytes_copy(room + header_size + prefix_size, elements[0].data(), size_t(length));
             first = 1;
         }
     }
@@ -161,8 +202,7 @@ bool RecordFileArchive::string_array_write(const char* name, const String* eleme
         const int32_t prefix_size = text_prefix_size(length);
         if (uint8_t* room = m_file.record_room(prefix_size + length)) {
             text_prefix_put(room, length);
-            if (length > 0)
-                std::memcpy(room + prefix_size, elements[i].data(), size_t(length));
+            bytes_copy(room + prefix_size, elements[i].data(), size_t(length));
             continue;
         }
         uint8_t prefix[6];
@@ -233,6 +273,11 @@ bool RecordFileArchive::exchange(const char* name, Var& value)
     return false;
 }
 
+bool RecordFileArchive::text_store(const char* name, String& value)
+{
+    return is_storing() && texts_write(name, &value, 1);
+}
+
 bool RecordFileArchive::value_read(const char* name, Var& value)
 {
     GlobTable* table = m_file.m_current_table;
@@ -242,6 +287,56 @@ bool RecordFileArchive::value_read(const char* name, Var& value)
     if (!bucket)
         return false;
     return bucket->element_to_var(value);
+}
+
+// ---- Nested tables, written here beside the entry writers they call ----
+
+bool RecordFile::group_write_begin(const char* name)
+{
+    if (!m_archive.entry_header_write(name, GLOB_TABLES, 0))
+        return false;
+    // entry_header_write wrote a count; it is the placeholder for the table count.
+    m_table_placeholder_stack.add(record_write_position() - 4);
+    m_table_count_stack.add(m_table_count);
+    m_table_count = 0;
+    return true;
+}
+
+bool RecordFile::table_write_begin()
+{
+    m_entry_placeholder_stack.add(record_write_position());
+    m_entry_count_stack.add(m_entry_count);
+    m_entry_count = 0;
+    const int32_t placeholder = 0;
+    return record_bytes_write(&placeholder, 4);
+}
+
+bool RecordFile::count_level_close(FlatVector<int32_t>& placeholders, FlatVector<int32_t>& counts, int32_t& count)
+{
+    const int32_t placeholder = *placeholders.last();
+    placeholders.remove_last();
+    const bool written = record_int32_patch(placeholder, count);
+    count = *counts.last();
+    counts.remove_last();
+    return written;
+}
+
+bool RecordFile::table_write_end()
+{
+    if (m_entry_placeholder_stack.count() == 0)
+        return false;
+    const bool written = count_level_close(m_entry_placeholder_stack, m_entry_count_stack, m_entry_count);
+    ++m_table_count;
+    return written;
+}
+
+bool RecordFile::group_write_end()
+{
+    if (m_table_placeholder_stack.count() == 0)
+        return false;
+    const bool written = count_level_close(m_table_placeholder_stack, m_table_count_stack, m_table_count);
+    ++m_entry_count;
+    return written;
 }
 
 bool RecordFileArchive::group_enter(const char* name)

@@ -212,6 +212,60 @@ TEST_F(RecordFileTest, EveryValueKindRoundTripsThroughTheArchive)
 }
 
 
+// Texts go to the record by the archive's direct writer when stored with string_exchange and through
+// a Var with exchange: every length around the copy's steps (0, 1-3, 4-7, 8-16, 17-32, longer), under
+// names of as many lengths, gives the same bytes both ways and reads back unchanged.
+TEST_F(RecordFileTest, TextsOfEveryShortLengthGiveTheSameBytesDirectlyAndThroughAVar)
+{
+    std::vector<std::string> names, texts;
+    for (int length = 0; length <= 40; ++length) {
+        std::string text;
+        for (int i = 0; i < length; ++i)
+            text += char('A' + (i * 7 + length) % 26);
+        texts.push_back(text);
+        names.push_back("n" + std::string(size_t(length % 35), char('a' + length % 26)) + std::to_string(length));
+    }
+    texts.push_back(std::string(100, 'z'));
+    names.push_back("long");
+
+    const String direct_path = folder.narrow("direct.dat");
+    for (const bool direct : {true, false}) {
+        RecordFile file;
+        ASSERT_TRUE(file.create(direct ? direct_path : path));
+        ASSERT_TRUE(file.record_begin(0));
+        file.archive().storing_set(true);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            String value(texts[i].c_str());
+            if (direct) {
+                ASSERT_TRUE(file.archive().string_exchange(names[i].c_str(), value));
+                EXPECT_EQ(std::string(value.data()), texts[i]); // the caller's text is left as it was
+            } else {
+                Var var;
+                var.set_string(value);
+                ASSERT_TRUE(file.archive().exchange(names[i].c_str(), var));
+            }
+        }
+        ASSERT_TRUE(file.record_end());
+        file.close();
+    }
+    EXPECT_EQ(folder.read("direct.dat"), folder.read("project.dat"));
+
+    RecordFile file;
+    ASSERT_EQ(file.open(direct_path, true), RECORD_OPEN_OK);
+    ASSERT_TRUE(file.record_read(0));
+    file.archive().storing_set(false);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        String value("unchanged");
+        ASSERT_TRUE(file.archive().string_exchange(names[i].c_str(), value)) << names[i];
+        EXPECT_EQ(std::string(value.data()), texts[i]) << names[i];
+    }
+    // The direct writer stores nothing on a loading archive.
+    String text("x");
+    EXPECT_FALSE(file.archive().text_store("n", text));
+    file.close();
+    EXPECT_EQ(folder.read("direct.dat"), folder.read("project.dat"));
+}
+
 TEST_F(RecordFileTest, ArchiveLoadingOfMissingNamesAndGroups)
 {
     RecordFile file;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "framework/containers/flat_vector.h"
 #include "framework/core/settings_archive.h"
@@ -151,7 +152,7 @@ public:
     bool group_write_end();
     // Patches the count of the table or group being closed into its placeholder and returns to the
     // enclosing level's count; the level must exist.
-    bool count_level_close(FlatVector<int32_t>& placeholders, FlatVector<int32_t>& counts, int32_t& count);
+    bool count_level_close(std::vector<int32_t>& placeholders, std::vector<int32_t>& counts, int32_t& count);
     bool group_read_enter(const char* name);
     void group_read_leave();
 
@@ -231,11 +232,11 @@ private:
     int32_t m_record_number = 0;
     int32_t m_replaced_data_position = 0; // the old block of the record being rewritten, freed at the end
     int32_t m_entry_count = 0;
-    FlatVector<int32_t> m_entry_count_stack;
-    FlatVector<int32_t> m_entry_placeholder_stack;
+    std::vector<int32_t> m_entry_count_stack;
+    std::vector<int32_t> m_entry_placeholder_stack;
     int32_t m_table_count = 0;
-    FlatVector<int32_t> m_table_count_stack;
-    FlatVector<int32_t> m_table_placeholder_stack;
+    std::vector<int32_t> m_table_count_stack;
+    std::vector<int32_t> m_table_placeholder_stack;
     int32_t m_record_start = 0;
     int32_t m_write_base = 0; // file position of the first buffered byte
     std::unique_ptr<uint8_t[]> m_write_bytes; // WRITE_BUFFER_FLUSH bytes while a record is written

@@ -296,34 +296,34 @@ bool RecordFile::group_write_begin(const char* name)
     if (!m_archive.entry_header_write(name, GLOB_TABLES, 0))
         return false;
     // entry_header_write wrote a count; it is the placeholder for the table count.
-    m_table_placeholder_stack.add(record_write_position() - 4);
-    m_table_count_stack.add(m_table_count);
+    m_table_placeholder_stack.push_back(record_write_position() - 4);
+    m_table_count_stack.push_back(m_table_count);
     m_table_count = 0;
     return true;
 }
 
 bool RecordFile::table_write_begin()
 {
-    m_entry_placeholder_stack.add(record_write_position());
-    m_entry_count_stack.add(m_entry_count);
+    m_entry_placeholder_stack.push_back(record_write_position());
+    m_entry_count_stack.push_back(m_entry_count);
     m_entry_count = 0;
     const int32_t placeholder = 0;
     return record_bytes_write(&placeholder, 4);
 }
 
-bool RecordFile::count_level_close(FlatVector<int32_t>& placeholders, FlatVector<int32_t>& counts, int32_t& count)
+bool RecordFile::count_level_close(std::vector<int32_t>& placeholders, std::vector<int32_t>& counts, int32_t& count)
 {
-    const int32_t placeholder = *placeholders.last();
-    placeholders.remove_last();
+    const int32_t placeholder = placeholders.back();
+    placeholders.pop_back();
     const bool written = record_int32_patch(placeholder, count);
-    count = *counts.last();
-    counts.remove_last();
+    count = counts.back();
+    counts.pop_back();
     return written;
 }
 
 bool RecordFile::table_write_end()
 {
-    if (m_entry_placeholder_stack.count() == 0)
+    if (m_entry_placeholder_stack.empty())
         return false;
     const bool written = count_level_close(m_entry_placeholder_stack, m_entry_count_stack, m_entry_count);
     ++m_table_count;
@@ -332,7 +332,7 @@ bool RecordFile::table_write_end()
 
 bool RecordFile::group_write_end()
 {
-    if (m_table_placeholder_stack.count() == 0)
+    if (m_table_placeholder_stack.empty())
         return false;
     const bool written = count_level_close(m_table_placeholder_stack, m_table_count_stack, m_table_count);
     ++m_entry_count;

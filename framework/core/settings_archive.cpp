@@ -193,6 +193,8 @@ bool SettingsArchive::int_exchange(const char* name, int32_t& value)
 
 bool SettingsArchive::text_store(const char* name, String& value)
 {
+    if (!m_storing)
+        return false;
     // Storing only reads the value: the text is lent to the Var for the call and taken back, so nothing
     // is copied.
     Var temporary;

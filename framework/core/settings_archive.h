@@ -52,9 +52,9 @@ public:
     virtual bool child_remove(const char* name);  // the base reports false
     virtual bool group_enter(const char* name);   // the base reports false
     virtual void children_clear();                // the base does nothing
-    // Stores a text under the name (string_exchange's storing half); value is unchanged on return.
-    // Only for a storing archive. The
-    // base lends the text to a Var for exchange; an archive with a direct text writer overrides it.
+    // Stores a text under the name (string_exchange's storing half); value is unchanged on return and a
+    // loading archive stores nothing (false). The base lends the text to a Var for exchange; an archive
+    // with a direct text writer overrides it.
     virtual bool text_store(const char* name, String& value);
 
     // ---- Queries and state ----

@@ -150,9 +150,6 @@ public:
     bool table_write_begin();
     bool table_write_end();
     bool group_write_end();
-    // Patches the count of the table or group being closed into its placeholder and returns to the
-    // enclosing level's count; the level must exist.
-    bool count_level_close(std::vector<int32_t>& placeholders, std::vector<int32_t>& counts, int32_t& count);
     bool group_read_enter(const char* name);
     void group_read_leave();
 
@@ -197,6 +194,9 @@ private:
         return record_int32_patch_written(position, value);
     }
     bool record_int32_patch_written(int32_t position, int32_t value);
+    // Patches the count of the table or group being closed into its placeholder and returns to the
+    // enclosing level's count; the level must exist.
+    bool count_level_close(std::vector<int32_t>& placeholders, std::vector<int32_t>& counts, int32_t& count);
     int32_t record_write_position() { return m_record_writing ? m_write_base + m_write_length : tell(); }
     void writer_state_reset();
     void reader_state_reset();

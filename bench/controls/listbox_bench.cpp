@@ -3,7 +3,7 @@
 // moving the current entry over every entry, and setting a selection value that names two of n entries.
 // Each should grow about linearly with n (the reported complexity), never quadratically.
 
-#include "framework/controls/listbox.h"
+#include "framework/controls/list/listbox.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,15 +7,15 @@
 #include <utility>
 
 #include "framework/controls/check_box.h"
-#include "framework/controls/combobox.h"
+#include "framework/controls/editbox/combobox.h"
 #include "framework/controls/control.h"
-#include "framework/controls/editbox.h"
-#include "framework/controls/glyph_combobox.h"
-#include "framework/controls/listbox.h"
+#include "framework/controls/editbox/editbox.h"
+#include "framework/controls/editbox/glyph_combobox.h"
+#include "framework/controls/list/listbox.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/scrollbar.h"
-#include "framework/controls/static_editbox.h"
-#include "framework/controls/table.h"
+#include "framework/controls/editbox/static_editbox.h"
+#include "framework/controls/table/table.h"
 
 Control* control_create_by_type(int32_t type)
 {

@@ -18,8 +18,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "framework/controls/dialog_window.h"
-#include "framework/controls/editbox.h"
+#include "framework/controls/dialog_hooks.h"
+#include "framework/controls/editbox/editbox.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
 #include "framework/os/drawing/gdi.h"
@@ -45,11 +45,6 @@ const std::chrono::steady_clock::time_point g_loaded = std::chrono::steady_clock
 const char* const ANSWERS[] = { "OK", "Test Help File", "Show Corvane Greeting", "Raise Exception",
                                 "Spell check balloon help", "Resize window", "Compact heap", "Reset dialogs",
                                 "Take screenshots", "Kill focus" };
-
-constexpr const char* RESIZE_DESCRIPTION
-    = "'Enter the new size of the window:';text { text='Width:'; right; widthgroup=1 };edit { samerow; focus };"
-      "text { text='Height:'; right; widthgroup=1 };edit { samerow };divider;"
-      "button { text='Proceed'; default; icon=-1 };button { text='Cancel'; samerow; icon=-3 };";
 
 void line_add(String& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void line_add(String& out, const char* format, ...)
@@ -193,27 +188,10 @@ bool Window::debug_answer_run(int32_t answer)
         return true;
     case DEBUG_ANSWER_SPELL_CHECK_HELP: help_texts_spell_check(); return true;
     case DEBUG_ANSWER_RESIZE: {
-        DialogWindow dialog;
-        MemoryStream text;
-        text.write(RESIZE_DESCRIPTION, int32_t(std::strlen(RESIZE_DESCRIPTION)));
-        text.seek(0);
-        if (!dialog.description_build(text, nullptr, nullptr))
+        int32_t width = 0, height = 0;
+        auto ask = control_dialog_hooks().window_size_ask;
+        if (!ask || !ask(*this, width, height) || !is_valid(this))
             return true;
-        // The two fields and the Proceed button, whose index (plus one) is the dialog's result.
-        EditboxControl* edits[2] = {};
-        int32_t proceed = -1;
-        for (int32_t i = 0, found = 0; i < dialog.builder_get().control_count(); ++i) {
-            Control* control = dialog.builder_get().control_at(i);
-            if (auto* edit = dynamic_cast<EditboxControl*>(control); edit && found < 2)
-                edits[found++] = edit;
-            else if (dynamic_cast<ButtonControl*>(control) && proceed < 0)
-                proceed = i;
-        }
-        if (!edits[0] || !edits[1] || proceed < 0 || dialog.run_modal(this, "Resize Window") != proceed + 1
-            || !is_valid(this))
-            return true;
-        const int32_t width = std::atoi(edits[0]->text_get().data());
-        const int32_t height = std::atoi(edits[1]->text_get().data());
         if (width <= 0 || height <= 0 || !has_handle())
             return true;
         if (is_maximized())

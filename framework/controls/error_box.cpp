@@ -1,11 +1,8 @@
 // Error boxes, the system error box and the message windows behind the lower layers' displays.
 
 #include "framework/controls/error_box.h"
-#include "framework/controls/color_picker.h"
 
-#include "framework/controls/backup_restore_dialog.h"
 #include "framework/controls/message_window.h"
-#include "framework/controls/net_windows.h"
 #include "framework/core/code_page.h"
 #include "framework/core/fatal_error.h"
 #include "framework/core/format.h"
@@ -18,8 +15,6 @@
 
 // The platform's system message box joins the displays installed here.
 #include "framework/controls/system_message_box.h"
-// So does the window capture's options dialog.
-#include "framework/controls/capture_dialog.h"
 
 #include <atomic>
 #include <cstdio>
@@ -263,8 +258,6 @@ void resources_low_message_show(const char* title, const char* text)
 
 void message_windows_install()
 {
-    net_windows_install();
-    backup_restore_dialog_install();
     fatal_error_display_set(fatal_error_message_show);
     fatal_error_display_wide_set(fatal_error_message_show_wide);
     resources_low_show_install(resources_low_message_show);
@@ -278,8 +271,6 @@ void message_windows_install()
         }
         message_box_show(caption, text, 0, window, ICON_ERROR);
     });
-    capture_dialog_install();
-    color_picker_opener_install();
 }
 
 // ---- Messages about a control ----

@@ -37,10 +37,10 @@ bool system_error_show(const char* caption, WindowBase* owner, uint32_t icon);
 // How many system error boxes were asked for so far (for tests).
 int32_t system_error_show_count_get();
 
-// Installs the message windows behind the displays of the lower layers (and the progress window of
-// downloads, net_windows_install; the Restore Backup dialog, backup_restore_dialog_install): the
-// fatal-error displays, the printer error display, the low-resources warning and
-// WindowBase::message_show. The application's start-up calls it before framework_gui_init.
+// Installs the message windows behind the displays of the lower layers: the fatal-error displays, the
+// printer error display, the low-resources warning, the system message box and WindowBase::message_show.
+// dialogs_install calls it with the dialogs' own installs; the application's start-up calls that before
+// framework_gui_init.
 void message_windows_install();
 
 // The installed displays, for callers that show them directly.

@@ -3,7 +3,6 @@
 
 #include "framework/controls/image_control.h"
 
-#include "framework/controls/dialog_builder.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/window.h"
 #include "framework/core/format.h"
@@ -411,30 +410,4 @@ DibBitmap* EmbeddedImageControl::bitmap_get()
 {
     m_image.load();
     return &m_image.bitmap;
-}
-
-// ---- Dialog builder ----
-
-CommandImageControl* DialogBuilder::image_add(uint32_t flags, CommandImage* image, double size, bool transparent)
-{
-    auto* control = new CommandImageControl(image);
-    control_add(control, flags);
-    control->transparent_set(transparent);
-    if (size > 0)
-        control->height_set(em_pixels_get(size, nullptr));
-    return control;
-}
-
-DibImageControl* DialogBuilder::image_owned_add(uint32_t flags)
-{
-    auto* control = new DibImageControl();
-    control_add(control, flags);
-    return control;
-}
-
-EmbeddedImageControl* DialogBuilder::embedded_image_add(uint32_t flags)
-{
-    auto* control = new EmbeddedImageControl();
-    control_add(control, flags);
-    return control;
 }

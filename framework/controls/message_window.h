@@ -9,7 +9,7 @@
 // Answer labels use the button notation: a backquote marks the mnemonic ("`OK"), and "~!~" splits off
 // a balloon text ("Keep~!~Keeps the file as it is"). In a message window plain letters are mnemonics.
 
-#include "framework/controls/static_editbox.h"
+#include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/window.h"
 
 #include <memory>

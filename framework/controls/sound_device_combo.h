@@ -3,7 +3,7 @@
 // value is the description; a stored description that no longer matches exactly selects the nearest
 // device. The list is filled again each time it opens, so a device plugged in meanwhile shows.
 
-#include "framework/controls/combobox.h"
+#include "framework/controls/editbox/combobox.h"
 #include "framework/platform/sound_device.h"
 
 #include <functional>

@@ -4,8 +4,8 @@
 // check stopped. Its size, position and the auto-position option live in "vorlex.ini" in the spelling
 // engine's folder (section "Window"); without a folder nothing is stored.
 
-#include "framework/controls/editbox.h"
-#include "framework/controls/listbox.h"
+#include "framework/controls/editbox/editbox.h"
+#include "framework/controls/list/listbox.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/window.h"
 

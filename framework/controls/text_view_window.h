@@ -4,7 +4,7 @@
 // one, runs it modally or leaves it open, and destroys it; text_report_show fills and runs one that the
 // caller made.
 
-#include "framework/controls/editbox.h"
+#include "framework/controls/editbox/editbox.h"
 #include "framework/controls/window.h"
 
 #include <deque>

@@ -3,7 +3,7 @@
 // exception dialog, which the test mode answers with "Inform Us", and the report arrives at a local HTTP
 // server. The test mode (CRASH_REPORT_TEST_PORT_VARIABLE) sends nowhere but to that port.
 
-#include "framework/controls/crash_report_helper.h"
+#include "framework/dialogs/crash_report_helper.h"
 #include "framework/platform/crash_report.h"
 #include "tests/net/http_test_server.h"
 

@@ -3,11 +3,11 @@
 // in a list-only box, append mode, number entries, placement below or above the edit part, the port
 // field and the sound device choice with a made-up device list.
 
-#include "framework/controls/combobox.h"
+#include "framework/controls/editbox/combobox.h"
 #include "framework/controls/message_window.h"
-#include "framework/controls/glyph_combobox.h"
-#include "framework/controls/history_combobox.h"
-#include "framework/controls/port_combobox.h"
+#include "framework/controls/editbox/glyph_combobox.h"
+#include "framework/controls/editbox/history_combobox.h"
+#include "framework/controls/editbox/port_combobox.h"
 #include "framework/controls/sound_device_combo.h"
 #include "framework/core/settings_archive.h"
 #include "framework/core/var.h"

@@ -2,7 +2,7 @@
 // An editbox on a headless window with made-up fonts (every character 10 pixels wide), shown and
 // 200 by 20 pixels, for the tests of number fields, feature buttons and the context menu.
 
-#include "framework/controls/editbox.h"
+#include "framework/controls/editbox/editbox.h"
 #include "framework/drawing/clipboard.h"
 #include "tests/controls/controls_fixture.h"
 #include "tests/drawing/text_box_test_support.h"

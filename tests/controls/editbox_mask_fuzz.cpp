@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "framework/controls/editbox_mask.h"
+#include "framework/controls/editbox/editbox_mask.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The editbox's context menu: which edit entries, options and tools show in which state, the texts
 // with and without shortcuts, and the commands the entries send.
 
-#include "framework/controls/editbox.h"
+#include "framework/controls/editbox/editbox.h"
 #include "framework/window/menu.h"
 #include "tests/controls/editbox_fixture.h"
 

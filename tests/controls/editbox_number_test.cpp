@@ -2,7 +2,7 @@
 // integer at the end of the text and dates; the '+' and '-' keys; the spin buttons as feature buttons;
 // the number at a position and the integer tools.
 
-#include "framework/controls/editbox.h"
+#include "framework/controls/editbox/editbox.h"
 #include "framework/core/date_time.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/message_table.h"

@@ -2,7 +2,7 @@
 // storage in both widths, limits, caret moves, selections, typing, undo, the clipboard, block
 // selections and the protected start of the text.
 
-#include "framework/controls/editbox.h"
+#include "framework/controls/editbox/editbox.h"
 #include "framework/core/code_page.h"
 #include "framework/core/memory.h"
 #include "framework/platform/file_operations.h"

@@ -2,11 +2,12 @@
 // (case, paragraphs, spaces, encodings, discarding paragraphs, files, jumps, speaking, the date), on
 // a headless window with made-up fonts.
 
-#include "framework/controls/editbox.h"
-#include "framework/controls/editbox_discard_dialog.h"
-#include "framework/controls/editbox_mask.h"
-#include "framework/controls/editbox_text_tools.h"
-#include "framework/controls/editbox_units.h"
+#include "framework/controls/editbox/editbox.h"
+#include "framework/dialogs/dialogs_install.h"
+#include "framework/dialogs/editbox_discard_dialog.h"
+#include "framework/controls/editbox/editbox_mask.h"
+#include "framework/controls/editbox/editbox_text_tools.h"
+#include "framework/controls/editbox/editbox_units.h"
 #include "framework/core/date_time.h"
 #include "framework/core/fatal_error.h"
 #include "framework/persistence/framework_folders.h"
@@ -418,6 +419,7 @@ protected:
     void SetUp() override
     {
         FrameworkTest::SetUp();
+        dialog_hooks_install();
         window = std::make_unique<HostWindow>(journal);
         ASSERT_TRUE(window->open_visible());
         box = std::make_unique<ToolBox>();

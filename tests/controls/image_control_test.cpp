@@ -2,7 +2,7 @@
 // context menu, the diagnostics, saving through the chooser (success, a folder without write access),
 // and painting: alpha kept when a 32-bit picture is stretched, fill bars, a borrowed command image.
 
-#include "framework/controls/dialog_builder.h"
+#include "framework/dialogs/dialog_builder.h"
 #include "framework/controls/image_control.h"
 #include "framework/controls/message_window.h"
 #include "framework/drawing/canvas.h"

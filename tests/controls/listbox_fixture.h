@@ -2,7 +2,7 @@
 // A shown list of the given kind in an open hosting window of the given kind (made with the journal),
 // with helpers that fill the list and read its texts and selection back.
 
-#include "framework/controls/listbox.h"
+#include "framework/controls/list/listbox.h"
 #include "tests/controls/buttons_fixture.h"
 
 #include <initializer_list>

@@ -2,10 +2,11 @@
 // paired with their press, the drag data of the selection, the context menu by options, its commands,
 // search with wrap-around, pasting split texts, duplicates and the statistics text.
 
-#include "framework/controls/listbox.h"
+#include "framework/controls/list/listbox.h"
 #include "framework/controls/message_window.h"
-#include "framework/controls/text_input_window.h"
-#include "framework/controls/editbox.h"
+#include "framework/dialogs/dialogs_install.h"
+#include "framework/dialogs/text_input_window.h"
+#include "framework/controls/editbox/editbox.h"
 #include "framework/drawing/clipboard.h"
 #include "framework/drawing/drag_data_object.h"
 #include "framework/os/window/messages.h"
@@ -305,6 +306,7 @@ TEST_F(ListboxInputTest, SearchAsksForTheText)
     fill({ "alpha", "beta", "gamma" });
     ListboxControl::search_made_get() = false;
     ListboxControl::search_text_get() = "";
+    dialog_hooks_install();
     text_input_shown_hook_set([](TextInputWindow& w) {
         w.editbox_get()->text_set("MM");
         w.command_post(COMMAND_DIALOG_OK, 0);

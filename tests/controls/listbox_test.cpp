@@ -3,7 +3,7 @@
 // mode both ways, the rows' geometry and scrolling that keeps the current entry in view, a painted
 // highlighted row, and a list of 100,000 entries.
 
-#include "framework/controls/listbox.h"
+#include "framework/controls/list/listbox.h"
 #include "framework/drawing/interface_colors.h"
 #include "framework/drawing/interface_scaling.h"
 #include "tests/controls/listbox_fixture.h"

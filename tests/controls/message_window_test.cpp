@@ -7,7 +7,7 @@
 #include "framework/controls/system_message_box.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
-#include "framework/controls/static_editbox.h"
+#include "framework/controls/editbox/static_editbox.h"
 #include "framework/core/fatal_error.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/command_image.h"

@@ -5,8 +5,8 @@
 // backup list (columns, rows with a data text, date sorting, a selected row, layout saved and
 // loaded, rows removed).
 
-#include "framework/controls/table.h"
-#include "framework/controls/editbox.h"
+#include "framework/controls/table/table.h"
+#include "framework/controls/editbox/editbox.h"
 #include "framework/core/var_list.h"
 #include "framework/drawing/interface_colors.h"
 #include "framework/persistence/ini_archive.h"

@@ -4,12 +4,13 @@
 // with their dialogs driven from inside their modal loops.
 
 #include "framework/controls/check_box.h"
-#include "framework/controls/combobox.h"
-#include "framework/controls/editbox.h"
-#include "framework/controls/glyph_combobox.h"
-#include "framework/controls/table.h"
-#include "framework/controls/table_commands.h"
-#include "framework/controls/table_tool_dialog.h"
+#include "framework/controls/editbox/combobox.h"
+#include "framework/controls/editbox/editbox.h"
+#include "framework/controls/editbox/glyph_combobox.h"
+#include "framework/controls/table/table.h"
+#include "framework/controls/table/table_commands.h"
+#include "framework/dialogs/dialogs_install.h"
+#include "framework/dialogs/table_tool_dialog.h"
 #include "framework/drawing/clipboard.h"
 #include "framework/drawing/drop_info.h"
 #include "framework/drawing/interface_settings.h"
@@ -67,9 +68,10 @@ public:
     uint32_t now = 1000;
     int32_t image_clicks = 0;
 
-    std::unique_ptr<TableToolDialog> tool_dialog_make() override
+    TableToolDialogPtr tool_dialog_make() override
     {
-        auto dialog = std::make_unique<ScriptedDialog>();
+        TableToolDialogPtr made(new ScriptedDialog());
+        auto* dialog = static_cast<ScriptedDialog*>(made.get());
         if (scripts.empty()) {
             dialog->cancel = true;
         } else {
@@ -77,7 +79,7 @@ public:
             scripts.erase(scripts.begin());
         }
         dialogs.push_back("dialog");
-        return dialog;
+        return made;
     }
     int32_t tool_message_show(const String& caption, const String& text_wide, uint32_t,
                               const std::vector<String>& choices) override
@@ -114,6 +116,7 @@ protected:
     void SetUp() override
     {
         WindowLayerTest::SetUp();
+        dialog_hooks_install();
         window = std::make_unique<HostWindow>(journal);
         ASSERT_TRUE(window->open_visible());
         table.window_set(window.get());

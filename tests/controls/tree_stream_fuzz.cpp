@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "framework/controls/tree.h"
+#include "framework/controls/list/tree.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 // and scrolling, painting on a memory canvas, keys, clicks, the context menu and statistics.
 
 #include "framework/controls/balloon_request.h"
-#include "framework/controls/editbox.h"
+#include "framework/controls/editbox/editbox.h"
 #include "framework/controls/message_window.h"
-#include "framework/controls/tree.h"
+#include "framework/controls/list/tree.h"
 #include "framework/os/window/clock.h"
 #include "framework/os/window/messages.h"
 #include "framework/window/message_table.h"

@@ -1,7 +1,7 @@
 // The drop-down on the X server: near the bottom of the work area its list opens in a popup above the
 // edit part, inside the work area, without taking the activation or the focus; Escape hides it.
 
-#include "framework/controls/combobox.h"
+#include "framework/controls/editbox/combobox.h"
 #include "framework/drawing/display_monitors.h"
 #include "framework/os/window/window_placement.h"
 #include "framework/window/framework_gui.h"

@@ -6,7 +6,7 @@
 // The screen is read in x11_dialog_screen.cpp, apart from the controls' names (Xlib has a Window too).
 
 #include "framework/controls/control.h"
-#include "framework/controls/dialog_window.h"
+#include "framework/dialogs/dialog_window.h"
 #include "framework/controls/window.h"
 #include "framework/os/window/window_system.h"
 #include "framework/window/keyboard.h"

@@ -4,7 +4,7 @@
 
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
-#include "framework/controls/static_editbox.h"
+#include "framework/controls/editbox/static_editbox.h"
 #include "framework/window/framework_gui.h"
 
 #include <gtest/gtest.h>

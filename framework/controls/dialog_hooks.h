@@ -1,0 +1,52 @@
+#pragma once
+// What the controls ask of the dialogs above them. The controls are built before the dialog window and
+// its builder exist, so the few places where a control opens a dialog (a wait window over a long text
+// tool, the list's search question, the editbox's Discard Paragraphs dialog, the debug window's size
+// question, the table's tool dialogs) call through these hooks, which dialogs_install fills at start-up.
+// Until then each asks nothing: the tool runs without a wait window and a question counts as cancelled.
+
+#include "framework/core/string.h"
+
+#include <cstdint>
+#include <memory>
+
+class EditboxControl;
+class TableControl;
+class TableToolDialog;
+class WindowBase;
+class Window;
+namespace editbox_tools {
+struct DiscardRequest;
+}
+
+// A window shown while a long operation runs; it closes when the object goes.
+class WaitScope {
+public:
+    virtual ~WaitScope() = default;
+};
+
+struct ControlDialogHooks {
+    // Opens a wait window over owner with a caption and a text.
+    std::unique_ptr<WaitScope> (*wait_open)(WindowBase* owner, const String& caption, const String& text) = nullptr;
+    // The stock text question: true with the entered text, false when cancelled.
+    bool (*text_ask)(WindowBase* owner, const String& caption, const String& prompt, int32_t max_length,
+                     String& text) = nullptr;
+    // The editbox's Discard Paragraphs Containing dialog: true with the request on OK.
+    bool (*discard_paragraphs_ask)(EditboxControl& box, editbox_tools::DiscardRequest& request) = nullptr;
+    // The debug window's Resize question: true with a new width and height in pixels.
+    bool (*window_size_ask)(Window& window, int32_t& width, int32_t& height) = nullptr;
+    // The table's tools that ask before they act (the dialogs' side of table_tools.cpp).
+    void (*table_row_jump)(TableControl& table) = nullptr;
+    int32_t (*table_search)(TableControl& table, bool new_search) = nullptr;
+    int32_t (*table_column_search)(TableControl& table, int32_t column, bool continue_search) = nullptr;
+    void (*table_column_trim_dialog)(TableControl& table, int32_t column) = nullptr;
+    void (*table_column_fill)(TableControl& table, int32_t column) = nullptr;
+    void (*table_tool_dialog_delete)(TableToolDialog* dialog) = nullptr;
+};
+
+// Installs the hooks (dialogs_install does, once); a test may install its own.
+void control_dialog_hooks_set(const ControlDialogHooks& hooks);
+const ControlDialogHooks& control_dialog_hooks();
+
+// Opens a wait window through the hook; null when no dialogs are installed.
+std::unique_ptr<WaitScope> wait_scope_open(WindowBase* owner, const String& caption, const String& text);

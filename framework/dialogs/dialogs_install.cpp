@@ -1,0 +1,104 @@
+// dialogs_install: the dialogs behind the lower layers' displays and the controls' dialog hooks.
+
+#include "framework/dialogs/dialogs_install.h"
+
+#include "framework/controls/dialog_hooks.h"
+#include "framework/controls/editbox/editbox.h"
+#include "framework/controls/error_box.h"
+#include "framework/controls/push_button.h"
+#include "framework/controls/table/table.h"
+#include "framework/core/memory_stream.h"
+#include "framework/dialogs/backup_restore_dialog.h"
+#include "framework/dialogs/capture_dialog.h"
+#include "framework/dialogs/color_picker.h"
+#include "framework/dialogs/dialog_window.h"
+#include "framework/dialogs/editbox_discard_dialog.h"
+#include "framework/dialogs/net_windows.h"
+#include "framework/dialogs/table_tool_dialog.h"
+#include "framework/dialogs/text_input_window.h"
+#include "framework/dialogs/wait_window.h"
+
+#include <cstdlib>
+#include <cstring>
+
+void color_picker_opener_install();
+
+namespace {
+
+// The wait window behind a WaitScope: open while the scope lives.
+class WaitWindowScope : public WaitScope {
+public:
+    WaitWindowScope(WindowBase* owner, const String& caption, const String& text)
+    {
+        m_window.open(owner, caption, text, 0);
+    }
+
+private:
+    WaitWindow m_window;
+};
+
+std::unique_ptr<WaitScope> wait_open(WindowBase* owner, const String& caption, const String& text)
+{
+    return std::make_unique<WaitWindowScope>(owner, caption, text);
+}
+
+constexpr const char* RESIZE_DESCRIPTION
+    = "'Enter the new size of the window:';text { text='Width:'; right; widthgroup=1 };edit { samerow; focus };"
+      "text { text='Height:'; right; widthgroup=1 };edit { samerow };divider;"
+      "button { text='Proceed'; default; icon=-1 };button { text='Cancel'; samerow; icon=-3 };";
+
+// The debug window's Resize question: two fields and Proceed, whose index (plus one) is the result.
+bool window_size_ask(Window& window, int32_t& width, int32_t& height)
+{
+    DialogWindow dialog;
+    MemoryStream text;
+    text.write(RESIZE_DESCRIPTION, int32_t(std::strlen(RESIZE_DESCRIPTION)));
+    text.seek(0);
+    if (!dialog.description_build(text, nullptr, nullptr))
+        return false;
+    EditboxControl* edits[2] = {};
+    int32_t proceed = -1;
+    for (int32_t i = 0, found = 0; i < dialog.builder_get().control_count(); ++i) {
+        Control* control = dialog.builder_get().control_at(i);
+        if (auto* edit = dynamic_cast<EditboxControl*>(control); edit && found < 2)
+            edits[found++] = edit;
+        else if (dynamic_cast<ButtonControl*>(control) && proceed < 0)
+            proceed = i;
+    }
+    if (!edits[0] || !edits[1] || proceed < 0 || dialog.run_modal(&window, "Resize Window") != proceed + 1
+        || !WindowBase::is_valid(&window))
+        return false;
+    width = std::atoi(edits[0]->text_get().data());
+    height = std::atoi(edits[1]->text_get().data());
+    return true;
+}
+
+} // namespace
+
+void dialogs_install()
+{
+    message_windows_install();
+    net_windows_install();
+    backup_restore_dialog_install();
+    capture_dialog_install();
+    color_picker_opener_install();
+    dialog_hooks_install();
+}
+
+void dialog_hooks_install()
+{
+    ControlDialogHooks hooks;
+    hooks.wait_open = wait_open;
+    hooks.text_ask = text_input_ask;
+    hooks.discard_paragraphs_ask = discard_paragraphs_dialog_run;
+    hooks.window_size_ask = window_size_ask;
+    hooks.table_row_jump = [](TableControl& table) { table.row_jump_ask(); };
+    hooks.table_search = [](TableControl& table, bool new_search) { return table.table_search_ask(new_search); };
+    hooks.table_column_search = [](TableControl& table, int32_t column, bool continue_search) {
+        return table.column_search_ask(column, continue_search);
+    };
+    hooks.table_column_trim_dialog = [](TableControl& table, int32_t column) { table.column_trim_ask(column); };
+    hooks.table_column_fill = [](TableControl& table, int32_t column) { table.column_fill_ask(column); };
+    hooks.table_tool_dialog_delete = [](TableToolDialog* dialog) { delete dialog; };
+    control_dialog_hooks_set(hooks);
+}

@@ -1,0 +1,138 @@
+// The toolbar's host window on a headless window system: opening on an owner, placing, commands to the
+// owner, Ctrl+Wheel and the repeat timer's period.
+
+#include "framework/dialogs/toolbar_window.h"
+
+#include "framework/drawing/command_image.h"
+#include "framework/drawing/dib_bitmap.h"
+#include "framework/os/window/messages.h"
+#include "tests/window/window_fixture.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+std::shared_ptr<CommandImage> square_image() {
+    DibBitmap bitmap;
+    EXPECT_TRUE(bitmap.create(16, 16, 24));
+    auto image = std::make_shared<CommandImage>();
+    image->bitmap_set(bitmap);
+    return image;
+}
+
+class ToolbarWindowTest : public WindowLayerTest {
+protected:
+    void SetUp() override {
+        WindowLayerTest::SetUp();
+        ASSERT_TRUE(owner.open());
+        toolbar = std::make_unique<ToolbarWindow>();
+        toolbar->toolbar().button_add(square_image(), 101, 0, "One", "One", 0);
+        toolbar->toolbar().button_add(square_image(), 102, 0, "Two", "Two", 0);
+    }
+    void TearDown() override {
+        if (toolbar->has_handle()) toolbar->handle_destroy();
+        toolbar.reset();
+        owner.handle_destroy();
+        WindowLayerTest::TearDown();
+    }
+    bool owner_heard(const std::string& line) const {
+        return std::find(owner.log.begin(), owner.log.end(), line) != owner.log.end();
+    }
+    os::Point centre(int32_t index) {
+        const Rect& r = toolbar->toolbar().item_at(index)->rect;
+        return os::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+
+    RecordingWindow owner;
+    std::unique_ptr<ToolbarWindow> toolbar;
+};
+
+TEST_F(ToolbarWindowTest, PlacesItselfOnTheOwnerAndClicksReachTheOwner) {
+    ASSERT_TRUE(toolbar->attach(&owner, 0));
+    EXPECT_EQ(toolbar->owner_get(), &owner);
+    const int32_t height = toolbar->place(200);
+    EXPECT_GT(height, 0);
+    EXPECT_EQ(height, toolbar->toolbar().toolbar_height());
+    toolbar->mouse_button(MouseButton::Left, true, centre(1), 0);
+    toolbar->mouse_button(MouseButton::Left, false, centre(1), 0);
+    EXPECT_TRUE(owner_heard("command 102"));
+    // The customize command goes to the owner.
+    EXPECT_TRUE(toolbar->command(Toolbar::COMMAND_CUSTOMIZE, 0));
+    EXPECT_TRUE(owner_heard("command 11367"));
+}
+
+TEST_F(ToolbarWindowTest, HiddenToolbarTakesNoRoom) {
+    ASSERT_TRUE(toolbar->attach(&owner, 0));
+    toolbar->displayed = false;
+    EXPECT_EQ(toolbar->place(200), 0);
+    ToolbarWindow unattached;
+    EXPECT_EQ(unattached.place(200), 0);
+}
+
+TEST_F(ToolbarWindowTest, CtrlWheelAloneResizes) {
+    ASSERT_TRUE(toolbar->attach(&owner, 0));
+    toolbar->place(200);
+    toolbar->wheel_vertical(-1, os::Point{5, 5}, os::MK_CONTROL | os::MK_SHIFT);
+    EXPECT_EQ(toolbar->toolbar().size(), Toolbar::SIZE_DEFAULT);
+    toolbar->wheel_vertical(-1, os::Point{5, 5}, os::MK_CONTROL);
+    EXPECT_EQ(toolbar->toolbar().size(), Toolbar::SIZE_DEFAULT - 1);
+}
+
+TEST_F(ToolbarWindowTest, RepeatTimerFollowsTheFastestItemUpTo150Ms) {
+    EXPECT_EQ(toolbar->timer_period(), 150);
+    toolbar->toolbar().item_at(0)->repeat_interval = 400;
+    EXPECT_EQ(toolbar->timer_period(), 150);
+    toolbar->toolbar().item_at(1)->repeat_interval = 60;
+    EXPECT_EQ(toolbar->timer_period(), 60);
+}
+
+TEST_F(ToolbarWindowTest, TickingAnEmbeddedCheckBoxRunsItsCommandOnTheOwner) {
+    ASSERT_TRUE(toolbar->attach(&owner, 0));
+    ToolItem* item = toolbar->toolbar().checkbox_add("Shuffle", 120, "Shuffle", "Shuffle", 0);
+    EXPECT_EQ(item->control->window_get(), toolbar.get());
+    toolbar->place(300);
+    toolbar->toolbar().checkbox_item_checked_set(120, true);
+    EXPECT_TRUE(owner_heard("command 120"));
+    owner.log.clear();
+    toolbar->toolbar().checkbox_item_checked_set(120, true); // unchanged: nothing
+    EXPECT_FALSE(owner_heard("command 120"));
+}
+
+TEST_F(ToolbarWindowTest, StaticTextsAndLabelsTakeTheRoomOfTheirWords) {
+    ASSERT_TRUE(toolbar->attach(&owner, 0));
+    ToolItem* text = toolbar->toolbar().text_add("Volume and balance", 0);
+    toolbar->place(600);
+    EXPECT_GT(text->rect.right - text->rect.left, toolbar->toolbar().separator_width() + 20);
+    toolbar->toolbar().item_at(0)->caption = "A rather long caption";
+    toolbar->toolbar().appearance_set(1);
+    toolbar->place(600);
+    const Rect& labelled = toolbar->toolbar().item_at(0)->rect;
+    EXPECT_GT(labelled.right - labelled.left, toolbar->toolbar().item_height());
+}
+
+TEST_F(ToolbarWindowTest, PaintsEveryKindOfItem) {
+    ASSERT_TRUE(toolbar->attach(&owner, 0));
+    toolbar->toolbar().text_add("Volume", 0);
+    toolbar->toolbar().checkbox_add("Shuffle", 120, "Shuffle", "Shuffle", 0);
+    toolbar->toolbar().item_checked_set(101, true);
+    toolbar->toolbar().item_at(1)->level = 0.5;
+    toolbar->toolbar().item_enabled_set(102, false);
+    for (int32_t appearance : {0, 1}) {
+        toolbar->toolbar().appearance_set(appearance);
+        ASSERT_GT(toolbar->place(400), 0);
+        toolbar->mouse_move(centre(0).x, centre(0).y, 0);
+        EXPECT_EQ(toolbar->toolbar().hot_item(), 0);
+        toolbar->invalidate();
+        toolbar->update_now();
+    }
+    toolbar->mouse_leave();
+    EXPECT_EQ(toolbar->toolbar().hot_item(), -1);
+}
+
+TEST_F(ToolbarWindowTest, SizeMenuCommandsAreTheToolbars) {
+    EXPECT_TRUE(toolbar->command(Toolbar::COMMAND_SIZE_FIRST, 0));
+    EXPECT_EQ(toolbar->toolbar().size(), 0);
+}
+
+} // namespace

@@ -92,7 +92,7 @@ void CellTable::serialize(SettingsArchive& archive, const char* count_key)
         bool used = false;
         for (int32_t c = 0; c < column_count(); ++c) {
             key.assign_format("%s%d", m_keys[size_t(c)], r);
-            used |= archive.exchange(key.data(), cells[size_t(c)]);
+            used |= archive.exchange(key.data(), cells[size_t(c)]) && !cells[size_t(c)].is_null();
         }
         m_rows.push_back(std::move(cells));
         if (used)
@@ -114,7 +114,7 @@ void SongLibrary::reset()
     repetition.reset();
     playlist_name = String();
     total_generated = 0;
-    playlists.clear();
+    playlists.set_bucket_count(int32_t((10 + 1) * 1.25));
     playlist_box = String();
 }
 

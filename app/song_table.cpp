@@ -211,7 +211,7 @@ String cell_key(const char* prefix, int32_t row)
 bool keyed_number_read(SettingsArchive& archive, const char* prefix, int32_t k, int32_t& out)
 {
     Var value;
-    if (!archive.exchange(cell_key(prefix, k).data(), value))
+    if (!archive.exchange(cell_key(prefix, k).data(), value) || value.is_null())
         return false;
     out = value.is_empty() ? SONG_NUMBER_EMPTY : value.to_int();
     return true;
@@ -228,14 +228,15 @@ void keyed_rows_load(SettingsArchive& archive, std::vector<SongRow>& rows)
         SongRow r;
         bool used = false;
         Var value;
-        if (archive.exchange(cell_key("File", k).data(), value)) {
+        if (archive.exchange(cell_key("File", k).data(), value) && !value.is_null()) {
             const String text = value.to_string();
             r.file = narrow_text_to_wide(text.data(), text.length());
             used = true;
         }
         used |= keyed_number_read(archive, "Rating1", k, r.rating1);
         used |= keyed_number_read(archive, "Rating2", k, r.rating2);
-        if (archive.exchange(cell_key("Bad", k).data(), value)) {
+        value.clear();
+        if (archive.exchange(cell_key("Bad", k).data(), value) && !value.is_null()) {
             const String text = value.to_string();
             r.bad = !text.is_empty() && (text.equals_cstr("X") || value.to_bool());
             used = true;

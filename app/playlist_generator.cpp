@@ -190,10 +190,11 @@ GenerateResult playlist_generate(SongLibrary& library, const AppOptions& options
     for (; tries < GENERATE_TRY_LIMIT && result.songs < count; ++tries) {
         const PlayListItem& item = candidates[size_t(random_below(int32_t(candidates.size())))];
         const SongRow& row = rows[size_t(item.row)];
-        song_paths_split(wide_string(wide_trim(wide_view(row.file))), paths);
-        if (paths.empty())
+        // The first path is looked at in place; the song is split into its paths once it is taken.
+        const std::u16string_view first = song_first_path_view(wide_view(row.file));
+        if (first.empty())
             continue;
-        if (options.prevent_repetition && memory.file_test(paths.front()))
+        if (options.prevent_repetition && memory.file_test_view(first))
             continue;
         double w = item.weight;
         if (options.favor_freshness) {
@@ -213,6 +214,7 @@ GenerateResult playlist_generate(SongLibrary& library, const AppOptions& options
         }
         if (!(random_unit() * top < w))
             continue;
+        song_paths_split(row.file, paths);
         if (!filters.artists && memory.album_name_test(paths.front(), options))
             continue;
         memory.file_record(paths.front(), options, table.count());

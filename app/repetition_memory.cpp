@@ -4,6 +4,7 @@
 
 #include "app/app_options.h"
 #include "app/song_text.h"
+#include "framework/core/char_class.h"
 #include "framework/core/settings_archive.h"
 
 RepetitionMemory::RepetitionMemory() { m_files.set_bucket_count(FILE_BUCKETS); }
@@ -72,11 +73,16 @@ void RepetitionMemory::file_record(const String& path_wide, const AppOptions& op
     files_trim(options, song_count);
 }
 
-bool RepetitionMemory::file_test(const String& path_wide) const
+bool RepetitionMemory::file_test(const String& path_wide) const { return file_test_view(wide_view(path_wide)); }
+
+bool RepetitionMemory::file_test_view(std::u16string_view path) const
 {
-    if (path_wide.is_empty())
+    if (path.empty())
         return true;
-    return const_cast<HashTable<bool, String>&>(m_files).find(wide_lower(path_wide)) != nullptr;
+    char16_t* key = reinterpret_cast<char16_t*>(m_key.set_length(int32_t(path.size() * 2)));
+    for (size_t i = 0; i < path.size(); ++i)
+        key[i] = char16_t(wchar_to_lower(path[i]));
+    return const_cast<HashTable<bool, String>&>(m_files).find(m_key) != nullptr;
 }
 
 bool RepetitionMemory::album_name_test(const String& path_wide, const AppOptions& options)

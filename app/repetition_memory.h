@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "framework/containers/deque.h"
 #include "framework/containers/hash_table.h"
@@ -25,6 +26,7 @@ public:
     void file_record(const String& path_wide, const AppOptions& options, int32_t song_count);
     // True when the path is remembered; an empty path counts as recent.
     bool file_test(const String& path_wide) const;
+    bool file_test_view(std::u16string_view path) const;
     // True when the song's artist or album folder or its name was chosen too recently; when it is not,
     // they are recorded.
     bool album_name_test(const String& path_wide, const AppOptions& options);
@@ -45,4 +47,5 @@ private:
     HashTable<bool, String> m_files;
     Deque<String> m_folders;
     Deque<String> m_names;
+    mutable String m_key; // the lower-case key of the last test, kept to spare an allocation per test
 };

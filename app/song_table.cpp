@@ -223,7 +223,6 @@ void keyed_rows_load(SettingsArchive& archive, std::vector<SongRow>& rows)
     archive.int_exchange("FileTableCount", count);
     count = std::clamp(count, 0, SettingsArchive::LOADED_COUNT_MAX);
     const size_t existing = rows.size();
-    size_t last_used = existing;
     for (int32_t k = 0; k < count; ++k) {
         SongRow r;
         bool used = false;
@@ -244,12 +243,12 @@ void keyed_rows_load(SettingsArchive& archive, std::vector<SongRow>& rows)
         used |= keyed_number_read(archive, "Pix", k, r.picks);
         if (r.picks != SONG_NUMBER_EMPTY)
             r.picks = std::clamp(r.picks, -SONG_PICKS_MAX, SONG_PICKS_MAX);
-        rows.push_back(std::move(r));
-        if (used)
-            last_used = rows.size();
+        // Rows only as far as the last one a key fills: a damaged count adds no empty rows.
+        if (used) {
+            rows.resize(existing + size_t(k));
+            rows.push_back(std::move(r));
+        }
     }
-    // Trailing rows that no key filled are left out: a damaged count cannot add empty rows.
-    rows.resize(std::max(last_used, existing));
 }
 
 } // namespace

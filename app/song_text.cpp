@@ -156,6 +156,21 @@ String song_paths_split(const String& text, std::vector<String>& paths)
     return have_first ? wide_string(folder_of(wide_view(paths.front()))) : String();
 }
 
+std::u16string_view song_first_path_view(std::u16string_view text)
+{
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(u';', start);
+        if (end == std::u16string_view::npos)
+            end = text.size();
+        const std::u16string_view part = wide_trim_unquote(text.substr(start, end - start));
+        if (!part.empty())
+            return part;
+        start = end + 1;
+    }
+    return std::u16string_view();
+}
+
 String song_first_path(const String& text)
 {
     const std::u16string_view all = wide_view(text);

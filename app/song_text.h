@@ -35,6 +35,8 @@ int wide_compare_nocase_then_exact(std::u16string_view a, std::u16string_view b)
 // folder ("../" climbs, a leading separator starts at the root). Empty parts are left out. The result
 // is the first path's folder with its trailing separator, empty when there is no path.
 String song_paths_split(const String& text, std::vector<String>& paths);
+// The first path song_paths_split would give, as a view into the text (empty when there is none).
+std::u16string_view song_first_path_view(std::u16string_view text);
 // The text up to the first ';', trimmed of blanks and enclosing quotes.
 String song_first_path(const String& text);
 

@@ -48,6 +48,8 @@ struct AppOptions {
     bool play_increments_picks = true;   // per-user "PlayIncrementsPicks"
     bool play_affects_repetition = true; // per-user "PlayAffectsRepetition"
     bool play_album_picks = true;        // per-user "PlayAlbumPicks"
+    bool use_remote = false;             // "UseRemote"
+    bool running_as_server = false;      // this copy serves a remote client: it plays locally
 
     // The column whose ratings the generator, the play commands and the reports use.
     SongColumn rating_column() const { return one_rating || !party ? SONG_COLUMN_RATING1 : SONG_COLUMN_RATING2; }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <sys/stat.h>
 
 #include "app/app_options.h"
@@ -77,6 +76,19 @@ int64_t leading_number(std::u16string_view name)
     for (size_t i = 0; i < name.size() && name[i] >= u'0' && name[i] <= u'9' && value < 1000000000; ++i)
         value = value * 10 + (name[i] - u'0');
     return value;
+}
+
+// Sorted ignoring case first, each name once.
+std::vector<String> sorted_unique(std::vector<std::u16string>& names)
+{
+    std::sort(names.begin(), names.end(), [](const std::u16string& a, const std::u16string& b) {
+        return wide_compare_nocase_then_exact(a, b) < 0;
+    });
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    std::vector<String> out;
+    for (const std::u16string& name : names)
+        out.push_back(wide_string(name));
+    return out;
 }
 
 } // namespace
@@ -461,47 +473,21 @@ int32_t Playback::fresh_song_play()
 
 std::vector<String> Playback::artists_get() const
 {
-    std::map<std::u16string, int, std::less<>> artists;
-    std::vector<String> paths;
-    String file, album, artist;
-    for (const SongRow& row : m_library.songs.rows()) {
-        song_paths_split(row.file, paths);
-        for (const String& path : paths) {
-            song_path_split(path, file, album, artist);
-            if (!artist.is_empty())
-                artists.emplace(std::u16string(wide_view(folder_name_capitalise(artist))), 0);
-        }
-    }
-    std::vector<String> out;
-    for (const auto& [name, unused] : artists)
-        out.push_back(wide_string(name));
-    std::sort(out.begin(), out.end(), [](const String& a, const String& b) {
-        return wide_compare_nocase_then_exact(wide_view(a), wide_view(b)) < 0;
+    std::vector<std::u16string> artists;
+    song_table_paths_each(m_library.songs, false, [&](const String&, const String&, const String&, const String& artist) {
+        artists.emplace_back(wide_view(folder_name_capitalise(artist)));
     });
-    return out;
+    return sorted_unique(artists);
 }
 
 std::vector<String> Playback::albums_get(const String& artist_wide) const
 {
     std::vector<std::u16string> albums;
-    std::vector<String> paths;
-    String file, album, artist;
-    for (const SongRow& row : m_library.songs.rows()) {
-        song_paths_split(row.file, paths);
-        for (const String& path : paths) {
-            song_path_split(path, file, album, artist);
-            if (!artist.is_empty() && folder_name_capitalise(artist).equals(artist_wide))
-                albums.emplace_back(wide_view(folder_name_capitalise(album)));
-        }
-    }
-    std::sort(albums.begin(), albums.end(), [](const std::u16string& a, const std::u16string& b) {
-        return wide_compare_nocase_then_exact(a, b) < 0;
+    song_table_paths_each(m_library.songs, false, [&](const String&, const String&, const String& album, const String& artist) {
+        if (folder_name_capitalise(artist).equals(artist_wide))
+            albums.emplace_back(wide_view(folder_name_capitalise(album)));
     });
-    albums.erase(std::unique(albums.begin(), albums.end()), albums.end());
-    std::vector<String> out;
-    for (const std::u16string& album_name : albums)
-        out.push_back(wide_string(album_name));
-    return out;
+    return sorted_unique(albums);
 }
 
 std::vector<String> Playback::album_songs_get(const String& artist_wide, const String& album_wide) const
@@ -512,18 +498,12 @@ std::vector<String> Playback::album_songs_get(const String& artist_wide, const S
         int64_t time;
     };
     std::vector<Song> songs;
-    std::vector<String> paths;
-    String file, album, artist;
-    for (const SongRow& row : m_library.songs.rows()) {
-        song_paths_split(row.file, paths);
-        for (const String& path : paths) {
-            song_path_split(path, file, album, artist);
-            if (artist.is_empty() || !folder_name_capitalise(artist).equals(artist_wide) ||
-                !folder_name_capitalise(album).equals(album_wide))
-                continue;
-            songs.push_back({path, leading_number(wide_view(file)), 0});
-        }
-    }
+    song_table_paths_each(m_library.songs, false,
+                          [&](const String& path, const String& file, const String& album, const String& artist) {
+                              if (folder_name_capitalise(artist).equals(artist_wide) &&
+                                  folder_name_capitalise(album).equals(album_wide))
+                                  songs.push_back({path, leading_number(wide_view(file)), 0});
+                          });
     // Track numbers order the album when every name has one; otherwise the files' times do (one rule
     // for the whole album, so the order is consistent).
     const bool numbered = std::all_of(songs.begin(), songs.end(), [](const Song& s) { return s.number > 0; });

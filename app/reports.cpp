@@ -405,28 +405,19 @@ String song_list_build(const SongLibrary& library, const SongListOptions& list_o
     std::map<Text, std::map<Text, std::vector<Text>, decltype(&less_nocase_then_exact)>,
              decltype(&less_nocase_then_exact)>
         artists(&less_nocase_then_exact);
-    std::vector<String> paths;
-    String file, album, artist;
-    for (const SongRow& row : library.songs.rows()) {
-        if (row.hidden)
-            continue;
-        song_paths_split(row.file, paths);
-        for (const String& path : paths) {
-            song_path_split(path, file, album, artist);
-            if (artist.is_empty())
-                continue;
-            auto& albums = artists.try_emplace(Text(wide_view(folder_name_capitalise(artist))),
-                                               &less_nocase_then_exact).first->second;
-            if (!list_options.albums)
-                continue;
-            auto& songs = albums[Text(wide_view(folder_name_capitalise(album)))];
-            if (!list_options.songs)
-                continue;
-            const std::u16string_view name = wide_view(file);
-            const size_t dot = name.find_last_of(u'.');
-            songs.emplace_back(dot == std::u16string_view::npos ? name : name.substr(0, dot));
-        }
-    }
+    song_table_paths_each(library.songs, true,
+                          [&](const String&, const String& file, const String& album, const String& artist) {
+                              auto& albums = artists.try_emplace(Text(wide_view(folder_name_capitalise(artist))),
+                                                                 &less_nocase_then_exact).first->second;
+                              if (!list_options.albums)
+                                  return;
+                              auto& songs = albums[Text(wide_view(folder_name_capitalise(album)))];
+                              if (!list_options.songs)
+                                  return;
+                              const std::u16string_view name = wide_view(file);
+                              const size_t dot = name.find_last_of(u'.');
+                              songs.emplace_back(dot == std::u16string_view::npos ? name : name.substr(0, dot));
+                          });
     Text text;
     for (auto& [artist_name, albums] : artists) {
         text += artist_name + u"\r\n";

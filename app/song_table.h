@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/song_text.h"
 #include "framework/core/string.h"
 
 class SettingsArchive;
@@ -76,6 +77,11 @@ private:
     std::vector<SongRow> m_rows;
 };
 
+// Every path of every row (hidden rows too unless visible_only), each taken apart: visit(path, file name,
+// album folder, artist folder) for the paths that have an artist folder.
+template <typename Visit>
+void song_table_paths_each(const SongTable& table, bool visible_only, Visit visit);
+
 // ---- The "Songs" blob ----
 // Method 2: every row in table order. Pix beyond the 16-bit field is clamped into -32767..32767 (not
 // wrapped), a path beyond SONG_PATH_BYTES_MAX bytes is cut there (at a whole unit).
@@ -102,3 +108,22 @@ bool song_table_serialize(SettingsArchive& archive, SongTable& table, uint32_t f
 // Called every few thousand rows while a large table loads, so a window can keep itself painted.
 using SongTablePump = void (*)();
 void song_table_pump_set(SongTablePump pump);
+
+// ---- Templates ----
+
+template <typename Visit>
+void song_table_paths_each(const SongTable& table, bool visible_only, Visit visit)
+{
+    std::vector<String> paths;
+    String file, album, artist;
+    for (const SongRow& row : table.rows()) {
+        if (visible_only && row.hidden)
+            continue;
+        song_paths_split(row.file, paths);
+        for (const String& path : paths) {
+            song_path_split(path, file, album, artist);
+            if (!artist.is_empty())
+                visit(path, file, album, artist);
+        }
+    }
+}

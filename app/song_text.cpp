@@ -129,34 +129,12 @@ std::u16string resolve_against(std::u16string_view folder, std::u16string_view p
 
 } // namespace
 
-String song_paths_split(const String& text, std::vector<String>& paths)
-{
-    paths.clear();
-    const std::u16string_view all = wide_view(text);
-    std::u16string_view folder;
-    bool have_first = false;
-    size_t start = 0;
-    while (start <= all.size()) {
-        size_t end = all.find(u';', start);
-        if (end == std::u16string_view::npos)
-            end = all.size();
-        const std::u16string_view part = wide_trim_unquote(all.substr(start, end - start));
-        if (!part.empty()) {
-            if (!have_first) {
-                have_first = true;
-                paths.push_back(wide_string(part));
-                folder = folder_of(wide_view(paths.front()));
-            } else {
-                paths.push_back(wide_string(resolve_against(folder, part)));
-                folder = folder_of(wide_view(paths.front()));
-            }
-        }
-        start = end + 1;
-    }
-    return have_first ? wide_string(folder_of(wide_view(paths.front()))) : String();
-}
+namespace {
 
-std::u16string_view song_first_path_view(std::u16string_view text)
+// Hands each part of a "File" text between ';', trimmed and unquoted, to visit until it answers false;
+// empty parts are skipped.
+template <typename Visit>
+void file_text_parts_each(std::u16string_view text, Visit visit)
 {
     size_t start = 0;
     while (start <= text.size()) {
@@ -164,11 +142,35 @@ std::u16string_view song_first_path_view(std::u16string_view text)
         if (end == std::u16string_view::npos)
             end = text.size();
         const std::u16string_view part = wide_trim_unquote(text.substr(start, end - start));
-        if (!part.empty())
-            return part;
+        if (!part.empty() && !visit(part))
+            return;
         start = end + 1;
     }
-    return std::u16string_view();
+}
+
+} // namespace
+
+String song_paths_split(const String& text, std::vector<String>& paths)
+{
+    paths.clear();
+    file_text_parts_each(wide_view(text), [&](std::u16string_view part) {
+        if (paths.empty())
+            paths.push_back(wide_string(part));
+        else
+            paths.push_back(wide_string(resolve_against(folder_of(wide_view(paths.front())), part)));
+        return true;
+    });
+    return paths.empty() ? String() : wide_string(folder_of(wide_view(paths.front())));
+}
+
+std::u16string_view song_first_path_view(std::u16string_view text)
+{
+    std::u16string_view first;
+    file_text_parts_each(text, [&](std::u16string_view part) {
+        first = part;
+        return false;
+    });
+    return first;
 }
 
 String song_first_path(const String& text)

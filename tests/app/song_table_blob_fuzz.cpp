@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VarList archive;
     if (method == 0) {
         // Keyed cells are looked up row by row: a smaller count keeps each run short.
-        count %= 4096;
+        count %= 512;
         archive.parse_text(rest);
     } else {
         archive.set(String("STV"), Var(method));

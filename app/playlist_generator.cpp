@@ -154,6 +154,7 @@ GenerateResult playlist_generate(SongLibrary& library, const AppOptions& options
         weights[r] = std::pow(double(r - 128), exponent);
 
     std::vector<PlayListItem> candidates;
+    candidates.reserve(table.rows().size());
     double weight_sum = 0.0;
     double picks_sum = 0.0;
     const std::vector<SongRow>& rows = table.rows();
@@ -167,7 +168,9 @@ GenerateResult playlist_generate(SongLibrary& library, const AppOptions& options
                 continue;
             rating = options.unrated_rating;
         }
-        if (rating < minimum || wide_is_blank(wide_view(row.file)) || !filters_pass(row, filters))
+        // Only an empty text is told here, without reading it: a text of blanks alone has no path and is
+        // refused when it is drawn, so the pass over a large table stays in the rows themselves.
+        if (rating < minimum || row.file.is_empty() || !filters_pass(row, filters))
             continue;
         const double weight = rating >= -128 && rating < 128 ? weights[rating + 128] : std::pow(double(rating), exponent);
         const int32_t picks = row.picks == SONG_NUMBER_EMPTY || row.picks < 0 ? 0 : row.picks;

@@ -121,7 +121,7 @@ void SongLibrary::reset()
 bool SongLibrary::is_empty() const { return songs.is_empty() && keystrokes.count() == 0 && commercials.count() == 0; }
 
 bool SongLibrary::keys_serialize(SettingsArchive& archive, const String& project_version, AppOptions& options,
-                                 uint32_t song_flags)
+                                 uint32_t song_flags, const String* songs_blob_in_place)
 {
     const bool loading = !archive.is_storing();
     repetition.serialize(archive);
@@ -135,7 +135,7 @@ bool SongLibrary::keys_serialize(SettingsArchive& archive, const String& project
         playlists.clear();
     archive.string_table_exchange("Playlists", playlists, 0);
     keystrokes.serialize(archive, "KeyTableCount");
-    const bool songs_loaded = song_table_serialize(archive, songs, song_flags);
+    const bool songs_loaded = song_table_serialize(archive, songs, song_flags, songs_blob_in_place);
     commercials.serialize(archive, "ComTableCount");
     if (!loading || project_version.equals_cstr("24.0"))
         return songs_loaded;

@@ -136,8 +136,9 @@ bool song_table_blob_decode(const String& blob, int32_t count, std::vector<SongR
         r.rating1 = rating1 == -128 ? SONG_NUMBER_EMPTY : rating1;
         r.rating2 = rating2 == -128 ? SONG_NUMBER_EMPTY : rating2;
         r.bad = data[at + 6] == 1;
+        // Exactly as long as the text: a large table keeps no room for edits that rarely come.
         if (n > 0)
-            r.file.assign_bytes(data + at + SONG_RECORD_HEADER, n);
+            r.file.assign_exact(data + at + SONG_RECORD_HEADER, n);
         at += SONG_RECORD_HEADER + n;
         if ((i & 0x3FFF) == 0 && i > 0)
             pump();
@@ -253,7 +254,7 @@ void keyed_rows_load(SettingsArchive& archive, std::vector<SongRow>& rows)
 
 } // namespace
 
-bool song_table_serialize(SettingsArchive& archive, SongTable& table, uint32_t flags)
+bool song_table_serialize(SettingsArchive& archive, SongTable& table, uint32_t flags, const String* blob_in_place)
 {
     std::vector<SongRow>& rows = table.rows();
     if (archive.is_storing()) {
@@ -276,8 +277,13 @@ bool song_table_serialize(SettingsArchive& archive, SongTable& table, uint32_t f
     }
     int32_t count = 0;
     archive.int_read("FileTableCount", count);
-    String blob;
-    archive.string_read("Songs", blob);
+    // The blob is read where the archive's value holds it: a large table is not copied once more.
+    Var songs;
+    if (!blob_in_place) {
+        songs.set_empty_string();
+        archive.exchange("Songs", songs);
+    }
+    const String& blob = blob_in_place ? *blob_in_place : songs.text_string();
     pump();
     if (method == 1) {
         song_table_blob_decode_narrow(blob, rows);

@@ -103,7 +103,10 @@ inline constexpr const char* SONG_TABLE_CORRUPT_TEXT = "The project is corrupt."
 // Loads or saves the Song Table section by the archive's direction; SONG_TABLE_APPEND makes a load add
 // the stored rows after the table's own. An unknown method leaves the table as it was and says so; a
 // damaged blob keeps the rows read before the damage and says so. False after either message.
-bool song_table_serialize(SettingsArchive& archive, SongTable& table, uint32_t flags);
+// A load may be given the stored blob where the archive keeps it (blob_in_place), so that a large table
+// is decoded without a copy of its bytes.
+bool song_table_serialize(SettingsArchive& archive, SongTable& table, uint32_t flags,
+                          const String* blob_in_place = nullptr);
 
 // Called every few thousand rows while a large table loads, so a window can keep itself painted.
 using SongTablePump = void (*)();

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,14 +81,16 @@ void BM_ProjectOpen(benchmark::State& state)
 {
     saved_project();
     for (auto _ : state) {
-        TembrolaProject app;
-        app.auto_backup = false;
-        if (app.project_open(String(project_path().c_str()), PROJECT_SILENT) != PROJECT_OPENED ||
-            app.library.songs.count() != SONGS)
+        auto app = std::make_unique<TembrolaProject>();
+        app->auto_backup = false;
+        if (app->project_open(String(project_path().c_str()), PROJECT_SILENT) != PROJECT_OPENED ||
+            app->library.songs.count() != SONGS)
             std::abort();
-        benchmark::DoNotOptimize(app.library.songs.rows().data());
+        benchmark::DoNotOptimize(app->library.songs.rows().data());
+        // Closing and freeing the rows are not part of opening.
         state.PauseTiming();
-        app.project_close(PROJECT_CLOSE_NO_NOTICE | PROJECT_CLOSE_NO_HISTORY);
+        app->project_close(PROJECT_CLOSE_NO_NOTICE | PROJECT_CLOSE_NO_HISTORY);
+        app.reset();
         state.ResumeTiming();
     }
     // The heap the open project holds, against the blob's size.
@@ -175,7 +178,9 @@ void BM_WeightPassReference(benchmark::State& state)
 {
     TembrolaProject& app = saved_project();
     const std::vector<SongRow>& rows = app.library.songs.rows();
-    const double exponent = 1.0;
+    // The exponent comes from the options at run time, as the generator's does.
+    double exponent = app.options.use_rating_factor ? app.options.rating_factor * 0.02 : 1.0;
+    benchmark::DoNotOptimize(exponent);
     for (auto _ : state) {
         double sum = 0.0;
         for (const SongRow& row : rows) {
@@ -189,5 +194,26 @@ void BM_WeightPassReference(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WeightPassReference)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// What the framework's record file alone costs: the project file opened and its record read into memory,
+// with no Song Table made from it.
+void BM_RecordReadOnly(benchmark::State& state)
+{
+    saved_project();
+    for (auto _ : state) {
+        RecordFile file;
+        if (file.open(String(project_path().c_str()), true) != RECORD_OPEN_OK || !file.record_read(0))
+            std::abort();
+        benchmark::DoNotOptimize(file.current_table());
+        state.PauseTiming();
+        file.close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RecordReadOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace

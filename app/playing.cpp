@@ -78,19 +78,6 @@ int64_t leading_number(std::u16string_view name)
     return value;
 }
 
-// Sorted ignoring case first, each name once.
-std::vector<String> sorted_unique(std::vector<std::u16string>& names)
-{
-    std::sort(names.begin(), names.end(), [](const std::u16string& a, const std::u16string& b) {
-        return wide_compare_nocase_then_exact(a, b) < 0;
-    });
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    std::vector<String> out;
-    for (const std::u16string& name : names)
-        out.push_back(wide_string(name));
-    return out;
-}
-
 } // namespace
 
 PlayerRunner player_runner_set(PlayerRunner runner)
@@ -477,7 +464,7 @@ std::vector<String> Playback::artists_get() const
     song_table_paths_each(m_library.songs, false, [&](const String&, const String&, const String&, const String& artist) {
         artists.emplace_back(wide_view(folder_name_capitalise(artist)));
     });
-    return sorted_unique(artists);
+    return wide_names_sorted_unique(artists);
 }
 
 std::vector<String> Playback::albums_get(const String& artist_wide) const
@@ -487,7 +474,7 @@ std::vector<String> Playback::albums_get(const String& artist_wide) const
         if (folder_name_capitalise(artist).equals(artist_wide))
             albums.emplace_back(wide_view(folder_name_capitalise(album)));
     });
-    return sorted_unique(albums);
+    return wide_names_sorted_unique(albums);
 }
 
 std::vector<String> Playback::album_songs_get(const String& artist_wide, const String& album_wide) const

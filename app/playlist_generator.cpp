@@ -249,3 +249,42 @@ bool playlist_generate_into_box(SongLibrary& library, const AppOptions& options,
     library.playlist_box_put(result.text, append || options.gen_appends);
     return true;
 }
+
+namespace {
+
+// Visits the album and artist folder of each row's first path.
+template <typename Visit>
+void first_path_folders_each(const SongLibrary& library, Visit visit)
+{
+    String file, album, artist;
+    for (const SongRow& row : library.songs.rows()) {
+        song_path_split(song_first_path(row.file), file, album, artist);
+        visit(album, artist);
+    }
+}
+
+std::vector<int32_t> album_numbers_get(const SongLibrary& library, int32_t (*number_of)(const String&))
+{
+    std::set<int32_t> numbers;
+    first_path_folders_each(library, [&](const String& album, const String&) {
+        if (const int32_t number = number_of(album))
+            numbers.insert(number);
+    });
+    return std::vector<int32_t>(numbers.begin(), numbers.end());
+}
+
+} // namespace
+
+std::vector<String> generate_artists_get(const SongLibrary& library)
+{
+    std::vector<std::u16string> names;
+    first_path_folders_each(library, [&](const String&, const String& artist) {
+        if (!artist.is_empty())
+            names.emplace_back(wide_view(folder_name_capitalise(artist)));
+    });
+    return wide_names_sorted_unique(names);
+}
+
+std::vector<int32_t> generate_decades_get(const SongLibrary& library) { return album_numbers_get(library, &album_decade_get); }
+
+std::vector<int32_t> generate_years_get(const SongLibrary& library) { return album_numbers_get(library, &album_year_get); }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "framework/core/string.h"
 
@@ -50,3 +51,10 @@ bool playlist_generate_into_box(SongLibrary& library, const AppOptions& options,
 // The commercial turn walks round the list across runs for the life of the program.
 void commercial_turn_reset();
 
+
+// The choices of Generate From Artist, Decade and Year, from the first path of every row: the artist
+// folders (capitalised, sorted, each once), and the decades or years at the end of the album folders'
+// names (sorted, each once).
+std::vector<String> generate_artists_get(const SongLibrary& library);
+std::vector<int32_t> generate_decades_get(const SongLibrary& library);
+std::vector<int32_t> generate_years_get(const SongLibrary& library);

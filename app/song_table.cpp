@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "app/song_text.h"
 #include "framework/core/code_page.h"
@@ -65,6 +66,21 @@ int32_t SongTable::picks_get(int32_t index) const
 {
     const int32_t value = row(index).picks;
     return value == SONG_NUMBER_EMPTY || value < 0 ? 0 : value;
+}
+
+String SongTable::rating_text_get(int32_t index, bool one_rating) const
+{
+    const SongRow& r = row(index);
+    std::u16string text;
+    if (r.rating1 != SONG_NUMBER_EMPTY)
+        for (char c : std::to_string(r.rating1))
+            text += char16_t(c);
+    if (!one_rating && r.rating2 != SONG_NUMBER_EMPTY) {
+        text += u'/';
+        for (char c : std::to_string(r.rating2))
+            text += char16_t(c);
+    }
+    return wide_string(text.empty() ? u"None" : text);
 }
 
 void SongTable::picks_increment(int32_t index) { row(index).picks = std::min(picks_get(index) + 1, SONG_PICKS_MAX); }

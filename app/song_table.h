@@ -64,6 +64,9 @@ public:
     int32_t rating_get(int32_t index, SongColumn column) const;
     // "Pix", negative and empty read as 0.
     int32_t picks_get(int32_t index) const;
+    // The ratings as lists and reports show them: "Rating1", then '/' and "Rating2" when the two-rating
+    // layout is on and it is not empty; "None" when that leaves nothing. UTF-16.
+    String rating_text_get(int32_t index, bool one_rating) const;
     // Pix + 1, at most SONG_PICKS_MAX.
     void picks_increment(int32_t index);
     // The first row whose "File" text equals the path, ignoring case; -1 when none.

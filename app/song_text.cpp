@@ -1,5 +1,7 @@
 #include "app/song_text.h"
 
+#include <algorithm>
+
 #include "framework/core/char_class.h"
 #include "framework/os/utf.h"
 
@@ -84,6 +86,18 @@ int wide_compare_nocase_then_exact(std::u16string_view a, std::u16string_view b)
     if (a.size() != b.size())
         return a.size() < b.size() ? -1 : 1;
     return a.compare(b);
+}
+
+std::vector<String> wide_names_sorted_unique(std::vector<std::u16string>& names)
+{
+    std::sort(names.begin(), names.end(), [](const std::u16string& a, const std::u16string& b) {
+        return wide_compare_nocase_then_exact(a, b) < 0;
+    });
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    std::vector<String> out;
+    for (const std::u16string& name : names)
+        out.push_back(wide_string(name));
+    return out;
 }
 
 namespace {

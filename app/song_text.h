@@ -30,6 +30,9 @@ bool wide_equals_nocase(std::u16string_view a, std::u16string_view b);
 // Negative, zero or positive: case ignored first, then exact.
 int wide_compare_nocase_then_exact(std::u16string_view a, std::u16string_view b);
 
+// The names sorted ignoring case first, then exactly, each once.
+std::vector<String> wide_names_sorted_unique(std::vector<std::u16string>& names);
+
 // The paths of a "File" text, split at ';': the first is trimmed of blanks and enclosing quotes and
 // taken as it is; each later one, trimmed the same way, is made absolute against the first one's
 // folder ("../" climbs, a leading separator starts at the root). Empty parts are left out. The result

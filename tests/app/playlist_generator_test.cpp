@@ -210,3 +210,17 @@ TEST_F(GeneratorTest, IntoTheBoxReplacesOrAppends)
     ASSERT_TRUE(playlist_generate_into_box(library, options, {}, 1, false));
     EXPECT_EQ(U(library.playlist_box), u"/m/a.mp3\r\n");
 }
+
+TEST_F(GeneratorTest, ArtistDecadeAndYearChoices)
+{
+    library.songs.add(W(u"/m/abba/Gold (1992)/a.mp3;/m/zz/Other (1950)/b.mp3"));
+    library.songs.add(W(u"/m/ABBA/Arrival (1976)/c.mp3"));
+    library.songs.add(W(u"/m/the queen/Jazz [1978]/d.mp3"));
+    library.songs.add(W(u"/m/u2/Boy/e.mp3"));
+    std::vector<std::u16string> artists;
+    for (const String& artist : generate_artists_get(library))
+        artists.push_back(U(artist));
+    EXPECT_EQ(artists, (std::vector<std::u16string>{u"Abba", u"The Queen", u"U2"}));
+    EXPECT_EQ(generate_decades_get(library), (std::vector<int32_t>{1970, 1990}));
+    EXPECT_EQ(generate_years_get(library), (std::vector<int32_t>{1976, 1978, 1992}));
+}

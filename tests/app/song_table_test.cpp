@@ -137,6 +137,10 @@ TEST(SongTableAccessors, RatingsAndPicks)
     EXPECT_EQ(table.rating_get(1, SONG_COLUMN_RATING1), 100);
     EXPECT_EQ(table.rating_get(1, SONG_COLUMN_RATING2), 0);
     EXPECT_EQ(table.rating_raw_get(0, SONG_COLUMN_RATING1), SONG_NUMBER_EMPTY);
+    EXPECT_EQ(U(table.rating_text_get(0, true)), u"None");
+    EXPECT_EQ(U(table.rating_text_get(0, false)), u"/100");
+    EXPECT_EQ(U(table.rating_text_get(1, false)), u"120/-4");
+    EXPECT_EQ(U(table.rating_text_get(1, true)), u"120");
     table.picks_increment(0);
     table.picks_increment(1);
     EXPECT_EQ(table.row(0).picks, 32767);

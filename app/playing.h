@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/core/string.h"
+
+class SongLibrary;
+struct AppOptions;
+
+// Playing: the program plays nothing itself. It hands a song file, or a playlist file it writes, to
+// the desktop's default player (xdg-open) or to the chosen player, started with an argument vector
+// (never through a shell), or to a remote copy of the program.
+//
+// Playlist files: "playlist.m3u" (narrow text as it is) or "playlist.m3u8" (UTF-8), both without a
+// byte-order mark, beginning with one "#EXTM3U" line, every line ending in CR LF. They are written in
+// the program's data folder ($XDG_DATA_HOME/Ostrevane/Tembrola), or at the path the options name.
+
+inline constexpr const char* PLAY_FAILED_OPEN_TEXT = "Failed to open file.\r\n\r\n";
+inline constexpr const char* PLAY_FAILED_PLAYER_TEXT = "Failed to launch media player.\r\n\r\n";
+
+// Starts a program from its argument vector (UTF-8 bytes, the program first) without waiting for it.
+// The default spawns it (posix_spawn); tests may install their own. False with the last error set.
+using PlayerRunner = bool (*)(const std::vector<std::string>& arguments);
+PlayerRunner player_runner_set(PlayerRunner runner); // null restores the default; gives the previous one
+
+// Sends a play command to the remote copy (the remote-control client installs it): the tag
+// ("<PLAY SINGLE W>", "<PLAY LIST W>", "<PLAY SINGLE>" or "<PLAY LIST>") and the payload bytes. Without
+// one, remote playing is off.
+using RemotePlaySender = bool (*)(const char* tag, const String& payload);
+void remote_play_sender_set(RemotePlaySender sender);
+
+// The file names of the playlist files: UTF-16 (utf8 = true: the ".m3u8" one) and narrow path form.
+String playlist_path_get_wide(const AppOptions& options, bool utf8);
+String playlist_path_get(const AppOptions& options);
+
+// Writes a playlist file; false, with a message, when it cannot be written, and false without one for a
+// blank text. out_path receives the file's path (UTF-16).
+bool playlist_m3u8_write(const String& text_wide, const AppOptions& options, String& out_path);
+bool playlist_m3u_write(const String& text_narrow, const AppOptions& options, String& out_path);
+// The file's bytes: the header when missing, every lone LF, lone CR and LF CR as CR LF; UTF-8 for the
+// wide form.
+std::string playlist_file_bytes(const String& text, bool wide);
+
+// A fresh song's rank: its rating and pick count, and a random key that orders equal ranks. The key is
+// drawn once per sort, so the ordering stays consistent within the sort.
+struct FreshPick {
+    int32_t row = 0;
+    int32_t rating = 0;
+    int32_t picks = 0;
+    double score() const;
+};
+// Freshest (highest score) first, or last with ascending.
+void fresh_picks_sort(std::vector<FreshPick>& picks, bool ascending);
+
+// The play commands over a library and its options.
+class Playback {
+public:
+    Playback(SongLibrary& library, AppOptions& options) : m_library(library), m_options(options) {}
+
+    // One file, or a playlist text of several lines (UTF-16 and narrow forms).
+    bool play_text(const String& text_wide);
+    bool play_text_ansi(const String& text_narrow);
+    bool play_lines(const std::vector<String>& paths_wide);
+    // A "File" text: its paths, one by one.
+    bool song_text_play(const String& file_text_wide);
+    bool player_launch(const String& path_wide, bool single);
+    bool player_launch_ansi(const String& path_narrow, bool single);
+
+    // Plays one row: counts the pick, plays its paths and records it in the repetition memory.
+    bool song_row_play(int32_t row);
+    // The rows given (the selection in display order), their paths in order.
+    bool selection_play(const std::vector<int32_t>& rows);
+    // The row played, or -1 (after a message, or silently without rows).
+    int32_t unrated_song_play();
+    int32_t zero_rated_song_play();
+    int32_t fresh_song_play();
+    // The album's songs in track order (by the numbers their names start with, else by file time).
+    bool album_play(const String& artist_wide, const String& album_wide);
+    // The artists (capitalised folder names, sorted) and, for one artist, its albums.
+    std::vector<String> artists_get() const;
+    std::vector<String> albums_get(const String& artist_wide) const;
+    // The album's song paths, in play order.
+    std::vector<String> album_songs_get(const String& artist_wide, const String& album_wide) const;
+
+    // The playlist box.
+    void playlist_shuffle();
+    void selection_to_playlist(const std::vector<int32_t>& rows);
+    // Sets both ratings of the row whose "File" text is the line to 0; false ("Song not found.") when none.
+    bool playlist_line_rating_zero(const String& line_wide);
+
+    // The playlist file written last (UTF-16).
+    const String& last_playlist_path() const { return m_last_playlist; }
+
+private:
+    int32_t random_row_play(bool unrated);
+    bool row_qualifies(int32_t row, bool unrated) const;
+
+    SongLibrary& m_library;
+    AppOptions& m_options;
+    String m_last_playlist;
+};

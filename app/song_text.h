@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/core/string.h"
+
+// Text tools of the song library over UTF-16 texts: the views and copies between String and the
+// standard string types, blank trimming, and how a song's "File" text is taken apart into paths,
+// folders and names. Song texts may come from Windows, so '\' separates folders as well as '/'.
+
+std::u16string_view wide_view(const String& text);
+String wide_string(std::u16string_view text);
+String wide_from_utf8(std::string_view text);
+std::string utf8_from_wide(const String& text);
+
+// Space, tab, CR and LF.
+bool wide_is_blank_char(char16_t unit);
+bool wide_is_separator(char16_t unit);
+std::u16string_view wide_trim(std::u16string_view text);
+// Trimmed of blanks, then of one enclosing pair of double quotes (each end on its own), then of blanks.
+std::u16string_view wide_trim_unquote(std::u16string_view text);
+bool wide_is_blank(std::u16string_view text);
+// Lower case of every unit (the framework's UTF-16 case rule).
+String wide_lower(const String& text);
+std::u16string wide_lower(std::u16string_view text);
+bool wide_equals_nocase(std::u16string_view a, std::u16string_view b);
+// Negative, zero or positive: case ignored first, then exact.
+int wide_compare_nocase_then_exact(std::u16string_view a, std::u16string_view b);
+
+// The names sorted ignoring case first, then exactly, each once.
+std::vector<String> wide_names_sorted_unique(std::vector<std::u16string>& names);
+
+// The paths of a "File" text, split at ';': the first is trimmed of blanks and enclosing quotes and
+// taken as it is; each later one, trimmed the same way, is made absolute against the first one's
+// folder ("../" climbs, a leading separator starts at the root). Empty parts are left out. The result
+// is the first path's folder with its trailing separator, empty when there is no path.
+String song_paths_split(const String& text, std::vector<String>& paths);
+// The first path song_paths_split would give, as a view into the text (empty when there is none).
+std::u16string_view song_first_path_view(std::u16string_view text);
+// The text up to the first ';', trimmed of blanks and enclosing quotes.
+String song_first_path(const String& text);
+
+// A path taken apart as the library is organised, a folder per artist and in it a folder per album:
+// the file name, the folder holding it (album) and the folder above (artist); missing ones are empty.
+void song_path_split(const String& path, String& file_name, String& album, String& artist);
+
+// A song name without a leading track number: the leading run of " -_.)0123456789" goes when something
+// is left that does not begin with ','.
+String song_name_normalize(const String& name);
+// Title case: the first letter of each word upper case, the others lower case; a word starts after
+// any character that is neither a letter nor an apostrophe.
+String wide_title_case(const String& text);
+// Names of up to three characters in capitals, longer ones in title case.
+String folder_name_capitalise(const String& name);
+
+// The year at the end of an album folder's name ("Name (1999)", "Name [1999]"), 1500 to 9999; else 0.
+int32_t album_year_get(const String& folder);
+int32_t album_decade_get(const String& folder);
+
+// Options of song_path_parts.
+inline constexpr uint32_t PATH_PARTS_NO_EXTENSION = 0x1;
+inline constexpr uint32_t PATH_PARTS_ARTIST_TITLE_CASE = 0x2;
+inline constexpr uint32_t PATH_PARTS_ALBUM_TITLE_CASE = 0x4;
+inline constexpr uint32_t PATH_PARTS_NO_TRACK = 0x8;
+// Artist, album and title of a path for the reports: with no folder above the album, the album's name
+// becomes the artist and the album is empty. A part whose letters are all of one case is put in title
+// case; the options force it for the artist and the album.
+void song_path_parts(const String& path, uint32_t options, String& artist, String& album, String& title);
+
+// "1st", "2nd", "3rd", "4th" ... "11th", "12th", "13th", "21st" ...
+std::string ordinal_text(int32_t n);

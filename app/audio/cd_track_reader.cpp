@@ -11,6 +11,7 @@ namespace {
 constexpr int32_t EXPECTED_PREVIOUS = 3 * CD_SECTOR_BYTES; // the last sector delivered, in a request begun 4 early
 constexpr int32_t EXPECTED_NEW = 4 * CD_SECTOR_BYTES;
 constexpr int32_t SECTORS_BEFORE_DATA_TRACK = 10;
+constexpr int32_t STUCK_RETRIES = 3;
 
 } // namespace
 
@@ -113,6 +114,7 @@ void CdTrackReader::produce()
         std::lock_guard<std::mutex> lock(m_mutex);
         remaining = m_remaining;
     }
+    int32_t stuck_retries = 0;
     while (remaining > 0) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
@@ -134,7 +136,13 @@ void CdTrackReader::produce()
         if (m_jitter && m_next_sector > m_first_sector) {
             bool no_match = false;
             offset = overlap_search(last_sector.data(), buffer.data(), bytes, no_match);
+            // A drive that landed early on the last request brings less than one whole new sector: ask
+            // again, it may land elsewhere; after that, treat it as an overlap that matched nowhere.
             const bool stuck = !no_match && (bytes - offset) / CD_SECTOR_BYTES <= 0;
+            if (stuck && stuck_retries < STUCK_RETRIES) {
+                ++stuck_retries;
+                continue;
+            }
             if (no_match || stuck) {
                 // Nothing to align to: the drive is taken to have landed where it was sent, so no audio is
                 // repeated; the request counts as an error (and a correction).
@@ -145,6 +153,7 @@ void CdTrackReader::produce()
                 ++m_jitter_corrections;
             }
         }
+        stuck_retries = 0;
         const int32_t sectors = std::min((bytes - offset) / CD_SECTOR_BYTES, remaining);
         if (m_jitter)
             std::memcpy(last_sector.data(), buffer.data() + offset + size_t(sectors - 1) * CD_SECTOR_BYTES,
@@ -186,4 +195,10 @@ int32_t CdTrackReader::read_some(void* destination, int32_t n)
         }
         m_data_ready.wait(lock);
     }
+}
+
+int32_t CdTrackReader::queued_bytes()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_queue.available();
 }

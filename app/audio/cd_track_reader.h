@@ -48,6 +48,7 @@ public:
     int32_t unreadable_sectors() const { return m_unreadable.load(); }
     int64_t total_bytes() const { return m_total_bytes; }
     const CDROM_TOC& toc() const { return m_toc; }
+    int32_t queued_bytes();
 
     // Where the new data of a request begins: P (the last sector delivered) is looked for around byte
     // 7,056 of the L-byte buffer, alternately left and right in steps of one frame; the data follows the

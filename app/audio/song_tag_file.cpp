@@ -1,6 +1,7 @@
 #include "app/audio/song_tag_file.h"
 
 #include "framework/core/format.h"
+#include "framework/os/utf.h"
 #include "framework/platform/path.h"
 
 #include <taglib/fileref.h>
@@ -104,14 +105,54 @@ String SongTagFile::text_get(Field field) const
 
 void SongTagFile::text_set(Field field, const String& text)
 {
+    const TagLib::String value = latin1_of(text);
+    value_set(field, &value);
+}
+
+void SongTagFile::value_set(Field field, const void* value)
+{
     TagLib::Tag* tag = d->tag();
     if (!tag)
         return;
-    const TagLib::String value = latin1_of(text);
-    if (field_of(*tag, int(field)) == value)
+    const TagLib::String& text = *static_cast<const TagLib::String*>(value);
+    if (field_of(*tag, int(field)) == text)
         return;
-    field_put(*tag, int(field), value);
+    field_put(*tag, int(field), text);
     m_changed = true;
+}
+
+namespace {
+
+TagLib::String taglib_of_wide(const String& text)
+{
+    return TagLib::String(os::utf16_to_utf8(std::u16string_view(text.data_wide(), size_t(text.length_wide()))),
+        TagLib::String::UTF8);
+}
+
+} // namespace
+
+void SongTagFile::title_set_wide(const String& text)
+{
+    const TagLib::String value = taglib_of_wide(text);
+    value_set(Field::Title, &value);
+}
+
+void SongTagFile::artist_set_wide(const String& text)
+{
+    const TagLib::String value = taglib_of_wide(text);
+    value_set(Field::Artist, &value);
+}
+
+void SongTagFile::album_set_wide(const String& text)
+{
+    const TagLib::String value = taglib_of_wide(text);
+    value_set(Field::Album, &value);
+}
+
+void SongTagFile::genre_set_wide(const String& text)
+{
+    const TagLib::String value = taglib_of_wide(text);
+    value_set(Field::Genre, &value);
 }
 
 String SongTagFile::title_get() const { return text_get(Field::Title); }

@@ -37,6 +37,11 @@ public:
     void album_set(const String& text);
     void comment_set(const String& text);
     void genre_set(const String& text);
+    // UTF-16 texts, every character kept.
+    void title_set_wide(const String& text);
+    void artist_set_wide(const String& text);
+    void album_set_wide(const String& text);
+    void genre_set_wide(const String& text);
     void year_set(uint32_t year);
     void track_set(uint32_t track);
 
@@ -67,6 +72,7 @@ private:
     enum class Field { Title, Artist, Album, Comment, Genre };
     String text_get(Field field) const;
     void text_set(Field field, const String& text);
+    void value_set(Field field, const void* value);
 
     std::unique_ptr<Private> d;
     bool m_changed = false;

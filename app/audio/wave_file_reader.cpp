@@ -18,7 +18,7 @@ uint16_t le16(const uint8_t* p)
 
 } // namespace
 
-const char* wave_error_text(int32_t code)
+const char* wave_reader_error_text(int32_t code)
 {
     switch (code) {
     case WAVE_ERROR_NONE: return "Success";

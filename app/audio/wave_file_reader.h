@@ -12,7 +12,7 @@ inline constexpr int32_t WAVE_ERROR_CANNOT_OPEN = 257;
 inline constexpr int32_t WAVE_ERROR_CANNOT_READ = 260;
 inline constexpr int32_t WAVE_ERROR_CHUNK_NOT_FOUND = 265;
 
-const char* wave_error_text(int32_t code);
+const char* wave_reader_error_text(int32_t code);
 
 // Reads the sample data of a RIFF WAVE file: open finds the "fmt " and "data" chunks, then reads give the
 // bytes of the data chunk and stop at its end. Chunk sizes are checked against the file.

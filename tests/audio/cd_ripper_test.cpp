@@ -5,6 +5,7 @@
 #include "app/audio/song_tag_file.h"
 #include "framework/os/utf.h"
 #include "tests/audio/audio_fixtures.h"
+#include "tests/audio/cddb_scripted_server.h"
 
 #include <gtest/gtest.h>
 
@@ -363,6 +364,26 @@ TEST_F(CdRipperTest, HostileAlbumTextsStayInsideTheDestination)
         ripper.filename_format = wide_of(row.format);
         EXPECT_EQ(utf8_of(ripper.file_name_build(1, wide_of(row.title))), base + "/" + row.expected);
     }
+}
+
+TEST_F(CdRipperTest, HostileTextsFromTheCddbServerBecomeHarmlessNames)
+{
+    audio_test::ScriptedServer server({{200, "200 rock 0a00f903 x / y\r\n"},
+        {200, "210 rock 0a00f903 CD database entry follows\r\n"
+              "DISCID=0a00f903\r\n"
+              "DTITLE=../.. / AC\\DC/..\r\n"
+              "DYEAR=2001\r\n"
+              "DGENRE=Rock\r\n"
+              "TTITLE0=../../../../etc/passwd\r\n"
+              "TTITLE1=..\r\n"
+              "TTITLE2=data\r\n"
+              ".\r\n"}});
+    ripper.cddb.server = server.server().c_str();
+    CddbSession session;
+    ASSERT_TRUE(ripper.cddb_search(true, session));
+    ASSERT_EQ(ripper.rows().size(), 2u);
+    EXPECT_EQ(utf8_of(ripper.rows()[0].destination), folder.path() + "/__/__ - AC-DC-.. (2001)/01 - ..-..-..-..-etc-passwd.mp3");
+    EXPECT_EQ(utf8_of(ripper.rows()[1].destination), folder.path() + "/__/__ - AC-DC-.. (2001)/02 - ...mp3");
 }
 
 TEST_F(CdRipperTest, LongNamesAreCutToTheFileSystemLimitKeepingTheExtension)

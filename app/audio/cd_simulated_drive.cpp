@@ -208,6 +208,10 @@ void SimulatedCdDrive::disc_remove()
 void SimulatedCdDrive::sector_fill(int32_t lba, int64_t shift_bytes, uint8_t* out) const
 {
     const int64_t from = int64_t(lba) * SECTOR + shift_bytes;
+    if (from >= 0 && from + SECTOR <= int64_t(m_image.size())) {
+        std::memcpy(out, m_image.data() + from, SECTOR);
+        return;
+    }
     for (int32_t i = 0; i < SECTOR; ++i) {
         const int64_t at = from + i;
         if (at >= 0 && at < int64_t(m_image.size()))

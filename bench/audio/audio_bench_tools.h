@@ -8,6 +8,30 @@
 #include <string>
 #include <vector>
 
+// A WAV file of 16-bit stereo 44.1 kHz PCM.
+inline void bench_wav_write(const std::string& path, const void* pcm, size_t bytes)
+{
+    const uint32_t data = uint32_t(bytes);
+    std::ofstream out(path, std::ios::binary);
+    auto le = [&](uint32_t value, int count) {
+        for (int b = 0; b < count; ++b)
+            out.put(char(value >> (8 * b)));
+    };
+    out.write("RIFF", 4);
+    le(36 + data, 4);
+    out.write("WAVEfmt ", 8);
+    le(16, 4);
+    le(1, 2);
+    le(2, 2);
+    le(44100, 4);
+    le(44100 * 4, 4);
+    le(4, 2);
+    le(16, 2);
+    out.write("data", 4);
+    le(data, 4);
+    out.write(static_cast<const char*>(pcm), std::streamsize(data));
+}
+
 // A WAV file of `seconds` of stereo 44.1 kHz 16-bit sound that is not trivial to compress: chords whose
 // notes change every half second, with a little noise.
 inline void bench_music_wav(const std::string& path, int seconds)
@@ -30,23 +54,5 @@ inline void bench_music_wav(const std::string& path, int seconds)
         samples[2 * size_t(i)] = int16_t(std::lround((left / 4 + hiss) * 20000));
         samples[2 * size_t(i) + 1] = int16_t(std::lround((right / 4 - hiss) * 20000));
     }
-    const uint32_t data = uint32_t(samples.size() * 2);
-    std::ofstream out(path, std::ios::binary);
-    auto le = [&](uint32_t value, int bytes) {
-        for (int b = 0; b < bytes; ++b)
-            out.put(char(value >> (8 * b)));
-    };
-    out.write("RIFF", 4);
-    le(36 + data, 4);
-    out.write("WAVEfmt ", 8);
-    le(16, 4);
-    le(1, 2);
-    le(2, 2);
-    le(rate, 4);
-    le(rate * 4, 4);
-    le(4, 2);
-    le(16, 2);
-    out.write("data", 4);
-    le(data, 4);
-    out.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(data));
+    bench_wav_write(path, samples.data(), samples.size() * 2);
 }

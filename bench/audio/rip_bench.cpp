@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -24,25 +23,7 @@ struct Setup {
         drive.install();
         // The same PCM as a WAV file for the tools.
         const std::vector<uint8_t> pcm = drive.sectors_get(0, TRACK_SECTORS);
-        std::FILE* out = std::fopen((folder.path() + "/track.wav").c_str(), "wb");
-        auto le = [&](uint32_t value, int bytes) {
-            for (int b = 0; b < bytes; ++b)
-                std::fputc(int(value >> (8 * b)) & 0xFF, out);
-        };
-        std::fwrite("RIFF", 1, 4, out);
-        le(uint32_t(36 + pcm.size()), 4);
-        std::fwrite("WAVEfmt ", 1, 8, out);
-        le(16, 4);
-        le(1, 2);
-        le(2, 2);
-        le(44100, 4);
-        le(44100 * 4, 4);
-        le(4, 2);
-        le(16, 2);
-        std::fwrite("data", 1, 4, out);
-        le(uint32_t(pcm.size()), 4);
-        std::fwrite(pcm.data(), 1, pcm.size(), out);
-        std::fclose(out);
+        bench_wav_write(folder.path() + "/track.wav", pcm.data(), pcm.size());
     }
 };
 
@@ -69,10 +50,9 @@ std::unique_ptr<CdRipper> ripper_for(CdRipperHost& host, int32_t encoder)
     return ripper;
 }
 
-void rip_flac(benchmark::State& state)
+// Rips track 1 once per iteration; an iteration that creates no file is an error.
+void rip_loop(benchmark::State& state, CdRipper* ripper)
 {
-    CdRipperHost host;
-    auto ripper = ripper_for(host, RIP_ENCODER_FLAC);
     if (!ripper) {
         state.SkipWithError("no disc");
         return;
@@ -83,6 +63,13 @@ void rip_flac(benchmark::State& state)
         if (ripper->created_files().count() != before + 1)
             state.SkipWithError("the rip failed");
     }
+}
+
+void rip_flac(benchmark::State& state)
+{
+    CdRipperHost host;
+    auto ripper = ripper_for(host, RIP_ENCODER_FLAC);
+    rip_loop(state, ripper.get());
 }
 
 void flac_tool(benchmark::State& state)
@@ -98,20 +85,13 @@ void rip_mp3(benchmark::State& state)
 {
     CdRipperHost host;
     auto ripper = ripper_for(host, RIP_ENCODER_MP3);
-    if (!ripper) {
-        state.SkipWithError("no disc");
-        return;
+    if (ripper) {
+        // -V2: new VBR at quality 2 with LAME's default algorithm quality.
+        ripper->options.mp3_bitmode = 3;
+        ripper->options.mp3_vbr_quality = 2;
+        ripper->options.mp3_quality = 3;
     }
-    // -V2: new VBR at quality 2 with LAME's default algorithm quality.
-    ripper->options.mp3_bitmode = 3;
-    ripper->options.mp3_vbr_quality = 2;
-    ripper->options.mp3_quality = 3;
-    for (auto _ : state) {
-        const int32_t before = ripper->created_files().count();
-        ripper->rip_all();
-        if (ripper->created_files().count() != before + 1)
-            state.SkipWithError("the rip failed");
-    }
+    rip_loop(state, ripper.get());
 }
 
 void mp3_tool(benchmark::State& state)

@@ -21,6 +21,8 @@
 #include "framework/platform/operation_log.h"
 #include "framework/platform/path.h"
 #include "framework/platform/ticks.h"
+#include "framework/platform/folders.h"
+#include "framework/persistence/ini_archive.h"
 
 #include <algorithm>
 #include <atomic>
@@ -393,6 +395,64 @@ void CdRipper::eject()
     genre.clear();
     m_rows.clear();
     m_host.messages_pump();
+}
+
+// ---- "ripper.ini" ------------------------------------------------------------------------------------
+
+String CdRipper::settings_path()
+{
+    String wide;
+    path_to_wide(path_join(user_data_directory_get(), String("ripper.ini")), wide);
+    return wide;
+}
+
+void CdRipper::options_exchange(SettingsArchive& archive)
+{
+    archive.enter_path("Settings");
+    archive.string_exchange("Source", device);
+    archive.exchange_wide_text("Target", destination_folder);
+    archive.int_exchange("Encoder", encoder);
+    archive.exchange_wide_text("Filename", filename_format);
+    String server = wide_of_utf8(cddb.server);
+    archive.exchange_wide_text("CddbServer", server);
+    cddb.server = os::utf16_to_utf8(u16_of(server)).c_str();
+
+    archive.enter_path("RipOptions");
+    archive.int_exchange("SpeedLimit", options.speed_limit);
+    archive.bool_exchange("Jitter", options.jitter);
+    archive.bool_exchange("AutoCDDB", options.auto_cddb);
+    archive.bool_exchange("AutoExplore", options.auto_explore);
+    archive.bool_exchange("AutoEject", options.auto_eject);
+    archive.bool_exchange("VerifyData", options.verify);
+    archive.bool_exchange("RemoveSpikes", options.remove_spikes);
+    int32_t threshold = spike_threshold();
+    archive.int_exchange("SpikeSensitivity", threshold);
+    spike_threshold_set(threshold);
+    archive.bool_exchange("VizBefore", options.visualize_before);
+    archive.bool_exchange("VizAfter", options.visualize_after);
+
+    archive.enter_path("Other");
+    archive.int_exchange("TotalRips", options.total_rips);
+    archive.bool_exchange("JitterPrompt", options.jitter_prompt_done);
+
+    archive.enter_path("MP3");
+    archive.int_exchange("Bitrate", options.mp3_bitrate);
+    archive.int_exchange("Stereo", options.mp3_stereo);
+    archive.int_exchange("Bitmode", options.mp3_bitmode);
+    archive.int_exchange("QualityLevel", options.mp3_quality);
+    archive.int_exchange("VBRQuality", options.mp3_vbr_quality);
+    archive.bool_exchange("Compatibility", options.mp3_compatibility);
+}
+
+bool CdRipper::settings_exchange(bool loading, const String& ini_path)
+{
+    if (loading && !file_exists_wide(ini_path))
+        return false;
+    INI_Archive archive;
+    archive.file_set_wide(ini_path);
+    archive.storing_set(!loading);
+    options_exchange(archive);
+    return true;
 }
 
 // ---- Ripping ---------------------------------------------------------------------------------------

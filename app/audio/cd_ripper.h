@@ -11,6 +11,7 @@
 #include <vector>
 
 class CdTrackReader;
+class SettingsArchive;
 
 // Encoder ids of the ripper's encoder list.
 inline constexpr int32_t RIP_ENCODER_WAV = 1;
@@ -113,6 +114,12 @@ public:
     void defaults_load();
     void eject();
 
+    // ---- "ripper.ini" ----
+    // Loads or saves the fields and options in sections "Settings", "RipOptions", "Other" and "MP3".
+    // Loading from a file that does not exist returns false and changes nothing.
+    bool settings_exchange(bool loading, const String& ini_path);
+    static String settings_path(); // "ripper.ini" in the user's framework folder
+
     bool is_cd_read() const { return m_cd_read; }
     const CDROM_TOC& toc() const { return m_toc; }
     std::vector<CdRipRow>& rows() { return m_rows; }
@@ -134,6 +141,7 @@ public:
     static int32_t spikes_remove(uint8_t* data, int64_t bytes, int32_t threshold);
 
 private:
+    void options_exchange(SettingsArchive& archive);
     bool encode(ByteReader& source, int64_t bytes, const CdRipRow& row);
     bool wav_encode(ByteReader& source, int64_t bytes, const String& destination);
     bool mp3_encode(ByteReader& source, int64_t bytes, const CdRipRow& row);

@@ -399,6 +399,43 @@ TEST_F(CdRipperTest, LongNamesAreCutToTheFileSystemLimitKeepingTheExtension)
     EXPECT_EQ(name, "\xc3\xa9" + std::string(249, 'a') + ".mp3");
 }
 
+TEST_F(CdRipperTest, SettingsGoThroughRipperIniAndAMissingFileChangesNothing)
+{
+    const String path = audio_test::wide(folder.path() + "/ripper.ini");
+    CdRipper loaded {host};
+    EXPECT_FALSE(loaded.settings_exchange(true, path));
+    EXPECT_EQ(loaded.options.mp3_bitrate, 320);
+
+    ripper.encoder = RIP_ENCODER_FLAC;
+    ripper.filename_format = u"[track] \u00e9";
+    ripper.cddb.server = "127.0.0.1:8880";
+    ripper.options.speed_limit = 8;
+    ripper.options.verify = false;
+    ripper.options.total_rips = 12;
+    ripper.options.mp3_bitmode = 3;
+    CdRipper::spike_threshold_set(2500);
+    ASSERT_TRUE(ripper.settings_exchange(false, path));
+    const Bytes text = audio_test::file_bytes(folder.path() + "/ripper.ini");
+    const std::string file(text.begin(), text.end());
+    for (const char* line : {"[Settings]", "Source=/dev/sr0", "Encoder=3", "Filename=[track] \xc3\xa9",
+             "CddbServer=127.0.0.1:8880", "[RipOptions]", "SpeedLimit=8", "VerifyData=0", "SpikeSensitivity=2500",
+             "[Other]", "TotalRips=12", "[MP3]", "Bitmode=3", "Bitrate=320"})
+        EXPECT_NE(file.find(line), std::string::npos) << line;
+
+    CdRipper::spike_threshold_set(6000);
+    ASSERT_TRUE(loaded.settings_exchange(true, path));
+    EXPECT_STREQ(loaded.device.data(), "/dev/sr0");
+    EXPECT_EQ(loaded.encoder, RIP_ENCODER_FLAC);
+    EXPECT_EQ(utf8_of(loaded.filename_format), "[track] \xc3\xa9");
+    EXPECT_EQ(utf8_of(loaded.destination_folder), folder.path());
+    EXPECT_STREQ(loaded.cddb.server.data(), "127.0.0.1:8880");
+    EXPECT_EQ(loaded.options.speed_limit, 8);
+    EXPECT_FALSE(loaded.options.verify);
+    EXPECT_EQ(loaded.options.total_rips, 12);
+    EXPECT_EQ(loaded.options.mp3_bitmode, 3);
+    EXPECT_EQ(CdRipper::spike_threshold(), 2500);
+}
+
 TEST_F(CdRipperTest, SpikeFilterFollowsTheThreshold)
 {
     const struct {

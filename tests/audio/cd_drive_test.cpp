@@ -246,3 +246,35 @@ TEST(CdTableOfContents, TracksBeforeADataTrackEndBeforeTheSessionGap)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CdSgTransport, DeviceThatIsNoDriveTakesNoCommands)
+{
+    std::unique_ptr<CdTransport> transport = cd_transport_open("/dev/null");
+    ASSERT_TRUE(transport);
+    uint8_t reply[36] = {};
+    ScsiRequestBlock srb;
+    srb.flags = SRB_DIR_IN;
+    srb.buffer = reply;
+    srb.buffer_length = sizeof reply;
+    srb.cdb_length = 6;
+    srb.cdb[0] = 0x12;
+    srb.cdb[4] = 36;
+    EXPECT_EQ(transport->command_send(srb), SS_NO_ASPI);
+    CDROM_TOC toc;
+    EXPECT_FALSE(transport->toc_read(toc));
+    ScsiAddress address;
+    EXPECT_FALSE(transport->address_get(address));
+    EXPECT_EQ(transport->drive_status_get(), CdDriveState::NoInfo);
+}
+
+TEST(CdSgTransport, DrivesAreTheSrDevices)
+{
+    Deque<String> devices;
+    cd_devices_list(devices);
+    for (int32_t i = 0; i < devices.count(); ++i)
+        EXPECT_EQ(std::string(devices.at(i)->data()).rfind("/dev/sr", 0), 0u);
+}
+
+} // namespace

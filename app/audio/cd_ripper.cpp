@@ -247,8 +247,11 @@ bool CdRipper::cd_read(bool silent)
     m_cd_read = false;
     if (device.is_empty())
         return false;
-    const bool ok = m_drive.open(device) && m_drive.address_ensure() && (m_drive.timeout_set(30), true)
-        && m_drive.toc_read(m_toc);
+    bool ok = m_drive.open(device) && m_drive.address_ensure();
+    if (ok) {
+        (void)m_drive.timeout_set(30);
+        ok = m_drive.toc_read(m_toc);
+    }
     if (!ok) {
         const String reason = last_error_text_get_wide();
         if (!silent)

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <linux/cdrom.h>
+#include <scsi/scsi.h>
 #include <scsi/sg.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -113,15 +114,18 @@ public:
     {
         char resolved[4096];
         const std::string link = "/sys/class/block/" + m_name + "/device";
-        if (!realpath(link.c_str(), resolved)) {
-            last_error_set_from_errno();
-            return false;
-        }
-        const std::string last = device_name(resolved);
         int host = 0, channel = 0, target = 0, lun = 0;
-        if (std::sscanf(last.c_str(), "%d:%d:%d:%d", &host, &channel, &target, &lun) != 4) {
-            last_error_set(ERROR_NOT_SUPPORTED);
-            return false;
+        if (!realpath(link.c_str(), resolved)
+            || std::sscanf(device_name(resolved).c_str(), "%d:%d:%d:%d", &host, &channel, &target, &lun) != 4) {
+            // Without sysfs the SCSI layer still says where the device is: id, lun, channel, host.
+            int idlun[2] = {};
+            if (ioctl(m_fd, SCSI_IOCTL_GET_IDLUN, idlun) < 0) {
+                last_error_set_from_errno();
+                return false;
+            }
+            target = idlun[0] & 0xFF;
+            lun = (idlun[0] >> 8) & 0xFF;
+            host = (idlun[0] >> 24) & 0xFF;
         }
         m_host_number = host;
         address.host_adapter = uint8_t(host);

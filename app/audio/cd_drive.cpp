@@ -47,27 +47,48 @@ void put_be(uint8_t* at, uint32_t value, int bytes)
 const char* aspi_status_text(int32_t status)
 {
     switch (status) {
-    case SS_PENDING: return "Command pending";
-    case SS_COMP: return "Success";
-    case SS_ABORTED: return "Command aborted";
-    case SS_ABORT_FAIL: return "Unable to abort command";
-    case SS_ERR: return "Command failed";
-    case SS_INVALID_CMD: return "Invalid ASPI command";
-    case SS_INVALID_HA: return "Invalid host adapter number";
-    case SS_NO_DEVICE: return "SCSI device not installed";
-    case SS_INVALID_SRB: return "Invalid command parameter";
-    case SS_BUFFER_ALIGN: return "Buffer not aligned";
-    case SS_ILLEGAL_MODE: return "Unsupported Windows mode";
-    case SS_NO_ASPI: return "No ASPI managers";
-    case SS_FAILED_INIT: return "ASPI for windows failed initialization";
-    case SS_ASPI_IS_BUSY: return "No resources available to execute command";
-    case SS_BUFFER_TO_BIG: return "Buffer size too large";
-    case SS_MISMATCHED_COMPONENTS: return "ASPI components have differing versions";
-    case SS_NO_ADAPTERS: return "No host adapters";
-    case SS_INSUFFICIENT_RESOURCES: return "Couldn't allocate resources";
-    case SS_ASPI_IS_SHUTDOWN: return "Call came to ASPI after PROCESS_DETACH";
-    case SS_BAD_INSTALL: return "ASPI not installed correctly";
-    default: return "Unknown";
+    case SS_PENDING:
+        return "Command pending";
+    case SS_COMP:
+        return "Success";
+    case SS_ABORTED:
+        return "Command aborted";
+    case SS_ABORT_FAIL:
+        return "Unable to abort command";
+    case SS_ERR:
+        return "Command failed";
+    case SS_INVALID_CMD:
+        return "Invalid ASPI command";
+    case SS_INVALID_HA:
+        return "Invalid host adapter number";
+    case SS_NO_DEVICE:
+        return "SCSI device not installed";
+    case SS_INVALID_SRB:
+        return "Invalid command parameter";
+    case SS_BUFFER_ALIGN:
+        return "Buffer not aligned";
+    case SS_ILLEGAL_MODE:
+        return "Unsupported Windows mode";
+    case SS_NO_ASPI:
+        return "No ASPI managers";
+    case SS_FAILED_INIT:
+        return "ASPI for windows failed initialization";
+    case SS_ASPI_IS_BUSY:
+        return "No resources available to execute command";
+    case SS_BUFFER_TO_BIG:
+        return "Buffer size too large";
+    case SS_MISMATCHED_COMPONENTS:
+        return "ASPI components have differing versions";
+    case SS_NO_ADAPTERS:
+        return "No host adapters";
+    case SS_INSUFFICIENT_RESOURCES:
+        return "Couldn't allocate resources";
+    case SS_ASPI_IS_SHUTDOWN:
+        return "Call came to ASPI after PROCESS_DETACH";
+    case SS_BAD_INSTALL:
+        return "ASPI not installed correctly";
+    default:
+        return "Unknown";
     }
 }
 
@@ -154,9 +175,12 @@ int32_t AspiDevice::set_speed(int32_t read_kbs, int32_t write_kbs)
 int32_t AspiDevice::sector_bytes() const
 {
     switch ((read_cd_flags >> 1) & 3) {
-    case 1: return CD_SECTOR_BYTES + 294;
-    case 2: return CD_SECTOR_BYTES + 296;
-    default: return CD_SECTOR_BYTES;
+    case 1:
+        return CD_SECTOR_BYTES + 294;
+    case 2:
+        return CD_SECTOR_BYTES + 296;
+    default:
+        return CD_SECTOR_BYTES;
     }
 }
 

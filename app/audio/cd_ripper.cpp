@@ -24,7 +24,7 @@ namespace {
 constexpr int32_t DEFAULT_SPIKE_THRESHOLD = 6000;
 constexpr int32_t NAME_LIMIT_DEFAULT = 255;
 
-std::atomic<int32_t> g_spike_threshold {DEFAULT_SPIKE_THRESHOLD};
+std::atomic<int32_t> g_spike_threshold { DEFAULT_SPIKE_THRESHOLD };
 
 void replace_all(std::u16string& text, const std::u16string& from, const std::u16string& to)
 {
@@ -81,10 +81,14 @@ size_t name_limit_of(const String& folder)
 const char16_t* extension_of(int32_t encoder)
 {
     switch (encoder) {
-    case RIP_ENCODER_WAV: return u".wav";
-    case RIP_ENCODER_MP3: return u".mp3";
-    case RIP_ENCODER_FLAC: return u".flac";
-    default: return u"";
+    case RIP_ENCODER_WAV:
+        return u".wav";
+    case RIP_ENCODER_MP3:
+        return u".mp3";
+    case RIP_ENCODER_FLAC:
+        return u".flac";
+    default:
+        return u"";
     }
 }
 
@@ -98,7 +102,8 @@ String default_destination()
 
 const char* CdRipper::DEFAULT_FILENAME_FORMAT = "[artist]\\[album] ([year])\\[track] - [title]";
 
-CdRipper::CdRipper(CdRipperHost& host) : m_host(host)
+CdRipper::CdRipper(CdRipperHost& host)
+    : m_host(host)
 {
     filename_format = wide_of(os::utf8_to_utf16(DEFAULT_FILENAME_FORMAT));
     destination_folder = default_destination();
@@ -213,7 +218,8 @@ void CdRipper::row_fill(int32_t track, const String& title)
     trim(text);
     if (text.empty())
         return;
-    auto row = std::find_if(m_rows.begin(), m_rows.end(), [&](const CdRipRow& r) { return r.track == track; });
+    auto row
+        = std::find_if(m_rows.begin(), m_rows.end(), [&](const CdRipRow& r) { return r.track == track; });
     if (row == m_rows.end()) {
         const size_t at = std::min(size_t(std::max(track - 1, 0)), m_rows.size());
         row = m_rows.insert(m_rows.begin() + ptrdiff_t(at), CdRipRow());
@@ -248,8 +254,8 @@ String CdRipper::file_name_build(int32_t track, const String& title) const
             parts.back().push_back(c);
     }
     const std::u16string number = u16_of(string_format_wide(u"%02d", track));
-    const std::u16string values[] = {value_for_name(title), value_for_name(artist), value_for_name(album),
-        value_for_name(year), value_for_name(genre)};
+    const std::u16string values[] = { value_for_name(title), value_for_name(artist), value_for_name(album),
+        value_for_name(year), value_for_name(genre) };
     for (std::u16string& part : parts) {
         replace_all(part, u"[track]", number);
         replace_all(part, u"[title]", values[0]);

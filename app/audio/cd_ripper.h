@@ -27,23 +27,24 @@ enum class RipReportAnswer { Close, Eject, Explore };
 class CdRipperHost {
 public:
     virtual ~CdRipperHost() = default;
-    virtual void error_show(const String& text) {}
-    virtual void destination_error_show(const String& text) {}
+    virtual void error_show(const String& text) { }
+    virtual void destination_error_show(const String& text) { }
     virtual bool overwrite_confirm(const String& list) { return true; }
-    virtual void progress_open() {}
-    virtual void progress_text_set(const String& text, const String& second_text) {}
-    virtual void progress_bar_set(double fraction) {}
+    virtual void progress_open() { }
+    virtual void progress_text_set(const String& text, const String& second_text) { }
+    virtual void progress_bar_set(double fraction) { }
     virtual bool is_progress_aborted() { return false; }
-    virtual void progress_close() {}
-    virtual void visualizer_show(const uint8_t* data, int64_t bytes, const char* stage) {}
-    virtual void folder_explore(const String& folder) {}
-    virtual RipReportAnswer report_show(const String& summary, const String& log, bool warning, bool can_explore)
+    virtual void progress_close() { }
+    virtual void visualizer_show(const uint8_t* data, int64_t bytes, const char* stage) { }
+    virtual void folder_explore(const String& folder) { }
+    virtual RipReportAnswer report_show(
+        const String& summary, const String& log, bool warning, bool can_explore)
     {
         return RipReportAnswer::Close;
     }
     virtual bool jitter_off_ask(int32_t total_rips) { return false; }
-    virtual void jitter_off_told() {}
-    virtual void messages_pump() {}
+    virtual void jitter_off_told() { }
+    virtual void messages_pump() { }
 };
 
 // The options the ripper keeps in "ripper.ini" (section and key names in cd_ripper.cpp).
@@ -148,7 +149,8 @@ private:
     bool flac_encode(ByteReader& source, int64_t bytes, const CdRipRow& row);
     void tags_apply(const CdRipRow& row);
     bool pass_copy(CdTrackReader& reader, const String& temporary, bool& aborted);
-    bool verify_pass(const CdRipRow& row, const String& first, const String& second, bool& use_second, bool& aborted);
+    bool verify_pass(
+        const CdRipRow& row, const String& first, const String& second, bool& use_second, bool& aborted);
     void log_append(const String& text);
     void stage_set(double base, double span);
     void progress_text(const char16_t* format, int32_t track);

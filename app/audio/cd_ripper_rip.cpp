@@ -4,7 +4,6 @@
 // the second against the first, filters spikes in the mapped file and encodes from it. Every encoder
 // writes under a temporary name and renames only a complete file, so nothing partial is left behind.
 #include "app/audio/cd_ripper.h"
-
 #include "app/audio/cd_ripper_internal.h"
 #include "app/audio/cd_track_reader.h"
 #include "app/audio/flac_file_codec.h"
@@ -39,7 +38,11 @@ constexpr int32_t JITTER_PROMPT_RIPS = 40;
 // A reader over bytes in memory (the mapped track).
 class MemoryReader : public ByteReader {
 public:
-    MemoryReader(const uint8_t* data, int64_t size) : m_data(data), m_size(size) {}
+    MemoryReader(const uint8_t* data, int64_t size)
+        : m_data(data)
+        , m_size(size)
+    {
+    }
     bool read(void* buffer, int32_t n) override { return read_some(buffer, n) == n; }
     int32_t read_some(void* buffer, int32_t n) override
     {
@@ -126,11 +129,13 @@ void CdRipper::rip_all()
     m_log.clear();
     m_summary.clear();
     if (destination_folder.is_empty()) {
-        m_host.destination_error_show(String(u"Please specify the directory where the files should be written."));
+        m_host.destination_error_show(
+            String(u"Please specify the directory where the files should be written."));
         return;
     }
     if (!m_drive.open(device) || !m_drive.address_ensure()) {
-        m_host.error_show(string_format_wide(u"Unable to access drive %s", device.is_empty() ? u"" : wide_of_utf8(device).data_wide()));
+        m_host.error_show(string_format_wide(
+            u"Unable to access drive %s", device.is_empty() ? u"" : wide_of_utf8(device).data_wide()));
         return;
     }
     (void)m_drive.timeout_set(30);
@@ -158,7 +163,8 @@ void CdRipper::rip_all()
         if (status != SS_COMP)
             log_append(string_format_wide(u"FAILED, code %d: %hs\r\n\r\n", status, aspi_status_text(status)));
         else
-            log_append(string_format_wide(u"OK (actual speed=%dX)\r\n\r\n", m_drive.read_speed_current() / CD_SPEED_1X));
+            log_append(string_format_wide(
+                u"OK (actual speed=%dX)\r\n\r\n", m_drive.read_speed_current() / CD_SPEED_1X));
     } else {
         (void)m_drive.set_speed(CD_SPEED_MAXIMUM, CD_SPEED_MAXIMUM);
     }
@@ -208,7 +214,8 @@ void CdRipper::rip_all()
     if (failed)
         m_summary.append(string_format_wide(u"%d tracks could not be ripped.\r\n", failed));
     log_append(string_format_wide(u"\r\nElapsed time: %s\r\nAudio bytes processed: %s\r\nThroughput: %s/sec",
-        duration_text_format_wide(m_elapsed_ms).data_wide(), string_from_byte_size_wide(m_bytes_processed).data_wide(),
+        duration_text_format_wide(m_elapsed_ms).data_wide(),
+        string_from_byte_size_wide(m_bytes_processed).data_wide(),
         string_from_byte_size_wide(m_bytes_processed * 1000 / m_elapsed_ms).data_wide()));
     if (m_jitter_errors || m_jitter_corrections)
         options.jitter_prompt_done = true;
@@ -218,7 +225,8 @@ void CdRipper::rip_all()
 
     const bool warning = !m_log.is_empty() || failed || m_jitter_errors || m_jitter_corrections;
     for (;;) {
-        const RipReportAnswer answer = m_host.report_show(m_summary, m_log, warning, directory_exists_wide(result_folder));
+        const RipReportAnswer answer
+            = m_host.report_show(m_summary, m_log, warning, directory_exists_wide(result_folder));
         if (answer == RipReportAnswer::Eject)
             eject();
         else if (answer == RipReportAnswer::Explore)
@@ -254,7 +262,8 @@ bool CdRipper::pass_copy(CdTrackReader& reader, const String& temporary, bool& a
     bool ok = true;
     for (int32_t got; (got = reader.read_some(block.data(), COPY_BLOCK)) > 0;) {
         if (!file.write(block.data(), got)) {
-            log_append(string_format_wide(u"Failed to write audio data\r\n%s\r\n\r\n", last_error_text_get_wide().data_wide()));
+            log_append(string_format_wide(
+                u"Failed to write audio data\r\n%s\r\n\r\n", last_error_text_get_wide().data_wide()));
             ok = false;
             break;
         }
@@ -271,17 +280,20 @@ bool CdRipper::pass_copy(CdTrackReader& reader, const String& temporary, bool& a
     return ok && !aborted;
 }
 
-bool CdRipper::verify_pass(const CdRipRow& row, const String& first, const String& second, bool& use_second, bool& aborted)
+bool CdRipper::verify_pass(
+    const CdRipRow& row, const String& first, const String& second, bool& use_second, bool& aborted)
 {
     progress_text(u"Verifying track %d", row.track);
     FileObject one;
     if (one.open_wide(first, FILE_OPEN_EXISTING | FILE_WIDE_PATH) != 0 || one.size64() <= 0 || !one.map()) {
-        log_append(string_format_wide(u"Failed to open temporary file #1\r\n\r\n%s", one.error_text_get_wide().data_wide()));
+        log_append(string_format_wide(
+            u"Failed to open temporary file #1\r\n\r\n%s", one.error_text_get_wide().data_wide()));
         return false;
     }
     FileObject two;
     if (two.open_wide(second, FILE_OPEN_EXISTING | FILE_NO_WRITE | FILE_WIDE_PATH) != 0) {
-        log_append(string_format_wide(u"Failed to open temporary file #2\r\n\r\n%s", two.error_text_get_wide().data_wide()));
+        log_append(string_format_wide(
+            u"Failed to open temporary file #2\r\n\r\n%s", two.error_text_get_wide().data_wide()));
         return false;
     }
     uint8_t* data = static_cast<uint8_t*>(one.map());
@@ -328,12 +340,13 @@ bool CdRipper::verify_pass(const CdRipRow& row, const String& first, const Strin
         const double percent = 100.0 * double(mismatches) / double(samples);
         char percent_text[32];
         std::snprintf(percent_text, sizeof percent_text, "%.3f", percent);
-        log_append(string_format_wide(u"%s of %s samples (%hs%%) were mismatched during the verification of track %d.\r\n",
-            grouped(mismatches).data_wide(), grouped(samples).data_wide(),
-            percent_text, row.track));
+        log_append(string_format_wide(
+            u"%s of %s samples (%hs%%) were mismatched during the verification of track %d.\r\n",
+            grouped(mismatches).data_wide(), grouped(samples).data_wide(), percent_text, row.track));
         if (double(mismatches) / double(samples) >= EXCESSIVE_MISMATCH_RATE) {
-            log_append(string_format_wide(u"The mismatch rate on track %d is excessive, probably due to misalignment.  "
-                                          u"One pass will be used without modification.\r\n",
+            log_append(string_format_wide(
+                u"The mismatch rate on track %d is excessive, probably due to misalignment.  "
+                u"One pass will be used without modification.\r\n",
                 row.track));
             use_second = true;
         }
@@ -352,7 +365,8 @@ bool CdRipper::track_rip(CdRipRow& row)
     CdTrackReader reader;
     reader.jitter_set(options.jitter);
     if (!reader.start(device, row.track)) {
-        log_append(string_format_wide(u"Failed to open track %d\r\n%s\r\n\r\n", row.track, last_error_text_get_wide().data_wide()));
+        log_append(string_format_wide(
+            u"Failed to open track %d\r\n%s\r\n\r\n", row.track, last_error_text_get_wide().data_wide()));
         return false;
     }
     (void)directory_create_for_file_wide(row.destination);
@@ -360,7 +374,8 @@ bool CdRipper::track_rip(CdRipRow& row)
     bool ok = false;
     int32_t spikes = 0;
     int32_t unreadable = 0;
-    const bool buffered = options.verify || options.remove_spikes || options.visualize_before || options.visualize_after;
+    const bool buffered
+        = options.verify || options.remove_spikes || options.visualize_before || options.visualize_after;
     if (!buffered) {
         ok = encode(reader, reader.total_bytes(), row);
         reader.stop();
@@ -398,7 +413,8 @@ bool CdRipper::track_rip(CdRipRow& row)
             if (file.open_wide(chosen, FILE_OPEN_EXISTING | FILE_WIDE_PATH) == 0 && file.size64() >= 4)
                 view = file.map();
             if (!view) {
-                log_append(string_format_wide(u"Failed to open temporary file #1\r\n\r\n%s", file.error_text_get_wide().data_wide()));
+                log_append(string_format_wide(
+                    u"Failed to open temporary file #1\r\n\r\n%s", file.error_text_get_wide().data_wide()));
                 ok = false;
             } else {
                 uint8_t* data = static_cast<uint8_t*>(view);
@@ -427,12 +443,16 @@ bool CdRipper::track_rip(CdRipRow& row)
     }
 
     if (unreadable)
-        log_append(string_format_wide(u"%d sectors could not be read on track %d.  The audio may be damaged.\r\n", unreadable, row.track));
+        log_append(
+            string_format_wide(u"%d sectors could not be read on track %d.  The audio may be damaged.\r\n",
+                unreadable, row.track));
     if (reader.jitter_errors())
-        log_append(string_format_wide(u"%d jitter errors occurred while reading track %d.  The audio may be damaged.\r\n",
+        log_append(string_format_wide(
+            u"%d jitter errors occurred while reading track %d.  The audio may be damaged.\r\n",
             reader.jitter_errors(), row.track));
     if (reader.jitter_corrections())
-        log_append(string_format_wide(u"%d jitter corrections were necessary on track %d.\r\n", reader.jitter_corrections(), row.track));
+        log_append(string_format_wide(u"%d jitter corrections were necessary on track %d.\r\n",
+            reader.jitter_corrections(), row.track));
     if (spikes)
         log_append(string_format_wide(u"%d spikes fixed on track %d.\r\n", spikes, row.track));
     m_jitter_errors += reader.jitter_errors();
@@ -470,10 +490,17 @@ bool CdRipper::encode(ByteReader& source, int64_t bytes, const CdRipRow& row)
     m_bytes_processed += bytes;
     bool ok = false;
     switch (encoder) {
-    case RIP_ENCODER_WAV: ok = wav_encode(source, bytes, row.destination); break;
-    case RIP_ENCODER_MP3: ok = mp3_encode(source, bytes, row); break;
-    case RIP_ENCODER_FLAC: ok = flac_encode(source, bytes, row); break;
-    default: break;
+    case RIP_ENCODER_WAV:
+        ok = wav_encode(source, bytes, row.destination);
+        break;
+    case RIP_ENCODER_MP3:
+        ok = mp3_encode(source, bytes, row);
+        break;
+    case RIP_ENCODER_FLAC:
+        ok = flac_encode(source, bytes, row);
+        break;
+    default:
+        break;
     }
     if (ok) {
         m_created.add(row.destination);
@@ -517,7 +544,8 @@ bool CdRipper::mp3_encode(ByteReader& source, int64_t bytes, const CdRipRow& row
     const int32_t result = lame.encode(source, bytes, WaveFormat(), row.destination);
     if (result == LAME_OK)
         return true;
-    log_append(string_format_wide(u"Failed to encode track %d, code %d: %hs\r\n", row.track, result, lame_result_text(result)));
+    log_append(string_format_wide(
+        u"Failed to encode track %d, code %d: %hs\r\n", row.track, result, lame_result_text(result)));
     log_append(string_format_wide(u"Destination: %s\r\n\r\n", path_text(row.destination)));
     return false;
 }
@@ -528,9 +556,11 @@ bool CdRipper::flac_encode(ByteReader& source, int64_t bytes, const CdRipRow& ro
     codec.progress_set(&progress_thunk, this);
     if (codec.flac_encode(source, row.destination, WaveFormat(), bytes / 4))
         return true;
-    std::u16string message = os::utf8_to_utf16(std::string_view(codec.messages().data(), size_t(codec.messages().length())));
+    std::u16string message
+        = os::utf8_to_utf16(std::string_view(codec.messages().data(), size_t(codec.messages().length())));
     trim(message);
-    log_append(string_format_wide(u"Failed to encode track %d: %s\r\n", row.track, wide_of(message).data_wide()));
+    log_append(
+        string_format_wide(u"Failed to encode track %d: %s\r\n", row.track, wide_of(message).data_wide()));
     log_append(string_format_wide(u"Destination: %s\r\n\r\n", path_text(row.destination)));
     return false;
 }
@@ -539,7 +569,8 @@ void CdRipper::tags_apply(const CdRipRow& row)
 {
     SongTagFile tags;
     if (!tags.open_wide(row.destination)) {
-        log_append(string_format_wide(u"Failed to apply meta tags to %s\r\n\r\n", path_text(row.destination)));
+        log_append(
+            string_format_wide(u"Failed to apply meta tags to %s\r\n\r\n", path_text(row.destination)));
         return;
     }
     tags.album_set_wide(album);
@@ -550,6 +581,7 @@ void CdRipper::tags_apply(const CdRipRow& row)
     tags.genre_set_wide(genre);
     tags.title_set_wide(row.title);
     if (!tags.save())
-        log_append(string_format_wide(u"Failed to apply meta tags to %s\r\n\r\n", path_text(row.destination)));
+        log_append(
+            string_format_wide(u"Failed to apply meta tags to %s\r\n\r\n", path_text(row.destination)));
     tags.close();
 }

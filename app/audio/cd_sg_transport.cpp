@@ -42,7 +42,11 @@ std::string device_name(const std::string& path)
 
 class SgTransport : public CdTransport {
 public:
-    SgTransport(int fd, std::string path) : m_fd(fd), m_name(device_name(path)) {}
+    SgTransport(int fd, std::string path)
+        : m_fd(fd)
+        , m_name(device_name(path))
+    {
+    }
     ~SgTransport() override { ::close(m_fd); }
 
     int32_t command_send(ScsiRequestBlock& srb) override
@@ -50,12 +54,14 @@ public:
         sg_io_hdr_t header {};
         header.interface_id = 'S';
         header.dxfer_direction = srb.buffer_length == 0 ? SG_DXFER_NONE
-            : (srb.flags & SRB_DIR_IN) ? SG_DXFER_FROM_DEV : SG_DXFER_TO_DEV;
+            : (srb.flags & SRB_DIR_IN)                  ? SG_DXFER_FROM_DEV
+                                                        : SG_DXFER_TO_DEV;
         header.cmd_len = srb.cdb_length;
         header.cmdp = srb.cdb;
         header.dxfer_len = srb.buffer_length;
         header.dxferp = srb.buffer;
-        header.mx_sb_len = uint8_t(std::min<size_t>(srb.sense_length ? srb.sense_length : sizeof srb.sense, sizeof srb.sense));
+        header.mx_sb_len = uint8_t(
+            std::min<size_t>(srb.sense_length ? srb.sense_length : sizeof srb.sense, sizeof srb.sense));
         header.sbp = srb.sense;
         header.timeout = m_timeout_ms;
         if (ioctl(m_fd, SG_IO, &header) < 0) {
@@ -116,7 +122,8 @@ public:
         const std::string link = "/sys/class/block/" + m_name + "/device";
         int host = 0, channel = 0, target = 0, lun = 0;
         if (!realpath(link.c_str(), resolved)
-            || std::sscanf(device_name(resolved).c_str(), "%d:%d:%d:%d", &host, &channel, &target, &lun) != 4) {
+            || std::sscanf(device_name(resolved).c_str(), "%d:%d:%d:%d", &host, &channel, &target, &lun)
+                != 4) {
             // Without sysfs the SCSI layer still says where the device is: id, lun, channel, host.
             int idlun[2] = {};
             if (ioctl(m_fd, SCSI_IOCTL_GET_IDLUN, idlun) < 0) {
@@ -172,11 +179,16 @@ public:
     CdDriveState drive_status_get() override
     {
         switch (ioctl(m_fd, CDROM_DRIVE_STATUS, CDSL_CURRENT)) {
-        case CDS_NO_DISC: return CdDriveState::NoDisc;
-        case CDS_TRAY_OPEN: return CdDriveState::TrayOpen;
-        case CDS_DRIVE_NOT_READY: return CdDriveState::NotReady;
-        case CDS_DISC_OK: return CdDriveState::DiscOk;
-        default: return CdDriveState::NoInfo;
+        case CDS_NO_DISC:
+            return CdDriveState::NoDisc;
+        case CDS_TRAY_OPEN:
+            return CdDriveState::TrayOpen;
+        case CDS_DRIVE_NOT_READY:
+            return CdDriveState::NotReady;
+        case CDS_DISC_OK:
+            return CdDriveState::DiscOk;
+        default:
+            return CdDriveState::NoInfo;
         }
     }
 

@@ -32,7 +32,10 @@ void sense_set(uint8_t* sense, uint8_t key, uint8_t asc)
 
 class SimulatedCdDrive::Transport : public CdTransport {
 public:
-    explicit Transport(SimulatedCdDrive& drive) : m_drive(drive) {}
+    explicit Transport(SimulatedCdDrive& drive)
+        : m_drive(drive)
+    {
+    }
 
     int32_t command_send(ScsiRequestBlock& srb) override { return m_drive.execute(srb); }
 
@@ -99,7 +102,8 @@ private:
     SimulatedCdDrive& m_drive;
 };
 
-SimulatedCdDrive::SimulatedCdDrive(const char* device) : m_device(device)
+SimulatedCdDrive::SimulatedCdDrive(const char* device)
+    : m_device(device)
 {
     inquiry_set("TEMBROLA", "Simulated CD", "1.00");
     m_page.assign(28, 0);

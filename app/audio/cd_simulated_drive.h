@@ -28,7 +28,8 @@ public:
         uint32_t buffer_length = 0;
         uint8_t sense_length = 0;
         int32_t status = SS_COMP;
-        std::string text; // "READ CD 150+27", "SET CD SPEED 8096", "MODE SENSE 2A", ... with " fail" on failure
+        std::string
+            text; // "READ CD 150+27", "SET CD SPEED 8096", "MODE SENSE 2A", ... with " fail" on failure
     };
 
     explicit SimulatedCdDrive(const char* device = "/dev/sr0");

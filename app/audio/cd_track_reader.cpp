@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr int32_t EXPECTED_PREVIOUS = 3 * CD_SECTOR_BYTES; // the last sector delivered, in a request begun 4 early
+constexpr int32_t EXPECTED_PREVIOUS
+    = 3 * CD_SECTOR_BYTES; // the last sector delivered, in a request begun 4 early
 constexpr int32_t EXPECTED_NEW = 4 * CD_SECTOR_BYTES;
 constexpr int32_t SECTORS_BEFORE_DATA_TRACK = 10;
 constexpr int32_t STUCK_RETRIES = 3;
@@ -20,7 +21,8 @@ CdTrackReader::~CdTrackReader()
     stop();
 }
 
-int32_t CdTrackReader::overlap_search(const uint8_t* previous, const uint8_t* buffer, int32_t length, bool& no_match)
+int32_t CdTrackReader::overlap_search(
+    const uint8_t* previous, const uint8_t* buffer, int32_t length, bool& no_match)
 {
     no_match = false;
     if (length < CD_SECTOR_BYTES)

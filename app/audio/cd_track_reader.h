@@ -53,7 +53,8 @@ public:
     // Where the new data of a request begins: P (the last sector delivered) is looked for around byte
     // 7,056 of the L-byte buffer, alternately left and right in steps of one frame; the data follows the
     // match. No match: no_match is set and 7,056 returned.
-    static int32_t overlap_search(const uint8_t* previous, const uint8_t* buffer, int32_t length, bool& no_match);
+    static int32_t overlap_search(
+        const uint8_t* previous, const uint8_t* buffer, int32_t length, bool& no_match);
 
 private:
     static uint32_t thread_main(void* self);
@@ -66,7 +67,7 @@ private:
     std::condition_variable m_data_ready;
     std::condition_variable m_space_free;
     ThreadHandle m_thread = nullptr;
-    std::atomic<bool> m_stop {false};
+    std::atomic<bool> m_stop { false };
     bool m_jitter = true;
     bool m_producing = false; // under m_mutex: the thread may still append
     int32_t m_first_sector = 0;
@@ -74,7 +75,7 @@ private:
     int32_t m_end_sector = 0;
     int32_t m_remaining = 0; // under m_mutex
     int64_t m_total_bytes = 0;
-    std::atomic<int32_t> m_jitter_errors {0};
-    std::atomic<int32_t> m_jitter_corrections {0};
-    std::atomic<int32_t> m_unreadable {0};
+    std::atomic<int32_t> m_jitter_errors { 0 };
+    std::atomic<int32_t> m_jitter_corrections { 0 };
+    std::atomic<int32_t> m_unreadable { 0 };
 };

@@ -25,8 +25,8 @@ bool rip_wav_write(ByteReader& source, int64_t bytes, const String& destination,
         return false;
     };
     if (temporary.is_empty() || riff.open_wide(temporary, MMIO_CREATE | MMIO_WRITE) != 0) {
-        log.append(string_format_wide(u"Failed to create destination file %s\r\n%hs\r\n\r\n", destination.data_wide(),
-            wave_error_text(MMIOERR_CANNOTOPEN).data()));
+        log.append(string_format_wide(u"Failed to create destination file %s\r\n%hs\r\n\r\n",
+            destination.data_wide(), wave_error_text(MMIOERR_CANNOTOPEN).data()));
         temporary_output_discard(temporary);
         return false;
     }
@@ -52,7 +52,8 @@ bool rip_wav_write(ByteReader& source, int64_t bytes, const String& destination,
     std::vector<uint8_t> block(COPY_BLOCK);
     int64_t done = 0;
     while (done < bytes) {
-        const int32_t got = source.read_some(block.data(), int32_t(std::min<int64_t>(COPY_BLOCK, bytes - done)));
+        const int32_t got
+            = source.read_some(block.data(), int32_t(std::min<int64_t>(COPY_BLOCK, bytes - done)));
         if (got <= 0)
             break;
         if (riff.write_raw(block.data(), got) != got)
@@ -71,9 +72,9 @@ bool rip_wav_write(ByteReader& source, int64_t bytes, const String& destination,
     riff.close();
     String messages;
     if (!temporary_output_commit(temporary, destination, messages)) {
-        log.append(string_format_wide(u"Failed to create destination file %s\r\n%hs\r\n\r\n", destination.data_wide(), messages.data()));
+        log.append(string_format_wide(u"Failed to create destination file %s\r\n%hs\r\n\r\n",
+            destination.data_wide(), messages.data()));
         return false;
     }
     return true;
 }
-

@@ -6,7 +6,6 @@
 #include "bench/audio/audio_bench_tools.h"
 
 #include <benchmark/benchmark.h>
-
 #include <memory>
 
 namespace {
@@ -14,12 +13,12 @@ namespace {
 constexpr int32_t TRACK_SECTORS = 60 * 75;
 
 struct Setup {
-    BenchFolder folder {"tb-rip-bench"};
+    BenchFolder folder { "tb-rip-bench" };
     SimulatedCdDrive drive;
 
     Setup()
     {
-        drive.disc_build({{TRACK_SECTORS}, {75}});
+        drive.disc_build({ { TRACK_SECTORS }, { 75 } });
         drive.install();
         // The same PCM as a WAV file for the tools.
         const std::vector<uint8_t> pcm = drive.sectors_get(0, TRACK_SECTORS);
@@ -77,7 +76,7 @@ void flac_tool(benchmark::State& state)
     const std::string wav = setup().folder.path() + "/track.wav";
     const std::string flac = setup().folder.path() + "/tool.flac";
     for (auto _ : state)
-        if (!bench_run({"flac", "-8", "-s", "-f", "-o", flac, wav}))
+        if (!bench_run({ "flac", "-8", "-s", "-f", "-o", flac, wav }))
             state.SkipWithError("flac failed");
 }
 
@@ -99,7 +98,7 @@ void mp3_tool(benchmark::State& state)
     const std::string wav = setup().folder.path() + "/track.wav";
     const std::string mp3 = setup().folder.path() + "/tool.mp3";
     for (auto _ : state)
-        if (!bench_run({"lame", "--quiet", "-V2", wav, mp3}))
+        if (!bench_run({ "lame", "--quiet", "-V2", wav, mp3 }))
             state.SkipWithError("lame failed");
 }
 

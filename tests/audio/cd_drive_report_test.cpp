@@ -1,10 +1,8 @@
-#include "app/audio/cd_drive_report.h"
-
 #include "app/audio/cd_drive.h"
+#include "app/audio/cd_drive_report.h"
 #include "app/audio/cd_simulated_drive.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {
@@ -14,11 +12,11 @@ protected:
     void SetUp() override
     {
         sim.install();
-        sim.disc_build({{100}});
+        sim.disc_build({ { 100 } });
         // A 48X CD writer with a tray: bytes 0..27 of its capabilities page.
-        sim.capabilities_page_set({0x2A, 0x1A, 0x3B, 0x13, 0x71, 0x23, 0x29, 0x03, 0x21, 0x00, 0x01, 0x00, 0x08,
-            0x00, 0x00, 0x00, 0x00, 0x16, 0x1B, 0x90, 0x1B, 0x90, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01});
-        sim.speeds_set(8448, {704, 1408, 2816, 4224, 5632, 7040, 8448});
+        sim.capabilities_page_set({ 0x2A, 0x1A, 0x3B, 0x13, 0x71, 0x23, 0x29, 0x03, 0x21, 0x00, 0x01, 0x00,
+            0x08, 0x00, 0x00, 0x00, 0x00, 0x16, 0x1B, 0x90, 0x1B, 0x90, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01 });
+        sim.speeds_set(8448, { 704, 1408, 2816, 4224, 5632, 7040, 8448 });
         HostAdapterRecord adapter;
         adapter.adapter_count = 2;
         adapter.scsi_id = 7;
@@ -112,7 +110,7 @@ TEST_F(CdDriveReportTest, ReportOfACannedCapabilitiesPage)
 
 TEST_F(CdDriveReportTest, LoadingMechanismCodesWithoutANameReadUnknown)
 {
-    for (uint8_t code : {3, 6, 7}) {
+    for (uint8_t code : { 3, 6, 7 }) {
         SCOPED_TRACE(code);
         std::vector<uint8_t> page(28, 0);
         page[6] = uint8_t(code << 5);
@@ -122,7 +120,8 @@ TEST_F(CdDriveReportTest, LoadingMechanismCodesWithoutANameReadUnknown)
         String report;
         int32_t status = 0;
         ASSERT_TRUE(cd_drive_report_build(drive, "x", report, status));
-        EXPECT_NE(std::string(report.data()).find("Loading mechanism type = unknown (code " + std::to_string(code) + ")"),
+        EXPECT_NE(std::string(report.data())
+                      .find("Loading mechanism type = unknown (code " + std::to_string(code) + ")"),
             std::string::npos);
     }
 }

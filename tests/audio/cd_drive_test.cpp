@@ -3,7 +3,6 @@
 #include "framework/platform/last_error.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -35,7 +34,7 @@ protected:
     void SetUp() override
     {
         sim.install();
-        sim.disc_build({{60}, {40}});
+        sim.disc_build({ { 60 }, { 40 } });
         sim.speeds_set(8448);
         ASSERT_TRUE(drive.open("/dev/sr0"));
         ASSERT_TRUE(drive.address_ensure());
@@ -79,7 +78,7 @@ TEST_F(CdDriveTest, ReadCdBlockCarriesTheAddressCountFlagsAndSenseLength)
     ASSERT_EQ(drive.read_cd(0x20, 27, buffer.data()), SS_COMP);
     const auto commands = sim.commands();
     ASSERT_EQ(commands.size(), 1u);
-    const std::vector<uint8_t> cdb {0xBE, 0x02, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00, 27, 0x10, 0x00, 0x00};
+    const std::vector<uint8_t> cdb { 0xBE, 0x02, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00, 27, 0x10, 0x00, 0x00 };
     EXPECT_EQ(commands[0].cdb, cdb);
     EXPECT_EQ(commands[0].flags, SRB_DIR_IN | SRB_EVENT_NOTIFY);
     EXPECT_EQ(commands[0].buffer_length, 27u * 2352u);
@@ -105,8 +104,8 @@ TEST_F(CdDriveTest, SectorReadableOnlyWhenSlowIsReadAfterSlowingDownAndSpeedsUpA
     drive.device().sectors_since_slow_down = 2000;
     sim.commands_clear();
     ASSERT_EQ(drive.read_cd(30, 27, buffer.data()), SS_COMP);
-    const Texts speed_up {"MODE SENSE 2A", "MODE SENSE 2A", "MODE SENSE 2A", "SET CD SPEED 1056", "MODE SENSE 2A",
-        read_text(30, 27)};
+    const Texts speed_up { "MODE SENSE 2A", "MODE SENSE 2A", "MODE SENSE 2A", "SET CD SPEED 1056",
+        "MODE SENSE 2A", read_text(30, 27) };
     EXPECT_EQ(sim.command_texts(), speed_up);
     EXPECT_EQ(sim.read_speed_current(), 1056);
     EXPECT_TRUE(drive.device().slowed_down);
@@ -116,7 +115,7 @@ TEST_F(CdDriveTest, TransferTooLargeGoesStraightToSingleSectorsWithoutSlowingDow
 {
     sim.transfer_limit_set(26);
     ASSERT_EQ(drive.read_cd(0, 27, buffer.data()), SS_COMP);
-    Texts expected {read_text(0, 27, false)};
+    Texts expected { read_text(0, 27, false) };
     for (int32_t sector = 0; sector < 27; ++sector)
         expected.push_back(read_text(sector, 1));
     EXPECT_EQ(sim.command_texts(), expected);
@@ -158,7 +157,7 @@ TEST_F(CdDriveTest, DescriptionIsVendorProductAndRevision)
 
 TEST_F(CdDriveTest, SpeedListHoldsTheSpeedsTheDriveTakesAndLeavesItAtMaximum)
 {
-    sim.speeds_set(8448, {704, 1408, 2816, 4224, 5632, 7040, 8448});
+    sim.speeds_set(8448, { 704, 1408, 2816, 4224, 5632, 7040, 8448 });
     EXPECT_STREQ(drive.speeds_text().data(), "4X,8X,16X,24X,32X,40X,48X");
     EXPECT_EQ(sim.read_speed_current(), 8448);
     const Texts texts = sim.command_texts();
@@ -170,7 +169,7 @@ TEST_F(CdDriveTest, SetSpeedKeepsAtLeast1XAndTheLow16Bits)
 {
     ASSERT_EQ(drive.set_speed(100, CD_SPEED_MAXIMUM), SS_COMP);
     const auto commands = sim.commands();
-    const std::vector<uint8_t> cdb {0xBB, 0x00, 0x00, 0xB0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0};
+    const std::vector<uint8_t> cdb { 0xBB, 0x00, 0x00, 0xB0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0 };
     EXPECT_EQ(commands.back().cdb, cdb);
     EXPECT_EQ(commands.back().flags, SRB_DIR_OUT | SRB_EVENT_NOTIFY);
 }
@@ -201,9 +200,15 @@ TEST(CdStatusText, CodesHaveTheirTexts)
         int32_t status;
         const char* text;
     } rows[] = {
-        {0, "Command pending"}, {1, "Success"}, {4, "Command failed"}, {130, "SCSI device not installed"},
-        {224, "Invalid command parameter"}, {230, "Buffer size too large"}, {235, "ASPI not installed correctly"},
-        {5, "Unknown"}, {-1, "Unknown"},
+        { 0, "Command pending" },
+        { 1, "Success" },
+        { 4, "Command failed" },
+        { 130, "SCSI device not installed" },
+        { 224, "Invalid command parameter" },
+        { 230, "Buffer size too large" },
+        { 235, "ASPI not installed correctly" },
+        { 5, "Unknown" },
+        { -1, "Unknown" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.status);
@@ -214,7 +219,7 @@ TEST(CdStatusText, CodesHaveTheirTexts)
 TEST(CdTableOfContents, TracksBeforeADataTrackEndBeforeTheSessionGap)
 {
     SimulatedCdDrive sim;
-    sim.disc_build({{300}, {200}, {500, true}});
+    sim.disc_build({ { 300 }, { 200 }, { 500, true } });
     const CDROM_TOC& toc = sim.toc();
     const struct {
         int32_t track;
@@ -223,11 +228,11 @@ TEST(CdTableOfContents, TracksBeforeADataTrackEndBeforeTheSessionGap)
         int32_t start;
         int32_t end;
     } rows[] = {
-        {1, true, false, 0, 299},
-        {2, true, true, 300, 300 + 200 + 11250 - 11251},
-        {3, false, false, 11750, 12249},
-        {4, true, false, 12250, -1}, // the lead-out has an address but nothing after it
-        {5, false, false, -1, -1},
+        { 1, true, false, 0, 299 },
+        { 2, true, true, 300, 300 + 200 + 11250 - 11251 },
+        { 3, false, false, 11750, 12249 },
+        { 4, true, false, 12250, -1 }, // the lead-out has an address but nothing after it
+        { 5, false, false, -1, -1 },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.track);

@@ -1,6 +1,5 @@
-#include "app/audio/cd_media_watch.h"
-
 #include "app/audio/cd_drive.h"
+#include "app/audio/cd_media_watch.h"
 #include "app/audio/cd_simulated_drive.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +10,7 @@ TEST(CdMediaWatch, ReportsADiscOnceWhenItArrives)
 {
     SimulatedCdDrive sim;
     sim.install();
-    sim.disc_build({{100}});
+    sim.disc_build({ { 100 } });
     CdMediaWatch watch;
     watch.device_set("/dev/sr0");
     EXPECT_FALSE(watch.poll()); // the first poll learns that a disc is there
@@ -24,7 +23,7 @@ TEST(CdMediaWatch, ReportsADiscOnceWhenItArrives)
     EXPECT_FALSE(watch.poll());
     sim.disc_remove();
     EXPECT_FALSE(watch.poll());
-    sim.disc_build({{50}});
+    sim.disc_build({ { 50 } });
     EXPECT_TRUE(watch.poll());
 }
 

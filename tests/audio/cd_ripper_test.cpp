@@ -1,5 +1,4 @@
 #include "app/audio/cd_ripper.h"
-
 #include "app/audio/cd_simulated_drive.h"
 #include "app/audio/flac_file_codec.h"
 #include "app/audio/song_tag_file.h"
@@ -7,9 +6,8 @@
 #include "tests/audio/audio_fixtures.h"
 #include "tests/audio/cddb_scripted_server.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <regex>
 #include <string>
 #include <vector>
@@ -94,7 +92,7 @@ protected:
     void SetUp() override
     {
         sim.install();
-        sim.disc_build({{TRACK1}, {TRACK2}, {300, true}});
+        sim.disc_build({ { TRACK1 }, { TRACK2 }, { 300, true } });
         sim.sample_set(SPIKE_UP, 0, 30000);
         sim.sample_set(SPIKE_DOWN, 1, -30000);
         prepare(ripper);
@@ -126,7 +124,8 @@ protected:
         const int32_t first = track == 1 ? 0 : TRACK1;
         const int32_t sectors = track == 1 ? TRACK1 : TRACK2 - 10;
         Bytes pcm = sim.sectors_get(first, sectors);
-        for (const auto& [frame, channel] : {std::pair<int64_t, int32_t> {SPIKE_UP, 0}, {SPIKE_DOWN, 1}}) {
+        for (const auto& [frame, channel] :
+            { std::pair<int64_t, int32_t> { SPIKE_UP, 0 }, { SPIKE_DOWN, 1 } }) {
             const int64_t local = frame - int64_t(first) * 588;
             if (local <= 0 || local >= int64_t(sectors) * 588 - 1)
                 continue;
@@ -148,7 +147,7 @@ protected:
     TestFolder folder;
     SimulatedCdDrive sim;
     RecordingHost host;
-    CdRipper ripper {host};
+    CdRipper ripper { host };
 };
 
 TEST_F(CdRipperTest, DataTrackGetsNoRowAndAudioRowsTheirNamesAndDurations)
@@ -164,35 +163,36 @@ struct EncoderCase {
     const char* extension;
 };
 
-class CdRipperEncoderTest : public CdRipperTest, public ::testing::WithParamInterface<EncoderCase> {};
+class CdRipperEncoderTest : public CdRipperTest, public ::testing::WithParamInterface<EncoderCase> { };
 
 TEST_P(CdRipperEncoderTest, RipsEveryAudioTrackVerifiedAndWithoutSpikes)
 {
     const EncoderCase& param = GetParam();
     ripper.encoder = param.encoder;
     ripper.table_fill();
-    sim.shifts_set({2, -3, 0, 40});
+    sim.shifts_set({ 2, -3, 0, 40 });
     ripper.rip_all();
 
     EXPECT_EQ(host.report_summary, "2 tracks were ripped successfully.\r\n");
     ASSERT_EQ(ripper.created_files().count(), 2);
     EXPECT_EQ(files_below(folder.path()),
-        (std::vector<std::string> {std::string("The Simulators/Pit Stops (1999)/01 - Lead In") + param.extension,
-            std::string("The Simulators/Pit Stops (1999)/02 - Gap") + param.extension}));
-    for (int32_t track : {1, 2}) {
+        (std::vector<std::string> {
+            std::string("The Simulators/Pit Stops (1999)/01 - Lead In") + param.extension,
+            std::string("The Simulators/Pit Stops (1999)/02 - Gap") + param.extension }));
+    for (int32_t track : { 1, 2 }) {
         SCOPED_TRACE(track);
         const std::string path = output(track, param.extension);
         if (param.encoder == RIP_ENCODER_WAV) {
             EXPECT_EQ(wav_pcm(path), expected_pcm(track));
         } else if (param.encoder == RIP_ENCODER_FLAC) {
-            EXPECT_EQ(audio_test::run_tool({"flac", "-t", "-s", path}), 0);
+            EXPECT_EQ(audio_test::run_tool({ "flac", "-t", "-s", path }), 0);
             String decoded = audio_test::wide(folder.path() + "/decoded.wav");
             FlacFileCodec codec;
             ASSERT_TRUE(codec.flac_decode(audio_test::wide(path), decoded));
             EXPECT_EQ(wav_pcm(folder.path() + "/decoded.wav"), expected_pcm(track));
             std::filesystem::remove(folder.path() + "/decoded.wav");
         } else {
-            EXPECT_EQ(audio_test::run_tool({"mpg123", "-q", "-t", path}), 0);
+            EXPECT_EQ(audio_test::run_tool({ "mpg123", "-q", "-t", path }), 0);
         }
         SongTagFile tags;
         ASSERT_TRUE(tags.open_wide(audio_test::wide(path)));
@@ -208,12 +208,13 @@ TEST_P(CdRipperEncoderTest, RipsEveryAudioTrackVerifiedAndWithoutSpikes)
 TEST_P(CdRipperEncoderTest, AbortLeavesNothingButTheFilesItCompleted)
 {
     // Points in the first pass, the second pass, the verification and the encoding of either track.
-    for (bool buffered : {false, true}) {
-        for (int32_t abort_after : buffered ? std::vector<int32_t> {0, 5, 25, 50, 70} : std::vector<int32_t> {0, 5, 25, 35}) {
+    for (bool buffered : { false, true }) {
+        for (int32_t abort_after :
+            buffered ? std::vector<int32_t> { 0, 5, 25, 50, 70 } : std::vector<int32_t> { 0, 5, 25, 35 }) {
             SCOPED_TRACE(std::to_string(buffered) + " " + std::to_string(abort_after));
             std::filesystem::remove_all(folder.path());
             std::filesystem::create_directories(folder.path());
-            CdRipper aborted {host};
+            CdRipper aborted { host };
             prepare(aborted);
             aborted.encoder = GetParam().encoder;
             aborted.options.verify = buffered;
@@ -225,7 +226,9 @@ TEST_P(CdRipperEncoderTest, AbortLeavesNothingButTheFilesItCompleted)
             EXPECT_NE(host.report_summary.find("Rip aborted."), std::string::npos);
             std::vector<std::string> created;
             for (int32_t i = 0; i < aborted.created_files().count(); ++i)
-                created.push_back(std::filesystem::relative(utf8_of(*const_cast<Deque<String>&>(aborted.created_files()).at(i)), folder.path()).string());
+                created.push_back(std::filesystem::relative(
+                    utf8_of(*const_cast<Deque<String>&>(aborted.created_files()).at(i)), folder.path())
+                                      .string());
             EXPECT_EQ(files_below(folder.path()), created);
             EXPECT_LT(created.size(), 2u);
         }
@@ -233,8 +236,8 @@ TEST_P(CdRipperEncoderTest, AbortLeavesNothingButTheFilesItCompleted)
 }
 
 INSTANTIATE_TEST_SUITE_P(Encoders, CdRipperEncoderTest,
-    ::testing::Values(EncoderCase {RIP_ENCODER_WAV, ".wav"}, EncoderCase {RIP_ENCODER_FLAC, ".flac"},
-        EncoderCase {RIP_ENCODER_MP3, ".mp3"}),
+    ::testing::Values(EncoderCase { RIP_ENCODER_WAV, ".wav" }, EncoderCase { RIP_ENCODER_FLAC, ".flac" },
+        EncoderCase { RIP_ENCODER_MP3, ".mp3" }),
     [](const ::testing::TestParamInfo<EncoderCase>& info) { return std::string(info.param.extension + 1); });
 
 TEST_F(CdRipperTest, LogReportsSpeedUnreadableSectorsJitterMismatchesAndSpikes)
@@ -294,8 +297,9 @@ TEST_F(CdRipperTest, PreconditionsAreReportedBeforeAnythingIsRead)
     ripper.rows()[1].rip = true;
     ripper.destination_folder.clear();
     ripper.rip_all();
-    EXPECT_EQ(host.errors, (std::vector<std::string> {"No tracks are selected for ripping.",
-                               "Please specify the directory where the files should be written."}));
+    EXPECT_EQ(host.errors,
+        (std::vector<std::string> { "No tracks are selected for ripping.",
+            "Please specify the directory where the files should be written." }));
     for (const std::string& command : sim.command_texts())
         EXPECT_EQ(command.rfind("READ CD", 0), std::string::npos);
 }
@@ -305,11 +309,11 @@ TEST_F(CdRipperTest, ExistingFilesAreLeftAloneWhenTheUserCancels)
     ripper.encoder = RIP_ENCODER_WAV;
     ripper.table_fill();
     std::filesystem::create_directories(std::filesystem::path(output(1, ".wav")).parent_path());
-    audio_test::file_put(output(1, ".wav"), Bytes {1, 2, 3});
+    audio_test::file_put(output(1, ".wav"), Bytes { 1, 2, 3 });
     host.overwrite = false;
     sim.commands_clear();
     ripper.rip_all();
-    EXPECT_EQ(audio_test::file_bytes(output(1, ".wav")), (Bytes {1, 2, 3}));
+    EXPECT_EQ(audio_test::file_bytes(output(1, ".wav")), (Bytes { 1, 2, 3 }));
     for (const std::string& command : sim.command_texts())
         EXPECT_EQ(command.rfind("READ CD", 0), std::string::npos);
 }
@@ -348,14 +352,15 @@ TEST_F(CdRipperTest, HostileAlbumTextsStayInsideTheDestination)
         const char* format;
         const char* expected; // below the destination
     } rows[] = {
-        {"AC/DC", "Back\\In", "T.N.T.", "[artist]/[album]/[track] - [title]", "AC-DC/Back-In/01 - T.N.T..mp3"},
-        {"..", ".", "..", "[artist]/[album]/[title]", "__/_/__.mp3"},
-        {"../../etc", "x", "passwd", "[artist]/[title]", "__-..-etc/passwd.mp3"},
-        {".hidden", "", "/", "[artist]\\[album]\\[title]", "_hidden/-.mp3"},
-        {"A;B", "C", "Who? Me: \"no\" <x>|*", "[artist]/[track] [title]", "AB/01 Who Me no x.mp3"},
-        {"  Blank  ", "Al", " ", "[artist] / [album] / [track]", "Blank/Al/01.mp3"},
-        {"Same", "", "", "fixed name", "fixed name.mp3"},
-        {"Artist", "Album", "Ti;tle", "[artist]/[title];rest", "Artist/Title.mp3"},
+        { "AC/DC", "Back\\In", "T.N.T.", "[artist]/[album]/[track] - [title]",
+            "AC-DC/Back-In/01 - T.N.T..mp3" },
+        { "..", ".", "..", "[artist]/[album]/[title]", "__/_/__.mp3" },
+        { "../../etc", "x", "passwd", "[artist]/[title]", "__-..-etc/passwd.mp3" },
+        { ".hidden", "", "/", "[artist]\\[album]\\[title]", "_hidden/-.mp3" },
+        { "A;B", "C", "Who? Me: \"no\" <x>|*", "[artist]/[track] [title]", "AB/01 Who Me no x.mp3" },
+        { "  Blank  ", "Al", " ", "[artist] / [album] / [track]", "Blank/Al/01.mp3" },
+        { "Same", "", "", "fixed name", "fixed name.mp3" },
+        { "Artist", "Album", "Ti;tle", "[artist]/[title];rest", "Artist/Title.mp3" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.expected);
@@ -368,21 +373,23 @@ TEST_F(CdRipperTest, HostileAlbumTextsStayInsideTheDestination)
 
 TEST_F(CdRipperTest, HostileTextsFromTheCddbServerBecomeHarmlessNames)
 {
-    audio_test::ScriptedServer server({{200, "200 rock 0a00f903 x / y\r\n"},
-        {200, "210 rock 0a00f903 CD database entry follows\r\n"
-              "DISCID=0a00f903\r\n"
-              "DTITLE=../.. / AC\\DC/..\r\n"
-              "DYEAR=2001\r\n"
-              "DGENRE=Rock\r\n"
-              "TTITLE0=../../../../etc/passwd\r\n"
-              "TTITLE1=..\r\n"
-              "TTITLE2=data\r\n"
-              ".\r\n"}});
+    audio_test::ScriptedServer server({ { 200, "200 rock 0a00f903 x / y\r\n" },
+        { 200,
+            "210 rock 0a00f903 CD database entry follows\r\n"
+            "DISCID=0a00f903\r\n"
+            "DTITLE=../.. / AC\\DC/..\r\n"
+            "DYEAR=2001\r\n"
+            "DGENRE=Rock\r\n"
+            "TTITLE0=../../../../etc/passwd\r\n"
+            "TTITLE1=..\r\n"
+            "TTITLE2=data\r\n"
+            ".\r\n" } });
     ripper.cddb.server = server.server().c_str();
     CddbSession session;
     ASSERT_TRUE(ripper.cddb_search(true, session));
     ASSERT_EQ(ripper.rows().size(), 2u);
-    EXPECT_EQ(utf8_of(ripper.rows()[0].destination), folder.path() + "/__/__ - AC-DC-.. (2001)/01 - ..-..-..-..-etc-passwd.mp3");
+    EXPECT_EQ(utf8_of(ripper.rows()[0].destination),
+        folder.path() + "/__/__ - AC-DC-.. (2001)/01 - ..-..-..-..-etc-passwd.mp3");
     EXPECT_EQ(utf8_of(ripper.rows()[1].destination), folder.path() + "/__/__ - AC-DC-.. (2001)/02 - ...mp3");
 }
 
@@ -395,14 +402,15 @@ TEST_F(CdRipperTest, LongNamesAreCutToTheFileSystemLimitKeepingTheExtension)
     // A character of several bytes is never split.
     ripper.artist = wide_of(std::string(300, 'a') + "\xc3\xa9");
     ripper.filename_format = u"[title][artist]";
-    const std::string name = std::filesystem::path(utf8_of(ripper.file_name_build(1, wide_of("\xc3\xa9")))).filename().string();
+    const std::string name
+        = std::filesystem::path(utf8_of(ripper.file_name_build(1, wide_of("\xc3\xa9")))).filename().string();
     EXPECT_EQ(name, "\xc3\xa9" + std::string(249, 'a') + ".mp3");
 }
 
 TEST_F(CdRipperTest, SettingsGoThroughRipperIniAndAMissingFileChangesNothing)
 {
     const String path = audio_test::wide(folder.path() + "/ripper.ini");
-    CdRipper loaded {host};
+    CdRipper loaded { host };
     EXPECT_FALSE(loaded.settings_exchange(true, path));
     EXPECT_EQ(loaded.options.mp3_bitrate, 320);
 
@@ -417,9 +425,9 @@ TEST_F(CdRipperTest, SettingsGoThroughRipperIniAndAMissingFileChangesNothing)
     ASSERT_TRUE(ripper.settings_exchange(false, path));
     const Bytes text = audio_test::file_bytes(folder.path() + "/ripper.ini");
     const std::string file(text.begin(), text.end());
-    for (const char* line : {"[Settings]", "Source=/dev/sr0", "Encoder=3", "Filename=[track] \xc3\xa9",
-             "CddbServer=127.0.0.1:8880", "[RipOptions]", "SpeedLimit=8", "VerifyData=0", "SpikeSensitivity=2500",
-             "[Other]", "TotalRips=12", "[MP3]", "Bitmode=3", "Bitrate=320"})
+    for (const char* line : { "[Settings]", "Source=/dev/sr0", "Encoder=3", "Filename=[track] \xc3\xa9",
+             "CddbServer=127.0.0.1:8880", "[RipOptions]", "SpeedLimit=8", "VerifyData=0",
+             "SpikeSensitivity=2500", "[Other]", "TotalRips=12", "[MP3]", "Bitmode=3", "Bitrate=320" })
         EXPECT_NE(file.find(line), std::string::npos) << line;
 
     CdRipper::spike_threshold_set(6000);
@@ -444,12 +452,12 @@ TEST_F(CdRipperTest, SpikeFilterFollowsTheThreshold)
         std::vector<int16_t> expected;
         int32_t spikes;
     } rows[] = {
-        {6000, {0, 7000}, {0, 7000}, 0}, // fewer than 3 frames: nothing to compare with
-        {6000, {0, 0, 7000, 100, 0}, {0, 0, 50, 100, 0}, 1},
-        {6000, {0, 0, -7000, -100, 0}, {0, 0, -50, -100, 0}, 1},
-        {6000, {0, 0, 5999, 0, 0}, {0, 0, 5999, 0, 0}, 0},
-        {32000, {0, -15000, 15000, -15000, 0}, {0, -15000, 15000, -15000, 0}, 0},
-        {1000, {0, -20000, 20000, -20000, 0}, {0, 10000, -5000, -2500, 0}, 3},
+        { 6000, { 0, 7000 }, { 0, 7000 }, 0 }, // fewer than 3 frames: nothing to compare with
+        { 6000, { 0, 0, 7000, 100, 0 }, { 0, 0, 50, 100, 0 }, 1 },
+        { 6000, { 0, 0, -7000, -100, 0 }, { 0, 0, -50, -100, 0 }, 1 },
+        { 6000, { 0, 0, 5999, 0, 0 }, { 0, 0, 5999, 0, 0 }, 0 },
+        { 32000, { 0, -15000, 15000, -15000, 0 }, { 0, -15000, 15000, -15000, 0 }, 0 },
+        { 1000, { 0, -20000, 20000, -20000, 0 }, { 0, 10000, -5000, -2500, 0 }, 3 },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.spikes);

@@ -1,9 +1,8 @@
-#include "app/audio/cd_track_reader.h"
 #include "app/audio/cd_simulated_drive.h"
+#include "app/audio/cd_track_reader.h"
 #include "framework/platform/last_error.h"
 
 #include <gtest/gtest.h>
-
 #include <thread>
 #include <vector>
 
@@ -34,10 +33,13 @@ protected:
     void SetUp() override
     {
         sim.install();
-        sim.disc_build({{30}, {200}, {10}});
+        sim.disc_build({ { 30 }, { 200 }, { 10 } });
     }
 
-    Bytes track_audio(int32_t track) { return sim.sectors_get(sim.toc().start(track), sim.toc().end(track) - sim.toc().start(track) + 1); }
+    Bytes track_audio(int32_t track)
+    {
+        return sim.sectors_get(sim.toc().start(track), sim.toc().end(track) - sim.toc().start(track) + 1);
+    }
 
     SimulatedCdDrive sim;
     CdTrackReader reader;
@@ -54,12 +56,12 @@ TEST(CdOverlapSearch, FindsThePreviousSectorAlternatelyLeftAndRight)
         int32_t offset;
         bool no_match;
     } rows[] = {
-        {7056, 27 * 2352, 9408, false},
-        {7056 - 8, 27 * 2352, 9400, false},
-        {7056 + 12, 27 * 2352, 9420, false},
-        {7056 + 7052, 27 * 2352, 9408 + 7052, false},
-        {-1, 27 * 2352, 7056, true},
-        {7056, 2351, 0, false},
+        { 7056, 27 * 2352, 9408, false },
+        { 7056 - 8, 27 * 2352, 9400, false },
+        { 7056 + 12, 27 * 2352, 9420, false },
+        { 7056 + 7052, 27 * 2352, 9408 + 7052, false },
+        { -1, 27 * 2352, 7056, true },
+        { 7056, 2351, 0, false },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.at);
@@ -67,7 +69,8 @@ TEST(CdOverlapSearch, FindsThePreviousSectorAlternatelyLeftAndRight)
         if (row.at >= 0)
             std::copy(buffer.begin() + row.at, buffer.begin() + row.at + 2352, previous.begin());
         bool no_match = false;
-        EXPECT_EQ(CdTrackReader::overlap_search(previous.data(), buffer.data(), row.length, no_match), row.offset);
+        EXPECT_EQ(
+            CdTrackReader::overlap_search(previous.data(), buffer.data(), row.length, no_match), row.offset);
         EXPECT_EQ(no_match, row.no_match);
     }
 }
@@ -103,12 +106,12 @@ TEST_F(CdTrackReaderTest, TrackShorterThanOneRequestIsOneRead)
     ASSERT_TRUE(reader.start("/dev/sr0", 3));
     EXPECT_EQ(read_all(reader), track_audio(3));
     reader.stop();
-    EXPECT_EQ(reads_of(sim), std::vector<std::string> {"READ CD 230+10"});
+    EXPECT_EQ(reads_of(sim), std::vector<std::string> { "READ CD 230+10" });
 }
 
 TEST_F(CdTrackReaderTest, ShiftedReadsAreRealignedToIdenticalAudio)
 {
-    sim.shifts_set({1, -1, 37, -200, 0, 587, -587, 3});
+    sim.shifts_set({ 1, -1, 37, -200, 0, 587, -587, 3 });
     ASSERT_TRUE(reader.start("/dev/sr0", 2));
     EXPECT_EQ(read_all(reader), track_audio(2));
     reader.stop();
@@ -141,7 +144,7 @@ TEST_F(CdTrackReaderTest, UnreadableSectorArrivesAsSilenceAndIsCounted)
 
 TEST_F(CdTrackReaderTest, TrackBeforeADataTrackLeavesOutItsLast10Sectors)
 {
-    sim.disc_build({{30}, {40}, {100, true}});
+    sim.disc_build({ { 30 }, { 40 }, { 100, true } });
     ASSERT_TRUE(reader.start("/dev/sr0", 2));
     const Bytes audio = read_all(reader);
     reader.stop();
@@ -170,7 +173,7 @@ TEST_F(CdTrackReaderTest, StartFailsWithoutADiscOrTrack)
 
 TEST_F(CdTrackReaderTest, StopWakesAProducerWaitingForSpaceAndAConsumerWaitingForData)
 {
-    sim.disc_build({{2000}});
+    sim.disc_build({ { 2000 } });
     ASSERT_TRUE(reader.start("/dev/sr0", 1));
     int32_t consumed = -1;
     // More than the queue ever holds: the consumer waits for data while the producer waits for space.

@@ -20,7 +20,8 @@ public:
         std::string body;
     };
 
-    explicit ScriptedServer(std::vector<Reply> replies) : m_replies(std::move(replies))
+    explicit ScriptedServer(std::vector<Reply> replies)
+        : m_replies(std::move(replies))
     {
         m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address {};
@@ -60,8 +61,8 @@ private:
                 request.append(buffer, size_t(n));
             }
             m_requests.push_back(request.substr(0, request.find("\r\n")));
-            const std::string response
-                = "HTTP/1.0 " + std::to_string(reply.status) + " Scripted\r\nContent-Type: text/plain\r\n\r\n" + reply.body;
+            const std::string response = "HTTP/1.0 " + std::to_string(reply.status)
+                + " Scripted\r\nContent-Type: text/plain\r\n\r\n" + reply.body;
             (void)send(connection, response.data(), response.size(), MSG_NOSIGNAL);
             close(connection);
         }

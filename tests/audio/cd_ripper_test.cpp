@@ -288,6 +288,17 @@ TEST_F(CdRipperTest, DirectPathStreamsWithoutTemporaryFiles)
     EXPECT_EQ(files_below(folder.path()).size(), 2u);
 }
 
+TEST_F(CdRipperTest, DriveWithoutAccessCannotBeReadAndEmptiesTheTable)
+{
+    sim.access_denied_set(true);
+    EXPECT_FALSE(ripper.cd_read(true));
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_FALSE(ripper.cd_read(false));
+    EXPECT_EQ(host.errors, std::vector<std::string> {"Unable to read the CD.\r\n\r\nAccess is denied."});
+    EXPECT_TRUE(ripper.rows().empty());
+    EXPECT_FALSE(ripper.is_cd_read());
+}
+
 TEST_F(CdRipperTest, PreconditionsAreReportedBeforeAnythingIsRead)
 {
     ripper.rows()[0].rip = false;

@@ -38,6 +38,7 @@ public:
     void stop();
 
     // Blocks until n bytes are there; fewer only at the end of the track; 0 at the end or after stop.
+    // A request larger than QUEUE_LIMIT is never met before the end: consumers read in small blocks.
     int32_t read_some(void* destination, int32_t n) override;
     bool read(void* destination, int32_t n) override { return read_some(destination, n) == n; }
 

@@ -120,7 +120,10 @@ void CdTrackReader::produce()
     while (remaining > 0) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_space_free.wait(lock, [this] { return m_stop || m_queue.available() < QUEUE_LIMIT; });
+            m_producer_waiting = true;
+            if (m_queue.available() >= QUEUE_LIMIT)
+                m_space_free.wait(lock, [this] { return m_stop || m_queue.available() < QUEUE_LIMIT / 2; });
+            m_producer_waiting = false;
             if (m_stop)
                 break;
         }
@@ -160,14 +163,17 @@ void CdTrackReader::produce()
         if (m_jitter)
             std::memcpy(last_sector.data(), buffer.data() + offset + size_t(sectors - 1) * CD_SECTOR_BYTES,
                 CD_SECTOR_BYTES);
+        bool wake = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_queue.add_chunk(buffer.data() + offset, sectors * CD_SECTOR_BYTES);
             m_next_sector += sectors;
             m_remaining -= sectors;
             remaining = m_remaining;
+            wake = m_consumer_waiting;
         }
-        m_data_ready.notify_all();
+        if (wake)
+            m_data_ready.notify_all();
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -191,11 +197,16 @@ int32_t CdTrackReader::read_some(void* destination, int32_t n)
         }
         if (m_queue.has_at_least(n)) {
             m_queue.read(destination, n);
+            // The reader refills in one go once half the queue has been taken, not after every read.
+            const bool wake = m_producer_waiting && m_queue.available() < QUEUE_LIMIT / 2;
             lock.unlock();
-            m_space_free.notify_all();
+            if (wake)
+                m_space_free.notify_all();
             return n;
         }
+        m_consumer_waiting = true;
         m_data_ready.wait(lock);
+        m_consumer_waiting = false;
     }
 }
 

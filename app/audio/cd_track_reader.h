@@ -38,7 +38,7 @@ public:
     void stop();
 
     // Blocks until n bytes are there; fewer only at the end of the track; 0 at the end or after stop.
-    // A request larger than QUEUE_LIMIT is never met before the end: consumers read in small blocks.
+    // A request for more than half of QUEUE_LIMIT may wait until stop: consumers read in small blocks.
     int32_t read_some(void* destination, int32_t n) override;
     bool read(void* destination, int32_t n) override { return read_some(destination, n) == n; }
 
@@ -71,6 +71,10 @@ private:
     std::atomic<bool> m_stop { false };
     bool m_jitter = true;
     bool m_producing = false; // under m_mutex: the thread may still append
+    // Under m_mutex: a side is blocked, so the other side's change must wake it (waking nobody costs
+    // a system call per read).
+    bool m_producer_waiting = false;
+    bool m_consumer_waiting = false;
     int32_t m_first_sector = 0;
     int32_t m_next_sector = 0;
     int32_t m_end_sector = 0;

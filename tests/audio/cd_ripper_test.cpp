@@ -277,6 +277,26 @@ TEST_F(CdRipperTest, LogReportsSpeedUnreadableSectorsJitterMismatchesAndSpikes)
     EXPECT_TRUE(ripper.options.jitter_prompt_done);
 }
 
+TEST_F(CdRipperTest, FewMismatchesBetweenThePassesAreSmoothedNotReplaced)
+{
+    ripper.encoder = RIP_ENCODER_WAV;
+    ripper.options.remove_spikes = false;
+    ripper.table_fill();
+    ripper.rows()[1].rip = false;
+    sim.sector_fail_times(60, 54); // every read of pass 1 fails, pass 2 reads it
+    ripper.rip_all();
+    EXPECT_TRUE(std::regex_search(host.report_log,
+        std::regex("^[0-9,]+ of 176,400 samples \\(0\\.6[0-9]{2}%\\) were mismatched during the verification "
+                   "of track 1\\.\r\n")));
+    EXPECT_EQ(host.report_log.find("excessive"), std::string::npos);
+    const Bytes pcm = wav_pcm(output(1, ".wav"));
+    const Bytes disc = sim.sectors_get(0, TRACK1);
+    ASSERT_EQ(pcm.size(), disc.size());
+    EXPECT_TRUE(std::equal(pcm.begin(), pcm.begin() + 60 * 2352, disc.begin()));
+    EXPECT_TRUE(std::equal(pcm.begin() + 61 * 2352 + 4, pcm.end(), disc.begin() + 61 * 2352 + 4));
+    EXPECT_FALSE(std::equal(pcm.begin() + 60 * 2352, pcm.begin() + 61 * 2352, disc.begin() + 60 * 2352));
+}
+
 TEST_F(CdRipperTest, DirectPathStreamsWithoutTemporaryFiles)
 {
     ripper.encoder = RIP_ENCODER_WAV;
@@ -294,7 +314,7 @@ TEST_F(CdRipperTest, DriveWithoutAccessCannotBeReadAndEmptiesTheTable)
     EXPECT_FALSE(ripper.cd_read(true));
     EXPECT_TRUE(host.errors.empty());
     EXPECT_FALSE(ripper.cd_read(false));
-    EXPECT_EQ(host.errors, std::vector<std::string> {"Unable to read the CD.\r\n\r\nAccess is denied."});
+    EXPECT_EQ(host.errors, std::vector<std::string> { "Unable to read the CD.\r\n\r\nAccess is denied." });
     EXPECT_TRUE(ripper.rows().empty());
     EXPECT_FALSE(ripper.is_cd_read());
 }

@@ -1,6 +1,7 @@
 // The ripper's table of tracks and its file names, the album fields and "ripper.ini".
 #include "app/audio/cd_ripper.h"
 
+#include "app/audio/cd_drive_report.h"
 #include "app/audio/cd_ripper_internal.h"
 #include "framework/core/format.h"
 #include "framework/core/number_text.h"
@@ -305,6 +306,30 @@ void CdRipper::eject()
     genre.clear();
     m_rows.clear();
     m_host.messages_pump();
+}
+
+String CdRipper::source_text(const String& device)
+{
+    String text = device;
+    text.append(String(": "));
+    text.append(AspiCdDrive::description_of_device(device));
+    return text;
+}
+
+bool CdRipper::drive_info(String& report, String& error)
+{
+    report.clear();
+    error.clear();
+    if (!m_drive.open(device) || !m_drive.address_ensure())
+        return false;
+    (void)m_drive.timeout_set(30);
+    int32_t status = SS_COMP;
+    if (!cd_drive_report_build(m_drive, source_text(device), report, status)) {
+        error = string_format(
+            "Failed to obtain information about the drive, code %d: %s", status, aspi_status_text(status));
+        return false;
+    }
+    return true;
 }
 
 // ---- "ripper.ini" ------------------------------------------------------------------------------------

@@ -114,6 +114,11 @@ public:
     String file_name_build(int32_t track, const String& title) const;
     void defaults_load();
     void eject();
+    // The source list's text of a drive: "/dev/sr0: " and its vendor, product and revision.
+    static String source_text(const String& device);
+    // The drive report of the selected drive. False with an empty error when the drive cannot be
+    // opened (nothing is shown), or with the error box's text when its capabilities cannot be read.
+    bool drive_info(String& report, String& error);
 
     // ---- "ripper.ini" ----
     // Loads or saves the fields and options in sections "Settings", "RipOptions", "Other" and "MP3".

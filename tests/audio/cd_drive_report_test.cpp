@@ -1,5 +1,6 @@
 #include "app/audio/cd_drive.h"
 #include "app/audio/cd_drive_report.h"
+#include "app/audio/cd_ripper.h"
 #include "app/audio/cd_simulated_drive.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,24 @@ TEST_F(CdDriveReportTest, UnreadablePageGivesItsStatusAndNoReport)
     EXPECT_FALSE(cd_drive_report_build(drive, "x", report, status));
     EXPECT_EQ(status, SS_NO_ASPI);
     EXPECT_TRUE(report.is_empty());
+}
+
+TEST_F(CdDriveReportTest, RipperReportsTheSelectedDriveOrWhyNot)
+{
+    CdRipperHost host;
+    CdRipper ripper(host);
+    ripper.device = "/dev/sr0";
+    String report;
+    String error;
+    ASSERT_TRUE(ripper.drive_info(report, error));
+    EXPECT_EQ(
+        std::string(report.data()).rfind("Drive info for /dev/sr0: TEMBROLASimulated CD    1.00\r\n", 0), 0u);
+    sim.pass_through_set(false);
+    EXPECT_FALSE(ripper.drive_info(report, error));
+    EXPECT_STREQ(error.data(), "Failed to obtain information about the drive, code 227: No ASPI managers");
+    ripper.device = "/dev/sr4";
+    EXPECT_FALSE(ripper.drive_info(report, error));
+    EXPECT_TRUE(error.is_empty());
 }
 
 } // namespace

@@ -114,7 +114,8 @@ bool remote_server_address_get(const RemoteAddressChoice& choice, IP_Address& ou
             message = "Failed to load IP address file:\r\n" + choice.text;
             return false;
         }
-        std::string_view text = remote_trim(content.str());
+        const std::string whole = content.str();
+        std::string_view text = remote_trim(whole);
         if (text.empty()) {
             message = "The IP address file is empty:\r\n" + choice.text;
             return false;

@@ -1,6 +1,8 @@
 #include "app/remote_protocol.h"
 
+#include "framework/core/code_page.h"
 #include "framework/core/number_text.h"
+#include "framework/os/utf.h"
 
 #include <cctype>
 #include <cstdio>
@@ -81,6 +83,23 @@ constexpr TagEntry EXECUTOR_TAGS[] = {
 };
 
 } // namespace
+
+std::string remote_ansi_to_utf8(std::string_view text)
+{
+    String wide;
+    if (!multibyte_to_wide(text.data(), int(text.size()), wide, 1252))
+        return {};
+    return os::utf16_to_utf8(std::u16string_view(wide.data_wide(), size_t(wide.length_wide())));
+}
+
+std::string remote_utf8_to_ansi(std::string_view text)
+{
+    std::u16string wide = os::utf8_to_utf16(text);
+    String narrow;
+    if (!wide_to_multibyte(wide.data(), int(wide.size()), narrow, 1252, nullptr, 0))
+        return {};
+    return std::string(narrow.data(), size_t(narrow.length()));
+}
 
 bool remote_is_blank(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
 

@@ -142,6 +142,9 @@ std::optional<std::string> remote_framed_reply_parse(std::string_view reply);
 std::optional<int32_t> remote_volume_reply_parse(std::string_view reply);
 
 // ---- Small text helpers shared by both sides ----
+// Text in the ANSI code page (Windows-1252) and UTF-8, both ways.
+std::string remote_ansi_to_utf8(std::string_view text);
+std::string remote_utf8_to_ansi(std::string_view text);
 bool remote_is_blank(char c);
 std::string_view remote_trim(std::string_view text);
 std::string_view remote_trim_end(std::string_view text);

@@ -12,7 +12,6 @@
 
 #include "app/remote_server.h"
 
-#include "framework/core/code_page.h"
 #include "framework/net/interface_table.h"
 #include "framework/net/network_startup.h"
 #include "framework/net/socket.h"
@@ -69,23 +68,6 @@ constexpr std::string_view PLAYABLE_EXTENSIONS[] = {
     ".m3u", ".m3u8", ".pls", ".xspf", ".wpl", ".asx",
 };
 
-std::string ansi_to_utf8(std::string_view text)
-{
-    String wide;
-    if (!multibyte_to_wide(text.data(), int(text.size()), wide, 1252))
-        return {};
-    return os::utf16_to_utf8(std::u16string_view(wide.data_wide(), size_t(wide.length_wide())));
-}
-
-std::string utf8_to_ansi(std::string_view text)
-{
-    std::u16string wide = os::utf8_to_utf16(text);
-    String narrow;
-    if (!wide_to_multibyte(wide.data(), int(wide.size()), narrow, 1252, nullptr, 0))
-        return {};
-    return std::string(narrow.data(), size_t(narrow.length()));
-}
-
 } // namespace
 
 // ---- Host defaults ----
@@ -106,7 +88,7 @@ std::vector<RemoteDrive> RemoteServerHost::drives_get()
         const String& path = *mount_points.at(i);
         RemoteDrive drive;
         std::u16string wide(path.data_wide(), size_t(path.length_wide()));
-        drive.mount_point = utf8_to_ansi(os::utf16_to_utf8(wide));
+        drive.mount_point = remote_utf8_to_ansi(os::utf16_to_utf8(wide));
         if (!disk_space_get_wide(path, &drive.free_bytes, &drive.total_bytes))
             drive.free_bytes = drive.total_bytes = 0;
         drives.push_back(drive);
@@ -432,7 +414,7 @@ void RemoteServer::play(RemoteCommand command, const std::string& argument)
     const bool wide = command == RemoteCommand::PlaySingleWide || command == RemoteCommand::PlayListWide;
     int32_t dropped = 0;
     int32_t kept = 0;
-    std::string text = remote_play_text_filter(wide ? argument : ansi_to_utf8(argument), dropped, kept);
+    std::string text = remote_play_text_filter(wide ? argument : remote_ansi_to_utf8(argument), dropped, kept);
     if (dropped > 0)
         m_host.event_log("refused " + std::to_string(dropped)
                          + " play entries that name no existing sound or playlist file");
@@ -441,7 +423,7 @@ void RemoteServer::play(RemoteCommand command, const std::string& argument)
     if (wide)
         m_host.play_text(os::utf8_to_utf16(text));
     else
-        m_host.play_text_ansi(utf8_to_ansi(text));
+        m_host.play_text_ansi(remote_utf8_to_ansi(text));
 }
 
 void RemoteServer::power(RemoteCommand command)

@@ -17,6 +17,7 @@
 #include "framework/net/socket.h"
 #include "framework/os/utf.h"
 #include "framework/platform/directory.h"
+#include "framework/platform/file_operations.h"
 #include "framework/platform/security.h"
 #include "framework/platform/thread.h"
 
@@ -456,4 +457,24 @@ void RemoteServer::power(RemoteCommand command)
     }
     if (!system_shutdown(kind, SHUTDOWN_FORCE, SHUTDOWN_REASON_PLANNED_APPLICATION))
         m_host.event_log(std::string("the system refused to ") + name);
+}
+
+// ---- Address watch ----
+
+bool RemoteAddressWatch::check(const std::string& store_path)
+{
+    IP_Address address;
+    if (m_source) {
+        address = m_source();
+    } else {
+        local_ip_address_refresh();
+        local_ip_address_get(address);
+    }
+    if (address == m_last)
+        return false;
+    String text = address.text_get();
+    std::u16string path = os::utf8_to_utf16(store_path);
+    if (file_write_bytes_wide(String(path.c_str()), text.data(), text.length()) == 0)
+        m_last = address;
+    return true;
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -120,6 +121,24 @@ private:
     std::deque<std::string> m_queue;
     std::atomic<int32_t> m_volume_exchange { -1 };
     std::atomic<uint32_t> m_volume_answers { 0 };
+};
+
+// The server's address for the clients that read it from a file ("StoreIPFile" on the server, "IPFile"
+// on the clients): each check reads the machine's address and, when it changed, writes its dotted text
+// as the file's whole content. The listener must then bind again (RemoteServer::restart_request).
+class RemoteAddressWatch {
+public:
+    using AddressSource = std::function<IP_Address()>;
+    // Null source: the machine's local address, looked up again at each check.
+    explicit RemoteAddressWatch(AddressSource source = nullptr) : m_source(std::move(source)) { }
+    const IP_Address& last_get() const { return m_last; }
+    // True when the address changed (the file is written then; a failed write is left for the next check
+    // to try again).
+    bool check(const std::string& store_path);
+
+private:
+    AddressSource m_source;
+    IP_Address m_last;
 };
 
 // ---- The play tags' safety check ----

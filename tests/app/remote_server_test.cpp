@@ -359,3 +359,21 @@ TEST(RemotePeerFilter, SettingsAndTheDefaultNetworks)
     address.bytes_set(8, 8, 8, 8);
     EXPECT_FALSE(filter.allows(address));
 }
+
+TEST_F(RemoteServerTest, AddressWatchWritesTheFileWhenTheAddressChanges)
+{
+    IP_Address current;
+    current.bytes_set(192, 168, 1, 20);
+    RemoteAddressWatch watch([&] { return current; });
+    const std::string path = m_folder + "/server address.txt";
+    auto content = [&] {
+        std::ifstream file(path);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    EXPECT_TRUE(watch.check(path));
+    EXPECT_EQ(content(), "192.168.1.20");
+    EXPECT_FALSE(watch.check(path));
+    current.bytes_set(10, 0, 0, 5);
+    EXPECT_TRUE(watch.check(path));
+    EXPECT_EQ(content(), "10.0.0.5");
+}

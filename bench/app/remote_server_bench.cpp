@@ -33,6 +33,17 @@ public:
     void unplug() override { }
 };
 
+bool loopback_server_start(RemoteServer& server, benchmark::State& state)
+{
+    RemoteServerSettings settings;
+    settings.bind_address.bytes_set(127, 0, 0, 1);
+    settings.port = 0;
+    if (server.start(settings))
+        return true;
+    state.SkipWithError("the server did not start");
+    return false;
+}
+
 // One command: connect, send the frame, wait for the server to close the connection. Microseconds.
 double command_time(int port, const std::string& frame)
 {
@@ -62,13 +73,8 @@ void BM_RemoteServerVolumeCommands(benchmark::State& state)
 {
     QuietHost host;
     RemoteServer server(host);
-    RemoteServerSettings settings;
-    settings.bind_address.bytes_set(127, 0, 0, 1);
-    settings.port = 0;
-    if (!server.start(settings)) {
-        state.SkipWithError("the server did not start");
+    if (!loopback_server_start(server, state))
         return;
-    }
     std::vector<double> times;
     for (auto _ : state) {
         times.clear();
@@ -129,13 +135,8 @@ void BM_RemoteServerIdleCpu(benchmark::State& state)
 {
     QuietHost host;
     RemoteServer server(host);
-    RemoteServerSettings settings;
-    settings.bind_address.bytes_set(127, 0, 0, 1);
-    settings.port = 0;
-    if (!server.start(settings)) {
-        state.SkipWithError("the server did not start");
+    if (!loopback_server_start(server, state))
         return;
-    }
     double percent = 0;
     for (auto _ : state) {
         const double before = process_cpu_seconds();

@@ -15,18 +15,25 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace {
 
 class FakeApplication : public RemoteServerHost {
 public:
-    int32_t volume_read() override { return 4242; }
+    int32_t volume_read() override
+    {
+        if (volume_throws)
+            throw std::runtime_error("mixer gone");
+        return 4242;
+    }
     bool volume_fetch_post() override
     {
         if (!answers)
@@ -66,7 +73,8 @@ public:
     }
 
     RemoteServer* server = nullptr;
-    bool answers = false;
+    std::atomic<bool> answers { false };
+    std::atomic<bool> volume_throws { false };
     std::vector<std::string> calls;
     std::mutex lock;
     std::vector<std::string> log;
@@ -246,6 +254,13 @@ TEST_F(RemoteServerTest, QueryRepliesAreByteExact)
         RawClient client(port());
         client.write(row.frame);
         EXPECT_EQ(client.read_all(), row.reply);
+    }
+    // A reading that fails outright answers the top of the range.
+    app.volume_throws = true;
+    {
+        RawClient client(port());
+        client.write(remote_frame_build(TAG_VOLUME_FETCH, ""));
+        EXPECT_EQ(client.read_all(), framed("65535"));
     }
     // With a main thread that answers, its reading is the reply.
     app.answers = true;

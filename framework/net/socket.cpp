@@ -156,6 +156,22 @@ bool Socket::accept(Socket& target)
     return true;
 }
 
+bool Socket::accept_wait(int32_t milliseconds)
+{
+    if (!handle_present())
+        return false;
+    pollfd entry{m_handle, POLLIN, 0};
+    int ready;
+    do {
+        ready = ::poll(&entry, 1, milliseconds < 0 ? 0 : int(milliseconds));
+    } while (ready < 0 && errno == EINTR);
+    if (ready < 0) {
+        error_store_from_errno();
+        return false;
+    }
+    return ready > 0 && (entry.revents & POLLIN);
+}
+
 bool Socket::connect_to(const IP_Address& address)
 {
     remote_address = address;

@@ -69,6 +69,9 @@ public:
     bool bind();
     bool listen();
     bool accept(Socket& target);
+    // On a listening socket: waits up to the given milliseconds for a connection to come in, so a listener
+    // sleeps until there is work instead of polling accept. True when one is waiting.
+    bool accept_wait(int32_t milliseconds);
     bool connect_to(const IP_Address& address);
     bool connect();
     bool non_blocking_set(bool on);

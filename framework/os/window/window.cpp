@@ -938,6 +938,14 @@ WindowHandle window_find(char16_t const* class_name, char16_t const* title)
     return s->backend->foreign_find(class_name, title);
 }
 
+std::vector<WindowHandle> windows_foreign_get(WindowHandle parent)
+{
+    State* s = state_get();
+    if (!s || record_get(parent))
+        return {};
+    return s->backend->foreign_windows(parent);
+}
+
 bool window_opacity_set(WindowHandle window, std::uint8_t alpha)
 {
     State* s = state_get();

@@ -219,6 +219,10 @@ std::int32_t window_process_id_get(WindowHandle window);
 // The first top-level window of any process on the display whose class and title match (ASCII case
 // ignored for the class, the title exact); a null pointer matches anything.
 WindowHandle window_find(char16_t const* class_name, char16_t const* title);
+// Windows of other programs on the display: with a null parent the top-level client windows (the
+// window manager's frames looked through; without a window manager the root's children), topmost
+// first; else the child windows of such a window. Empty on the headless backend.
+std::vector<WindowHandle> windows_foreign_get(WindowHandle parent);
 
 // The opacity of a top-level window from 0 (invisible) to 255 (opaque). Only a top-level window of
 // this process has one; the getter answers 255 for any other handle.

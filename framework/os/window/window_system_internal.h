@@ -225,6 +225,7 @@ public:
     virtual bool foreign_post(WindowHandle, std::uint32_t, WParam, LParam) { return false; }
     virtual void broadcast_post(std::uint32_t, WParam, LParam) {}
     virtual WindowHandle foreign_find(char16_t const*, char16_t const*) { return {}; }
+    virtual std::vector<WindowHandle> foreign_windows(WindowHandle /*parent*/) { return {}; }
     virtual std::u16string foreign_text(WindowHandle) { return {}; }
     virtual std::u16string foreign_class(WindowHandle) { return {}; }
     virtual std::int32_t foreign_process_id(WindowHandle) { return 0; }

@@ -984,6 +984,32 @@ WindowHandle X11Backend::foreign_find(char16_t const* class_name, char16_t const
     return {};
 }
 
+std::vector<WindowHandle> X11Backend::foreign_windows(WindowHandle parent)
+{
+    std::vector<WindowHandle> out;
+    if (is_null(parent)) {
+        for (::Window native : client_windows())
+            if (is_null(handle_of(native)))
+                out.push_back(foreign_handle(native));
+        return out;
+    }
+    ::Window native = foreign_native(parent);
+    if (!native)
+        return out;
+    ::Window root = 0, above = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    std::lock_guard guard(m_table_lock);
+    g_last_error = 0;
+    if (!XQueryTree(m_display, native, &root, &above, &children, &count) || g_last_error)
+        return out;
+    for (unsigned int i = count; i-- > 0;) // topmost first
+        out.push_back(foreign_handle(children[i]));
+    if (children)
+        XFree(children);
+    return out;
+}
+
 std::u16string X11Backend::foreign_text(WindowHandle window)
 {
     ::Window native = foreign_native(window);

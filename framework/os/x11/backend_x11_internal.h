@@ -91,6 +91,7 @@ public:
     bool foreign_post(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam) override;
     void broadcast_post(std::uint32_t message, WParam wparam, LParam lparam) override;
     WindowHandle foreign_find(char16_t const* class_name, char16_t const* title) override;
+    std::vector<WindowHandle> foreign_windows(WindowHandle parent) override;
     std::u16string foreign_text(WindowHandle window) override;
     std::u16string foreign_class(WindowHandle window) override;
     std::int32_t foreign_process_id(WindowHandle window) override;

@@ -283,7 +283,7 @@ bool RecordFileArchive::value_read(const char* name, Var& value)
     GlobTable* table = m_file.m_current_table;
     if (!table || !name || !*name)
         return false;
-    const GlobBucket* bucket = table->find(String(name));
+    const GlobBucket* bucket = table->find(name, int32_t(std::strlen(name)));
     if (!bucket)
         return false;
     return bucket->element_to_var(value);

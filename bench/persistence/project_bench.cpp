@@ -182,7 +182,7 @@ void BM_ProjectOpen(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ProjectOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Closing the project opened with its record file kept open (as a locked project is): the loaded
 // record goes with it. The open is not timed.
@@ -199,7 +199,8 @@ void BM_ProjectClose(benchmark::State& state)
         app.project_close(PROJECT_CLOSE_NO_NOTICE | PROJECT_CLOSE_NO_HISTORY);
     }
 }
-BENCHMARK(BM_ProjectClose)->Unit(benchmark::kMillisecond);
+// The untimed open takes far longer than the close: a fixed count keeps the run short.
+BENCHMARK(BM_ProjectClose)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The reference for open and close: the project file's bytes read once with plain read calls of 1 MiB.
 void BM_ProjectRawRead(benchmark::State& state)
@@ -214,6 +215,6 @@ void BM_ProjectRawRead(benchmark::State& state)
     }
     state.counters["bytes"] = double(size);
 }
-BENCHMARK(BM_ProjectRawRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectRawRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -96,7 +96,7 @@ void BM_RecordRead(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file_bytes(path).size()));
 }
-BENCHMARK(BM_RecordRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordRead)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Closing the file with the record loaded: the loaded table goes. The read is not timed.
 void BM_RecordClose(benchmark::State& state)
@@ -113,7 +113,8 @@ void BM_RecordClose(benchmark::State& state)
             std::abort();
     }
 }
-BENCHMARK(BM_RecordClose)->Unit(benchmark::kMillisecond);
+// The untimed read takes far longer than the close: a fixed count keeps the run short.
+BENCHMARK(BM_RecordClose)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The reference: the whole file read into memory with plain read calls of 1 MiB.
 void BM_RawRead(benchmark::State& state)
@@ -128,6 +129,6 @@ void BM_RawRead(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
-BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

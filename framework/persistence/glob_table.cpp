@@ -400,8 +400,10 @@ inline uint32_t name_hash(const char* name, int32_t length)
         hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
     }
     if (at < length) {
+        // The last bytes a byte at a time: a copy of a variable length would be a call.
         uint64_t word = 0;
-        std::memcpy(&word, name + at, size_t(length - at));
+        for (int32_t shift = 0; at < length; ++at, shift += 8)
+            word |= uint64_t(uint8_t(name[at])) << shift;
         hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
     }
     hash ^= hash >> 31;
@@ -726,10 +728,20 @@ struct GlobParser {
         const uint8_t type_byte = uint8_t(name[name_length]);
         name[name_length] = 0;
         position += name_length + 2;
+        const int32_t count_before = table.m_count;
         GlobBucket& bucket = table.entry_find_or_add_placed(name, name_length)->value;
-        bucket.release();
+        if (table.m_count == count_before)
+            bucket.release(); // a later entry of the same name replaces the earlier one
 
         const int32_t type = type_byte & 0x7F;
+        if (type == GLOB_TEXT && (type_byte & GLOB_SINGLE_FLAG)) {
+            // The most common entry, a single text, straight into the bucket.
+            if (remaining() < 2)
+                return false;
+            bucket.m_type = GLOB_TEXT;
+            bucket.m_count = 1;
+            return text(type, bucket.m_single_text);
+        }
         if (!glob_type_is_known(type))
             return false;
         int32_t count = 1;

@@ -616,38 +616,6 @@ GlobBucket* GlobTable::entry_add(const String& name)
 
 namespace {
 
-// Moves n bytes to a lower address that may overlap them; short runs (names and most texts) are loaded
-// whole before they are stored, which beats a call into the library.
-inline void bytes_move_down(uint8_t* out, const uint8_t* in, size_t n)
-{
-    if (n > 16 && n <= 32) {
-        uint64_t a[2], b[2];
-        __builtin_memcpy(a, in, 16);
-        __builtin_memcpy(b, in + n - 16, 16);
-        __builtin_memcpy(out, a, 16);
-        __builtin_memcpy(out + n - 16, b, 16);
-    } else if (n >= 8 && n <= 16) {
-        uint64_t a, b;
-        __builtin_memcpy(&a, in, 8);
-        __builtin_memcpy(&b, in + n - 8, 8);
-        __builtin_memcpy(out, &a, 8);
-        __builtin_memcpy(out + n - 8, &b, 8);
-    } else if (n >= 4 && n < 8) {
-        uint32_t a, b;
-        __builtin_memcpy(&a, in, 4);
-        __builtin_memcpy(&b, in + n - 4, 4);
-        __builtin_memcpy(out, &a, 4);
-        __builtin_memcpy(out + n - 4, &b, 4);
-    } else if (n > 0 && n < 4) {
-        const uint8_t first = in[0], middle = in[n / 2], last = in[n - 1];
-        out[0] = first;
-        out[n / 2] = middle;
-        out[n - 1] = last;
-    } else if (n > 32) {
-        std::memmove(out, in, n);
-    }
-}
-
 // The fewest bytes one element of a type takes on disk.
 int32_t element_size_min(int32_t type)
 {
@@ -709,7 +677,7 @@ struct GlobParser {
         if (text_length > remaining() - prefix)
             return false;
         uint8_t* at = bytes + position;
-        bytes_move_down(at, at + prefix, size_t(text_length));
+        glob_bytes_move(at, at + prefix, size_t(text_length));
         at[text_length] = 0;
         at[text_length + 1] = 0;
         position += prefix + text_length;

@@ -304,6 +304,40 @@ private:
 
 CONTAINER_ELEMENT_NAME(GlobTableArray, "class GlobTableArray");
 
+// Copies n bytes like memmove where out lies below in (or the ranges do not overlap). Names and most
+// texts are short, and for up to 32 bytes a copy through two overlapping loads (each inside the source),
+// stored only after both are loaded, beats a call into the library.
+inline void glob_bytes_move(uint8_t* out, const void* source, size_t n)
+{
+    const auto* in = static_cast<const uint8_t*>(source);
+    if (n > 16 && n <= 32) {
+        uint64_t head[2], tail[2];
+        __builtin_memcpy(head, in, 16);
+        __builtin_memcpy(tail, in + n - 16, 16);
+        __builtin_memcpy(out, head, 16);
+        __builtin_memcpy(out + n - 16, tail, 16);
+    } else if (n >= 8 && n <= 16) {
+        uint64_t head, tail;
+        __builtin_memcpy(&head, in, 8);
+        __builtin_memcpy(&tail, in + n - 8, 8);
+        __builtin_memcpy(out, &head, 8);
+        __builtin_memcpy(out + n - 8, &tail, 8);
+    } else if (n >= 4 && n < 8) {
+        uint32_t head, tail;
+        __builtin_memcpy(&head, in, 4);
+        __builtin_memcpy(&tail, in + n - 4, 4);
+        __builtin_memcpy(out, &head, 4);
+        __builtin_memcpy(out + n - 4, &tail, 4);
+    } else if (n > 0 && n < 4) {
+        const uint8_t first = in[0], middle = in[n / 2], last = in[n - 1];
+        out[0] = first;
+        out[n / 2] = middle;
+        out[n - 1] = last;
+    } else if (n > 32) {
+        __builtin_memmove(out, in, n);
+    }
+}
+
 // Parses one serialised table from bytes[0..length) into table, which is emptied first. Returns the
 // number of bytes the table took, or -1 when the bytes do not hold a valid table (the table then holds
 // what was read before the failure). Allocations never exceed what the remaining bytes can describe.

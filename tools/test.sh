@@ -47,6 +47,10 @@ if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 fi
 
+# The fuzz and thread trees are optimised at -O1 (what their sanitizers are made for; it compiles
+# faster than -O2); their debug information is cmake/Tembrola.cmake's line tables.
+checked_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG")
+
 # Fuzz targets need clang; they get a build tree of their own, which the main tree's ctest runs.
 # TEMBROLA_NO_FUZZ=1 leaves them out, and TEMBROLA_BUILD_TARGETS="a b" builds only those targets:
 # both are for quick rounds while working on one area.
@@ -58,7 +62,7 @@ if [ -n "${TEMBROLA_NO_FUZZ:-}" ]; then
   fuzz_dir=""
 else
   stage "build fuzz targets"
-  cmake -S "$root" -B "$build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake -S "$root" -B "$build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${checked_flags[@]}" \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DTEMBROLA_FUZZ_BUILD=ON \
     "${launcher[@]}" >/dev/null
   cmake --build "$build/fuzz" --target fuzz_all -j "$jobs"
@@ -71,7 +75,7 @@ if [ -n "${TEMBROLA_NO_TSAN:-}" ]; then
   tsan_dir=""
 else
   stage "build thread tests"
-  cmake -S "$root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMBROLA_TSAN=ON -DTEMBROLA_TESTS=ON \
+  cmake -S "$root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${checked_flags[@]}" -DTEMBROLA_TSAN=ON -DTEMBROLA_TESTS=ON \
     "${launcher[@]}" >/dev/null
   cmake --build "$tsan_dir" --target tsan_all -j "$jobs"
 fi

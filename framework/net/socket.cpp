@@ -407,6 +407,9 @@ int32_t Socket::receive_into(void* buffer, String* text, int32_t size, uint32_t 
                 }
                 return total;
             }
+            // Nothing more waiting: what was received is the result (an exact receive waits on).
+            if (total > 0 && !(flags & RECEIVE_EXACT))
+                return total;
             // Nothing waiting, or the end of the stream: the waiting below tells them apart.
         }
         int32_t available = direct ? 0 : bytes_available();

@@ -332,6 +332,20 @@ int32_t Socket::receive_string(String& target, int32_t size, uint32_t flags)
     return receive_into(nullptr, &target, size, flags | RECEIVE_STRING);
 }
 
+namespace {
+
+// Where n received bytes go: the end of the text (its old length kept for the caller), or the position
+// in the caller's buffer; null when the text cannot grow.
+char* receive_room(String* text, char* position, int32_t n, int32_t& old_length)
+{
+    if (!text)
+        return position;
+    old_length = text->length();
+    return text->try_append_space(n);
+}
+
+} // namespace
+
 int32_t Socket::receive_into(void* buffer, String* text, int32_t size, uint32_t flags)
 {
     if (!buffer && !text) {
@@ -369,14 +383,10 @@ int32_t Socket::receive_into(void* buffer, String* text, int32_t size, uint32_t 
         if (direct) {
             int32_t n = wanted < chunk_limit ? wanted : chunk_limit;
             int32_t old_length = 0;
-            char* room = position;
-            if (text) {
-                old_length = text->length();
-                room = text->try_append_space(n);
-                if (!room) {
-                    m_last_error = SOCKET_ERROR_NO_MEMORY;
-                    return total;
-                }
+            char* room = receive_room(text, position, n, old_length);
+            if (!room) {
+                m_last_error = SOCKET_ERROR_NO_MEMORY;
+                return total;
             }
             ssize_t got;
             do {
@@ -419,17 +429,11 @@ int32_t Socket::receive_into(void* buffer, String* text, int32_t size, uint32_t 
             int32_t n = available < wanted ? available : wanted;
             if (n > chunk_limit)
                 n = chunk_limit;
-            char* room;
             int32_t old_length = 0;
-            if (text) {
-                old_length = text->length();
-                room = text->try_append_space(n);
-                if (!room) {
-                    m_last_error = SOCKET_ERROR_NO_MEMORY;
-                    return total;
-                }
-            } else {
-                room = position;
+            char* room = receive_room(text, position, n, old_length);
+            if (!room) {
+                m_last_error = SOCKET_ERROR_NO_MEMORY;
+                return total;
             }
             sockaddr_in from{};
             socklen_t from_length = sizeof from;

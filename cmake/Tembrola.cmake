@@ -14,6 +14,20 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT TEMBROLA_FUZZ_BUILD)
   list(APPEND CV_WARNINGS -Werror -Wno-stringop-overflow -Wno-restrict)
 endif()
 
+# The sanitizer, thread and fuzz trees are for finding faults, not for stepping through: line tables are
+# all their reports need, and full debug information would double what each object and executable
+# carries (TEMBROLA_DEBUG_INFO=-g brings it back). Their many test executables link with lld where it is
+# installed, several times faster than the default linker.
+set(TEMBROLA_DEBUG_INFO "-g1" CACHE STRING "Debug information of the sanitizer, thread and fuzz trees")
+if(TEMBROLA_SANITIZE OR TEMBROLA_TSAN OR TEMBROLA_FUZZ_BUILD)
+  add_compile_options(${TEMBROLA_DEBUG_INFO})
+  find_program(CV_LLD NAMES ld.lld ld.lld-14)
+  option(TEMBROLA_LLD "Link the sanitizer, thread and fuzz trees with lld" ON)
+  if(TEMBROLA_LLD AND CV_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 # The undefined-behaviour checks include the integer ones; float-cast-overflow (a double too large for
 # the integer it is converted to) is not part of "undefined" and is asked for by name.
 if(TEMBROLA_SANITIZE)

@@ -7,6 +7,35 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # TEMBROLA_BUILD_DIR lets several working copies of the build share one checkout.
 build=${TEMBROLA_BUILD_DIR:-$root/build}
+
+# How long each stage took, printed when the command ends (whether it passes or fails).
+stage_names=()
+stage_seconds=()
+stage_name=""
+stage_start=0
+stage() {
+  local now=$SECONDS
+  if [ -n "$stage_name" ]; then
+    stage_names+=("$stage_name")
+    stage_seconds+=($((now - stage_start)))
+  fi
+  stage_name=$1
+  stage_start=$now
+}
+stage_report() {
+  stage ""
+  echo "test: stage times"
+  local i total=0
+  for i in "${!stage_names[@]}"; do
+    printf 'test:   %-22s %4d:%02d\n' "${stage_names[$i]}" $((stage_seconds[i] / 60)) $((stage_seconds[i] % 60))
+    total=$((total + stage_seconds[i]))
+  done
+  printf 'test:   %-22s %4d:%02d\n' "total" $((total / 60)) $((total % 60))
+}
+
+trap stage_report EXIT
+
+stage "setup"
 bash "$root/tools/setup.sh"
 
 # TEMBROLA_JOBS caps parallel compiles and tests when several builds share the machine.
@@ -18,14 +47,22 @@ if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 fi
 
+# The fuzz and thread trees are optimised at -O1 (what their sanitizers are made for; it compiles
+# faster than -O2); their debug information is cmake/Tembrola.cmake's line tables.
+checked_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG")
+
 # Fuzz targets need clang; they get a build tree of their own, which the main tree's ctest runs.
 # TEMBROLA_NO_FUZZ=1 leaves them out, and TEMBROLA_BUILD_TARGETS="a b" builds only those targets:
 # both are for quick rounds while working on one area.
+# Each target runs TEMBROLA_FUZZ_SECONDS under ctest (2 s by default: a check that the targets still
+# hold on their seeds and a little beyond; long runs are for developers, e.g. TEMBROLA_FUZZ_SECONDS=600).
 fuzz_dir="$build/fuzz"
+fuzz_seconds=${TEMBROLA_FUZZ_SECONDS:-2}
 if [ -n "${TEMBROLA_NO_FUZZ:-}" ]; then
   fuzz_dir=""
 else
-  cmake -S "$root" -B "$build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  stage "build fuzz targets"
+  cmake -S "$root" -B "$build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${checked_flags[@]}" \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DTEMBROLA_FUZZ_BUILD=ON \
     "${launcher[@]}" >/dev/null
   cmake --build "$build/fuzz" --target fuzz_all -j "$jobs"
@@ -37,22 +74,26 @@ tsan_dir="$build/tsan"
 if [ -n "${TEMBROLA_NO_TSAN:-}" ]; then
   tsan_dir=""
 else
-  cmake -S "$root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMBROLA_TSAN=ON -DTEMBROLA_TESTS=ON \
+  stage "build thread tests"
+  cmake -S "$root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${checked_flags[@]}" -DTEMBROLA_TSAN=ON -DTEMBROLA_TESTS=ON \
     "${launcher[@]}" >/dev/null
   cmake --build "$tsan_dir" --target tsan_all -j "$jobs"
 fi
 
+stage "build tests"
 cmake -S "$root" -B "$build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DTEMBROLA_SANITIZE=ON -DTEMBROLA_TESTS=ON -DTEMBROLA_BENCH=ON \
+  -DTEMBROLA_SANITIZE=ON -DTEMBROLA_TESTS=ON -DTEMBROLA_BENCH=ON -DTEMBROLA_FUZZ_SECONDS="$fuzz_seconds" \
   -DTEMBROLA_FUZZ_DIR="$fuzz_dir" -DTEMBROLA_TSAN_DIR="$tsan_dir" "${launcher[@]}" >/dev/null
 targets=()
 for t in ${TEMBROLA_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
 cmake --build "$build/test" -j "$jobs" "${targets[@]}"
 
 # The pinned environment.
+stage "start X server"
 scratch=$(mktemp -d /tmp/tembrola-test.XXXXXX)
 xvfb_pid=""
 cleanup() {
+  stage_report
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$scratch"
 }
@@ -80,4 +121,5 @@ if [ ! -s "$scratch/display" ]; then
 fi
 export DISPLAY=":$(cat "$scratch/display")"
 
+stage "run tests"
 ctest --test-dir "$build/test" --output-on-failure --no-tests=error -j "$jobs" "$@"

@@ -56,7 +56,7 @@ void read_files(benchmark::State& state)
     }
 }
 
-BENCHMARK(analyze_files)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(read_files)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(analyze_files)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(read_files)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -67,9 +67,9 @@ void mp3_with_tool(benchmark::State& state)
             state.SkipWithError("lame failed");
 }
 
-BENCHMARK(flac_with_codec)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3);
-BENCHMARK(flac_with_tool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3);
-BENCHMARK(mp3_with_encoder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(3);
-BENCHMARK(mp3_with_tool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(3);
+BENCHMARK(flac_with_codec)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(flac_with_tool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(mp3_with_encoder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(mp3_with_tool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 } // namespace

@@ -86,6 +86,6 @@ void BM_ClipboardBitmap20MBetweenProcesses(benchmark::State& state)
     for (int fd : { ready[0], ready[1], quit[0], quit[1] })
         close(fd);
 }
-BENCHMARK(BM_ClipboardBitmap20MBetweenProcesses)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_ClipboardBitmap20MBetweenProcesses)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

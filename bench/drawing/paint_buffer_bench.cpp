@@ -66,7 +66,7 @@ void BM_PaintBufferRepaint1920x1080(benchmark::State& state)
     state.SetItemsProcessed(repaints);
     paint_buffer_free();
 }
-BENCHMARK(BM_PaintBufferRepaint1920x1080)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_PaintBufferRepaint1920x1080)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The buffer alone: preparing an already large enough buffer.
 void BM_PaintBufferPrepareOnly(benchmark::State& state)

@@ -33,6 +33,6 @@ void BM_TextPrint100Pages(benchmark::State& state)
     state.counters["pages"] = pages;
     std::filesystem::remove(pdf);
 }
-BENCHMARK(BM_TextPrint100Pages)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_TextPrint100Pages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -2,19 +2,18 @@
 // 100 ms for all of them. Each write locks, re-reads, edits and atomically replaces the file.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <string>
 
 #include "framework/persistence/ini_profile.h"
+#include "raw_file_bench_support.h"
 
 namespace {
 
 void BM_IniWrite125Keys(benchmark::State& state)
 {
-    char pattern[] = "/tmp/cv-ini-bench-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
-    const String path((folder + "/settings.ini").c_str());
+    // One folder for every run of the program, removed when it ends.
+    static const bench_support::ScratchFolder folder("cv-ini-bench");
+    const String path((folder.path() + "/settings.ini").c_str());
     int round = 0;
     for (auto _ : state) {
         for (int i = 0; i < 125; ++i) {

@@ -1,3 +1,5 @@
+// Opening and closing the same project, against one plain read of its bytes.
+//
 // Saving and verifying a synthetic project of 100,000 rows of 10 text fields through the project base
 // (temporary file synced to the disk, replacement, then the byte comparison of a second, temporary save),
 // against one plain write of the project file's bytes. Reference: at most 2.5 times the plain write. The
@@ -53,6 +55,19 @@ public:
     }
     std::vector<String> cells;
 };
+
+// The project the open and close benchmarks read: a second application that never saves (so that
+// closing asks nothing) and keeps no file history.
+SyntheticProject& reader()
+{
+    static SyntheticProject* app = [] {
+        auto* made = new SyntheticProject;
+        made->options |= PROJECT_OPTION_NO_SAVE;
+        made->record_file_history = false;
+        return made;
+    }();
+    return *app;
+}
 
 const std::string& folder()
 {
@@ -151,5 +166,55 @@ void BM_ProjectVerifiedWriteWithoutProject(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ProjectVerifiedWriteWithoutProject)->Unit(benchmark::kMillisecond);
+
+// Opening the project: its record read and every cell loaded. The record file is closed at the end of
+// the open, as it is when the project is not locked; the close of the project is not timed.
+void BM_ProjectOpen(benchmark::State& state)
+{
+    project();
+    const String path((folder() + "/synthetic.prj").c_str());
+    SyntheticProject& app = reader();
+    for (auto _ : state) {
+        if (app.project_open(path, PROJECT_SILENT) != PROJECT_OPENED)
+            std::abort();
+        state.PauseTiming();
+        app.project_close(PROJECT_CLOSE_NO_NOTICE | PROJECT_CLOSE_NO_HISTORY);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ProjectOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Closing the project opened with its record file kept open (as a locked project is): the loaded
+// record goes with it. The open is not timed.
+void BM_ProjectClose(benchmark::State& state)
+{
+    project();
+    const String path((folder() + "/synthetic.prj").c_str());
+    SyntheticProject& app = reader();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (app.project_open(path, PROJECT_SILENT | PROJECT_KEEP_OPEN) != PROJECT_OPENED)
+            std::abort();
+        state.ResumeTiming();
+        app.project_close(PROJECT_CLOSE_NO_NOTICE | PROJECT_CLOSE_NO_HISTORY);
+    }
+}
+// The untimed open takes far longer than the close: a fixed count keeps the run short.
+BENCHMARK(BM_ProjectClose)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The reference for open and close: the project file's bytes read once with plain read calls of 1 MiB.
+void BM_ProjectRawRead(benchmark::State& state)
+{
+    project();
+    const std::string path = folder() + "/synthetic.prj";
+    const size_t size = bench_support::file_bytes(path).size();
+    for (auto _ : state) {
+        std::string bytes(size, '\0');
+        bench_support::raw_read(path, bytes);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = double(size);
+}
+BENCHMARK(BM_ProjectRawRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -59,4 +59,18 @@ inline void raw_write(const std::string& path, const std::string& bytes, bool sy
     ::close(fd);
 }
 
+// The file's bytes read into bytes (sized for them) with plain read calls of 1 MiB.
+inline void raw_read(const std::string& path, std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        std::abort();
+    size_t at = 0;
+    ssize_t n;
+    while (at < bytes.size() &&
+           (n = ::read(fd, bytes.data() + at, bytes.size() - at < (1u << 20) ? bytes.size() - at : 1u << 20)) > 0)
+        at += size_t(n);
+    ::close(fd);
+}
+
 } // namespace bench_support

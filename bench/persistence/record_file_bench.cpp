@@ -1,5 +1,6 @@
-// One record of 100,000 rows of 10 text fields (about 20 MB) written and read through RecordFile,
-// against a plain sequential write and read of the same bytes through the system.
+// One record of 100,000 rows of 10 text fields (about 20 MB) written, read and closed through
+// RecordFile, against a plain sequential write and read of the same bytes through the system. Targets:
+// reading the record within 4 times the plain read, closing it within 1 time the plain read.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -79,6 +80,7 @@ void BM_RawWrite(benchmark::State& state)
 }
 BENCHMARK(BM_RawWrite)->Unit(benchmark::kMillisecond);
 
+// Opening the file and reading its record into the loaded table; the close is not timed.
 void BM_RecordRead(benchmark::State& state)
 {
     const std::string path = folder() + "/read.dat";
@@ -88,10 +90,31 @@ void BM_RecordRead(benchmark::State& state)
         if (file.open(String(path.c_str()), true) != RECORD_OPEN_OK || !file.record_read(0))
             std::abort();
         benchmark::DoNotOptimize(file.loaded_table().count());
+        state.PauseTiming();
+        file.close();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file_bytes(path).size()));
 }
-BENCHMARK(BM_RecordRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordRead)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Closing the file with the record loaded: the loaded table goes. The read is not timed.
+void BM_RecordClose(benchmark::State& state)
+{
+    const std::string path = folder() + "/read.dat";
+    record_write(String(path.c_str()));
+    for (auto _ : state) {
+        state.PauseTiming();
+        RecordFile file;
+        if (file.open(String(path.c_str()), true) != RECORD_OPEN_OK || !file.record_read(0))
+            std::abort();
+        state.ResumeTiming();
+        if (!file.close())
+            std::abort();
+    }
+}
+// The untimed read takes far longer than the close: a fixed count keeps the run short.
+BENCHMARK(BM_RecordClose)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The reference: the whole file read into memory with plain read calls of 1 MiB.
 void BM_RawRead(benchmark::State& state)
@@ -101,16 +124,11 @@ void BM_RawRead(benchmark::State& state)
     const size_t size = file_bytes(path).size();
     for (auto _ : state) {
         std::string bytes(size, '\0');
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        size_t at = 0;
-        ssize_t n;
-        while (at < size && (n = ::read(fd, bytes.data() + at, size - at < (1u << 20) ? size - at : 1u << 20)) > 0)
-            at += size_t(n);
-        ::close(fd);
+        bench_support::raw_read(path, bytes);
         benchmark::DoNotOptimize(bytes.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
-BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

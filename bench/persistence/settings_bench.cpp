@@ -7,14 +7,16 @@
 
 #include "framework/persistence/framework_folders.h"
 #include "framework/persistence/settings_store.h"
+#include "raw_file_bench_support.h"
 
 namespace {
 
 void home_prepare()
 {
     static const bool ready = [] {
-        char pattern[] = "/tmp/cv-settings-bench-XXXXXX";
-        setenv("HOME", mkdtemp(pattern), 1);
+        // The settings live in a home of their own, removed when the program ends.
+        static const bench_support::ScratchFolder home("cv-settings-bench");
+        setenv("HOME", home.path().c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
         settings_startup();
         global_ini_check();

@@ -72,7 +72,7 @@ void StartupToFirstBlockingWait(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(StartupToFirstBlockingWait)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5);
+BENCHMARK(StartupToFirstBlockingWait)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void PostedMessagesThroughTheWindowProcedure(benchmark::State& state)
 {
@@ -95,7 +95,7 @@ void PostedMessagesThroughTheWindowProcedure(benchmark::State& state)
     framework_gui_shutdown();
     os::window_system_stop();
 }
-BENCHMARK(PostedMessagesThroughTheWindowProcedure)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(PostedMessagesThroughTheWindowProcedure)->Unit(benchmark::kMillisecond);
 
 // Each key runs the whole chain: the key message through the window procedure, the translation, the
 // window's own use, its hotkeys, the process-wide hotkeys and the shortcuts, to the function-key step.
@@ -136,6 +136,6 @@ void KeyChainPerKey(benchmark::State& state)
     framework_gui_shutdown();
     os::window_system_stop();
 }
-BENCHMARK(KeyChainPerKey)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(KeyChainPerKey)->Unit(benchmark::kMillisecond);
 
 } // namespace

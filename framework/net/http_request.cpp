@@ -22,7 +22,8 @@ using platform_text::is_blank;
 using platform_text::trimmed;
 
 constexpr int MAX_REQUESTS = 10;
-constexpr int32_t READ_MOST = 16384;
+// The most bytes one receive asks for: a batch for the sink, so that a large body takes few calls.
+constexpr int32_t READ_MOST = 262144;
 constexpr int64_t UNBOUNDED = 0x7fffffff;
 // A status, header or chunk-size line longer than this is not HTTP: 1002 rather than endless reading.
 constexpr int32_t LINE_MOST = 65536;

@@ -348,6 +348,20 @@ int32_t Socket::receive_string(String& target, int32_t size, uint32_t flags)
     return receive_into(nullptr, &target, size, flags | RECEIVE_STRING);
 }
 
+namespace {
+
+// Where n received bytes go: the end of the text (its old length kept for the caller), or the position
+// in the caller's buffer; null when the text cannot grow.
+char* receive_room(String* text, char* position, int32_t n, int32_t& old_length)
+{
+    if (!text)
+        return position;
+    old_length = text->length();
+    return text->try_append_space(n);
+}
+
+} // namespace
+
 int32_t Socket::receive_into(void* buffer, String* text, int32_t size, uint32_t flags)
 {
     if (!buffer && !text) {
@@ -377,25 +391,65 @@ int32_t Socket::receive_into(void* buffer, String* text, int32_t size, uint32_t 
         system_flags |= MSG_PEEK;
     if (flags & RECEIVE_OUT_OF_BAND)
         system_flags |= MSG_OOB;
+    // A plain stream receive asks the system straight away; only when nothing is waiting (or the peer
+    // has closed) does it go on to the waiting below. A peek or an out-of-band receive takes what the
+    // socket reports as waiting.
+    const bool direct = !udp && !(flags & (RECEIVE_PEEK | RECEIVE_OUT_OF_BAND));
     for (;;) {
-        int32_t available = bytes_available();
+        if (direct) {
+            int32_t n = wanted < chunk_limit ? wanted : chunk_limit;
+            int32_t old_length = 0;
+            char* room = receive_room(text, position, n, old_length);
+            if (!room) {
+                m_last_error = SOCKET_ERROR_NO_MEMORY;
+                return total;
+            }
+            ssize_t got;
+            do {
+                got = m_handle < 0 ? -1 : ::recv(m_handle, room, size_t(n), system_flags | MSG_DONTWAIT);
+            } while (got < 0 && errno == EINTR);
+            const int error = got < 0 ? errno : 0;
+            if (text)
+                text->set_length(old_length + (got > 0 ? int32_t(got) : 0));
+            if (got > 0) {
+                m_sender_address = remote_address;
+                m_sender_port = remote_port;
+                total += int32_t(got);
+                wanted -= int32_t(got);
+                // Less than asked for is all that was waiting.
+                if (wanted <= 0 || (!(flags & RECEIVE_EXACT) && got < n))
+                    return total;
+                if (position)
+                    position += got;
+                sleep_ms = POLL_SLEEP_FIRST_MS;
+                continue;
+            }
+            if (got < 0 && error != EAGAIN && error != EWOULDBLOCK) {
+                if (m_handle < 0) {
+                    m_last_error = WSAENOTSOCK;
+                    m_state &= ~SOCKET_STATE_CAN_RECEIVE;
+                } else {
+                    m_last_error = socket_error_from_errno(error);
+                }
+                return total;
+            }
+            // Nothing more waiting: what was received is the result (an exact receive waits on).
+            if (total > 0 && !(flags & RECEIVE_EXACT))
+                return total;
+            // Nothing waiting, or the end of the stream: the waiting below tells them apart.
+        }
+        int32_t available = direct ? 0 : bytes_available();
         if (available < 0)
             return total;
         if (available > 0) {
             int32_t n = available < wanted ? available : wanted;
             if (n > chunk_limit)
                 n = chunk_limit;
-            char* room;
             int32_t old_length = 0;
-            if (text) {
-                old_length = text->length();
-                room = text->try_append_space(n);
-                if (!room) {
-                    m_last_error = SOCKET_ERROR_NO_MEMORY;
-                    return total;
-                }
-            } else {
-                room = position;
+            char* room = receive_room(text, position, n, old_length);
+            if (!room) {
+                m_last_error = SOCKET_ERROR_NO_MEMORY;
+                return total;
             }
             sockaddr_in from{};
             socklen_t from_length = sizeof from;

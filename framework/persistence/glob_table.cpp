@@ -1,9 +1,13 @@
 #include "framework/persistence/glob_table.h"
 
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
 
 #include "framework/core/fatal_error.h"
+#include "framework/core/memory.h"
 #include "framework/core/var.h"
 
 static_assert(std::endian::native == std::endian::little, "record files are read and written as memory images");
@@ -46,6 +50,146 @@ int32_t glob_type_width(int32_t type)
     }
 }
 
+// ---- GlobArena ----
+
+namespace {
+
+constexpr size_t ARENA_BLOCK_MAX = size_t(16) << 20;
+
+// Large blocks kept for the next arena: a record read again takes them instead of fresh memory.
+struct KeptBlock {
+    void* block;
+    size_t size;
+};
+constexpr int32_t KEPT_MOST = 16;
+std::mutex g_kept_lock;
+KeptBlock g_kept[KEPT_MOST];
+int32_t g_kept_count = 0;
+size_t g_kept_bytes = 0;
+
+// A kept block of size bytes up to twice that, else null.
+void* kept_take(size_t& size)
+{
+    if (size < GLOB_ARENA_CACHE_BLOCK_MIN)
+        return nullptr;
+    std::lock_guard guard(g_kept_lock);
+    int32_t best = -1;
+    for (int32_t i = 0; i < g_kept_count; ++i) {
+        if (g_kept[i].size >= size && g_kept[i].size / 2 <= size && (best < 0 || g_kept[i].size < g_kept[best].size))
+            best = i;
+    }
+    if (best < 0)
+        return nullptr;
+    void* block = g_kept[best].block;
+    size = g_kept[best].size;
+    g_kept_bytes -= size;
+    g_kept[best] = g_kept[--g_kept_count];
+    return block;
+}
+
+void kept_give(void* block, size_t size)
+{
+    if (size >= GLOB_ARENA_CACHE_BLOCK_MIN) {
+        std::lock_guard guard(g_kept_lock);
+        if (g_kept_count < KEPT_MOST && g_kept_bytes + size <= GLOB_ARENA_CACHE_MOST) {
+            g_kept[g_kept_count++] = {block, size};
+            g_kept_bytes += size;
+            return;
+        }
+    }
+    std::free(block);
+}
+
+} // namespace
+
+bool glob_arena_cache_release()
+{
+    std::lock_guard guard(g_kept_lock);
+    const bool any = g_kept_count > 0;
+    while (g_kept_count > 0)
+        std::free(g_kept[--g_kept_count].block);
+    g_kept_bytes = 0;
+    return any;
+}
+
+GlobArena::GlobArena(size_t block_size) : m_block_size(block_size < 256 ? 256 : block_size)
+{
+}
+
+GlobArena::~GlobArena()
+{
+    while (m_blocks) {
+        Block* block = m_blocks;
+        m_blocks = block->previous;
+        kept_give(block, block->size);
+    }
+}
+
+GlobArena::Block* GlobArena::block_link(Block* block)
+{
+    block->previous = m_blocks;
+    m_blocks = block;
+    return block;
+}
+
+void* GlobArena::allocate_slow(size_t n)
+{
+    if (n > m_block_size / 4) {
+        // A large piece gets a block of its own; the current block keeps serving small ones.
+        size_t size = sizeof(Block) + n;
+        void* kept = kept_take(size);
+        auto* block = static_cast<Block*>(kept ? kept : memory_reallocate(nullptr, size));
+        block->size = size;
+        return block_link(block) + 1;
+    }
+    size_t size = m_block_size;
+    void* kept = kept_take(size);
+    Block* block = block_link(static_cast<Block*>(kept ? kept : memory_reallocate(nullptr, size)));
+    block->size = size;
+    m_next = reinterpret_cast<char*>(block + 1);
+    m_end = reinterpret_cast<char*>(block) + size;
+    if (m_block_size < ARENA_BLOCK_MAX)
+        m_block_size *= 2;
+    void* at = m_next;
+    m_next += n;
+    return at;
+}
+
+void* GlobArena::try_allocate_block(size_t n)
+{
+    size_t size = sizeof(Block) + (n > 0 ? n : 1);
+    void* kept = kept_take(size);
+    auto* block = static_cast<Block*>(kept ? kept : memory_try_reallocate(nullptr, size));
+    if (!block)
+        return nullptr;
+    block->size = size;
+    return block_link(block) + 1;
+}
+
+// ---- GlobText ----
+
+GlobText::operator String() const
+{
+    String text;
+    text.assign_bytes(data(), length());
+    return text;
+}
+
+namespace {
+
+// A copy of n bytes in the arena followed by two zero bytes.
+const char* text_place(GlobArena& arena, const void* bytes, int32_t n)
+{
+    if (n <= 0)
+        return nullptr;
+    auto* at = static_cast<char*>(arena.allocate(size_t(n) + 2));
+    std::memcpy(at, bytes, size_t(n));
+    at[n] = at[n + 1] = 0;
+    return at;
+}
+
+} // namespace
+
 // ---- GlobBucket ----
 
 GlobBucket& GlobBucket::operator=(const GlobBucket& other)
@@ -55,59 +199,105 @@ GlobBucket& GlobBucket::operator=(const GlobBucket& other)
     return *this;
 }
 
+GlobArena* GlobBucket::arena()
+{
+    if (!m_arena) {
+        m_arena = new GlobArena;
+        m_owns_arena = true;
+    }
+    return m_arena;
+}
+
 void GlobBucket::init_copy(const GlobBucket& other)
 {
-    m_type = other.m_type;
-    m_count = other.m_count;
-    m_elements = nullptr;
-    if (other.m_count <= 0 || !other.m_elements) {
-        if (m_type != 0 && !glob_type_is_known(m_type))
-            internal_fatal_error_raise(GLOBFILE_MODULE, LINE_GLOB_BUCKET_COPY);
+    if (other.m_type != 0 && !glob_type_is_known(other.m_type))
+        internal_fatal_error_raise(GLOBFILE_MODULE, LINE_GLOB_BUCKET_COPY);
+    copy_from(other);
+}
+
+void GlobBucket::copy_from(const GlobBucket& other)
+{
+    if (other.m_count <= 0) {
+        m_type = other.m_type;
         m_count = 0;
+        m_elements = nullptr;
         return;
     }
+    elements_make(other.m_type, other.m_count);
     const int32_t width = glob_type_width(m_type);
     if (width > 0) {
-        auto* block = new uint8_t[size_t(width) * size_t(m_count)];
-        std::memcpy(block, other.m_elements, size_t(width) * size_t(m_count));
-        m_elements = block;
-    } else if (m_type == GLOB_TEXT || m_type == GLOB_TEXT32) {
-        auto* texts = new String[size_t(m_count)];
-        for (int32_t i = 0; i < m_count; ++i)
-            texts[i] = other.texts()[i];
-        m_elements = texts;
+        std::memcpy(m_elements, other.m_elements, size_t(width) * size_t(m_count));
     } else if (m_type == GLOB_TABLES) {
-        auto* tables = new GlobTableArray;
-        tables->clear_and_resize(m_count);
         for (int32_t i = 0; i < m_count; ++i)
-            *tables->at(i) = *other.tables()->at(i);
-        m_elements = tables;
+            tables()->at(i)->copy_from(*other.tables()->at(i));
     } else {
-        internal_fatal_error_raise(GLOBFILE_MODULE, LINE_GLOB_BUCKET_COPY);
+        GlobText* to = texts();
+        const GlobText* from = other.texts();
+        for (int32_t i = 0; i < m_count; ++i)
+            to[i].set(text_place(*m_arena, from[i].data(), from[i].length()), from[i].length());
     }
 }
 
 void GlobBucket::copy(const GlobBucket& other)
 {
+    if (this == &other)
+        return;
+    if (!m_owns_arena) {
+        release();
+        init_copy(other);
+        return;
+    }
+    // The other bucket may lie in this bucket's own arena: the copy is made in a new one first.
+    GlobBucket fresh;
+    fresh.init_copy(other);
     release();
-    init_copy(other);
+    m_type = fresh.m_type;
+    m_count = fresh.m_count;
+    m_arena = fresh.m_arena;
+    m_owns_arena = fresh.m_owns_arena;
+    if (m_count == 1 && (m_type == GLOB_TEXT || m_type == GLOB_TEXT32))
+        m_single_text = fresh.m_single_text;
+    else
+        m_elements = fresh.m_elements;
+    fresh.m_arena = nullptr;
+    fresh.m_owns_arena = false;
+    fresh.m_count = 0;
+    fresh.m_type = 0;
 }
 
 void GlobBucket::release()
 {
-    if (m_elements) {
-        if (glob_type_width(m_type) > 0)
-            delete[] static_cast<uint8_t*>(m_elements);
-        else if (m_type == GLOB_TEXT || m_type == GLOB_TEXT32)
-            delete[] texts();
-        else if (m_type == GLOB_TABLES)
-            delete tables();
-        else
-            internal_fatal_error_raise(GLOBFILE_MODULE, LINE_GLOB_BUCKET_RELEASE);
+    if (m_count > 0 && !glob_type_is_known(m_type))
+        internal_fatal_error_raise(GLOBFILE_MODULE, LINE_GLOB_BUCKET_RELEASE);
+    if (m_owns_arena) {
+        delete m_arena;
+        m_arena = nullptr;
+        m_owns_arena = false;
     }
-    m_elements = nullptr;
+    m_single_text.set(nullptr, 0);
     m_type = 0;
     m_count = 0;
+}
+
+void GlobBucket::elements_make(int32_t type, int32_t count)
+{
+    m_type = uint8_t(type);
+    m_count = count;
+    m_single_text.set(nullptr, 0);
+    if (count <= 0)
+        return;
+    GlobArena& pieces = *arena();
+    const int32_t width = glob_type_width(type);
+    if (width > 0) {
+        m_elements = pieces.allocate(size_t(width) * size_t(count));
+    } else if (type == GLOB_TABLES) {
+        m_elements = GlobTableArray::make(pieces, count);
+    } else if (count > 1) {
+        auto* texts = static_cast<GlobText*>(pieces.allocate(sizeof(GlobText) * size_t(count)));
+        for (int32_t i = 0; i < count; ++i)
+            texts[i].set(nullptr, 0);
+        m_elements = texts;
+    }
 }
 
 bool GlobBucket::allocate(int32_t type, int32_t count)
@@ -115,33 +305,32 @@ bool GlobBucket::allocate(int32_t type, int32_t count)
     if (!glob_type_is_known(type) || count < 0)
         return false;
     release();
-    m_type = uint8_t(type);
-    m_count = count;
-    if (count == 0)
-        return true;
-    const int32_t width = glob_type_width(type);
-    if (width > 0) {
-        m_elements = new uint8_t[size_t(width) * size_t(count)]();
-    } else if (type == GLOB_TABLES) {
-        auto* tables = new GlobTableArray;
-        tables->clear_and_resize(count);
-        m_elements = tables;
-    } else {
-        m_elements = new String[size_t(count)];
-    }
+    elements_make(type, count);
+    if (count > 0 && glob_type_width(type) > 0)
+        std::memset(m_elements, 0, size_t(glob_type_width(type)) * size_t(count));
+    return true;
+}
+
+bool GlobBucket::text_set(int32_t i, const void* bytes, int32_t n)
+{
+    if ((m_type != GLOB_TEXT && m_type != GLOB_TEXT32) || i < 0 || i >= m_count || n < 0 || (n > 0 && !bytes))
+        return false;
+    texts()[i].set(text_place(*arena(), bytes, n), n);
     return true;
 }
 
 bool GlobBucket::element_to_var(Var& value) const
 {
-    if (m_count <= 0 || !m_elements)
+    if (m_count <= 0)
         return true;
-    const void* first = m_elements;
+    const void* first = elements();
     switch (m_type) {
     case GLOB_TEXT32:
-    case GLOB_TEXT:
-        value.set_string(texts()[0]);
+    case GLOB_TEXT: {
+        String text = texts()[0];
+        value.take_string(text);
         break;
+    }
     case GLOB_INT8:
         value.set_char(*static_cast<const int8_t*>(first));
         break;
@@ -184,69 +373,248 @@ bool GlobBucket::element_to_var(Var& value) const
     return true;
 }
 
+// ---- GlobTableArray ----
+
+GlobTableArray* GlobTableArray::make(GlobArena& arena, int32_t count)
+{
+    auto* array = new (arena.allocate(sizeof(GlobTableArray))) GlobTableArray;
+    array->m_tables = static_cast<GlobTable*>(arena.allocate(sizeof(GlobTable) * size_t(count)));
+    for (int32_t i = 0; i < count; ++i)
+        new (&array->m_tables[i]) GlobTable(&arena);
+    array->m_count = count;
+    return array;
+}
+
 // ---- GlobTable ----
 
-GlobTable::GlobTable(const GlobTable& other) : HashTable<GlobBucket, String>()
+namespace {
+
+// The hash of an entry name (names are short: whole words at a time).
+inline uint32_t name_hash(const char* name, int32_t length)
 {
-    *this = other;
+    uint64_t hash = uint64_t(length) * 0x9E3779B97F4A7C15ull;
+    int32_t at = 0;
+    for (; at + 8 <= length; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, name + at, 8);
+        hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
+    }
+    if (at < length) {
+        // The last bytes a byte at a time: a copy of a variable length would be a call.
+        uint64_t word = 0;
+        for (int32_t shift = 0; at < length; ++at, shift += 8)
+            word |= uint64_t(uint8_t(name[at])) << shift;
+        hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
+    }
+    hash ^= hash >> 31;
+    return uint32_t(hash) ^ uint32_t(hash >> 32);
+}
+
+inline uint64_t filter_bit(uint32_t hash)
+{
+    return uint64_t(1) << (hash >> 26);
+}
+
+} // namespace
+
+GlobTable::GlobTable(const GlobTable& other) : m_filter(0)
+{
+    copy_from(other);
 }
 
 GlobTable& GlobTable::operator=(const GlobTable& other)
 {
     if (this == &other)
         return *this;
-    reset_for(other.count());
-    for (BucketType* bucket = other.first_bucket(); bucket; bucket = bucket->next)
-        set(bucket->key, bucket->value);
+    if (m_arena && !m_owns_arena) {
+        // A nested table: the copy joins its arena, whose earlier pieces stay until the arena goes.
+        entries_reset(0);
+        copy_from(other);
+        return *this;
+    }
+    // The other table may lie in this table's own arena: the copy is made in a new one first.
+    GlobTable fresh;
+    fresh.copy_from(other);
+    take(fresh);
     return *this;
+}
+
+GlobTable::~GlobTable()
+{
+    if (m_owns_arena)
+        delete m_arena;
+}
+
+void GlobTable::take(GlobTable& other)
+{
+    clear();
+    m_arena = other.m_arena;
+    m_owns_arena = other.m_owns_arena;
+    m_entries = other.m_entries;
+    m_index = other.m_index;
+    m_index_mask = other.m_index_mask;
+    m_count = other.m_count;
+    m_capacity = other.m_capacity;
+    other.m_arena = nullptr;
+    other.m_owns_arena = false;
+    other.entries_reset(0);
+}
+
+void GlobTable::copy_from(const GlobTable& other)
+{
+    entries_reset(other.m_count);
+    for (int32_t i = 0; i < other.m_count; ++i) {
+        const GlobEntry& from = other.m_entries[i];
+        GlobEntry* to = entry_add_bytes(from.key.data(), from.key.length());
+        to->value.init_copy(from.value);
+    }
+}
+
+GlobArena& GlobTable::arena()
+{
+    if (!m_arena) {
+        m_arena = new GlobArena;
+        m_owns_arena = true;
+    }
+    return *m_arena;
+}
+
+void GlobTable::clear()
+{
+    if (m_owns_arena) {
+        delete m_arena;
+        m_arena = nullptr;
+        m_owns_arena = false;
+    }
+    entries_reset(0);
+}
+
+void GlobTable::reset_for(int32_t n)
+{
+    clear();
+    entries_reset(n);
+}
+
+void GlobTable::entries_reset(int32_t n)
+{
+    m_count = 0;
+    m_capacity = n > 0 ? n : 0;
+    m_entries = m_capacity > 0 ? static_cast<GlobEntry*>(arena().allocate(sizeof(GlobEntry) * size_t(m_capacity)))
+                               : nullptr;
+    m_index_mask = 0;
+    m_filter = 0;
+    if (m_capacity > GLOB_INDEX_FROM) {
+        uint32_t slots = 64;
+        while (slots < 2 * uint32_t(m_capacity))
+            slots *= 2;
+        m_index = static_cast<uint32_t*>(arena().allocate(sizeof(uint32_t) * slots));
+        std::memset(m_index, 0, sizeof(uint32_t) * slots);
+        m_index_mask = slots - 1;
+    }
+}
+
+void GlobTable::index_insert(uint32_t hash, int32_t entry)
+{
+    uint32_t slot = hash & m_index_mask;
+    while (m_index[slot] != 0)
+        slot = (slot + 1) & m_index_mask;
+    m_index[slot] = uint32_t(entry) + 1;
+}
+
+void GlobTable::entries_grow()
+{
+    // The entries move to a larger array: their bytes carry no pointers into themselves.
+    GlobEntry* old = m_entries;
+    const int32_t count = m_count;
+    entries_reset(m_capacity * 2 + 8);
+    if (count > 0)
+        std::memcpy(static_cast<void*>(m_entries), static_cast<const void*>(old), sizeof(GlobEntry) * size_t(count));
+    m_count = count;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t hash = name_hash(m_entries[i].key.data(), m_entries[i].key.length());
+        if (m_index_mask != 0)
+            index_insert(hash, i);
+        else
+            m_filter |= filter_bit(hash);
+    }
+}
+
+GlobEntry* GlobTable::find_entry(const char* name, int32_t length)
+{
+    if (m_count == 0 || !name || length <= 0)
+        return nullptr;
+    const uint32_t hash = name_hash(name, length);
+    if (m_index_mask == 0) {
+        if (!(m_filter & filter_bit(hash)))
+            return nullptr;
+        for (int32_t i = 0; i < m_count; ++i) {
+            if (m_entries[i].key.equals(name, length))
+                return &m_entries[i];
+        }
+        return nullptr;
+    }
+    for (uint32_t slot = hash & m_index_mask; m_index[slot] != 0; slot = (slot + 1) & m_index_mask) {
+        GlobEntry& entry = m_entries[m_index[slot] - 1];
+        if (entry.key.equals(name, length))
+            return &entry;
+    }
+    return nullptr;
+}
+
+GlobEntry* GlobTable::entry_find_or_add_placed(const char* name, int32_t length)
+{
+    const uint32_t hash = name_hash(name, length);
+    if (m_count > 0) {
+        if (m_index_mask == 0) {
+            if (m_filter & filter_bit(hash)) {
+                for (int32_t i = 0; i < m_count; ++i) {
+                    if (m_entries[i].key.equals(name, length))
+                        return &m_entries[i];
+                }
+            }
+        } else {
+            for (uint32_t slot = hash & m_index_mask; m_index[slot] != 0; slot = (slot + 1) & m_index_mask) {
+                GlobEntry& entry = m_entries[m_index[slot] - 1];
+                if (entry.key.equals(name, length))
+                    return &entry;
+            }
+        }
+    }
+    if (m_count == m_capacity)
+        entries_grow();
+    if (m_index_mask != 0)
+        index_insert(hash, m_count);
+    else
+        m_filter |= filter_bit(hash);
+    GlobEntry* entry = &m_entries[m_count++];
+    entry->key.m_data = name;
+    new (&entry->value) GlobBucket;
+    entry->value.m_arena = m_arena;
+    return entry;
+}
+
+GlobEntry* GlobTable::entry_add_bytes(const char* name, int32_t length)
+{
+    if (!name || length <= 0 || length > 255)
+        return nullptr;
+    if (GlobEntry* found = find_entry(name, length))
+        return found;
+    auto* placed = static_cast<char*>(arena().allocate(size_t(length) + 2));
+    placed[0] = char(uint8_t(length));
+    std::memcpy(placed + 1, name, size_t(length));
+    placed[length + 1] = 0;
+    return entry_find_or_add_placed(placed + 1, length);
 }
 
 GlobBucket* GlobTable::entry_add(const String& name)
 {
-    if (bucket_count() == 0)
-        reset_for(8);
-    BucketType* bucket = find_or_add(name);
-    return bucket ? &bucket->value : nullptr;
+    GlobEntry* entry = entry_add_bytes(name.data(), name.length());
+    return entry ? &entry->value : nullptr;
 }
 
 // ---- Parsing ----
 
 namespace {
-
-// A bounded cursor over the bytes of a record, with a buffer for entry names that every entry reuses.
-class RecordCursor {
-public:
-    String name;
-
-    RecordCursor(const uint8_t* bytes, int32_t length) : m_bytes(bytes), m_length(length) {}
-
-    int32_t position() const { return m_position; }
-    int32_t remaining() const { return m_length - m_position; }
-    bool take(void* out, int32_t n)
-    {
-        if (n < 0 || n > remaining())
-            return false;
-        std::memcpy(out, m_bytes + m_position, size_t(n));
-        m_position += n;
-        return true;
-    }
-    const uint8_t* take_span(int32_t n)
-    {
-        if (n < 0 || n > remaining())
-            return nullptr;
-        const uint8_t* at = m_bytes + m_position;
-        m_position += n;
-        return at;
-    }
-    bool u8(uint8_t& out) { return take(&out, 1); }
-    bool u16(uint16_t& out) { return take(&out, 2); }
-    bool i32(int32_t& out) { return take(&out, 4); }
-
-private:
-    const uint8_t* m_bytes;
-    int32_t m_length;
-    int32_t m_position = 0;
-};
 
 // The fewest bytes one element of a type takes on disk.
 int32_t element_size_min(int32_t type)
@@ -259,114 +627,179 @@ int32_t element_size_min(int32_t type)
     return 4; // a 32-bit text length, or a nested table's entry count
 }
 
-bool table_parse(RecordCursor& cursor, GlobTable& table, int32_t depth);
-
-bool text_read(RecordCursor& cursor, int32_t type, String& out)
-{
-    int32_t length = 0;
-    if (type == GLOB_TEXT) {
-        uint16_t short_length = 0;
-        if (!cursor.u16(short_length))
-            return false;
-        length = short_length;
-        if (short_length == 0xFFFF) {
-            if (!cursor.i32(length) || length < 0 || length > GLOB_TEXT_LENGTH_MAX)
-                return false;
-        }
-    } else if (!cursor.i32(length) || length < 0) {
-        return false;
-    }
-    const uint8_t* bytes = cursor.take_span(length);
-    if (!bytes)
-        return false;
-    out.assign_bytes(bytes, length);
-    return true;
-}
-
-bool entry_parse(RecordCursor& cursor, GlobTable& table, int32_t depth)
-{
-    uint8_t name_length = 0;
-    if (!cursor.u8(name_length) || name_length == 0)
-        return false;
-    const uint8_t* name_bytes = cursor.take_span(name_length);
-    if (!name_bytes)
-        return false;
-    cursor.name.assign_bytes(name_bytes, name_length);
-    GlobBucket* bucket = table.entry_add(cursor.name);
-    if (!bucket)
-        return false;
-    bucket->release();
-
-    uint8_t type_byte = 0;
-    if (!cursor.u8(type_byte))
-        return false;
-    const int32_t type = type_byte & 0x7F;
-    if (!glob_type_is_known(type))
-        return false;
-    int32_t count = 1;
-    if (!(type_byte & GLOB_SINGLE_FLAG)) {
-        if (!cursor.i32(count) || count < 0)
-            return false;
-        if (count == 0)
-            return bucket->allocate(type, 0);
-    }
-    // A count the remaining bytes cannot hold is refused before anything is allocated for it.
-    if (int64_t(count) * element_size_min(type) > cursor.remaining())
-        return false;
-    bucket->allocate(type, count);
-
-    const int32_t width = glob_type_width(type);
-    if (width > 0)
-        return cursor.take(bucket->elements(), width * count);
-    if (type == GLOB_TABLES) {
-        GlobTableArray* tables = bucket->tables();
-        for (int32_t i = 0; i < count; ++i) {
-            if (!table_parse(cursor, *tables->at(i), depth + 1))
-                return false;
-        }
-        return true;
-    }
-    String* texts = bucket->texts();
-    for (int32_t i = 0; i < count; ++i) {
-        if (!text_read(cursor, type, texts[i]))
-            return false;
-    }
-    return true;
-}
-
-bool table_parse(RecordCursor& cursor, GlobTable& table, int32_t depth)
-{
-    if (depth > GLOB_NESTING_MAX)
-        return false;
-    int32_t entries = 0;
-    if (!cursor.i32(entries))
-        return false;
-    uint32_t n = uint32_t(entries);
-    if (n == 0) {
-        table.clear();
-        return true;
-    }
-    if (n > uint32_t(GLOB_ENTRY_COUNT_MAX))
-        return false;
-    // Each entry takes at least four bytes: the buckets are sized for no more than the bytes can hold.
-    const int32_t possible = cursor.remaining() / 4;
-    table.reset_for(int32_t(n) < possible ? int32_t(n) : possible);
-    for (uint32_t i = 0; i < n; ++i) {
-        if (!entry_parse(cursor, table, depth))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
+
+// A bounded cursor over a record's bytes in the arena of the table being read. Names and texts stay
+// in those bytes: a name is ended by a zero in place of the type code that follows it (its length byte
+// stays in front of it), and a text is moved down over its length prefix to make room for its two
+// zero bytes.
+struct GlobParser {
+    uint8_t* bytes;
+    int32_t length;
+    int32_t position = 0;
+
+    int32_t remaining() const { return length - position; }
+    bool i32(int32_t& out)
+    {
+        if (remaining() < 4)
+            return false;
+        std::memcpy(&out, bytes + position, 4);
+        position += 4;
+        return true;
+    }
+
+    bool text(int32_t type, GlobText& out)
+    {
+        int32_t text_length = 0;
+        int32_t prefix = 4;
+        if (type == GLOB_TEXT) {
+            if (remaining() < 2)
+                return false;
+            uint16_t short_length;
+            std::memcpy(&short_length, bytes + position, 2);
+            text_length = short_length;
+            prefix = 2;
+            if (short_length == 0xFFFF) {
+                if (remaining() < 6)
+                    return false;
+                std::memcpy(&text_length, bytes + position + 2, 4);
+                prefix = 6;
+                if (text_length < 0 || text_length > GLOB_TEXT_LENGTH_MAX)
+                    return false;
+            }
+        } else {
+            if (remaining() < 4)
+                return false;
+            std::memcpy(&text_length, bytes + position, 4);
+            if (text_length < 0)
+                return false;
+        }
+        if (text_length > remaining() - prefix)
+            return false;
+        uint8_t* at = bytes + position;
+        glob_bytes_move(at, at + prefix, size_t(text_length));
+        at[text_length] = 0;
+        at[text_length + 1] = 0;
+        position += prefix + text_length;
+        out.set(text_length > 0 ? reinterpret_cast<const char*>(at) : nullptr, text_length);
+        return true;
+    }
+
+    bool entry(GlobTable& table, int32_t depth)
+    {
+        if (remaining() < 1)
+            return false;
+        const int32_t name_length = bytes[position];
+        if (name_length == 0 || remaining() < name_length + 2)
+            return false;
+        auto* name = reinterpret_cast<char*>(bytes + position + 1);
+        const uint8_t type_byte = uint8_t(name[name_length]);
+        name[name_length] = 0;
+        position += name_length + 2;
+        const int32_t count_before = table.m_count;
+        GlobBucket& bucket = table.entry_find_or_add_placed(name, name_length)->value;
+        if (table.m_count == count_before)
+            bucket.release(); // a later entry of the same name replaces the earlier one
+
+        const int32_t type = type_byte & 0x7F;
+        if (type == GLOB_TEXT && (type_byte & GLOB_SINGLE_FLAG)) {
+            // The most common entry, a single text, straight into the bucket.
+            if (remaining() < 2)
+                return false;
+            bucket.m_type = GLOB_TEXT;
+            bucket.m_count = 1;
+            return text(type, bucket.m_single_text);
+        }
+        if (!glob_type_is_known(type))
+            return false;
+        int32_t count = 1;
+        if (!(type_byte & GLOB_SINGLE_FLAG)) {
+            if (!i32(count) || count < 0)
+                return false;
+            if (count == 0) {
+                bucket.m_type = uint8_t(type);
+                return true;
+            }
+        }
+        // A count the remaining bytes cannot hold is refused before anything is allocated for it.
+        if (int64_t(count) * element_size_min(type) > remaining())
+            return false;
+        bucket.elements_make(type, count);
+
+        const int32_t width = glob_type_width(type);
+        if (width > 0) {
+            std::memcpy(bucket.m_elements, bytes + position, size_t(width) * size_t(count));
+            position += width * count;
+            return true;
+        }
+        if (type == GLOB_TABLES) {
+            GlobTableArray* tables = bucket.tables();
+            for (int32_t i = 0; i < count; ++i) {
+                if (!table_read(*tables->at(i), depth + 1))
+                    return false;
+            }
+            return true;
+        }
+        GlobText* texts = bucket.texts();
+        for (int32_t i = 0; i < count; ++i) {
+            if (!text(type, texts[i]))
+                return false;
+        }
+        return true;
+    }
+
+    bool table_read(GlobTable& table, int32_t depth)
+    {
+        if (depth > GLOB_NESTING_MAX)
+            return false;
+        int32_t entries = 0;
+        if (!i32(entries))
+            return false;
+        const uint32_t n = uint32_t(entries);
+        if (n > uint32_t(GLOB_ENTRY_COUNT_MAX))
+            return false;
+        // Each entry takes at least four bytes: the table is sized for no more than the bytes can hold.
+        const int32_t possible = remaining() / 4;
+        table.entries_reset(int32_t(n) < possible ? int32_t(n) : possible);
+        for (uint32_t i = 0; i < n; ++i) {
+            if (!entry(table, depth))
+                return false;
+        }
+        return true;
+    }
+};
+
+uint8_t* glob_table_bytes_reserve(GlobTable& table, int32_t n)
+{
+    table.clear();
+    if (n < 0)
+        return nullptr;
+    GlobArena& arena = table.arena();
+    // The tables of a record take about twice its bytes when its values are short texts.
+    const size_t expected = size_t(n) * 2;
+    arena.block_size_set(expected < 4096 ? 4096 : expected > ARENA_BLOCK_MAX ? ARENA_BLOCK_MAX : expected);
+    return static_cast<uint8_t*>(arena.try_allocate_block(size_t(n)));
+}
+
+int32_t glob_table_parse_in_place(uint8_t* bytes, int32_t length, GlobTable& table)
+{
+    table.entries_reset(0);
+    if (!bytes || length < 0)
+        return -1;
+    GlobParser parser{bytes, length};
+    if (!parser.table_read(table, 0))
+        return -1;
+    return parser.position;
+}
 
 int32_t glob_table_parse(const uint8_t* bytes, int32_t length, GlobTable& table)
 {
     table.clear();
     if (!bytes || length < 0)
         return -1;
-    RecordCursor cursor(bytes, length);
-    if (!table_parse(cursor, table, 0))
+    uint8_t* copy = glob_table_bytes_reserve(table, length);
+    if (!copy)
         return -1;
-    return cursor.position();
+    std::memcpy(copy, bytes, size_t(length));
+    return glob_table_parse_in_place(copy, length, table);
 }

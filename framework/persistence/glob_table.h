@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
-#include "framework/containers/array.h"
-#include "framework/containers/hash_table.h"
+#include "framework/containers/collection.h"
+#include "framework/containers/element_traits.h"
 #include "framework/core/string.h"
 
 class Var;
@@ -42,30 +44,130 @@ bool glob_type_is_known(int32_t type);
 // Bytes per element of the fixed-width codes; 0 for texts, tables and unknown codes.
 int32_t glob_type_width(int32_t type);
 
+// Where a loaded record lives: the record's bytes, its names, texts and table nodes in a few large
+// blocks that go back all at once. Pieces are never freed one by one: a piece that is replaced stays
+// until the arena goes. Large blocks are kept for the next arena (up to GLOB_ARENA_CACHE_MOST bytes in
+// all, the process over), so that reading a record again does not fault in fresh memory page by page;
+// glob_arena_cache_release gives them back to the system.
+class GlobArena {
+public:
+    // block_size: the size of the first block pieces come from (the later ones double up to 16 MiB).
+    explicit GlobArena(size_t block_size = 1024);
+    ~GlobArena();
+    GlobArena(const GlobArena&) = delete;
+    GlobArena& operator=(const GlobArena&) = delete;
+
+    // n bytes aligned for any element type; never null (the out-of-memory report ends the program).
+    void* allocate(size_t n)
+    {
+        n = (n + 7) & ~size_t(7);
+        if (n <= size_t(m_end - m_next)) {
+            void* at = m_next;
+            m_next += n;
+            return at;
+        }
+        return allocate_slow(n);
+    }
+    // A block of its own for n bytes (a record read from a file); null when memory cannot be had.
+    void* try_allocate_block(size_t n);
+    // The size of the next block pieces come from, for a caller that knows what is coming.
+    void block_size_set(size_t n) { m_block_size = n; }
+
+private:
+    struct Block {
+        Block* previous;
+        size_t size; // with this header
+    };
+    void* allocate_slow(size_t n);
+    Block* block_link(Block* block);
+
+    Block* m_blocks = nullptr;
+    char* m_next = nullptr;
+    char* m_end = nullptr;
+    size_t m_block_size;
+};
+
+// The most bytes of arena blocks kept for reuse, and the smallest block that is kept.
+inline constexpr size_t GLOB_ARENA_CACHE_MOST = size_t(128) << 20;
+inline constexpr size_t GLOB_ARENA_CACHE_BLOCK_MIN = size_t(1) << 20;
+// Frees the kept blocks; true when there were any.
+bool glob_arena_cache_release();
+
+// An entry name: 1 to 255 bytes followed by a zero, with its length in the byte before them.
+class GlobName {
+public:
+    const char* data() const { return m_data ? m_data : ""; }
+    int32_t length() const { return m_data ? uint8_t(m_data[-1]) : 0; }
+    bool equals(const char* bytes, int32_t n) const
+    {
+        return length() == n && (n == 0 || std::memcmp(m_data, bytes, size_t(n)) == 0);
+    }
+
+private:
+    friend class GlobTable;
+    const char* m_data;
+};
+
+// A text of a record: its bytes, followed by two zero bytes (so the text reads as a C string of either
+// width), and its length in bytes. Empty texts read as the empty text.
+class GlobText {
+public:
+    const char* data() const { return m_data ? m_data : reinterpret_cast<const char*>(String::empty_text); }
+    int32_t length() const { return m_data ? m_length : 0; }
+    bool is_empty() const { return length() == 0; }
+    bool equals(const String& other) const
+    {
+        return other.length() == length() && (length() == 0 || std::memcmp(m_data, other.data(), size_t(length())) == 0);
+    }
+    // A String holding a copy of the text.
+    operator String() const; // NOLINT(google-explicit-constructor): reads like the String it stands for
+
+private:
+    friend class GlobBucket;
+    friend struct GlobParser;
+    void set(const char* data, int32_t length)
+    {
+        m_data = data;
+        m_length = length;
+    }
+    const char* m_data;
+    int32_t m_length;
+};
+
 // One typed value of a record: a type code, an element count and the elements (null when the count is
-// 0). Numbers are an array of count values of the type's width, texts an array of count Strings, code
-// 126 a GlobTableArray of count tables. Copies are deep. An unknown type code in a bucket that is copied
-// or released is an internal fatal error.
+// 0). Numbers are an array of count values of the type's width, texts an array of count GlobTexts, code
+// 126 a GlobTableArray of count tables. The elements live in the arena of the table that holds the
+// bucket; a bucket of its own (outside any table) makes an arena of its own for them and frees it on
+// release. Copies are deep. An unknown type code in a bucket that is copied or released is an internal
+// fatal error.
 class GlobBucket {
 public:
-    GlobBucket() = default;
-    GlobBucket(const GlobBucket& other) { init_copy(other); }
+    GlobBucket() : m_single_text{} {}
+    GlobBucket(const GlobBucket& other) : m_single_text{} { init_copy(other); }
     GlobBucket& operator=(const GlobBucket& other);
     ~GlobBucket() { release(); }
 
     void init_copy(const GlobBucket& other); // this bucket holds nothing yet
     void copy(const GlobBucket& other);      // releases, then copies deeply
-    void release();                          // frees the elements by type; type 0, count 0 after
+    void release();                          // lets the elements go; type 0, count 0 after
 
     // Gives the bucket count fresh elements of the type (numbers zeroed, empty texts, empty tables);
     // the old ones are released first. False for an unknown type or a negative count.
     bool allocate(int32_t type, int32_t count);
+    // Sets text i of a text bucket to a copy of the bytes; false for another type or a bad index.
+    bool text_set(int32_t i, const void* bytes, int32_t n);
+    bool text_set(int32_t i, const String& text) { return text_set(i, text.data(), text.length()); }
 
     int32_t type() const { return m_type; }
     int32_t count() const { return m_count; }
-    void* elements() const { return m_elements; }
-    String* texts() const { return static_cast<String*>(m_elements); } // codes 3 and 103
-    GlobTableArray* tables() const { return static_cast<GlobTableArray*>(m_elements); } // code 126
+    void* elements() const
+    {
+        if (m_count == 1 && (m_type == GLOB_TEXT || m_type == GLOB_TEXT32))
+            return const_cast<GlobText*>(&m_single_text);
+        return m_count > 0 ? m_elements : nullptr;
+    }
+    GlobText* texts() const { return static_cast<GlobText*>(elements()); }                // codes 3 and 103
+    GlobTableArray* tables() const { return static_cast<GlobTableArray*>(elements()); } // code 126
 
     // Sets the Var from the first element (3 and 103 string, 7 character, 12 byte, 26 small integer,
     // 29 unsigned small integer, 46 integer, 68 small rational, 81 rational). A type-126 or empty bucket
@@ -73,35 +175,176 @@ public:
     bool element_to_var(Var& value) const;
 
 private:
-    uint8_t m_type = 0;
+    friend class GlobTable;
+    friend struct GlobParser;
+    GlobArena* arena();
+    // Gives the bucket count elements of a known type without clearing them; the caller fills them.
+    void elements_make(int32_t type, int32_t count);
+    void copy_from(const GlobBucket& other);
+
+    uint8_t m_type = 0; // first: a stray write that damages a bucket hits the type code
+    bool m_owns_arena = false;
     int32_t m_count = 0;
-    void* m_elements = nullptr;
+    GlobArena* m_arena = nullptr;
+    union {
+        void* m_elements;
+        GlobText m_single_text; // the one text of a single-text bucket, the most common entry
+    };
 };
 
 CONTAINER_ELEMENT_NAME(GlobBucket, "class GlobBucket");
 
-// A serialised table in memory: typed values keyed by their entry names, in insertion order.
-class GlobTable : public HashTable<GlobBucket, String> {
+// Tables with more entries than this keep a hash index.
+inline constexpr int32_t GLOB_INDEX_FROM = 16;
+
+// One entry of a table: its name and its value.
+struct GlobEntry {
+    GlobName key;
+    GlobBucket value;
+};
+
+// A serialised table in memory: typed values keyed by their entry names, in insertion order. A table
+// made on its own keeps its entries in an arena of its own, which clear() and the destructor free at
+// once; the tables nested in it share that arena. Adding more entries than the table was sized for
+// (reset_for) moves its entries: pointers to its buckets then no longer hold.
+class GlobTable {
 public:
-    GlobTable() = default;
+    using BucketType = GlobEntry;
+
+    GlobTable() : m_filter(0) {}
     GlobTable(const GlobTable& other);
     GlobTable& operator=(const GlobTable& other);
+    ~GlobTable();
 
-    // Empties the table and gives it (n + 1) x 1.25 buckets for n entries.
-    void reset_for(int32_t n) { bucket_count_reserve(n); }
-    // The bucket of an entry name, made when missing (the table is given buckets when it has none).
+    int32_t count() const { return m_count; }
+    // Empties the table and gives it room for n entries.
+    void reset_for(int32_t n);
+    // Empties the table; a table with an arena of its own frees it.
+    void clear();
+    // The bucket of an entry name, made when missing; null for an empty name or one over 255 bytes.
     GlobBucket* entry_add(const String& name);
+    GlobBucket* find(const String& name) { return find(name.data(), name.length()); }
+    GlobBucket* find(const char* name, int32_t length)
+    {
+        GlobEntry* entry = find_entry(name, length);
+        return entry ? &entry->value : nullptr;
+    }
+    GlobEntry* find_bucket(const String& name) { return find_entry(name.data(), name.length()); }
+    GlobEntry* find_entry(const char* name, int32_t length);
+
+    // Entries in insertion order.
+    GlobEntry* entry_at(int32_t i) const { return i >= 0 && i < m_count ? &m_entries[i] : nullptr; }
+    GlobEntry* first_bucket() const { return entry_at(0); }
+    GlobEntry* bucket_first(IterationState& state)
+    {
+        state.current = 0;
+        state.next = 0;
+        return bucket_next(state);
+    }
+    GlobEntry* bucket_next(IterationState& state)
+    {
+        GlobEntry* entry = entry_at(int32_t(state.next));
+        if (entry) {
+            state.current = state.next;
+            state.next += 1;
+        }
+        return entry;
+    }
+
+    // The arena the table's pieces come from, made when it has none.
+    GlobArena& arena();
+
+private:
+    friend class GlobBucket;
+    friend struct GlobParser;
+    friend class GlobTableArray;
+    friend int32_t glob_table_parse_in_place(uint8_t* bytes, int32_t length, GlobTable& table);
+    // A table nested in a bucket: its pieces come from the bucket's arena.
+    explicit GlobTable(GlobArena* arena) : m_arena(arena), m_filter(0) {}
+    // Adds an entry whose name already lies, zero-terminated, in the arena with its length in front.
+    GlobEntry* entry_find_or_add_placed(const char* name, int32_t length);
+    GlobEntry* entry_add_bytes(const char* name, int32_t length);
+    // Forgets the entries (their memory stays in the arena) and makes room for n.
+    void entries_reset(int32_t n);
+    void entries_grow();
+    void index_insert(uint32_t hash, int32_t entry);
+    void take(GlobTable& other);
+    void copy_from(const GlobTable& other);
+
+    GlobArena* m_arena = nullptr;
+    GlobEntry* m_entries = nullptr;
+    // Tables of up to GLOB_INDEX_FROM entries are searched in order, past a 64-bit filter of their names'
+    // hashes; larger ones keep an open-addressing index (slot = entry index + 1, 0 empty).
+    union {
+        uint64_t m_filter;
+        uint32_t* m_index;
+    };
+    uint32_t m_index_mask = 0;
+    int32_t m_count = 0;
+    int32_t m_capacity = 0;
+    bool m_owns_arena = false;
 };
 
 CONTAINER_ELEMENT_NAME(GlobTable, "class GlobTable");
 
-// The tables of a code-126 entry.
-class GlobTableArray : public Array<GlobTable> {
+// The tables of a code-126 entry, in the arena of the bucket that holds them.
+class GlobTableArray {
+public:
+    int32_t count() const { return m_count; }
+    GlobTable* at(int32_t i) const { return i >= 0 && i < m_count ? &m_tables[i] : nullptr; }
+
+private:
+    friend class GlobBucket;
+    friend struct GlobParser;
+    static GlobTableArray* make(GlobArena& arena, int32_t count);
+
+    GlobTable* m_tables = nullptr;
+    int32_t m_count = 0;
 };
 
 CONTAINER_ELEMENT_NAME(GlobTableArray, "class GlobTableArray");
+
+// Copies n bytes like memmove where out lies below in (or the ranges do not overlap). Names and most
+// texts are short, and for up to 32 bytes a copy through two overlapping loads (each inside the source),
+// stored only after both are loaded, beats a call into the library.
+inline void glob_bytes_move(uint8_t* out, const void* source, size_t n)
+{
+    const auto* in = static_cast<const uint8_t*>(source);
+    if (n > 16 && n <= 32) {
+        uint64_t head[2], tail[2];
+        __builtin_memcpy(head, in, 16);
+        __builtin_memcpy(tail, in + n - 16, 16);
+        __builtin_memcpy(out, head, 16);
+        __builtin_memcpy(out + n - 16, tail, 16);
+    } else if (n >= 8 && n <= 16) {
+        uint64_t head, tail;
+        __builtin_memcpy(&head, in, 8);
+        __builtin_memcpy(&tail, in + n - 8, 8);
+        __builtin_memcpy(out, &head, 8);
+        __builtin_memcpy(out + n - 8, &tail, 8);
+    } else if (n >= 4 && n < 8) {
+        uint32_t head, tail;
+        __builtin_memcpy(&head, in, 4);
+        __builtin_memcpy(&tail, in + n - 4, 4);
+        __builtin_memcpy(out, &head, 4);
+        __builtin_memcpy(out + n - 4, &tail, 4);
+    } else if (n > 0 && n < 4) {
+        const uint8_t first = in[0], middle = in[n / 2], last = in[n - 1];
+        out[0] = first;
+        out[n / 2] = middle;
+        out[n - 1] = last;
+    } else if (n > 32) {
+        __builtin_memmove(out, in, n);
+    }
+}
 
 // Parses one serialised table from bytes[0..length) into table, which is emptied first. Returns the
 // number of bytes the table took, or -1 when the bytes do not hold a valid table (the table then holds
 // what was read before the failure). Allocations never exceed what the remaining bytes can describe.
 int32_t glob_table_parse(const uint8_t* bytes, int32_t length, GlobTable& table);
+// The same for bytes that lie in the table's own arena (see glob_table_bytes_reserve): the names and
+// texts stay where they are in those bytes, which the parse rewrites.
+int32_t glob_table_parse_in_place(uint8_t* bytes, int32_t length, GlobTable& table);
+// Empties the table and gives it room for n bytes of a record in its arena; null when memory cannot be
+// had. The arena is sized for the tables such a record holds.
+uint8_t* glob_table_bytes_reserve(GlobTable& table, int32_t n);

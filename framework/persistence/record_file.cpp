@@ -661,11 +661,18 @@ bool RecordFile::record_read(int32_t n)
     int32_t slot = 0;
     if (!seek(m_index_position + 4 * n) || !read(&slot, 4) || slot <= 0)
         return false;
-    String data;
-    if (!block_data_read(slot, data))
+    // The record's bytes go straight into the loaded table's arena, where its names and texts stay.
+    BlockHeader block;
+    if (!position_plausible(int64_t(slot) - BLOCK_HEADER_SIZE) ||
+        !block_header_read_valid(block, slot - BLOCK_HEADER_SIZE, false))
         return false;
-    const bool parsed =
-        glob_table_parse(reinterpret_cast<const uint8_t*>(data.data()), data.length(), m_loaded) >= 0;
+    // The header's length is trusted only as far as the file reaches.
+    if (int64_t(slot) + block.used > size64())
+        return false;
+    uint8_t* bytes = glob_table_bytes_reserve(m_loaded, block.used);
+    if (!bytes || (block.used > 0 && (!seek(slot) || !read(bytes, block.used))))
+        return false;
+    const bool parsed = glob_table_parse_in_place(bytes, block.used, m_loaded) >= 0;
     m_current_table = &m_loaded;
     return parsed;
 }
@@ -679,11 +686,10 @@ bool RecordFile::table_read(GlobTable& table)
     const int64_t rest = size64() - position;
     if (position < 0 || rest <= 0 || rest > INT32_MAX)
         return false;
-    String data;
-    char* bytes = data.try_set_length(int32_t(rest));
+    uint8_t* bytes = glob_table_bytes_reserve(table, int32_t(rest));
     if (!bytes || !read(bytes, int32_t(rest)))
         return false;
-    const int32_t used = glob_table_parse(reinterpret_cast<const uint8_t*>(bytes), int32_t(rest), table);
+    const int32_t used = glob_table_parse_in_place(bytes, int32_t(rest), table);
     if (used < 0)
         return false;
     return seek(position + used);
@@ -836,7 +842,7 @@ bool RecordFile::group_read_enter(const char* name)
     m_table_number_stack.add(m_table_number);
     GlobBucket* bucket = nullptr;
     if (m_current_table && name && *name)
-        bucket = m_current_table->find(String(name));
+        bucket = m_current_table->find(name, int32_t(std::strlen(name)));
     if (!bucket || bucket->type() != GLOB_TABLES || bucket->count() < 1) {
         group_read_leave();
         return false;

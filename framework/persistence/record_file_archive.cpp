@@ -7,40 +7,6 @@
 
 namespace {
 
-// Copies n bytes like memcpy; names and most texts are short, and for up to 32 bytes a copy through
-// two overlapping loads (each inside the source) beats a call into the library.
-inline void bytes_copy(uint8_t* out, const void* source, size_t n)
-{
-    const auto* in = static_cast<const uint8_t*>(source);
-    if (n > 16 && n <= 32) {
-        struct Piece {
-            uint64_t half[2];
-        } head, tail;
-        __builtin_memcpy(&head, in, 16);
-        __builtin_memcpy(&tail, in + n - 16, 16);
-        __builtin_memcpy(out, &head, 16);
-        __builtin_memcpy(out + n - 16, &tail, 16);
-    } else if (n >= 8 && n <= 16) {
-        uint64_t head, tail;
-        __builtin_memcpy(&head, in, 8);
-        __builtin_memcpy(&tail, in + n - 8, 8);
-        __builtin_memcpy(out, &head, 8);
-        __builtin_memcpy(out + n - 8, &tail, 8);
-    } else if (n >= 4 && n < 8) {
-        uint32_t head, tail;
-        __builtin_memcpy(&head, in, 4);
-        __builtin_memcpy(&tail, in + n - 4, 4);
-        __builtin_memcpy(out, &head, 4);
-        __builtin_memcpy(out + n - 4, &tail, 4);
-    } else if (n > 0 && n < 4) {
-        out[0] = in[0];
-        out[n / 2] = in[n / 2];
-        out[n - 1] = in[n - 1];
-    } else if (n > 32) {
-        std::memcpy(out, in, n);
-    }
-}
-
 // The longest entry header: name length, 255 name bytes, type code and count.
 constexpr int32_t ENTRY_HEADER_MAX = 1 + 255 + 1 + 4;
 
@@ -53,7 +19,7 @@ int32_t entry_header_size(int32_t name_length, int32_t count)
 void entry_header_put(uint8_t* out, const char* name, int32_t name_length, int32_t type, int32_t count)
 {
     out[0] = uint8_t(name_length);
-    bytes_copy(out + 1, name, size_t(name_length));
+    glob_bytes_move(out + 1, name, size_t(name_length));
     out += 1 + name_length;
     if (count == 1) {
         out[0] = uint8_t(type | GLOB_SINGLE_FLAG);
@@ -191,7 +157,7 @@ inline __attribute__((always_inline)) bool RecordFileArchive::texts_write(const 
         if (uint8_t* room = m_file.record_room(header_size + prefix_size + length)) {
             entry_header_put(room, name, name_length, GLOB_TEXT, 1);
             text_prefix_put(room + header_size, length);
-            bytes_copy(room + header_size + prefix_size, elements[0].data(), size_t(length));
+            glob_bytes_move(room + header_size + prefix_size, elements[0].data(), size_t(length));
             first = 1;
         }
     }
@@ -202,7 +168,7 @@ inline __attribute__((always_inline)) bool RecordFileArchive::texts_write(const 
         const int32_t prefix_size = text_prefix_size(length);
         if (uint8_t* room = m_file.record_room(prefix_size + length)) {
             text_prefix_put(room, length);
-            bytes_copy(room + prefix_size, elements[i].data(), size_t(length));
+            glob_bytes_move(room + prefix_size, elements[i].data(), size_t(length));
             continue;
         }
         uint8_t prefix[6];
@@ -283,7 +249,7 @@ bool RecordFileArchive::value_read(const char* name, Var& value)
     GlobTable* table = m_file.m_current_table;
     if (!table || !name || !*name)
         return false;
-    const GlobBucket* bucket = table->find(String(name));
+    const GlobBucket* bucket = table->find(name, int32_t(std::strlen(name)));
     if (!bucket)
         return false;
     return bucket->element_to_var(value);

@@ -15,10 +15,10 @@ TEST(GlobBucketTest, CopiesAreDeepDownToNestedTables)
     ASSERT_TRUE(group.allocate(GLOB_TABLES, 2));
     GlobBucket* inner = group.tables()->at(1)->entry_add(String("name"));
     ASSERT_TRUE(inner->allocate(GLOB_TEXT, 1));
-    inner->texts()[0] = String("first");
+    ASSERT_TRUE(inner->text_set(0, String("first")));
 
     GlobBucket copy(group);
-    inner->texts()[0] = String("changed");
+    ASSERT_TRUE(inner->text_set(0, String("changed")));
     GlobBucket* copied = copy.tables()->at(1)->find(String("name"));
     ASSERT_NE(copied, nullptr);
     EXPECT_STREQ(copied->texts()[0].data(), "first");

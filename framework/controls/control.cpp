@@ -536,13 +536,29 @@ Rect Control::extent_rect_get()
 
 void Control::extra_rect_set(const void* owner, const Rect& rect)
 {
+    for (Control* child : m_subcontrols)
+        child->extra_rect_set(owner, rect);
+    if (m_type == CONTROL_TYPE_WINDOWED)
+        return;
+    if (state_has(control_state::IGNORES_PARENT_EXTRAS)) {
+        for (const Control* parent = m_parent; parent; parent = parent->m_parent)
+            if (parent == owner)
+                return;
+    }
     m_extent_stale = true;
-    for (auto& entry : m_extra_rects)
-        if (entry.first == owner) {
-            entry.second = rect;
+    // The "no rectangle" rectangle removes the owner's rectangle instead of joining the extent.
+    const bool removal = rect.left == EXTRA_RECT_NONE.left && rect.top == EXTRA_RECT_NONE.top
+                      && rect.right == EXTRA_RECT_NONE.right && rect.bottom == EXTRA_RECT_NONE.bottom;
+    for (auto entry = m_extra_rects.begin(); entry != m_extra_rects.end(); ++entry)
+        if (entry->first == owner) {
+            if (removal)
+                m_extra_rects.erase(entry);
+            else
+                entry->second = rect;
             return;
         }
-    m_extra_rects.emplace_back(owner, rect);
+    if (!removal)
+        m_extra_rects.emplace_back(owner, rect);
 }
 
 void Control::extent_reset(bool deep)
@@ -667,8 +683,10 @@ void Control::invalidate()
     m_repaint_pending = 1;
     if (!m_window->has_handle())
         return;
+    // The platform's rectangle is exclusive: one past the extent, held within the int range.
     const Rect e = extent_rect_get();
-    os::Rect rect { e.left, e.top, e.right + 1, e.bottom + 1 };
+    os::Rect rect { e.left, e.top, int32_t(std::min<int64_t>(int64_t(e.right) + 1, INT32_MAX)),
+                    int32_t(std::min<int64_t>(int64_t(e.bottom) + 1, INT32_MAX)) };
     os::window_invalidate(m_window->handle_get(), &rect);
 }
 

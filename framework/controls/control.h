@@ -174,6 +174,7 @@ inline constexpr uint32_t COMMAND_NO_WINDOW_FIRST = 0x2; // the window's control
 inline constexpr int32_t POINT_NONE = int32_t(0x80000000);
 inline constexpr int32_t ITEM_VALUE_NONE = int32_t(0x80000000);
 inline constexpr int32_t CONTROL_GROUP_ALL = int32_t(0x80000000);
+inline const Rect EXTRA_RECT_NONE(int32_t(0x80000000), int32_t(0x80000000), 2147483647, 2147483647);
 
 class Control {
 public:
@@ -290,6 +291,8 @@ public:
     bool rect_set_converted(const Rect& rect);
     void relayout();
     void extent_reset(bool deep);
+    // An extra rectangle of the extent, keyed by its owner, for the control and its subcontrols;
+    // EXTRA_RECT_NONE removes the owner's rectangle.
     void extra_rect_set(const void* owner, const Rect& rect);
     Control* default_child_find();
     void subcontrols_link_deep();

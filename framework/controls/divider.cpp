@@ -75,19 +75,20 @@ Rect DividerControl::line_rect_get() const
     const int32_t top = margin_pixels(m_margins.top);
     const int32_t right = margin_pixels(m_margins.right);
     const int32_t bottom = margin_pixels(m_margins.bottom);
-    // The free room across the line is shared by the ratio of the two margins across it.
-    auto place = [](int32_t free, int32_t before, int32_t after) {
+    // The free room across the line is shared by the ratio of the two margins across it, as given (their
+    // pixel sizes are rounded each on its own and would shift the line).
+    auto place = [](int32_t free, double before, double after) {
         if (before + after == 0)
             return free / 2;
         return int32_t(std::lround(double(free + 1) * before / (before + after)));
     };
     if (m_vertical) {
-        line.left += place(line.width() - m_thickness, left, right);
+        line.left += place(line.width() - m_thickness, m_margins.left, m_margins.right);
         line.right = line.left + m_thickness - 1;
         line.top += top;
         line.bottom -= bottom;
     } else {
-        line.top += place(line.height() - m_thickness, top, bottom);
+        line.top += place(line.height() - m_thickness, m_margins.top, m_margins.bottom);
         line.bottom = line.top + m_thickness - 1;
         line.left += left;
         line.right -= right;

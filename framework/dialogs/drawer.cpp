@@ -81,7 +81,7 @@ int32_t drawer_tabs_arrange(std::vector<DrawerTab>& tabs, int32_t width, uint32_
     return rows;
 }
 
-DrawerControl::DrawerControl() = default;
+DrawerControl::DrawerControl() { type_set(CONTROL_TYPE_DRAWER); }
 
 DrawerControl::~DrawerControl() = default;
 

@@ -489,6 +489,11 @@ Image data_decode(FREE_IMAGE_FORMAT format, const void* bytes, size_t length, in
         bytes = stripped.data();
         length = size_t(stripped.length());
     }
+    if (format == FIF_BMP
+        && image_file_internal::bmp_bitfields_to_plain(static_cast<const uint8_t*>(bytes), length, stripped)) {
+        bytes = stripped.data();
+        length = size_t(stripped.length());
+    }
     const Memory memory = memory_open(bytes, length);
     if (!memory)
         return Image{};

@@ -23,4 +23,10 @@ int32_t exif_orientation_read(const uint8_t* payload, size_t length);
 // as far as the block structure can be walked; the library sizes each frame by its descriptor.
 int64_t gif_largest_frame(const uint8_t* bytes, size_t length);
 
+// A bitmap with a fourth or fifth version header whose 32-bit pixels are laid out by bit fields (as image
+// editors write one with alpha), rewritten as a plain 32-bit bitmap with the same pixels in blue, green,
+// red, alpha order: the image library reads that form only. False when the bitmap is not of this kind or
+// its sizes do not fit the bytes present.
+bool bmp_bitfields_to_plain(const uint8_t* bytes, size_t length, String& out);
+
 } // namespace image_file_internal

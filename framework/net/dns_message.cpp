@@ -204,8 +204,8 @@ int dns_response_parse(const String& reply, DNS_ResponseList& list)
                 int32_t piece = reply.byte_at(cursor);
                 if (cursor + 1 + piece > rdata_end)
                     return record_drop(list, DNS_ERROR_TXT_FORMAT);
-                if (cursor > rdata)
-                    record->name.append_bytes(" ", 1);
+                // The strings of one record are one text, joined with nothing: a long SPF record is
+                // cut into 255-byte strings anywhere, even inside a word.
                 record->name.append_bytes(reply.data() + cursor + 1, piece);
                 cursor += 1 + piece;
             }

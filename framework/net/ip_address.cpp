@@ -202,12 +202,6 @@ bool domain_is_valid(Span<Char> name, uint32_t flags, bool allow_idna,
     return true;
 }
 
-bool narrow_starts_with_address(const char* text)
-{
-    IP_Address scratch;
-    return scratch.parse(text, false);
-}
-
 bool wide_starts_with_address(const char16_t* text)
 {
     IP_Address scratch;
@@ -215,11 +209,6 @@ bool wide_starts_with_address(const char16_t* text)
 }
 
 } // namespace
-
-bool domain_name_is_valid(String name, uint32_t flags)
-{
-    return domain_is_valid(Span<char>{name.data(), name.length()}, flags, true, narrow_starts_with_address);
-}
 
 bool domain_name_is_valid_wide(String name, uint32_t flags)
 {

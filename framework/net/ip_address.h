@@ -4,6 +4,7 @@
 
 #include "framework/containers/element_traits.h"
 #include "framework/core/string.h"
+#include "framework/platform/domain_name.h"
 
 // An IPv4 address: four bytes in network order, the first byte being the first number of the dotted text.
 // 0.0.0.0 means "no address". A plain value, copied freely.
@@ -36,13 +37,12 @@ bool ip_address_text_is_valid(const char* text, bool require_end);
 bool ip_address_text_is_valid_wide(const char16_t* text, bool require_end);
 bool port_is_valid(uint32_t port);
 
-// Flags of domain_name_is_valid.
-inline constexpr uint32_t DOMAIN_NO_IP_ADDRESS = 1;     // a dotted IPv4 address is not a name
-inline constexpr uint32_t DOMAIN_RELAXED = 2;           // two characters and a single label suffice
-inline constexpr uint32_t DOMAIN_NO_LOCALHOST = 4;      // "localhost" alone is not a name
-inline constexpr uint32_t DOMAIN_DROP_TRAILING_DOT = 8; // one trailing '.' is dropped first
+// Flags of domain_name_is_valid (framework/platform/domain_name.h, the one narrow check) under the
+// names the network layer uses.
+inline constexpr uint32_t DOMAIN_NO_IP_ADDRESS = DOMAIN_NO_IPV4;            // a dotted IPv4 address is not a name
+inline constexpr uint32_t DOMAIN_DROP_TRAILING_DOT = DOMAIN_TRAILING_DOT;   // one trailing '.' is dropped first
 
-bool domain_name_is_valid(String name, uint32_t flags);
+// The same check on UTF-16 text.
 bool domain_name_is_valid_wide(String name, uint32_t flags);
 // True when name ends with suffix at a label boundary (case ignored).
 bool domain_ends_with(const char* name, const char* suffix);

@@ -226,16 +226,29 @@ void mime_header_write(ByteWriter& stream, const char* name, String value, const
         return;
     }
     std::string out;
+    // Text between addresses: each stretch between separators becomes one encoded word; the separators
+    // (',' and ';') and the blanks around a stretch stay plain, since inside a word they would join two
+    // addresses into one for every reader.
     auto encode_between = [&](const std::string& piece) {
         size_t from = 0;
         for (;;) {
-            const size_t semicolon = piece.find(';', from);
-            if (semicolon == std::string::npos)
+            size_t stop = piece.find_first_of(",;", from);
+            if (stop == std::string::npos)
+                stop = piece.size();
+            const std::string part = piece.substr(from, stop - from);
+            const size_t first = part.find_first_not_of(' ');
+            if (first == std::string::npos) {
+                out += part;
+            } else {
+                const size_t last = part.find_last_not_of(' ');
+                out += part.substr(0, first) + word_of(part.substr(first, last - first + 1), charset)
+                     + part.substr(last + 1);
+            }
+            if (stop == piece.size())
                 break;
-            out += word_of(piece.substr(from, semicolon - from), charset) + ";";
-            from = semicolon + 1;
+            out += piece[stop];
+            from = stop + 1;
         }
-        out += word_of(piece.substr(from), charset);
     };
     const int32_t length = int32_t(text.size());
     int32_t position = 0;
@@ -247,10 +260,11 @@ void mime_header_write(ByteWriter& stream, const char* name, String value, const
             break;
         }
         while (start > position && (text[size_t(start) - 1] == ' ' || text[size_t(start) - 1] == '<'
-                                    || text[size_t(start) - 1] == ';'))
+                                    || text[size_t(start) - 1] == ';' || text[size_t(start) - 1] == ','))
             --start;
         int32_t after = end + 1;
-        while (after < length && (text[size_t(after)] == ' ' || text[size_t(after)] == '>' || text[size_t(after)] == ';'))
+        while (after < length && (text[size_t(after)] == ' ' || text[size_t(after)] == '>' || text[size_t(after)] == ';'
+                                  || text[size_t(after)] == ','))
             ++after;
         if (start > position)
             encode_between(text.substr(size_t(position), size_t(start - position)));

@@ -93,6 +93,63 @@ String utf8_of_wide(const String& wide)
     return utf8;
 }
 
+bool has_high_bytes(const String& text)
+{
+    for (int32_t i = 0; i < text.length(); ++i) {
+        if (static_cast<unsigned char>(text[i]) > 127)
+            return true;
+    }
+    return false;
+}
+
+// A file name as header text: a '|' name is UTF-8 and any other is in the ANSI code page; a name with
+// characters beyond ASCII goes out as encoded words, never as raw 8-bit bytes.
+String header_name_of(const String& name)
+{
+    if (name.length() > 0 && name[0] == '|') {
+        String out;
+        mime_header_text_encode_wide(wide_of_utf8_path(name), out);
+        return out;
+    }
+    if (!has_high_bytes(name))
+        return name;
+    String wide;
+    multibyte_to_wide(name.data(), name.length(), wide, CP_ACP);
+    String out;
+    mime_header_text_encode_wide(wide, out);
+    return out;
+}
+
+// The UTF-8 bytes of a file name: a '|' name's own, any other's converted from the ANSI code page.
+std::string utf8_name_of(const String& name)
+{
+    if (name.length() > 0 && name[0] == '|')
+        return std::string(name.data() + 1, size_t(name.length() - 1));
+    String wide;
+    multibyte_to_wide(name.data(), name.length(), wide, CP_ACP);
+    return std_of(utf8_of_wide(wide));
+}
+
+// An extended parameter value (RFC 2231): charset, empty language, and the bytes outside the attribute
+// characters as %XX; written without quotes.
+std::string extended_value_of(const std::string& utf8)
+{
+    static const char HEX[] = "0123456789ABCDEF";
+    std::string out = "utf-8''";
+    for (unsigned char c : utf8) {
+        const bool attribute_char = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                                 || std::strchr("!#$&+-.^_`|~", c) != nullptr;
+        if (attribute_char && c != 0) {
+            out.push_back(char(c));
+        } else {
+            out.push_back('%');
+            out.push_back(HEX[c >> 4]);
+            out.push_back(HEX[c & 15]);
+        }
+    }
+    return out;
+}
+
 const char* transfer_encoding_line(uint32_t encoding)
 {
     switch (encoding) {
@@ -203,11 +260,7 @@ void mime_boundary_make(String& out, int32_t& counter)
 void mime_content_type_write(ByteWriter& stream, const String& name, const char* content_type, const char* charset)
 {
     std::string type = content_type && *content_type ? content_type : mime_type_of_file(name);
-    String shown = name;
-    if (shown.length() > 0 && shown[0] == '|') {
-        shown = wide_of_utf8_path(name);
-        mime_header_encode_utf8(shown);
-    }
+    const String shown = header_name_of(name);
     std::string line = "Content-Type: " + header_safe(type) + "; name=\"" + header_safe(std_of(shown)) + "\"";
     if (charset && *charset)
         line += "; charset=\"" + header_safe(charset) + "\"";
@@ -230,9 +283,7 @@ void mime_attachment_part_write(ByteWriter& stream, const String& name, const St
         else
             chosen_charset = ansi_charset_name();
     }
-    String shown = name;
-    if (shown.length() > 0 && shown[0] == '|')
-        mime_header_text_encode_wide(wide_of_utf8_path(name), shown);
+    const String shown = header_name_of(name);
     put(stream, "\r\n--" + std_of(boundary) + "\r\n");
     mime_content_type_write(stream, shown, type.c_str(), chosen_charset.c_str());
     put(stream, "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\""
@@ -273,19 +324,14 @@ bool EmailMessage::inline_part_write(ByteWriter& stream, const String& name, con
     }
     put(stream, "Content-ID: <" + header_safe(std_of(shown_id)) + ">\r\n");
     const std::string base = header_safe(std_of(content_location_base));
-    if (name[0] != '|') {
+    if (name[0] != '|' && !has_high_bytes(name)) {
         put(stream, "Content-Disposition: inline; filename=\"" + header_safe(std_of(name)) + "\"\r\n");
         if (!base.empty())
             put(stream, "Content-Location: " + base + header_safe(std_of(name)) + "\r\n");
     } else {
-        String encoded = String(std_of(name).substr(1).c_str());
-        url_encode_in_place(encoded, 0);
-        put(stream, "Content-Disposition: inline; filename*=\"utf-8''" + std_of(encoded) + "\"\r\n");
-        if (!base.empty()) {
-            String word = wide_of_utf8_path(name);
-            mime_header_encode_utf8(word);
-            put(stream, "Content-Location: " + base + std_of(word) + "\r\n");
-        }
+        put(stream, "Content-Disposition: inline; filename*=" + extended_value_of(utf8_name_of(name)) + "\r\n");
+        if (!base.empty())
+            put(stream, "Content-Location: " + base + header_safe(std_of(header_name_of(name))) + "\r\n");
     }
     put(stream, std::string("\r\n"));
     base64_put(stream, data);

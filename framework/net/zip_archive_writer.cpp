@@ -21,7 +21,10 @@ namespace {
 
 constexpr int32_t DATA_BLOCK = 8192;
 constexpr int32_t CRC_BLOCK = 32768;
-constexpr int VERSION_MADE_BY = 36;
+// Made by Unix (host 3), zip version 3.6: readers then take the UTF-8 flag and the Unix modes at their
+// word (an archive "made by MS-DOS" has its names read in the DOS code page by unzip).
+constexpr int VERSION_MADE_BY = (3 << 8) | 36;
+constexpr uint32_t DATA_ENTRY_MODE = S_IFREG | 0644;
 constexpr uLong FLAG_UTF8_NAMES = 2048;
 constexpr uint32_t ATTRIBUTE_READ_ONLY = 0x1;
 constexpr uint32_t ATTRIBUTE_ARCHIVE = 0x20;
@@ -257,13 +260,14 @@ bool ZipArchiveWriter::close()
 }
 
 bool ZipArchiveWriter::entry_write(const String& name_wide, int64_t time_seconds, uint32_t attributes,
-                                   const void* data, int32_t length, int file_descriptor, int64_t file_size)
+                                   uint32_t unix_mode, const void* data, int32_t length, int file_descriptor,
+                                   int64_t file_size)
 {
     auto* handle = static_cast<zipFile>(m_handle);
     const std::string name = utf8_of_wide(name_wide);
     zip_fileinfo info {};
     zip_time_of(time_seconds, info);
-    info.external_fa = attributes;
+    info.external_fa = attributes | (unix_mode << 16);
     uint32_t crc = 0;
     const bool encrypted = !password.is_empty();
     if (encrypted) {
@@ -388,16 +392,20 @@ bool ZipArchiveWriter::file_add(const String& path, uint32_t flags, const String
         return false;
     }
     const uint32_t attributes = ATTRIBUTE_ARCHIVE | ((info.st_mode & S_IWUSR) ? 0 : ATTRIBUTE_READ_ONLY);
-    const bool ok = entry_write(wide_of_utf8(name), int64_t(info.st_mtime), attributes, nullptr, 0, fd,
-                                int64_t(info.st_size));
+    const bool ok = entry_write(wide_of_utf8(name), int64_t(info.st_mtime), attributes,
+                                uint32_t(S_IFREG | (info.st_mode & 0777)), nullptr, 0, fd, int64_t(info.st_size));
     ::close(fd);
     return ok;
 }
 
 bool ZipArchiveWriter::data_add(const String& data, const char* name)
 {
+    // A name that begins with '|' is UTF-8, as narrow paths are; any other is in the ANSI code page.
     String wide;
-    multibyte_to_wide(name ? name : "", 0x7fffffff, wide, CP_ACP);
+    if (name && name[0] == '|')
+        wide = wide_of_utf8(std::string(name + 1));
+    else
+        multibyte_to_wide(name ? name : "", 0x7fffffff, wide, CP_ACP);
     return data_add_wide(data.data(), data.length(), wide);
 }
 
@@ -405,7 +413,7 @@ bool ZipArchiveWriter::data_add_wide(const void* data, int32_t length, const Str
 {
     if (!m_handle || length < 0)
         return false;
-    return entry_write(name, int64_t(std::time(nullptr)), 0, data, length, -1, 0);
+    return entry_write(name, int64_t(std::time(nullptr)), 0, DATA_ENTRY_MODE, data, length, -1, 0);
 }
 
 bool zip_file_crc32(const String& path, uint32_t& crc)

@@ -41,8 +41,9 @@ public:
     String password; // of new entries; empty for none
 
 private:
-    bool entry_write(const String& name_wide, int64_t time_seconds, uint32_t attributes, const void* data,
-                     int32_t length, int file_descriptor, int64_t file_size);
+    // attributes are the DOS attribute bits, unix_mode the file's type and permission bits.
+    bool entry_write(const String& name_wide, int64_t time_seconds, uint32_t attributes, uint32_t unix_mode,
+                     const void* data, int32_t length, int file_descriptor, int64_t file_size);
     void close_quietly();
     bool open_native(const std::string& native, const std::string& folder, uint32_t flags);
 

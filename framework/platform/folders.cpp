@@ -169,14 +169,30 @@ std::u16string exec_quoted(const std::u16string& text)
     return out;
 }
 
-std::u16string percent_doubled(const std::u16string& text)
+// A shortcut's argument text split into its arguments as a command line is: blanks separate them, and
+// a double-quoted stretch (quotes removed) keeps its blanks.
+std::vector<std::u16string> arguments_split(const std::u16string& text)
 {
-    std::u16string out;
+    std::vector<std::u16string> out;
+    std::u16string current;
+    bool quoted = false;
+    bool started = false;
     for (char16_t c : text) {
-        if (c == u'%')
-            out.push_back(u'%');
-        out.push_back(c);
+        if (c == u'"') {
+            quoted = !quoted;
+            started = true;
+        } else if (!quoted && (c == u' ' || c == u'\t')) {
+            if (started)
+                out.push_back(current);
+            current.clear();
+            started = false;
+        } else {
+            current.push_back(c);
+            started = true;
+        }
     }
+    if (started)
+        out.push_back(current);
     return out;
 }
 
@@ -583,9 +599,11 @@ bool shortcut_create(String& link_path, const String& target, const String& argu
 
     shortcut_extension_ensure(link_path);
     std::u16string name = wide_of(path_file_title_get_wide(link_path));
+    // Every argument quoted by the desktop-entry rules, so ';', '&', '|', '$' or an apostrophe in one is
+    // taken literally.
     std::u16string exec = exec_quoted(wide_of(target));
-    if (!arguments.is_empty())
-        exec += u" " + percent_doubled(wide_of(arguments));
+    for (const std::u16string& argument : arguments_split(wide_of(arguments)))
+        exec += u" " + exec_quoted(argument);
     std::u16string text = u"[Desktop Entry]\nType=Application\nName=" + entry_value(name) + u"\nExec="
                           + entry_value(exec) + u"\nIcon=" + entry_value(wide_of(icon.is_empty() ? target : icon))
                           + u"\n";

@@ -220,6 +220,35 @@ TEST_F(PointerTest, HitTestsAndExtents)
     EXPECT_TRUE(child->hit_test(11, 11));
 }
 
+TEST_F(PointerTest, ExtraRectanglesJoinTheExtentUntilTheirOwnerRemovesThem)
+{
+    const Rect before = child->extent_rect_get();
+    int owner = 0, other = 0;
+    child->extra_rect_set(&owner, Rect(0, 0, 60, 5));
+    EXPECT_EQ(child->extent_rect_get().right, 60);
+    child->extra_rect_set(&other, Rect(0, 0, 5, 70));
+    EXPECT_EQ(child->extent_rect_get().bottom, 70);
+    // The "no rectangle" rectangle removes the owner's own, and only that.
+    child->extra_rect_set(&owner, EXTRA_RECT_NONE);
+    EXPECT_EQ(child->extent_rect_get().right, std::max(before.right, 5));
+    EXPECT_EQ(child->extent_rect_get().bottom, 70);
+    child->extra_rect_set(&other, EXTRA_RECT_NONE);
+    const Rect after = child->extent_rect_get();
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.right, before.right);
+    EXPECT_EQ(after.bottom, before.bottom);
+    // Removing a rectangle that was never set leaves the extent alone, and hiding the control repaints
+    // an ordinary rectangle.
+    child->extra_rect_set(&owner, EXTRA_RECT_NONE);
+    child->hidden_set(true);
+    child->hidden_set(false);
+    // The parent passes the rectangle to its subcontrols.
+    parent->extra_rect_set(&owner, Rect(0, 0, 90, 90));
+    EXPECT_EQ(child->extent_rect_get().right, 90);
+    parent->extra_rect_set(&owner, EXTRA_RECT_NONE);
+    EXPECT_EQ(child->extent_rect_get().right, before.right);
+}
+
 TEST_F(PointerTest, CursorChangesAreReported)
 {
     EXPECT_EQ(child->cursor_set(os::IDC_HAND), 0);

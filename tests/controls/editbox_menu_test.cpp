@@ -2,6 +2,7 @@
 // with and without shortcuts, and the commands the entries send.
 
 #include "framework/controls/editbox/editbox.h"
+#include "framework/controls/editbox/static_editbox.h"
 #include "framework/window/menu.h"
 #include "tests/controls/editbox_fixture.h"
 
@@ -171,6 +172,56 @@ TEST_F(EditboxMenuTest, OptionsAndToolsSitInTheirSubmenus)
     Menu& number = build();
     EXPECT_EQ(submenu_of(number, "Editbox tools"), nullptr);
     EXPECT_FALSE(has(number, "More tools")) << "no integer tools in a field with a spin kind";
+}
+
+TEST_F(EditboxMenuTest, SavingIsOfferedBySaveMode)
+{
+    struct Case {
+        int32_t save_mode;
+        bool multi_line;
+        const char* text;
+        bool save_to_file; // among the tools
+        bool save_as;      // among the edit entries
+    };
+    const Case cases[] = {
+        {0, true, "", true, false},     // an enabled multi-line box, even empty
+        {0, false, "x", false, false},  // single-line
+        {1, false, "x", true, false},   // any box with text
+        {1, true, "", false, false},    // but not an empty one
+        {2, true, "x", false, false},   // never
+        {3, true, "x", false, true},    // "Save as" instead
+        {3, true, "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "save mode " << c.save_mode << (c.multi_line ? " multi" : " single")
+                                        << " '" << c.text << "'");
+        box = std::make_unique<EditboxControl>();
+        attach(*box);
+        box->multi_line_set(c.multi_line);
+        box->save_mode = c.save_mode;
+        box->text_set(c.text);
+        Menu& built = build();
+        Menu* tools = submenu_of(built, "Editbox tools");
+        EXPECT_EQ(tools != nullptr && has(*tools, "Save to file"), c.save_to_file);
+        EXPECT_EQ(has(built, "Save as"), c.save_as);
+    }
+}
+
+TEST_F(EditboxMenuTest, AStaticTextOffersNoSavePrintOrSpeak)
+{
+    auto text = std::make_unique<StaticEditbox>();
+    attach(*text);
+    text->text_set("A static text\r\nof two lines");
+    Menu built;
+    text->context_menu_options(built, Point{0, 0}, 0);
+    std::vector<std::string> all = texts_of(built);
+    if (Menu* tools = submenu_of(built, "Editbox tools")) {
+        const std::vector<std::string> more = texts_of(*tools);
+        all.insert(all.end(), more.begin(), more.end());
+    }
+    for (const char* refused : {"Save to file", "Save as", "&Print", "Speak\tAlt+Shift+S"})
+        EXPECT_EQ(std::find(all.begin(), all.end(), refused), all.end()) << refused;
+    EXPECT_EQ(text->save_mode, 2);
 }
 
 TEST_F(EditboxMenuTest, CommandsActOnTheEditbox)

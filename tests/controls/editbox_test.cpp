@@ -539,6 +539,13 @@ TEST_F(EditboxTest, BlockSelectionDeleteCutsEveryRow)
     box->block_select(Point{20, 5}, Point{40, 45});
     EXPECT_TRUE(box->text_insert(narrow("*"), 0, 0));
     EXPECT_EQ(text_of(*box), "ab*ef\r\ngh*kl\r\nmn*qr");
+    EXPECT_EQ(box->caret, 17) << "after the star of the last row";
+    // Several lines go to the rows one by one; the caret follows the last one put in.
+    ASSERT_TRUE(box->undo());
+    box->block_select(Point{20, 5}, Point{40, 25});
+    EXPECT_TRUE(box->text_insert(narrow("1\r\n22"), 0, 0));
+    EXPECT_EQ(text_of(*box), "ab1ef\r\ngh22kl\r\nmnopqr");
+    EXPECT_EQ(box->caret, 11) << "after \"22\"";
 }
 
 TEST_F(EditboxTest, FirstEditableGuardsTheTextBeforeIt)

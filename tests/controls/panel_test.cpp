@@ -77,8 +77,9 @@ TEST_F(PanelTest, DividerLineSitsWhereItsMarginsPutIt)
         EXPECT_EQ(divider.content_rect_get(), c.bounds);
         const Rect line = divider.line_rect_get();
         const auto px = [&](double gaps) { return gaps == 0 ? 0 : gap_pixels_get(gaps, window.get()); };
-        const int32_t before = px(c.vertical ? c.margins.left : c.margins.top);
-        const int32_t after = px(c.vertical ? c.margins.right : c.margins.bottom);
+        // The margins' own ratio places the line, not their rounded pixel sizes.
+        const double before = c.vertical ? c.margins.left : c.margins.top;
+        const double after = c.vertical ? c.margins.right : c.margins.bottom;
         const int32_t free = (c.vertical ? c.bounds.width() : c.bounds.height()) - 5;
         const int32_t shift
             = before + after == 0 ? free / 2 : int32_t(std::lround(double(free + 1) * before / (before + after)));
@@ -91,6 +92,15 @@ TEST_F(PanelTest, DividerLineSitsWhereItsMarginsPutIt)
         }
     }
     EXPECT_GT(three, one);
+    // Margins 1 : 3 across a 44-pixel divider with a 4-pixel line: round(41 / 4) = 10, whatever the
+    // margins' pixel sizes.
+    DividerControl divider;
+    attach(divider);
+    divider.thickness_set(4);
+    divider.margins_set({ 0, 1, 0, 3 });
+    divider.rect_set(Rect(0, 0, 99, 43));
+    EXPECT_EQ(divider.line_rect_get().top, 10);
+    EXPECT_EQ(divider.line_rect_get().bottom, 13);
 }
 
 TEST_F(PanelTest, DividerPaintsItsLineByStyle)

@@ -22,6 +22,7 @@ class DrawerWindowTest : public WindowLayerTest {};
 TEST_F(DrawerWindowTest, TabsClicksAndPanels) {
     VetoWindow window;
     DrawerControl drawer;
+    EXPECT_EQ(drawer.type_get(), CONTROL_TYPE_DRAWER);
     drawer.window_set(&window);
     for (const char* name : {"Songs", "Details", "Repetition", "Keystroke"}) drawer.folder_add(name, "", nullptr);
     drawer.rect_set(Rect(10, 10, 409, 209));

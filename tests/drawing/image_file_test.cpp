@@ -102,6 +102,66 @@ TEST(ImageFile, PngWithAlphaRoundTrips)
     EXPECT_FALSE(back.mask_bit_get(2, 1));
 }
 
+// A 2 by 2 bitmap with a BITMAPV5 header, 32 bits with bit fields and alpha, bottom-up, as image
+// editors write it: rows (bottom first) blue opaque, red at alpha 0x80; green opaque, white clear.
+std::string bmp_v5_fixture(uint32_t alpha_mask)
+{
+    std::string out;
+    auto put16 = [&](uint16_t v) { out.push_back(char(v)); out.push_back(char(v >> 8)); };
+    auto put32 = [&](uint32_t v) { put16(uint16_t(v)); put16(uint16_t(v >> 16)); };
+    const uint32_t pixels = 2 * 2 * 4;
+    out += "BM";
+    put32(14 + 124 + pixels);
+    put32(0);
+    put32(14 + 124);
+    put32(124);                     // BITMAPV5HEADER
+    put32(2);                       // width
+    put32(2);                       // height: bottom-up
+    put16(1);                       // planes
+    put16(32);                      // bits
+    put32(3);                       // BI_BITFIELDS
+    put32(pixels);
+    put32(2835);
+    put32(2835);
+    put32(0);
+    put32(0);
+    put32(0x00FF0000);              // red
+    put32(0x0000FF00);              // green
+    put32(0x000000FF);              // blue
+    put32(alpha_mask);
+    put32(0x73524742);              // 'sRGB'
+    out.append(36 + 12, '\0');     // endpoints, gamma
+    put32(4);                       // intent
+    put32(0);
+    put32(0);
+    put32(0);
+    put32(0xFF0000FF);              // bottom row: blue, opaque
+    put32(0x80FF0000);              // red at half alpha
+    put32(0xFF00FF00);              // top row: green, opaque
+    put32(0x00FFFFFF);              // white, clear
+    return out;
+}
+
+TEST(ImageFile, BitmapsWithAFifthVersionHeaderAndAlphaLoad)
+{
+    const std::string bytes = bmp_v5_fixture(0xFF000000);
+    DibBitmap back;
+    int32_t format = -1;
+    ASSERT_TRUE(image_load_memory(bytes.data(), bytes.size(), back, 0, 0, 32, &format));
+    EXPECT_EQ(format, IMAGE_FORMAT_BMP);
+    ASSERT_EQ(back.width(), 2);
+    ASSERT_EQ(back.height(), 2);
+    // 0xAABBGGRR, top row first.
+    EXPECT_EQ(back.pixel_argb_get(0, 0), 0xFF00FF00u);
+    EXPECT_EQ(back.pixel_argb_get(1, 0) >> 24, 0u);
+    EXPECT_EQ(back.pixel_argb_get(0, 1), 0xFFFF0000u);
+    EXPECT_EQ(back.pixel_argb_get(1, 1), 0x800000FFu);
+    // Without an alpha mask the pixels are opaque.
+    const std::string opaque = bmp_v5_fixture(0);
+    ASSERT_TRUE(image_load_memory(opaque.data(), opaque.size(), back, 0, 0, 32, &format));
+    EXPECT_EQ(back.pixel_argb_get(1, 1), 0xFF0000FFu);
+}
+
 TEST(ImageFile, GifKeepsItsTransparentIndex)
 {
     String gif;

@@ -94,14 +94,15 @@ TEST(DnsParse, RecordsInReplyOrderWithUnknownTypesKept)
     EXPECT_TRUE(list.records.at(3)->address.equals(10, 0, 0, 2));
 }
 
-TEST(DnsParse, TxtJoinsItsStringsWithOneBlank)
+TEST(DnsParse, TxtJoinsItsStringsWithNothing)
 {
-    Bytes rdata{6, 'v', '=', 's', 'p', 'f', '1', 4, '-', 'a', 'l', 'l'};
+    // A long SPF record arrives cut into strings anywhere, here inside "ip4:".
+    Bytes rdata{9, 'v', '=', 's', 'p', 'f', '1', ' ', 'i', 'p', 9, '4', ':', '1', '.', '2', '.', '3', '.', '4'};
     DnsReplyBuilder reply(1, 0x8180, "example.com", 16);
     reply.answer(16, 60, rdata);
     DNS_ResponseList list;
     ASSERT_EQ(parse(reply.bytes(), list), DNS_OK);
-    EXPECT_STREQ(list.records.at(0)->name.data(), "v=spf1 -all");
+    EXPECT_STREQ(list.records.at(0)->name.data(), "v=spf1 ip4:1.2.3.4");
 
     Bytes overlong{9, 'a', 'b'};
     DnsReplyBuilder bad(1, 0x8180, "example.com", 16);

@@ -37,7 +37,9 @@ TEST(MimeHeader, WritesValuesPlainOrEncoded)
     EXPECT_EQ(header_of("To", "John Smith <js@example.com>", "utf-8", true),
               "To: =?utf-8?B?Sm9obiBTbWl0aA==?= <js@example.com>\r\n");
     EXPECT_EQ(header_of("To", "a@example.com, b@example.com", "utf-8", true),
-              "To: a@example.com=?utf-8?B?LA==?= b@example.com\r\n");
+              "To: a@example.com, b@example.com\r\n");
+    EXPECT_EQ(header_of("To", "J\xc3\xbcrgen <j@example.org>, Zo\xc3\xab <z@example.org>; c@example.org", "utf-8", true),
+              "To: =?utf-8?B?SsO8cmdlbg==?= <j@example.org>, =?utf-8?B?Wm/Dqw==?= <z@example.org>; c@example.org\r\n");
     EXPECT_EQ(header_of("Subject", "one\r\nBcc: evil@example.com\ttab", "utf-8", false),
               "Subject: one  Bcc: evil@example.com tab\r\n");
     EXPECT_EQ(header_of("Bad Name", "x", "utf-8", false), "");
@@ -95,6 +97,17 @@ TEST(MimeHeader, UnicodeNamesDecodeWithPython)
     const std::string line(reinterpret_cast<const char*>(stream.data()), size_t(stream.size()));
     const std::string subject = python_run(UNSTRUCTURED_HEADER_READER, line + "\r\n");
     EXPECT_EQ(subject, "Gr\xc3\xbc\xc3\x9f" "e an alle; bis bald");
+}
+
+TEST(MimeHeader, EveryAddressOfAnEncodedListReachesAReader)
+{
+    // Python's address parser sees each recipient of a list written with encoding on.
+    constexpr char ADDRESS_READER[] =
+        "import email, email.policy\n"
+        "message = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)\n"
+        "sys.stdout.write('|'.join(a.addr_spec for a in message['To'].addresses))\n";
+    const std::string line = header_of("To", "a@example.org, B\xc3\xa9" "a <b@example.org>, c@example.org", "utf-8", true);
+    EXPECT_EQ(python_run(ADDRESS_READER, line + "\r\n"), "a@example.org|b@example.org|c@example.org");
 }
 
 TEST(MimeHeader, FindsAndRemovesFields)

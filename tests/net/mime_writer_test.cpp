@@ -127,6 +127,37 @@ TEST_F(MimeFolder, AlternativeRelatedAndZipParseWithPython)
     EXPECT_EQ(tree_of(loose), "subject None\nmultipart/mixed\n  text/html 8\n  application/pdf report.PDF 13\n");
 }
 
+TEST_F(MimeFolder, NonAsciiFileNamesTravelEncoded)
+{
+    // An ANSI attachment name and a UTF-8 ('|') inline name: readers get the names back, and no line
+    // that names a file carries a raw 8-bit byte.
+    std::ofstream(m_folder + "/\xc3\x9c" "bersicht.txt") << "rows";
+    std::ofstream(m_folder + "/caf\xc3\xa9 (1).png") << std::string(100, '\x89');
+    EmailMessage message;
+    message.from = "sender@example.com";
+    message.to = "rita@example.org";
+    message.text = "see attached";
+    message.html = "<html><body><img src=\"cid:x\">Hi</body></html>";
+    message.attachments = path("\xdc" "bersicht.txt"); // windows-1252
+    message.embedded_files = String(("|" + m_folder + "/caf\xc3\xa9 (1).png").c_str());
+    ASSERT_TRUE(message.mime_ensure());
+    const std::string text = text_of(message.mime_text);
+    for (const char* field : {"Content-Type:", "Content-Disposition:"}) {
+        for (size_t at = text.find(field); at != std::string::npos; at = text.find(field, at + 1)) {
+            const std::string line = text.substr(at, text.find("\r\n", at) - at);
+            for (unsigned char c : line)
+                EXPECT_LT(c, 128) << line;
+        }
+    }
+    EXPECT_NE(text.find("filename*=utf-8''caf%C3%A9%20%281%29.png\r\n"), std::string::npos);
+    const std::string names = python_run(
+        "import email, email.policy\n"
+        "m = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)\n"
+        "print('|'.join(p.get_filename() for p in m.walk() if p.get_filename()))\n",
+        text);
+    EXPECT_EQ(names, "caf\xc3\xa9 (1).png|\xc3\x9c" "bersicht.txt\n");
+}
+
 TEST(MimeWriter, StructureFollowsTheContent)
 {
     EmailMessage text_only;

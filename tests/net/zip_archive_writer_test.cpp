@@ -67,6 +67,28 @@ TEST_F(ZipFolder, EntriesReadBackWithPython)
               "notes.txt 20003 plain 2048 8\nsub/notes.txt 20003 plain 2048 8\nGr\xc3\xbc\xc3\x9f" "e.txt 5 plain 2048 8\n");
 }
 
+TEST_F(ZipFolder, UnzipExtractsNonAsciiNamesAsWritten)
+{
+    // Debian's unzip honours the UTF-8 flag only in an archive made by Unix; made by MS-DOS, it reads the
+    // names in the DOS code page and garbles them.
+    ZipArchiveWriter zip;
+    ASSERT_TRUE(zip.open(narrow_path(path("names.zip")), nullptr, 0));
+    String wide;
+    const std::u16string wide_name = u"Gr\u00fc\u00dfe.txt";
+    wide.assign_wide(wide_name.data(), int32_t(wide_name.size()));
+    ASSERT_TRUE(zip.data_add_wide("hello", 5, wide));
+    ASSERT_TRUE(zip.data_add(String("bar"), "|caf\xc3\xa9.txt"));
+    ASSERT_TRUE(zip.data_add(String("ansi"), "na\xefve.txt"));
+    ASSERT_TRUE(zip.close());
+    mkdir(path("out").c_str(), 0700);
+    ASSERT_EQ(system(("unzip -q -o '" + path("names.zip") + "' -d '" + path("out") + "'").c_str()), 0);
+    struct stat info {};
+    for (const char* name : {"Gr\xc3\xbc\xc3\x9f" "e.txt", "caf\xc3\xa9.txt", "na\xc3\xafve.txt"}) {
+        ASSERT_EQ(stat(path(std::string("out/") + name).c_str(), &info), 0) << name;
+        EXPECT_EQ(info.st_mode & 0777, 0644u) << name;
+    }
+}
+
 TEST_F(ZipFolder, PasswordEncryptsEveryEntry)
 {
     ZipArchiveWriter zip;

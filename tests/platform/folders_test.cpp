@@ -273,9 +273,29 @@ TEST(Shortcut, WritesADesktopEntryWithAQuotedProgramAndATrimmedFolder)
     EXPECT_EQ(folder.read("autostart/Tembrola.desktop"), "[Desktop Entry]\n"
                                                          "Type=Application\n"
                                                          "Name=Tembrola\n"
-                                                         "Exec=\"/opt/my \\\\$app/tembrola\" --tray 100%%\n"
+                                                         "Exec=\"/opt/my \\\\$app/tembrola\" \"--tray\" \"100%%\"\n"
                                                          "Icon=/opt/my $app/tembrola\n"
                                                          "Path=/home/me/music\n");
+}
+
+TEST(Shortcut, EveryArgumentIsQuotedSoTheValidatorAcceptsTheEntry)
+{
+    TestFolder folder;
+    String link = folder.wide("Tembrola");
+    ASSERT_TRUE(shortcut_create(link, String(u"/usr/bin/tembrola"),
+                                String(u"a;b x&y \"two words\" p|q it's $HOME"), String(), String(), 0));
+    EXPECT_EQ(folder.read("Tembrola.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Tembrola\n"
+              "Exec=\"/usr/bin/tembrola\" \"a;b\" \"x&y\" \"two words\" \"p|q\" \"it's\" \"\\\\$HOME\"\n"
+              "Icon=/usr/bin/tembrola\n");
+    const std::string command = "desktop-file-validate '" + folder.at("Tembrola.desktop") + "' 2>&1";
+    FILE* validator = popen(command.c_str(), "r");
+    ASSERT_NE(validator, nullptr);
+    std::string said;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, validator))
+        said += buffer;
+    EXPECT_EQ(pclose(validator), 0) << said;
 }
 
 TEST(Shortcut, RefusesAnEmptyTargetAndLineBreaksWithoutWriting)

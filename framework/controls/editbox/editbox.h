@@ -40,6 +40,7 @@ inline constexpr uint32_t READ_ONLY = 0x400;
 inline constexpr uint32_t NO_HORIZONTAL_BAR = 0x800;
 inline constexpr uint32_t NO_VERTICAL_BAR = 0x1000;
 inline constexpr uint32_t OVERWRITE_ONLY = 0x2000;
+inline constexpr uint32_t NO_PRINT = 0x8000;
 inline constexpr uint32_t RIGHT_CLICK_MOVES_CARET = 0x10000;
 inline constexpr uint32_t WORD_WRAP_SAVED = 0x400000;
 inline constexpr uint32_t NO_SELECTION = 0x800000;
@@ -60,6 +61,7 @@ inline constexpr uint32_t BLINK_DIM = 0x400000;
 inline constexpr uint32_t WORD_SCAN_OPTION = 0x800000;
 inline constexpr uint32_t VALUE_UTF16 = 0x1000000;
 inline constexpr uint32_t RULED_LINES = 0x2000000;
+inline constexpr uint32_t NO_SPEAK_VIEWER = 0x4000000;
 inline constexpr uint32_t DATE_TIME_OFFER = 0x8000000;
 inline constexpr uint32_t TEXT_RAISED = 0x10000000;
 } // namespace editbox_flags2

@@ -279,8 +279,12 @@ bool EditboxControl::text_insert(const String& text, uint32_t flags, int32_t sel
             const int32_t from = text_box.position_at_x(line, left);
             const int32_t to = std::max(from, text_box.position_at_x(line, right));
             text_replace_units(units::to_string(piece, wide_is()), from, to - from, false);
+            // Rows are filled from the last up, so each row above moves the last row's insertion by what
+            // it gained or lost.
             if (line == last_line)
                 end_of_insert = from + int32_t(piece.size());
+            else
+                end_of_insert += int32_t(piece.size()) - (to - from);
         }
         if (!one_line && lines.size() > size_t(last_line - first_line + 1)) {
             const TextBoxLine* last = text_box.line_get(last_line);

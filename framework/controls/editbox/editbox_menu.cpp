@@ -104,6 +104,8 @@ void EditboxControl::menu_edit_options_add(Menu& menu)
         menu.option_add(String("&Redo\tCtrl+Y"), command::REDO, nullptr, 0);
     if (enabled && read_only_is() && selected)
         menu.option_add(String("Deselect"), command::DESELECT, nullptr, 0);
+    if (save_mode == 3 && !empty)
+        menu.option_add(String("Save as"), 11394, nullptr, 0);
 }
 
 void EditboxControl::options_menu_fill(Menu& menu)

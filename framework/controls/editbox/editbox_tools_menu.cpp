@@ -11,10 +11,8 @@ using namespace editbox_flags;
 namespace {
 
 constexpr uint32_t NO_CONVERT_CASE = 0x80000;
-constexpr uint32_t NO_PRINT = 0x8000;
 constexpr uint32_t NO_ENCODINGS = 0x80000000;
 constexpr uint32_t NO_SPEAK = 0x100000;
-constexpr uint32_t NO_SPEAK_VIEWER = 0x4000000;
 constexpr uint32_t NO_OPEN_FROM_FILE = 0x2000;
 constexpr uint32_t NO_REVERSE_CHARACTERS = 0x1;
 constexpr int32_t CONVERT_ENCODING_MENU = 11073;
@@ -84,9 +82,13 @@ void EditboxControl::menu_text_tools_add(Menu& tools)
                          nullptr, 0);
     if (enabled && multi && !read_only_is() && !(edit_flags2 & NO_OPEN_FROM_FILE))
         tools.option_add(String("&Open from file"), 11160, nullptr, 0);
-    if (enabled && !empty && multi && !(edit_flags & NO_PRINT))
+    if (enabled && !empty && multi && !(edit_flags & editbox_flags::NO_PRINT))
         tools.option_add(String("&Print"), 11012, nullptr, 0);
-    if (enabled && !empty && !password_is && !(edit_flags2 & (NO_SPEAK | NO_SPEAK_VIEWER)))
+    // Save mode 1 offers saving whenever there is text, 0 in an enabled multi-line box, 2 never (3 offers
+    // "Save as" among the edit entries instead).
+    if ((!empty && save_mode == 1) || (save_mode == 0 && enabled && multi))
+        tools.option_add(String("Save to file"), 11394, nullptr, 0);
+    if (enabled && !empty && !password_is && !(edit_flags2 & (NO_SPEAK | editbox_flags2::NO_SPEAK_VIEWER)))
         tools.option_add(String("Speak\tAlt+Shift+S"), 11407, nullptr, 0);
 }
 

@@ -67,6 +67,10 @@ StaticEditbox::StaticEditbox()
     // Nothing selectable, no fixed-pitch option or saving, Tab taken as a character.
     edit_flags |= NO_SELECTION | FIXED_PITCH_NOT_SAVED | TAB_INSERTS;
     edit_flags2 |= editbox_flags2::NO_SEARCH;
+    // A static text is never saved, printed or spoken from its menu.
+    save_mode = 2;
+    edit_flags |= editbox_flags::NO_PRINT;
+    edit_flags2 |= editbox_flags2::NO_SPEAK_VIEWER;
     state_set(ACCEPTS_FILES, false);
     rows = 1;
     text_box.line_spacing_set(1.0);

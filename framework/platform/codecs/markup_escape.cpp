@@ -171,6 +171,8 @@ void xml_escape_with(String& text, bool controls, int code_page)
         char16_t unit = 0;
         if (const char* entity = xml_entity(c))
             append_cstr(out, entity);
+        else if (c < 32 && c != '\t' && c != '\n' && c != '\r')
+            continue; // XML 1.0 holds no other control character, not even as a reference
         else if (c == '\n' || c == '\r' || (c >= 32 && c <= 127) || (controls && (c == '\t' || c >= 0x80)))
             out.append_bytes(&c, 1);
         else if (controls || c < 0x80 || code_page == CODE_PAGE_BYTES)

@@ -46,10 +46,11 @@ void html_escape_wide_in_place(String& text, uint32_t flags);
 
 // ---- XML ----
 inline constexpr uint32_t XML_ESCAPE_CONTROLS = 0x2;
-// With XML_ESCAPE_CONTROLS: control characters other than tab, LF and CR become "&#n;", the five
-// special characters their entities, all else stays. Without it: xml_escape_cp with code page -1.
+// Control characters other than tab, LF and CR are left out in both forms: XML 1.0 holds none of them,
+// not even as a reference. With XML_ESCAPE_CONTROLS: the five special characters their entities, all else
+// stays. Without it: xml_escape_cp with code page -1.
 bool xml_escape(String& text, uint32_t flags);
-// The five entities; LF, CR and 32..127 stay; every other byte becomes "&#n;" with its UTF-16 value in
+// The five entities; LF, CR and 32..127 stay; tab and every byte from 0x80 becomes "&#n;" with its UTF-16 value in
 // the code page (0: ANSI; -1: the byte's value). A byte from 0x80 up that is no whole character alone in
 // the code page (the lead and trail bytes of UTF-8 and the multi-byte code pages) stays as it is, so
 // such text is kept rather than turned into "?".

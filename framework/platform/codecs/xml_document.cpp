@@ -487,6 +487,98 @@ XmlAttribute* XmlPrologNode::attribute_find(const char* attribute_name)
     return attribute_in(attributes, attribute_name);
 }
 
+namespace {
+
+bool utf8_is_valid(const char* p, int32_t n)
+{
+    const auto* s = reinterpret_cast<const uint8_t*>(p);
+    for (int32_t i = 0; i < n;) {
+        const uint8_t c = s[i];
+        int32_t more = 0;
+        if (c < 0x80)
+            more = 0;
+        else if (c >= 0xC2 && c <= 0xDF)
+            more = 1;
+        else if ((c & 0xF0) == 0xE0)
+            more = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            more = 3;
+        else
+            return false;
+        if (n - i <= more)
+            return false;
+        for (int32_t k = 1; k <= more; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80)
+                return false;
+        }
+        i += more + 1;
+    }
+    return true;
+}
+
+bool content_has_markup_to_fold(const Cursor& in)
+{
+    Cursor probe = in;
+    return probe.find("<![CDATA[") >= 0 || probe.find("<?") >= 0;
+}
+
+// The content from the cursor on, with each CDATA section's text escaped in its place and each processing
+// instruction left out; comments are kept as they are.
+String content_markup_fold(const Cursor& in)
+{
+    std::string out;
+    out.reserve(size_t(in.n - in.pos));
+    const char* p = in.p;
+    int32_t i = in.pos;
+    while (i < in.n) {
+        const char* hit = static_cast<const char*>(std::memchr(p + i, '<', size_t(in.n - i)));
+        const int32_t open = hit ? int32_t(hit - p) : in.n;
+        out.append(p + i, size_t(open - i));
+        i = open;
+        if (i >= in.n)
+            break;
+        Cursor at{p, in.n, i};
+        const char* closer = nullptr;
+        int32_t skip = 0;
+        if (at.starts_with("<!--")) {
+            closer = "-->";
+            skip = 4;
+        } else if (at.starts_with("<![CDATA[")) {
+            closer = "]]>";
+            skip = 9;
+        } else if (at.starts_with("<?")) {
+            closer = "?>";
+            skip = 2;
+        }
+        if (!closer) {
+            out.push_back('<');
+            ++i;
+            continue;
+        }
+        at.pos = i + skip;
+        const int32_t end = at.find(closer);
+        const int32_t stop = end < 0 ? in.n : end;
+        if (skip == 4) {
+            out.append(p + i, size_t((end < 0 ? in.n : end + 3) - i)); // a comment stays
+        } else if (skip == 9) {
+            for (int32_t k = i + skip; k < stop; ++k) {
+                switch (p[k]) {
+                case '&': out += "&amp;"; break;
+                case '<': out += "&lt;"; break;
+                case '>': out += "&gt;"; break;
+                default: out.push_back(p[k]);
+                }
+            }
+        }
+        i = end < 0 ? in.n : end + int32_t(std::strlen(closer));
+    }
+    String folded;
+    folded.assign_bytes(out.data(), int32_t(out.size()));
+    return folded;
+}
+
+} // namespace
+
 // ---- XML_Reader ----
 
 XML_Reader::XML_Reader() : m_store(std::make_unique<XmlStore>())
@@ -595,6 +687,19 @@ bool XML_Reader::read_text_take(String& text)
                 m_code_page = ansi_code_page_get();
         }
     }
+    if (m_encoding.is_empty()) {
+        // No declared encoding: XML 1.0 says UTF-8. Text that is no valid UTF-8 is taken in the ANSI code
+        // page, as the documents this program wrote before it declared their encoding.
+        m_code_page = utf8_is_valid(in.p + in.pos, in.n - in.pos) ? CODE_PAGE_UTF8 : -1;
+    }
+    // CDATA sections become escaped text and processing instructions inside the content go, so the
+    // elements read as any XML reader sees them.
+    if (content_has_markup_to_fold(in)) {
+        String folded = content_markup_fold(in);
+        m_store->reset();
+        m_store->text_take(folded);
+        in = Cursor{m_store->pool_data(), m_store->pool_size(), 0};
+    }
     m_root = m_store->element_new(nullptr);
     if (XmlParser::element_read(*m_root, in, 0) != XmlParser::Result::Ok) {
         reset();
@@ -607,6 +712,18 @@ bool XML_Reader::read_text_take(String& text)
 bool XML_Reader::write(ByteWriter& writer) const
 {
     XmlOutput out(writer);
+    // A document without a declaration is UTF-8 to every reader: one in the ANSI code page says so.
+    bool declared = false;
+    for (const XmlPrologNode& node : m_prolog)
+        declared = declared || (node.kind == XmlPrologNode::Instruction && name_equals(node.text, "xml", 3));
+    if (!declared && m_code_page != CODE_PAGE_UTF8) {
+        const char* charset = ansi_code_page_web_name_get();
+        out.put("<?xml version=\"1.0\" encoding=\"");
+        out.put(charset && *charset ? charset : "windows-1252");
+        out.put("\"?>");
+        if (m_prolog.empty() && !m_root->leading_text().starts_with("\r\n"))
+            out.put("\r\n");
+    }
     for (const XmlPrologNode& node : m_prolog) {
         out.put(node.leading_text);
         switch (node.kind) {

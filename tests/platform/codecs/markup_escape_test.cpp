@@ -188,7 +188,8 @@ TEST(XmlEscape, EscapesEntitiesAndControlsByMode)
         std::string expected;
     } rows[] = {
         {"<a & 'b' \"c\">", true, 0, "&lt;a &amp; &apos;b&apos; &quot;c&quot;&gt;"},
-        {"\x01\t\n\r\x1f\xe9", true, 0, "&#1;\t\n\r&#31;\xe9"},
+        {"\x01\t\n\r\x1f\xe9", true, 0, "\t\n\r\xe9"}, // no form in XML 1.0: left out
+        {"a\x07" "b\x1b", false, 1252, "ab"},
         {"\t\xe9\x80", false, -1, "&#9;&#233;&#128;"},
         {"\xe9\x80", false, 1252, "&#233;&#8364;"},
         {"caf\xc3\xa9", false, 65001, "caf\xc3\xa9"}, // UTF-8 stays whole

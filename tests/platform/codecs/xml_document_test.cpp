@@ -51,9 +51,10 @@ TEST(XmlDocument, WritesBackByteForByteWithALineBreakAfterEachPrologNode)
     EXPECT_EQ(text_of(document.encoding()), "ISO-8859-1");
     EXPECT_EQ(document.code_page(), 28591);
     EXPECT_EQ(document.prolog().size(), 3u);
+    // Without a declaration a document is UTF-8 (BODY is ASCII), and it is written back as it was.
     ASSERT_TRUE(parsed(document, BODY));
     EXPECT_EQ(written(document), BODY);
-    EXPECT_EQ(document.code_page(), -1);
+    EXPECT_EQ(document.code_page(), 65001);
     ASSERT_TRUE(parsed(document, "<?xml version='1.0' encoding='no-such'?><r/>"));
     EXPECT_EQ(document.code_page(), 1252);
 }
@@ -145,15 +146,16 @@ TEST(XmlArchive, StoredValuesAreEscapedAndLoadBackUnescaped)
     ASSERT_TRUE(document.exchange("count", number));
     document.group_leave();
     const std::string text = written(document);
-    EXPECT_EQ(text, "\r\n<root>\r\n<settings>\r\n<text>a &lt; b &amp; &quot;c&quot;&#1;</text>\r\n<count>42</count>\r\n"
-                    "</settings>\r\n</root>");
+    // A fresh document holds ANSI text and says so; the control character has no XML form and is left out.
+    EXPECT_EQ(text, "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<root>\r\n<settings>\r\n"
+                    "<text>a &lt; b &amp; &quot;c&quot;</text>\r\n<count>42</count>\r\n</settings>\r\n</root>");
 
     XML_Reader loaded;
     ASSERT_TRUE(parsed(loaded, text));
     Var back;
     ASSERT_TRUE(loaded.group_enter("settings"));
     ASSERT_TRUE(loaded.exchange("text", back));
-    EXPECT_EQ(text_of(back.text_string()), "a < b & \"c\"\x01");
+    EXPECT_EQ(text_of(back.text_string()), "a < b & \"c\"");
     EXPECT_FALSE(loaded.exchange("missing", back));
     EXPECT_FALSE(loaded.group_enter("missing"));
     EXPECT_TRUE(loaded.child_remove("count"));
@@ -174,6 +176,52 @@ TEST(XmlArchive, Utf8DocumentsKeepTheirCharacters)
     Var stored(make("na\xc3\xafve <x>"));
     ASSERT_TRUE(document.exchange("w", stored));
     EXPECT_EQ(text_of(document.root_element().child_find("w")->inner_text()), "na\xc3\xafve &lt;x&gt;");
+}
+
+TEST(XmlDocument, EveryReaderTakesWhatAFreshNarrowDocumentHolds)
+{
+    // ANSI text with characters beyond ASCII, a tab and a control character, stored into a fresh document
+    // and set as literal text: python's parser reads it, with the same characters.
+    XML_Reader document;
+    document.storing_set(true);
+    Var value(make("caf\xe9\t\x07" "end"));
+    ASSERT_TRUE(document.exchange("text", value));
+    document.root_element().child_append("raw")->inner_text_set(make("na\xefve"));
+    const std::string read = python_run(
+        "import sys, xml.etree.ElementTree as ET\n"
+        "r = ET.parse(sys.argv[1]).getroot()\n"
+        "sys.stdout.write(repr(r.find('text').text) + ' ' + repr(r.find('raw').text))\n",
+        written(document));
+    EXPECT_EQ(read, "'caf\xc3\xa9\\tend' 'na\xc3\xafve'");
+}
+
+TEST(XmlDocument, UndeclaredDocumentsAreUtf8UnlessTheirBytesAreNot)
+{
+    // Literal UTF-8 and a character reference give the same bytes.
+    XML_Reader document;
+    ASSERT_TRUE(parsed(document, "<r><a>caf\xc3\xa9</a><b>caf&#233;</b></r>"));
+    Var a, b;
+    ASSERT_TRUE(document.exchange("a", a));
+    ASSERT_TRUE(document.exchange("b", b));
+    EXPECT_EQ(text_of(a.text_string()), "caf\xc3\xa9");
+    EXPECT_EQ(text_of(b.text_string()), "caf\xc3\xa9");
+    // Bytes that are no UTF-8 (a document written before encodings were declared) are ANSI.
+    ASSERT_TRUE(parsed(document, "<r><a>caf\xe9</a><b>caf&#233;</b></r>"));
+    ASSERT_TRUE(document.exchange("b", b));
+    EXPECT_EQ(text_of(b.text_string()), "caf\xe9");
+}
+
+TEST(XmlDocument, CdataIsTextAndInstructionsInsideTheContentAreSkipped)
+{
+    XML_Reader document;
+    ASSERT_TRUE(parsed(document, "<?xml version=\"1.0\"?><r><!-- <?keep?> --><a><![CDATA[x < y && <z>]]></a>"
+                                 "<?app do this?><b>1<?pi?>2</b></r>"));
+    Var a, b;
+    ASSERT_TRUE(document.exchange("a", a));
+    ASSERT_TRUE(document.exchange("b", b));
+    EXPECT_EQ(text_of(a.text_string()), "x < y && <z>");
+    EXPECT_EQ(text_of(b.text_string()), "12");
+    EXPECT_EQ(document.root_element().child_count(), 3); // the comment, a and b
 }
 
 TEST(XmlDocument, PythonReadsWhatWeWriteAndWeReadWhatPythonWrites)

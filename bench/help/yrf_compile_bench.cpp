@@ -24,6 +24,7 @@ public:
     bool image_dib_to_png(const String&, String&) override { return false; }
     YRFImageResult image_file_png(const String&, bool, String&) override { return YRF_IMAGE_UNREADABLE; }
     bool image_to_dib(const String&, String&) override { return false; }
+    const FontData* font_measure(const FontSpec&) override { return nullptr; }
 };
 
 const std::string& source_text()

@@ -176,13 +176,25 @@ bool YRFDocument::command_run(YRFCommand& command)
 
 bool YRFDocument::commands_run(MemoryStream& stream)
 {
+    MemoryStream* const saved_stream = m_current_stream;
+    m_current_stream = &stream;
     YRFCommand command;
+    bool ran = true;
     while (stream.position() < stream.size()) {
         // A record that cannot be read ends the execution there.
-        if (!yrf_command_read(stream, command))
-            return false;
-        if (!command_run(command))
-            return false;
+        if (!yrf_command_read(stream, command) || !command_run(command)) {
+            ran = false;
+            break;
+        }
     }
-    return true;
+    m_current_stream = saved_stream;
+    return ran;
+}
+
+bool YRFDocument::stream_run(MemoryStream& stream)
+{
+    stream.seek(0);
+    const bool ran = commands_run(stream);
+    flush();
+    return ran;
 }

@@ -431,6 +431,15 @@ private:
 // always starts at the top.
 int32_t yrf_justify_offset(int32_t mode, int32_t topic_height, int32_t view_height);
 
+// One line of the search results as the viewer lists them: the Table Of Contents entry shown (the text
+// after the first ':') and the link text that opens it.
+struct YRFSearchEntry {
+    String shown;
+    String link;
+};
+// The results of YRFDocument::search as listed: sorted by the shown text, ignoring case.
+std::vector<YRFSearchEntry> yrf_search_entries(const std::vector<String>& results);
+
 // The viewer's keyword test: the index keyword under the lower-cased key, or null.
 YRFIndexKeyword* yrf_keyword_exists(YRFDocument& document, const String& keyword);
 

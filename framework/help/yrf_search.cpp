@@ -7,6 +7,8 @@
 #include "framework/help/yrf_document.h"
 #include "framework/help/yrf_stream.h"
 
+#include <algorithm>
+
 namespace {
 
 enum class Breaks { None, Lines };
@@ -83,4 +85,21 @@ void YRFDocument::topic_text(int32_t n, String& text)
     text.empty();
     if (MemoryStream* body = topic_body_get(n))
         body_text(*body, text, Breaks::Lines);
+}
+
+std::vector<YRFSearchEntry> yrf_search_entries(const std::vector<String>& results)
+{
+    std::vector<YRFSearchEntry> entries;
+    entries.reserve(results.size());
+    for (const String& link : results) {
+        const int32_t colon = link.find_char(':');
+        YRFSearchEntry entry;
+        entry.shown.assign_bytes(link.data() + colon + 1, link.length() - colon - 1);
+        entry.link = link;
+        entries.push_back(std::move(entry));
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const YRFSearchEntry& a, const YRFSearchEntry& b) {
+        return a.shown.compare_nocase(b.shown) < 0;
+    });
+    return entries;
 }

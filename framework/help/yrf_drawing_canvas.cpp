@@ -1,5 +1,5 @@
-// Fonts are pushed and popped again at once: the canvas's font table keeps the measured font, and the
-// layout uses it before it asks for another one.
+// Fonts are pushed and popped again at once: the canvas's font table keeps the measured font. Topics
+// switch between a handful of fonts many times, so the fonts measured are remembered by their specs.
 
 #include "framework/help/yrf_drawing_canvas.h"
 
@@ -7,6 +7,7 @@
 #include "framework/drawing/dib_bitmap.h"
 #include "framework/drawing/font_data.h"
 #include "framework/drawing/font_resource.h"
+#include "framework/drawing/font_table.h"
 #include "framework/drawing/image_file.h"
 #include "framework/help/yrf_document.h"
 
@@ -64,11 +65,30 @@ bool YRFDrawingCanvas::image_to_dib(const String& image, String& dib)
     return true;
 }
 
+void YRFDrawingCanvas::measured_check()
+{
+    const FontTable* table = m_canvas.font_table_count() > 0 ? &m_canvas.font_table_current() : nullptr;
+    const int32_t count = table ? table->count() : 0;
+    if (table != m_table || count < m_table_count)
+        m_measured.clear();
+    m_table = table;
+    m_table_count = count;
+}
+
 const FontData* YRFDrawingCanvas::font_measure(const FontSpec& spec)
 {
+    measured_check();
+    for (const Measured& measured : m_measured) {
+        if (measured.spec == spec)
+            return measured.font;
+    }
     FontData* font = m_canvas.font_push(spec, true);
     if (!font)
         return nullptr;
     m_canvas.font_pop();
-    return font->metrics_filled ? font : nullptr;
+    measured_check();
+    if (!font->metrics_filled)
+        return nullptr;
+    m_measured.push_back(Measured { spec, font });
+    return font;
 }

@@ -77,12 +77,14 @@ void YRFLayout::characters_count(int32_t n)
         var_add(which, n);
 }
 
-FontSpec YRFLayout::font_spec_current()
+const FontSpec& YRFLayout::font_spec_current()
 {
-    FontSpec spec;
-    spec.face = m_document.format_var(YRF_VAR_FACE).text_string();
-    spec.size = font_size_clamp(m_document.format_var(YRF_VAR_FS).to_double() / 20.0);
-    spec.charset = var(YRF_VAR_CHARSET);
+    // Built in place: the face is copied only when it changes.
+    const String& face = m_document.format_var(YRF_VAR_FACE).text_string();
+    if (!(m_spec.face == face))
+        m_spec.face = face;
+    m_spec.size = font_size_clamp(m_document.format_var(YRF_VAR_FS).to_double() / 20.0);
+    m_spec.charset = var(YRF_VAR_CHARSET);
     uint32_t flags = 0;
     if (m_document.format_var(YRF_VAR_B).to_bool())
         flags |= FONT_BOLD;
@@ -92,13 +94,17 @@ FontSpec YRFLayout::font_spec_current()
         flags |= FONT_UNDERLINE;
     if (m_document.format_var(YRF_VAR_STRIKE).to_bool())
         flags |= FONT_STRIKE_OUT;
-    spec.flags = flags;
-    return spec;
+    m_spec.flags = flags;
+    return m_spec;
 }
 
 const FontData* YRFLayout::font_current()
 {
-    const FontSpec spec = font_spec_current();
+    return font_for(font_spec_current());
+}
+
+const FontData* YRFLayout::font_for(const FontSpec& spec)
+{
     if (m_measured && spec == m_measured_spec)
         return m_measured;
     YRFCanvas* canvas = m_document.canvas();
@@ -109,7 +115,12 @@ const FontData* YRFLayout::font_current()
 
 int32_t YRFLayout::line_height_current()
 {
-    if (const FontData* font = font_current())
+    return line_height_of(font_current());
+}
+
+int32_t YRFLayout::line_height_of(const FontData* font)
+{
+    if (font)
         return font->height + font->external_leading;
     // Without a canvas: the size in twentieths of a point is the height at 1,440 units per inch.
     return int32_t(std::ceil(m_document.format_var(YRF_VAR_FS).to_double()));
@@ -161,7 +172,7 @@ void YRFLayout::text_lay_out(const String& text)
     const char* bytes = text.data();
 
     // Font and colours, written only when they change.
-    const FontSpec spec = font_spec_current();
+    const FontSpec& spec = font_spec_current();
     if (!m_font_written || !(spec == m_font)) {
         m_page->artifact_add(DRAW_FONT)->font = spec;
         m_font = spec;
@@ -182,8 +193,9 @@ void YRFLayout::text_lay_out(const String& text)
     bool split_allowed = var(YRF_VAR_LINECHAR) == 0;
     line_start();
 
-    const int32_t line_height = line_height_current();
-    if (const FontData* font = font_current()) {
+    const FontData* font = font_for(spec);
+    const int32_t line_height = line_height_of(font);
+    if (font) {
         advances_measure(*font, bytes, n);
     } else {
         m_advances.assign(size_t(n), std::max(1, line_height / 2));
@@ -283,7 +295,7 @@ void YRFLayout::bullet_draw()
 {
     m_bullet_pending = false;
     OpenList& list = m_lists.back();
-    const FontSpec spec = font_spec_current();
+    const FontSpec& spec = font_spec_current();
     if (!m_font_written || !(spec == m_font)) {
         m_page->artifact_add(DRAW_FONT)->font = spec;
         m_font = spec;

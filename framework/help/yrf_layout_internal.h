@@ -63,10 +63,12 @@ private:
     void var_set(YRFFormatVariable which, int32_t value) { m_document.format_var(which).set_int(value); }
     void var_add(YRFFormatVariable which, int32_t amount);
     void characters_count(int32_t n);
-    FontSpec font_spec_current();
+    const FontSpec& font_spec_current(); // valid until the next call
     // The current font measured; null without a canvas or a font.
     const FontData* font_current();
+    const FontData* font_for(const FontSpec& spec);
     int32_t line_height_current(); // font height plus external leading
+    int32_t line_height_of(const FontData* font);
     int32_t right_limit() { return m_document.layout_width() - var(YRF_VAR_IR) - 1; }
     // Ends the line; with a limit, only the elements before it (those from it on already belong to the
     // next line, which then starts with them).
@@ -87,6 +89,7 @@ private:
 
     YRFDocument& m_document;
     RecordedDrawing* m_page = nullptr;
+    FontSpec m_spec; // the formatting's font, rebuilt by font_spec_current
     FontSpec m_font; // the font of the last font item written
     bool m_font_written = false;
     FontSpec m_measured_spec; // the spec of m_measured

@@ -18,11 +18,23 @@ enum class Breaks { None, Lines };
 void body_text(MemoryStream& body, String& text, Breaks breaks)
 {
     const int32_t saved = body.position();
-    body.seek(0);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(body.buffer().data());
+    const int32_t size = body.size();
+    int32_t position = 0;
     YRFCommand command;
-    while (body.position() < body.size()) {
+    while (position < size) {
+        // Text tokens, most of a topic, are taken straight from the stream.
+        if (int32_t length = 0, start = 0; yrf_text_token_at(bytes, size, position, start, length)) {
+            text.append_bytes(bytes + start, length);
+            if (breaks == Breaks::None)
+                text.append_bytes("\n", 1);
+            position = start + length;
+            continue;
+        }
+        body.seek(position);
         if (!yrf_command_read(body, command))
             break;
+        position = body.position();
         switch (command.id) {
         case YRF_CMD_GET: {
             const YRFParameter* parameter = command.parameter(0);

@@ -98,6 +98,17 @@ const FontSpec& YRFLayout::font_spec_current()
     return m_spec;
 }
 
+const FontSpec& YRFLayout::font_item_write()
+{
+    const FontSpec& spec = font_spec_current();
+    if (!m_font_written || !(spec == m_font)) {
+        m_page->artifact_add(DRAW_FONT)->font = spec;
+        m_font = spec;
+        m_font_written = true;
+    }
+    return spec;
+}
+
 const FontData* YRFLayout::font_current()
 {
     return font_for(font_spec_current());
@@ -172,12 +183,7 @@ void YRFLayout::text_lay_out(const String& text)
     const char* bytes = text.data();
 
     // Font and colours, written only when they change.
-    const FontSpec& spec = font_spec_current();
-    if (!m_font_written || !(spec == m_font)) {
-        m_page->artifact_add(DRAW_FONT)->font = spec;
-        m_font = spec;
-        m_font_written = true;
-    }
+    const FontSpec& spec = font_item_write();
     const int32_t colorf = var(YRF_VAR_COLORF);
     if (colorf != m_last_colorf) {
         m_page->text_color_add(Color(uint32_t(colorf)));
@@ -295,12 +301,7 @@ void YRFLayout::bullet_draw()
 {
     m_bullet_pending = false;
     OpenList& list = m_lists.back();
-    const FontSpec& spec = font_spec_current();
-    if (!m_font_written || !(spec == m_font)) {
-        m_page->artifact_add(DRAW_FONT)->font = spec;
-        m_font = spec;
-        m_font_written = true;
-    }
+    font_item_write();
     const int32_t top = var(YRF_VAR_CY);
     const Rect box(list.left_margin, top, saturate(int64_t(list.left_margin) + list.bullet_width - 1),
                    saturate(int64_t(top) + list.font_height - 1));

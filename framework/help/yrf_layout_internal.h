@@ -64,6 +64,8 @@ private:
     void var_add(YRFFormatVariable which, int32_t amount);
     void characters_count(int32_t n);
     const FontSpec& font_spec_current(); // valid until the next call
+    // Writes a font item when the formatting's font differs from the last one written.
+    const FontSpec& font_item_write();
     // The current font measured; null without a canvas or a font.
     const FontData* font_current();
     const FontData* font_for(const FontSpec& spec);

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -70,6 +71,182 @@ String number_text(const String& format, int32_t number)
     if (!format.is_empty())
         text.assign_format(format.data(), number);
     return text;
+}
+
+// The levels of an entry: its text cut at each separator.
+std::vector<String> levels_of(const String& text, char separator)
+{
+    std::vector<String> levels;
+    int32_t start = 0;
+    for (int32_t i = 0; i <= text.length(); ++i) {
+        if (i == text.length() || text.data()[i] == separator) {
+            String level;
+            level.assign_bytes(text.data() + start, i - start);
+            levels.push_back(std::move(level));
+            start = i + 1;
+        }
+    }
+    return levels;
+}
+
+// How many leading levels two entries share.
+size_t levels_shared(const std::vector<String>& a, const std::vector<String>& b)
+{
+    size_t n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n])
+        ++n;
+    return n;
+}
+
+// Lists printed after the topics (the Table Of Contents and the Index): lines of text with a page
+// number right-aligned at the end of their column and dot leaders up to it, filling columns from top
+// to bottom and pages one after another. Everything is in layout units on the printer canvas.
+class ListPrinter {
+public:
+    ListPrinter(Canvas& canvas, const Rect& area, double font_size, double entry_factor, int32_t pixel)
+        : m_canvas(canvas)
+        , m_area(area)
+    {
+        m_entry_font = FontSpec(String("Arial"), font_size_clamp(font_size * entry_factor), 0);
+        m_heading_font = FontSpec(String("Arial"), font_size_clamp(font_size * 1.4), 0);
+        m_pixel = pixel;
+        columns_set(1, 0);
+    }
+    void faces_set(const String& face)
+    {
+        m_entry_font.face = face;
+        m_heading_font.face = face;
+    }
+    // Measures the entry font; the line height is its height times the factor plus one pixel.
+    void measure(double line_factor)
+    {
+        if (const FontData* font = m_canvas.font_push(m_entry_font, true)) {
+            m_line_height = int32_t(std::ceil(font->height * line_factor + m_pixel));
+            m_average = font->ave_char_width;
+            m_widest = font->max_char_width;
+            m_canvas.font_pop();
+        }
+        if (const FontData* font = m_canvas.font_push(m_heading_font, true)) {
+            m_heading_height = font->height;
+            m_canvas.font_pop();
+        }
+        m_line_height = std::max(m_line_height, 1);
+    }
+    int32_t dot_step() const { return std::max(3 * m_average, LAYOUT_UNITS_PER_INCH / 8); }
+    int32_t widest() const { return m_widest; }
+    void columns_set(int32_t count, int32_t gap)
+    {
+        m_columns = std::max(count, 1);
+        m_gap = gap;
+        m_column_width = (m_area.width() + gap) / m_columns - gap;
+    }
+    // Starts the first page with the heading; false when the printer failed.
+    bool begin(const char* heading)
+    {
+        if (!page_new())
+            return false;
+        m_canvas.font_push(m_heading_font, true);
+        const Rect rect(m_area.left, m_y, m_area.right, m_y + m_heading_height - 1);
+        m_canvas.text_draw(rect, heading, TEXT_CENTER, int32_t(std::strlen(heading)), nullptr);
+        m_canvas.font_pop();
+        m_y += 2 * m_heading_height;
+        return true;
+    }
+    // One line at the indent: the text clipped `clip` units before the column's right edge; with a
+    // number, the number right-aligned at that edge and dots between them.
+    bool line(const String& text, int32_t indent, const String& number, int32_t clip)
+    {
+        if (m_y + m_line_height - 1 > m_area.bottom) {
+            if (++m_column >= m_columns) {
+                if (!page_end() || !page_new())
+                    return false;
+            } else {
+                m_y = m_column_top;
+            }
+        }
+        const int32_t left = m_area.left + m_column * (m_column_width + m_gap);
+        const int32_t right = left + m_column_width - 1;
+        m_canvas.font_push(m_entry_font, true);
+        const Rect text_rect(left + indent, m_y, right - clip, m_y + m_line_height - 1);
+        m_canvas.text_draw(text_rect, text.data(), TEXT_CENTER_VERTICAL, text.length(), nullptr);
+        if (!number.is_empty()) {
+            const Rect number_rect(left, m_y, right, m_y + m_line_height - 1);
+            m_canvas.text_draw(number_rect, number.data(), TEXT_RIGHT | TEXT_CENTER_VERTICAL, number.length(),
+                               nullptr);
+            const int32_t text_end = left + indent + m_canvas.text_size_gdi_get(text.data(), text.length()).width;
+            const int32_t number_start = right - m_canvas.text_size_gdi_get(number.data(), number.length()).width;
+            const int32_t step = dot_step();
+            const int32_t dot_width = m_canvas.text_size_gdi_get(".", 1).width;
+            for (int32_t x = (text_end / step + 1) * step; x + dot_width < number_start - m_average; x += step) {
+                const Rect dot(x, m_y, x + dot_width, m_y + m_line_height - 1);
+                m_canvas.text_draw(dot, ".", TEXT_CENTER_VERTICAL, 1, nullptr);
+            }
+        }
+        m_canvas.font_pop();
+        m_y += m_line_height;
+        return true;
+    }
+    // An entry of levels: the levels it shares with the previous entry are not repeated, each new one
+    // has a line of its own, indented a quarter inch per level; the last one gets the page number
+    // (an index from 0; none when negative). The entry then becomes the previous one.
+    bool entry(std::vector<String>& levels, std::vector<String>& previous, int32_t page, int32_t clip)
+    {
+        for (size_t level = levels_shared(levels, previous); level < levels.size(); ++level) {
+            String number;
+            if (level + 1 == levels.size() && page >= 0)
+                number.assign_format("%d", page + 1);
+            if (!line(levels[level], int32_t(level) * (LAYOUT_UNITS_PER_INCH / 4), number, clip))
+                return false;
+        }
+        previous.swap(levels);
+        return true;
+    }
+    bool end() { return !m_page_open || page_end(); }
+
+private:
+    bool page_new()
+    {
+        if (!m_canvas.page_start(true, true))
+            return false;
+        m_canvas.mapping_twips_set();
+        m_page_open = true;
+        m_column = 0;
+        m_y = m_area.top;
+        m_column_top = m_area.top;
+        return true;
+    }
+    bool page_end()
+    {
+        m_page_open = false;
+        return m_canvas.page_end(true, true);
+    }
+
+    Canvas& m_canvas;
+    Rect m_area;
+    FontSpec m_entry_font;
+    FontSpec m_heading_font;
+    int32_t m_pixel = 1;
+    int32_t m_line_height = 1;
+    int32_t m_heading_height = 0;
+    int32_t m_average = 0;
+    int32_t m_widest = 0;
+    int32_t m_columns = 1;
+    int32_t m_gap = 0;
+    int32_t m_column_width = 0;
+    int32_t m_column = 0;
+    int32_t m_column_top = 0;
+    int32_t m_y = 0;
+    bool m_page_open = false;
+};
+
+bool is_blank(const String& text)
+{
+    for (int32_t i = 0; i < text.length(); ++i) {
+        const char c = text.data()[i];
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -376,6 +553,67 @@ bool yrf_document_print(YRFDocument& document, const YRFPrintSettings& settings,
                 return fail();
             ++pages_done;
         }
+    }
+
+    // 11. The Table Of Contents: every listed topic's entry, its levels cut at backslashes.
+    if (settings.print_toc) {
+        if (!status.show(String("Printing Table of Contents"), 0.98, true))
+            return fail();
+        ListPrinter list(canvas, area_layout, font_size, 1.2, pixel);
+        list.faces_set(document.default_font().face);
+        list.measure(1.2);
+        if (!list.begin("Table Of Contents"))
+            return fail();
+        std::vector<String> previous;
+        for (int32_t n = 0; n < topic_count; ++n) {
+            const YRFTopic& topic = *document.topic_get(n);
+            if (topic.noprint || topic.ofptoc || is_blank(topic.title))
+                continue;
+            std::vector<String> levels = levels_of(topic.title, '\\');
+            if (!list.entry(levels, previous, topic.first_page, 5 * list.widest()))
+                return fail();
+        }
+        if (!list.end())
+            return fail();
+    }
+
+    // 12. The Index: every keyword in the order of its sort key, in columns of three inches.
+    if (settings.print_index) {
+        if (!status.show(String("Printing Index"), 0.99, true))
+            return fail();
+        ListPrinter list(canvas, area_layout, font_size, 1.0, pixel);
+        list.faces_set(document.default_font().face);
+        list.measure(1.0);
+        list.columns_set(area_layout.width() / 4320, 288);
+        std::vector<YRFIndexKeyword> keywords;
+        for (auto* bucket = document.index_keywords().first_bucket(); bucket; bucket = bucket->next) {
+            YRFIndexKeyword keyword = bucket->value;
+            for (int32_t i = 0; i < keyword.keyword.length(); ++i) {
+                const char c = keyword.keyword.data()[i];
+                if (c == '"')
+                    continue;
+                const char sorted = c == ',' ? '\t' : (c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+                keyword.sort_key.append_bytes(&sorted, 1);
+            }
+            keywords.push_back(std::move(keyword));
+        }
+        std::stable_sort(keywords.begin(), keywords.end(), [](const YRFIndexKeyword& a, const YRFIndexKeyword& b) {
+            return a.sort_key.compare(b.sort_key) < 0;
+        });
+        if (!list.begin("Index"))
+            return fail();
+        std::vector<String> previous;
+        for (const YRFIndexKeyword& keyword : keywords) {
+            std::vector<String> levels = levels_of(keyword.keyword, ',');
+            String key("i:");
+            key.append(keyword.keyword);
+            key.lowercase_ascii();
+            const int32_t* page = anchors.find(key);
+            if (!list.entry(levels, previous, page ? *page : -1, 0))
+                return fail();
+        }
+        if (!list.end())
+            return fail();
     }
 
     // 13. The end of the job.

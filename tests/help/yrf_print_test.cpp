@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -83,6 +84,18 @@ std::vector<std::string> pages_of(const std::string& text)
     return pages;
 }
 
+// The line of the text that holds the word, without its trailing blanks; "?" when there is none.
+std::string line_with(const std::string& text, const char* word)
+{
+    const size_t at = text.find(word);
+    if (at == std::string::npos)
+        return "?";
+    const size_t start = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+    std::string line = text.substr(start, text.find('\n', at) - start);
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line;
+}
+
 class YRFPrintJob : public testing::Test {
 protected:
     void SetUp() override
@@ -153,6 +166,34 @@ TEST_F(YRFPrintJob, UnselectedAndSuppressedTopicsKeepTheNumbering)
     EXPECT_NE(pages[0].find("Second-A"), std::string::npos);
     EXPECT_NE(pages[0].find("No. 4 of 100%"), std::string::npos);
     EXPECT_NE(pages[1].find("No. 5 of 100%"), std::string::npos);
+}
+
+TEST_F(YRFPrintJob, TableOfContentsAndIndexFollowTheTopics)
+{
+    ASSERT_TRUE(t.compile("\\toc\"Guide\\Start\" \\index\"apple\" First\r\n\\sety20000 More\\topic\"\" "
+                          "\\toc\"Guide\\Next\" \\index\"banana, ripe\" Second\\topic\"\" "
+                          "\\toc\"Hidden\" Third\\topic\"ofptoc=1\""));
+    YRFPrintSettings settings;
+    settings.print_toc = true;
+    settings.print_index = true;
+    ASSERT_TRUE(yrf_document_print(t.document, settings, job, nullptr, nullptr));
+    const std::vector<std::string> pages = printed();
+    ASSERT_EQ(pages.size(), 6u); // 2 + 1 + 1 pages of topics, then one each for the lists
+    const std::string& contents = pages[4];
+    EXPECT_NE(contents.find("Table Of Contents"), std::string::npos);
+    // "Guide" once, its two topics below it with their first pages; the topic marked ofptoc is left out.
+    EXPECT_EQ(contents.find("Guide"), contents.rfind("Guide"));
+    EXPECT_EQ(line_with(contents, "Start").back(), '1');
+    EXPECT_EQ(line_with(contents, "Next").back(), '3');
+    const std::string next = line_with(contents, "Next");
+    EXPECT_GE(std::count(next.begin(), next.end(), '.'), 3); // the leaders
+    EXPECT_EQ(contents.find("Hidden"), std::string::npos);
+    const std::string& index = pages[5];
+    EXPECT_NE(index.find("Index"), std::string::npos);
+    EXPECT_LT(index.find("apple"), index.find("banana"));
+    EXPECT_LT(index.find("banana"), index.find("ripe"));
+    EXPECT_EQ(line_with(index, "apple").back(), '1');
+    EXPECT_EQ(line_with(index, "ripe").back(), '3');
 }
 
 TEST_F(YRFPrintJob, AbortAndMarginsWithoutAreaPrintNothing)

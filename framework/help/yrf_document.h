@@ -426,6 +426,21 @@ private:
     std::vector<std::pair<int32_t, int32_t>> m_saved_positions;
 };
 
+// What a link leads to, by the prefix of its text. Prefixes are compared exactly: "I:" or "HTTP:" lead
+// nowhere.
+enum class YRFLinkKind {
+    Invalid,
+    Keyword, // "i:" an index keyword
+    Section, // "s:" a named section
+    Toc, // "toc:" a Table Of Contents entry
+    Topic, // "topic:" a topic by its number
+    Document, // "file:" another document, then optionally ';' and a link into it
+    External, // "mailto:", "http:" or "https:" an address the desktop opens
+};
+// The kind of a link text and, in `rest`, what follows its prefix (the whole text for an external
+// address).
+YRFLinkKind yrf_link_kind(const String& target, String& rest);
+
 // How far down a topic page of the height starts in a view of the height (layout units): mode 1
 // centres it, mode 2 puts it at the bottom, any other mode at the top; a page taller than the view
 // always starts at the top.

@@ -5,6 +5,7 @@
 #include "framework/help/yrf_layout_internal.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -120,4 +121,25 @@ int32_t yrf_justify_offset(int32_t mode, int32_t topic_height, int32_t view_heig
     else if (mode == 2)
         offset = room;
     return offset < 0 ? 0 : int32_t(std::min<int64_t>(offset, INT32_MAX));
+}
+
+YRFLinkKind yrf_link_kind(const String& target, String& rest)
+{
+    static const struct {
+        const char* prefix;
+        YRFLinkKind kind;
+    } prefixes[] = {
+        { "i:", YRFLinkKind::Keyword },     { "s:", YRFLinkKind::Section },     { "toc:", YRFLinkKind::Toc },
+        { "topic:", YRFLinkKind::Topic },   { "file:", YRFLinkKind::Document }, { "mailto:", YRFLinkKind::External },
+        { "http:", YRFLinkKind::External }, { "https:", YRFLinkKind::External },
+    };
+    for (const auto& entry : prefixes) {
+        if (!target.starts_with(entry.prefix))
+            continue;
+        const int32_t skip = entry.kind == YRFLinkKind::External ? 0 : int32_t(std::strlen(entry.prefix));
+        rest.assign_bytes(target.data() + skip, target.length() - skip);
+        return entry.kind;
+    }
+    rest.empty();
+    return YRFLinkKind::Invalid;
 }

@@ -295,6 +295,33 @@ TEST(TopicLayout, LinksAreFoundByTheirElements)
     EXPECT_EQ(t.rect_text(t.document.link_bounds(empty, 0)), "2147483647,2147483647,-2147483648,-2147483648");
 }
 
+TEST(TopicLayout, LinkPrefixesAreCaseSensitive)
+{
+    struct Row {
+        const char* target;
+        YRFLinkKind kind;
+        const char* rest;
+    } const rows[] = {
+        { "i:Setup", YRFLinkKind::Keyword, "Setup" },
+        { "I:Setup", YRFLinkKind::Invalid, "" },
+        { "s:Part", YRFLinkKind::Section, "Part" },
+        { "toc:A: B", YRFLinkKind::Toc, "A: B" },
+        { "topic:3", YRFLinkKind::Topic, "3" },
+        { "file:other.yrfc;toc:Start", YRFLinkKind::Document, "other.yrfc;toc:Start" },
+        { "https://example.org/a", YRFLinkKind::External, "https://example.org/a" },
+        { "mailto:a@example.org", YRFLinkKind::External, "mailto:a@example.org" },
+        { "HTTP://example.org", YRFLinkKind::Invalid, "" },
+        { "ftp://example.org", YRFLinkKind::Invalid, "" },
+        { "i", YRFLinkKind::Invalid, "" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.target);
+        String rest("junk");
+        EXPECT_EQ(yrf_link_kind(String(row.target), rest), row.kind);
+        EXPECT_EQ(std_string(rest), row.rest);
+    }
+}
+
 TEST(TopicLayout, PagesClearEmptiesEveryPage)
 {
     Layout t;

@@ -212,8 +212,8 @@ void YRFLayout::text_lay_out(const String& text)
 
     int32_t cx = var(YRF_VAR_CX);
     int64_t x = cx;
-    int32_t piece = 0; // first character not yet placed in an element
-    int32_t opportunity = -1; // break point after the last break character of this piece
+    int32_t run_start = 0; // first character of the run not yet placed in an element
+    int32_t opportunity = -1; // break point after the last break character since run_start
     auto width_of = [&](int32_t from, int32_t to) {
         int64_t sum = 0;
         for (int32_t k = from; k < to; ++k)
@@ -224,22 +224,22 @@ void YRFLayout::text_lay_out(const String& text)
     for (int32_t i = 0; i < n;) {
         const char c = bytes[i];
         const int32_t advance = advances[size_t(i)];
-        if (i == piece && c == ' ')
+        if (i == run_start && c == ' ')
             m_break_between = m_page->item_count();
-        if (i > piece && c != ' ' && x + advance > limit) {
+        if (i > run_start && c != ' ' && x + advance > limit) {
             int32_t break_point = -1;
-            if (opportunity > piece)
+            if (opportunity > run_start)
                 break_point = opportunity;
             else if (split_allowed)
                 break_point = i;
-            if (break_point > piece) {
-                const int64_t right = cx + width_of(piece, break_point);
-                text_element_add(bytes + piece, break_point - piece, advances.data() + piece, cx, saturate(right),
+            if (break_point > run_start) {
+                const int64_t right = cx + width_of(run_start, break_point);
+                text_element_add(bytes + run_start, break_point - run_start, advances.data() + run_start, cx, saturate(right),
                                  line_height);
                 line_finish(true);
                 line_start();
                 cx = var(YRF_VAR_CX);
-                piece = break_point;
+                run_start = break_point;
                 opportunity = -1;
             } else {
                 // Nothing of this run is placed yet: the elements after the opportunity recorded between
@@ -265,7 +265,7 @@ void YRFLayout::text_lay_out(const String& text)
                 }
             }
             split_allowed = true;
-            x = cx + width_of(piece, i);
+            x = cx + width_of(run_start, i);
             continue;
         }
         x += advance;
@@ -273,8 +273,8 @@ void YRFLayout::text_lay_out(const String& text)
             opportunity = i + 1;
         ++i;
     }
-    if (piece < n) {
-        text_element_add(bytes + piece, n - piece, advances.data() + piece, cx, saturate(x), line_height);
+    if (run_start < n) {
+        text_element_add(bytes + run_start, n - run_start, advances.data() + run_start, cx, saturate(x), line_height);
         cx = saturate(x);
         if (is_break_character(bytes[n - 1]))
             m_break_between = m_page->item_count();

@@ -37,6 +37,10 @@ struct YRFElement {
     String data;
 };
 
+// Whether two font specs are the same font, faces compared exactly: cheaper than FontSpec's own
+// comparison, which ignores the case of the face; a face that differs only in case is measured again.
+bool yrf_same_font(const FontSpec& a, const FontSpec& b);
+
 // Results of YRFCanvas::image_file_png.
 enum YRFImageResult : int32_t {
     YRF_IMAGE_OK = 0,

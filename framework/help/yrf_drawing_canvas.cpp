@@ -65,6 +65,12 @@ bool YRFDrawingCanvas::image_to_dib(const String& image, String& dib)
     return true;
 }
 
+bool yrf_same_font(const FontSpec& a, const FontSpec& b)
+{
+    return a.size == b.size && a.flags == b.flags && a.charset == b.charset && a.orientation == b.orientation
+        && a.escapement == b.escapement && string_bytes_equal(a.face, b.face);
+}
+
 void YRFDrawingCanvas::measured_check()
 {
     const FontTable* table = m_canvas.font_table_count() > 0 ? &m_canvas.font_table_current() : nullptr;
@@ -79,7 +85,7 @@ const FontData* YRFDrawingCanvas::font_measure(const FontSpec& spec)
 {
     measured_check();
     for (const Measured& measured : m_measured) {
-        if (measured.spec == spec)
+        if (yrf_same_font(measured.spec, spec))
             return measured.font;
     }
     FontData* font = m_canvas.font_push(spec, true);

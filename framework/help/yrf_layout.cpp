@@ -101,7 +101,7 @@ const FontSpec& YRFLayout::font_spec_current()
 const FontSpec& YRFLayout::font_item_write()
 {
     const FontSpec& spec = font_spec_current();
-    if (!m_font_written || !(spec == m_font)) {
+    if (!m_font_written || !yrf_same_font(spec, m_font)) {
         m_page->artifact_add(DRAW_FONT)->font = spec;
         m_font = spec;
         m_font_written = true;
@@ -116,7 +116,7 @@ const FontData* YRFLayout::font_current()
 
 const FontData* YRFLayout::font_for(const FontSpec& spec)
 {
-    if (m_measured && spec == m_measured_spec)
+    if (m_measured && yrf_same_font(spec, m_measured_spec))
         return m_measured;
     YRFCanvas* canvas = m_document.canvas();
     m_measured = canvas ? canvas->font_measure(spec) : nullptr;

@@ -1,7 +1,8 @@
 // A generated 10 MB markup source (5,000 topics of formatted text with keywords, links, sections,
 // variables, conditionals and shapes): compiling it (reference: under 1 s), and loading its compiled
 // file against reading the file's bytes (reference: loading within 2x of reading). A loaded document
-// fills its keyword and section tables when they are first used: the last benchmark shows that too.
+// fills its keyword and section tables when they are first used: a benchmark shows that too. Searching
+// the whole document for an expression (reference: under 100 ms).
 #include "framework/core/memory_stream.h"
 #include "framework/help/yrf_document.h"
 #include "framework/platform/file_operations.h"
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,7 @@ public:
     bool image_dib_to_png(const String&, String&) override { return false; }
     YRFImageResult image_file_png(const String&, bool, String&) override { return YRF_IMAGE_UNREADABLE; }
     bool image_to_dib(const String&, String&) override { return false; }
+    const FontData* font_measure(const FontSpec&) override { return nullptr; }
 };
 
 const std::string& source_text()
@@ -153,5 +156,25 @@ void BM_LoadCompiledFileAndFindKeywords(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadCompiledFileAndFindKeywords)->Unit(benchmark::kMillisecond);
+
+// A search over every topic's text, as the help viewer's Search page runs it: a word that most topics
+// hold, one that none holds, and an expression combining them.
+void BM_SearchDocument(benchmark::State& state)
+{
+    static const char* const expressions[] = { "realistic", "zanzibar", "quick and (fox or zanzibar) -\"lazy cat\"" };
+    const char* expression = expressions[state.range(0)];
+    YRFDocument document;
+    if (!document.compiled_load_file(String(compiled_path().c_str())))
+        state.SkipWithError("the compiled file did not load");
+    std::vector<String> results;
+    for (auto _ : state) {
+        results.clear();
+        document.search(String(expression), results);
+        benchmark::DoNotOptimize(results.data());
+    }
+    state.counters["results"] = double(results.size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(source_text().size()));
+}
+BENCHMARK(BM_SearchDocument)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace

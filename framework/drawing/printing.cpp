@@ -233,6 +233,32 @@ bool job_begin(PrintJobBase& job, const String& document_name_wide, bool& previe
 
 } // namespace
 
+bool print_job_begin(PrintJobBase& job, const String& document_name_wide)
+{
+    // Such a job always prints: a preview shows its pages through the job's own drawing.
+    bool preview = false;
+    Canvas* const saved_preview = job.preview_canvas;
+    job.preview_canvas = nullptr;
+    const bool started = job_begin(job, document_name_wide, preview);
+    job.preview_canvas = saved_preview;
+    return started;
+}
+
+bool print_job_end(PrintJobBase& job)
+{
+    if (!job.printer_canvas.document_end(true)) {
+        job_abandon(job);
+        return false;
+    }
+    job.printer_canvas.release();
+    return spool_submit(job);
+}
+
+void print_job_abandon(PrintJobBase& job)
+{
+    job_abandon(job);
+}
+
 // ---- Text jobs ----------------------------------------------------------------------------------------------
 
 TextPrintJob::TextPrintJob()

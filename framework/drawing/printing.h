@@ -84,6 +84,14 @@ struct PrintJobBase {
 bool print_device_create(PrintJobBase& job);
 // The printable rectangle of the page cut by the margins (page pixels).
 Rect print_area_get(const PrintJobBase& job);
+// For jobs that draw their own pages: makes the device when needed and starts the document under the
+// name (UTF-16); false, reported, on failure.
+bool print_job_begin(PrintJobBase& job, const String& document_name_wide);
+// Ends the document and hands the PDF to the print system unless the job names an output file; false,
+// reported, on failure.
+bool print_job_end(PrintJobBase& job);
+// Gives up a job that failed or was aborted: the device is released and its spool file removed.
+void print_job_abandon(PrintJobBase& job);
 
 struct TextPrintJob : PrintJobBase {
     TextPrintJob();

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class FontData;
+struct FontSpec;
 struct YRFCommand;
 
 // Element kinds that the markup commands add to a topic's page (the drawing list's item codes).
@@ -35,6 +37,10 @@ struct YRFElement {
     String data;
 };
 
+// Whether two font specs are the same font, faces compared exactly: cheaper than FontSpec's own
+// comparison, which ignores the case of the face; a face that differs only in case is measured again.
+bool yrf_same_font(const FontSpec& a, const FontSpec& b);
+
 // Results of YRFCanvas::image_file_png.
 enum YRFImageResult : int32_t {
     YRF_IMAGE_OK = 0,
@@ -57,6 +63,10 @@ public:
     virtual YRFImageResult image_file_png(const String& path, bool reduce, String& png) = 0;
     // Image file bytes in memory (any format the image library reads) as bitmap bytes.
     virtual bool image_to_dib(const String& image, String& dib) = 0;
+    // The font a spec describes, measured in layout units: the A/B/C widths of the 256 narrow characters,
+    // kerning pairs, height and external leading. The canvas keeps it; it stays valid until the next call.
+    // Null when no font can be made.
+    virtual const FontData* font_measure(const FontSpec& spec) = 0;
 };
 
 // The layout engine's side of running a topic: the steps the commands ask of the line and the page.

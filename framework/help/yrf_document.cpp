@@ -3,6 +3,7 @@
 
 #include "framework/help/yrf_document.h"
 
+#include "framework/help/yrf_layout_internal.h"
 #include "framework/help/yrf_properties.h"
 
 #include <cmath>

@@ -16,6 +16,7 @@
 
 class ByteReader;
 class ByteWriter;
+class YRFLayout;
 struct YRFOpenList;
 struct YRFOpenTable;
 
@@ -294,6 +295,33 @@ public:
     // property, keyword and section texts longer than 65,535 bytes are cut.
     [[nodiscard]] bool compiled_write(ByteWriter& writer);
 
+    // ---- Topic layout (yrf_topic_layout.cpp) ----
+    // Lays out topic n into its page, links and anchors. The first layout after loading runs topic 0
+    // first as a prologue. False when the layout width is 0 or less or there is no topic n.
+    bool topic_layout(int32_t n, bool printing);
+    // Runs a command stream from its start, then flushes; false when a command stopped it.
+    bool stream_run(MemoryStream& stream);
+    // The link of topic n with a drawn element under the point (layout units); null when none.
+    const YRFLink* link_hit_test(int32_t n, Point point);
+    // The union of the rectangles of the link's drawn elements; (0x7FFFFFFF, 0x7FFFFFFF, 0x80000000,
+    // 0x80000000) when it has none.
+    Rect link_bounds(const YRFLink& link, int32_t n);
+    // Empties every topic's page.
+    void pages_clear();
+    // The text laid out after each link into the document when printing ('?' filled by printing); empty:
+    // none.
+    const String& link_target_text() const { return m_link_target_text; }
+    void set_link_target_text(const String& text) { m_link_target_text = text; }
+
+    // ---- Search and plain text (yrf_search.cpp) ----
+    // Appends "toc:" plus the Table Of Contents entry of every topic whose text tokens match the search
+    // expression, in topic order. Topics without an entry are never found; an expression that does not
+    // compile finds nothing.
+    void search(const String& expression, std::vector<String>& results);
+    // The topic's text tokens in order, with a line break ("\r\n") for each cr, ff, lb, tab, para, tc
+    // and li; no command is run. Empty for a topic that does not exist.
+    void topic_text(int32_t n, String& text);
+
     // ---- Running commands (yrf_format.cpp) ----
     // Defines the formatting variables for a topic layout and takes references to them.
     void format_begin(int32_t topic, bool printing);
@@ -315,6 +343,8 @@ public:
     // Records the nesting-limit failure of a \parse or \load; false when the limits allow one more level.
     bool nesting_exceeded(const char* command_name, bool at_run_time);
 
+    // The command stream being run (a topic body, a cell or a nested source); null when none.
+    MemoryStream* current_stream() const { return m_current_stream; }
     MemoryStream* output() const { return m_output; }
     void set_output(MemoryStream* output) { m_output = output; }
 
@@ -385,6 +415,9 @@ private:
     int32_t m_nested_sources = 0; // nested sources of this compile or topic run
 
     // Run state of the topic being laid out.
+    std::unique_ptr<YRFLayout> m_layout;
+    MemoryStream* m_current_stream = nullptr;
+    String m_link_target_text;
     int32_t m_current_topic = -1;
     Var* m_format[YRF_FORMAT_VARIABLE_COUNT] = {};
     String m_pending_text;
@@ -392,6 +425,35 @@ private:
     std::vector<YRFOpenLink> m_open_links;
     std::vector<std::pair<int32_t, int32_t>> m_saved_positions;
 };
+
+// What a link leads to, by the prefix of its text. Prefixes are compared exactly: "I:" or "HTTP:" lead
+// nowhere.
+enum class YRFLinkKind {
+    Invalid,
+    Keyword, // "i:" an index keyword
+    Section, // "s:" a named section
+    Toc, // "toc:" a Table Of Contents entry
+    Topic, // "topic:" a topic by its number
+    Document, // "file:" another document, then optionally ';' and a link into it
+    External, // "mailto:", "http:" or "https:" an address the desktop opens
+};
+// The kind of a link text and, in `rest`, what follows its prefix (the whole text for an external
+// address).
+YRFLinkKind yrf_link_kind(const String& target, String& rest);
+
+// How far down a topic page of the height starts in a view of the height (layout units): mode 1
+// centres it, mode 2 puts it at the bottom, any other mode at the top; a page taller than the view
+// always starts at the top.
+int32_t yrf_justify_offset(int32_t mode, int32_t topic_height, int32_t view_height);
+
+// One line of the search results as the viewer lists them: the Table Of Contents entry shown (the text
+// after the first ':') and the link text that opens it.
+struct YRFSearchEntry {
+    String shown;
+    String link;
+};
+// The results of YRFDocument::search as listed: sorted by the shown text, ignoring case.
+std::vector<YRFSearchEntry> yrf_search_entries(const std::vector<String>& results);
 
 // The viewer's keyword test: the index keyword under the lower-cased key, or null.
 YRFIndexKeyword* yrf_keyword_exists(YRFDocument& document, const String& keyword);

@@ -176,13 +176,36 @@ bool YRFDocument::command_run(YRFCommand& command)
 
 bool YRFDocument::commands_run(MemoryStream& stream)
 {
+    MemoryStream* const saved_stream = m_current_stream;
+    m_current_stream = &stream;
+    if (!m_format[0])
+        format_begin(m_current_topic, false);
     YRFCommand command;
+    bool ran = true;
     while (stream.position() < stream.size()) {
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(stream.buffer().data());
+        // Text, most of a topic, goes straight to the pending text, as the get command would put it.
+        const int32_t position = stream.position();
+        if (int32_t start = 0, length = 0; yrf_text_token_at(bytes, stream.size(), position, start, length)) {
+            if (!is_suppressed())
+                m_pending_text.append_bytes(bytes + start, length);
+            stream.seek(start + length);
+            continue;
+        }
         // A record that cannot be read ends the execution there.
-        if (!yrf_command_read(stream, command))
-            return false;
-        if (!command_run(command))
-            return false;
+        if (!yrf_command_read(stream, command) || !command_run(command)) {
+            ran = false;
+            break;
+        }
     }
-    return true;
+    m_current_stream = saved_stream;
+    return ran;
+}
+
+bool YRFDocument::stream_run(MemoryStream& stream)
+{
+    stream.seek(0);
+    const bool ran = commands_run(stream);
+    flush();
+    return ran;
 }

@@ -67,6 +67,13 @@ void anchor_set(YRFDocument& document, const char* prefix, const String& name, i
     topic->layout_get().anchors.set(key, y);
 }
 
+// A link into this document: to an index keyword, a section, a TOC entry or a topic.
+bool is_internal_target(const String& target)
+{
+    return target.starts_with("i:") || target.starts_with("s:") || target.starts_with("toc:")
+        || target.starts_with("topic:") || target.equals_cstr("i");
+}
+
 // The innermost open conditional block is taken and its parent active.
 bool block_active(YRFDocument& document)
 {
@@ -328,6 +335,15 @@ bool yrf_handle_link(YRFDocument& document, YRFCommand& command)
             link.first_element = open.first_element;
             link.last_element = (page ? page->element_count() : 0) - 1;
             links->push_back(std::move(link));
+            if (printing && page && is_internal_target(open.target) && !document.link_target_text().is_empty()) {
+                // The page number of the target follows the link on paper; printing fills it in later.
+                const int32_t before = page->element_count();
+                document.pending_text().append(" ");
+                document.pending_text().append(document.link_target_text());
+                document.flush();
+                links = document.topic_links_get(document.current_topic());
+                links->back().target_element = page->element_count() > before ? page->element_count() - 1 : -1;
+            }
         }
     }
     if (!printing) {

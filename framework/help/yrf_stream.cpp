@@ -56,3 +56,22 @@ bool yrf_command_read(MemoryStream& stream, YRFCommand& command)
     }
     return true;
 }
+
+bool yrf_text_token_at(const uint8_t* bytes, int32_t size, int32_t position, int32_t& start, int32_t& length)
+{
+    if (size - position < 4 || bytes[position] != YRF_CMD_GET || bytes[position + 1] != 1)
+        return false;
+    const uint8_t tag = bytes[position + 2];
+    const int32_t width = tag == 1 ? 1 : tag == 2 ? 2 : tag == 3 ? 4 : 0;
+    if (width == 0 || size - position - 3 < width)
+        return false;
+    const uint8_t* prefix = bytes + position + 3;
+    uint32_t value = 0;
+    for (int32_t i = width - 1; i >= 0; --i)
+        value = value << 8 | prefix[i];
+    start = position + 3 + width;
+    if (value > uint32_t(size - start))
+        return false;
+    length = int32_t(value);
+    return true;
+}

@@ -4,10 +4,14 @@
 // images into tagged bytes, and a page builder that records what the commands ask of the layout.
 
 #include "framework/core/memory_stream.h"
+#include "framework/drawing/font_data.h"
+#include "framework/drawing/font_spec.h"
 #include "framework/help/yrf_canvas.h"
 #include "framework/help/yrf_document.h"
 #include "framework/help/yrf_stream.h"
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +59,32 @@ public:
         dib = image;
         return true;
     }
+    // A fixed-pitch font: every character 10 units wide per point (100 at 10 points), the font 20 units
+    // high per point, no external leading; the pairs in `kerning` kerned by their amounts.
+    std::vector<std::pair<std::string, int32_t>> kerning;
+    std::vector<std::string> measured; // the spec of every font asked for, "face size flags"
+    const FontData* font_measure(const FontSpec& spec) override
+    {
+        const std::string key = std_string(spec.face) + " " + std::to_string(int(spec.size)) + " "
+            + std::to_string(spec.flags);
+        measured.push_back(key);
+        std::unique_ptr<FontData>& font = m_fonts[key];
+        if (!font) {
+            font = std::make_unique<FontData>();
+            const int32_t width = int32_t(spec.size * 10);
+            for (AbcWidth& abc : font->abc)
+                abc = AbcWidth { 0, width, 0 };
+            font->height = int32_t(spec.size * 20);
+            font->ave_char_width = width;
+            for (const auto& [pair, amount] : kerning)
+                font->kerning_add(char16_t(uint8_t(pair[0])), char16_t(uint8_t(pair[1])), amount);
+            font->metrics_filled = true;
+        }
+        return font.get();
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<FontData>> m_fonts;
 };
 
 // Records each layout step as a line of text: "text:...", "para", "tab", "element:kind:l,t,r,b" and so on.

@@ -2,6 +2,8 @@
 // while compiling, topics, keywords, sections, constants, included files and picture conversion.
 #include "framework/platform/file_operations.h"
 #include "tests/help/yrf_test_support.h"
+#include "framework/drawing/canvas.h"
+#include "framework/help/yrf_drawing_canvas.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -269,6 +271,30 @@ TEST(YRFCompiler, PictureConversion)
     MarkupFixture missing;
     ASSERT_TRUE(missing.compile("\\bitmap1,2,4,\"/pics/missing\""));
     EXPECT_EQ(missing.last_warning(), "Unable to open bitmap \"/pics/missing.bmp\".");
+}
+
+TEST(YRFCompiler, PicturesConvertThroughTheDrawingLayer)
+{
+    // The compiler of the program (not the tests' fake canvas): a bitmap file by name and an embedded,
+    // compressed bitmap both become PNG pictures.
+    TempFolder folder;
+    std::string bmp = "BM";
+    const auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) bmp.push_back(char(v >> (8 * i))); };
+    const auto put16 = [&](uint16_t v) { bmp.push_back(char(v)); bmp.push_back(char(v >> 8)); };
+    put32(14 + 40 + 8); put32(0); put32(14 + 40);
+    put32(40); put32(2); put32(1); put16(1); put16(24); put32(0); put32(8); put32(2835); put32(2835); put32(0); put32(0);
+    bmp += std::string("\x00\x00\xff\xff\x00\x00\x00\x00", 8); // red, blue, row padding
+    folder.write("red.bmp", bmp);
+
+    Canvas device_free;
+    YRFDrawingCanvas measuring(device_free);
+    MarkupFixture fixture;
+    fixture.document.set_canvas(&measuring);
+    ASSERT_TRUE(fixture.compile("\\bitmap1,2,4,\"" + folder.path() + "/red\"")) << fixture.last_warning();
+    EXPECT_EQ(fixture.last_code(), 0) << fixture.last_warning();
+    const std::string stream = body(fixture);
+    EXPECT_EQ(stream.substr(0, 13), "bitmap(1,2,6,") << stream;
+    EXPECT_NE(stream.find("PNG"), std::string::npos) << stream;
 }
 
 TEST(YRFCompiler, PictureSearchPath)

@@ -106,6 +106,85 @@ void HttpTestServer::serve()
     }
 }
 
+namespace {
+
+int loopback_listener(int& port)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener, 16);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return listener;
+}
+
+bool send_all(int connection, const std::string& bytes)
+{
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+TrickleServer::TrickleServer(std::string head, std::string piece, int interval_ms)
+    : m_head(std::move(head)), m_piece(std::move(piece)), m_interval_ms(interval_ms)
+{
+    m_listener = loopback_listener(m_port);
+    m_thread = std::thread([this] { serve(); });
+}
+
+TrickleServer::~TrickleServer()
+{
+    m_stop = true;
+    ::shutdown(m_listener, SHUT_RDWR);
+    m_thread.join();
+    ::close(m_listener);
+}
+
+std::string TrickleServer::url(const std::string& path) const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+}
+
+void TrickleServer::serve()
+{
+    while (!m_stop) {
+        pollfd entry {m_listener, POLLIN, 0};
+        if (::poll(&entry, 1, 50) <= 0)
+            continue;
+        const int connection = ::accept(m_listener, nullptr, nullptr);
+        if (connection < 0)
+            continue;
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            request.append(buffer, size_t(got));
+        }
+        bool open = send_all(connection, m_head);
+        while (open && !m_stop) {
+            // A close by the client shows as readable end of file.
+            pollfd peer {connection, POLLIN, 0};
+            if (::poll(&peer, 1, m_interval_ms) > 0 && ::recv(connection, buffer, sizeof buffer, MSG_DONTWAIT) <= 0)
+                break;
+            open = send_all(connection, m_piece);
+        }
+        ::close(connection);
+    }
+}
+
 std::string shell_output(const std::string& command)
 {
     std::string out;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace image_file_internal {
 
@@ -22,5 +23,17 @@ int32_t exif_orientation_read(const uint8_t* payload, size_t length);
 // The largest area (width x height) of a GIF's logical screen and of its frames' image descriptors,
 // as far as the block structure can be walked; the library sizes each frame by its descriptor.
 int64_t gif_largest_frame(const uint8_t* bytes, size_t length);
+
+// The size a BMP or PNG header declares, read before the library allocates anything for it.
+struct DeclaredSize {
+    bool is_known = false;   // the header was there and of this format
+    bool is_present = false; // the data is long enough to hold (or, compressed, to make) that many pixels
+    int64_t width = 0;
+    int64_t height = 0;
+};
+// BMP: uncompressed rows must all lie in the data.
+DeclaredSize bmp_declared_size(const uint8_t* bytes, size_t length);
+// PNG: the rows cannot come from fewer bytes than deflate's best ratio needs.
+DeclaredSize png_declared_size(const uint8_t* bytes, size_t length);
 
 } // namespace image_file_internal

@@ -346,6 +346,58 @@ TEST(ImageFile, HostileAndTruncatedInput)
     EXPECT_TRUE(image_load_memory(png, back));
 }
 
+TEST(ImageFile, DeclaredSizesMustFitTheDataBeforeDecoding)
+{
+    DibBitmap back;
+    // A 70-byte BMP declaring 16000 x 16000 uncompressed pixels (within the pixel limit).
+    std::vector<uint8_t> bmp(70);
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    bmp[10] = 54;
+    bmp[14] = 40;
+    bmp[18] = 0x80;
+    bmp[19] = 0x3E; // width 16000
+    bmp[22] = 0x80;
+    bmp[23] = 0x3E; // height 16000
+    bmp[26] = 1;
+    bmp[28] = 24;
+    EXPECT_FALSE(image_load_memory(bmp.data(), bmp.size(), back));
+    auto declared = image_file_internal::bmp_declared_size(bmp.data(), bmp.size());
+    EXPECT_TRUE(declared.is_known);
+    EXPECT_FALSE(declared.is_present);
+    // A whole small BMP still loads, top-down rows included.
+    String small;
+    ASSERT_TRUE(image_encode(small, halves_fixture(5, 3), "x.bmp"));
+    declared = image_file_internal::bmp_declared_size(reinterpret_cast<const uint8_t*>(small.data()),
+                                                      size_t(small.length()));
+    EXPECT_TRUE(declared.is_present);
+    EXPECT_EQ(declared.width, 5);
+    EXPECT_TRUE(image_load_memory(small, back));
+    EXPECT_FALSE(image_load_memory(small.data(), size_t(small.length()) - 3, back));
+    small.buffer()[25] = char(0xFF);
+    small.buffer()[24] = char(0xFF);
+    small.buffer()[23] = char(0xFF);
+    small.buffer()[22] = char(0xFD); // height -3
+    EXPECT_TRUE(image_load_memory(small, back));
+
+    // A truncated PNG declaring 16384 x 16383 pixels: no deflate stream that short makes that many rows.
+    String png;
+    ASSERT_TRUE(image_encode(png, halves_fixture(64, 64), "x.png"));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(png.data());
+    declared = image_file_internal::png_declared_size(bytes, size_t(png.length()));
+    EXPECT_TRUE(declared.is_known && declared.is_present);
+    EXPECT_EQ(declared.height, 64);
+    String huge = png;
+    const uint8_t size_bytes[8] = {0, 0, 0x40, 0, 0, 0, 0x3F, 0xFF};
+    std::memcpy(huge.buffer() + 16, size_bytes, 8);
+    declared = image_file_internal::png_declared_size(reinterpret_cast<const uint8_t*>(huge.data()),
+                                                      size_t(huge.length()));
+    EXPECT_TRUE(declared.is_known);
+    EXPECT_EQ(declared.width * declared.height, int64_t{16384} * 16383);
+    EXPECT_FALSE(declared.is_present);
+    EXPECT_FALSE(image_load_memory(huge, back));
+}
+
 TEST(ImageFile, SavesAndLoadsFiles)
 {
     const char* tmp = std::getenv("TMPDIR");

@@ -291,8 +291,7 @@ bool file_text_replace(const String& path_wide, const std::u16string& text, mode
     String bytes;
     if (!wide_to_multibyte(text.data(), int32_t(text.size()), bytes, FILE_CODE_PAGE, "?", 0))
         return false;
-    const String directory = path_directory_get_wide(path_wide);
-    const String temporary = temp_file_name_get_wide(directory, String(), 1);
+    const String temporary = temp_file_beside_get_wide(path_wide, String(), 0600);
     std::string native;
     if (temporary.is_empty() || !native_path_of(temporary, native))
         return false;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,27 @@ TEST_F(IniProfileTest, ANewFileIsPrivateToItsOwner)
     struct stat info {};
     ASSERT_EQ(::stat(folder.at("tool.ini").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(IniProfileTest, AWriteRemovesWhatAKilledWriterLeft)
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    folder.write("tool.ini", "[S]\r\n");
+    const std::string stale = ".tool.ini." + std::to_string(child) + "-Abc123.tmp";
+    folder.write(stale, "[S]\r\nhalf");
+    ASSERT_TRUE(ini_write_string("S", "k", "v", path));
+    EXPECT_FALSE(std::filesystem::exists(folder.at(stale)));
+    EXPECT_EQ(folder.read("tool.ini"), "[S]\r\nk=v\r\n");
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u);
 }
 
 TEST_F(IniProfileTest, AByteOrderMarkIsNoPartOfTheFirstSection)

@@ -13,17 +13,39 @@
 #include <cstdlib>
 #include <cstring>
 
-HttpTestServer::HttpTestServer(std::vector<std::string> responses) : m_responses(std::move(responses))
+namespace {
+
+int loopback_listener(int& port)
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(m_listener, 16);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener, 16);
     socklen_t length = sizeof address;
-    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return listener;
+}
+
+bool send_all(int connection, const std::string& bytes)
+{
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+HttpTestServer::HttpTestServer(std::vector<std::string> responses) : m_responses(std::move(responses))
+{
+    m_listener = loopback_listener(m_port);
     m_thread = std::thread([this] { serve(); });
 }
 
@@ -86,13 +108,7 @@ void HttpTestServer::serve()
         }
         const std::string& response = m_responses[served < m_responses.size() ? served : m_responses.size() - 1];
         ++served;
-        size_t sent = 0;
-        while (sent < response.size()) {
-            const ssize_t n = ::send(connection, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0)
-                break;
-            sent += size_t(n);
-        }
+        (void)send_all(connection, response);
         ::shutdown(connection, SHUT_WR);
         for (;;) {
             const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
@@ -106,35 +122,6 @@ void HttpTestServer::serve()
     }
 }
 
-namespace {
-
-int loopback_listener(int& port)
-{
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener, 16);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-    return listener;
-}
-
-bool send_all(int connection, const std::string& bytes)
-{
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        sent += size_t(n);
-    }
-    return true;
-}
-
-} // namespace
 
 TrickleServer::TrickleServer(std::string head, std::string piece, int interval_ms)
     : m_head(std::move(head)), m_piece(std::move(piece)), m_interval_ms(interval_ms)

@@ -5,11 +5,9 @@
 
 String temporary_output_create(const String& destination)
 {
-    String folder = path_directory_get_wide(destination);
-    if (folder.is_empty())
-        folder = u".";
-    // Bit 0: only this folder, never the shared temporary folder, so the rename stays on one file system.
-    return temp_file_name_get_wide(folder, String(u".part"), 1);
+    // Beside the destination, never in the shared temporary folder, so the rename stays on one file
+    // system; named after the destination, so a later output to it removes what a killed one left.
+    return temp_file_beside_get_wide(destination, String(u".part"));
 }
 
 bool temporary_output_commit(const String& temporary, const String& destination, String& messages)

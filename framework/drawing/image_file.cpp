@@ -480,6 +480,15 @@ Image data_decode(FREE_IMAGE_FORMAT format, const void* bytes, size_t length, in
     if (format == FIF_GIF &&
         image_file_internal::gif_largest_frame(static_cast<const uint8_t*>(bytes), length) > g_pixels_limit)
         return Image{};
+    if (format == FIF_BMP || format == FIF_PNG) {
+        // Checked here, before the library allocates the pixels these formats decode in one go.
+        const auto* data = static_cast<const uint8_t*>(bytes);
+        const image_file_internal::DeclaredSize declared = format == FIF_BMP
+            ? image_file_internal::bmp_declared_size(data, length)
+            : image_file_internal::png_declared_size(data, length);
+        if (declared.is_known && (!declared.is_present || !size_allowed(declared.width, declared.height)))
+            return Image{};
+    }
     String stripped;
     int32_t orientation = 0;
     if (format == FIF_JPEG) {

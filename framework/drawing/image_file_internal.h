@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace image_file_internal {
 
@@ -28,5 +29,17 @@ int64_t gif_largest_frame(const uint8_t* bytes, size_t length);
 // red, alpha order: the image library reads that form only. False when the bitmap is not of this kind or
 // its sizes do not fit the bytes present.
 bool bmp_bitfields_to_plain(const uint8_t* bytes, size_t length, String& out);
+
+// The size a BMP or PNG header declares, read before the library allocates anything for it.
+struct DeclaredSize {
+    bool is_known = false;   // the header was there and of this format
+    bool is_present = false; // the data is long enough to hold (or, compressed, to make) that many pixels
+    int64_t width = 0;
+    int64_t height = 0;
+};
+// BMP: uncompressed rows must all lie in the data.
+DeclaredSize bmp_declared_size(const uint8_t* bytes, size_t length);
+// PNG: the rows cannot come from fewer bytes than deflate's best ratio needs.
+DeclaredSize png_declared_size(const uint8_t* bytes, size_t length);
 
 } // namespace image_file_internal

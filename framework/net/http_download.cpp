@@ -93,6 +93,7 @@ void HTTP_DownloadThread::run()
     request.progress_data = this;
     request.idle_timeout = idle_timeout;
     request.socket.timeout = socket_timeout;
+    request.total_timeout = total_timeout;
     request.local_address = local_address;
     request.proxy_set(proxy.get());
     std::unique_ptr<TemporaryFileSink> sink;

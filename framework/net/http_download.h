@@ -48,6 +48,7 @@ public:
     IP_Address local_address;
     int idle_timeout = 60000;
     int socket_timeout = 30000;
+    int total_timeout = 600000; // the whole request, redirects included (HTTP_Request::total_timeout)
     std::unique_ptr<SOCKS_Proxy> proxy;
     String target_file; // empty: the body goes to output
 };

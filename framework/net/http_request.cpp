@@ -2,6 +2,7 @@
 
 #include "framework/platform/std_text_internal.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdarg>
 #include <cstring>
@@ -31,7 +32,7 @@ constexpr int32_t LINE_MOST = 65536;
 constexpr int HEADERS_MOST = 1000;
 // Body bytes are passed to a sink once this many are buffered.
 constexpr int32_t SINK_BATCH = 262144;
-// The most body bytes held in memory (a String).
+// The most body bytes a String can hold, whatever the request allows.
 constexpr int64_t MEMORY_BODY_MOST = 0x7ff00000;
 
 const char* const USER_AGENT = "User-Agent: Corvane 15.0\r\n";
@@ -65,6 +66,17 @@ std::string percent_encoded(const std::string& text)
         }
     }
     return out;
+}
+
+// A redirect's next address leaves a secure connection for a plain one.
+bool is_downgrade(const std::string& next, int flags)
+{
+    if (!(flags & HTTP_SECURE))
+        return false;
+    size_t start = 0;
+    while (start < next.size() && is_blank(next[start]))
+        ++start;
+    return starts_nocase(next.substr(start), "http:");
 }
 
 bool redirect_followed(int status, int flags)
@@ -184,6 +196,8 @@ int HTTP_Request::perform(const String& address_in, String* output, int flags, c
 {
     if (output)
         output->clear();
+    m_request_start_tick = net_tick_count();
+    m_in_perform = true;
     socket.no_proxy_set((flags & HTTP_NO_DEFAULT_PROXY) != 0);
     std::string address;
     if (flags & HTTP_WIDE_ADDRESS) {
@@ -227,6 +241,10 @@ int HTTP_Request::perform(const String& address_in, String* output, int flags, c
         const String path = string_of("/" + (slash == std::string::npos ? std::string() : address.substr(slash + 1)));
         current = address;
         for (int attempt = 0; attempt < 2; ++attempt) {
+            if (is_past_deadline(net_tick_count())) {
+                result = HTTP_ERROR_TIMEOUT;
+                break;
+            }
             result = connect(connect_host, resolved, flags);
             if (result != 200)
                 break;
@@ -260,6 +278,10 @@ int HTTP_Request::perform(const String& address_in, String* output, int flags, c
             next = scheme_prefix + current.substr(0, host_end) + location;
         } else {
             next = location;
+            if (is_downgrade(next, flags)) {
+                result = HTTP_ERROR_INSECURE_REDIRECT;
+                break;
+            }
         }
         if (next.find('%') != std::string::npos) {
             std::string spaced;
@@ -278,7 +300,13 @@ int HTTP_Request::perform(const String& address_in, String* output, int flags, c
     if ((flags & HTTP_FINAL_ADDRESS) && result == 200 && output)
         *output = string_of((m_port == 443 ? "https://" : "http://") + current);
     connection_close();
+    m_in_perform = false;
     return result;
+}
+
+bool HTTP_Request::is_past_deadline(uint32_t now) const
+{
+    return total_timeout > 0 && net_ticks_between(m_request_start_tick, now) >= uint32_t(total_timeout);
 }
 
 int HTTP_Request::connect(String& connect_host, const IP_Address* resolved, int flags)
@@ -360,7 +388,7 @@ int HTTP_Request::receive_until(String& buffer, int base, int span, int64_t mini
         const uint32_t now = net_tick_count();
         if (net_ticks_between(last_report, now) >= 200) {
             last_report = now;
-            if (net_ticks_between(last_data_tick, now) >= uint32_t(idle_timeout))
+            if (net_ticks_between(last_data_tick, now) >= uint32_t(idle_timeout) || is_past_deadline(now))
                 return HTTP_ERROR_TIMEOUT;
             double fraction;
             if (minimum == expected && expected != UNBOUNDED)
@@ -379,6 +407,8 @@ int HTTP_Request::receive_until(String& buffer, int base, int span, int64_t mini
         const int32_t got = receive_chunk(buffer, int32_t(bound));
         if (got > 0) {
             last_data_tick = net_tick_count();
+            if ((flags & UNTIL_BODY) && !m_sink && buffer.length() > memory_body_most)
+                return HTTP_ERROR_TOO_LARGE;
             if ((flags & UNTIL_BODY) && m_sink && buffer.length() >= SINK_BATCH) {
                 if (!m_sink->write(buffer.data(), buffer.length())) {
                     m_sink_failed = true;
@@ -424,7 +454,7 @@ bool HTTP_Request::body_deliver(const char* bytes, int32_t length, String* outpu
     }
     if (!output)
         return true;
-    if (int64_t(output->length()) + length > MEMORY_BODY_MOST)
+    if (int64_t(output->length()) + length > std::min(memory_body_most, MEMORY_BODY_MOST))
         return false;
     output->append_bytes(bytes, length);
     return true;
@@ -439,7 +469,7 @@ int HTTP_Request::body_chunked(String& buffer, String* output)
         if (chunk_open) {
             const int32_t take = int32_t(remaining < buffer.length() ? remaining : buffer.length());
             if (!body_deliver(buffer.data(), take, output))
-                return HTTP_ERROR_UNEXPECTED;
+                return m_sink_failed ? HTTP_ERROR_UNEXPECTED : HTTP_ERROR_TOO_LARGE;
             buffer.keep_range(take, buffer.length() - take);
             remaining -= take;
             if (remaining == 0) {
@@ -540,6 +570,8 @@ void HTTP_Request::content_type_read()
 int HTTP_Request::response_read(String* output, int flags)
 {
     start_tick = last_data_tick = net_tick_count();
+    if (!m_in_perform)
+        m_request_start_tick = start_tick;
     socket.timeout = response_socket_timeout;
     m_delivered = 0;
     m_sink_failed = false;
@@ -593,6 +625,8 @@ int HTTP_Request::response_read(String* output, int flags)
     } else {
         const int32_t length = header_int("content-length");
         if (length >= 0) {
+            if (!m_sink && length > memory_body_most)
+                return HTTP_ERROR_TOO_LARGE;
             if (buffer.length() > length)
                 buffer.set_length(length); // bytes beyond the announced length are not the body's
             result = receive_until(buffer, 1250, 8750, length, length, UNTIL_BODY);
@@ -719,6 +753,8 @@ const char* http_status_text(int code)
     case 1012: return "Failed to send request";
     case 1013: return "Invalid parameter";
     case 1014: return "Connection dropped";
+    case 1015: return "Response too large";
+    case 1016: return "Redirect from a secure to an insecure address refused";
     default: return "";
     }
 }

@@ -26,6 +26,8 @@ inline constexpr int HTTP_ERROR_SSL_NEGOTIATION = 1011;
 inline constexpr int HTTP_ERROR_SEND = 1012;
 inline constexpr int HTTP_ERROR_PARAMETER = 1013;
 inline constexpr int HTTP_ERROR_DROPPED = 1014;
+inline constexpr int HTTP_ERROR_TOO_LARGE = 1015;        // a body over memory_body_most held in memory
+inline constexpr int HTTP_ERROR_INSECURE_REDIRECT = 1016; // an https address redirected to plain http
 
 // Request flags.
 inline constexpr int HTTP_POST = 0x1;
@@ -50,8 +52,11 @@ public:
 // The HTTP/1.1 client: one request at a time, each over a new connection of its own socket; follows
 // redirects (ten requests at most), repeats once after a 500, reads Content-Length, chunked and
 // until-close bodies, and speaks TLS for "https:" addresses (tls_stream.h: the chain and the host name
-// are verified; a failure is 1010 or 1011, never plain text instead). Results are status codes or the
-// client codes above.
+// are verified; a failure is 1010 or 1011, never plain text instead; a redirect from a secure address to
+// a plain one is refused with 1016). A whole request, redirects included, ends with 1007 after
+// total_timeout, however steadily the peer trickles; a body held in memory ends with 1015 past
+// memory_body_most (a body sink is bounded by its own storage). Results are status codes or the client
+// codes above.
 class HTTP_Request {
 public:
     HTTP_Request();
@@ -93,6 +98,10 @@ public:
     int64_t progress_position = 0;
     int64_t progress_range = 0;
     int idle_timeout = 60000;
+    // The most milliseconds one perform may take from its start to its result; 0: no limit.
+    int total_timeout = 600000;
+    // The most body bytes held in memory (output or the read buffer) when no sink takes them.
+    int64_t memory_body_most = 128 * 1024 * 1024;
     uint32_t start_tick = 0;
     uint32_t last_data_tick = 0;
     int socket_error = 0;
@@ -119,12 +128,15 @@ private:
     int body_chunked(String& buffer, String* output);
     bool body_deliver(const char* bytes, int32_t length, String* output);
     void content_type_read();
+    bool is_past_deadline(uint32_t now) const;
 
     std::unordered_map<std::string, String> m_headers;
     TlsStream m_tls;
     int m_port = 80;
     HttpBodySink* m_sink = nullptr;
     int64_t m_delivered = 0; // body bytes already passed to the sink in this stage
+    uint32_t m_request_start_tick = 0; // when the running perform (or a lone response_read) began
+    bool m_in_perform = false;
     bool m_sink_failed = false;
 };
 

@@ -82,6 +82,39 @@ std::string file_name_of(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// An entry name an extractor can only place inside its own folder: '/' and '\\' both separate, and
+// empty, "." and ".." parts and a leading drive ("C:") are left out. Empty when nothing is left.
+std::string entry_name_contained(const std::string& name)
+{
+    std::string out;
+    size_t start = 0;
+    bool first = true;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = name.size();
+        const std::string part = name.substr(start, end - start);
+        const bool is_drive = first && part.size() == 2 && part[1] == ':'
+            && ((part[0] >= 'A' && part[0] <= 'Z') || (part[0] >= 'a' && part[0] <= 'z'));
+        if (!part.empty())
+            first = false;
+        if (!part.empty() && part != "." && part != ".." && !is_drive) {
+            if (!out.empty())
+                out.push_back('/');
+            out += part;
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+// The last part of a name, as entry_name_contained reads its parts.
+std::string entry_file_name(const std::string& name)
+{
+    const std::string contained = entry_name_contained(name);
+    return file_name_of(contained);
+}
+
 bool starts_with_nocase(const std::string& text, const std::string& prefix)
 {
     if (text.size() < prefix.size())
@@ -264,7 +297,9 @@ bool ZipArchiveWriter::entry_write(const String& name_wide, int64_t time_seconds
                                    int64_t file_size)
 {
     auto* handle = static_cast<zipFile>(m_handle);
-    const std::string name = utf8_of_wide(name_wide);
+    const std::string name = entry_name_contained(utf8_of_wide(name_wide));
+    if (name.empty())
+        return false;
     zip_fileinfo info {};
     zip_time_of(time_seconds, info);
     info.external_fa = attributes | (unix_mode << 16);
@@ -413,7 +448,9 @@ bool ZipArchiveWriter::data_add_wide(const void* data, int32_t length, const Str
 {
     if (!m_handle || length < 0)
         return false;
-    return entry_write(name, int64_t(std::time(nullptr)), 0, DATA_ENTRY_MODE, data, length, -1, 0);
+    // The name comes from outside (an attachment's name): its file name only, never a folder of its own.
+    return entry_write(wide_of_utf8(entry_file_name(utf8_of_wide(name))), int64_t(std::time(nullptr)), 0,
+                       DATA_ENTRY_MODE, data, length, -1, 0);
 }
 
 bool zip_file_crc32(const String& path, uint32_t& crc)

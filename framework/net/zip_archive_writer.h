@@ -16,7 +16,9 @@ inline constexpr int32_t ZIP_ERROR_REPLACE = -104;
 // Collects files and in-memory data into a zip archive on disk (minizip's writer): deflate at the
 // writer's level, names in UTF-8 with general-purpose bit 11, no zip64, extras or comments. With a
 // password, entries use the traditional zip encryption ("ZipCrypto"), which receivers expect but which is
-// weak: it keeps out casual readers only. Failures are reported by the results alone.
+// weak: it keeps out casual readers only. Failures are reported by the results alone. Entry names always
+// stay inside an extractor's folder: no leading '/', drive, "." or ".." parts ('\\' separates too), and
+// data entries keep only the file name they are given.
 class ZipArchiveWriter {
 public:
     ZipArchiveWriter() = default;

@@ -202,11 +202,16 @@ bool file_backup_make(const String& file_wide, const String& folder_wide)
     } else if (file_exists_wide(newest)) {
         if (files_equal_wide(newest, file_wide, nullptr, nullptr))
             return true;
-        String temporary_name(key_wide);
-        temporary_name.append_wide(u".tmp", 4);
-        const String temporary = path_join_wide(folder_wide, temporary_name);
-        if (!file_copy_wide(newest, temporary, FILE_COPY_CREATION_TIME))
+        // "<key>.<process id>-<unique>tmp": unique for each process backing up the same file, and its
+        // name without the extension is the key the series is named after.
+        String prefix(key_wide);
+        prefix.append_wide(u".", 1);
+        const String temporary = temp_file_marked_get_wide(folder_wide, prefix, String(u"tmp"), 0600);
+        if (temporary.is_empty() || !file_copy_wide(newest, temporary, FILE_COPY_CREATION_TIME)) {
+            if (!temporary.is_empty())
+                file_delete_wide(temporary, 0);
             return false;
+        }
         file_backup_rotate(temporary, String(), BACKUP_SERIES_LEVELS, BACKUP_ALWAYS | BACKUP_NAME_WITHOUT_EXTENSION,
                            nullptr, nullptr, nullptr);
         file_delete_wide(temporary, 0);

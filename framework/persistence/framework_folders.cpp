@@ -66,7 +66,7 @@ bool file_bytes_replace(const String& path_wide, const char* bytes, int32_t leng
     struct stat info {};
     if (!native_of_wide(path_wide, native) || ::stat(native.data(), &info) != 0)
         return false;
-    const String temporary = temp_file_name_get_wide(path_directory_get_wide(path_wide), String(), 1);
+    const String temporary = temp_file_beside_get_wide(path_wide);
     String temporary_native;
     if (temporary.is_empty() || !native_of_wide(temporary, temporary_native))
         return false;

@@ -291,8 +291,7 @@ bool file_text_replace(const String& path_wide, const std::u16string& text, mode
     String bytes;
     if (!wide_to_multibyte(text.data(), int32_t(text.size()), bytes, FILE_CODE_PAGE, "?", 0))
         return false;
-    const String directory = path_directory_get_wide(path_wide);
-    const String temporary = temp_file_name_get_wide(directory, String(), 1);
+    const String temporary = temp_file_beside_get_wide(path_wide, String(), 0600);
     std::string native;
     if (temporary.is_empty() || !native_path_of(temporary, native))
         return false;
@@ -328,7 +327,7 @@ bool ini_file_edit(const String& path_wide, Edit edit)
         bool created = false;
         int fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0 && errno == ENOENT) {
-            fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             created = fd >= 0;
             if (fd < 0 && errno == EEXIST)
                 continue; // another writer made it first
@@ -402,8 +401,7 @@ bool is_empty_text(const char* text)
     return !text || !*text;
 }
 
-// The stored text of a key, as a read gives it back: one pair of surrounding quotes taken off, cut to
-// the length limit.
+// The stored text of a key, as a read gives it back: one pair of surrounding quotes taken off.
 std::u16string value_of(const std::u16string& text, const Place& place)
 {
     size_t start = place.value_start;
@@ -412,9 +410,26 @@ std::u16string value_of(const std::u16string& text, const Place& place)
         ++start;
         --end;
     }
-    if (end - start > size_t(INI_VALUE_LENGTH_MAX))
-        end = start + size_t(INI_VALUE_LENGTH_MAX);
     return text.substr(start, end - start);
+}
+
+// A name written into a line must read back as the same name and nothing else: a line break would start
+// a new line, ']' ends a section's name, '=' ends a key's, and a key line that begins with '[' or ';'
+// reads as a section or a comment.
+bool is_name_writable(const String& name, bool is_key)
+{
+    const char16_t* units = name.data_wide();
+    int32_t first = 0;
+    while (first < name.length_wide() && is_blank(units[first]))
+        ++first;
+    if (is_key && first < name.length_wide() && (units[first] == u'[' || units[first] == u';'))
+        return false;
+    for (int32_t i = 0; i < name.length_wide(); ++i) {
+        const char16_t c = units[i];
+        if (c == u'\r' || c == u'\n' || c == u']' || (is_key && c == u'='))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -423,7 +438,7 @@ std::u16string value_of(const std::u16string& text, const Place& place)
 
 bool ini_profile_string_probe(String* out, const String& section, const String& key, const String& path_wide)
 {
-    if (section.is_empty() || key.is_empty())
+    if (section.is_empty() || key.is_empty() || !is_name_writable(section, false) || !is_name_writable(key, true))
         return false;
     std::u16string text;
     if (!file_text_read(path_wide, text))
@@ -448,8 +463,6 @@ String ini_profile_string_get(const String& section, const String& key, const St
     String value;
     if (ini_profile_string_probe(&value, section, key, path_wide))
         return value;
-    if (default_value.length_wide() > INI_VALUE_LENGTH_MAX)
-        return default_value.mid_wide(0, INI_VALUE_LENGTH_MAX);
     return default_value;
 }
 
@@ -513,7 +526,8 @@ void key_set_in_text(std::u16string& text, const std::u16string& section_name, c
 bool ini_profile_string_set(const String& section, const String* key, const String* value,
                             const String& path_wide)
 {
-    if (section.is_empty() || (key && key->is_empty())) {
+    if (section.is_empty() || (key && key->is_empty()) || !is_name_writable(section, false)
+        || (key && !is_name_writable(*key, true))) {
         last_error_set(ERROR_INVALID_PARAMETER);
         return false;
     }
@@ -543,12 +557,12 @@ bool ini_profile_string_set(const String& section, const String* key, const Stri
 bool ini_profile_strings_set(const String& section, const String* keys, const String* values, int32_t count,
                              const String& path_wide)
 {
-    if (section.is_empty() || count < 0) {
+    if (section.is_empty() || count < 0 || !is_name_writable(section, false)) {
         last_error_set(ERROR_INVALID_PARAMETER);
         return false;
     }
     for (int32_t i = 0; i < count; ++i) {
-        if (keys[i].is_empty()) {
+        if (keys[i].is_empty() || !is_name_writable(keys[i], true)) {
             last_error_set(ERROR_INVALID_PARAMETER);
             return false;
         }

@@ -6,7 +6,11 @@
 
 // Single values of INI files, read and written by name. The files are Windows-1252 text; section and
 // key names compare without regard to case; a value read loses its surrounding blanks and one pair of
-// surrounding quotes (double or single) and is at most INI_VALUE_LENGTH_MAX characters long.
+// surrounding quotes (double or single) and is read whole, however long, so what a write stored comes
+// back as it was. A name that would write a line reading back as other sections or keys is refused by
+// writes (ERROR_INVALID_PARAMETER) and finds nothing in reads: a section or key name holding CR, LF or
+// ']', a key name holding '=' or beginning with '[' or ';'. A file a write creates is readable and
+// writable by its owner only.
 //
 // Several processes share these files. A write takes an exclusive lock on the file, reads it again
 // under the lock, changes only its own line (an existing key keeps its place, a new key goes after the
@@ -17,8 +21,6 @@
 // Narrow texts (section, key, value) are in the ANSI code page; paths are in the narrow path form
 // (path.h). The _profile_ cores take UTF-16 Strings. An empty path names no file on this system: reads
 // give their defaults and writes fail.
-inline constexpr int32_t INI_VALUE_LENGTH_MAX = 4095;
-
 // ---- Narrow forms ----
 // Empty section: the empty text; empty key: the default, nothing read.
 String ini_read_string(const char* section, const char* key, const char* default_value, const String& path);

@@ -412,7 +412,7 @@ bool ProjectApplication::global_data_exchange(bool loading, uint32_t flags)
         return true;
     }
     directory_create_for_file(path);
-    const String temporary = temp_file_name_get(path_directory_get(path), "", 0);
+    const String temporary = temp_file_beside_get(path);
     if (temporary.is_empty() || !file.create(temporary) || !file.record_begin(0)) {
         file.close();
         if (!temporary.is_empty())
@@ -597,7 +597,7 @@ bool RecordFileProjectApplication::project_store(const String& path, uint32_t fl
         project_backup(path, false);
     }
     const bool straight = flags & PROJECT_STRAIGHT;
-    const String target = straight ? path : temp_file_name_get(path_directory_get(path), "", 0);
+    const String target = straight ? path : temp_file_beside_get(path);
     RecordFile temporary;
     RecordFile& file = temporary_file ? temporary : m_file;
     auto discard = [&] {
@@ -664,7 +664,7 @@ bool RecordFileProjectApplication::project_differs_from_file()
     const String path = project_path;
     if (!m_file.is_open() && !file_exists(path))
         return true;
-    const String temporary = temp_file_name_get(path_directory_get(path), "", 0);
+    const String temporary = temp_file_beside_get(path);
     if (temporary.is_empty())
         return true;
     const uint32_t verify = PROJECT_SILENT | PROJECT_KEEP_VERSION | PROJECT_CLEAR_READ_ONLY | PROJECT_NO_VERIFY |

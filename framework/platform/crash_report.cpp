@@ -14,6 +14,7 @@
 #include "framework/platform/path_internal.h"
 #include "framework/platform/thread.h"
 #include "framework/platform/thread_internal.h"
+#include "framework/os/window/message_registry.h"
 
 #include "framework/core/code_page.h"
 
@@ -29,6 +30,7 @@
 #include <fcntl.h>
 #include <link.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
@@ -38,7 +40,6 @@
 
 extern char** environ;
 
-using path_detail::native_of;
 
 String crash_report_email;
 String crash_report_comments;
@@ -596,21 +597,27 @@ namespace {
 constexpr size_t HELPER_ARGUMENT_LIMIT = 32;
 
 // Prepared outside the signal handler: the helper's argument vector with a free slot for the report's
-// path, and the folder the report file goes to.
+// path, its environment, and the start of the report file's name. Reports go to the user's private
+// runtime folder (only the user can create names there) under a name with a random part drawn at
+// start-up, so no other user can take or foresee it; the helper is told that folder as its TMPDIR, the
+// folder it takes report files from.
 std::vector<std::string> g_helper_arguments;
 char* g_helper_argv[HELPER_ARGUMENT_LIMIT + 2] {};
 size_t g_helper_count = 0;
-char g_report_folder[TEXT_BYTES];
+std::vector<std::string> g_helper_environment;
+std::vector<char*> g_helper_envp;
+char g_report_prefix[TEXT_BYTES];
 char g_report_path[TEXT_BYTES + 64];
 char g_helper_report[CRASH_REPORT_CAPACITY];
 
-// "<folder>/cv-crash-<pid>-<n>.txt", created new; -1 when no name is free.
+// "<folder>/cv-crash-<random>-<pid>-<n>.txt", created new; -1 when no name is free or there is no folder.
 int report_file_create()
 {
+    if (!g_report_prefix[0])
+        return -1;
     for (uint64_t attempt = 0; attempt < 100; ++attempt) {
         ReportWriter path(g_report_path, sizeof g_report_path);
-        path.text(g_report_folder);
-        path.text("/cv-crash-");
+        path.text(g_report_prefix);
         path.decimal(uint64_t(getpid()));
         path.text("-");
         path.decimal(attempt);
@@ -645,10 +652,29 @@ void crash_report_helper_set(const std::vector<std::string>& arguments)
         g_helper_argv[g_helper_count++] = argument.data();
     g_helper_argv[g_helper_count] = nullptr;
     g_helper_argv[g_helper_count + 1] = nullptr;
-    std::string folder;
-    if (!native_of(temp_directory_get_wide(), folder))
-        folder = "/tmp";
-    text_copy(g_report_folder, folder.c_str());
+    g_report_prefix[0] = 0;
+    const std::string folder = os::private_runtime_folder();
+    uint64_t token = 0;
+    if (!folder.empty() && getrandom(&token, sizeof token, 0) == ssize_t(sizeof token)) {
+        char hex[17];
+        for (int i = 0; i < 16; ++i)
+            hex[i] = "0123456789abcdef"[(token >> (60 - 4 * i)) & 15];
+        hex[16] = 0;
+        const std::string prefix = folder + "/cv-crash-" + hex + "-";
+        if (prefix.size() < sizeof g_report_prefix)
+            text_copy(g_report_prefix, prefix.c_str());
+    }
+    g_helper_environment.clear();
+    for (char** entry = environ; *entry; ++entry) {
+        if (std::strncmp(*entry, "TMPDIR=", 7) != 0)
+            g_helper_environment.emplace_back(*entry);
+    }
+    if (!folder.empty())
+        g_helper_environment.push_back("TMPDIR=" + folder);
+    g_helper_envp.clear();
+    for (std::string& entry : g_helper_environment)
+        g_helper_envp.push_back(entry.data());
+    g_helper_envp.push_back(nullptr);
 }
 
 int crash_report_helper_run(FaultRecord* record)
@@ -664,7 +690,7 @@ int crash_report_helper_run(FaultRecord* record)
     g_helper_argv[g_helper_count] = g_report_path;
     const pid_t child = vfork();
     if (child == 0) {
-        execve(g_helper_argv[0], g_helper_argv, environ);
+        execve(g_helper_argv[0], g_helper_argv, g_helper_envp.data());
         _exit(127);
     }
     if (child > 0) {

@@ -76,9 +76,10 @@ void crash_report_build(const FaultRecord& record, MemoryStream& stream);
 
 // The report's helper process: the exception dialog, a program of its own that shows the report and
 // sends it only when the user chooses to. crash_report_helper_run, installed as the report callback,
-// writes the report to a new file (mode 0600) in the temporary folder, runs the helper with the file's
-// path added as its last argument, waits for it and answers 1. The helper removes the file. Without a
-// helper the report goes to standard error.
+// writes the report to a new file (mode 0600, an exclusive create under a name prepared at
+// crash_report_helper_set with a random part) in the user's private runtime folder, runs the helper with
+// the file's path added as its last argument and that folder as its TMPDIR, waits for it and answers 1.
+// The helper removes the file. Without a helper or a private folder the report goes to standard error.
 void crash_report_helper_set(const std::vector<std::string>& arguments); // UTF-8; empty: none
 int crash_report_helper_run(FaultRecord* record);
 

@@ -256,7 +256,7 @@ int32_t FileObject::open_handle(const String& path, uint32_t flags, uint32_t att
         m_path_wide = path_join_wide(temp_directory_get_wide(), given_wide);
         break;
     case FILE_NAME_TEMP_BESIDE:
-        m_path_wide = temp_file_name_get_wide(path_directory_get_wide(given_wide), String(), 0);
+        m_path_wide = temp_file_beside_get_wide(given_wide);
         disposition = FILE_CREATE_ALWAYS;
         break;
     case FILE_NAME_TEMP_EXTENSION:

@@ -26,6 +26,17 @@ uint32_t random_word();
 // Creates "cvt" + six characters + suffix in the folder with O_EXCL; the descriptor or -1 (errno).
 int temp_file_create(const std::string& directory, const std::string& suffix, mode_t mode, std::string& out);
 bool is_temp_directory(const std::string& directory);
+// The folder of a target and the start of its temporary files' names (".<name>.").
+void target_split(const std::string& target, std::string& folder, std::string& prefix);
+// A new file "<prefix><process id>-<six characters><suffix>" in the folder, created exclusively with
+// the target's permission bits when a target is given, else mode_new; stale files of the same prefix
+// and suffix are removed first. The descriptor or -1 (errno); the name goes into out.
+int temp_file_marked_create(const std::string& folder, const std::string& prefix, const std::string& suffix,
+    const struct stat* target, mode_t mode_new, std::string& out);
+// The same beside a target (temp_file_beside_get_wide).
+int temp_file_beside_create(const std::string& target, const std::string& suffix, mode_t mode_new, std::string& out);
+// Removes the files of that prefix and suffix whose process is gone (plain files of this user only).
+int temp_files_stale_remove(const std::string& folder, const std::string& prefix, const std::string& suffix);
 bool stat_wide(const String& path, struct stat& info);
 
 } // namespace file_operations_detail

@@ -395,7 +395,7 @@ private:
     {
         std::string bytes = store_serialise(*m_tree);
         std::string temporary;
-        int fd = file_operations_detail::temp_file_create(m_directory, ".tmp", 0600, temporary);
+        int fd = file_operations_detail::temp_file_beside_create(m_path, ".tmp", 0600, temporary);
         if (fd < 0)
             return last_error_from_errno(errno);
         size_t done = 0;

@@ -75,6 +75,23 @@ String exif_orientation_insert(const String& jpeg, uint16_t value)
     return out;
 }
 
+// The headers of a 24-bit uncompressed BMP of that size, zeros after them up to the length.
+std::vector<uint8_t> bmp_header_only(uint32_t width, uint32_t height, size_t length)
+{
+    std::vector<uint8_t> bmp(length);
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    bmp[10] = 54;
+    bmp[14] = 40;
+    for (int i = 0; i < 4; ++i) {
+        bmp[size_t(18 + i)] = uint8_t(width >> (8 * i));
+        bmp[size_t(22 + i)] = uint8_t(height >> (8 * i));
+    }
+    bmp[26] = 1;
+    bmp[28] = 24;
+    return bmp;
+}
+
 bool near_color(Color a, Color b, int tolerance)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
@@ -372,17 +389,7 @@ TEST(ImageFile, HostileAndTruncatedInput)
     ASSERT_TRUE(image_encode(png, halves_fixture(64, 64), "x.png"));
     EXPECT_FALSE(image_load_memory(png.data(), size_t(png.length()) / 2, back));
     // A BMP announcing 20000 x 20000 pixels is refused without decoding.
-    std::vector<uint8_t> bmp(14 + 40 + 16);
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    bmp[10] = 54;
-    bmp[14] = 40;
-    bmp[18] = 0x20;
-    bmp[19] = 0x4E; // width 20000
-    bmp[22] = 0x20;
-    bmp[23] = 0x4E; // height 20000
-    bmp[26] = 1;
-    bmp[28] = 24;
+    const std::vector<uint8_t> bmp = bmp_header_only(20000, 20000, 14 + 40 + 16);
     EXPECT_FALSE(image_load_memory(bmp.data(), bmp.size(), back));
     // A GIF whose frame is far larger than its screen is measured by the frame.
     String gif;
@@ -404,6 +411,48 @@ TEST(ImageFile, HostileAndTruncatedInput)
     EXPECT_FALSE(image_load_memory(png, back));
     image_pixels_limit_set(0);
     EXPECT_TRUE(image_load_memory(png, back));
+}
+
+TEST(ImageFile, DeclaredSizesMustFitTheDataBeforeDecoding)
+{
+    DibBitmap back;
+    // A 70-byte BMP declaring 16000 x 16000 uncompressed pixels (within the pixel limit).
+    const std::vector<uint8_t> bmp = bmp_header_only(16000, 16000, 70);
+    EXPECT_FALSE(image_load_memory(bmp.data(), bmp.size(), back));
+    auto declared = image_file_internal::bmp_declared_size(bmp.data(), bmp.size());
+    EXPECT_TRUE(declared.is_known);
+    EXPECT_FALSE(declared.is_present);
+    // A whole small BMP still loads, top-down rows included.
+    String small;
+    ASSERT_TRUE(image_encode(small, halves_fixture(5, 3), "x.bmp"));
+    declared = image_file_internal::bmp_declared_size(reinterpret_cast<const uint8_t*>(small.data()),
+                                                      size_t(small.length()));
+    EXPECT_TRUE(declared.is_present);
+    EXPECT_EQ(declared.width, 5);
+    EXPECT_TRUE(image_load_memory(small, back));
+    EXPECT_FALSE(image_load_memory(small.data(), size_t(small.length()) - 3, back));
+    small.buffer()[25] = char(0xFF);
+    small.buffer()[24] = char(0xFF);
+    small.buffer()[23] = char(0xFF);
+    small.buffer()[22] = char(0xFD); // height -3
+    EXPECT_TRUE(image_load_memory(small, back));
+
+    // A truncated PNG declaring 16384 x 16383 pixels: no deflate stream that short makes that many rows.
+    String png;
+    ASSERT_TRUE(image_encode(png, halves_fixture(64, 64), "x.png"));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(png.data());
+    declared = image_file_internal::png_declared_size(bytes, size_t(png.length()));
+    EXPECT_TRUE(declared.is_known && declared.is_present);
+    EXPECT_EQ(declared.height, 64);
+    String huge = png;
+    const uint8_t size_bytes[8] = {0, 0, 0x40, 0, 0, 0, 0x3F, 0xFF};
+    std::memcpy(huge.buffer() + 16, size_bytes, 8);
+    declared = image_file_internal::png_declared_size(reinterpret_cast<const uint8_t*>(huge.data()),
+                                                      size_t(huge.length()));
+    EXPECT_TRUE(declared.is_known);
+    EXPECT_EQ(declared.width * declared.height, int64_t{16384} * 16383);
+    EXPECT_FALSE(declared.is_present);
+    EXPECT_FALSE(image_load_memory(huge, back));
 }
 
 TEST(ImageFile, SavesAndLoadsFiles)

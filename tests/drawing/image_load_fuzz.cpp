@@ -9,8 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // Pictures of up to 256 megapixels are allowed in the program; the fuzzer's memory limit is 2 GB.
-    image_pixels_limit_set(int64_t{16} * 1024 * 1024);
+    // The program's own limit (256 megapixels) stands: a header that declares more than its data can
+    // hold must be refused before the pixels are allocated, within the fuzzer's 2 GB.
     DibBitmap bitmap;
     if (image_load_memory(data, size, bitmap) && !bitmap.is_empty() && !bitmap.is_complete())
         std::abort();

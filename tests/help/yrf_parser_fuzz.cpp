@@ -1,19 +1,50 @@
 // Compiles arbitrary bytes as markup source and runs every topic compiled from it against a fake page.
-// Nothing may crash, hang or read outside the source; sources that name \load are skipped, so the
-// target never reads files of the machine it runs on.
+// Nothing may crash, hang or read outside the source. The document lies in a sandbox folder of the
+// target's own, holding a few markup files for \load to include (one of them loads itself); literals
+// are taken from the source byte for byte, so a source without '/' can only name files in that folder,
+// and only sources that hold both "load" and '/' are skipped, keeping the target off the machine's files.
 #include "tests/help/yrf_test_support.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::string g_sandbox;
+
+void sandbox_make()
+{
+    char pattern[] = "/tmp/yrf-fuzz-XXXXXX";
+    if (!mkdtemp(pattern))
+        std::abort();
+    g_sandbox = pattern;
+    std::ofstream(g_sandbox + "/part.yrf") << "\\topic Loaded\\b bold\\b0 text\\par\\const @c,\"x\"\n";
+    std::ofstream(g_sandbox + "/loop.yrf") << "\\load \"loop\"\n";
+    std::ofstream(g_sandbox + "/broken.yrf") << "\\unknown \\topic";
+    std::ofstream(g_sandbox + "/empty.yrf") << "";
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_sandbox, ignored);
+    });
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 16)
         return 0;
-    if (size >= 4 && memmem(data, size, "load", 4))
+    if (g_sandbox.empty())
+        sandbox_make();
+    if (size >= 4 && memmem(data, size, "load", 4) && memchr(data, '/', size))
         return 0;
     MarkupFixture fixture;
+    fixture.document.set_document_path(String((g_sandbox + "/doc.yrf").c_str()));
     if (!fixture.compile(std::string(reinterpret_cast<const char*>(data), size))
         && fixture.document.warnings().empty())
         __builtin_trap(); // a failed compile always says why

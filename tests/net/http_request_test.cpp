@@ -2,6 +2,7 @@
 
 #include "framework/platform/std_text_internal.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -238,4 +239,76 @@ TEST(HttpRequest, AWideAddressIsTrimmedAndPercentEncoded)
     EXPECT_EQ(request.perform(String(wide.c_str()), nullptr, HTTP_WIDE_ADDRESS, String(), nullptr), 200);
     server.wait_served(1);
     EXPECT_EQ(server.requests()[0].rfind("GET /caf%C3%A9%20x HTTP/1.1\r\n", 0), 0u);
+}
+
+TEST(HttpRequest, ATricklingPeerEndsAtTheRequestDeadline)
+{
+    const struct {
+        const char* name;
+        std::string head, piece;
+    } rows[] = {
+        // Headers at one byte every 50 ms: never idle, never a whole response.
+        {"headers", "HTTP/1.1 200 OK\r\nX-Slow: ", "a", },
+        // One-byte chunks every 50 ms, without end.
+        {"chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", "1\r\na\r\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TrickleServer server(row.head, row.piece, 50);
+        HTTP_Request request;
+        request.total_timeout = 600;
+        String out;
+        EXPECT_EQ(request.perform(string_of(server.url("/")), &out, 0, String(), nullptr), HTTP_ERROR_TIMEOUT);
+        EXPECT_STREQ(http_status_text(HTTP_ERROR_TIMEOUT), "Timeout error");
+    }
+}
+
+TEST(HttpRequest, ABodyHeldInMemoryStopsAtItsCap)
+{
+    const std::string block(16384, 'z');
+    char size_line[16];
+    std::snprintf(size_line, sizeof size_line, "%zx\r\n", block.size());
+    const struct {
+        const char* name;
+        std::string head, piece;
+    } rows[] = {
+        {"endless chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", size_line + block + "\r\n"},
+        {"endless until close", "HTTP/1.1 200 OK\r\n\r\n", block},
+        {"announced length", "HTTP/1.1 200 OK\r\nContent-Length: 2000000000\r\n\r\n", block},
+        {"length beyond 32 bits", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\n", block},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TrickleServer server(row.head, row.piece, 0);
+        HTTP_Request request;
+        request.memory_body_most = 1 << 20;
+        String out;
+        EXPECT_EQ(request.perform(string_of(server.url("/")), &out, 0, String(), nullptr), HTTP_ERROR_TOO_LARGE);
+        EXPECT_LE(out.length(), 1 << 20);
+    }
+    EXPECT_STREQ(http_status_text(HTTP_ERROR_TOO_LARGE), "Response too large");
+}
+
+TEST(HttpRequest, ABodySinkIsNotBoundByTheMemoryCap)
+{
+    struct Counter final : HttpBodySink {
+        bool write(const void*, int32_t length) override
+        {
+            total += length;
+            return true;
+        }
+        int64_t total = 0;
+    } sink;
+    const std::string body(300000, 'q');
+    HttpTestServer server({ok(body), "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n493e0\r\n" + body + "\r\n0\r\n\r\n"});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        sink.total = 0;
+        HTTP_Request request;
+        request.memory_body_most = 1000;
+        request.body_sink_set(&sink);
+        String out;
+        EXPECT_EQ(request.perform(string_of(server.url("/")), &out, 0, String(), nullptr), 200);
+        EXPECT_EQ(sink.total, int64_t(body.size()));
+    }
 }

@@ -13,17 +13,39 @@
 #include <cstdlib>
 #include <cstring>
 
-HttpTestServer::HttpTestServer(std::vector<std::string> responses) : m_responses(std::move(responses))
+namespace {
+
+int loopback_listener(int& port)
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(m_listener, 16);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener, 16);
     socklen_t length = sizeof address;
-    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return listener;
+}
+
+bool send_all(int connection, const std::string& bytes)
+{
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+HttpTestServer::HttpTestServer(std::vector<std::string> responses) : m_responses(std::move(responses))
+{
+    m_listener = loopback_listener(m_port);
     m_thread = std::thread([this] { serve(); });
 }
 
@@ -86,13 +108,7 @@ void HttpTestServer::serve()
         }
         const std::string& response = m_responses[served < m_responses.size() ? served : m_responses.size() - 1];
         ++served;
-        size_t sent = 0;
-        while (sent < response.size()) {
-            const ssize_t n = ::send(connection, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0)
-                break;
-            sent += size_t(n);
-        }
+        (void)send_all(connection, response);
         ::shutdown(connection, SHUT_WR);
         for (;;) {
             const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
@@ -103,6 +119,56 @@ void HttpTestServer::serve()
         ::close(connection);
         std::lock_guard<std::mutex> hold(m_lock);
         m_requests.push_back(request);
+    }
+}
+
+
+TrickleServer::TrickleServer(std::string head, std::string piece, int interval_ms)
+    : m_head(std::move(head)), m_piece(std::move(piece)), m_interval_ms(interval_ms)
+{
+    m_listener = loopback_listener(m_port);
+    m_thread = std::thread([this] { serve(); });
+}
+
+TrickleServer::~TrickleServer()
+{
+    m_stop = true;
+    ::shutdown(m_listener, SHUT_RDWR);
+    m_thread.join();
+    ::close(m_listener);
+}
+
+std::string TrickleServer::url(const std::string& path) const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+}
+
+void TrickleServer::serve()
+{
+    while (!m_stop) {
+        pollfd entry {m_listener, POLLIN, 0};
+        if (::poll(&entry, 1, 50) <= 0)
+            continue;
+        const int connection = ::accept(m_listener, nullptr, nullptr);
+        if (connection < 0)
+            continue;
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            request.append(buffer, size_t(got));
+        }
+        bool open = send_all(connection, m_head);
+        while (open && !m_stop) {
+            // A close by the client shows as readable end of file.
+            pollfd peer {connection, POLLIN, 0};
+            if (::poll(&peer, 1, m_interval_ms) > 0 && ::recv(connection, buffer, sizeof buffer, MSG_DONTWAIT) <= 0)
+                break;
+            open = send_all(connection, m_piece);
+        }
+        ::close(connection);
     }
 }
 

@@ -35,6 +35,28 @@ private:
     std::atomic<bool> m_stop {false};
 };
 
+// A hostile peer on 127.0.0.1: each connection gets the head once its request head arrived, then the
+// piece again and again, one every interval_ms (0: as fast as the client takes them), until the client
+// closes or the server ends.
+class TrickleServer {
+public:
+    TrickleServer(std::string head, std::string piece, int interval_ms);
+    ~TrickleServer();
+    // "http://127.0.0.1:<port>" followed by the path.
+    std::string url(const std::string& path) const;
+
+private:
+    void serve();
+
+    std::string m_head;
+    std::string m_piece;
+    int m_interval_ms = 0;
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_stop {false};
+};
+
 // Runs a command line through the shell and gives its output (for openssl in the TLS tests).
 std::string shell_output(const std::string& command);
 // A folder of the test's own under the temporary folder, removed at the end.

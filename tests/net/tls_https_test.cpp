@@ -27,6 +27,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Length", "0")
             self.end_headers()
             return
+        if self.path.startswith("/down/"):
+            self.send_response(302)
+            self.send_header("Location", "HTTP://127.0.0.1:" + self.path[6:] + "/leak")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         body = b"secure " + self.path.encode()
         self.send_response(200)
         self.send_header("Content-Length", str(len(body)))
@@ -86,6 +92,15 @@ TEST_F(HttpsFixture, TrustedChainAndMatchingNameAreAccepted)
     EXPECT_EQ(request.perform(string_of(url(server.port(), "localhost", "/dir/redirect")), &out, 0, String(), &loopback),
         200);
     EXPECT_EQ(std_of(out), "secure /dir/next");
+    // A redirect from the secure server to a plain address is refused before anything goes there.
+    HttpTestServer plain({"HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nleaked"});
+    const std::string down = "/down/" + std::to_string(plain.port());
+    EXPECT_EQ(request.perform(string_of(url(server.port(), "localhost", down.c_str())), &out, 0, String(), &loopback),
+        HTTP_ERROR_INSECURE_REDIRECT);
+    EXPECT_TRUE(out.is_empty());
+    EXPECT_TRUE(plain.requests().empty());
+    EXPECT_STREQ(http_status_text(HTTP_ERROR_INSECURE_REDIRECT),
+        "Redirect from a secure to an insecure address refused");
     // A wrong host name on the same server is refused, and nothing is sent in the clear instead.
     EXPECT_EQ(request.perform(string_of(url(server.port(), "127.0.0.1", "/x")), &out, 0, String(), nullptr), 1011);
     EXPECT_TRUE(out.is_empty());

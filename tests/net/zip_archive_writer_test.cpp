@@ -89,6 +89,22 @@ TEST_F(ZipFolder, UnzipExtractsNonAsciiNamesAsWritten)
     }
 }
 
+TEST_F(ZipFolder, EntryNamesNeverLeaveTheExtractorsFolder)
+{
+    ZipArchiveWriter zip;
+    ASSERT_TRUE(zip.open(narrow_path(path("names.zip")), nullptr, 0));
+    ASSERT_TRUE(zip.data_add(String("1"), "../../evil.txt"));
+    ASSERT_TRUE(zip.data_add(String("2"), "/etc/abs.txt"));
+    ASSERT_TRUE(zip.data_add(String("3"), "C:\\x.txt"));
+    ASSERT_TRUE(zip.data_add(String("4"), "..\\..\\back.txt"));
+    EXPECT_FALSE(zip.data_add(String("5"), ".."));
+    ASSERT_TRUE(zip.file_add(narrow_path(path("sub/notes.txt")), 0, String("../../up")));
+    ASSERT_TRUE(zip.close());
+    EXPECT_EQ(zip_listing(path("names.zip"), nullptr),
+        "evil.txt 1 plain 2048 8\nabs.txt 1 plain 2048 8\nx.txt 1 plain 2048 8\nback.txt 1 plain 2048 8\n"
+        "up/notes.txt 20003 plain 2048 8\n");
+}
+
 TEST_F(ZipFolder, PasswordEncryptsEveryEntry)
 {
     ZipArchiveWriter zip;

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -95,6 +97,29 @@ TEST_F(FileBackup, IdenticalContentWritesNothing)
     EXPECT_EQ(before.st_ino, after.st_ino);
     EXPECT_EQ(folder.count_entries("backups"), 1u);
     EXPECT_FALSE(file_backup_make(wide("missing.dat"), backups));
+}
+
+TEST_F(FileBackup, TheCopyForTheSeriesIsUniqueAndAKilledOnesIsRemoved)
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    folder.write("a.dat", "one");
+    ASSERT_TRUE(file_backup_make(wide("a.dat"), backups));
+    const std::string key = key_of("a.dat");
+    // What a killed backup left, and a file of the old fixed name that is no copy of ours.
+    const std::string stale = "backups/" + key + "." + std::to_string(child) + "-abcdeftmp";
+    folder.write(stale, "stale copy");
+    folder.write("backups/" + key + ".tmp", "not ours");
+    folder.write("a.dat", "two");
+    ASSERT_TRUE(file_backup_make(wide("a.dat"), backups));
+    EXPECT_EQ(folder.read(backup("a.dat", 0)), "two");
+    EXPECT_EQ(folder.read(backup("a.dat", 1)), "one");
+    EXPECT_FALSE(folder.exists(stale));
+    EXPECT_EQ(folder.read("backups/" + key + ".tmp"), "not ours");
+    EXPECT_EQ(folder.count_entries("backups"), 3u);
 }
 
 TEST_F(FileBackup, RotationChecksItsArguments)

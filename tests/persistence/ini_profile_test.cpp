@@ -1,9 +1,11 @@
 #include "framework/persistence/ini_profile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -45,7 +47,8 @@ TEST_F(IniProfileTest, ReadsFindTheirKeyByTheRulesOfTheFormat)
         {"before any section", "k=1\r\n[S]\r\n", "S", "k", false, ""},
         {"line breaks LF CR", "[S]\n\rk=1\n\r", "S", "k", true, "1"},
         {"Windows-1252 byte", "[S]\r\nk=caf\xE9\r\n", "S", "k", true, "caf\xE9"},
-        {"length limit", "[S]\r\nk=" + std::string(5000, 'x') + "\r\n", "S", "k", true, std::string(4095, 'x')},
+        {"a long value is read whole", "[S]\r\nk=" + std::string(5000, 'x') + "\r\n", "S", "k", true,
+         std::string(5000, 'x')},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -125,6 +128,71 @@ TEST_F(IniProfileTest, WritesChangeOnlyTheirOwnLine)
         EXPECT_TRUE(ini_write_string(row.section, row.key, row.value, path));
         EXPECT_EQ(folder.read("tool.ini"), row.after);
     }
+}
+
+TEST_F(IniProfileTest, NamesThatWouldInjectLinesAreRefused)
+{
+    const std::string before = "[S]\r\na=1\r\n";
+    const struct {
+        const char* section;
+        const char* key;
+    } rows[] = {
+        {"S]\r\n[Evil", "k"}, {"S\nx=1", "k"}, {"S]", "k"}, {"S", "k\r\n[Evil]\r\nx"}, {"S", "k\ny"},
+        {"S", "k]"}, {"S", "k=v"}, {"S", "[Evil]"}, {"S", " ;comment"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.section) + "|" + row.key);
+        folder.write("tool.ini", before);
+        EXPECT_FALSE(ini_write_string(row.section, row.key, "v", path));
+        const char* keys[] = {row.key};
+        const char* values[] = {"v"};
+        EXPECT_FALSE(ini_write_strings(row.section, keys, values, 1, path));
+        EXPECT_FALSE(ini_key_delete(row.section, row.key, path));
+        EXPECT_EQ(folder.read("tool.ini"), before);
+        EXPECT_FALSE(ini_read_string_if_present(nullptr, row.section, row.key, path));
+    }
+    const String section(u"Evil]\r\n[S");
+    EXPECT_FALSE(ini_profile_string_set(section, nullptr, nullptr, folder.wide("tool.ini")));
+    EXPECT_EQ(folder.read("tool.ini"), before);
+}
+
+TEST_F(IniProfileTest, ALongValueComesBackWhole)
+{
+    const std::string value(20000, 'v');
+    ASSERT_TRUE(ini_write_string("S", "k", value.c_str(), path));
+    EXPECT_EQ(std::string(ini_read_string("S", "k", "", path).data()), value);
+}
+
+TEST_F(IniProfileTest, ANewFileIsPrivateToItsOwner)
+{
+    const mode_t old_mask = ::umask(0);
+    const bool written = ini_write_string("S", "k", "v", path);
+    ::umask(old_mask);
+    ASSERT_TRUE(written);
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.at("tool.ini").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(IniProfileTest, AWriteRemovesWhatAKilledWriterLeft)
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    folder.write("tool.ini", "[S]\r\n");
+    const std::string stale = ".tool.ini." + std::to_string(child) + "-Abc123.tmp";
+    folder.write(stale, "[S]\r\nhalf");
+    ASSERT_TRUE(ini_write_string("S", "k", "v", path));
+    EXPECT_FALSE(std::filesystem::exists(folder.at(stale)));
+    EXPECT_EQ(folder.read("tool.ini"), "[S]\r\nk=v\r\n");
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u);
 }
 
 TEST_F(IniProfileTest, AByteOrderMarkIsNoPartOfTheFirstSection)

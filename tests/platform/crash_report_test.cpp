@@ -227,12 +227,25 @@ TEST(CrashReportTest, TheHelperProcessGetsTheReportFile)
 {
     char folder_pattern[] = "/tmp/cv-crash-helper-XXXXXX";
     const std::string folder = mkdtemp(folder_pattern);
+    const std::string shared = folder + "/shared";
+    const std::string runtime = folder + "/runtime";
+    ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
     const std::string target = folder + "/report.txt";
     const pid_t child = fork();
     if (child == 0) {
-        setenv("TMPDIR", folder.c_str(), 1);
-        // The helper takes the file away, as the dialog does when it is done with it.
-        crash_report_helper_set({ "/bin/sh", "-c", "mv \"$0\" '" + target + "'" });
+        setenv("TMPDIR", shared.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        // Another user who took the names once written to the shared temporary folder stops nothing.
+        for (int n = 0; n < 100; ++n) {
+            const std::string taken = shared + "/cv-crash-" + std::to_string(getpid()) + "-" + std::to_string(n) + ".txt";
+            std::ofstream(taken) << "squatted";
+        }
+        // The helper takes the file away, as the dialog does when it is done with it, and tells where it
+        // was and which temporary folder it was given.
+        crash_report_helper_set({ "/bin/sh", "-c",
+            "dirname \"$0\" > '" + folder + "/where' && echo \"$TMPDIR\" >> '" + folder + "/where' && mv \"$0\" '"
+                + target + "'" });
         crash_filter_install(crash_report_helper_run);
         write_to_address_16();
         _exit(99);
@@ -246,9 +259,12 @@ TEST(CrashReportTest, TheHelperProcessGetsTheReportFile)
     struct stat info {};
     ASSERT_EQ(stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    // The report file was moved away: nothing else is left in the folder.
-    const auto entries = std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
-    EXPECT_EQ(entries, 1);
+    std::ifstream where_file(folder + "/where");
+    const std::string where((std::istreambuf_iterator<char>(where_file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(where, runtime + "\n" + runtime + "\n");
+    // The report file was moved away: nothing else is left in the private folder.
+    const auto entries = std::distance(std::filesystem::directory_iterator(runtime), std::filesystem::directory_iterator());
+    EXPECT_EQ(entries, 0);
     std::filesystem::remove_all(folder);
 }
 

@@ -2,6 +2,7 @@
 // The X11 backend's class, shared by backend_x11.cpp and x11_clipboard.cpp.
 
 #include "framework/os/window/window_system_internal.h"
+#include "framework/os/x11/x11_selection_values.h"
 #include "framework/os/x11/xsettings.h"
 
 #include <X11/Xlib.h>
@@ -130,6 +131,8 @@ private:
     Atom atom(AtomIndex index) const { return m_atoms[index]; }
     // An atom by name, interned once.
     Atom atom_named(char const* name);
+    // The atoms that TARGETS lists and drag type lists are read against.
+    SelectionAtoms selection_atoms();
     WindowHandle handle_of(::Window native) const;
     bool window_manager_present();
     void input_method_open();

@@ -8,6 +8,7 @@
 #include "framework/os/x11/backend_x11_internal.h"
 #include "framework/os/utf16_bytes.h"
 #include "framework/os/window/message_registry.h"
+#include "framework/os/x11/x11_selection_values.h"
 
 #include <X11/Xatom.h>
 #include <algorithm>
@@ -20,9 +21,19 @@ namespace os::detail {
 namespace {
 
 constexpr int SELECTION_TIMEOUT_MS = 1000;
-constexpr std::size_t SELECTION_SIZE_MAX = 64u << 20;
 
 } // namespace
+
+SelectionAtoms X11Backend::selection_atoms()
+{
+    SelectionAtoms atoms;
+    atoms.utf8_string = atom(Atom_UTF8_STRING);
+    atoms.text_plain_utf8 = atom(Atom_TEXT_PLAIN_UTF8);
+    atoms.uri_list = atom_named("text/uri-list");
+    atoms.image_bmp = atom_named("image/bmp");
+    atoms.image_png = atom_named("image/png");
+    return atoms;
+}
 
 bool X11Backend::selection_is_ours()
 {
@@ -185,8 +196,10 @@ std::optional<std::string> X11Backend::selection_convert(Atom target, Atom selec
             == Success;
         std::string bytes;
         if (ok && data) {
-            std::size_t unit = format == 32 ? sizeof(long) : std::size_t(format / 8);
-            bytes.assign(reinterpret_cast<char const*>(data), items * unit);
+            std::optional<std::string> value = property_value_bytes(format, items, data);
+            ok = value.has_value();
+            if (ok)
+                bytes = std::move(*value);
         }
         if (data)
             XFree(data);
@@ -200,7 +213,7 @@ std::optional<std::string> X11Backend::selection_convert(Atom target, Atom selec
     if (type != atom(Atom_INCR))
         return bytes;
     // Increments: each new value of the property is the next piece; an empty one ends the transfer.
-    std::string whole;
+    IncrementalTransfer transfer;
     for (;;) {
         if (!wait_event(PropertyNotify, event))
             return std::nullopt;
@@ -209,10 +222,10 @@ std::optional<std::string> X11Backend::selection_convert(Atom target, Atom selec
         std::string piece = read_property(type, ok);
         if (!ok)
             return std::nullopt;
-        if (piece.empty())
-            return whole;
-        whole += piece;
-        if (whole.size() > SELECTION_SIZE_MAX)
+        const IncrementalTransfer::Step step = transfer.piece_add(piece);
+        if (step == IncrementalTransfer::Step::Done)
+            return transfer.value();
+        if (step == IncrementalTransfer::Step::TooLarge)
             return std::nullopt;
         deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SELECTION_TIMEOUT_MS);
     }
@@ -272,10 +285,8 @@ bool X11Backend::clipboard_has(std::uint32_t format)
     } else if (Atom target = format_target(format); target != None) {
         wanted = { target };
     }
-    std::size_t count = targets->size() / sizeof(long);
-    long const* list = reinterpret_cast<long const*>(targets->data());
-    for (std::size_t i = 0; i < count; ++i) {
-        if (std::find(wanted.begin(), wanted.end(), Atom(list[i])) != wanted.end())
+    for (unsigned long target : atom_list_of(*targets)) {
+        if (std::find(wanted.begin(), wanted.end(), Atom(target)) != wanted.end())
             return true;
     }
     return false;
@@ -297,25 +308,12 @@ std::vector<std::uint32_t> X11Backend::clipboard_formats()
     if (!targets)
         return formats;
     // Registered formats travel under their names: the names of the table, as far as it goes.
-    std::unordered_map<Atom, std::uint32_t> registered;
+    std::unordered_map<unsigned long, std::uint32_t> registered;
     for (std::uint32_t id = REGISTERED_MESSAGE_FIRST; id <= REGISTERED_MESSAGE_LAST && is_registered(id); ++id) {
         if (std::optional<std::string> name = registered_name_get(id))
             registered.emplace(XInternAtom(m_display, name->c_str(), False), id);
     }
-    std::size_t count = targets->size() / sizeof(long);
-    long const* list = reinterpret_cast<long const*>(targets->data());
-    for (std::size_t i = 0; i < count; ++i) {
-        Atom target = Atom(list[i]);
-        if (target == atom(Atom_UTF8_STRING) || target == atom(Atom_TEXT_PLAIN_UTF8))
-            add(CF_UNICODETEXT);
-        else if (target == atom_named("text/uri-list"))
-            add(CF_HDROP);
-        else if (target == atom_named("image/bmp") || target == atom_named("image/png"))
-            add(CF_DIB);
-        else if (auto it = registered.find(target); it != registered.end())
-            add(it->second);
-    }
-    return formats;
+    return clipboard_formats_of(atom_list_of(*targets), selection_atoms(), registered);
 }
 
 } // namespace os::detail

@@ -5,6 +5,7 @@
 
 #include "framework/os/x11/backend_x11_internal.h"
 #include "framework/os/utf16_bytes.h"
+#include "framework/os/x11/x11_selection_values.h"
 
 #include <X11/Xatom.h>
 #include <algorithm>
@@ -62,7 +63,7 @@ std::optional<std::string> X11Backend::xdnd_fetch(std::uint32_t format)
             if (!offered(type))
                 continue;
             if (std::optional<std::string> text = selection_convert(type, selection, m_xdnd.time))
-                return utf16_to_le_bytes(utf8_to_utf16(text->substr(0, text->find('\0'))));
+                return selection_text_to_utf16_bytes(*text);
         }
     }
     return std::nullopt;
@@ -177,14 +178,8 @@ bool X11Backend::xdnd_client_message(XClientMessageEvent& event)
             | ((mask & ControlMask) ? MK_CONTROL : 0);
         std::uint32_t effect = DROPEFFECT_NONE;
         if (!m_xdnd.entered) {
-            std::vector<std::uint32_t> formats;
-            auto offered = [&](char const* name) {
-                return std::find(m_xdnd.types.begin(), m_xdnd.types.end(), atom_named(name)) != m_xdnd.types.end();
-            };
-            if (offered("text/uri-list"))
-                formats.push_back(CF_HDROP);
-            if (offered("UTF8_STRING") || offered("text/plain;charset=utf-8"))
-                formats.push_back(CF_UNICODETEXT);
+            const std::vector<unsigned long> types(m_xdnd.types.begin(), m_xdnd.types.end());
+            std::vector<std::uint32_t> formats = drop_formats_of(types, selection_atoms());
             auto data = std::make_shared<DropData>(std::move(formats), [this](std::uint32_t format) { return xdnd_fetch(format); });
             m_xdnd.entered = true;
             effect = drag_enter(std::move(data), m_xdnd.point, m_xdnd.key_state, m_xdnd.allowed);

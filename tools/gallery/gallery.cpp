@@ -81,8 +81,10 @@ bool picture_write(os::WindowHandle window, std::string const& path)
     if (!bitmap.create(width, height, 24))
         return false;
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            (void)bitmap.pixel_set(x, y, int64_t(pixels[size_t(y) * size_t(width) + size_t(x)]));
+        for (int x = 0; x < width; ++x) {
+            uint32_t const p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            (void)bitmap.pixel_set(x, y, int64_t(color_pack(int32_t(p >> 16), int32_t((p >> 8) & 0xFF), int32_t(p & 0xFF)).value()));
+        }
     return image_save(String(path.c_str()), bitmap);
 }
 
@@ -212,7 +214,7 @@ std::shared_ptr<CommandImage> square_image(uint32_t colour)
         return nullptr;
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
-            (void)bitmap.pixel_set(x, y, (x > 2 && x < 13 && y > 2 && y < 13) ? int64_t(colour) : int64_t(0xFFFFFF));
+            (void)bitmap.pixel_set(x, y, (x > 2 && x < 13 && y > 2 && y < 13) ? int64_t(colour) : int64_t(0xFFFFFF)); // 0xBBGGRR
     auto image = std::make_shared<CommandImage>();
     image->bitmap_set(bitmap);
     return image;
@@ -507,14 +509,21 @@ int main(int argc, char** argv)
     fs::path const scratch = fs::temp_directory_path() / ("tembrola-gallery-" + std::to_string(getpid()));
     fs::create_directories(scratch);
 
-    FrameworkGuiHooks hooks;
+    // The program's own start-up, on settings of the run's own (the developer's stay untouched).
+    for (char const* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" })
+        unsetenv(name);
+    fs::create_directories(scratch / "home");
+    setenv("HOME", (scratch / "home").c_str(), 1);
+    shared_data_directory_set(String(TEMBROLA_SKIN_SET_DIR));
+    FrameworkGuiHooks hooks = framework_gui_hooks_standard();
     window_layer_hooks_fill(hooks);
     framework_gui_hooks_set(hooks);
     framework_gui_init();
     dialogs_install();
     net_windows_install();
     monitors_refresh();
-    shared_data_directory_set(String(TEMBROLA_SKIN_SET_DIR));
+    if (skin.empty())
+        skin = default_skin_name();
     if (!skin.empty() && !skin_apply_by_name(String(skin.c_str())))
         std::fprintf(stderr, "gallery: the skin \"%s\" did not load\n", skin.c_str());
 

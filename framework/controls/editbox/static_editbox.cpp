@@ -66,7 +66,7 @@ StaticEditbox::StaticEditbox()
     state_set(ALWAYS_ENABLED, true);
     // Nothing selectable, no fixed-pitch option or saving, Tab taken as a character.
     edit_flags |= NO_SELECTION | FIXED_PITCH_NOT_SAVED | TAB_INSERTS;
-    edit_flags2 |= editbox_flags2::NO_SEARCH;
+    edit_flags2 |= editbox_flags2::NO_SEARCH | editbox_flags2::NO_FRAME;
     state_set(ACCEPTS_FILES, false);
     rows = 1;
     text_box.line_spacing_set(1.0);

@@ -61,6 +61,23 @@ public:
     }
 };
 
+// Runs a dialog over the owner and calls `check` once it is on the screen and painted.
+void on_screen(LookProbe& dialog, WindowBase& owner, std::function<void()> check)
+{
+    bool ran = false;
+    dialog.on_start = [&] {
+        ran = true;
+        os::WindowHandle const handle = dialog.handle_get();
+        x11_dialog::await(handle, [] { return false; }, 300);
+        dialog.update_now();
+        x11_dialog::await(handle, [] { return false; }, 100);
+        check();
+        dialog.command_post(COMMAND_CANCEL, 0);
+    };
+    (void)dialog.run_modal(&owner, String("Look"));
+    EXPECT_TRUE(ran);
+}
+
 class X11ControlLookTest : public X11DialogTest, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override
@@ -72,22 +89,7 @@ protected:
         skin_colors_install();
         ASSERT_TRUE(skin_apply_by_name(String(GetParam())));
     }
-    // Runs a dialog and calls `check` once it is on the screen and painted.
-    void on_screen(LookProbe& dialog, std::function<void()> check)
-    {
-        bool ran = false;
-        dialog.on_start = [&] {
-            ran = true;
-            os::WindowHandle const handle = dialog.handle_get();
-            x11_dialog::await(handle, [] { return false; }, 300);
-            dialog.update_now();
-            x11_dialog::await(handle, [] { return false; }, 100);
-            check();
-            dialog.command_post(COMMAND_CANCEL, 0);
-        };
-        (void)dialog.run_modal(&main_window, String("Look"));
-        EXPECT_TRUE(ran);
-    }
+    void on_screen(LookProbe& dialog, std::function<void()> check) { ::on_screen(dialog, main_window, std::move(check)); }
 };
 
 TEST_P(X11ControlLookTest, EditFieldsHaveAFrameAndTheirOwnBackground)
@@ -155,6 +157,32 @@ TEST_P(X11ControlLookTest, EditFieldSelectionIsTheSkinsHighlightWithReadableText
         EXPECT_GT(highlighted, 40) << "the selection is painted in the skin's highlight";
         EXPECT_EQ(red, 0);
         EXPECT_GE(contrast(highlight, text), 4.5);
+    });
+}
+
+using X11ButtonLookTest = X11DialogTest;
+
+// OK and Cancel keep their measured widths, stand at the right of their row, and leave the window's
+// margin under them as above the first row.
+TEST_F(X11ButtonLookTest, AnswerButtonsKeepTheirWidthAndAMargin)
+{
+    LookProbe dialog;
+    DialogBuilder& builder = dialog.builder_get();
+    builder.text_add(ROW_NEW, String("A message long enough to make the window much wider than its two buttons are."));
+    ButtonControl* ok = builder.ok_button_add(ROW_NEW);
+    ButtonControl* cancel = builder.cancel_button_add(0);
+    on_screen(dialog, main_window, [&] {
+        Size const client = dialog.client_size_get();
+        int32_t const gap = dialog.gap_get();
+        for (ButtonControl* button : { ok, cancel }) {
+            Rect const b = button->bounds_get();
+            SCOPED_TRACE(x11_dialog::describe(b));
+            EXPECT_LE(b.width(), button->width_preferred_get() + 1);
+            EXPECT_LT(b.width(), client.width / 3);
+            EXPECT_LE(b.bottom, client.height - gap) << "a margin under the buttons";
+        }
+        EXPECT_LT(ok->bounds_get().right, cancel->bounds_get().left);
+        EXPECT_GE(cancel->bounds_get().right, client.width - gap - 2) << "the answers stand at the right";
     });
 }
 

@@ -546,8 +546,7 @@ int32_t Window::arrange_in_window(uint32_t flags, const ControlPositionList& lis
     const int32_t result = arrange_rows(flags, list, rect);
     if (result < 0)
         return -1;
-    // The same margin under the last row as above the first.
-    const int32_t content = result + 2 * top_margin + picture_height;
+    const int32_t content = result + top_margin + picture_height;
 
     if (is_maximized() || state_has(WINDOW_STATE_PINNED) || m_layout_guard)
         return content;

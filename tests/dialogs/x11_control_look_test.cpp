@@ -6,6 +6,7 @@
 #include "framework/controls/push_button.h"
 #include "framework/dialogs/dialog_builder.h"
 #include "framework/dialogs/dialog_window.h"
+#include "framework/dialogs/directory_picker.h"
 #include "framework/drawing/interface_colors.h"
 #include "framework/platform/folders.h"
 #include "framework/skins/skin_files.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <unistd.h>
 #include <functional>
 #include <string>
 
@@ -184,6 +187,56 @@ TEST_F(X11ButtonLookTest, AnswerButtonsKeepTheirWidthAndAMargin)
         EXPECT_LT(ok->bounds_get().right, cancel->bounds_get().left);
         EXPECT_GE(cancel->bounds_get().right, client.width - gap - 2) << "the answers stand at the right";
     });
+}
+
+// Choose Directory with the focus moved from its tree to OK: the selected folder's label stays
+// readable (text against its fill at least 4.5:1) and the opened folders keep their +/- boxes.
+std::function<void(DirectoryPicker&)> g_picker_check;
+
+TEST_P(X11ControlLookTest, TreeSelectionReadsAndBoxesStayWithoutTheFocus)
+{
+    namespace fs = std::filesystem;
+    fs::path const folder = fs::temp_directory_path() / ("look-tree-" + std::to_string(getpid())) / "Music" / "Albums";
+    fs::create_directories(folder / "Evening Songs");
+    bool checked = false;
+    g_picker_check = [&](DirectoryPicker& picker) {
+        checked = true;
+        os::WindowHandle const handle = picker.handle_get();
+        x11_dialog::await(handle, [] { return false; }, 300);
+        ASSERT_TRUE(picker.ok_get().focus_set(true, false));
+        picker.tree_get().invalidate();
+        picker.update_now();
+        x11_dialog::await(handle, [] { return false; }, 1200); // past the linkage's fade
+        picker.update_now();
+        TreeControlBranch* current = picker.tree_get().current_get();
+        ASSERT_NE(current, nullptr);
+        ASSERT_NE(current->parent, nullptr);
+        Rect const label = current->label_rect;
+        os::Rect const r = x11_dialog::screen_rect_of(handle, label);
+        ScreenImage const screen = x11_dialog::screen_read(x11_dialog::client_screen_rect(handle));
+        ASSERT_GT(screen.width(), 0);
+        uint32_t const fill = screen.dominant(r);
+        double best = 1.0;
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.left; x < r.right; ++x)
+                best = std::max(best, contrast(fill, screen.at(x, y)));
+        EXPECT_GE(best, 4.5) << "the selected label against its fill";
+        // The parent is open: its +/- box stands left of its label.
+        Rect const parent = current->parent->label_rect;
+        int32_t const side = parent.bottom - parent.top + 1;
+        os::Rect const box = x11_dialog::screen_rect_of(handle, Rect(parent.left - side, parent.top, parent.left - 1, parent.bottom));
+        uint32_t const back = screen_rgb(picker.tree_get().background_color_get());
+        EXPECT_GT(screen.count_other_than(box, back), side) << "the +/- box of the open parent";
+        picker.command_post(COMMAND_CANCEL, 0);
+    };
+    directory_picker_start_hook_set([](DirectoryPicker& picker) { g_picker_check(picker); });
+    DirectoryPicker picker;
+    (void)picker.run(&main_window, String(folder.string().c_str()));
+    directory_picker_start_hook_set(nullptr);
+    g_picker_check = nullptr;
+    std::error_code ignored;
+    fs::remove_all(folder.parent_path().parent_path(), ignored);
+    EXPECT_TRUE(checked);
 }
 
 INSTANTIATE_TEST_SUITE_P(StockSkins, X11ControlLookTest, ::testing::Values("Hyperborean", "Linen", "Nocturne"));

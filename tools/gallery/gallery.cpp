@@ -522,6 +522,7 @@ int main(int argc, char** argv)
     dialogs_install();
     net_windows_install();
     monitors_refresh();
+    shared_data_directory_set(String(TEMBROLA_SKIN_SET_DIR));
     if (skin.empty())
         skin = default_skin_name();
     if (!skin.empty() && !skin_apply_by_name(String(skin.c_str())))

@@ -40,11 +40,17 @@ SETTINGS = {
     "textured": {"MenuBorderType": "3", "BlackMenuEdge": "0", "SeparateHot": "0", "MenuGutter": "1"},
 }
 TEXTURED_KEYS = ("WindowBackground", "ToolbarBackground", "MenuBarBackground", "DrawerBackground")
+# The fields a person types into or picks from stand out from the window: white in the light skins,
+# near-black in the dark one (after each skin's colour transform).
+FIELD_KEYS = ("EditboxBackground", "ListboxBackground", "TableBackground", "TreeBackground")
+FIELD_BACKGROUND = (255, 255, 255)
 
 
 def write(name, kind, colour):
     lines = ["[Meta]", "Version=1", "StockSkin=1", "", "[Colors]"]
     for key, rgb, flags in entries():
+        if key in FIELD_KEYS:
+            rgb = FIELD_BACKGROUND
         value = text_of(colour(rgb))
         if kind == "textured" and key in TEXTURED_KEYS:
             value += ";itype=3;stock=1"

@@ -134,6 +134,8 @@ ButtonControl::ButtonControl()
     state_set(HIT_WHOLE_BOUNDS, true);
     cursor_set(os::IDC_HAND);
     hot_mode_set(2);
+    // A button keeps its measured width; a row does not stretch it across the window.
+    state_set(WIDTH_MAXIMUM, true);
     color_pair_set(COLOR_PAIR_NORMAL, 23, 24);
     color_pair_set(COLOR_PAIR_HOT, 23, 24);
     m_layout.alignment_set(97);

@@ -396,14 +396,18 @@ private:
         for (ArrangeControlsRow& row : m_rows) {
             int32_t x = m_rect.left;
             bool centre = false;
+            bool buttons_only = !row.entities.empty();
             int32_t used = 0;
             for (const ArrangeControlsEntity& e : row.entities)
                 if (e.above < 0) {
                     used += e.gap_before + e.indent + e.width;
                     centre = centre || (e.flags & ROW_CENTER);
+                    buttons_only = buttons_only && e.control->type_get() == CONTROL_TYPE_BUTTON;
                 }
             if (centre)
                 x += (m_width - used) / 2;
+            else if (buttons_only && used < m_width)
+                x += m_width - used; // a row of buttons stands at the right, as the answers of a dialog do
             for (ArrangeControlsEntity& e : row.entities) {
                 Control* control = e.control;
                 if (e.above >= 0) {

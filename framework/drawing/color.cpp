@@ -94,6 +94,28 @@ Color color_interpolate(double fraction, Color a, Color b)
     return color_pack(channel(a.red(), b.red()), channel(a.green(), b.green()), channel(a.blue(), b.blue()));
 }
 
+double color_luminance(Color color)
+{
+    const auto linear = [](int32_t channel) {
+        const double c = channel / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.red()) + 0.7152 * linear(color.green()) + 0.0722 * linear(color.blue());
+}
+
+double color_contrast(Color a, Color b)
+{
+    const double la = color_luminance(a), lb = color_luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+Color color_readable_text(Color background, Color preferred, Color other)
+{
+    constexpr double READABLE = 4.5;
+    const double mine = color_contrast(background, preferred);
+    return mine >= READABLE || color_contrast(background, other) <= mine ? preferred : other;
+}
+
 Color::Color(int32_t red, int32_t green, int32_t blue) : m_value(color_pack(red, green, blue).value()) {}
 
 Color Color::average_of(const Color* colors, int32_t count)

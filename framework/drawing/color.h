@@ -86,6 +86,12 @@ int32_t color_channel_sum(Color color);
 int32_t color_distance(Color a, Color b);
 // a + (b - a) x fraction per channel, truncated toward zero.
 Color color_interpolate(double fraction, Color a, Color b);
+// The relative luminance (0 black .. 1 white) and the contrast ratio of two colours (1 .. 21).
+double color_luminance(Color color);
+double color_contrast(Color a, Color b);
+// Of the preferred text colour and the other, the one that reads better on the background: the
+// preferred one unless it falls below a contrast of 4.5 and the other does better.
+Color color_readable_text(Color background, Color preferred, Color other);
 
 // The 120 named colours that colour pickers offer. named_color_next returns the colour at the index
 // (0..119), stores its name when asked and advances the index; past the end it returns no colour and

@@ -64,6 +64,7 @@ inline constexpr uint32_t RULED_LINES = 0x2000000;
 inline constexpr uint32_t NO_SPEAK_VIEWER = 0x4000000;
 inline constexpr uint32_t DATE_TIME_OFFER = 0x8000000;
 inline constexpr uint32_t TEXT_RAISED = 0x10000000;
+inline constexpr uint32_t NO_FRAME = 0x20000000; // the background without its frame line
 } // namespace editbox_flags2
 
 inline constexpr int32_t EDITBOX_NARROW = TEXT_BOX_NARROW;
@@ -401,6 +402,8 @@ public:
     void layout() override;
     void paint(Canvas& canvas) override;
     virtual bool background_paint(Canvas& canvas);
+    // The colour of the field's frame line.
+    Color frame_color_get() const;
     int32_t height_preferred_get(int32_t width) override;
     int32_t width_preferred_get() override;
     virtual void line_spacing_update();

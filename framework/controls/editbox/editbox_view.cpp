@@ -256,17 +256,33 @@ bool EditboxControl::background_paint(Canvas& canvas)
         for (int32_t y = text_rect.top + line_height; y <= area.bottom; y += line_height)
             rect_fill(canvas, Rect(area.left, y, area.right, y), rule);
     }
+    if (!(edit_flags2 & editbox_flags2::NO_FRAME)) {
+        const Color line = frame_color_get();
+        rect_fill(canvas, Rect(area.left, area.top, area.right, area.top), line);
+        rect_fill(canvas, Rect(area.left, area.bottom, area.right, area.bottom), line);
+        rect_fill(canvas, Rect(area.left, area.top, area.left, area.bottom), line);
+        rect_fill(canvas, Rect(area.right, area.top, area.right, area.bottom), line);
+    }
     return true;
+}
+
+Color EditboxControl::frame_color_get() const
+{
+    // Halfway between the text and the background: visible on light and dark skins alike, and
+    // quieter than the text itself.
+    Color line = text_color_get();
+    line.mix(background_color_get(), 0.45);
+    return line;
 }
 
 void EditboxControl::selection_colours_update()
 {
-    text_box.colors[3] = highlight_background_color_get();
-    text_box.colors[2] = highlight_text_color_get();
+    text_box.colors[4] = highlight_background_color_get();
+    text_box.colors[3] = highlight_text_color_get();
     const bool dim = (edit_flags2 & editbox_flags2::BLINKING) ? (edit_flags2 & editbox_flags2::BLINK_DIM) != 0
                                                               : !has_focus();
     if (dim)
-        text_box.colors[3].shade(-0.15);
+        text_box.colors[4].shade(-0.15);
 }
 
 void EditboxControl::paint(Canvas& canvas)

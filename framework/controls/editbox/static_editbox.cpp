@@ -66,7 +66,7 @@ StaticEditbox::StaticEditbox()
     state_set(ALWAYS_ENABLED, true);
     // Nothing selectable, no fixed-pitch option or saving, Tab taken as a character.
     edit_flags |= NO_SELECTION | FIXED_PITCH_NOT_SAVED | TAB_INSERTS;
-    edit_flags2 |= editbox_flags2::NO_SEARCH;
+    edit_flags2 |= editbox_flags2::NO_SEARCH | editbox_flags2::NO_FRAME;
     // A static text is never saved, printed or spoken from its menu.
     save_mode = 2;
     edit_flags |= editbox_flags::NO_PRINT;

@@ -647,20 +647,23 @@ void TreeControl::branch_paint(Canvas& canvas, TreeControlBranch& branch, const 
     }
     int32_t left = row.left;
     if (m_collapsable) {
-        if (lines && visible && has_furler) {
+        // The +/- boxes stay while the linkage lines fade with the focus: they are how a branch opens.
+        if (visible && has_furler) {
             Color fill = m_background_colour;
             const bool plain = m_hot == &branch || (has_focus() && !setting_get_bool(SETTING_SEPARATE_FOCUS)) || m_print_mode;
             if (!plain)
                 fill.mix(interface_color_get(COLOR_TREE_FURLER_BACKGROUND), m_fade_fraction);
             const Rect box(furler.left + c.furler_inset, furler.top + c.furler_inset, furler.right - c.furler_inset,
                            furler.bottom - c.furler_inset);
+            Color mark = m_text_colour;
+            mark.mix(m_background_colour, 0.3);
             rect_fill(canvas, box, fill);
-            border_fill(canvas, box, m_linkage_colour, 1);
+            border_fill(canvas, box, mark, 1);
             const int32_t cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
             const int32_t arm = std::max(1, (box.right - box.left) / 2 - 2);
-            rect_fill(canvas, Rect(cx - arm, cy, cx + arm, cy + c.furler_line - 1), m_linkage_colour);
+            rect_fill(canvas, Rect(cx - arm, cy, cx + arm, cy + c.furler_line - 1), mark);
             if (!branch.expanded() || branch.children_count() == 0)
-                rect_fill(canvas, Rect(cx, cy - arm, cx + c.furler_line - 1, cy + arm), m_linkage_colour);
+                rect_fill(canvas, Rect(cx, cy - arm, cx + c.furler_line - 1, cy + arm), mark);
         }
         left += c.furler_size;
     }
@@ -668,17 +671,24 @@ void TreeControl::branch_paint(Canvas& canvas, TreeControlBranch& branch, const 
     Color text = branch.colour.is_none() ? m_text_colour : branch.colour;
     if (visible) {
         if (&branch == m_current) {
-            const double strength = has_focus() && !m_hot ? 1.0 : 0.17;
-            if (Surface* surface = highlight_background_get())
-                surface_fill(canvas, label, *surface, strength, 0);
-            else
-                rect_fill(canvas, label, highlight_background_color_get());
+            // Without the focus the selection stays readable: the highlight half-way to the background,
+            // the text in whichever of the two text colours reads better on it.
+            Color fill = highlight_background_color_get();
+            if (has_focus() && !m_hot) {
+                if (Surface* surface = highlight_background_get())
+                    surface_fill(canvas, label, *surface, 1.0, 0);
+                else
+                    rect_fill(canvas, label, fill);
+            } else {
+                fill.mix(m_background_colour, 0.5);
+                rect_fill(canvas, label, fill);
+            }
             if (has_focus()) {
                 Pen focus;
                 focus.dotted_create(highlight_text_color_get(), &canvas);
                 rect_outline_draw(canvas, label, focus);
             }
-            text = highlight_text_color_get();
+            text = color_readable_text(fill, highlight_text_color_get(), m_text_colour);
         }
         if (&branch == m_hot && !m_print_mode) {
             Pen hot;

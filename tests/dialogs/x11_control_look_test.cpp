@@ -1,0 +1,244 @@
+// What a person sees of the controls on the X server under each stock skin: edit fields framed and
+// filled apart from the window, the selection in the skin's highlight with readable text, buttons at
+// their measured width away from the window's edges.
+
+#include "framework/controls/editbox/editbox.h"
+#include "framework/controls/push_button.h"
+#include "framework/dialogs/dialog_builder.h"
+#include "framework/dialogs/dialog_window.h"
+#include "framework/dialogs/directory_picker.h"
+#include "framework/drawing/interface_colors.h"
+#include "framework/platform/folders.h"
+#include "framework/skins/skin_files.h"
+#include "framework/skins/skin_colors.h"
+#include "tests/controls/x11_dialog_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <unistd.h>
+#include <functional>
+#include <string>
+
+namespace {
+
+using x11_dialog::ScreenImage;
+
+// 0x00RRGGBB as the screen shows it, from the framework's colour.
+uint32_t screen_rgb(Color c)
+{
+    uint32_t const v = c.value();
+    return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
+
+double channel(uint32_t value)
+{
+    double const c = value / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+// The contrast ratio of two screen colours (1 .. 21).
+double contrast(uint32_t a, uint32_t b)
+{
+    auto luminance = [](uint32_t p) {
+        return 0.2126 * channel((p >> 16) & 0xFF) + 0.7152 * channel((p >> 8) & 0xFF) + 0.0722 * channel(p & 0xFF);
+    };
+    double const la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+int distance(uint32_t a, uint32_t b)
+{
+    return std::abs(int((a >> 16) & 0xFF) - int((b >> 16) & 0xFF)) + std::abs(int((a >> 8) & 0xFF) - int((b >> 8) & 0xFF))
+        + std::abs(int(a & 0xFF) - int(b & 0xFF));
+}
+
+class LookProbe : public DialogWindow {
+public:
+    std::function<void()> on_start;
+    void before_modal() override
+    {
+        if (on_start)
+            on_start();
+    }
+};
+
+// Runs a dialog over the owner and calls `check` once it is on the screen and painted.
+void on_screen(LookProbe& dialog, WindowBase& owner, std::function<void()> check)
+{
+    bool ran = false;
+    dialog.on_start = [&] {
+        ran = true;
+        os::WindowHandle const handle = dialog.handle_get();
+        x11_dialog::await(handle, [] { return false; }, 300);
+        dialog.update_now();
+        x11_dialog::await(handle, [] { return false; }, 100);
+        check();
+        dialog.command_post(COMMAND_CANCEL, 0);
+    };
+    (void)dialog.run_modal(&owner, String("Look"));
+    EXPECT_TRUE(ran);
+}
+
+class X11ControlLookTest : public X11DialogTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        X11DialogTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        shared_data_directory_set(String(TEMBROLA_SKIN_SET_DIR));
+        skin_colors_install();
+        ASSERT_TRUE(skin_apply_by_name(String(GetParam())));
+    }
+    void on_screen(LookProbe& dialog, std::function<void()> check) { ::on_screen(dialog, main_window, std::move(check)); }
+};
+
+TEST_P(X11ControlLookTest, EditFieldsHaveAFrameAndTheirOwnBackground)
+{
+    LookProbe dialog;
+    DialogBuilder& builder = dialog.builder_get();
+    builder.label_add(ROW_NEW, String("Name:"));
+    EditboxControl* field = builder.editbox_add(0);
+    field->text_set("Evening");
+    builder.ok_button_add(ROW_NEW);
+    on_screen(dialog, [&] {
+        os::WindowHandle const handle = dialog.handle_get();
+        ScreenImage const screen = x11_dialog::screen_read(x11_dialog::client_screen_rect(handle));
+        ASSERT_GT(screen.width(), 0);
+        Rect const b = field->bounds_get();
+        os::Rect const r = x11_dialog::screen_rect_of(handle, b);
+        uint32_t const window_back = screen_rgb(interface_color_get(INTERFACE_COLOR_WINDOW_BACKGROUND));
+        uint32_t const field_back = screen_rgb(field->background_color_get());
+        // The inside, right of the text, is the field's own colour, apart from the window's.
+        int32_t const mid = (r.top + r.bottom) / 2;
+        EXPECT_EQ(screen.at(r.right - 4, mid), field_back);
+        EXPECT_GE(distance(field_back, window_back), 24) << "the field stands out from the window";
+        // A frame line runs round it: on each edge some pixel within two of the bounds differs from both.
+        auto framed = [&](int32_t x0, int32_t y0, int32_t dx, int32_t dy) {
+            for (int32_t step = 0; step < 3; ++step) {
+                uint32_t const p = screen.at(x0 + dx * step, y0 + dy * step);
+                if (distance(p, window_back) >= 60 && distance(p, field_back) >= 60)
+                    return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(framed(r.left, mid, 1, 0)) << "left edge";
+        EXPECT_TRUE(framed(r.right - 1, mid, -1, 0)) << "right edge";
+        EXPECT_TRUE(framed(r.right - 6, r.top, 0, 1)) << "top edge";
+        EXPECT_TRUE(framed(r.right - 6, r.bottom - 1, 0, -1)) << "bottom edge";
+    });
+}
+
+TEST_P(X11ControlLookTest, EditFieldSelectionIsTheSkinsHighlightWithReadableText)
+{
+    LookProbe dialog;
+    DialogBuilder& builder = dialog.builder_get();
+    EditboxControl* field = builder.editbox_add(ROW_NEW);
+    field->text_set("Evening Songs");
+    builder.ok_button_add(ROW_NEW);
+    on_screen(dialog, [&] {
+        os::WindowHandle const handle = dialog.handle_get();
+        ASSERT_TRUE(field->focus_set(true, false));
+        ASSERT_TRUE(field->select_all(true));
+        field->invalidate();
+        dialog.update_now();
+        x11_dialog::await(handle, [] { return false; }, 100);
+        os::Rect const r = x11_dialog::screen_rect_of(handle, field->bounds_get());
+        ScreenImage const screen = x11_dialog::screen_read(r);
+        ASSERT_GT(screen.width(), 0);
+        uint32_t const highlight = screen_rgb(field->highlight_background_color_get());
+        uint32_t const text = screen_rgb(field->highlight_text_color_get());
+        int32_t highlighted = 0, red = 0;
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.left; x < r.right; ++x) {
+                uint32_t const p = screen.at(x, y);
+                highlighted += p == highlight;
+                red += p == 0xFF0000;
+            }
+        EXPECT_GT(highlighted, 40) << "the selection is painted in the skin's highlight";
+        EXPECT_EQ(red, 0);
+        EXPECT_GE(contrast(highlight, text), 4.5);
+    });
+}
+
+using X11ButtonLookTest = X11DialogTest;
+
+// OK and Cancel keep their measured widths, stand at the right of their row, and leave the window's
+// margin under them as above the first row.
+TEST_F(X11ButtonLookTest, AnswerButtonsKeepTheirWidthAndAMargin)
+{
+    LookProbe dialog;
+    DialogBuilder& builder = dialog.builder_get();
+    builder.text_add(ROW_NEW, String("A message long enough to make the window much wider than its two buttons are."));
+    ButtonControl* ok = builder.ok_button_add(ROW_NEW);
+    ButtonControl* cancel = builder.cancel_button_add(0);
+    on_screen(dialog, main_window, [&] {
+        Size const client = dialog.client_size_get();
+        int32_t const gap = dialog.gap_get();
+        for (ButtonControl* button : { ok, cancel }) {
+            Rect const b = button->bounds_get();
+            SCOPED_TRACE(x11_dialog::describe(b));
+            EXPECT_LE(b.width(), button->width_preferred_get() + 1);
+            EXPECT_LT(b.width(), client.width / 3);
+            EXPECT_LE(b.bottom, client.height - gap) << "a margin under the buttons";
+        }
+        EXPECT_LT(ok->bounds_get().right, cancel->bounds_get().left);
+        EXPECT_GE(cancel->bounds_get().right, client.width - gap - 2) << "the answers stand at the right";
+    });
+}
+
+// Choose Directory with the focus moved from its tree to OK: the selected folder's label stays
+// readable (text against its fill at least 4.5:1) and the opened folders keep their +/- boxes.
+std::function<void(DirectoryPicker&)> g_picker_check;
+
+TEST_P(X11ControlLookTest, TreeSelectionReadsAndBoxesStayWithoutTheFocus)
+{
+    namespace fs = std::filesystem;
+    fs::path const folder = fs::temp_directory_path() / ("look-tree-" + std::to_string(getpid())) / "Music" / "Albums";
+    fs::create_directories(folder / "Evening Songs");
+    bool checked = false;
+    g_picker_check = [&](DirectoryPicker& picker) {
+        checked = true;
+        os::WindowHandle const handle = picker.handle_get();
+        x11_dialog::await(handle, [] { return false; }, 300);
+        ASSERT_TRUE(picker.ok_get().focus_set(true, false));
+        picker.tree_get().invalidate();
+        picker.update_now();
+        x11_dialog::await(handle, [] { return false; }, 1200); // past the linkage's fade
+        picker.update_now();
+        TreeControlBranch* current = picker.tree_get().current_get();
+        ASSERT_NE(current, nullptr);
+        ASSERT_NE(current->parent, nullptr);
+        Rect const label = current->label_rect;
+        os::Rect const r = x11_dialog::screen_rect_of(handle, label);
+        ScreenImage const screen = x11_dialog::screen_read(x11_dialog::client_screen_rect(handle));
+        ASSERT_GT(screen.width(), 0);
+        uint32_t const fill = screen.dominant(r);
+        double best = 1.0;
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.left; x < r.right; ++x)
+                best = std::max(best, contrast(fill, screen.at(x, y)));
+        EXPECT_GE(best, 4.5) << "the selected label against its fill";
+        // The parent is open: its +/- box stands left of its label.
+        Rect const parent = current->parent->label_rect;
+        int32_t const side = parent.bottom - parent.top + 1;
+        os::Rect const box = x11_dialog::screen_rect_of(handle, Rect(parent.left - side, parent.top, parent.left - 1, parent.bottom));
+        uint32_t const back = screen_rgb(picker.tree_get().background_color_get());
+        EXPECT_GT(screen.count_other_than(box, back), side) << "the +/- box of the open parent";
+        picker.command_post(COMMAND_CANCEL, 0);
+    };
+    directory_picker_start_hook_set([](DirectoryPicker& picker) { g_picker_check(picker); });
+    DirectoryPicker picker;
+    (void)picker.run(&main_window, String(folder.string().c_str()));
+    directory_picker_start_hook_set(nullptr);
+    g_picker_check = nullptr;
+    std::error_code ignored;
+    fs::remove_all(folder.parent_path().parent_path(), ignored);
+    EXPECT_TRUE(checked);
+}
+
+INSTANTIATE_TEST_SUITE_P(StockSkins, X11ControlLookTest, ::testing::Values("Hyperborean", "Linen", "Nocturne"));
+
+} // namespace

@@ -107,6 +107,8 @@ int application_main(int argc, char** argv)
                 go_on = false;
             } else if (!tokens.empty()) {
                 go_on = app.command_line_run(line);
+            } else {
+                app.activate();
             }
             const bool no_project_argument = line.project_path.empty() && line.action != CommandLineAction::UNINSTALL;
             if (go_on && !os::is_null(running) && (app.one_instance || line.one_instance)

@@ -11,6 +11,7 @@
 #include "framework/window/window_class.h"
 #include "framework/os/window/window_system.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -194,7 +195,7 @@ void MainApp::tabs_build()
     song_table.column_text_add(String("Song Filepath"), 0, 256, 4.0);
     song_table.column_number_add(String("Personal"), table_column_flag::RIGHT, 3, 1.0, SONG_NUMBER_EMPTY);
     song_table.column_number_add(String("Party"), table_column_flag::RIGHT, 3, 1.0, SONG_NUMBER_EMPTY);
-    song_table.column_checkbox_add(String("Bad"), 0, 0, 0.5);
+    song_table.column_checkbox_add(String("Bad"), 0, 0, 1.0);
     song_table.column_number_add(String("Picks"), table_column_flag::RIGHT, 5, 1.0, SONG_NUMBER_EMPTY);
     song_table.column_tip_set(0, String("The path and filename of the song."));
     song_table.column_tip_set(1, String("The rating of the song (0-100)."));
@@ -214,7 +215,7 @@ void MainApp::tabs_build()
                         "This feature is especially useful when using a remote server.");
     tab_placeholder_add(TAB_REMOTE, "The options of the remote control.");
     tab_placeholder_add(TAB_COMMERCIALS, "The commercials mixed into generated playlists.");
-    control_attach(&drawer);
+    drawer.window_set(this);
 }
 
 void MainApp::tab_placeholder_add(int32_t tab, const char* text)
@@ -515,10 +516,23 @@ bool MainApp::command(int32_t id, os::LParam argument)
 
 void MainApp::layout()
 {
-    const Size client = client_size_get();
-    drawer.rect_set(Rect(0, 0, client.width - 1, client.height - 1));
+    drawer.rect_set(content_rect_get());
+    drawer.shown_set(true);
     drawer.layout();
     Window::layout();
+    // The song's path takes what the number columns leave.
+    const int32_t unit = std::max(8, control_font_height_get());
+    const int32_t width = song_table.bounds_get().width();
+    if (width > 30 * unit) {
+        int32_t rest = width - 2 * unit;
+        for (int32_t column : {SONG_COLUMN_RATING1, SONG_COLUMN_RATING2, SONG_COLUMN_BAD, SONG_COLUMN_PIX}) {
+            const int32_t wanted = column == SONG_COLUMN_BAD ? 3 * unit : 5 * unit;
+            song_table.column_width_set(column, wanted);
+            if (!song_table.column_hidden_get(column))
+                rest -= wanted;
+        }
+        song_table.column_width_set(SONG_COLUMN_FILE, rest);
+    }
 }
 
 void MainApp::timer(uint32_t id) { (void)id; }

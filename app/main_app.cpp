@@ -89,6 +89,18 @@ bool MainProject::on_project_saving(const String* path, uint32_t flags)
     return TembrolaProject::on_project_saving(path, flags);
 }
 
+void MainProject::project_controls_exchange(SettingsArchive& archive)
+{
+    if (archive.is_storing())
+        m_app.playlist_collect();
+    else
+        library.playlist_box = String();
+    archive.exchange_wide_text("Playlist", library.playlist_box);
+    if (!archive.is_storing())
+        m_app.playlist_show();
+    TembrolaProject::project_controls_exchange(archive);
+}
+
 bool MainProject::project_save_as_path_ask(String& path)
 {
     String chosen = project_path.is_empty() ? project_dir_get() : project_path;

@@ -60,6 +60,8 @@ public:
     void on_project_closed() override;
     void project_new_reset() override;
     bool on_project_saving(const String* path, uint32_t flags) override;
+    // The playlist box under "Playlist".
+    void project_controls_exchange(SettingsArchive& archive) override;
     bool project_save_as_path_ask(String& path) override;
     WindowBase* owner_window_get() override;
 

@@ -10,6 +10,7 @@
 #include "framework/platform/product_identity.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/out_of_memory.h"
+#include "framework/window/registered_messages.h"
 #include "framework/window/window_layer.h"
 
 #include <climits>
@@ -89,8 +90,32 @@ int application_main(int argc, char** argv)
         fatal_error_exit(line.fatal.c_str());
 
     // A running copy's main window, looked for before this copy has one.
+    string_messages_register();
     const std::u16string class_name(u"Tembrola Window Class");
     const os::WindowHandle running = os::window_find(class_name.c_str(), nullptr);
+
+    // One running copy: a copy started without a project (or with "-one") hands its command line to the
+    // running copy's window as a string message and ends before it shows a window of its own. The
+    // "One instance only" option is the running copy's per-user setting, read from its data file.
+    const bool no_project_argument = line.project_path.empty() && line.action != CommandLineAction::UNINSTALL;
+    if (!os::is_null(running) && !line.help && (no_project_argument || line.one_instance)) {
+        bool one_instance = line.one_instance;
+        if (!one_instance) {
+            TembrolaProject settings;
+            settings.global_data_exchange(true, 0);
+            one_instance = settings.user.one_instance;
+        }
+        if (one_instance) {
+            std::string text = working_folder_get();
+            for (const std::string& token : tokens)
+                text += "\n" + token;
+            if (string_message_send_wide(running, HANDOVER_CODE, wide_from_utf8(text))) {
+                framework_gui_exit(0);
+                os::window_system_stop();
+                return 0;
+            }
+        }
+    }
 
     int32_t result = 0;
     {
@@ -109,18 +134,6 @@ int application_main(int argc, char** argv)
                 go_on = app.command_line_run(line);
             } else {
                 app.activate();
-            }
-            const bool no_project_argument = line.project_path.empty() && line.action != CommandLineAction::UNINSTALL;
-            if (go_on && !os::is_null(running) && (app.one_instance || line.one_instance)
-                && (no_project_argument || line.one_instance)) {
-                // The running copy comes to the front; this one ends without running what it posted.
-                os::window_show(running, os::SW_RESTORE);
-                os::window_foreground_set(running);
-                os::Message message;
-                while (os::message_peek(message, os::WindowHandle {}, os::WM_COMMAND, os::WM_COMMAND, os::PM_REMOVE)) {
-                }
-                app.project.globals_save_skipped = true;
-                go_on = false;
             }
             if (go_on)
                 app.message_loop_run();

@@ -8,6 +8,7 @@
 #include "framework/platform/shell.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/message_table.h"
+#include "framework/window/registered_messages.h"
 #include "framework/window/window_class.h"
 #include "framework/os/window/window_system.h"
 
@@ -19,22 +20,8 @@ namespace {
 constexpr const char* PROJECT_FILTER = "Tembrola Projects|*.qvp|All files|*.*";
 constexpr const char* UNAVAILABLE_TEXT = "This command is not available in this version of Tembrola.";
 
-// A number cell's text as stored: empty for SONG_NUMBER_EMPTY.
-int32_t number_from_cell(const TableControl& table, int32_t row, int32_t column)
-{
-    const String text = table.cell_text_get(row, column);
-    if (text.is_empty())
-        return SONG_NUMBER_EMPTY;
-    return int32_t(std::strtol(text.data(), nullptr, 10));
-}
-
-void number_to_cell(TableControl& table, int32_t row, int32_t column, int32_t value)
-{
-    if (value == SONG_NUMBER_EMPTY)
-        table.cell_text_set(row, column, String());
-    else
-        table.cell_text_set(row, column, String(std::to_string(value).c_str()));
-}
+// Empty number cells of the table and of the Song Table are the same value.
+static_assert(TABLE_NUMBER_EMPTY == SONG_NUMBER_EMPTY);
 
 } // namespace
 
@@ -80,6 +67,13 @@ void MainProject::project_new_reset()
     TembrolaProject::project_new_reset();
     m_app.song_table_fill();
     m_app.playlist_show();
+}
+
+void MainProject::project_controls_reset()
+{
+    options = AppOptions {};
+    user.options_apply(options);
+    TembrolaProject::project_controls_reset();
 }
 
 bool MainProject::on_project_saving(const String* path, uint32_t flags)
@@ -130,6 +124,8 @@ MainApp::~MainApp()
 
 bool MainApp::main_window_open()
 {
+    // A second copy reaches this one through the framework's string message.
+    string_messages_register();
     if (!window_class_is_registered(MAIN_WINDOW_CLASS))
         window_class_register_wide(window_procedure, MAIN_WINDOW_CLASS, os::IconHandle {}, CLASS_STYLE_DEFAULT);
     interface_build_all();
@@ -140,6 +136,7 @@ bool MainApp::main_window_open()
     // The per-user data now; the start-up project step runs when messages are next dispatched, after
     // the command line has had its say.
     project.global_data_exchange(true, 0);
+    rating_layout_apply();
     project.caption_update();
     relayout();
     command_states_refresh();
@@ -215,8 +212,7 @@ void MainApp::tabs_build()
     song_table.column_tip_set(3, String("Check this box to indicate that the song is not a good recording and needs to "
                                         "be replaced."));
     song_table.column_tip_set(4, String("The number of times the song was chosen for a playlist."));
-    song_table.column_hidden_set(SONG_COLUMN_RATING2, one_rating);
-    song_table.column_title_set(SONG_COLUMN_RATING1, String(one_rating ? "Rating" : "Personal"));
+    rating_layout_apply();
     drawer.controls_add(TAB_SONGS, {{&m_songs_title, ROW_CENTER}, {&song_table, ROW_NEW | ROW_STRETCH_VERTICAL}});
 
     tab_placeholder_add(TAB_DETAILS, "The options of generating and playing.");
@@ -273,18 +269,18 @@ void MainApp::menus_build()
         const char* text;
         int32_t id;
         bool* value;
-    } toggles[] = {{"Confirm server shutdown", 1129, &confirm_shutdown},
-                   {"Drop: ignore non-audio files", 1154, &drop_songs_only},
-                   {"Generate appends", 1169, &gen_appends},
-                   {"Minimize on Gen/Play/Save", 1002, &minimize_on_gps},
-                   {"One instance only", 1001, &one_instance},
-                   {"One rating column", 1164, &one_rating},
-                   {"Play Album increments picks", 1155, &play_album_picks},
-                   {"Play Selections affects repetition", 1157, &play_affects_repetition},
-                   {"Play Selections increments picks", 1156, &play_increments_picks},
-                   {"Play sound at startup", 1029, &play_startup_sound},
-                   {"Show 'Bad' column", 1030, &show_bad},
-                   {"Show toolbar", 11529, &toolbar_shown}};
+    } toggles[] = {{"Confirm server shutdown", 1129, &project.user.confirm_shutdown},
+                   {"Drop: ignore non-audio files", 1154, &project.user.drop_songs_only},
+                   {"Generate appends", 1169, &project.user.gen_appends},
+                   {"Minimize on Gen/Play/Save", 1002, &project.user.minimize_on_asterisk},
+                   {"One instance only", 1001, &project.user.one_instance},
+                   {"One rating column", 1164, &project.user.one_rating},
+                   {"Play Album increments picks", 1155, &project.user.play_album_picks},
+                   {"Play Selections affects repetition", 1157, &project.user.play_affects_repetition},
+                   {"Play Selections increments picks", 1156, &project.user.play_increments_picks},
+                   {"Play sound at startup", 1029, &project.user.play_startup_sound},
+                   {"Show 'Bad' column", 1030, &project.user.show_bad},
+                   {"Show toolbar", 11529, &project.user.toolbar_shown}};
     for (const auto& toggle : toggles)
         options->check_option_add(String(toggle.text), toggle.id, toggle.value, 0);
     options->separator_add();
@@ -326,6 +322,17 @@ void MainApp::menus_build()
                         {"FAQ's", 11389}});
 }
 
+void MainApp::rating_layout_apply()
+{
+    const bool one = project.user.one_rating;
+    song_table.column_hidden_set(SONG_COLUMN_RATING2, one);
+    song_table.column_title_set(SONG_COLUMN_RATING1, String(one ? "Rating" : "Personal"));
+    song_table.column_tip_set(SONG_COLUMN_RATING1, String(one ? "The rating of the song (0-100)."
+                                                              : "The rating of the song (0-100) used when you are alone."));
+    song_table.column_hidden_set(SONG_COLUMN_BAD, !project.user.show_bad);
+    project.user.options_apply(project.options);
+}
+
 // ---- Data between the library and the controls ----
 
 void MainApp::song_table_fill()
@@ -337,10 +344,10 @@ void MainApp::song_table_fill()
     for (int32_t row = 0; row < count; ++row) {
         const SongRow& song = songs.row(row);
         song_table.cell_text_set_wide(row, SONG_COLUMN_FILE, song.file);
-        number_to_cell(song_table, row, SONG_COLUMN_RATING1, song.rating1);
-        number_to_cell(song_table, row, SONG_COLUMN_RATING2, song.rating2);
+        song_table.cell_number_set(row, SONG_COLUMN_RATING1, song.rating1);
+        song_table.cell_number_set(row, SONG_COLUMN_RATING2, song.rating2);
         song_table.cell_checked_set(row, SONG_COLUMN_BAD, song.bad);
-        number_to_cell(song_table, row, SONG_COLUMN_PIX, song.picks);
+        song_table.cell_number_set(row, SONG_COLUMN_PIX, song.picks);
         if (song.hidden)
             song_table.row_hidden_set(row, true);
     }
@@ -356,10 +363,10 @@ void MainApp::song_table_collect()
     for (int32_t row = 0; row < count; ++row) {
         SongRow song;
         song.file = song_table.cell_text_get_wide(row, SONG_COLUMN_FILE);
-        song.rating1 = number_from_cell(song_table, row, SONG_COLUMN_RATING1);
-        song.rating2 = number_from_cell(song_table, row, SONG_COLUMN_RATING2);
+        song.rating1 = song_table.cell_number_get(row, SONG_COLUMN_RATING1);
+        song.rating2 = song_table.cell_number_get(row, SONG_COLUMN_RATING2);
         song.bad = song_table.cell_checked_get(row, SONG_COLUMN_BAD);
-        song.picks = number_from_cell(song_table, row, SONG_COLUMN_PIX);
+        song.picks = song_table.cell_number_get(row, SONG_COLUMN_PIX);
         song.hidden = song_table.row_hidden_get(row);
         rows.push_back(std::move(song));
     }
@@ -478,12 +485,12 @@ bool MainApp::command(int32_t id, os::LParam argument)
         }
         break;
     case 1164:
-        song_table.column_hidden_set(SONG_COLUMN_RATING2, one_rating);
-        song_table.column_title_set(SONG_COLUMN_RATING1, String(one_rating ? "Rating" : "Personal"));
-        project.user.one_rating = one_rating;
+        rating_layout_apply();
+        relayout();
         break;
     case 1030:
-        song_table.column_hidden_set(SONG_COLUMN_BAD, !show_bad);
+        song_table.column_hidden_set(SONG_COLUMN_BAD, !project.user.show_bad);
+        relayout();
         break;
     case 1001: case 1002: case 1029: case 1129: case 1154: case 1155: case 1156: case 1157: case 1169: case 11529:
         break;
@@ -570,6 +577,37 @@ void MainApp::destroyed()
 {
     project.window_destroyed();
     Window::destroyed();
+}
+
+os::LResult MainApp::string_message_wide(os::WParam code, const String& text_wide)
+{
+    if (code != HANDOVER_CODE)
+        return Window::string_message_wide(code, text_wide);
+    const std::string text = utf8_from_wide(text_wide);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    if (lines.empty() || lines.front().empty() || lines.front().front() != '/')
+        return 0;
+    if (state_has(WINDOW_STATE_MINIMIZED) || os::window_is_minimized(handle_get()))
+        os::window_show(handle_get(), os::SW_RESTORE);
+    activate();
+    const std::vector<std::string> tokens(lines.begin() + 1, lines.end());
+    if (tokens.empty())
+        return 1;
+    // A line that would end this copy is not obeyed: neither a fatal error nor a close.
+    CommandLine line = command_line_parse(tokens, lines.front());
+    if (!line.fatal.empty() || line.help)
+        return 0;
+    line.close = false;
+    command_line_run(line);
+    return 1;
 }
 
 bool MainApp::command_line_run(const CommandLine& line)

@@ -19,6 +19,9 @@
 
 inline constexpr const char* MAIN_WINDOW_CLASS = "Tembrola Window Class";
 inline constexpr uint32_t TIMER_KEYSTROKE_BAR = 1098;
+// The code of the string message that hands a second copy's command line to the running copy: the
+// working folder on the first line, then one argument a line.
+inline constexpr uint32_t HANDOVER_CODE = 73105;
 
 // Command ids of the main window.
 namespace main_command {
@@ -59,6 +62,8 @@ public:
     void on_project_loaded(const String& path, SettingsArchive* archive) override;
     void on_project_closed() override;
     void project_new_reset() override;
+    // A new project starts from the options' defaults (the per-user ones stay the user's).
+    void project_controls_reset() override;
     bool on_project_saving(const String* path, uint32_t flags) override;
     // The playlist box under "Playlist".
     void project_controls_exchange(SettingsArchive& archive) override;
@@ -91,9 +96,13 @@ public:
     void playlist_collect();   // the library's playlist text from the box
     CommandConditions conditions_get();
     void command_states_refresh();
+    // The per-user "One rating column" and "Show 'Bad' column" applied to the Song Table.
+    void rating_layout_apply();
 
     // ---- Commands ----
     bool command(int32_t id, os::LParam argument) override;
+    // A second copy's command line: the window comes to the front and runs it.
+    os::LResult string_message_wide(os::WParam code, const String& text_wide) override;
     bool generate(bool append);
     bool play();
 
@@ -109,13 +118,7 @@ public:
     EditboxControl playlist_box;
     DrawerControl drawer;
     MenuBar menu_bar;
-    bool one_instance = true;
     bool stop_flag = false;
-
-    // The Options menu's per-user toggles.
-    bool confirm_shutdown = true, drop_songs_only = true, gen_appends = false, minimize_on_gps = false,
-         one_rating = true, play_album_picks = true, play_affects_repetition = true, play_increments_picks = true,
-         play_startup_sound = false, show_bad = true, toolbar_shown = true;
 
 private:
     void interface_build_all();

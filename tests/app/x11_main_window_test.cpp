@@ -4,6 +4,7 @@
 
 #include "app/main_app.h"
 #include "framework/dialogs/dialogs_install.h"
+#include "framework/os/window/message_registry.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/window_layer.h"
 #include "tests/app/app_test_support.h"
@@ -16,6 +17,10 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace {
 
@@ -25,6 +30,15 @@ protected:
     {
         AppTest::SetUp();
         ASSERT_NE(getenv("DISPLAY"), nullptr);
+        // A second copy of the program must share the registered message numbers: one runtime folder
+        // for both, with the table in it.
+        const char* runtime = getenv("XDG_RUNTIME_DIR");
+        saved_runtime = runtime ? runtime : "";
+        const std::string folder = home.at("runtime");
+        mkdir(folder.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        os::private_runtime_folder_set(folder);
+        os::message_registry_path_set("");
         FrameworkGuiHooks hooks = framework_gui_hooks_standard();
         window_layer_hooks_fill(hooks);
         framework_gui_hooks_set(hooks);
@@ -45,6 +59,11 @@ protected:
     {
         setenv("PATH", saved_path.c_str(), 1);
         framework_gui_shutdown();
+        os::private_runtime_folder_set("");
+        if (saved_runtime.empty())
+            unsetenv("XDG_RUNTIME_DIR");
+        else
+            setenv("XDG_RUNTIME_DIR", saved_runtime.c_str(), 1);
         AppTest::TearDown();
     }
 
@@ -67,7 +86,7 @@ protected:
         return written;
     }
 
-    std::string saved_path, bin, argv_file;
+    std::string saved_path, saved_runtime, bin, argv_file;
 };
 
 TEST_F(X11MainWindowTest, TenThousandSongsTabsGenerateAndPlay) {
@@ -128,6 +147,41 @@ TEST_F(X11MainWindowTest, TenThousandSongsTabsGenerateAndPlay) {
         window_png_write(handle, std::string(shot) + ".playlist.png");
     else
         std::remove(png.c_str());
+    app.project.globals_save_skipped = true;
+    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    app.close(0);
+}
+
+} // namespace
+
+namespace {
+
+// A second copy started with "-one" and a project hands its command line to the running window and
+// ends with code 0; the running copy opens the project.
+TEST_F(X11MainWindowTest, SecondCopyHandsOverToTheFirst) {
+    const std::string project = home.at("other.qvp");
+    {
+        TembrolaProject other;
+        ASSERT_TRUE(other.project_new());
+        other.library.songs.add(W(u"/m/Artist/Album/1 Song.mp3"), 40);
+        ASSERT_TRUE(other.project_save_to(String(project.c_str()), 0));
+    }
+    MainApp app;
+    ASSERT_TRUE(app.main_window_open());
+    const os::WindowHandle handle = app.handle_get();
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.project.project_open_flag; }));
+
+    pid_t child = 0;
+    std::vector<char*> argv {const_cast<char*>(TEMBROLA_PROGRAM), const_cast<char*>("-one"),
+                             const_cast<char*>(project.c_str()), nullptr};
+    ASSERT_EQ(posix_spawn(&child, TEMBROLA_PROGRAM, nullptr, nullptr, argv.data(), environ), 0);
+    int status = -1;
+    bool ended = false;
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return ended || (ended = waitpid(child, &status, WNOHANG) == child); },
+                                  20000));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.project.project_path == String(project.c_str()); }));
+    EXPECT_EQ(app.song_table.row_count_get(), 1);
     app.project.globals_save_skipped = true;
     app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
     app.close(0);

@@ -3,6 +3,10 @@
 #include "app/playing.h"
 #include "app/playlist_generator.h"
 #include "app/song_text.h"
+#include "app/stored_playlists.h"
+#include "framework/platform/file_operations.h"
+#include "framework/platform/path.h"
+#include "framework/window/framework_worker.h"
 #include "framework/controls/row_layout.h"
 #include "framework/platform/file_dialog.h"
 #include "framework/platform/shell.h"
@@ -529,6 +533,84 @@ bool MainApp::command(int32_t id, os::LParam argument)
     }
     command_states_refresh();
     return true;
+}
+
+// ---- Renaming song files from the Song Table ----
+
+namespace {
+
+// A new path as typed: cut at ';' and cleaned.
+String song_path_normalise(const String& text_wide)
+{
+    std::u16string text(wide_view(text_wide));
+    const size_t cut = text.find(u';');
+    if (cut != std::u16string::npos)
+        text.erase(cut);
+    String path = wide_string(wide_trim_unquote(text));
+    path_clean_wide(path);
+    return path;
+}
+
+} // namespace
+
+void MainApp::table_cell_committed(Control* table, int32_t row, int32_t column, const String& old)
+{
+    if (table != &song_table || column != SONG_COLUMN_FILE || !auto_rename || !song_table.cell_is_wide(row, column)
+        || wide_is_blank(wide_view(old)))
+        return;
+    const String typed = song_table.cell_text_get_wide(row, column);
+    bool moved = false, failed = false;
+    String actual; // the paths as they are on disk after the moves, joined with ';'
+    auto move = [&](const String& from, const String& to) {
+        if (!path_is_absolute_wide(to) || !file_move_wide(from, to, FILE_MOVE_FAIL_IF_EXISTS | FILE_MOVE_CREATE_DIRECTORY)) {
+            failed = true;
+            return;
+        }
+        moved = true;
+        playlist_collect();
+        stored_playlists_path_replace(project.library, from, to);
+        playlist_box_path_replace(project.library, from, to);
+        playlist_show();
+    };
+    const std::u16string_view old_view = wide_view(old), typed_view = wide_view(typed);
+    if (old_view.find(u';') != std::u16string_view::npos || typed_view.find(u';') != std::u16string_view::npos) {
+        std::vector<String> old_paths, new_paths;
+        song_paths_split(old, old_paths);
+        song_paths_split(typed, new_paths);
+        if (old_paths.size() != new_paths.size()) {
+            failed = true;
+        } else {
+            std::u16string joined;
+            for (size_t i = 0; i < old_paths.size(); ++i) {
+                const String to = song_path_normalise(new_paths[i]);
+                const bool before = failed;
+                if (!failed && to.compare_wide(old_paths[i]) != 0)
+                    move(old_paths[i], to);
+                const bool here = !before && !failed && to.compare_wide(old_paths[i]) != 0;
+                if (i)
+                    joined += u';';
+                joined += wide_view(here ? to : old_paths[i]);
+            }
+            actual = wide_string(joined);
+        }
+    } else {
+        const String to = song_path_normalise(typed);
+        if (!path_is_absolute_wide(to)) {
+            failed = true;
+        } else {
+            if (to.compare_wide(typed) != 0)
+                song_table.cell_text_set_wide(row, column, to);
+            if (to.compare_wide(old) != 0) {
+                    move(old, to);
+                }
+        }
+    }
+    if (!failed)
+        return;
+    (void)interface_sound_play(String("SystemHand"));
+    // The cell names the files as they are: the old text when nothing moved, else the moved paths
+    // followed by the ones that stayed.
+    song_table.cell_text_set_wide(row, column, moved && !actual.is_empty() ? actual : old);
 }
 
 // ---- Window operations ----

@@ -106,6 +106,12 @@ public:
     bool generate(bool append);
     bool play();
 
+    // A File cell of the Song Table was edited: with "Auto-rename" on, the song's file moves to the new
+    // path, and the stored playlists and the playlist follow. A rename that cannot be carried out beeps
+    // and puts the old text back, so the cell never names a file that is not there.
+    void table_cell_committed(Control* table, int32_t row, int32_t column, const String& old) override;
+    bool auto_rename = true; // "AutoRename"
+
     // ---- Window operations ----
     void layout() override;
     void timer(uint32_t id) override;

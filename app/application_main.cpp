@@ -73,7 +73,7 @@ int application_main(int argc, char** argv)
     if (!os::window_system_start(os::BackendKind::X11)) {
         if (!job && line.fatal.empty()) {
             std::fprintf(stderr, "Tembrola needs an X display to show its window (DISPLAY is not set or cannot be "
-                                 "reached); only command-line jobs such as -g -p -c run without one.\n");
+                                 "reached); only command-line jobs such as \"-g -c project.qvp\" run without one.\n");
             return 1;
         }
         if (!line.fatal.empty())

@@ -1,8 +1,17 @@
 #include "app/application_main.h"
 
+#include "app/command_line.h"
+#include "app/main_app.h"
+#include "app/song_text.h"
+#include "framework/core/fatal_error.h"
+#include "framework/dialogs/dialogs_install.h"
+#include "framework/os/window/window_system.h"
 #include "framework/platform/crash_report.h"
 #include "framework/platform/product_identity.h"
+#include "framework/window/framework_gui.h"
 #include "framework/window/out_of_memory.h"
+#include "framework/window/registered_messages.h"
+#include "framework/window/window_layer.h"
 
 #include <climits>
 #include <cstdio>
@@ -26,6 +35,12 @@ std::string crash_report_helper_path()
     return access(path.c_str(), X_OK) == 0 ? path : std::string();
 }
 
+std::string working_folder_get()
+{
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
+}
+
 } // namespace
 
 void application_identity_set()
@@ -47,6 +62,86 @@ int application_main(int argc, char** argv)
 {
     application_identity_set();
     application_crash_handling_install();
-    std::printf("%s %s\n", APPLICATION_NAME, APPLICATION_VERSION);
-    return 0;
+
+    std::vector<std::string> tokens;
+    for (int i = 1; i < argc; ++i)
+        tokens.emplace_back(argv[i]);
+    const CommandLine line = command_line_parse(tokens, working_folder_get());
+    const bool job = line.action != CommandLineAction::NONE || line.close;
+
+    // Without a display a job still runs, on the headless window system; the window itself needs one.
+    if (!os::window_system_start(os::BackendKind::X11)) {
+        if (!job && line.fatal.empty()) {
+            std::fprintf(stderr, "Tembrola needs an X display to show its window (DISPLAY is not set or cannot be "
+                                 "reached); only command-line jobs such as \"-g -c project.qvp\" run without one.\n");
+            return 1;
+        }
+        if (!line.fatal.empty())
+            fatal_error_exit(line.fatal.c_str());
+        if (!os::window_system_start(os::BackendKind::Headless))
+            return 1;
+    }
+    FrameworkGuiHooks hooks = framework_gui_hooks_standard();
+    window_layer_hooks_fill(hooks);
+    framework_gui_hooks_set(hooks);
+    framework_gui_init();
+    dialogs_install();
+    if (!line.fatal.empty())
+        fatal_error_exit(line.fatal.c_str());
+
+    // A running copy's main window, looked for before this copy has one.
+    string_messages_register();
+    const std::u16string class_name(u"Tembrola Window Class");
+    const os::WindowHandle running = os::window_find(class_name.c_str(), nullptr);
+
+    // One running copy: a copy started without a project (or with "-one") hands its command line to the
+    // running copy's window as a string message and ends before it shows a window of its own. The
+    // "One instance only" option is the running copy's per-user setting, read from its data file.
+    const bool no_project_argument = line.project_path.empty() && line.action != CommandLineAction::UNINSTALL;
+    if (!os::is_null(running) && !line.help && (no_project_argument || line.one_instance)) {
+        bool one_instance = line.one_instance;
+        if (!one_instance) {
+            TembrolaProject settings;
+            settings.global_data_exchange(true, 0);
+            one_instance = settings.user.one_instance;
+        }
+        if (one_instance) {
+            std::string text = working_folder_get();
+            for (const std::string& token : tokens)
+                text += "\n" + token;
+            if (string_message_send_wide(running, HANDOVER_CODE, wide_from_utf8(text))) {
+                framework_gui_exit(0);
+                os::window_system_stop();
+                return 0;
+            }
+        }
+    }
+
+    int32_t result = 0;
+    {
+        MainApp app;
+        if (!tokens.empty())
+            app.project.ProjectApplication::options |= PROJECT_OPTION_NO_AUTO_OPEN | PROJECT_OPTION_NO_NEW_AT_START;
+        if (!app.main_window_open()) {
+            std::fprintf(stderr, "Tembrola could not open its window.\n");
+            result = 1;
+        } else {
+            bool go_on = true;
+            if (line.help) {
+                app.project.globals_save_skipped = true;
+                go_on = false;
+            } else if (!tokens.empty()) {
+                go_on = app.command_line_run(line);
+            } else {
+                app.activate();
+            }
+            if (go_on)
+                app.message_loop_run();
+            else if (app.has_handle())
+                app.close(0);
+        }
+    }
+    framework_gui_exit(0);
+    os::window_system_stop();
+    return result;
 }

@@ -1,0 +1,759 @@
+#include "app/main_app.h"
+
+#include "app/playing.h"
+#include "app/playlist_generator.h"
+#include "app/song_text.h"
+#include "app/stored_playlists.h"
+#include "framework/platform/file_operations.h"
+#include "framework/platform/path.h"
+#include "framework/window/framework_worker.h"
+#include "framework/controls/row_layout.h"
+#include "framework/platform/file_dialog.h"
+#include "framework/platform/shell.h"
+#include "framework/window/keyboard.h"
+#include "framework/window/message_table.h"
+#include "framework/window/registered_messages.h"
+#include "framework/window/window_class.h"
+#include "framework/os/window/window_system.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* PROJECT_FILTER = "Tembrola Projects|*.qvp|All files|*.*";
+constexpr const char* UNAVAILABLE_TEXT = "This command is not available in this version of Tembrola.";
+
+// Empty number cells of the table and of the Song Table are the same value.
+static_assert(TABLE_NUMBER_EMPTY == SONG_NUMBER_EMPTY);
+
+} // namespace
+
+void messages_pump(int32_t limit)
+{
+    os::Message message;
+    for (int32_t i = 0; i < limit && os::message_peek(message, os::WindowHandle {}, 0, 0, os::PM_REMOVE); ++i) {
+        if (message.message == os::WM_QUIT) {
+            os::thread_message_post(os::WM_QUIT, message.wparam, message.lparam);
+            break;
+        }
+        os::message_translate(message);
+        os::message_dispatch(message);
+    }
+}
+
+// ---- MainProject ----
+
+void MainProject::command_states_update() { m_app.command_states_refresh(); }
+
+void MainProject::window_caption_set(const String& caption_wide)
+{
+    if (m_app.has_handle())
+        m_app.title_set_wide(caption_wide);
+}
+
+void MainProject::on_project_loaded(const String& path, SettingsArchive* archive)
+{
+    TembrolaProject::on_project_loaded(path, archive);
+    m_app.song_table_fill();
+    m_app.playlist_show();
+}
+
+void MainProject::on_project_closed()
+{
+    TembrolaProject::on_project_closed();
+    m_app.song_table_fill();
+    m_app.playlist_show();
+}
+
+void MainProject::project_new_reset()
+{
+    TembrolaProject::project_new_reset();
+    m_app.song_table_fill();
+    m_app.playlist_show();
+}
+
+void MainProject::project_controls_reset()
+{
+    options = AppOptions {};
+    user.options_apply(options);
+    TembrolaProject::project_controls_reset();
+}
+
+bool MainProject::on_project_saving(const String* path, uint32_t flags)
+{
+    m_app.song_table_collect();
+    m_app.playlist_collect();
+    return TembrolaProject::on_project_saving(path, flags);
+}
+
+void MainProject::project_controls_exchange(SettingsArchive& archive)
+{
+    if (archive.is_storing())
+        m_app.playlist_collect();
+    else
+        library.playlist_box = String();
+    archive.exchange_wide_text("Playlist", library.playlist_box);
+    if (!archive.is_storing())
+        m_app.playlist_show();
+    TembrolaProject::project_controls_exchange(archive);
+}
+
+bool MainProject::project_save_as_path_ask(String& path)
+{
+    String chosen = project_path.is_empty() ? project_dir_get() : project_path;
+    if (!file_dialog_run(m_app.handle_get(), FILE_DIALOG_SAVE, chosen, String(PROJECT_FILTER), String("qvp"),
+                         String("Save Project As")))
+        return false;
+    path = chosen;
+    return true;
+}
+
+WindowBase* MainProject::owner_window_get() { return m_app.has_handle() ? &m_app : nullptr; }
+
+// ---- MainApp ----
+
+MainApp::MainApp() : project(*this)
+{
+    class_name_set(String(MAIN_WINDOW_CLASS));
+    project.application_name_wide = String(u"Tembrola");
+    project.file_type_description_wide = String(u"Tembrola Project");
+    project.extension_wide = String(u"qvp");
+}
+
+MainApp::~MainApp()
+{
+    controls_release_and_close();
+}
+
+bool MainApp::main_window_open()
+{
+    // A second copy reaches this one through the framework's string message.
+    string_messages_register();
+    if (!window_class_is_registered(MAIN_WINDOW_CLASS))
+        window_class_register_wide(window_procedure, MAIN_WINDOW_CLASS, os::IconHandle {}, CLASS_STYLE_DEFAULT);
+    interface_build_all();
+    if (!open(31))
+        return false;
+    title_set_wide(String(u"Tembrola"));
+    timer_set(699, TIMER_KEYSTROKE_BAR);
+    // The per-user data now; the start-up project step runs when messages are next dispatched, after
+    // the command line has had its say.
+    project.global_data_exchange(true, 0);
+    rating_layout_apply();
+    project.caption_update();
+    relayout();
+    command_states_refresh();
+    command_post(main_command::STARTUP_PROJECT, 0);
+    return true;
+}
+
+void MainApp::interface_build_all()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    tabs_build();
+    menus_build();
+    menu_bar_set(&menu_bar);
+    hotkey_add(key_function(1), 0, main_command::HELP);
+    hotkey_add(key_function(5), 0, main_command::PLAY);
+    hotkey_add(key_function(9), 0, main_command::GENERATE);
+    hotkey_add(key_function(9), INPUT_SHIFT, main_command::GENERATE_PLAY_SAVE);
+    hotkey_add(key_function(9), INPUT_CTRL, main_command::GENERATE_APPEND);
+    hotkey_add(key_function(8), 0, main_command::DELETE_FIRST_LINE);
+    hotkey_add(key_function(8), INPUT_SHIFT, main_command::CLEAR_PLAYLIST);
+    hotkey_add(KEY_ESCAPE, INPUT_ALT, main_command::EXIT);
+    for (const auto& [key, modifiers, id] : std::initializer_list<std::tuple<int32_t, uint32_t, int32_t>> {
+             {key_function(2), 0, 1112}, {key_function(4), 0, 1135}, {key_function(5), INPUT_SHIFT, 1137},
+             {key_function(6), 0, 1015}, {key_function(6), INPUT_SHIFT, 1016}, {key_function(6), INPUT_CTRL, 1017},
+             {key_function(6), INPUT_ALT, 1019}, {key_function(6), INPUT_SHIFT | INPUT_ALT, 1113},
+             {key_function(7), 0, 1045}, {key_function(10), 0, 1057}, {key_function(10), INPUT_CTRL, 1125},
+             {KEY_DELETE, INPUT_ALT, 1053}})
+        hotkey_add(key, modifiers, id);
+}
+
+void MainApp::tabs_build()
+{
+    drawer.name_set(String("Drawer"));
+    drawer.help_topic = String("interface");
+    const char* const names[] = {"Playlist", "Songs", "Details", "Repetition", "Keystroke", "Remote", "Commercials"};
+    const char* const topics[] = {"playlist tab",  "songs tab",  "details tab",     "repetition tab",
+                                  "keystroke tab", "remote tab", "commercials tab"};
+    for (int32_t i = 0; i < 7; ++i)
+        drawer.folder_add(String(names[i]), String(topics[i]), i == TAB_SONGS ? &song_table : nullptr);
+
+    // Playlist tab.
+    m_playlist_title.name_set(String("PlaylistTitle"));
+    m_playlist_title.text_set("The Playlist");
+    m_playlist_title.font_scale_set(1.4);
+    playlist_box.name_set(String("Playlist"));
+    playlist_box.text_set_as_wide("");
+    playlist_box.multi_line_set(true);
+    playlist_box.help_topic_set(String(), String("playlist"));
+    m_generate_button.setup("Generate", nullptr, main_command::GENERATE, "Generate a new playlist.");
+    m_play_button.setup("Play", nullptr, main_command::PLAY, "Play the current playlist.");
+    drawer.controls_add(TAB_PLAYLIST, {{&m_playlist_title, ROW_CENTER},
+                                       {&playlist_box, ROW_NEW | ROW_STRETCH_VERTICAL},
+                                       {&m_generate_button, ROW_NEW},
+                                       {&m_play_button, 0}});
+
+    // Songs tab.
+    m_songs_title.name_set(String("SongsTitle"));
+    m_songs_title.text_set("The Song Table");
+    m_songs_title.font_scale_set(1.4);
+    song_table.name_set(String("FileTable"));
+    song_table.help_topic_set(String(), String("songs tab"));
+    song_table.selection_mode_rows_set();
+    song_table.column_text_add(String("Song Filepath"), 0, 256, 4.0);
+    song_table.column_number_add(String("Personal"), table_column_flag::RIGHT, 3, 1.0, SONG_NUMBER_EMPTY);
+    song_table.column_number_add(String("Party"), table_column_flag::RIGHT, 3, 1.0, SONG_NUMBER_EMPTY);
+    song_table.column_checkbox_add(String("Bad"), 0, 0, 1.0);
+    song_table.column_number_add(String("Picks"), table_column_flag::RIGHT, 5, 1.0, SONG_NUMBER_EMPTY);
+    song_table.column_tip_set(0, String("The path and filename of the song."));
+    song_table.column_tip_set(1, String("The rating of the song (0-100)."));
+    song_table.column_tip_set(2, String("The rating of the song (0-100) used when you have guests."));
+    song_table.column_tip_set(3, String("Check this box to indicate that the song is not a good recording and needs to "
+                                        "be replaced."));
+    song_table.column_tip_set(4, String("The number of times the song was chosen for a playlist."));
+    rating_layout_apply();
+    drawer.controls_add(TAB_SONGS, {{&m_songs_title, ROW_CENTER}, {&song_table, ROW_NEW | ROW_STRETCH_VERTICAL}});
+
+    tab_placeholder_add(TAB_DETAILS, "The options of generating and playing.");
+    tab_placeholder_add(TAB_REPETITION, "The options of repetition.");
+    tab_placeholder_add(TAB_KEYSTROKE,
+                        "This tab is used to create custom buttons that will send keystrokes to the media player.  The "
+                        "buttons appear at the bottom of this window, and can perform any function that has a hotkey.  "
+                        "This feature is especially useful when using a remote server.");
+    tab_placeholder_add(TAB_REMOTE, "The options of the remote control.");
+    tab_placeholder_add(TAB_COMMERCIALS, "The commercials mixed into generated playlists.");
+    drawer.window_set(this);
+}
+
+void MainApp::tab_placeholder_add(int32_t tab, const char* text)
+{
+    auto label = std::make_unique<StaticEditbox>();
+    label->text_set(text);
+    drawer.controls_add(tab, {{label.get(), 0}});
+    m_owned.push_back(std::move(label));
+}
+
+void MainApp::menus_build()
+{
+    Menu* file = menu_bar.menu_add(String("&File"), nullptr);
+    file->option_add(String("&New project"), main_command::PROJECT_NEW, nullptr, 0);
+    file->option_add(String("&Open project\tCtrl+Shift+O"), main_command::PROJECT_OPEN, nullptr, 0);
+    file->option_add(String("&Save project\tCtrl+Shift+S"), main_command::PROJECT_SAVE, nullptr, 0);
+    file->option_add(String("Save project &as"), main_command::PROJECT_SAVE_AS, nullptr, 0);
+    file->option_add(String("&Close project"), main_command::PROJECT_CLOSE, nullptr, 0);
+    file->separator_add();
+    file->option_add(String("Auto-start project"), 1143, nullptr, 0);
+    file->separator_add();
+    file->option_add(String("E&xit\tAlt+F4"), main_command::EXIT, nullptr, 0);
+
+    struct Entry {
+        const char* text;
+        int32_t id; // 0: a separator
+    };
+    auto menu_fill = [this](const char* title, std::initializer_list<Entry> entries) {
+        Menu* menu = menu_bar.menu_add(String(title), nullptr);
+        for (const Entry& entry : entries) {
+            if (entry.id == 0)
+                menu->separator_add();
+            else
+                menu->option_add(String(entry.text), entry.id, nullptr, 0);
+        }
+        return menu;
+    };
+    menu_fill("I&mport", {{"&Browse for songs\tF2", 1112}, {"&Find all songs", 1035}, {"&Paste songs", 1150}, {"", 0},
+                          {"Import songs from iTunes", 1024}, {"&Import songs from project", 1023}, {"", 0},
+                          {"Help - Import Menu", 1167}});
+    Menu* options = menu_bar.menu_add(String("&Options"), nullptr);
+    const struct {
+        const char* text;
+        int32_t id;
+        bool* value;
+    } toggles[] = {{"Confirm server shutdown", 1129, &project.user.confirm_shutdown},
+                   {"Drop: ignore non-audio files", 1154, &project.user.drop_songs_only},
+                   {"Generate appends", 1169, &project.user.gen_appends},
+                   {"Minimize on Gen/Play/Save", 1002, &project.user.minimize_on_asterisk},
+                   {"One instance only", 1001, &project.user.one_instance},
+                   {"One rating column", 1164, &project.user.one_rating},
+                   {"Play Album increments picks", 1155, &project.user.play_album_picks},
+                   {"Play Selections affects repetition", 1157, &project.user.play_affects_repetition},
+                   {"Play Selections increments picks", 1156, &project.user.play_increments_picks},
+                   {"Play sound at startup", 1029, &project.user.play_startup_sound},
+                   {"Show 'Bad' column", 1030, &project.user.show_bad},
+                   {"Show toolbar", 11529, &project.user.toolbar_shown}};
+    for (const auto& toggle : toggles)
+        options->check_option_add(String(toggle.text), toggle.id, toggle.value, 0);
+    options->separator_add();
+    options->option_add(String("Customize toolbar"), 11367, nullptr, 0);
+    options->option_add(String("Shell integration"), 1141, nullptr, 0);
+    options->separator_add();
+    options->option_add(String("Help - Options Menu"), 1121, nullptr, 0);
+    menu_fill("&Playlist", {{"&Generate playlist\tF9", 1007}, {"&Play playlist\tF5", 1005},
+                            {"Generate, play, and save\tShift+F9", 1075}, {"Generate from artist", 1131},
+                            {"Generate from decade", 1168}, {"Generate from year", 1172}, {"&Shuffle playlist", 1069},
+                            {"&Clear playlist\tShift+F8", 1106}, {"&Validate playlist", 1148}, {"", 0},
+                            {"&Load playlist", 1073}, {"&Store playlist", 1071}, {"&Delete stored playlist", 1077},
+                            {"&Edit stored playlist", 1152}, {"Add selections to stored playlist", 1126}, {"", 0},
+                            {"&Help - Playlist Menu", 1107}});
+    menu_fill("&Song", {{"Append selections to playlist", 1043}, {"Copy selected songs", 1089},
+                        {"Copy song list to clipboard", 1118}, {"Delete file\tAlt+Delete", 1053},
+                        {"Deselect all", 1147}, {"Edit tags\tF4", 1135}, {"Open containing folder", 1111},
+                        {"Play selections", 1011}, {"Set rating for selected songs", 1110}, {"", 0},
+                        {"&Help - Song Menu", 1144}});
+    menu_fill("S&earch", {{"Search\tCtrl+F6", 1017}, {"Search and replace\tAlt+F6", 1019}, {"Search/next\tF6", 1015},
+                          {"Search/previous\tShift+F6", 1016}, {"", 0}, {"Continue quick search\tF10", 1057}, {"", 0},
+                          {"&Help - Search Menu", 1108}});
+    menu_fill("&Remote", {{"&Enter server mode", 1027}, {"Report &free space (on server)", 1063},
+                          {"Terminate server Tembrola", 1097}, {"&Test server", 1055}, {"&Wake On LAN", 1079},
+                          {"", 0}, {"Hibernate server", 1127}, {"&Reboot server", 1095}, {"&Shutdown server", 1039},
+                          {"Suspend server", 1128}, {"", 0}, {"&Help - Remote Menu", 1109}});
+    menu_fill("&Tools", {{"Artist stats", 1149}, {"Check Song Table for &errors", 1021}, {"Convert to MP3", 1173},
+                         {"Copy ratings", 1025}, {"Discard nonexistent songs", 1022}, {"Find duplicate songs", 1115},
+                         {"List all bad songs", 1081}, {"Multiply ratings", 1124}, {"Normalize filenames", 1065},
+                         {"&Play album", 1117}, {"Play fresh song\tShift+F5", 1137},
+                         {"Play unrated song\tCtrl+F10", 1125}, {"Play zero rated song", 1170},
+                         {"Print song list", 1093}, {"&Rename/move folder\tF7", 1045},
+                         {"Report free space (locally)", 1061}, {"Rip CD", 1139}, {"Select certain songs", 1114},
+                         {"Song table &statistics", 1083}, {"&Top 25 artists/albums", 1087}, {"", 0},
+                         {"&Help - Tools Menu", 1105}});
+    menu_bar.window_menu_add();
+    menu_fill("&Help", {{"&Help\tF1", 11377}, {"&About", 11378}, {"View revision history", 11276},
+                        {"Contact us", 11348}, {"&Check for update", 11123}, {"Ostrevane website", 11349},
+                        {"FAQ's", 11389}});
+}
+
+void MainApp::rating_layout_apply()
+{
+    const bool one = project.user.one_rating;
+    song_table.column_hidden_set(SONG_COLUMN_RATING2, one);
+    song_table.column_title_set(SONG_COLUMN_RATING1, String(one ? "Rating" : "Personal"));
+    song_table.column_tip_set(SONG_COLUMN_RATING1, String(one ? "The rating of the song (0-100)."
+                                                              : "The rating of the song (0-100) used when you are alone."));
+    song_table.column_hidden_set(SONG_COLUMN_BAD, !project.user.show_bad);
+    project.user.options_apply(project.options);
+}
+
+// ---- Data between the library and the controls ----
+
+void MainApp::song_table_fill()
+{
+    const SongTable& songs = project.library.songs;
+    const int32_t count = songs.count();
+    song_table.rows_delete_all();
+    song_table.row_count_set(count);
+    for (int32_t row = 0; row < count; ++row) {
+        const SongRow& song = songs.row(row);
+        song_table.cell_text_set_wide(row, SONG_COLUMN_FILE, song.file);
+        song_table.cell_number_set(row, SONG_COLUMN_RATING1, song.rating1);
+        song_table.cell_number_set(row, SONG_COLUMN_RATING2, song.rating2);
+        song_table.cell_checked_set(row, SONG_COLUMN_BAD, song.bad);
+        song_table.cell_number_set(row, SONG_COLUMN_PIX, song.picks);
+        if (song.hidden)
+            song_table.row_hidden_set(row, true);
+    }
+    song_table.invalidate();
+}
+
+void MainApp::song_table_collect()
+{
+    song_table.cell_edit_commit();
+    std::vector<SongRow> rows;
+    const int32_t count = song_table.row_count_get();
+    rows.reserve(size_t(count));
+    for (int32_t row = 0; row < count; ++row) {
+        SongRow song;
+        song.file = song_table.cell_text_get_wide(row, SONG_COLUMN_FILE);
+        song.rating1 = song_table.cell_number_get(row, SONG_COLUMN_RATING1);
+        song.rating2 = song_table.cell_number_get(row, SONG_COLUMN_RATING2);
+        song.bad = song_table.cell_checked_get(row, SONG_COLUMN_BAD);
+        song.picks = song_table.cell_number_get(row, SONG_COLUMN_PIX);
+        song.hidden = song_table.row_hidden_get(row);
+        rows.push_back(std::move(song));
+    }
+    project.library.songs.rows() = std::move(rows);
+}
+
+void MainApp::playlist_show() { playlist_box.text_set_wide(project.library.playlist_box.data_wide()); }
+
+void MainApp::playlist_collect() { playlist_box.text_wide_get(project.library.playlist_box); }
+
+CommandConditions MainApp::conditions_get()
+{
+    CommandConditions c;
+    c.open = project.project_open_flag;
+    c.songs = c.open && song_table.row_count_get() > 0;
+    c.playlist = c.open && playlist_box.length_get() > 0;
+    c.stored = c.open && project.library.playlists.count() > 0;
+    return c;
+}
+
+void MainApp::command_states_refresh()
+{
+    const CommandConditions c = conditions_get();
+    song_table.enabled_set(c.open);
+    playlist_box.enabled_set(c.open);
+    m_generate_button.enabled_set(c.songs);
+    m_play_button.enabled_set(c.playlist);
+}
+
+void MainApp::menu_prepare(Menu* menu, uint32_t& popup_style)
+{
+    Window::menu_prepare(menu, popup_style);
+    if (!menu)
+        return;
+    const CommandConditions c = conditions_get();
+    const std::string title(menu->title.data(), size_t(menu->title.length()));
+    for (int32_t i = 0; i < menu->count(); ++i)
+        if (MenuOption* option = menu->option_get(i); option && option->kind == MENU_OPTION_KIND_COMMAND)
+            menu->option_enable(option->command_id, menu_command_enabled(title, option->command_id, c));
+}
+
+// ---- Commands ----
+
+bool MainApp::generate(bool append)
+{
+    if (!project.project_open_flag) {
+        message_show(String("Project Not Open"), String("Please open or create a project first."), 0, 0);
+        return false;
+    }
+    song_table_collect();
+    playlist_collect();
+    project.user.options_apply(project.options);
+    const bool produced = playlist_generate_into_box(project.library, project.options, GenerateFilters {},
+                                                     GENERATE_LIST_LENGTH, append);
+    if (produced) {
+        song_table_fill();
+        playlist_show();
+        drawer.folder_set(TAB_PLAYLIST);
+    }
+    command_states_refresh();
+    return produced;
+}
+
+bool MainApp::play()
+{
+    playlist_collect();
+    if (project.library.playlist_box.is_empty())
+        return false;
+    Playback playback(project.library, project.options);
+    return playback.play_text(project.library.playlist_box);
+}
+
+void MainApp::unavailable_report(int32_t id)
+{
+    (void)id;
+    message_show(String("Tembrola"), String(UNAVAILABLE_TEXT), 0, 0);
+}
+
+bool MainApp::command(int32_t id, os::LParam argument)
+{
+    using namespace main_command;
+    switch (id) {
+    case GENERATE:
+        generate(false);
+        break;
+    case GENERATE_APPEND:
+        generate(true);
+        break;
+    case PLAY:
+        play();
+        break;
+    case GENERATE_PLAY_SAVE:
+        if (generate(false) && play())
+            project.project_save(0);
+        break;
+    case SHUFFLE: {
+        playlist_collect();
+        Playback(project.library, project.options).playlist_shuffle();
+        playlist_show();
+        break;
+    }
+    case CLEAR_PLAYLIST:
+        if (playlist_box.length_get() > 0)
+            playlist_box.text_set_wide(u"");
+        break;
+    case DELETE_FIRST_LINE:
+        if (drawer.current_get() == TAB_PLAYLIST) {
+            playlist_collect();
+            std::u16string text(wide_view(project.library.playlist_box));
+            const size_t end = text.find(u'\n');
+            text.erase(0, end == std::u16string::npos ? text.size() : end + 1);
+            project.library.playlist_box = wide_string(text);
+            playlist_show();
+        } else {
+            drawer.folder_set(TAB_PLAYLIST);
+        }
+        break;
+    case 1164:
+        rating_layout_apply();
+        relayout();
+        break;
+    case 1030:
+        song_table.column_hidden_set(SONG_COLUMN_BAD, !project.user.show_bad);
+        relayout();
+        break;
+    case 1001: case 1002: case 1029: case 1129: case 1154: case 1155: case 1156: case 1157: case 1169: case 11529:
+        break;
+    case PROJECT_NEW:
+        project.project_new();
+        break;
+    case PROJECT_OPEN: {
+        String path = project.project_dir_get();
+        if (file_dialog_run(handle_get(), 0, path, String(PROJECT_FILTER), String("qvp"), String("Open Project")))
+            project.project_open_wide(path, 0);
+        break;
+    }
+    case PROJECT_SAVE:
+        project.project_save(0);
+        break;
+    case PROJECT_SAVE_AS:
+        project.project_save_as(0);
+        break;
+    case PROJECT_CLOSE:
+        project.project_close(0);
+        break;
+    case STARTUP_PROJECT:
+        project.project_startup_open();
+        break;
+    case ABOUT:
+        message_show(String("About Tembrola"),
+                     String("Tembrola 24.0\r\n\r\nA music library and playlist generator.\r\nMade by Ostrevane."), 0, 0);
+        break;
+    default:
+        if ((id >= 1001 && id <= 1175) || (id >= 2000 && id <= 2099) || id == 11123 || id == 11367 || id == 11377
+            || id == 11389) {
+            unavailable_report(id);
+            break;
+        }
+        return Window::command(id, argument);
+    }
+    command_states_refresh();
+    return true;
+}
+
+// ---- Renaming song files from the Song Table ----
+
+namespace {
+
+// A new path as typed: cut at ';' and cleaned.
+String song_path_normalise(const String& text_wide)
+{
+    std::u16string text(wide_view(text_wide));
+    const size_t cut = text.find(u';');
+    if (cut != std::u16string::npos)
+        text.erase(cut);
+    String path = wide_string(wide_trim_unquote(text));
+    path_clean_wide(path);
+    return path;
+}
+
+} // namespace
+
+void MainApp::table_cell_committed(Control* table, int32_t row, int32_t column, const String& old)
+{
+    if (table != &song_table || column != SONG_COLUMN_FILE || !auto_rename || !song_table.cell_is_wide(row, column)
+        || wide_is_blank(wide_view(old)))
+        return;
+    const String typed = song_table.cell_text_get_wide(row, column);
+    bool moved = false, failed = false;
+    String actual; // the paths as they are on disk after the moves, joined with ';'
+    auto move = [&](const String& from, const String& to) {
+        if (!path_is_absolute_wide(to) || !file_move_wide(from, to, FILE_MOVE_FAIL_IF_EXISTS | FILE_MOVE_CREATE_DIRECTORY)) {
+            failed = true;
+            return;
+        }
+        moved = true;
+        playlist_collect();
+        stored_playlists_path_replace(project.library, from, to);
+        playlist_box_path_replace(project.library, from, to);
+        playlist_show();
+    };
+    const std::u16string_view old_view = wide_view(old), typed_view = wide_view(typed);
+    if (old_view.find(u';') != std::u16string_view::npos || typed_view.find(u';') != std::u16string_view::npos) {
+        std::vector<String> old_paths, new_paths;
+        song_paths_split(old, old_paths);
+        song_paths_split(typed, new_paths);
+        if (old_paths.size() != new_paths.size()) {
+            failed = true;
+        } else {
+            std::u16string joined;
+            for (size_t i = 0; i < old_paths.size(); ++i) {
+                const String to = song_path_normalise(new_paths[i]);
+                const bool before = failed;
+                if (!failed && to.compare_wide(old_paths[i]) != 0)
+                    move(old_paths[i], to);
+                const bool here = !before && !failed && to.compare_wide(old_paths[i]) != 0;
+                if (i)
+                    joined += u';';
+                joined += wide_view(here ? to : old_paths[i]);
+            }
+            actual = wide_string(joined);
+        }
+    } else {
+        const String to = song_path_normalise(typed);
+        if (!path_is_absolute_wide(to)) {
+            failed = true;
+        } else {
+            if (to.compare_wide(typed) != 0)
+                song_table.cell_text_set_wide(row, column, to);
+            if (to.compare_wide(old) != 0) {
+                    move(old, to);
+                }
+        }
+    }
+    if (!failed)
+        return;
+    (void)interface_sound_play(String("SystemHand"));
+    // The cell names the files as they are: the old text when nothing moved, else the moved paths
+    // followed by the ones that stayed.
+    song_table.cell_text_set_wide(row, column, moved && !actual.is_empty() ? actual : old);
+}
+
+// ---- Window operations ----
+
+void MainApp::layout()
+{
+    drawer.rect_set(content_rect_get());
+    drawer.shown_set(true);
+    drawer.layout();
+    Window::layout();
+    // The song's path takes what the number columns leave.
+    const int32_t unit = std::max(8, control_font_height_get());
+    const int32_t width = song_table.bounds_get().width();
+    if (width > 30 * unit) {
+        int32_t rest = width - 2 * unit;
+        for (int32_t column : {SONG_COLUMN_RATING1, SONG_COLUMN_RATING2, SONG_COLUMN_BAD, SONG_COLUMN_PIX}) {
+            const int32_t wanted = column == SONG_COLUMN_BAD ? 3 * unit : 5 * unit;
+            song_table.column_width_set(column, wanted);
+            if (!song_table.column_hidden_get(column))
+                rest -= wanted;
+        }
+        song_table.column_width_set(SONG_COLUMN_FILE, rest);
+    }
+}
+
+void MainApp::timer(uint32_t id) { (void)id; }
+
+void MainApp::close_prepare()
+{
+    stop_flag = true;
+    song_table_collect();
+    playlist_collect();
+    Window::close_prepare();
+}
+
+bool MainApp::close_query(uint32_t flags)
+{
+    (void)flags;
+    stop_flag = true;
+    song_table_collect();
+    playlist_collect();
+    return project.project_close_query();
+}
+
+void MainApp::destroyed()
+{
+    project.window_destroyed();
+    Window::destroyed();
+}
+
+os::LResult MainApp::string_message_wide(os::WParam code, const String& text_wide)
+{
+    if (code != HANDOVER_CODE)
+        return Window::string_message_wide(code, text_wide);
+    const std::string text = utf8_from_wide(text_wide);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    if (lines.empty() || lines.front().empty() || lines.front().front() != '/')
+        return 0;
+    if (state_has(WINDOW_STATE_MINIMIZED) || os::window_is_minimized(handle_get()))
+        os::window_show(handle_get(), os::SW_RESTORE);
+    activate();
+    const std::vector<std::string> tokens(lines.begin() + 1, lines.end());
+    if (tokens.empty())
+        return 1;
+    // A line that would end this copy is not obeyed: neither a fatal error nor a close.
+    CommandLine line = command_line_parse(tokens, lines.front());
+    if (!line.fatal.empty() || line.help)
+        return 0;
+    line.close = false;
+    command_line_run(line);
+    return 1;
+}
+
+bool MainApp::command_line_run(const CommandLine& line)
+{
+    if (line.new_version) {
+        project.ProjectApplication::options &= ~PROJECT_OPTION_NO_AUTO_OPEN;
+        project.project_startup_open();
+    }
+    if (line.action == CommandLineAction::SHELL_INTEGRATION || line.action == CommandLineAction::UNINSTALL
+        || line.action == CommandLineAction::LISTEN) {
+        unavailable_report(0);
+        return true;
+    }
+    if (line.project_path.empty()) {
+        if (line.action != CommandLineAction::NONE) {
+            std::string text(COMMAND_LINE_NO_PROJECT_TEXT);
+            text.replace(text.find("%s"), 2, line.action_name);
+            message_show(String("Tembrola"), String(text.c_str()), 0, 0);
+            return line.action != CommandLineAction::PLAY_SONG;
+        }
+        if (line.minimise)
+            minimize(SHOW_FLAG_QUIET);
+        return true;
+    }
+    if (project.project_open_wide(wide_from_utf8(line.project_path), 0) != PROJECT_OPENED)
+        return true;
+    if (line.minimise)
+        minimize(SHOW_FLAG_QUIET);
+    switch (line.action) {
+    case CommandLineAction::GENERATE_PLAY:
+        command_post(main_command::GENERATE, 0);
+        command_post(main_command::PLAY, 0);
+        break;
+    case CommandLineAction::PLAY:
+        command_post(main_command::PLAY, 0);
+        break;
+    case CommandLineAction::SHUFFLE_PLAY:
+        command_post(main_command::SHUFFLE, 0);
+        command_post(main_command::PLAY, 0);
+        break;
+    case CommandLineAction::GENERATE_PLAY_SAVE:
+        command_post(main_command::GENERATE_PLAY_SAVE, 0);
+        break;
+    case CommandLineAction::PLAY_SONG: {
+        Playback playback(project.library, project.options);
+        playback.song_text_play(wide_from_utf8(line.song_path));
+        if (line.close) {
+            const String last = project.last_open_project;
+            project.project_close(PROJECT_CLOSE_NO_NOTICE);
+            project.last_open_project = last;
+            project.globals_save_skipped = true;
+            return false;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    messages_pump(100);
+    if (line.close) {
+        song_table_collect();
+        playlist_collect();
+        project.project_save(PROJECT_NO_SAVE_AS);
+        return false;
+    }
+    return true;
+}

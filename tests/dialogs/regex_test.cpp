@@ -135,8 +135,8 @@ TEST(RegexTest, RunawayPatternEndsWithAnError)
     const int rc = regex.match(match, subject.c_str(), int32_t(subject.size()), 0, 0);
     EXPECT_LT(rc, -1); // a limit error, not "no match"
     Regex wide;
-    ASSERT_TRUE(wide.compile_wide(u"(x+x+)+y", 0));
-    const std::u16string xs(40, u'x');
+    ASSERT_TRUE(wide.compile_wide(u"(\\w+\\s?)+$", 0));
+    const std::u16string xs = std::u16string(40, u'a') + u"!";
     EXPECT_LT(wide.match_wide(match, xs.c_str(), int32_t(xs.size()), 0, 0), -1);
 }
 

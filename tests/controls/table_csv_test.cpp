@@ -14,7 +14,7 @@ namespace {
 
 std::string bytes_of(MemoryStream& stream)
 {
-    return std::string(static_cast<const char*>(stream.data()), size_t(stream.size()));
+    return std::string(reinterpret_cast<const char*>(stream.data()), size_t(stream.size()));
 }
 
 class TableCsvTest : public FrameworkTest {

@@ -8,6 +8,7 @@
 #include "framework/platform/codecs/csv.h"
 #include "framework/platform/codecs/html_text.h"
 #include "framework/platform/file_object.h"
+#include "framework/platform/file_result.h"
 
 #include <cstring>
 #include <functional>
@@ -67,16 +68,6 @@ bool csv_text_write(ByteWriter& writer, const char* ascii, int32_t encoding)
     return writer.write(units, 2 * n);
 }
 
-// The field for a UTF-16 text in an encoding: UTF-16 stays, UTF-8 and the code page are converted.
-String csv_field_for(const String& wide, int32_t encoding)
-{
-    if (csv_encoding_is_utf16(encoding))
-        return wide;
-    if (encoding == CSV_UTF8)
-        return utf8_from_wide(wide);
-    return narrow_from_wide(wide);
-}
-
 } // namespace
 
 bool TableControl::csv_export_write(ByteWriter& writer, int32_t encoding, uint32_t options)
@@ -92,6 +83,12 @@ bool TableControl::csv_export_write(ByteWriter& writer, int32_t encoding, uint32
     for (int32_t c = 0; c < column_count_get(); ++c)
         if (!(column_get(c)->flags & (table_column_flag::NOT_IN_VALUE | table_column_flag::PASSWORD)))
             columns.push_back(c);
+    // UTF-16 stays; UTF-8 and the code page are converted.
+    auto csv_field_for = [&](const String& wide, int32_t in) {
+        if (csv_encoding_is_utf16(in))
+            return wide;
+        return in == CSV_UTF8 ? utf8_from_wide(wide) : narrow_from_wide(wide);
+    };
     auto line = [&](const std::function<String(int32_t)>& text_of) {
         for (size_t i = 0; i < columns.size(); ++i) {
             if (i > 0 && !csv_text_write(writer, ",", encoding))

@@ -455,7 +455,8 @@ template <typename Ch> int32_t editbox_run(SearchSpec& spec, EditboxControl& box
     int32_t anchor = 0;
     int32_t caret = 0;
     box.selection_get(anchor, caret);
-    const int32_t origin = backward ? std::min(anchor, caret) : std::max(anchor, caret);
+    // Without a selection the anchor is negative: the run starts at the caret.
+    const int32_t origin = anchor < 0 ? caret : (backward ? std::min(anchor, caret) : std::max(anchor, caret));
 
     // Everything at once: one pass over the text, one change, one undo step.
     if (spec.replace && spec.replace_all && !spec.prompt_on_replace) {

@@ -91,7 +91,7 @@ TEST_F(TableCsvTest, ExportIsByteExactInEveryEncoding)
                                                         "text = open(sys.argv[1], 'rb').read().decode('")
                                                 + c.python_codec + "')\n"
                                                   "for row in csv.reader(io.StringIO(text, newline='')):\n"
-                                                  "    sys.stdout.buffer.write(repr(row).encode() + b'\\n')\n",
+                                                  "    sys.stdout.buffer.write(ascii(row).encode() + b'\\n')\n",
                                             bytes);
         EXPECT_EQ(rows, "['Name', 'Note']\n['caf\\xe9', 'plain']\n['a,b', 'say \"hi\"\\r\\nthere']\n")
             << c.encoding;
@@ -99,7 +99,7 @@ TEST_F(TableCsvTest, ExportIsByteExactInEveryEncoding)
     // Without the header line.
     MemoryStream out;
     ASSERT_TRUE(table.csv_export_write(out, 1, 0x8));
-    EXPECT_EQ(bytes_of(out).substr(0, 14), "\xEF\xBB\xBF" "caf\xC3\xA9,plain\r");
+    EXPECT_EQ(bytes_of(out).substr(0, 16), "\xEF\xBB\xBF" "caf\xC3\xA9,plain\r\n");
 }
 
 TEST_F(TableCsvTest, HtmlExportParses)
@@ -125,7 +125,7 @@ TEST_F(TableCsvTest, HtmlExportParses)
                                          "p = P(); p.feed(open(sys.argv[1], encoding='latin-1').read())\n"
                                          "sys.stdout.buffer.write(ascii(p.out).encode())\n",
                                          html);
-    EXPECT_EQ(cells, "['Name', 'Note', 'caf\\xe9', '<b>&\\u4e2d', 'a,b', 'say \"hi\"\\r\\nthere']");
+    EXPECT_EQ(cells, "['Name', 'Note', 'caf\\xe9', '<b>&\\u4e2d', 'a,b', 'say \"hi\"\\nthere']");
 }
 
 TEST_F(TableCsvTest, ImportDetectsTheSeparatorAndSkipsShortRecords)

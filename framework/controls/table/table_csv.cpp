@@ -196,6 +196,7 @@ int32_t TableControl::csv_import_read(ByteReader& reader, uint32_t flags, int co
             break;
     }
     separator[0] = csv_separator_detect(record, encoding);
+    fields.clear();
     csv_record_split(record, fields, separator, encoding, 0);
     csv_fields_to_wide(fields, encoding, code_page);
     const int32_t field_count = fields.count();
@@ -215,6 +216,7 @@ int32_t TableControl::csv_import_read(ByteReader& reader, uint32_t flags, int co
     while (csv_record_text_read(reader, record, encoding, comments, nullptr, &comment)) {
         if (record.is_empty())
             continue;
+        fields.clear();
         csv_record_split(record, fields, separator, encoding, 0);
         if (fields.count() != field_count)
             continue;

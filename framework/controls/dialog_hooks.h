@@ -42,6 +42,10 @@ struct ControlDialogHooks {
     void (*table_column_trim_dialog)(TableControl& table, int32_t column) = nullptr;
     void (*table_column_fill)(TableControl& table, int32_t column) = nullptr;
     void (*table_tool_dialog_delete)(TableToolDialog* dialog) = nullptr;
+    // The editbox's search commands: the Search (and Replace) window, and continue-search (F3), which
+    // repeats the last request; false when nothing ran.
+    bool (*editbox_search_show)(EditboxControl& box, bool replace) = nullptr;
+    bool (*editbox_search_continue)(EditboxControl& box, bool backward) = nullptr;
 };
 
 // Installs the hooks (dialogs_install does, once); a test may install its own.

@@ -3,6 +3,7 @@
 #include "framework/dialogs/dialogs_install.h"
 
 #include "framework/controls/dialog_hooks.h"
+#include "framework/dialogs/search_spec.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/error_box.h"
 #include "framework/controls/push_button.h"
@@ -92,6 +93,7 @@ void dialog_hooks_install()
     hooks.text_ask = text_input_ask;
     hooks.discard_paragraphs_ask = discard_paragraphs_dialog_run;
     hooks.window_size_ask = window_size_ask;
+    hooks.editbox_search_continue = editbox_search_continue;
     hooks.table_row_jump = [](TableControl& table) { table.row_jump_ask(); };
     hooks.table_search = [](TableControl& table, bool new_search) { return table.table_search_ask(new_search); };
     hooks.table_column_search = [](TableControl& table, int32_t column, bool continue_search) {

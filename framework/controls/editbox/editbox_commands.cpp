@@ -297,8 +297,17 @@ void EditboxControl::tool_message_show(const String& caption, const String& text
 }
 
 bool EditboxControl::tool_window_open(int32_t) { return false; }
-bool EditboxControl::search_show(bool) { return false; }
-bool EditboxControl::search_continue(bool) { return false; }
+bool EditboxControl::search_show(bool replace)
+{
+    const auto hook = control_dialog_hooks().editbox_search_show;
+    return hook && hook(*this, replace);
+}
+
+bool EditboxControl::search_continue(bool backward)
+{
+    const auto hook = control_dialog_hooks().editbox_search_continue;
+    return hook && hook(*this, backward);
+}
 bool EditboxControl::print_hook() { return false; }
 bool EditboxControl::print_dialog_run() { return false; }
 bool EditboxControl::discard_dialog_hook(tools::DiscardRequest& request)

@@ -519,6 +519,23 @@ public:
     // reading maps the header's titles to columns and appends one row per record of as many fields.
     bool csv_value_write(ByteWriter& writer);
     void csv_value_read(ByteReader& reader);
+    // The CSV export: a header line of the exported columns' titles (unless options 0x8), then each row
+    // that is not hidden, in storage order. encoding is a CsvEncoding (byte-order mark, units, "," and
+    // CR LF in that encoding). Columns with flag 0x800 and password columns are never written.
+    bool csv_export_write(ByteWriter& writer, int32_t encoding, uint32_t options);
+    // The same into a file (created or replaced) in the table's remembered encoding; false with the
+    // file left incomplete when it cannot be written.
+    bool csv_export_file(const String& path, uint32_t options);
+    // The HTML export: the table alone (a <table> with a header row and one row per row that is not
+    // hidden), UTF-16 texts as character references where needed. options 0x8 / 0x10 the rules.
+    bool html_export_write(ByteWriter& writer, uint32_t options, int32_t cell_padding);
+    // The CSV import into new rows: the byte-order mark gives the encoding, the header line's most frequent
+    // of ",", tab, ";" and "|" the separator; header fields map to the table's columns of that name, or
+    // through mapping (file column -> table column or -1) when it is given. Records with another number
+    // of fields than the header are skipped. flags 0x2 deletes every row first. The rows added, or -1
+    // when the file has no header line.
+    int32_t csv_import_read(ByteReader& reader, uint32_t flags, int code_page,
+                            const std::vector<int32_t>* mapping = nullptr);
 
     // ---- Virtual operations of the table ----
     virtual Control* editor_get();

@@ -6,7 +6,12 @@
 #include "framework/core/code_page.h"
 #include "framework/core/memory_stream.h"
 #include "framework/platform/codecs/csv.h"
+#include "framework/platform/codecs/html_text.h"
+#include "framework/platform/file_object.h"
+#include "framework/platform/file_result.h"
 
+#include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -18,7 +23,217 @@ String utf8_from_wide(const String& wide)
     return out;
 }
 
+// Gathers output and hands it to the file in large blocks.
+class BufferedFileWriter : public ByteWriter {
+public:
+    explicit BufferedFileWriter(FileObject& file) : m_file(file) {}
+    bool write(const void* buffer, int32_t n) override
+    {
+        if (n <= 0)
+            return true;
+        if (m_buffer.size() + size_t(n) > BLOCK && !flush())
+            return false;
+        if (size_t(n) >= BLOCK)
+            return m_file.write_block(buffer, n);
+        const char* bytes = static_cast<const char*>(buffer);
+        m_buffer.insert(m_buffer.end(), bytes, bytes + n);
+        return true;
+    }
+    bool flush()
+    {
+        if (m_buffer.empty())
+            return true;
+        const bool ok = m_file.write_block(m_buffer.data(), int32_t(m_buffer.size()));
+        m_buffer.clear();
+        return ok;
+    }
+
+private:
+    static constexpr size_t BLOCK = 1 << 16;
+    FileObject& m_file;
+    std::vector<char> m_buffer;
+};
+
+// "," and CR LF in an encoding's units.
+bool csv_text_write(ByteWriter& writer, const char* ascii, int32_t encoding)
+{
+    const int32_t n = int32_t(strlen(ascii));
+    if (!csv_encoding_is_utf16(encoding))
+        return writer.write(ascii, n);
+    char units[8];
+    for (int32_t i = 0; i < n; ++i) {
+        units[2 * i] = encoding == CSV_UTF16_BE ? 0 : ascii[i];
+        units[2 * i + 1] = encoding == CSV_UTF16_BE ? ascii[i] : 0;
+    }
+    return writer.write(units, 2 * n);
+}
+
 } // namespace
+
+bool TableControl::csv_export_write(ByteWriter& writer, int32_t encoding, uint32_t options)
+{
+    static const char* const marks[] = {"", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+    if (encoding < CSV_ANSI || encoding > CSV_UTF16_BE)
+        encoding = CSV_ANSI;
+    const char* mark = marks[encoding];
+    if (!writer.write(mark, int32_t(strlen(mark))))
+        return false;
+    // A password column's texts are secrets: they never leave the table in clear.
+    std::vector<int32_t> columns;
+    for (int32_t c = 0; c < column_count_get(); ++c)
+        if (!(column_get(c)->flags & (table_column_flag::NOT_IN_VALUE | table_column_flag::PASSWORD)))
+            columns.push_back(c);
+    // UTF-16 stays; UTF-8 and the code page are converted.
+    auto csv_field_for = [&](const String& wide, int32_t in) {
+        if (csv_encoding_is_utf16(in))
+            return wide;
+        return in == CSV_UTF8 ? utf8_from_wide(wide) : narrow_from_wide(wide);
+    };
+    auto line = [&](const std::function<String(int32_t)>& text_of) {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (i > 0 && !csv_text_write(writer, ",", encoding))
+                return false;
+            if (!csv_field_write(writer, csv_field_for(text_of(columns[i]), encoding), encoding, 0, nullptr))
+                return false;
+        }
+        return csv_text_write(writer, "\r\n", encoding);
+    };
+    if (!(options & 0x8) && !line([&](int32_t c) { return column_title_get(c); }))
+        return false;
+    for (int32_t r = 0; r < row_count_get(); ++r) {
+        if (row_hidden_get(r))
+            continue;
+        const bool written = line([&](int32_t c) {
+            if (column_is_checkbox(c)) {
+                Var value;
+                const bool checked = cell_value_get(r, c, value) && value.to_int() != 0;
+                String x;
+                x.assign_wide(u"X", checked ? 1 : 0);
+                return x;
+            }
+            return cell_text_get_wide(r, c);
+        });
+        if (!written)
+            return false;
+    }
+    return true;
+}
+
+bool TableControl::csv_export_file(const String& path, uint32_t options)
+{
+    FileObject file;
+    if (file.open(path, FILE_CREATE_ALWAYS) != FILE_OK)
+        return false;
+    BufferedFileWriter writer(file);
+    const bool ok = csv_export_write(writer, m_text_encoding, options) && writer.flush();
+    return file.close() && ok;
+}
+
+bool TableControl::html_export_write(ByteWriter& writer, uint32_t options, int32_t cell_padding)
+{
+    static const char* const rules[] = {"none", "rows", "cols", "all"};
+    String out;
+    out.assign_format("<table width=\"100%%\" cellpadding=%d cellspacing=0 rules=%s border=2 frame=box "
+                      "align=center>\r\n",
+                      cell_padding, rules[(options >> 3) & 3]);
+    std::vector<int32_t> columns;
+    for (int32_t c = 0; c < column_count_get(); ++c)
+        if (!(column_get(c)->flags & table_column_flag::PASSWORD)) {
+            columns.push_back(c);
+            out.append_format("<col width=\"%d*\">\r\n", column_get(c)->width);
+        }
+    auto html_of = [](String text) {
+        text_to_html(text, 331, nullptr);
+        return text;
+    };
+    out.append_format("<thead style=\"font-weight: bold; font-size: 1.1em%s\"><tr>\r\n",
+                      (options & 0x28) == 0x20 ? "; border-bottom: solid black 1px" : "");
+    for (int32_t c : columns) {
+        out.append_bytes("<td>", int32_t(strlen("<td>")));
+        out.append(html_of(column_title_get(c)));
+        out.append_bytes("</td>\r\n", int32_t(strlen("</td>\r\n")));
+    }
+    out.append_bytes("</tr></thead>\r\n", int32_t(strlen("</tr></thead>\r\n")));
+    for (int32_t r = 0; r < row_count_get(); ++r) {
+        if (row_hidden_get(r))
+            continue;
+        out.append_bytes("<tr>\r\n", int32_t(strlen("<tr>\r\n")));
+        for (int32_t c : columns) {
+            out.append_bytes("<td>", int32_t(strlen("<td>")));
+            out.append(html_of(cell_text_get_wide(r, c)));
+            out.append_bytes("</td>\r\n", int32_t(strlen("</td>\r\n")));
+        }
+        out.append_bytes("</tr>\r\n", int32_t(strlen("</tr>\r\n")));
+        if (out.length() >= 25000) {
+            if (!writer.write(out.data(), out.length()))
+                return false;
+            out.empty();
+        }
+    }
+    out.append_bytes("</table>\r\n", int32_t(strlen("</table>\r\n")));
+    return writer.write(out.data(), out.length());
+}
+
+int32_t TableControl::csv_import_read(ByteReader& reader, uint32_t flags, int code_page,
+                                      const std::vector<int32_t>* mapping)
+{
+    const int encoding = csv_encoding_detect(reader);
+    if (code_page == 0)
+        code_page = ansi_code_page_get();
+    Deque<String> fields;
+    char separator[2] = {',', 0};
+    String comment;
+    // Comment lines are recognised when the file's first character is '#'.
+    const char16_t first = csv_encoding_is_utf16(encoding) ? reader.peek_wide() : char16_t(reader.peek_byte());
+    const bool hash = encoding == CSV_UTF16_BE ? first == 0x2300 : first == u'#';
+    const uint32_t comments = hash ? CSV_COMMENTS : 0u;
+    // The header line decides the separator; blank lines before it are skipped.
+    String record;
+    for (;;) {
+        if (!csv_record_text_read(reader, record, encoding, comments, nullptr, &comment))
+            return -1;
+        if (!record.is_empty())
+            break;
+    }
+    separator[0] = csv_separator_detect(record, encoding);
+    fields.clear();
+    csv_record_split(record, fields, separator, encoding, 0);
+    csv_fields_to_wide(fields, encoding, code_page);
+    const int32_t field_count = fields.count();
+    if (field_count == 0)
+        return -1;
+    std::vector<int32_t> columns;
+    if (mapping) {
+        columns = *mapping;
+        columns.resize(size_t(field_count), -1);
+    } else {
+        for (int32_t i = 0; i < field_count; ++i)
+            columns.push_back(column_find_wide(*fields.at(i), false));
+    }
+    if (flags & 0x2)
+        row_count_set(0, 3);
+    int32_t added = 0;
+    while (csv_record_text_read(reader, record, encoding, comments, nullptr, &comment)) {
+        if (record.is_empty())
+            continue;
+        fields.clear();
+        csv_record_split(record, fields, separator, encoding, 0);
+        if (fields.count() != field_count)
+            continue;
+        csv_fields_to_wide(fields, encoding, code_page);
+        const int32_t row = row_count_get();
+        row_count_set(row + 1, 3);
+        ++added;
+        for (int32_t i = 0; i < field_count; ++i) {
+            const int32_t column = columns[size_t(i)];
+            if (column < 0 || column >= column_count_get())
+                continue;
+            cell_text_set_wide(row, column, *fields.at(i));
+        }
+    }
+    rows_changed();
+    return added;
+}
 
 bool TableControl::csv_value_write(ByteWriter& writer)
 {

@@ -211,6 +211,29 @@ inline void expect_sound_layout(DialogWindow& dialog)
 
 } // namespace x11_dialog
 
+// A dialog run by a script in its before_modal; it ends itself with Cancel when the script hangs.
+inline constexpr uint32_t TIMER_SCRIPT_GIVE_UP = 4252;
+class ScriptedDialog : public DialogWindow {
+public:
+    std::function<void()> script;
+    bool gave_up = false;
+    void before_modal() override
+    {
+        timer_set(20000, TIMER_SCRIPT_GIVE_UP);
+        if (script)
+            script();
+    }
+    void timer(uint32_t id) override
+    {
+        if (id != TIMER_SCRIPT_GIVE_UP) {
+            DialogWindow::timer(id);
+            return;
+        }
+        gave_up = true;
+        end_with(DIALOG_RESULT_CANCEL);
+    }
+};
+
 // The program's main window in these tests: it can end a modal window that hangs (give_up_arm).
 class X11MainWindow : public Window {
 public:

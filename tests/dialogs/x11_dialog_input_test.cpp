@@ -21,30 +21,6 @@ namespace {
 
 using x11_dialog::await;
 
-constexpr uint32_t TIMER_GIVE_UP = 4252;
-
-// A dialog run by a script in its before_modal; it ends itself with Cancel when the script hangs.
-class ScriptedDialog : public DialogWindow {
-public:
-    std::function<void()> script;
-    bool gave_up = false;
-    void before_modal() override
-    {
-        timer_set(20000, TIMER_GIVE_UP);
-        if (script)
-            script();
-    }
-    void timer(uint32_t id) override
-    {
-        if (id != TIMER_GIVE_UP) {
-            DialogWindow::timer(id);
-            return;
-        }
-        gave_up = true;
-        end_with(DIALOG_RESULT_CANCEL);
-    }
-};
-
 class X11DialogInputTest : public X11DialogTest {};
 
 TEST_F(X11DialogInputTest, TypedValuesAndAClickOnOkEndTheDialog)

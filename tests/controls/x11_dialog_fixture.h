@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -118,6 +120,28 @@ struct ScreenImage {
 };
 
 std::vector<uint32_t> screen_pixels_read(os::Rect rect);
+
+// Writes a rectangle of the screen as a binary PPM file into the folder TEMBROLA_SCREENSHOTS names
+// (nothing without it), for a developer to look at; false when it cannot be written.
+inline bool screenshot_save(os::Rect rect, char const* name)
+{
+    char const* folder = std::getenv("TEMBROLA_SCREENSHOTS");
+    if (!folder)
+        return true;
+    std::vector<uint32_t> const pixels = screen_pixels_read(rect);
+    int32_t const width = rect.right - rect.left, height = rect.bottom - rect.top;
+    if (pixels.size() != size_t(width) * size_t(height))
+        return false;
+    std::FILE* file = std::fopen((std::string(folder) + "/" + name + ".ppm").c_str(), "wb");
+    if (!file)
+        return false;
+    std::fprintf(file, "P6\n%d %d\n255\n", width, height);
+    for (uint32_t p : pixels) {
+        unsigned char const rgb[3] = { uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p) };
+        std::fwrite(rgb, 1, 3, file);
+    }
+    return std::fclose(file) == 0;
+}
 
 inline ScreenImage screen_read(os::Rect rect)
 {

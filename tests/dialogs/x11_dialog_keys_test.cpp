@@ -67,6 +67,7 @@ TEST_F(X11DialogKeysTest, ListKeysMoveDeleteAndReorder)
                 return list->current_index_get() == step.current && list_texts(*list) == step.texts;
             })) << list->current_index_get() << " " << list_texts(*list);
         }
+        EXPECT_TRUE(x11_dialog::screenshot_save(os::window_rect_get(handle), "list_keys"));
         dialog.command_post(COMMAND_CANCEL, 0);
     };
     EXPECT_EQ(dialog.run_modal(&main_window, String("List")), DIALOG_RESULT_CANCEL);
@@ -123,6 +124,7 @@ TEST_F(X11DialogKeysTest, TreeKeysMoveThroughTheBranches)
         }
         ASSERT_TRUE(x11_dialog::type(handle, "Left"));
         EXPECT_TRUE(await(handle, [&] { return !rock->expanded(); })) << "Left closes the open branch";
+        EXPECT_TRUE(x11_dialog::screenshot_save(os::window_rect_get(handle), "tree_keys"));
         dialog.command_post(COMMAND_CANCEL, 0);
     };
     EXPECT_EQ(dialog.run_modal(&main_window, String("Tree")), DIALOG_RESULT_CANCEL);
@@ -193,6 +195,7 @@ TEST_F(X11DialogKeysTest, AClickIntoAnEditFieldTakesTheKeyboard)
         EXPECT_TRUE(await(handle, [&] { return dialog.focus_control_get() == name; }));
         ASSERT_TRUE(x11_dialog::type(handle, "x"));
         EXPECT_TRUE(await(handle, [&] { return name->text_get() == String("x"); })) << name->text_get().data();
+        EXPECT_TRUE(x11_dialog::screenshot_save(os::window_rect_get(handle), "click_focus"));
         EXPECT_EQ(comment->text_get(), String(".copy"));
         dialog.command_post(COMMAND_CANCEL, 0);
     };

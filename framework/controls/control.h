@@ -258,6 +258,8 @@ public:
 
     // ---- Focus ----
     bool focus_set(bool take, bool notify);
+    // Whether the window's focus control is this control or one of its containers.
+    bool window_focus_holds() const;
     bool focus_chain_is() const;
     void mark_update(bool value);
     void click_focus_set(bool allowed, bool deep);

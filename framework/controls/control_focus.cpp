@@ -25,12 +25,26 @@ bool Control::focus_request(bool take)
     return true;
 }
 
+bool Control::window_focus_holds() const
+{
+    Control* focus = m_window ? m_window->focus_control_get() : nullptr;
+    for (const Control* c = this; c; c = c->m_parent)
+        if (c == focus)
+            return true;
+    return false;
+}
+
 bool Control::focus_set(bool take, bool notify)
 {
     if (has_focus() == take)
         return true;
     if (take && !focus_accept())
         return false;
+    // A control that takes the focus by itself (a click into it) takes the window's keyboard focus too:
+    // the window routes keys to its focus control, not to whichever control is marked focused.
+    if (take && m_window && !state_has(BEING_FOCUSED) && !window_focus_holds()
+        && m_window->focus_set(this, notify))
+        return true;
     const int32_t serial = m_serial;
     Window* window = m_window;
     auto alive = [&] { return is_same(this, serial) && (!window || WindowBase::is_valid(window)); };

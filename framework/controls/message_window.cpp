@@ -894,7 +894,7 @@ bool message_box_ok_cancel(const String& message, const String& caption, uint32_
 {
     MessageWindow window;
     window.answer_ok_cancel_add();
-    return box_run(window, caption, message, flags | FIRST_DEFAULT, owner, icon, false) == 0;
+    return box_run(window, caption, message, flags | CANCELLABLE | FIRST_DEFAULT, owner, icon, false) == 0;
 }
 
 bool message_box_ok_cancel_wide(const String& message, const String& caption, uint32_t flags, WindowBase* owner,
@@ -902,7 +902,7 @@ bool message_box_ok_cancel_wide(const String& message, const String& caption, ui
 {
     MessageWindow window;
     window.answer_ok_cancel_add();
-    return box_run(window, caption, message, flags | FIRST_DEFAULT, owner, icon, true) == 0;
+    return box_run(window, caption, message, flags | CANCELLABLE | FIRST_DEFAULT, owner, icon, true) == 0;
 }
 
 bool message_box_retry_abort(const String& caption, const String& message, uint32_t flags, WindowBase* owner,
@@ -944,7 +944,8 @@ int32_t message_box_yes_no_cancel_wide(const String& caption, const String& mess
     MessageWindow window;
     window.answer_yes_no_add();
     window.answer_cancel_add(ANSWER_STYLE_IMAGE);
-    const int32_t answer = box_run(window, caption, message, flags | FIRST_DEFAULT, owner, icon, true);
+    // Escape, Alt+F4 and the caption's close button answer Cancel.
+    const int32_t answer = box_run(window, caption, message, flags | CANCELLABLE | FIRST_DEFAULT, owner, icon, true);
     if (answer == 0)
         return 1;
     if (answer == 1)

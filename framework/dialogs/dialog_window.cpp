@@ -135,7 +135,8 @@ bool DialogWindow::data_exchange(bool to_controls, int32_t flags)
 
 ButtonControl* DialogWindow::buttons_standard_add(uint32_t options)
 {
-    if (!(options & standard_buttons::KEEP_CLOSE))
+    // With a Cancel button the window keeps its close commands, which press Cancel.
+    if (!(options & standard_buttons::KEEP_CLOSE) && (options & standard_buttons::NO_CANCEL))
         window_close_enable(false);
     ButtonControl* ok = m_builder.buttons_standard_add(options);
     if (options & standard_buttons::OK_DEFAULT_CONTROL)
@@ -236,11 +237,40 @@ void DialogWindow::build()
 
 bool DialogWindow::key_unhandled(int32_t key, uint32_t modifiers)
 {
-    if (key == KEY_ESCAPE && (modifiers & KEY_MODIFIERS) == 0 && escape_closes_get()) {
-        end_with(DIALOG_RESULT_ESCAPE);
-        return true;
+    if (key == KEY_ESCAPE && (modifiers & KEY_MODIFIERS) == 0) {
+        if (escape_closes_get()) {
+            end_with(DIALOG_RESULT_ESCAPE);
+            return true;
+        }
+        // Without the escape bit Escape presses the dialog's Cancel button, when it has a usable one.
+        if (cancel_button_usable()) {
+            command(COMMAND_CANCEL, 0);
+            return true;
+        }
     }
     return Window::key_unhandled(key, modifiers);
+}
+
+bool DialogWindow::close_command_handled()
+{
+    // The caption's close button, Alt+F4 and the window menu's Close press Cancel when the dialog has
+    // one, so that its cancel handler may refuse as it does for the button.
+    if (!state_has(WINDOW_STATE_CLOSE_HANDLED) && cancel_button_usable()) {
+        command(COMMAND_CANCEL, 0);
+        return true;
+    }
+    return Window::close_command_handled();
+}
+
+bool DialogWindow::cancel_button_usable()
+{
+    for (Control* control : controls_get()) {
+        auto* button = dynamic_cast<ButtonControl*>(control);
+        if (button && Control::is_valid(button) && button->visible_get() && button->usable_get()
+            && button->command_get(BUTTON_CLICK) == COMMAND_CANCEL)
+            return true;
+    }
+    return false;
 }
 
 bool DialogWindow::button_pressed(Control* control)

@@ -48,9 +48,10 @@ public:
     int32_t run_modal(WindowBase* owner, const String& title = String());
 
     // ---- Controls ----
-    // The builder's standard bottom row (standard_buttons::...); unless KEEP_CLOSE the window loses its
-    // caption close button and window-menu exit entry; with OK_DEFAULT_CONTROL the OK button becomes the
-    // default control. Answers the OK button.
+    // The builder's standard bottom row (standard_buttons::...); with NO_CANCEL and without KEEP_CLOSE
+    // the window loses its caption close button and window-menu exit entry (with a Cancel button they
+    // press Cancel); with OK_DEFAULT_CONTROL the OK button becomes the default control. Answers the OK
+    // button.
     ButtonControl* buttons_standard_add(uint32_t options);
     // Closes the window, detaches every control, and deletes the builder's controls.
     void controls_clear();
@@ -104,6 +105,9 @@ public:
     void after_layout() override;
     void build() override;
     bool key_unhandled(int32_t key, uint32_t modifiers) override;
+    bool close_command_handled() override;
+    // Whether a visible, usable button of the dialog runs Cancel.
+    bool cancel_button_usable();
     bool button_pressed(Control* control) override;
     void checkbox_changed(Control* control, bool checked) override;
     void dropdown_choice_changed(Control* control, int32_t choice) override;

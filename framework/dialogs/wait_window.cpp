@@ -171,7 +171,7 @@ void WaitWindow::open(WindowBase* owner, const String& caption, const String& te
     if (!(flags & wait_flags::KEEP_BALLOON) && window_base_hooks_get().balloon_help_hide)
         window_base_hooks_get().balloon_help_hide(nullptr);
     if (flags & wait_flags::ESCAPE_ABORTS)
-        hotkey_add(os::VK_ESCAPE, 0, COMMAND_ABORT);
+        hotkey_add(KEY_ESCAPE, 0, COMMAND_ABORT);
     uint32_t style = caption.is_empty() ? 0x40020u : 0x4002Bu;
     if (!(flags & wait_flags::FIXED_SIZE))
         style |= OPEN_SIZABLE;

@@ -117,11 +117,11 @@ TEST_F(ListboxInputTest, KeysMoveTheCurrentEntry)
         int32_t current;
     };
     const std::vector<Case> cases = {
-        { 5, int32_t(os::VK_HOME), 0, 0 },       { 5, int32_t(os::VK_END), 0, 29 },
-        { 5, int32_t(os::VK_DOWN), 0, 6 },       { 5, int32_t(os::VK_UP), 0, 4 },
-        { 0, int32_t(os::VK_UP), 0, 0 },         { 29, int32_t(os::VK_DOWN), 0, 29 },
-        { 5, int32_t(os::VK_NEXT), 0, 5 + page }, { 29, int32_t(os::VK_PRIOR), 0, 29 - page },
-        { 5, int32_t(os::VK_DOWN), INPUT_SHIFT, 29 }, { 5, int32_t(os::VK_UP), INPUT_CTRL, 0 },
+        { 5, KEY_HOME, 0, 0 },       { 5, KEY_END, 0, 29 },
+        { 5, KEY_DOWN, 0, 6 },       { 5, KEY_UP, 0, 4 },
+        { 0, KEY_UP, 0, 0 },         { 29, KEY_DOWN, 0, 29 },
+        { 5, KEY_PAGE_DOWN, 0, 5 + page }, { 29, KEY_PAGE_UP, 0, 29 - page },
+        { 5, KEY_DOWN, INPUT_SHIFT, 29 }, { 5, KEY_UP, INPUT_CTRL, 0 },
     };
     for (const Case& c : cases) {
         list.current_set(c.start, LIST_REASON_PROGRAM);
@@ -134,15 +134,15 @@ TEST_F(ListboxInputTest, AltMovesNeedTheOptionAnUnsortedListAndRoom)
 {
     fill({ "a", "b", "c" });
     list.current_set(2, LIST_REASON_PROGRAM);
-    EXPECT_FALSE(list.key_down(int32_t(os::VK_UP), INPUT_ALT)) << "without the option";
+    EXPECT_FALSE(list.key_down(KEY_UP, INPUT_ALT)) << "without the option";
     list.options_set(listbox_option::USER_MOVES, true);
-    EXPECT_FALSE(list.key_down(int32_t(os::VK_DOWN), INPUT_ALT)) << "down from the last entry";
-    EXPECT_TRUE(list.key_down(int32_t(os::VK_UP), INPUT_ALT));
+    EXPECT_FALSE(list.key_down(KEY_DOWN, INPUT_ALT)) << "down from the last entry";
+    EXPECT_TRUE(list.key_down(KEY_UP, INPUT_ALT));
     EXPECT_EQ(texts(), "a,c,b");
     EXPECT_EQ(list.current_index_get(), 1);
     window->refuse_move = true;
     journal.clear();
-    EXPECT_TRUE(list.key_down(int32_t(os::VK_UP), INPUT_ALT));
+    EXPECT_TRUE(list.key_down(KEY_UP, INPUT_ALT));
     EXPECT_EQ(texts(), "a,c,b") << "the window refused";
     EXPECT_EQ(take(journal), Lines { "moving 1 0" });
     window->refuse_move = false;
@@ -150,7 +150,7 @@ TEST_F(ListboxInputTest, AltMovesNeedTheOptionAnUnsortedListAndRoom)
     EXPECT_EQ(texts(), "c,a,b");
     list.sorted_set(true);
     list.current_set(1, LIST_REASON_PROGRAM);
-    EXPECT_FALSE(list.key_down(int32_t(os::VK_DOWN), INPUT_ALT)) << "a sorted list";
+    EXPECT_FALSE(list.key_down(KEY_DOWN, INPUT_ALT)) << "a sorted list";
 }
 
 TEST_F(ListboxInputTest, ClicksWithShiftAndCtrlInAMultipleSelection)
@@ -297,7 +297,7 @@ TEST_F(ListboxInputTest, SearchWrapsAroundFromTheEntryAfterTheCurrentOne)
     EXPECT_TRUE(list.search(true));
     EXPECT_EQ(list.current_index_get(), 2);
     EXPECT_EQ(take(journal), Lines { "changed 13" });
-    EXPECT_TRUE(list.key_down(int32_t(os::VK_F3), 0));
+    EXPECT_TRUE(list.key_down(key_function(3), 0));
     EXPECT_EQ(list.current_index_get(), 0) << "wrapped around";
 }
 
@@ -378,7 +378,7 @@ TEST_F(ListboxInputTest, FeatureButtonsFollowTheirRules)
     EXPECT_STREQ(remove->balloon_title_get().data(), "Delete");
     list.current_set(0, LIST_REASON_PROGRAM);
     EXPECT_TRUE(remove->enabled_get());
-    EXPECT_FALSE(list.key_down(int32_t(os::VK_DELETE), 0)) << "the key deletes only with its option";
+    EXPECT_FALSE(list.key_down(KEY_DELETE, 0)) << "the key deletes only with its option";
     EXPECT_EQ(texts(), "a,b");
     EXPECT_TRUE(list.command_execute(11327));
     EXPECT_EQ(texts(), "b");
@@ -392,32 +392,32 @@ TEST_F(ListboxInputTest, RenamingInPlace)
 {
     fill({ "a", "b" });
     list.current_set(1, LIST_REASON_PROGRAM);
-    EXPECT_TRUE(list.key_down(int32_t(os::VK_RETURN), 0));
+    EXPECT_TRUE(list.key_down(KEY_ENTER, 0));
     EXPECT_FALSE(list.editing_is()) << "without the option Enter only reports";
     list.options_set(listbox_option::USER_RENAMES | listbox_option::USER_ADDS, true);
-    EXPECT_TRUE(list.key_down(int32_t(os::VK_RETURN), 0));
+    EXPECT_TRUE(list.key_down(KEY_ENTER, 0));
     ASSERT_TRUE(list.editing_is());
     ASSERT_NE(list.editor_get(), nullptr);
     EXPECT_STREQ(list.editor_get()->text_get().data(), "b");
     list.editor_get()->text_set("bee");
-    EXPECT_TRUE(list.child_key_down(list.editor_get(), int32_t(os::VK_RETURN), 0));
+    EXPECT_TRUE(list.child_key_down(list.editor_get(), KEY_ENTER, 0));
     EXPECT_FALSE(list.editing_is());
     EXPECT_EQ(texts(), "a,bee");
     // Escape leaves the text as it was.
-    list.key_down(int32_t(os::VK_RETURN), 0);
+    list.key_down(KEY_ENTER, 0);
     list.editor_get()->text_set("never");
-    list.key_down(int32_t(os::VK_ESCAPE), 0);
+    list.key_down(KEY_ESCAPE, 0);
     EXPECT_EQ(texts(), "a,bee");
     // A new entry whose editing is cancelled goes away; one that is stored stays.
-    EXPECT_TRUE(list.key_down(int32_t(os::VK_INSERT), 0));
+    EXPECT_TRUE(list.key_down(KEY_INSERT, 0));
     ASSERT_TRUE(list.editing_is());
     EXPECT_EQ(list.count_get(), 3);
-    list.key_down(int32_t(os::VK_ESCAPE), 0);
+    list.key_down(KEY_ESCAPE, 0);
     EXPECT_EQ(texts(), "a,bee");
     EXPECT_EQ(list.current_index_get(), 1);
-    list.key_down(int32_t(os::VK_INSERT), 0);
+    list.key_down(KEY_INSERT, 0);
     list.editor_get()->text_set("cee");
-    list.key_down(int32_t(os::VK_RETURN), 0);
+    list.key_down(KEY_ENTER, 0);
     EXPECT_EQ(texts(), "a,bee,cee");
     // A double click renames with its option.
     list.options_set(listbox_option::DOUBLE_CLICK_RENAMES, true);

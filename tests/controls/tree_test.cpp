@@ -306,11 +306,11 @@ TEST_F(TreeTest, NewBranchesAreRenamedOrTakenAwayAgain)
     tree.options_set(tree_option::USER_ADDS_MAIN | tree_option::USER_ADDS_CHILDREN, true);
     EXPECT_TRUE(tree.branch_new(nullptr, nullptr, 0));
     EXPECT_TRUE(tree.renaming_is());
-    EXPECT_TRUE(tree.key_down(int32_t(os::VK_ESCAPE), 0));
+    EXPECT_TRUE(tree.key_down(KEY_ESCAPE, 0));
     EXPECT_EQ(tree.descendants_count(nullptr), 0) << "a cancelled new branch goes away";
     EXPECT_TRUE(tree.branch_new(nullptr, nullptr, 0));
     tree.editor_get()->text_set_wide(u"made");
-    EXPECT_TRUE(tree.key_down(int32_t(os::VK_RETURN), 0));
+    EXPECT_TRUE(tree.key_down(KEY_ENTER, 0));
     EXPECT_EQ(shown(), "made");
     tree.options_set(tree_option::USER_ADDS_CHILDREN, false);
     EXPECT_FALSE(tree.branch_new(tree.current_get(), nullptr, 0)) << "adding children is not allowed";
@@ -434,13 +434,13 @@ TEST_F(TreeTest, ScrollingKeepsTheCurrentBranchInView)
     tree.branch_select(tree.shown_first_get(), 0, 0);
     EXPECT_EQ(tree.scroll_y_get(), tree.shown_first_get()->box.top) << "as little scrolling as possible";
     // Paging moves by the view.
-    EXPECT_TRUE(tree.key_down(int32_t(os::VK_NEXT), 0));
+    EXPECT_TRUE(tree.key_down(KEY_PAGE_DOWN, 0));
     TreeControlBranch* paged = tree.current_get();
     EXPECT_LE(paged->box.bottom, tree.scroll_y_get() + height + tree.scroll_y_get());
     EXPECT_GT(paged->box.top, tree.shown_first_get()->box.top);
-    EXPECT_TRUE(tree.key_down(int32_t(os::VK_END), INPUT_CTRL));
+    EXPECT_TRUE(tree.key_down(KEY_END, INPUT_CTRL));
     EXPECT_EQ(tree.current_get(), last);
-    EXPECT_TRUE(tree.key_down(int32_t(os::VK_HOME), INPUT_CTRL));
+    EXPECT_TRUE(tree.key_down(KEY_HOME, INPUT_CTRL));
     EXPECT_EQ(tree.current_get(), tree.shown_first_get());
 }
 
@@ -456,9 +456,9 @@ TEST_F(TreeTest, KeysNavigateExpandAndPlayTheErrorSound)
     EXPECT_EQ(shown(), "A,.a1,.a2,Banana,Berry");
     EXPECT_TRUE(tree.key_down('+', 0)) << "already expanded: the error sound";
     EXPECT_EQ(shown(), "A,.a1,.a2,Banana,Berry");
-    EXPECT_TRUE(tree.key_down(int32_t(os::VK_DOWN), 0));
+    EXPECT_TRUE(tree.key_down(KEY_DOWN, 0));
     EXPECT_EQ(current(), "A\\a1");
-    EXPECT_TRUE(tree.key_down(int32_t(os::VK_LEFT), 0));
+    EXPECT_TRUE(tree.key_down(KEY_LEFT, 0));
     EXPECT_EQ(current(), "A") << "left goes to the parent";
     EXPECT_TRUE(tree.key_down('-', 0));
     EXPECT_EQ(shown(), "A,Banana,Berry");
@@ -472,10 +472,10 @@ TEST_F(TreeTest, KeysNavigateExpandAndPlayTheErrorSound)
     // A hidden tree has no shown order: deleting and navigating there touches no deleted branch.
     tree.shown_set(false);
     tree.branch_delete(tree.branch_find(w(u"Berry"), 0));
-    EXPECT_TRUE(tree.key_down(int32_t(os::VK_DOWN), 0));
+    EXPECT_TRUE(tree.key_down(KEY_DOWN, 0));
     EXPECT_EQ(current(), "Banana");
     tree.shown_set(true);
-    EXPECT_TRUE(tree.key_down(int32_t(os::VK_UP), 0));
+    EXPECT_TRUE(tree.key_down(KEY_UP, 0));
     EXPECT_EQ(current(), "A");
 }
 

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -119,6 +121,28 @@ struct ScreenImage {
 
 std::vector<uint32_t> screen_pixels_read(os::Rect rect);
 
+// Writes a rectangle of the screen as a binary PPM file into the folder TEMBROLA_SCREENSHOTS names
+// (nothing without it), for a developer to look at; false when it cannot be written.
+inline bool screenshot_save(os::Rect rect, char const* name)
+{
+    char const* folder = std::getenv("TEMBROLA_SCREENSHOTS");
+    if (!folder)
+        return true;
+    std::vector<uint32_t> const pixels = screen_pixels_read(rect);
+    int32_t const width = rect.right - rect.left, height = rect.bottom - rect.top;
+    if (pixels.size() != size_t(width) * size_t(height))
+        return false;
+    std::FILE* file = std::fopen((std::string(folder) + "/" + name + ".ppm").c_str(), "wb");
+    if (!file)
+        return false;
+    std::fprintf(file, "P6\n%d %d\n255\n", width, height);
+    for (uint32_t p : pixels) {
+        unsigned char const rgb[3] = { uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p) };
+        std::fwrite(rgb, 1, 3, file);
+    }
+    return std::fclose(file) == 0;
+}
+
 inline ScreenImage screen_read(os::Rect rect)
 {
     ScreenImage image;
@@ -210,6 +234,29 @@ inline void expect_sound_layout(DialogWindow& dialog)
 }
 
 } // namespace x11_dialog
+
+// A dialog run by a script in its before_modal; it ends itself with Cancel when the script hangs.
+inline constexpr uint32_t TIMER_SCRIPT_GIVE_UP = 4252;
+class ScriptedDialog : public DialogWindow {
+public:
+    std::function<void()> script;
+    bool gave_up = false;
+    void before_modal() override
+    {
+        timer_set(20000, TIMER_SCRIPT_GIVE_UP);
+        if (script)
+            script();
+    }
+    void timer(uint32_t id) override
+    {
+        if (id != TIMER_SCRIPT_GIVE_UP) {
+            DialogWindow::timer(id);
+            return;
+        }
+        gave_up = true;
+        end_with(DIALOG_RESULT_CANCEL);
+    }
+};
 
 // The program's main window in these tests: it can end a modal window that hangs (give_up_arm).
 class X11MainWindow : public Window {

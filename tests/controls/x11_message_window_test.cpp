@@ -153,4 +153,31 @@ TEST_F(X11MessageWindowTest, TheQuestionIsAnsweredByAClickAndByKeys)
     }
 }
 
+// The Yes/No/Cancel question closes as a person expects: Escape and Alt+F4 answer Cancel.
+TEST_F(X11MessageWindowTest, TheYesNoCancelQuestionClosesOnEscapeAndAltF4)
+{
+    struct Case {
+        const char* keys;
+        int32_t answer;
+    };
+    const Case cases[] = { { "Esc", MESSAGE_ANSWER_CANCELLED }, { "Alt+F4", MESSAGE_ANSWER_CANCELLED }, { "y", 1 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        bool shown = false;
+        g_on_shown = [&](MessageWindow& window) {
+            shown = true;
+            os::WindowHandle const handle = window.handle_get();
+            ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }));
+            ASSERT_TRUE(x11_dialog::type(handle, c.keys));
+            main_window.give_up_arm(15000, [&window] { window.answer_close(MESSAGE_ANSWER_SESSION_END); });
+        };
+        main_window.gave_up = false;
+        EXPECT_EQ(message_box_yes_no_cancel_wide(String(u"Playlist"), String(u"Save the playlist?"), 0, &main_window, 0),
+                  c.answer);
+        main_window.give_up_disarm();
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(main_window.gave_up) << "answered, not given up";
+    }
+}
+
 } // namespace

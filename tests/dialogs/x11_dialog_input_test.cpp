@@ -21,30 +21,6 @@ namespace {
 
 using x11_dialog::await;
 
-constexpr uint32_t TIMER_GIVE_UP = 4252;
-
-// A dialog run by a script in its before_modal; it ends itself with Cancel when the script hangs.
-class ScriptedDialog : public DialogWindow {
-public:
-    std::function<void()> script;
-    bool gave_up = false;
-    void before_modal() override
-    {
-        timer_set(20000, TIMER_GIVE_UP);
-        if (script)
-            script();
-    }
-    void timer(uint32_t id) override
-    {
-        if (id != TIMER_GIVE_UP) {
-            DialogWindow::timer(id);
-            return;
-        }
-        gave_up = true;
-        end_with(DIALOG_RESULT_CANCEL);
-    }
-};
-
 class X11DialogInputTest : public X11DialogTest {};
 
 TEST_F(X11DialogInputTest, TypedValuesAndAClickOnOkEndTheDialog)
@@ -102,27 +78,53 @@ TEST_F(X11DialogInputTest, TypedValuesAndAClickOnOkEndTheDialog)
     EXPECT_EQ(builder.control_int(combo_index), 30) << "the chosen entry's id";
 }
 
-TEST_F(X11DialogInputTest, EscapeEndsTheDialogOnlyWithTheEscapeBit)
+// How a person closes a dialog from the keyboard or the caption: with the escape bit Escape ends it with
+// its own result; otherwise Escape, Alt+F4 and the caption's close button press Cancel; a dialog without a
+// Cancel button stays open under Escape.
+TEST_F(X11DialogInputTest, EscapeAltF4AndTheCloseButtonEndTheDialog)
 {
-    for (bool bit : { false, true }) {
-        SCOPED_TRACE(bit ? "with the escape bit" : "without it");
+    struct Case {
+        char const* name;
+        bool escape_bit;
+        uint32_t options;
+        char const* keys; // null: a click on the caption's close button
+        int32_t result;   // 0: stays open
+    };
+    Case const cases[] = {
+        { "Escape with the escape bit", true, 0, "Esc", DIALOG_RESULT_ESCAPE },
+        { "Escape", false, 0, "Esc", DIALOG_RESULT_CANCEL },
+        { "Alt+F4", false, 0, "Alt+F4", DIALOG_RESULT_CANCEL },
+        { "the close button", false, 0, nullptr, DIALOG_RESULT_CANCEL },
+        { "Escape without Cancel", false, standard_buttons::NO_CANCEL, "Esc", 0 },
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
         ScriptedDialog dialog;
         DialogBuilder& builder = dialog.builder_get();
         EditboxControl* edit = builder.editbox_add(ROW_NEW);
-        builder.buttons_standard_add(0);
+        builder.buttons_standard_add(c.options);
         builder.focus_control_set(edit);
-        dialog.escape_closes_set(bit);
+        dialog.escape_closes_set(c.escape_bit);
         dialog.script = [&] {
             os::WindowHandle const handle = dialog.handle_get();
             ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }));
-            ASSERT_TRUE(x11_dialog::type(handle, bit ? "Esc" : "Esc, x"));
-            if (!bit) {
-                // The key after Escape still reaches the open dialog; then Cancel ends it.
+            if (c.keys) {
+                ASSERT_TRUE(x11_dialog::type(handle, c.keys));
+            } else {
+                CaptionLayout const layout = dialog.caption_layout_get();
+                ASSERT_GT(layout.close.right, layout.close.left) << "the caption has a close button";
+                os::Rect const frame = os::window_rect_get(handle);
+                ASSERT_TRUE(x11_dialog::click_at({ frame.left + (layout.close.left + layout.close.right) / 2,
+                                                   frame.top + (layout.close.top + layout.close.bottom) / 2 }));
+            }
+            if (c.result == 0) {
+                // The dialog is still open: the next key reaches the field; then OK ends it.
+                ASSERT_TRUE(x11_dialog::type(handle, "x"));
                 EXPECT_TRUE(await(handle, [&] { return edit->text_get() == String("x"); }));
-                dialog.command_post(COMMAND_CANCEL, 0);
+                dialog.command_post(COMMAND_DIALOG_OK, 0);
             }
         };
-        EXPECT_EQ(dialog.run_modal(&main_window, String("Escape")), bit ? DIALOG_RESULT_ESCAPE : DIALOG_RESULT_CANCEL);
+        EXPECT_EQ(dialog.run_modal(&main_window, String("Closing")), c.result ? c.result : DIALOG_RESULT_OK);
         EXPECT_FALSE(dialog.gave_up);
     }
 }

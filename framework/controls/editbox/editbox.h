@@ -440,6 +440,7 @@ public:
 
     // ---- Input ----
     bool key_down(int32_t key, uint32_t modifiers) override;
+    bool wheel(int32_t x, int32_t y, double delta) override;
     bool mouse_left_down(int32_t x, int32_t y, uint32_t flags) override;
     bool mouse_left_up(int32_t x, int32_t y, uint32_t flags) override;
     bool mouse_left_double_click(int32_t x, int32_t y, uint32_t flags) override;

@@ -10,6 +10,7 @@
 #include "framework/window/message_table.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace control_state;
 using namespace editbox_flags;
@@ -58,6 +59,22 @@ bool EditboxControl::key_down(int32_t key, uint32_t modifiers)
         return true;
     }
     const bool in_table = parent_control_get() && parent_control_get()->type_get() == CONTROL_TYPE_TABLE;
+    if (multi_line_is() && (edit_flags & VIEWER)) {
+        // A viewer has no caret to move: the keys scroll the text.
+        const int32_t page = std::max(1, text_box.visible_count_get() - 1);
+        switch (key) {
+        case KEY_UP: return scroll_lines(-1), true;
+        case KEY_DOWN: return scroll_lines(1), true;
+        case KEY_PAGE_UP: return scroll_lines(-page), true;
+        case KEY_PAGE_DOWN: return scroll_lines(page), true;
+        case KEY_HOME:
+        case KEY_END:
+            if (ctrl)
+                return scroll_to_line(key == KEY_HOME ? 0 : std::max(0, text_box.lines_count() - 1), true), true;
+            break;
+        default: break;
+        }
+    }
     if (multi_line_is() && !(edit_flags & VIEWER)) {
         if (key == KEY_PAGE_UP)
             return acted(page_up(mods));
@@ -230,6 +247,16 @@ void EditboxControl::word_bounds_at(int32_t position, int32_t& start, int32_t& e
         return;
     }
     end = std::min(end, length_get());
+}
+
+bool EditboxControl::wheel(int32_t, int32_t, double delta)
+{
+    if (!multi_line_is() || delta == 0)
+        return false;
+    const int64_t lines = std::llround(std::fabs(delta) * std::max(1, wnd::wheel_scroll_lines_get()));
+    // The window's wheel counts notches toward the user (down) as positive.
+    scroll_lines(int32_t(std::clamp<int64_t>(delta > 0 ? lines : -lines, -INT32_MAX, INT32_MAX)));
+    return true;
 }
 
 bool EditboxControl::mouse_left_down(int32_t x, int32_t y, uint32_t flags)

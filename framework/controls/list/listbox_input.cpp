@@ -14,6 +14,7 @@
 #include "framework/drawing/drop_info.h"
 #include "framework/drawing/window_wrappers.h"
 #include "framework/os/window/messages.h"
+#include "framework/window/keyboard.h"
 #include "framework/window/framework_worker.h"
 #include "framework/window/message_table.h"
 
@@ -93,24 +94,24 @@ bool ListboxControl::key_down(int32_t key, uint32_t modifiers)
 {
     const uint32_t mods = modifiers & 0x7;
     if (editing_is()) {
-        if (key == int32_t(os::VK_RETURN))
+        if (key == KEY_ENTER)
             return entry_edit_end(false, 0), true;
-        if (key == int32_t(os::VK_ESCAPE))
+        if (key == KEY_ESCAPE)
             return entry_edit_end(true, 0), true;
     }
     if (count_get() > 0) {
-        if (key == int32_t(os::VK_HOME) || key == int32_t(os::VK_END)) {
-            current_set(key == int32_t(os::VK_HOME) ? 0 : count_get() - 1, LIST_REASON_KEY);
+        if (key == KEY_HOME || key == KEY_END) {
+            current_set(key == KEY_HOME ? 0 : count_get() - 1, LIST_REASON_KEY);
             return true;
         }
-        const bool paging = key == int32_t(os::VK_PRIOR) || key == int32_t(os::VK_NEXT);
-        const bool stepping = key == int32_t(os::VK_UP) || key == int32_t(os::VK_DOWN);
+        const bool paging = key == KEY_PAGE_UP || key == KEY_PAGE_DOWN;
+        const bool stepping = key == KEY_UP || key == KEY_DOWN;
         if (paging || stepping) {
             if (editing_is())
                 entry_edit_end(false, 0);
             if (mods & INPUT_ALT)
                 return entry_move_key(key, mods);
-            const bool up = key == int32_t(os::VK_PRIOR) || key == int32_t(os::VK_UP);
+            const bool up = key == KEY_PAGE_UP || key == KEY_UP;
             int32_t target;
             if (mods & (INPUT_SHIFT | INPUT_CTRL))
                 target = up ? 0 : count_get() - 1;
@@ -124,7 +125,7 @@ bool ListboxControl::key_down(int32_t key, uint32_t modifiers)
             return true;
         }
     }
-    if (key == int32_t(os::VK_F3) && mods == 0)
+    if (key == key_function(3) && mods == 0)
         return search(true), true;
     if (mods == INPUT_CTRL) {
         if (key == 'A' && !(m_options & listbox_option::NO_SELECT_ALL))
@@ -136,23 +137,23 @@ bool ListboxControl::key_down(int32_t key, uint32_t modifiers)
     }
     if (mods != 0)
         return false;
-    if (key == int32_t(os::VK_RETURN)) {
+    if (key == KEY_ENTER) {
         if ((m_options & listbox_option::USER_RENAMES) && m_current >= 0)
             return entry_edit_begin(m_current, 0, LIST_REASON_ENTER), true;
         notify(LIST_REASON_ENTER);
         return true;
     }
-    if (key == int32_t(os::VK_ESCAPE)) {
+    if (key == KEY_ESCAPE) {
         if (!(m_options & listbox_option::ESCAPE_TO_OWNER))
             return false;
         notify(LIST_REASON_ESCAPE);
         return true;
     }
-    if (key == int32_t(os::VK_SPACE) && multiple_is() && m_current >= 0)
+    if (key == KEY_SPACE && multiple_is() && m_current >= 0)
         return entry_selected_toggle(m_current, LIST_REASON_KEY), true;
-    if (key == int32_t(os::VK_INSERT) && (m_options & (listbox_option::USER_ADDS | listbox_option::USER_INSERTS)))
+    if (key == KEY_INSERT && (m_options & (listbox_option::USER_ADDS | listbox_option::USER_INSERTS)))
         return entry_add_interactive(), true;
-    if (key == int32_t(os::VK_DELETE) && (m_options & listbox_option::USER_DELETES))
+    if (key == KEY_DELETE && (m_options & listbox_option::USER_DELETES))
         return selection_delete(), true;
     if (key >= 0 && key < 128 && ascii_letter(char(key)))
         return type_ahead(char(key));
@@ -187,13 +188,13 @@ bool ListboxControl::entry_move_key(int32_t key, uint32_t modifiers)
     const bool far = modifiers & (INPUT_SHIFT | INPUT_CTRL);
     const int32_t last = count_get() - 1;
     int32_t target;
-    if (key == int32_t(os::VK_PRIOR))
+    if (key == KEY_PAGE_UP)
         target = far ? 0 : page_up_index_get();
-    else if (key == int32_t(os::VK_NEXT))
+    else if (key == KEY_PAGE_DOWN)
         target = far ? last : page_down_index_get();
-    else if (key == int32_t(os::VK_UP))
+    else if (key == KEY_UP)
         target = std::max(0, m_current - 1);
-    else if (key == int32_t(os::VK_DOWN))
+    else if (key == KEY_DOWN)
         target = std::min(last, m_current + 1);
     else
         return false;
@@ -564,8 +565,8 @@ void ListboxControl::context_menu_fill(Menu& menu)
     if (m_options & listbox_option::MENU_DELETE_ALL)
         menu.option_add("Delete all", CMD_DELETE_ALL, nullptr, 0);
     if ((m_options & listbox_option::USER_MOVES) && m_current >= 0) {
-        menu.keystroke_option_add("Move selection up\tAlt+Up", int32_t(os::VK_UP), INPUT_ALT, nullptr, 0);
-        menu.keystroke_option_add("Move selection down\tAlt+Down", int32_t(os::VK_DOWN), INPUT_ALT, nullptr, 0);
+        menu.keystroke_option_add("Move selection up\tAlt+Up", KEY_UP, INPUT_ALT, nullptr, 0);
+        menu.keystroke_option_add("Move selection down\tAlt+Down", KEY_DOWN, INPUT_ALT, nullptr, 0);
     }
     const bool checklist = m_options & listbox_option::CHECKLIST;
     if (count > 0 && multiple_is()) {
@@ -618,8 +619,8 @@ bool ListboxControl::command_handle(int32_t id)
 bool ListboxControl::command_execute(int32_t id)
 {
     switch (id) {
-    case CMD_MOVE_UP: return entry_move_key(int32_t(os::VK_UP), INPUT_ALT), true;
-    case CMD_MOVE_DOWN: return entry_move_key(int32_t(os::VK_DOWN), INPUT_ALT), true;
+    case CMD_MOVE_UP: return entry_move_key(KEY_UP, INPUT_ALT), true;
+    case CMD_MOVE_DOWN: return entry_move_key(KEY_DOWN, INPUT_ALT), true;
     case CMD_COPY_LIST: return list_copy("\r\n"), true;
     case CMD_DELETE_ALL: return entries_delete_all(), true;
     case CMD_CLEAR_SELECTION: return selection_clear(false), true;
@@ -984,8 +985,8 @@ bool ListboxControl::child_key_down(Control* child, int32_t key, uint32_t)
 {
     if (!m_editor || child != m_editor.get())
         return false;
-    if (key == int32_t(os::VK_RETURN) || key == int32_t(os::VK_ESCAPE)) {
-        entry_edit_end(key == int32_t(os::VK_ESCAPE), 0);
+    if (key == KEY_ENTER || key == KEY_ESCAPE) {
+        entry_edit_end(key == KEY_ESCAPE, 0);
         return true;
     }
     return false;

@@ -14,6 +14,7 @@
 #include "framework/drawing/window_wrappers.h"
 #include "framework/os/window/clock.h"
 #include "framework/os/window/messages.h"
+#include "framework/window/keyboard.h"
 #include "framework/window/framework_worker.h"
 #include "framework/window/message_table.h"
 
@@ -214,8 +215,8 @@ bool TreeControl::child_key_down(Control* child, int32_t key, uint32_t)
 {
     if (!m_editor || child != m_editor.get())
         return false;
-    if (key == int32_t(os::VK_RETURN) || key == int32_t(os::VK_ESCAPE)) {
-        rename_end(key == int32_t(os::VK_ESCAPE));
+    if (key == KEY_ENTER || key == KEY_ESCAPE) {
+        rename_end(key == KEY_ESCAPE);
         focus_set(true, true);
         return true;
     }
@@ -242,8 +243,8 @@ bool TreeControl::key_down(int32_t key, uint32_t modifiers)
 {
     const uint32_t mods = modifiers & 0x7;
     if (m_editor) {
-        if (key == int32_t(os::VK_RETURN) || key == int32_t(os::VK_ESCAPE)) {
-            rename_end(key == int32_t(os::VK_ESCAPE));
+        if (key == KEY_ENTER || key == KEY_ESCAPE) {
+            rename_end(key == KEY_ESCAPE);
             focus_set(true, true);
             return true;
         }
@@ -252,8 +253,8 @@ bool TreeControl::key_down(int32_t key, uint32_t modifiers)
     if (mods == 0 && key < 128 && ((key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z')))
         return type_ahead(char(key));
     const bool shift = mods & INPUT_SHIFT, ctrl = mods & INPUT_CTRL, alt = mods & INPUT_ALT;
-    if ((key == int32_t(os::VK_ADD) || key == '+' || key == int32_t(os::VK_SUBTRACT) || key == '-') && m_collapsable) {
-        const bool expand = key == int32_t(os::VK_ADD) || key == '+';
+    if ((key == KEY_PAD_ADD || key == '+' || key == KEY_PAD_SUBTRACT || key == '-') && m_collapsable) {
+        const bool expand = key == KEY_PAD_ADD || key == '+';
         if (!m_current || m_current->expanded() == expand || m_current->children_count() == 0)
             return error_sound(false);
         return error_sound(expand_toggle(m_current));
@@ -285,7 +286,7 @@ bool TreeControl::key_down(int32_t key, uint32_t modifiers)
     }
     if (mods == (INPUT_CTRL | INPUT_SHIFT) && key == 'V' && (m_options & tree_option::CLIPBOARD))
         return error_sound(clipboard_paste(TREE_INSERT_EMPTY));
-    if (key == int32_t(os::VK_INSERT)) {
+    if (key == KEY_INSERT) {
         if (mods == 0)
             return error_sound(m_current ? branch_new(m_current, nullptr, 0) : branch_new(nullptr, nullptr, 0));
         if (mods == INPUT_ALT)
@@ -293,37 +294,37 @@ bool TreeControl::key_down(int32_t key, uint32_t modifiers)
         if (mods == INPUT_SHIFT)
             return error_sound(sibling_new());
     }
-    if (key == int32_t(os::VK_DELETE) && mods == INPUT_ALT)
+    if (key == KEY_DELETE && mods == INPUT_ALT)
         return error_sound(current_delete_ask());
     // Navigation.
     int32_t kind = -1;
     uint32_t flags = 0;
     switch (key) {
-    case int32_t(os::VK_HOME): kind = (shift || ctrl) ? 0 : 1; flags = 2; break;
-    case int32_t(os::VK_END): kind = (shift || ctrl) ? 10 : 9; flags = 2; break;
-    case int32_t(os::VK_PRIOR): kind = ctrl ? 0 : (alt ? 5 : 2); break;
-    case int32_t(os::VK_NEXT): kind = ctrl ? 10 : (alt ? 6 : 8); break;
-    case int32_t(os::VK_UP):
+    case KEY_HOME: kind = (shift || ctrl) ? 0 : 1; flags = 2; break;
+    case KEY_END: kind = (shift || ctrl) ? 10 : 9; flags = 2; break;
+    case KEY_PAGE_UP: kind = ctrl ? 0 : (alt ? 5 : 2); break;
+    case KEY_PAGE_DOWN: kind = ctrl ? 10 : (alt ? 6 : 8); break;
+    case KEY_UP:
         if (alt)
             return error_sound(branch_move_up(m_current));
         kind = (shift || ctrl) ? 11 : 5;
         break;
-    case int32_t(os::VK_DOWN):
+    case KEY_DOWN:
         if (alt)
             return error_sound(branch_move_down(m_current));
         kind = (shift || ctrl) ? 12 : 6;
         break;
-    case int32_t(os::VK_LEFT):
+    case KEY_LEFT:
         if (m_current && m_current->expanded() && m_current->children_count() > 0 && m_collapsable)
             return error_sound(expand_toggle(m_current));
         kind = 4;
         break;
-    case int32_t(os::VK_RIGHT):
+    case KEY_RIGHT:
         if (m_current && !m_current->expanded() && m_current->children_count() > 0)
             return error_sound(expand_toggle(m_current));
         kind = 7;
         break;
-    case int32_t(os::VK_RETURN):
+    case KEY_ENTER:
         if (mods == 0 && m_current) {
             if (m_collapsable && m_current->children_count() > 0)
                 return error_sound(expand_toggle(m_current));

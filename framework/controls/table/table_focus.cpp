@@ -703,6 +703,16 @@ bool TableControl::key_down(int32_t key, uint32_t modifiers)
         moved = !alt && key_move(TABLE_LEFT, 0, flags | (ctrl ? 0x4 : 0));
         break;
     case KEY_RIGHT: moved = !alt && key_move(TABLE_RIGHT, 0, flags); break;
+    case KEY_HOME:
+    case KEY_END: {
+        // With Ctrl the first or last row, without it the first or last cell of the row.
+        if (alt)
+            return false;
+        const bool home = key == KEY_HOME;
+        moved = ctrl ? key_move(home ? TABLE_UP : TABLE_DOWN, 2, flags)
+                     : key_move(home ? TABLE_LEFT : TABLE_RIGHT, 2, flags);
+        break;
+    }
     default: return false;
     }
     if (!moved)

@@ -121,7 +121,7 @@ void SongLibrary::reset()
 bool SongLibrary::is_empty() const { return songs.is_empty() && keystrokes.count() == 0 && commercials.count() == 0; }
 
 bool SongLibrary::keys_serialize(SettingsArchive& archive, const String& project_version, AppOptions& options,
-                                 uint32_t song_flags, const String* songs_blob_in_place)
+                                 uint32_t song_flags, const SongTableBytes* songs_blob_in_place)
 {
     const bool loading = !archive.is_storing();
     repetition.serialize(archive);

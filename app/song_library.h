@@ -72,7 +72,7 @@ public:
     // PreventRepetition to its opposite; up to "17.0" the stored playlists are converted from
     // Windows-1252. False when the Song Table section was refused (the rest still loads).
     bool keys_serialize(SettingsArchive& archive, const String& project_version, AppOptions& options,
-                        uint32_t song_flags = 0, const String* songs_blob_in_place = nullptr);
+                        uint32_t song_flags = 0, const SongTableBytes* songs_blob_in_place = nullptr);
 
     // The playlist box: the text replaces the box's, or (append) follows it on a new line.
     void playlist_box_put(const String& text_wide, bool append);

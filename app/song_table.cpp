@@ -131,8 +131,13 @@ String song_table_blob_encode(const std::vector<SongRow>& rows)
 
 bool song_table_blob_decode(const String& blob, int32_t count, std::vector<SongRow>& rows)
 {
-    const uint8_t* data = reinterpret_cast<const uint8_t*>(blob.data());
-    const int64_t size = blob.length();
+    return song_table_blob_decode(SongTableBytes { blob.data(), blob.length() }, count, rows);
+}
+
+bool song_table_blob_decode(SongTableBytes blob, int32_t count, std::vector<SongRow>& rows)
+{
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(blob.data);
+    const int64_t size = blob.length;
     // No more rows than whole headers fit in the data, whatever the count says.
     const int64_t possible = size / SONG_RECORD_HEADER;
     rows.reserve(rows.size() + size_t(std::clamp<int64_t>(count, 0, possible)));
@@ -182,8 +187,13 @@ String narrow_text_to_wide(const char* text, int32_t n)
 
 void song_table_blob_decode_narrow(const String& blob, std::vector<SongRow>& rows)
 {
-    const char* data = blob.data();
-    const int32_t size = blob.length();
+    song_table_blob_decode_narrow(SongTableBytes { blob.data(), blob.length() }, rows);
+}
+
+void song_table_blob_decode_narrow(SongTableBytes blob, std::vector<SongRow>& rows)
+{
+    const char* data = blob.data;
+    const int32_t size = blob.length;
     int32_t at = 0;
     int32_t read = 0;
     while (at < size) {
@@ -270,7 +280,7 @@ void keyed_rows_load(SettingsArchive& archive, std::vector<SongRow>& rows)
 
 } // namespace
 
-bool song_table_serialize(SettingsArchive& archive, SongTable& table, uint32_t flags, const String* blob_in_place)
+bool song_table_serialize(SettingsArchive& archive, SongTable& table, uint32_t flags, const SongTableBytes* blob_in_place)
 {
     std::vector<SongRow>& rows = table.rows();
     if (archive.is_storing()) {
@@ -299,7 +309,8 @@ bool song_table_serialize(SettingsArchive& archive, SongTable& table, uint32_t f
         songs.set_empty_string();
         archive.exchange("Songs", songs);
     }
-    const String& blob = blob_in_place ? *blob_in_place : songs.text_string();
+    const SongTableBytes blob = blob_in_place ? *blob_in_place
+                                              : SongTableBytes { songs.text_string().data(), songs.text_string().length() };
     pump();
     if (method == 1) {
         song_table_blob_decode_narrow(blob, rows);

@@ -92,10 +92,17 @@ String song_table_blob_encode(const std::vector<SongRow>& rows);
 // Method 2: up to count records appended to rows. False at the first record whose length is negative,
 // odd or runs past the data (the rows read before it are kept). Never reserves more rows than the data
 // can hold.
+// The bytes of a stored blob where they lie (a loaded record keeps them without a String of their own).
+struct SongTableBytes {
+    const char* data = nullptr;
+    int32_t length = 0;
+};
 bool song_table_blob_decode(const String& blob, int32_t count, std::vector<SongRow>& rows);
+bool song_table_blob_decode(SongTableBytes blob, int32_t count, std::vector<SongRow>& rows);
 // Method 1: narrow records ("File" text, zero, Rating1, Rating2, Bad as 'Y', Pix as decimal text, zero)
 // appended to rows until no further zero byte follows.
 void song_table_blob_decode_narrow(const String& blob, std::vector<SongRow>& rows);
+void song_table_blob_decode_narrow(SongTableBytes blob, std::vector<SongRow>& rows);
 
 // ---- The section in a project ----
 inline constexpr uint32_t SONG_TABLE_APPEND = 0x2;
@@ -109,7 +116,7 @@ inline constexpr const char* SONG_TABLE_CORRUPT_TEXT = "The project is corrupt."
 // A load may be given the stored blob where the archive keeps it (blob_in_place), so that a large table
 // is decoded without a copy of its bytes.
 bool song_table_serialize(SettingsArchive& archive, SongTable& table, uint32_t flags,
-                          const String* blob_in_place = nullptr);
+                          const SongTableBytes* blob_in_place = nullptr);
 
 // Called every few thousand rows while a large table loads, so a window can keep itself painted.
 using SongTablePump = void (*)();

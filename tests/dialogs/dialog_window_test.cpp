@@ -132,7 +132,7 @@ TEST_F(DialogWindowTest, EachWayOfEndingGivesItsResult)
         { "command results leave OK alone", { press(0) }, DIALOG_RESULT_OK, false, true },
         { "Escape without the bit does nothing", { key(os::VK_ESCAPE), press(1) }, DIALOG_RESULT_CANCEL },
         { "Escape with the bit", { key(os::VK_ESCAPE), press(0) }, DIALOG_RESULT_ESCAPE, true },
-        { "the caption's Close", { caption_close() }, DIALOG_RESULT_CLOSED },
+        { "the caption's Close presses Cancel", { caption_close() }, DIALOG_RESULT_CANCEL },
         { "double click in a choosing list", { double_click(5) }, 6 },
         { "double click in another list does not end", { double_click(6), press(1) }, DIALOG_RESULT_CANCEL },
         { "the OK command from a menu or key", {}, DIALOG_RESULT_OK },
@@ -219,9 +219,17 @@ TEST_F(DialogWindowTest, QuitModeEndsTheLoopWithTheIndex)
 TEST_F(DialogWindowTest, StandardRowTakesTheCloseCommandsUnlessKept)
 {
     {
+        // With a Cancel button the close commands stay and press Cancel.
         TestDialog dialog;
         dialog.buttons_standard_add(0);
-        // Close from the caption is ignored: the dialog ends only with its OK.
+        EXPECT_TRUE(dialog.window_close_enabled_get());
+        dialog.inputs = { caption_close() };
+        EXPECT_EQ(dialog.run_modal(nullptr, String()), DIALOG_RESULT_CANCEL);
+    }
+    {
+        // Without one, close from the caption is ignored: the dialog ends only with its OK.
+        TestDialog dialog;
+        dialog.buttons_standard_add(standard_buttons::NO_CANCEL);
         dialog.inputs = { caption_close(), press(1) };
         EXPECT_EQ(dialog.run_modal(nullptr, String()), DIALOG_RESULT_OK);
         EXPECT_FALSE(dialog.window_close_enabled_get());

@@ -135,7 +135,9 @@ bool DialogWindow::data_exchange(bool to_controls, int32_t flags)
 
 ButtonControl* DialogWindow::buttons_standard_add(uint32_t options)
 {
-    // With a Cancel button the window keeps its close commands, which press Cancel.
+    // With a Cancel button the window keeps its close commands, which press Cancel; asked to keep its own
+    // close commands, closing ends the dialog as closed.
+    m_keeps_own_close = (options & standard_buttons::KEEP_CLOSE) != 0;
     if (!(options & standard_buttons::KEEP_CLOSE) && (options & standard_buttons::NO_CANCEL))
         window_close_enable(false);
     ButtonControl* ok = m_builder.buttons_standard_add(options);
@@ -255,7 +257,7 @@ bool DialogWindow::close_command_handled()
 {
     // The caption's close button, Alt+F4 and the window menu's Close press Cancel when the dialog has
     // one, so that its cancel handler may refuse as it does for the button.
-    if (!state_has(WINDOW_STATE_CLOSE_HANDLED) && cancel_button_usable()) {
+    if (!m_keeps_own_close && !state_has(WINDOW_STATE_CLOSE_HANDLED) && cancel_button_usable()) {
         command(COMMAND_CANCEL, 0);
         return true;
     }

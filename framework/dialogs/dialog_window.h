@@ -134,5 +134,6 @@ private:
     bool m_command_results = false;
     bool m_first_layout = true;
     bool m_keep_values = false;
+    bool m_keeps_own_close = false; // the standard row was asked to keep the window's own close commands
     bool m_keep_position = false;
 };

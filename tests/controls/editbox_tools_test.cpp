@@ -889,7 +889,7 @@ TEST_F(EditboxToolsTest, MenusOfferOnlyTheToolsThatCanAct)
 
     Menu tools;
     box->menu_text_tools_add(tools);
-    EXPECT_EQ(ids_of(tools), (std::vector<int32_t>{11256, 11160, 11012, 11407}));
+    EXPECT_EQ(ids_of(tools), (std::vector<int32_t>{11256, 11160, 11012, 11394, 11407}));
     MenuOption* case_option = tools.submenu_find(11072);
     ASSERT_NE(case_option, nullptr);
     Menu* cases = case_option->submenu.get();

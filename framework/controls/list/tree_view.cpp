@@ -647,8 +647,7 @@ void TreeControl::branch_paint(Canvas& canvas, TreeControlBranch& branch, const 
     }
     int32_t left = row.left;
     if (m_collapsable) {
-        // The +/- boxes stay while the linkage lines fade with the focus: they are how a branch opens.
-        if (visible && has_furler) {
+        if (lines && visible && has_furler) {
             Color fill = m_background_colour;
             const bool plain = m_hot == &branch || (has_focus() && !setting_get_bool(SETTING_SEPARATE_FOCUS)) || m_print_mode;
             if (!plain)

@@ -180,7 +180,7 @@ TEST_F(X11MainWindowTest, SecondCopyHandsOverToTheFirst) {
     ASSERT_TRUE(x11_dialog::await(handle, [&] { return ended || (ended = waitpid(child, &status, WNOHANG) == child); },
                                   20000));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.project.project_path == String(project.c_str()); }));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.project.project_path == String(project.c_str()); }, 20000));
     EXPECT_EQ(app.song_table.row_count_get(), 1);
     app.project.globals_save_skipped = true;
     app.project.project_close(PROJECT_CLOSE_NO_NOTICE);

@@ -94,7 +94,7 @@ private:
     FontSpec m_spec; // the formatting's font, rebuilt by font_spec_current
     FontSpec m_font; // the font of the last font item written
     bool m_font_written = false;
-    FontSpec m_measured_spec; // the spec of m_measured
+    FontSpec m_measured_spec; // the FontSpec of m_measured
     const FontData* m_measured = nullptr;
     int32_t m_last_colorf = 0;
     int32_t m_last_colorb = -1;

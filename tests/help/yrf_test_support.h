@@ -62,7 +62,7 @@ public:
     // A fixed-pitch font: every character 10 units wide per point (100 at 10 points), the font 20 units
     // high per point, no external leading; the pairs in `kerning` kerned by their amounts.
     std::vector<std::pair<std::string, int32_t>> kerning;
-    std::vector<std::string> measured; // the spec of every font asked for, "face size flags"
+    std::vector<std::string> measured; // every font asked for, as "face size flags"
     const FontData* font_measure(const FontSpec& spec) override
     {
         const std::string key = std_string(spec.face) + " " + std::to_string(int(spec.size)) + " "

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -171,16 +172,39 @@ TEST_F(X11MainWindowTest, SecondCopyHandsOverToTheFirst) {
     const os::WindowHandle handle = app.handle_get();
     ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.project.project_open_flag; }));
 
+    // The second copy hands over to the first window of the class on the display: this one only.
+    for (const os::WindowHandle other : os::windows_foreign_get({})) {
+        if (os::window_class_name_get(other) == u"Tembrola Window Class")
+            FAIL() << "another Tembrola window is on the display, of process " << os::window_process_id_get(other);
+    }
+    // What the second copy says goes to a file, shown when the hand-over fails.
+    const std::string child_output = home.at("second-copy.txt");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, child_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t child = 0;
     std::vector<char*> argv {const_cast<char*>(TEMBROLA_PROGRAM), const_cast<char*>("-one"),
                              const_cast<char*>(project.c_str()), nullptr};
-    ASSERT_EQ(posix_spawn(&child, TEMBROLA_PROGRAM, nullptr, nullptr, argv.data(), environ), 0);
+    const int spawned = posix_spawn(&child, TEMBROLA_PROGRAM, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
     int status = -1;
     bool ended = false;
     ASSERT_TRUE(x11_dialog::await(handle, [&] { return ended || (ended = waitpid(child, &status, WNOHANG) == child); },
                                   20000));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.project.project_path == String(project.c_str()); }, 20000));
+    auto said = [&] {
+        std::ifstream file(child_output);
+        std::stringstream text;
+        text << file.rdbuf();
+        std::string shown = "second copy said: " + text.str() + "\nnotices:";
+        for (const std::string& notice : notices_take())
+            shown += "\n  " + notice;
+        return shown;
+    };
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said();
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.project.project_path == String(project.c_str()); }, 20000))
+        << said();
     EXPECT_EQ(app.song_table.row_count_get(), 1);
     app.project.globals_save_skipped = true;
     app.project.project_close(PROJECT_CLOSE_NO_NOTICE);

@@ -7,6 +7,7 @@
 // clash with the test framework's names.
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <poll.h>
 #include <string>
@@ -64,11 +65,22 @@ public:
         close(fds[1]);
         m_fd = fds[0];
     }
+    // A peer still running 30 s after its test is done is stuck: it is killed and the test fails, so a
+    // fault shows as a failure instead of a run that never ends.
     ~Peer()
     {
         int status = 0;
-        if (m_pid > 0)
-            waitpid(m_pid, &status, 0);
+        if (m_pid > 0) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            pid_t ended = 0;
+            while ((ended = waitpid(m_pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+                usleep(10000);
+            if (ended == 0) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &status, 0);
+                ADD_FAILURE() << "the peer process did not end and was killed";
+            }
+        }
         close(m_fd);
     }
     Peer(Peer const&) = delete;

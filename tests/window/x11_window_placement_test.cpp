@@ -97,8 +97,11 @@ TEST(X11WindowDrop, FilesDraggedFromAnotherProgramArriveAsPaths)
     {
         DropWindow window;
         window.title_set_wide(String(u"Drop Window"));
-        ASSERT_TRUE(window.open(SIZABLE | OPEN_SHOW));
+        // Shown only where it stays: the peer starts dragging as soon as our window shows at the target,
+        // and a window moved under a pointer that has stopped gets no drag position.
+        ASSERT_TRUE(window.open(SIZABLE));
         os::window_move(window.handle_get(), os::Rect { 450, 250, 750, 550 });
+        window.show(true);
         std::vector<std::string> lines;
         EXPECT_TRUE(pump_until(window.handle_get(), [&] {
             lines = peer.lines();

@@ -101,7 +101,8 @@ function(cv_test name)
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  set(properties LABELS "${ARG_LABELS}")
+  # A test that hangs ends as a failure after five minutes instead of holding the run (and the display).
+  set(properties LABELS "${ARG_LABELS}" TIMEOUT 300)
   if("x11" IN_LIST ARG_LABELS)
     # Tests on the one X server take turns: they move the pointer, the focus and the clipboard.
     list(APPEND properties RESOURCE_LOCK x11_display)

@@ -1,0 +1,209 @@
+// The ripper window on the X server: opened on a simulated drive, its track table filled from a CDDB
+// server on loopback, "Rip CD" clicked with the pointer, the end-of-run report answered, and the table
+// and the written files read back. A picture of the window is kept as a PNG.
+
+#include "app/audio/cd_ripper_window.h"
+#include "app/audio/cd_simulated_drive.h"
+#include "framework/controls/editbox/combobox.h"
+#include "framework/controls/message_window.h"
+#include "framework/controls/push_button.h"
+#include "framework/controls/table/table.h"
+#include "framework/dialogs/dialogs_install.h"
+#include "framework/os/utf.h"
+#include "framework/window/framework_gui.h"
+#include "framework/window/window_layer.h"
+#include "tests/audio/audio_fixtures.h"
+#include "tests/audio/cddb_scripted_server.h"
+#include "tests/controls/x11_dialog_fixture.h"
+#include "tests/persistence/persistence_test_home.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string utf8_of(const String& wide)
+{
+    return os::utf16_to_utf8(std::u16string_view(wide.data_wide(), size_t(wide.length_wide())));
+}
+
+// The PCM of a WAV file's data chunk.
+audio_test::Bytes wav_pcm(const std::string& path)
+{
+    const audio_test::Bytes file = audio_test::file_bytes(path);
+    for (size_t at = 12; at + 8 <= file.size();) {
+        const uint32_t size = audio_test::get_le(file, at + 4, 4);
+        if (std::equal(file.begin() + long(at), file.begin() + long(at) + 4, "data"))
+            return audio_test::Bytes(file.begin() + long(at) + 8, file.begin() + long(at) + 8 + size);
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+// What the end-of-run report showed; the hook answers it with its last answer ("OK").
+struct ReportSeen {
+    int32_t count = 0;
+    std::string caption;
+    std::string summary;
+    int32_t answers = 0;
+};
+ReportSeen g_report;
+
+void report_answer(MessageWindow& window)
+{
+    ++g_report.count;
+    g_report.caption = utf8_of(window.title_wide_get());
+    String text = window.message_pane().text_get();
+    g_report.summary = window.message_pane().wide_is() ? utf8_of(text) : std::string(text.data(), size_t(text.length()));
+    g_report.answers = window.answer_count();
+    window.command_post(COMMAND_MESSAGE_ANSWER_FIRST + window.answer_count() - 1, 0);
+}
+
+class X11CdRipperWindowTest : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        ASSERT_NE(getenv("DISPLAY"), nullptr);
+        FrameworkGuiHooks hooks = framework_gui_hooks_standard();
+        window_layer_hooks_fill(hooks);
+        framework_gui_hooks_set(hooks);
+        framework_gui_init();
+        dialogs_install();
+        g_report = ReportSeen();
+        message_window_shown_hook_set(report_answer);
+        sim.install();
+        sim.disc_build({ { 150 }, { 120 }, { 300, true } });
+    }
+    void TearDown() override
+    {
+        message_window_shown_hook_set(nullptr);
+        framework_gui_shutdown();
+        TempHome::TearDown();
+    }
+
+    // Writes the window's part of the screen as a PNG.
+    static bool window_png_write(os::WindowHandle window, const std::string& path)
+    {
+        const os::Rect rect = os::window_rect_get(window);
+        const x11_dialog::ScreenImage image = x11_dialog::screen_read(rect);
+        if (image.width() <= 0)
+            return false;
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width(), image.height());
+        unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int32_t y = 0; y < image.height(); ++y)
+            for (int32_t x = 0; x < image.width(); ++x)
+                reinterpret_cast<uint32_t*>(data + y * stride)[x] = image.at(rect.left + x, rect.top + y);
+        cairo_surface_mark_dirty(surface);
+        const bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+        cairo_surface_destroy(surface);
+        return written;
+    }
+
+    SimulatedCdDrive sim;
+    TestFolder music;
+};
+
+TEST_F(X11CdRipperWindowTest, TableFromCddbThenRipWritesTheCheckedTracks)
+{
+    audio_test::ScriptedServer server({ { 200, "200 rock 0a00f903 The Simulators / Pit Stops\r\n" },
+        { 200,
+            "210 rock 0a00f903 CD database entry follows\r\n"
+            "DISCID=0a00f903\r\n"
+            "DTITLE=The Simulators / Pit Stops\r\n"
+            "DYEAR=1999\r\n"
+            "DGENRE=Rock\r\n"
+            "TTITLE0=Lead In\r\n"
+            "TTITLE1=Gap\r\n"
+            "TTITLE2=Data\r\n"
+            ".\r\n" } });
+    // The settings the window starts from: WAV into the test's folder, the CDDB server on loopback.
+    const String ini = audio_test::wide(home.at("ripper.ini"));
+    {
+        CdRipperHost quiet;
+        CdRipper settings(quiet);
+        settings.device = "/dev/sr0";
+        settings.encoder = RIP_ENCODER_WAV;
+        settings.destination_folder = audio_test::wide(music.path());
+        settings.filename_format = u"[artist]/[album] ([year])/[track] - [title]";
+        settings.cddb.server = server.server().c_str();
+        ASSERT_TRUE(settings.settings_exchange(false, ini));
+    }
+
+    CdRipperWindow window;
+    window.settings_file = ini;
+    ASSERT_TRUE(window.open_ripper(nullptr));
+    const os::WindowHandle handle = window.handle_get();
+    os::window_position_set(handle, os::HWND_TOP, 20, 20, 1000, 640, 0);
+    window.activate();
+    EXPECT_EQ(utf8_of(window.title_wide_get()), "Rip CD");
+
+    // Opening read the disc and asked the server: two audio rows, the data track none.
+    TableControl& table = *window.track_table();
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return table.row_count_get() == 2; }, 20000));
+    EXPECT_EQ(server.requests().size(), 2u);
+    String artist;
+    window.artist_field()->text_wide_get(artist);
+    EXPECT_EQ(utf8_of(artist), "The Simulators");
+    String year;
+    window.year_field()->text_wide_get(year);
+    EXPECT_EQ(utf8_of(year), "1999");
+    const std::string album_folder = music.path() + "/The Simulators/Pit Stops (1999)/";
+    const struct {
+        const char* track;
+        const char* title;
+        const char* duration;
+        std::string destination;
+    } rows[] = { { "1", "Lead In", "0:01", album_folder + "01 - Lead In.wav" },
+        { "2", "Gap", "0:01", album_folder + "02 - Gap.wav" } };
+    for (int32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(table.cell_checked_get(i, RIP_COLUMN_RIP));
+        EXPECT_EQ(utf8_of(table.cell_text_get_wide(i, RIP_COLUMN_TRACK)), rows[i].track);
+        EXPECT_EQ(utf8_of(table.cell_text_get_wide(i, RIP_COLUMN_TITLE)), rows[i].title);
+        EXPECT_EQ(utf8_of(table.cell_text_get_wide(i, RIP_COLUMN_DURATION)), rows[i].duration);
+        EXPECT_EQ(utf8_of(table.cell_text_get_wide(i, RIP_COLUMN_DESTINATION)), rows[i].destination);
+    }
+
+    // The table is painted: text makes many colours. Then the picture for the developer.
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+    x11_dialog::await(handle, [] { return false; }, 600);
+    const x11_dialog::ScreenImage shown
+        = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, table.bounds_get()));
+    EXPECT_GT(shown.colours_in(shown.rect), 8u) << "the track table's rows are painted";
+    const char* shot = getenv("TEMBROLA_SCREENSHOT");
+    const std::string png = shot ? shot : home.at("ripper-window.png");
+    EXPECT_TRUE(window_png_write(handle, png));
+
+    // Track 2 unchecked: only track 1 is ripped.
+    table.cell_checked_set(1, RIP_COLUMN_RIP, false);
+    ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(window, *window.rip_button())));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return g_report.count > 0; }, 20000));
+    x11_dialog::await(handle, [] { return false; }, 200);
+    EXPECT_EQ(g_report.caption, "Rip CD");
+    EXPECT_EQ(g_report.summary.rfind("1 tracks were ripped successfully.", 0), 0u) << g_report.summary;
+    EXPECT_EQ(g_report.answers, 3) << "Eject, Explore and OK";
+
+    // The written file holds the disc's audio; the unchecked track was left alone.
+    ASSERT_EQ(window.created_files().count(), 1);
+    EXPECT_EQ(utf8_of(*const_cast<Deque<String>&>(window.created_files()).at(0)), rows[0].destination);
+    const audio_test::Bytes pcm = sim.sectors_get(0, 150);
+    EXPECT_TRUE(wav_pcm(rows[0].destination) == pcm);
+    EXPECT_EQ(audio_test::folder_names(music), std::vector<std::string> { "The Simulators" });
+    EXPECT_FALSE(std::filesystem::exists(rows[1].destination));
+    // The table still shows the CD, with the user's choice of rows.
+    ASSERT_EQ(table.row_count_get(), 2);
+    EXPECT_TRUE(table.cell_checked_get(0, RIP_COLUMN_RIP));
+    EXPECT_FALSE(table.cell_checked_get(1, RIP_COLUMN_RIP));
+
+    if (!shot)
+        std::remove(png.c_str());
+    window.close(0);
+}
+
+} // namespace

@@ -21,6 +21,7 @@
 #include "framework/os/utf.h"
 #include "framework/window/keyboard.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,7 @@ void CdRipperWindow::controls_build()
 
     m_table = builder.table_add(ROW_NEW | ROW_STRETCH_VERTICAL);
     m_table->name_set("Tracks");
-    m_table->column_checkbox_add("Rip", 0, 0, 0.6);
+    m_table->column_checkbox_add("Rip", 0, 0, 1.0);
     m_table->column_text_add("Track", table_column_flag::READ_ONLY_TEXT, 0, 1.0);
     m_table->column_text_add("Title", table_column_flag::WIDE | table_column_flag::READ_ONLY_TEXT, 0, 4.0);
     m_table->column_text_add("Duration", table_column_flag::READ_ONLY_TEXT, 0, 1.0);
@@ -454,6 +455,23 @@ void CdRipperWindow::editbox_changed(Control* control)
     if (control == m_artist || control == m_album || control == m_year || control == m_genre
         || control == m_destination || control == m_format)
         table_fill();
+}
+
+void CdRipperWindow::layout()
+{
+    // The fields start in one column: every label takes the widest label's room.
+    if (!m_labels_aligned) {
+        EditboxControl* const boxes[] = { m_source, m_artist, m_album, m_year, m_genre, m_encoder, m_destination, m_format };
+        int32_t widest = 0;
+        for (EditboxControl* box : boxes)
+            widest = std::max(widest, box->label_width_get());
+        if (widest > 0) {
+            for (EditboxControl* box : boxes)
+                box->label_width = widest;
+            m_labels_aligned = true;
+        }
+    }
+    DialogWindow::layout();
 }
 
 void CdRipperWindow::timer(uint32_t id)

@@ -110,6 +110,7 @@ public:
     bool button_pressed(Control* control) override;
     void dropdown_choice_changed(Control* control, int32_t choice) override;
     void editbox_changed(Control* control) override;
+    void layout() override;
     void timer(uint32_t id) override;
     void on_close() override;
 
@@ -146,6 +147,7 @@ private:
     MenuBar m_menu_bar;
     bool m_busy = false;
     bool m_refresh_on_open = true;
+    bool m_labels_aligned = false;
     bool m_showing = false; // the controls are being filled: their change notices are not the user's
     ComboboxControl* m_source = nullptr;
     EditboxControl* m_artist = nullptr;

@@ -234,10 +234,11 @@ Mp3SettingsDialog::Mp3SettingsDialog(CdRipperOptions& options)
     keep_values_set(true);
 
     select_or(bitrate, options.mp3_bitrate, 320);
+    // A list whose check box is off shows the choice it offers first, not the default it stands for.
     stereo_on->checked_set(options.mp3_stereo != 1, 0);
-    select_or(stereo, options.mp3_stereo, 1);
+    select_or(stereo, stereo_on->checked_get() ? options.mp3_stereo : 1, 1);
     mode_on->checked_set(options.mp3_bitmode != -1, 0);
-    select_or(mode, options.mp3_bitmode, 3);
+    select_or(mode, mode_on->checked_get() ? options.mp3_bitmode : 3, 3);
     quality_on->checked_set(options.mp3_quality != 0, 0);
     select_or(quality, options.mp3_quality, 0);
     vbr_quality_on->checked_set(options.mp3_vbr_quality != 0, 0);
@@ -453,6 +454,8 @@ void AudioVisualizerControl::mouse_leave()
 
 namespace {
 
+AudioVisualizerShownHook g_visualizer_hook = nullptr;
+
 class AudioVisualizerWindow : public DialogWindow {
 public:
     AudioVisualizerWindow()
@@ -474,12 +477,23 @@ public:
         DialogWindow::after_layout();
         m_visualizer->scroll_metrics_update();
     }
+    void before_modal() override
+    {
+        DialogWindow::before_modal();
+        if (g_visualizer_hook)
+            g_visualizer_hook(*this, *m_visualizer);
+    }
 
 private:
     AudioVisualizerControl* m_visualizer = nullptr;
 };
 
 } // namespace
+
+void audio_visualizer_shown_hook_set(AudioVisualizerShownHook hook)
+{
+    g_visualizer_hook = hook;
+}
 
 void audio_visualizer_show(Window& owner, const uint8_t* data, int64_t bytes, const char* stage)
 {

@@ -124,3 +124,7 @@ public:
 
 // Shows the data in the visualizer window "Audio Visualizer - " + stage until the user closes it.
 void audio_visualizer_show(Window& owner, const uint8_t* data, int64_t bytes, const char* stage);
+// A hook tests use to watch the visualizer: called once its window is shown, before its modal loop
+// starts (null: none).
+using AudioVisualizerShownHook = void (*)(DialogWindow& window, AudioVisualizerControl& control);
+void audio_visualizer_shown_hook_set(AudioVisualizerShownHook hook);

@@ -163,6 +163,7 @@ void CdRipperWindow::menus_build()
 bool CdRipperWindow::open_ripper(WindowBase* owner)
 {
     if (!help_topic.is_empty()) {
+        help_topic_set(String(), help_topic);
         Menu* help = m_menu_bar.menu_add(String("&Help"), nullptr);
         help->option_add(String("Help"), ripper_command::HELP, nullptr, 0);
     }

@@ -2,6 +2,7 @@
 // server on loopback, "Rip CD" clicked with the pointer, the end-of-run report answered, and the table
 // and the written files read back. A picture of the window is kept as a PNG.
 
+#include "app/audio/cd_ripper_dialogs.h"
 #include "app/audio/cd_ripper_window.h"
 #include "app/audio/cd_simulated_drive.h"
 #include "framework/controls/editbox/combobox.h"
@@ -63,6 +64,65 @@ void report_answer(MessageWindow& window)
     window.command_post(COMMAND_MESSAGE_ANSWER_FIRST + window.answer_count() - 1, 0);
 }
 
+// What the visualizer showed under the pointer, read back from the screen; the picture is kept beside
+// the window's when a screenshot was asked for.
+struct VisualizerSeen {
+    int32_t count = 0;
+    std::string caption;
+    int32_t marked = -1;
+    uint32_t background = 0;
+    int32_t wave_pixels = 0;
+    int32_t mark_pixels = 0;
+};
+VisualizerSeen g_visualizer;
+std::string g_visualizer_png;
+bool window_png_write(os::WindowHandle window, const std::string& path);
+
+void visualizer_watch(DialogWindow& window, AudioVisualizerControl& control)
+{
+    ++g_visualizer.count;
+    const String title = window.title_get();
+    g_visualizer.caption = window.title_wide_get().is_empty() ? std::string(title.data(), size_t(title.length()))
+                                                            : utf8_of(window.title_wide_get());
+    const os::WindowHandle handle = window.handle_get();
+    os::window_position_set(handle, os::HWND_TOP, 40, 40, 900, 500, 0);
+    x11_dialog::await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000);
+    x11_dialog::await(handle, [] { return false; }, 400);
+    // The pointer over the control marks the column under it.
+    x11_dialog::click_at(x11_dialog::control_centre_screen(window, control));
+    x11_dialog::await(handle, [&] { return control.view.marked >= 0; }, 20000);
+    x11_dialog::await(handle, [] { return false; }, 400);
+    g_visualizer.marked = control.view.marked;
+    const x11_dialog::ScreenImage shown = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, control.bounds_get()));
+    g_visualizer.background = shown.dominant(shown.rect);
+    for (uint32_t pixel : shown.pixels) {
+        g_visualizer.wave_pixels += pixel == 0x0000FF;
+        g_visualizer.mark_pixels += pixel == 0xC0C0C0;
+    }
+    if (!g_visualizer_png.empty())
+        window_png_write(handle, g_visualizer_png);
+    os::message_post(handle, os::WM_CLOSE, 0, 0);
+}
+
+// Writes the window's part of the screen as a PNG.
+bool window_png_write(os::WindowHandle window, const std::string& path)
+{
+    const os::Rect rect = os::window_rect_get(window);
+    const x11_dialog::ScreenImage image = x11_dialog::screen_read(rect);
+    if (image.width() <= 0)
+        return false;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width(), image.height());
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int32_t y = 0; y < image.height(); ++y)
+        for (int32_t x = 0; x < image.width(); ++x)
+            reinterpret_cast<uint32_t*>(data + y * stride)[x] = image.at(rect.left + x, rect.top + y);
+    cairo_surface_mark_dirty(surface);
+    const bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written;
+}
+
 class X11CdRipperWindowTest : public TempHome {
 protected:
     void SetUp() override
@@ -76,33 +136,18 @@ protected:
         dialogs_install();
         g_report = ReportSeen();
         message_window_shown_hook_set(report_answer);
+        g_visualizer = VisualizerSeen();
+        g_visualizer_png.clear();
+        audio_visualizer_shown_hook_set(visualizer_watch);
         sim.install();
         sim.disc_build({ { 150 }, { 120 }, { 300, true } });
     }
     void TearDown() override
     {
         message_window_shown_hook_set(nullptr);
+        audio_visualizer_shown_hook_set(nullptr);
         framework_gui_shutdown();
         TempHome::TearDown();
-    }
-
-    // Writes the window's part of the screen as a PNG.
-    static bool window_png_write(os::WindowHandle window, const std::string& path)
-    {
-        const os::Rect rect = os::window_rect_get(window);
-        const x11_dialog::ScreenImage image = x11_dialog::screen_read(rect);
-        if (image.width() <= 0)
-            return false;
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width(), image.height());
-        unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        for (int32_t y = 0; y < image.height(); ++y)
-            for (int32_t x = 0; x < image.width(); ++x)
-                reinterpret_cast<uint32_t*>(data + y * stride)[x] = image.at(rect.left + x, rect.top + y);
-        cairo_surface_mark_dirty(surface);
-        const bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
-        cairo_surface_destroy(surface);
-        return written;
     }
 
     SimulatedCdDrive sim;
@@ -200,6 +245,23 @@ TEST_F(X11CdRipperWindowTest, TableFromCddbThenRipWritesTheCheckedTracks)
     ASSERT_EQ(table.row_count_get(), 2);
     EXPECT_TRUE(table.cell_checked_get(0, RIP_COLUMN_RIP));
     EXPECT_FALSE(table.cell_checked_get(1, RIP_COLUMN_RIP));
+
+    // Track 2 alone with the visualizer before processing: it shows the track, black with the channels
+    // in blue and a grey line at the column under the pointer; the rip goes on once it is closed.
+    window.ripper().options.visualize_before = true;
+    table.cell_checked_set(0, RIP_COLUMN_RIP, false);
+    table.cell_checked_set(1, RIP_COLUMN_RIP, true);
+    if (shot)
+        g_visualizer_png = std::string(shot) + ".visualizer.png";
+    ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(window, *window.rip_button())));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return g_report.count > 1; }, 20000));
+    EXPECT_EQ(g_visualizer.count, 1);
+    EXPECT_EQ(g_visualizer.caption, "Audio Visualizer - Pre-Processing");
+    EXPECT_GE(g_visualizer.marked, 0);
+    EXPECT_EQ(g_visualizer.background, 0x000000u);
+    EXPECT_GT(g_visualizer.wave_pixels, 100);
+    EXPECT_GT(g_visualizer.mark_pixels, 10);
+    EXPECT_TRUE(wav_pcm(rows[1].destination) == sim.sectors_get(150, 110));
 
     if (!shot)
         std::remove(png.c_str());

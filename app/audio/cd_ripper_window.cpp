@@ -32,6 +32,8 @@ namespace {
 constexpr double WINDOW_SIZE_FRACTION = 0.8;
 constexpr const char16_t* CAPTION = u"Rip CD";
 
+CdRipperWindowHook g_hook = nullptr;
+
 
 String wide_text_of(EditboxControl* box)
 {
@@ -160,8 +162,15 @@ void CdRipperWindow::menus_build()
     m_menu_bar.window_menu_add();
 }
 
+void cd_ripper_window_hook_set(CdRipperWindowHook hook)
+{
+    g_hook = hook;
+}
+
 bool CdRipperWindow::open_ripper(WindowBase* owner)
 {
+    if (g_hook)
+        g_hook(*this, false);
     if (!help_topic.is_empty()) {
         help_topic_set(String(), help_topic);
         Menu* help = m_menu_bar.menu_add(String("&Help"), nullptr);
@@ -182,7 +191,9 @@ bool CdRipperWindow::open_ripper(WindowBase* owner)
         m_refresh_on_open = false;
         refresh();
     }
-    return true;
+    if (g_hook && is_valid(this))
+        g_hook(*this, true);
+    return is_valid(this);
 }
 
 // ---- Fields between the controls and the engine ----------------------------------------------------

@@ -45,6 +45,12 @@ inline constexpr int32_t RIP_COLUMN_DESTINATION = 4;
 
 inline constexpr uint32_t TIMER_CD_MEDIA = 100;
 
+// A hook tests use to drive the window its caller runs: called as open_ripper begins (opened false,
+// before the settings are read) and once the window is open and has read the CD (opened true).
+class CdRipperWindow;
+using CdRipperWindowHook = void (*)(CdRipperWindow& window, bool opened);
+void cd_ripper_window_hook_set(CdRipperWindowHook hook);
+
 class CdRipperWindow;
 
 // The CDDB lookup's side of the window: its errors in a box captioned "CDDB", the choice among several

@@ -266,17 +266,11 @@ bool Mp3SettingsDialog::ok_pressed()
 
 void encoder_settings_show(Window& owner, CdRipper& ripper)
 {
-    switch (ripper.encoder) {
-    case RIP_ENCODER_WAV:
-        message_box_show(String("Error"), String("The WAV encoder does not have any settings."), 0, &owner,
-            message_flags::ICON_ERROR);
+    if (ripper.encoder == RIP_ENCODER_WAV || ripper.encoder == RIP_ENCODER_FLAC) {
+        const std::string text = std::string("The ") + (ripper.encoder == RIP_ENCODER_WAV ? "WAV" : "FLAC")
+            + " encoder does not have any settings.";
+        message_box_show(String("Error"), String(text.c_str()), 0, &owner, message_flags::ICON_ERROR);
         return;
-    case RIP_ENCODER_FLAC:
-        message_box_show(String("Error"), String("The FLAC encoder does not have any settings."), 0, &owner,
-            message_flags::ICON_ERROR);
-        return;
-    default:
-        break;
     }
     Mp3SettingsDialog dialog(ripper.options);
     (void)dialog.run_modal(&owner, String("MP3 Encoder Settings"));

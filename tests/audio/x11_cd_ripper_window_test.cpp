@@ -16,9 +16,8 @@
 #include "tests/audio/audio_fixtures.h"
 #include "tests/audio/cddb_scripted_server.h"
 #include "tests/controls/x11_dialog_fixture.h"
+#include "tests/controls/x11_window_png.h"
 #include "tests/persistence/persistence_test_home.h"
-
-#include <cairo.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -76,7 +75,6 @@ struct VisualizerSeen {
 };
 VisualizerSeen g_visualizer;
 std::string g_visualizer_png;
-bool window_png_write(os::WindowHandle window, const std::string& path);
 
 void visualizer_watch(DialogWindow& window, AudioVisualizerControl& control)
 {
@@ -100,27 +98,8 @@ void visualizer_watch(DialogWindow& window, AudioVisualizerControl& control)
         g_visualizer.mark_pixels += pixel == 0xC0C0C0;
     }
     if (!g_visualizer_png.empty())
-        window_png_write(handle, g_visualizer_png);
+        x11_dialog::window_png_write(handle, g_visualizer_png);
     os::message_post(handle, os::WM_CLOSE, 0, 0);
-}
-
-// Writes the window's part of the screen as a PNG.
-bool window_png_write(os::WindowHandle window, const std::string& path)
-{
-    const os::Rect rect = os::window_rect_get(window);
-    const x11_dialog::ScreenImage image = x11_dialog::screen_read(rect);
-    if (image.width() <= 0)
-        return false;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width(), image.height());
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int32_t y = 0; y < image.height(); ++y)
-        for (int32_t x = 0; x < image.width(); ++x)
-            reinterpret_cast<uint32_t*>(data + y * stride)[x] = image.at(rect.left + x, rect.top + y);
-    cairo_surface_mark_dirty(surface);
-    const bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
-    return written;
 }
 
 class X11CdRipperWindowTest : public TempHome {
@@ -223,7 +202,7 @@ TEST_F(X11CdRipperWindowTest, TableFromCddbThenRipWritesTheCheckedTracks)
     EXPECT_GT(shown.colours_in(shown.rect), 8u) << "the track table's rows are painted";
     const char* shot = getenv("TEMBROLA_SCREENSHOT");
     const std::string png = shot ? shot : home.at("ripper-window.png");
-    EXPECT_TRUE(window_png_write(handle, png));
+    EXPECT_TRUE(x11_dialog::window_png_write(handle, png));
 
     // Track 2 unchecked: only track 1 is ripped.
     table.cell_checked_set(1, RIP_COLUMN_RIP, false);

@@ -374,15 +374,31 @@ void CdRipperWindow::defaults_ask()
     table_fill();
 }
 
+// While the rip runs, messages are pumped for the progress window: nothing may change the rows the rip
+// walks, so the window's own commands, change notices and the media watch wait until it ends.
 void CdRipperWindow::rip_all()
 {
     fields_collect();
     checks_collect();
+    m_busy = true;
+    m_ripping = true;
     m_ripper.rip_all();
     if (!is_valid(this))
         return;
+    m_ripping = false;
+    m_busy = false;
     fields_show();
     table_show();
+}
+
+bool CdRipperWindow::close_query(uint32_t flags)
+{
+    // Closing while ripping aborts the rip; the window stays until the rip has ended.
+    if (m_ripping) {
+        progress_window_aborted_set(true);
+        return false;
+    }
+    return DialogWindow::close_query(flags);
 }
 
 // ---- Commands and notices ------------------------------------------------------------------------------
@@ -390,6 +406,8 @@ void CdRipperWindow::rip_all()
 bool CdRipperWindow::command(int32_t id, os::LParam argument)
 {
     using namespace ripper_command;
+    if (m_ripping && id >= EJECT && id <= DRIVES_FILL)
+        return true;
     switch (id) {
     case EJECT:
         eject();
@@ -451,7 +469,7 @@ bool CdRipperWindow::button_pressed(Control* control)
 void CdRipperWindow::dropdown_choice_changed(Control* control, int32_t choice)
 {
     DialogWindow::dropdown_choice_changed(control, choice);
-    if (m_showing)
+    if (m_showing || m_ripping)
         return;
     if (control == m_source)
         refresh();
@@ -462,7 +480,7 @@ void CdRipperWindow::dropdown_choice_changed(Control* control, int32_t choice)
 void CdRipperWindow::editbox_changed(Control* control)
 {
     DialogWindow::editbox_changed(control);
-    if (m_showing)
+    if (m_showing || m_ripping)
         return;
     if (control == m_artist || control == m_album || control == m_year || control == m_genre
         || control == m_destination || control == m_format)

@@ -118,6 +118,7 @@ public:
     void editbox_changed(Control* control) override;
     void layout() override;
     void timer(uint32_t id) override;
+    bool close_query(uint32_t flags) override;
     void on_close() override;
 
     // ---- What the engine asks of its window ----
@@ -152,6 +153,7 @@ private:
     CdMediaWatch m_watch;
     MenuBar m_menu_bar;
     bool m_busy = false;
+    bool m_ripping = false;
     bool m_refresh_on_open = true;
     bool m_labels_aligned = false;
     bool m_showing = false; // the controls are being filled: their change notices are not the user's

@@ -1,0 +1,92 @@
+// The ripper window on the headless window system: what a close does while a rip runs.
+
+#include "app/audio/cd_ripper_window.h"
+#include "app/audio/cd_simulated_drive.h"
+#include "framework/controls/message_window.h"
+#include "framework/controls/table/table.h"
+#include "framework/dialogs/dialogs_install.h"
+#include "framework/os/utf.h"
+#include "framework/os/window/window_system.h"
+#include "framework/window/framework_gui.h"
+#include "framework/window/window_layer.h"
+#include "tests/audio/audio_fixtures.h"
+#include "tests/persistence/persistence_test_home.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_summaries;
+
+void report_answer(MessageWindow& window)
+{
+    const String text = window.message_pane().text_get();
+    g_summaries.push_back(window.message_pane().wide_is()
+            ? os::utf16_to_utf8(std::u16string_view(text.data_wide(), size_t(text.length_wide())))
+            : std::string(text.data(), size_t(text.length())));
+    window.command_post(COMMAND_MESSAGE_ANSWER_FIRST + window.answer_count() - 1, 0);
+}
+
+class CdRipperWindowTest : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        ASSERT_TRUE(os::window_system_start(os::BackendKind::Headless));
+        FrameworkGuiHooks hooks = framework_gui_hooks_standard();
+        window_layer_hooks_fill(hooks);
+        framework_gui_hooks_set(hooks);
+        framework_gui_init();
+        dialogs_install();
+        g_summaries.clear();
+        message_window_shown_hook_set(report_answer);
+        sim.install();
+        sim.disc_build({ { 300 }, { 300 } });
+    }
+    void TearDown() override
+    {
+        message_window_shown_hook_set(nullptr);
+        framework_gui_shutdown();
+        os::window_system_stop();
+        TempHome::TearDown();
+    }
+
+    SimulatedCdDrive sim;
+    TestFolder music;
+};
+
+TEST_F(CdRipperWindowTest, ClosingWhileRippingAbortsTheRipAndKeepsTheWindow)
+{
+    const String ini = audio_test::wide(home.at("ripper.ini"));
+    {
+        CdRipperHost quiet;
+        CdRipper settings(quiet);
+        settings.device = "/dev/sr0";
+        settings.encoder = RIP_ENCODER_FLAC;
+        settings.destination_folder = audio_test::wide(music.path());
+        settings.filename_format = u"[track]";
+        settings.options.auto_cddb = false;
+        ASSERT_TRUE(settings.settings_exchange(false, ini));
+    }
+    CdRipperWindow window;
+    window.settings_file = ini;
+    ASSERT_TRUE(window.open_ripper(nullptr));
+    ASSERT_EQ(window.track_table()->row_count_get(), 2);
+
+    // The close arrives while the rip pumps messages for its progress window.
+    os::message_post(window.handle_get(), os::WM_CLOSE, 0, 0);
+    EXPECT_TRUE(window.command(ripper_command::RIP, 0));
+    ASSERT_EQ(g_summaries.size(), 1u);
+    EXPECT_NE(g_summaries[0].find("Rip aborted."), std::string::npos) << g_summaries[0];
+    EXPECT_TRUE(window.has_handle()) << "the window stays open";
+    EXPECT_EQ(window.created_files().count(), 0);
+    EXPECT_EQ(audio_test::folder_names(music), std::vector<std::string> {}) << "nothing partial is left";
+    EXPECT_EQ(window.track_table()->row_count_get(), 2);
+
+    // Once the rip has ended the window closes as usual.
+    window.close(0);
+    EXPECT_FALSE(window.has_handle());
+}
+
+} // namespace

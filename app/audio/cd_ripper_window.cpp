@@ -19,6 +19,8 @@
 #include "framework/dialogs/wait_window.h"
 #include "framework/drawing/message_pumps.h"
 #include "framework/os/utf.h"
+#include "framework/persistence/ini_archive.h"
+#include "framework/platform/file_operations.h"
 #include "framework/window/keyboard.h"
 
 #include <algorithm>
@@ -148,7 +150,7 @@ void CdRipperWindow::menus_build()
     Menu* file = m_menu_bar.menu_add(String("&File"), nullptr);
     file->option_add(String("Rip CD"), RIP, nullptr, 0);
     file->option_add(String("Refresh CD"), REFRESH, nullptr, 0);
-    file->option_add(String("FreeDB search\tF5"), CDDB_SEARCH, nullptr, 0);
+    file->option_add(String("FreeDB search"), CDDB_SEARCH, nullptr, 0);
     file->separator_add();
     file->option_add(String("E&xit"), EXIT_MENU, nullptr, 0);
     Menu* source = m_menu_bar.menu_add(String("&Source"), nullptr);
@@ -182,6 +184,7 @@ bool CdRipperWindow::open_ripper(WindowBase* owner)
     if (!DialogWindow::open(owner, String("Rip CD")))
         return false;
     title_set_wide(String(CAPTION));
+    position_exchange_ini(true);
     show_step();
     wnd::messages_pump();
     if (!is_valid(this) || !has_handle())
@@ -516,11 +519,27 @@ void CdRipperWindow::timer(uint32_t id)
         refresh();
 }
 
+// The window's place in "ripper.ini" (section "Window"; a new file begins with it).
+void CdRipperWindow::position_exchange_ini(bool loading)
+{
+    if (loading && !file_exists_wide(settings_file))
+        return;
+    INI_Archive archive;
+    archive.file_set_wide(settings_file);
+    archive.storing_set(!loading);
+    archive.enter_path("Window");
+    if (loading)
+        (void)position_load(archive, String());
+    else
+        (void)position_save(archive, String());
+}
+
 void CdRipperWindow::settings_save()
 {
     fields_collect();
     m_destination->text_commit();
     m_format->text_commit();
+    position_exchange_ini(false);
     (void)m_ripper.settings_exchange(false, settings_file);
 }
 

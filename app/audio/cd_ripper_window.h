@@ -147,6 +147,7 @@ private:
     void load();
     void defaults_ask();
     void settings_save();
+    void position_exchange_ini(bool loading);
     void source_select(const String& device);
 
     CdRipper m_ripper { *this };

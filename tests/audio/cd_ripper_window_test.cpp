@@ -2,6 +2,7 @@
 
 #include "app/audio/cd_ripper_window.h"
 #include "app/audio/cd_simulated_drive.h"
+#include "framework/controls/editbox/combobox.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/table/table.h"
 #include "framework/dialogs/dialogs_install.h"
@@ -52,23 +53,56 @@ protected:
         TempHome::TearDown();
     }
 
+    // Settings that rip into the test's folder without asking a CDDB server.
+    String settings_write(int32_t encoder)
+    {
+        const String ini = audio_test::wide(home.at("ripper.ini"));
+        CdRipperHost quiet;
+        CdRipper settings(quiet);
+        settings.device = "/dev/sr0";
+        settings.encoder = encoder;
+        settings.destination_folder = audio_test::wide(music.path());
+        settings.filename_format = u"[track]";
+        settings.options.auto_cddb = false;
+        EXPECT_TRUE(settings.settings_exchange(false, ini));
+        return ini;
+    }
+
     SimulatedCdDrive sim;
     TestFolder music;
 };
 
+TEST_F(CdRipperWindowTest, RipperIniKeepsThePlaceOfTheWindowAndTheChoices)
+{
+    const String ini = settings_write(RIP_ENCODER_FLAC);
+    {
+        CdRipperWindow window;
+        window.settings_file = ini;
+        ASSERT_TRUE(window.open_ripper(nullptr));
+        os::window_position_set(window.handle_get(), os::HWND_TOP, 50, 60, 700, 500, 0);
+        ASSERT_TRUE(window.encoder_list()->entry_select_by_id(RIP_ENCODER_WAV));
+        window.close(0);
+    }
+    const audio_test::Bytes bytes = audio_test::file_bytes(home.at("ripper.ini"));
+    const std::string text(bytes.begin(), bytes.end());
+    const size_t window_section = text.find("[Window]");
+    ASSERT_NE(window_section, std::string::npos) << text;
+    EXPECT_NE(text.find("WindowPosition=50,60,", window_section), std::string::npos) << text;
+    EXPECT_NE(text.find("Encoder=1"), std::string::npos) << text;
+
+    CdRipperWindow again;
+    again.settings_file = ini;
+    ASSERT_TRUE(again.open_ripper(nullptr));
+    EXPECT_EQ(again.encoder_list()->list_get().current_id_get(), RIP_ENCODER_WAV);
+    const os::Rect placed = os::window_rect_get(again.handle_get());
+    EXPECT_EQ(placed.left, 50);
+    EXPECT_EQ(placed.top, 60);
+    again.close(0);
+}
+
 TEST_F(CdRipperWindowTest, ClosingWhileRippingAbortsTheRipAndKeepsTheWindow)
 {
-    const String ini = audio_test::wide(home.at("ripper.ini"));
-    {
-        CdRipperHost quiet;
-        CdRipper settings(quiet);
-        settings.device = "/dev/sr0";
-        settings.encoder = RIP_ENCODER_FLAC;
-        settings.destination_folder = audio_test::wide(music.path());
-        settings.filename_format = u"[track]";
-        settings.options.auto_cddb = false;
-        ASSERT_TRUE(settings.settings_exchange(false, ini));
-    }
+    const String ini = settings_write(RIP_ENCODER_FLAC);
     CdRipperWindow window;
     window.settings_file = ini;
     ASSERT_TRUE(window.open_ripper(nullptr));

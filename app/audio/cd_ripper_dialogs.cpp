@@ -30,7 +30,8 @@ constexpr uint32_t VISUALIZER_MARK = 0xC0C0C0;
 constexpr uint32_t VISUALIZER_WAVE = 0xFF0000; // a colour reference: blue
 
 // A fixed drop-down list with its entries (text, id) and the label and help of a row.
-ComboboxControl* list_add(DialogBuilder& builder, uint32_t flags, const std::vector<std::pair<std::string, int32_t>>& entries)
+ComboboxControl* list_add(
+    DialogBuilder& builder, uint32_t flags, const std::vector<std::pair<std::string, int32_t>>& entries)
 {
     ComboboxControl* list = builder.combobox_fixed_add(flags);
     for (const auto& [text, id] : entries)
@@ -57,7 +58,8 @@ std::vector<std::pair<std::string, int32_t>> levels()
     return entries;
 }
 
-CheckboxControl* check_add(DialogBuilder& builder, uint32_t flags, const char* caption, const char* help_title, const char* help)
+CheckboxControl* check_add(
+    DialogBuilder& builder, uint32_t flags, const char* caption, const char* help_title, const char* help)
 {
     CheckboxControl* box = builder.checkbox_add(flags, String(caption));
     box->balloon_help_set(help_title, help, nullptr, 0);
@@ -74,20 +76,24 @@ RipperOptionsDialog::RipperOptionsDialog(CdRipperOptions& options)
     DialogBuilder& builder = builder_get();
     builder.group_begin(ROW_NEW, String("Quality"));
     jitter = check_add(builder, ROW_NEW, "Jitter detection", "Jitter Detection",
-        "If checked, the \"jitter\" problem will be detected and automatically corrected.  Certain drives cannot seek "
-        "to an exact spot on the disc, which can cause some audio data to be repeated or skipped over.  Disable this "
+        "If checked, the \"jitter\" problem will be detected and automatically corrected.  Certain drives "
+        "cannot seek "
+        "to an exact spot on the disc, which can cause some audio data to be repeated or skipped over.  "
+        "Disable this "
         "option if the ripper never reports any problems with jitter.");
     verify = check_add(builder, ROW_NEW, "Verify audio data", "Verify Audio Data",
         "If checked, the audio data is read twice to ensure an accurate rip.");
     spikes = builder.checkbox_group_begin(ROW_NEW, String("Remove spikes"));
     spikes->balloon_help_set("Remove Spikes",
-        "If checked, spikes in the audio data are automatically corrected.  Spikes are almost certainly corrupted "
+        "If checked, spikes in the audio data are automatically corrected.  Spikes are almost certainly "
+        "corrupted "
         "data, and can potentially damage speakers.",
         nullptr, 0);
     threshold = builder.editbox_add(0);
     threshold->label_set("   Threshold (1,000 - 32,000): ");
     threshold->balloon_help_set("Spike Threshold",
-        "Determines how sensitive the ripper is to spikes.  A low value increases sensitivity, making the ripper "
+        "Determines how sensitive the ripper is to spikes.  A low value increases sensitivity, making the "
+        "ripper "
         "more likely to correct spikes.",
         nullptr, 0);
     threshold->range_set(THRESHOLD_MINIMUM, THRESHOLD_MAXIMUM);
@@ -102,7 +108,8 @@ RipperOptionsDialog::RipperOptionsDialog(CdRipperOptions& options)
         "If checked, the audio data is displayed in a window after it is processed.");
     speed_limited = builder.checkbox_group_begin(ROW_NEW, String("Limit speed:"));
     speed_limited->balloon_help_set("Limit Speed",
-        "If checked, the read speed of the drive will be limited.  This is not normally necessary, as the speed "
+        "If checked, the read speed of the drive will be limited.  This is not normally necessary, as the "
+        "speed "
         "will be automatically slowed down if read errors occur.",
         nullptr, 0);
     std::vector<std::pair<std::string, int32_t>> speeds { { "1X", 1 }, { "2X", 2 } };
@@ -175,8 +182,9 @@ Mp3SettingsDialog::Mp3SettingsDialog(CdRipperOptions& options)
 {
     DialogBuilder& builder = builder_get();
     builder.group_begin(ROW_NEW, String("Bitrate"));
-    builder.description_add(String("The bitrate is the primary influence on quality and size.  A higher bitrate offers "
-                                   "better quality.  A lower bitrate offers smaller file size."));
+    builder.description_add(
+        String("The bitrate is the primary influence on quality and size.  A higher bitrate offers "
+               "better quality.  A lower bitrate offers smaller file size."));
     std::vector<std::pair<std::string, int32_t>> rates;
     for (int32_t rate : { 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 })
         rates.emplace_back(std::to_string(rate) + " kbps", rate);
@@ -185,28 +193,35 @@ Mp3SettingsDialog::Mp3SettingsDialog(CdRipperOptions& options)
     builder.container_end();
 
     builder.group_begin(ROW_NEW, String("Quality"));
-    builder.description_add(String("By default, the encoder is configured for the highest possible quality.  The "
-                                   "settings below can be used to lower the quality, although this does not always "
-                                   "reduce the file size."));
+    builder.description_add(
+        String("By default, the encoder is configured for the highest possible quality.  The "
+               "settings below can be used to lower the quality, although this does not always "
+               "reduce the file size."));
     stereo_on = builder.checkbox_group_begin(ROW_NEW, String("Stereo mode:"));
     stereo_on->balloon_help_set("Stereo Mode",
-        "If checked, you may change the stereo mode, which affects the number of audio channels, and how the channels "
+        "If checked, you may change the stereo mode, which affects the number of audio channels, and how the "
+        "channels "
         "are encoded.  Otherwise this defaults to Joint Stereo.",
         nullptr, 0);
     stereo = list_add(builder, 0, { { "Joint Stereo (best quality)", 1 }, { "Stereo", 0 }, { "Mono", 3 } });
     stereo->balloon_help_set("Stereo Mode",
-        "Choose from one of the following:\r\nJoint Stereo - the channel with more complexity will get a larger "
+        "Choose from one of the following:\r\nJoint Stereo - the channel with more complexity will get a "
+        "larger "
         "share of the bitrate.\r\nStereo - two channels, each using half the bitrate.\r\nMono - one channel.",
         nullptr, 0);
     builder.container_end();
     mode_on = builder.checkbox_group_begin(ROW_NEW, String("Bitrate mode:"));
     mode_on->balloon_help_set("Bitrate Mode",
         "If checked, you may choose a different bitrate mode.  Otherwise, this defaults to CBR.", nullptr, 0);
-    mode = list_add(builder, 0, { { "VBR/new (best quality)", 3 }, { "VBR/old", 1 }, { "CBR", -1 }, { "ABR", 4 } });
+    mode = list_add(
+        builder, 0, { { "VBR/new (best quality)", 3 }, { "VBR/old", 1 }, { "CBR", -1 }, { "ABR", 4 } });
     mode->balloon_help_set("Bitrate Mode",
-        "Choose from one of the following:\r\nVBR/new - The bit rate is variable, depending on the audio complexity.  "
-        "Offers best quality and size.\r\nVBR/old - This form of VBR uses the original LAME algorithm.  Some may "
-        "prefer it.\r\nCBR - The bit rate is constant for the entire file.\r\nABR - A form of VBR that attempts to "
+        "Choose from one of the following:\r\nVBR/new - The bit rate is variable, depending on the audio "
+        "complexity.  "
+        "Offers best quality and size.\r\nVBR/old - This form of VBR uses the original LAME algorithm.  Some "
+        "may "
+        "prefer it.\r\nCBR - The bit rate is constant for the entire file.\r\nABR - A form of VBR that "
+        "attempts to "
         "achieve a target average bit rate.  Not recommended.",
         nullptr, 0);
     builder.container_end();
@@ -226,8 +241,10 @@ Mp3SettingsDialog::Mp3SettingsDialog(CdRipperOptions& options)
 
     builder.group_begin(ROW_NEW, String("Other"));
     compatibility = check_add(builder, ROW_NEW, "Compatibility mode", "Compatibility Mode",
-        "If checked, there is a 7680 bit limitation on total frame size.  This results in many wasted bits for high "
-        "bitrate encodings but will ensure strict ISO compatibility.  This compatibility might be important for "
+        "If checked, there is a 7680 bit limitation on total frame size.  This results in many wasted bits "
+        "for high "
+        "bitrate encodings but will ensure strict ISO compatibility.  This compatibility might be important "
+        "for "
         "older hardware players.");
     builder.container_end();
     buttons_standard_add(standard_buttons::OK_DEFAULT);
@@ -280,13 +297,15 @@ void encoder_settings_show(Window& owner, CdRipper& ripper)
 
 void variable_insert(Window& owner, EditboxControl& format)
 {
-    static const char* const VARIABLES[] = { "[album]", "[artist]", "[genre]", "[title]", "[track]", "[year]" };
+    static const char* const VARIABLES[]
+        = { "[album]", "[artist]", "[genre]", "[title]", "[track]", "[year]" };
     std::vector<String> entries;
     for (const char* variable : VARIABLES)
         entries.emplace_back(variable);
     int32_t chosen = -1;
     if (!list_choice_show(&owner, String("Insert Variable"),
-            String("Choose which variable you would like to insert into the filename format."), entries, chosen))
+            String("Choose which variable you would like to insert into the filename format."), entries,
+            chosen))
         return;
     if (chosen < 0 || chosen >= int32_t(entries.size()))
         return;
@@ -368,8 +387,8 @@ void AudioVisualizerControl::scroll_metrics_update()
     if (!scrollbar)
         return;
     const int64_t page = std::max<int64_t>(int64_t(view.columns()) * view.zoom(), 1);
-    scrollbar->state_set(0, int32_t(std::max<int64_t>(view.frame_count() - 1, 0)), int32_t(std::min<int64_t>(page, INT32_MAX)),
-        int32_t(view.first()));
+    scrollbar->state_set(0, int32_t(std::max<int64_t>(view.frame_count() - 1, 0)),
+        int32_t(std::min<int64_t>(page, INT32_MAX)), int32_t(view.first()));
     scrollbar->page_distance_set(int32_t(std::min<int64_t>(page, INT32_MAX)));
     scrollbar->line_distance_set(int32_t(std::max<int64_t>(page / 16, 1)));
 }
@@ -411,7 +430,8 @@ void AudioVisualizerControl::paint(Canvas& canvas)
                 end = centre - 1;
             if (value < 0 && end <= centre)
                 end = centre + 1;
-            rect_fill(canvas, Rect { area.left + x, std::min(centre, end), area.left + x, std::max(centre, end) },
+            rect_fill(canvas,
+                Rect { area.left + x, std::min(centre, end), area.left + x, std::max(centre, end) },
                 Color(VISUALIZER_WAVE));
         }
         if (view.marked >= 0 && view.marked < view.columns()) {

@@ -5,9 +5,7 @@
 #include "app/audio/cd_ripper_window.h"
 
 #include "app/audio/cd_ripper_dialogs.h"
-#include "app/audio/cd_ripper_internal.h"
 #include "app/audio/song_tag_file.h"
-#include "framework/containers/array.h"
 #include "framework/controls/editbox/combobox.h"
 #include "framework/controls/editbox/history_combobox.h"
 #include "framework/controls/message_window.h"
@@ -27,15 +25,12 @@
 #include <string>
 #include <vector>
 
-using namespace cd_ripper_internal;
-
 namespace {
 
 constexpr double WINDOW_SIZE_FRACTION = 0.8;
 constexpr const char16_t* CAPTION = u"Rip CD";
 
 CdRipperWindowHook g_hook = nullptr;
-
 
 String wide_text_of(EditboxControl* box)
 {
@@ -102,7 +97,8 @@ void CdRipperWindow::controls_build()
     m_table->column_text_add("Track", table_column_flag::READ_ONLY_TEXT, 0, 1.0);
     m_table->column_text_add("Title", table_column_flag::WIDE | table_column_flag::READ_ONLY_TEXT, 0, 4.0);
     m_table->column_text_add("Duration", table_column_flag::READ_ONLY_TEXT, 0, 1.0);
-    m_table->column_text_add("Destination", table_column_flag::WIDE | table_column_flag::READ_ONLY_TEXT, 0, 4.0);
+    m_table->column_text_add(
+        "Destination", table_column_flag::WIDE | table_column_flag::READ_ONLY_TEXT, 0, 4.0);
 
     m_encoder = builder.combobox_fixed_add(ROW_NEW);
     m_encoder->name_set("Encoder");
@@ -260,7 +256,8 @@ void CdRipperWindow::table_show()
     for (int32_t i = 0; i < int32_t(rows.size()); ++i) {
         const CdRipRow& row = rows[size_t(i)];
         m_table->cell_checked_set(i, RIP_COLUMN_RIP, row.rip);
-        m_table->cell_text_set(i, RIP_COLUMN_TRACK, row.track > 0 ? String(std::to_string(row.track).c_str()) : String());
+        m_table->cell_text_set(
+            i, RIP_COLUMN_TRACK, row.track > 0 ? String(std::to_string(row.track).c_str()) : String());
         m_table->cell_text_set_wide(i, RIP_COLUMN_TITLE, row.title);
         m_table->cell_text_set_wide(i, RIP_COLUMN_DURATION, row.duration);
         m_table->cell_text_set_wide(i, RIP_COLUMN_DESTINATION, row.destination);
@@ -494,7 +491,8 @@ void CdRipperWindow::layout()
 {
     // The fields start in one column: every label takes the widest label's room.
     if (!m_labels_aligned) {
-        EditboxControl* const boxes[] = { m_source, m_artist, m_album, m_year, m_genre, m_encoder, m_destination, m_format };
+        EditboxControl* const boxes[]
+            = { m_source, m_artist, m_album, m_year, m_genre, m_encoder, m_destination, m_format };
         int32_t widest = 0;
         for (EditboxControl* box : boxes)
             widest = std::max(widest, box->label_width_get());
@@ -568,8 +566,9 @@ bool CdRipperWindow::overwrite_confirm(const String& list)
     LongMessageWindow question;
     question.answers_from_list({ String("Continue"), String("`Cancel") });
     const int32_t answer = question.run_wide(this, String(CAPTION),
-        String(u"The following destination files already exist.  Do you wish to continue?  These files will be "
-               u"overwritten."),
+        String(
+            u"The following destination files already exist.  Do you wish to continue?  These files will be "
+            u"overwritten."),
         list, message_flags::CANCELLABLE | message_flags::ICON_WARNING);
     return answer == 0;
 }
@@ -627,7 +626,8 @@ RipReportAnswer CdRipperWindow::report_show(
     report.position_set(Rect { screen.left + screen.width() / 4, screen.top + screen.height() / 4,
         screen.left + screen.width() * 3 / 4, screen.top + screen.height() * 3 / 4 });
     const uint32_t icon = warning ? message_flags::ICON_WARNING : message_flags::ICON_INFORMATION;
-    const int32_t answer = report.run_wide(this, String(CAPTION), summary, log, message_flags::CANCELLABLE | icon);
+    const int32_t answer
+        = report.run_wide(this, String(CAPTION), summary, log, message_flags::CANCELLABLE | icon);
     if (answer == 0)
         return RipReportAnswer::Eject;
     if (answer == 1 && can_explore)
@@ -649,8 +649,9 @@ bool CdRipperWindow::jitter_off_ask(int32_t total_rips)
 void CdRipperWindow::jitter_off_told()
 {
     message_box_show(String("Rip CD"),
-        String("Jitter detection has been turned off.  In the future, if tracks are not ripping correctly, try "
-               "turning it back on (Options menu > Rip Options)."),
+        String(
+            "Jitter detection has been turned off.  In the future, if tracks are not ripping correctly, try "
+            "turning it back on (Options menu > Rip Options)."),
         0, this, message_flags::ICON_INFORMATION);
 }
 

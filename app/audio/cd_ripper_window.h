@@ -132,7 +132,8 @@ public:
     void progress_close() override;
     void visualizer_show(const uint8_t* data, int64_t bytes, const char* stage) override;
     void folder_explore(const String& folder) override;
-    RipReportAnswer report_show(const String& summary, const String& log, bool warning, bool can_explore) override;
+    RipReportAnswer report_show(
+        const String& summary, const String& log, bool warning, bool can_explore) override;
     bool jitter_off_ask(int32_t total_rips) override;
     void jitter_off_told() override;
     void messages_pump() override;

@@ -12,8 +12,8 @@
 #include "tests/window/window_fixture.h"
 
 #include <functional>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -123,7 +123,8 @@ TEST_F(CdRipperDialogsTest, Mp3SettingsLeftOnTheDefaultsStoreTheDefaults)
     Mp3SettingsDialog dialog(options);
     EXPECT_FALSE(dialog.stereo_on->checked_get());
     EXPECT_FALSE(dialog.mode_on->checked_get());
-    EXPECT_EQ(dialog.mode->list_get().current_id_get(), 3) << "VBR/new is offered when the mode is switched on";
+    EXPECT_EQ(dialog.mode->list_get().current_id_get(), 3)
+        << "VBR/new is offered when the mode is switched on";
     EXPECT_EQ(run_with(dialog, COMMAND_DIALOG_OK), DIALOG_RESULT_OK);
     EXPECT_EQ(options.mp3_bitrate, 320);
     EXPECT_EQ(options.mp3_stereo, 1);
@@ -152,9 +153,9 @@ TEST_F(CdRipperDialogsTest, WavAndFlacHaveNoSettings)
     CdRipper ripper(host);
     DialogWindow owner;
     ASSERT_TRUE(owner.open(nullptr, String("Owner")));
-    for (const auto& [encoder, text] : { std::pair<int32_t, const char*> { RIP_ENCODER_WAV,
-                                             "The WAV encoder does not have any settings." },
-             { RIP_ENCODER_FLAC, "The FLAC encoder does not have any settings." } }) {
+    for (const auto& [encoder, text] :
+        { std::pair<int32_t, const char*> { RIP_ENCODER_WAV, "The WAV encoder does not have any settings." },
+            { RIP_ENCODER_FLAC, "The FLAC encoder does not have any settings." } }) {
         g_messages.clear();
         ripper.encoder = encoder;
         encoder_settings_show(owner, ripper);
@@ -197,7 +198,8 @@ std::vector<uint8_t> frames_of(int32_t count, std::vector<std::tuple<int32_t, in
 
 TEST_F(CdRipperDialogsTest, VisualizerColumnsShowTheLoudestSampleAndZoomAroundThePointer)
 {
-    const std::vector<uint8_t> data = frames_of(1000, { { 4, 0, -300 }, { 5, 0, 300 }, { 7, 0, -900 }, { 3, 1, 42 } });
+    const std::vector<uint8_t> data
+        = frames_of(1000, { { 4, 0, -300 }, { 5, 0, 300 }, { 7, 0, -900 }, { 3, 1, 42 } });
     AudioVisualizerView view;
     view.data_set(data.data(), int64_t(data.size()));
     EXPECT_EQ(view.frame_count(), 1000);

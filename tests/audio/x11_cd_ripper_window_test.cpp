@@ -58,7 +58,8 @@ void report_answer(MessageWindow& window)
     ++g_report.count;
     g_report.caption = utf8_of(window.title_wide_get());
     String text = window.message_pane().text_get();
-    g_report.summary = window.message_pane().wide_is() ? utf8_of(text) : std::string(text.data(), size_t(text.length()));
+    g_report.summary
+        = window.message_pane().wide_is() ? utf8_of(text) : std::string(text.data(), size_t(text.length()));
     g_report.answers = window.answer_count();
     window.command_post(COMMAND_MESSAGE_ANSWER_FIRST + window.answer_count() - 1, 0);
 }
@@ -80,18 +81,24 @@ void visualizer_watch(DialogWindow& window, AudioVisualizerControl& control)
 {
     ++g_visualizer.count;
     const String title = window.title_get();
-    g_visualizer.caption = window.title_wide_get().is_empty() ? std::string(title.data(), size_t(title.length()))
-                                                            : utf8_of(window.title_wide_get());
+    g_visualizer.caption = window.title_wide_get().is_empty()
+        ? std::string(title.data(), size_t(title.length()))
+        : utf8_of(window.title_wide_get());
     const os::WindowHandle handle = window.handle_get();
     os::window_position_set(handle, os::HWND_TOP, 40, 40, 900, 500, 0);
-    x11_dialog::await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000);
-    x11_dialog::await(handle, [] { return false; }, 400);
+    x11_dialog::await(
+        handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000);
+    x11_dialog::await(
+        handle, [] { return false; }, 400);
     // The pointer over the control marks the column under it.
     x11_dialog::click_at(x11_dialog::control_centre_screen(window, control));
-    x11_dialog::await(handle, [&] { return control.view.marked >= 0; }, 20000);
-    x11_dialog::await(handle, [] { return false; }, 400);
+    x11_dialog::await(
+        handle, [&] { return control.view.marked >= 0; }, 20000);
+    x11_dialog::await(
+        handle, [] { return false; }, 400);
     g_visualizer.marked = control.view.marked;
-    const x11_dialog::ScreenImage shown = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, control.bounds_get()));
+    const x11_dialog::ScreenImage shown
+        = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, control.bounds_get()));
     g_visualizer.background = shown.dominant(shown.rect);
     for (uint32_t pixel : shown.pixels) {
         g_visualizer.wave_pixels += pixel == 0x0000FF;
@@ -169,7 +176,8 @@ TEST_F(X11CdRipperWindowTest, TableFromCddbThenRipWritesTheCheckedTracks)
 
     // Opening read the disc and asked the server: two audio rows, the data track none.
     TableControl& table = *window.track_table();
-    ASSERT_TRUE(x11_dialog::await(handle, [&] { return table.row_count_get() == 2; }, 20000));
+    ASSERT_TRUE(x11_dialog::await(
+        handle, [&] { return table.row_count_get() == 2; }, 20000));
     EXPECT_EQ(server.requests().size(), 2u);
     String artist;
     window.artist_field()->text_wide_get(artist);
@@ -195,8 +203,10 @@ TEST_F(X11CdRipperWindowTest, TableFromCddbThenRipWritesTheCheckedTracks)
     }
 
     // The table is painted: text makes many colours. Then the picture for the developer.
-    ASSERT_TRUE(x11_dialog::await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
-    x11_dialog::await(handle, [] { return false; }, 600);
+    ASSERT_TRUE(x11_dialog::await(
+        handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+    x11_dialog::await(
+        handle, [] { return false; }, 600);
     const x11_dialog::ScreenImage shown
         = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, table.bounds_get()));
     EXPECT_GT(shown.colours_in(shown.rect), 8u) << "the track table's rows are painted";
@@ -207,8 +217,10 @@ TEST_F(X11CdRipperWindowTest, TableFromCddbThenRipWritesTheCheckedTracks)
     // Track 2 unchecked: only track 1 is ripped.
     table.cell_checked_set(1, RIP_COLUMN_RIP, false);
     ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(window, *window.rip_button())));
-    ASSERT_TRUE(x11_dialog::await(handle, [&] { return g_report.count > 0; }, 20000));
-    x11_dialog::await(handle, [] { return false; }, 200);
+    ASSERT_TRUE(x11_dialog::await(
+        handle, [&] { return g_report.count > 0; }, 20000));
+    x11_dialog::await(
+        handle, [] { return false; }, 200);
     EXPECT_EQ(g_report.caption, "Rip CD");
     EXPECT_EQ(g_report.summary.rfind("1 tracks were ripped successfully.", 0), 0u) << g_report.summary;
     EXPECT_EQ(g_report.answers, 3) << "Eject, Explore and OK";
@@ -233,7 +245,8 @@ TEST_F(X11CdRipperWindowTest, TableFromCddbThenRipWritesTheCheckedTracks)
     if (shot)
         g_visualizer_png = std::string(shot) + ".visualizer.png";
     ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(window, *window.rip_button())));
-    ASSERT_TRUE(x11_dialog::await(handle, [&] { return g_report.count > 1; }, 20000));
+    ASSERT_TRUE(x11_dialog::await(
+        handle, [&] { return g_report.count > 1; }, 20000));
     EXPECT_EQ(g_visualizer.count, 1);
     EXPECT_EQ(g_visualizer.caption, "Audio Visualizer - Pre-Processing");
     EXPECT_GE(g_visualizer.marked, 0);

@@ -5,7 +5,6 @@
 #include "tests/controls/x11_dialog_fixture.h"
 
 #include <cairo.h>
-
 #include <cstdint>
 #include <string>
 

@@ -10,6 +10,7 @@
 #include "framework/window/framework_gui.h"
 #include "framework/window/window_layer.h"
 #include "tests/app/app_test_support.h"
+#include "tests/audio/ripper_settings.h"
 
 #include <fstream>
 #include <sys/stat.h>
@@ -172,17 +173,11 @@ TEST_F(MainAppTest, RipCdOffersTheRippedFilesToTheSongTable)
     sim.disc_build({{150}, {120}});
     const std::string music = home.at("music");
     g_ripper_ini = wide_from_utf8(home.at("ripper.ini"));
-    {
-        CdRipperHost quiet;
-        CdRipper settings(quiet);
-        settings.device = "/dev/sr0";
-        settings.encoder = RIP_ENCODER_WAV;
-        settings.destination_folder = wide_from_utf8(music);
-        settings.filename_format = u"[track] - [title]";
-        settings.options.auto_cddb = false;
-        settings.options.verify = false;
-        ASSERT_TRUE(settings.settings_exchange(false, g_ripper_ini));
-    }
+    ASSERT_TRUE(audio_test::ripper_settings_write(g_ripper_ini, wide_from_utf8(music), RIP_ENCODER_WAV,
+                                                  u"[track] - [title]", [](CdRipper& settings) {
+                                                      settings.options.auto_cddb = false;
+                                                      settings.options.verify = false;
+                                                  }));
     g_answer_counts.clear();
     cd_ripper_window_hook_set(ripper_drive);
     message_window_shown_hook_set(message_answer);

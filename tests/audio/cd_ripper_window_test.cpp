@@ -11,6 +11,7 @@
 #include "framework/window/framework_gui.h"
 #include "framework/window/window_layer.h"
 #include "tests/audio/audio_fixtures.h"
+#include "tests/audio/ripper_settings.h"
 #include "tests/persistence/persistence_test_home.h"
 
 #include <string>
@@ -57,14 +58,8 @@ protected:
     String settings_write(int32_t encoder)
     {
         const String ini = audio_test::wide(home.at("ripper.ini"));
-        CdRipperHost quiet;
-        CdRipper settings(quiet);
-        settings.device = "/dev/sr0";
-        settings.encoder = encoder;
-        settings.destination_folder = audio_test::wide(music.path());
-        settings.filename_format = u"[track]";
-        settings.options.auto_cddb = false;
-        EXPECT_TRUE(settings.settings_exchange(false, ini));
+        EXPECT_TRUE(audio_test::ripper_settings_write(ini, audio_test::wide(music.path()), encoder,
+            u"[track]", [](CdRipper& settings) { settings.options.auto_cddb = false; }));
         return ini;
     }
 

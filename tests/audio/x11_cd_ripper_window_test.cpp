@@ -15,6 +15,7 @@
 #include "framework/window/window_layer.h"
 #include "tests/audio/audio_fixtures.h"
 #include "tests/audio/cddb_scripted_server.h"
+#include "tests/audio/ripper_settings.h"
 #include "tests/controls/x11_dialog_fixture.h"
 #include "tests/controls/x11_window_png.h"
 #include "tests/persistence/persistence_test_home.h"
@@ -155,16 +156,9 @@ TEST_F(X11CdRipperWindowTest, TableFromCddbThenRipWritesTheCheckedTracks)
             ".\r\n" } });
     // The settings the window starts from: WAV into the test's folder, the CDDB server on loopback.
     const String ini = audio_test::wide(home.at("ripper.ini"));
-    {
-        CdRipperHost quiet;
-        CdRipper settings(quiet);
-        settings.device = "/dev/sr0";
-        settings.encoder = RIP_ENCODER_WAV;
-        settings.destination_folder = audio_test::wide(music.path());
-        settings.filename_format = u"[artist]/[album] ([year])/[track] - [title]";
-        settings.cddb.server = server.server().c_str();
-        ASSERT_TRUE(settings.settings_exchange(false, ini));
-    }
+    ASSERT_TRUE(audio_test::ripper_settings_write(ini, audio_test::wide(music.path()), RIP_ENCODER_WAV,
+        u"[artist]/[album] ([year])/[track] - [title]",
+        [&](CdRipper& settings) { settings.cddb.server = server.server().c_str(); }));
 
     CdRipperWindow window;
     window.settings_file = ini;

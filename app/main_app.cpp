@@ -4,6 +4,8 @@
 #include "app/playlist_generator.h"
 #include "app/song_text.h"
 #include "app/stored_playlists.h"
+#include "app/audio/cd_ripper_window.h"
+#include "framework/controls/message_window.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/path.h"
 #include "framework/window/framework_worker.h"
@@ -443,6 +445,40 @@ bool MainApp::play()
     return playback.play_text(project.library.playlist_box);
 }
 
+void MainApp::cd_rip()
+{
+    std::vector<std::u16string> paths;
+    {
+        CdRipperWindow ripper;
+        ripper.help_topic = String("rip cd");
+        if (ripper.open_ripper(this))
+            (void)ripper.run();
+        const Deque<String>& created = ripper.created_files();
+        for (int32_t i = 0; i < created.count(); ++i)
+            paths.emplace_back(wide_view(*const_cast<Deque<String>&>(created).at(i)));
+    }
+    if (paths.empty() || !Window::is_valid(this))
+        return;
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    std::u16string list;
+    for (const std::u16string& path : paths)
+        list += path + u"\r\n";
+    LongMessageWindow question;
+    question.answer_yes_no_add();
+    if (question.run_wide(this, String(u"Rip CD"), String(u"Would you like to add these ripped songs to the Song Table?"),
+                          wide_string(list), message_flags::CANCELLABLE | message_flags::ICON_QUESTION)
+        != 0)
+        return;
+    song_table_collect();
+    const int32_t first = project.library.songs.count();
+    for (const std::u16string& path : paths)
+        project.library.songs.add(wide_string(path));
+    song_table_fill();
+    drawer.folder_set(TAB_SONGS);
+    song_table.focus_row_set(first);
+}
+
 void MainApp::unavailable_report(int32_t id)
 {
     (void)id;
@@ -497,6 +533,9 @@ bool MainApp::command(int32_t id, os::LParam argument)
         relayout();
         break;
     case 1001: case 1002: case 1029: case 1129: case 1154: case 1155: case 1156: case 1157: case 1169: case 11529:
+        break;
+    case RIP_CD:
+        cd_rip();
         break;
     case PROJECT_NEW:
         project.project_new();

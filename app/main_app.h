@@ -32,6 +32,7 @@ inline constexpr int32_t DELETE_FIRST_LINE = 1067;
 inline constexpr int32_t SHUFFLE = 1069;
 inline constexpr int32_t GENERATE_PLAY_SAVE = 1075;
 inline constexpr int32_t CLEAR_PLAYLIST = 1106;
+inline constexpr int32_t RIP_CD = 1139;
 inline constexpr int32_t GENERATE_APPEND = 1176; // Ctrl+F9: the key hook's own
 inline constexpr int32_t PROJECT_SAVE_AS = 11158;
 inline constexpr int32_t STARTUP_PROJECT = 11178;
@@ -105,6 +106,8 @@ public:
     os::LResult string_message_wide(os::WParam code, const String& text_wide) override;
     bool generate(bool append);
     bool play();
+    // "Rip CD": the CD ripper window, then the offer to add the files it made to the Song Table.
+    void cd_rip();
 
     // A File cell of the Song Table was edited: with "Auto-rename" on, the song's file moves to the new
     // path, and the stored playlists and the playlist follow. A rename that cannot be carried out beeps

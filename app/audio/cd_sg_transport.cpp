@@ -243,9 +243,26 @@ void cd_transport_opener_set(CdTransportOpener opener, void* user)
     g_opener_user = opener ? user : nullptr;
 }
 
+namespace {
+
+CdDevicesLister g_lister = nullptr;
+void* g_lister_user = nullptr;
+
+} // namespace
+
+void cd_devices_lister_set(CdDevicesLister lister, void* user)
+{
+    g_lister = lister;
+    g_lister_user = lister ? user : nullptr;
+}
+
 void cd_devices_list(Deque<String>& devices)
 {
     devices.clear();
+    if (g_lister) {
+        g_lister(devices, g_lister_user);
+        return;
+    }
     std::vector<std::string> names;
     if (DIR* folder = opendir("/dev")) {
         while (dirent* entry = readdir(folder)) {

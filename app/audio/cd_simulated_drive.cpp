@@ -121,13 +121,20 @@ SimulatedCdDrive::SimulatedCdDrive(const char* device)
 
 SimulatedCdDrive::~SimulatedCdDrive()
 {
-    if (m_installed)
+    if (m_installed) {
         cd_transport_opener_set(nullptr, nullptr);
+        cd_devices_lister_set(nullptr, nullptr);
+    }
 }
 
 void SimulatedCdDrive::install()
 {
     cd_transport_opener_set(&SimulatedCdDrive::open_transport, this);
+    cd_devices_lister_set(
+        [](Deque<String>& devices, void* user) {
+            devices.add(String(static_cast<SimulatedCdDrive*>(user)->m_device.c_str()));
+        },
+        this);
     m_installed = true;
 }
 

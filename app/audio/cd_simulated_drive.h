@@ -37,7 +37,8 @@ public:
     SimulatedCdDrive(const SimulatedCdDrive&) = delete;
     SimulatedCdDrive& operator=(const SimulatedCdDrive&) = delete;
 
-    // Installs this drive as the opener of every transport (and removes it again on destruction).
+    // Installs this drive as the opener of every transport and as the system's only drive (and removes
+    // both again on destruction).
     void install();
 
     // ---- The disc ----

@@ -107,3 +107,6 @@ void cd_transport_opener_set(CdTransportOpener opener, void* user);
 
 // The CD drives of the system, as device paths ("/dev/sr0", ...), sorted.
 void cd_devices_list(Deque<String>& devices);
+// Tests put their own drives in the list in place of the system's (null restores the system's).
+using CdDevicesLister = void (*)(Deque<String>& devices, void* user);
+void cd_devices_lister_set(CdDevicesLister lister, void* user);

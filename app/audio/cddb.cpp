@@ -62,7 +62,7 @@ int32_t leading_integer(const char* text)
 String failure_text(int32_t status)
 {
     String text("Failed to fetch album information.\r\n\r\n");
-    text.append(http_status_text(status));
+    text.append(http_fetch_status_text(status));
     return text;
 }
 

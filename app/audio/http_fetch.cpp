@@ -135,7 +135,7 @@ int32_t http_fetch(const String& url, String& body, const char* agent)
     return status;
 }
 
-String http_status_text(int32_t code)
+String http_fetch_status_text(int32_t code)
 {
     switch (code) {
     case HTTP_CLIENT_BAD_URL: return "The address is not a valid http address.";

@@ -6,7 +6,7 @@
 
 // The least HTTP client the audio tools need until they move onto the networking layer: one plain
 // "http://" GET whose body is read to the end. Results are the HTTP status (200 = success) or one of the
-// client error codes below; http_status_text names either.
+// client error codes below; http_fetch_status_text names either.
 inline constexpr int32_t HTTP_CLIENT_BAD_URL = 1001;
 inline constexpr int32_t HTTP_CLIENT_RESOLVE_FAILED = 1002;
 inline constexpr int32_t HTTP_CLIENT_CONNECT_FAILED = 1003;
@@ -22,4 +22,4 @@ inline constexpr int32_t HTTP_FETCH_MAXIMUM_BYTES = 16 * 1024 * 1024;
 // Fetches the body of url (narrow, "http://host[:port]/path?query") into body.
 int32_t http_fetch(const String& url, String& body, const char* agent);
 
-String http_status_text(int32_t code);
+String http_fetch_status_text(int32_t code);

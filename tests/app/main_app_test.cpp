@@ -1,12 +1,16 @@
 // The main window's object on the headless window system: a new project's option defaults, and what the
 // command states make of the controls.
 
+#include "app/audio/cd_ripper_window.h"
+#include "app/audio/cd_simulated_drive.h"
 #include "app/main_app.h"
+#include "framework/controls/message_window.h"
 #include "framework/dialogs/dialogs_install.h"
 #include "framework/os/window/window_system.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/window_layer.h"
 #include "tests/app/app_test_support.h"
+#include "tests/audio/ripper_settings.h"
 
 #include <fstream>
 #include <sys/stat.h>
@@ -140,6 +144,59 @@ TEST_F(MainAppTest, FileCellRenameMovesTheFileOrRestoresTheOldText)
     app.table_cell_committed(&app.song_table, 0, SONG_COLUMN_FILE, wide_from_utf8(b));
     EXPECT_EQ(access(b.c_str(), F_OK), 0);
     EXPECT_NE(access(a.c_str(), F_OK), 0);
+}
+
+String g_ripper_ini;
+std::vector<int32_t> g_answer_counts; // the answers of each message window shown
+
+// The ripper rips at once and closes; the end-of-run report gets "OK", the question after it "Yes".
+void ripper_drive(CdRipperWindow& window, bool opened)
+{
+    if (!opened) {
+        window.settings_file = g_ripper_ini;
+        return;
+    }
+    window.command(ripper_command::RIP, 0);
+    window.close(0);
+}
+
+void message_answer(MessageWindow& window)
+{
+    g_answer_counts.push_back(window.answer_count());
+    window.command_post(COMMAND_MESSAGE_ANSWER_FIRST + (window.answer_count() == 3 ? 2 : 0), 0);
+}
+
+TEST_F(MainAppTest, RipCdOffersTheRippedFilesToTheSongTable)
+{
+    SimulatedCdDrive sim;
+    sim.install();
+    sim.disc_build({{150}, {120}});
+    const std::string music = home.at("music");
+    g_ripper_ini = wide_from_utf8(home.at("ripper.ini"));
+    ASSERT_TRUE(audio_test::ripper_settings_write(g_ripper_ini, wide_from_utf8(music), RIP_ENCODER_WAV,
+                                                  u"[track] - [title]", [](CdRipper& settings) {
+                                                      settings.options.auto_cddb = false;
+                                                      settings.options.verify = false;
+                                                  }));
+    g_answer_counts.clear();
+    cd_ripper_window_hook_set(ripper_drive);
+    message_window_shown_hook_set(message_answer);
+    MainApp app;
+    ASSERT_TRUE(app.main_window_open());
+    ASSERT_TRUE(app.project.project_new());
+    EXPECT_TRUE(app.command(main_command::RIP_CD, 0));
+    cd_ripper_window_hook_set(nullptr);
+    message_window_shown_hook_set(nullptr);
+
+    EXPECT_EQ(g_answer_counts, (std::vector<int32_t> {3, 2})) << "the rip's report, then Yes/No";
+    ASSERT_EQ(app.project.library.songs.count(), 2);
+    EXPECT_EQ(U(app.project.library.songs.row(0).file), U(wide_from_utf8(music + "/01 - Track1.wav")));
+    EXPECT_EQ(U(app.project.library.songs.row(1).file), U(wide_from_utf8(music + "/02 - Track2.wav")));
+    EXPECT_EQ(app.song_table.row_count_get(), 2);
+    EXPECT_EQ(app.drawer.current_get(), TAB_SONGS);
+    app.project.globals_save_skipped = true;
+    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    app.close(0);
 }
 
 } // namespace

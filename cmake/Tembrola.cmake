@@ -101,16 +101,24 @@ function(cv_test name)
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  # A test that hangs ends as a failure after five minutes instead of holding the run (and the display).
-  set(properties LABELS "${ARG_LABELS}" TIMEOUT 300)
-  if("x11" IN_LIST ARG_LABELS)
-    # Tests on the one X server take turns: they move the pointer, the focus and the clipboard.
-    list(APPEND properties RESOURCE_LOCK x11_display)
-  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ${properties})
+    TEST_LIST ${name}_TESTS)
+  # The properties are set by a script of our own that ctest runs after the discovered tests are
+  # defined: handed through the discovery, a list of labels lands unquoted and swallows the properties
+  # after it. A test that hangs ends as a failure after five minutes instead of holding the run.
+  set(lock "")
+  if("x11" IN_LIST ARG_LABELS)
+    # Tests on the one X server take turns: they move the pointer, the focus and the clipboard.
+    set(lock "RESOURCE_LOCK x11_display")
+  endif()
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+  file(WRITE "${script}"
+    "foreach(test IN LISTS ${name}_TESTS)\n"
+    "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABELS}\" TIMEOUT 300 ${lock})\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
 
 # A libFuzzer target from tests/<folder>/<name>.cpp. The clang fuzz tree builds it; the test tree

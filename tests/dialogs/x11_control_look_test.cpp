@@ -4,6 +4,7 @@
 
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/push_button.h"
+#include "framework/controls/table/table.h"
 #include "framework/dialogs/dialog_builder.h"
 #include "framework/dialogs/dialog_window.h"
 #include "framework/dialogs/directory_picker.h"
@@ -160,6 +161,75 @@ TEST_P(X11ControlLookTest, EditFieldSelectionIsTheSkinsHighlightWithReadableText
         EXPECT_GT(highlighted, 40) << "the selection is painted in the skin's highlight";
         EXPECT_EQ(red, 0);
         EXPECT_GE(contrast(highlight, text), 4.5);
+    });
+}
+
+// A table whose first column is too narrow for its titles: each text stays inside its cell with an
+// empty margin on both sides and is cut with an ellipsis; a narrow column still shows its whole
+// header title; no horizontal scroll bar while the columns fit, one as soon as they do not.
+TEST_P(X11ControlLookTest, TableTextStaysInsideItsCellsAndTheBarsComeWhenNeeded)
+{
+    LookProbe dialog;
+    DialogBuilder& builder = dialog.builder_get();
+    TableControl* table = builder.table_add(ROW_NEW);
+    table->column_add(String("Title"), 0, 0, 1.0);
+    table->column_add(String("Artist"), 0, 0, 2.0);
+    table->column_add(String("Bad"), 0, 0, 0.5);
+    char const* const titles[] = { "A Long Walk Home Through the Rain", "Morning Light Over the Water",
+                                    "Evening Songs for Quiet Rooms", "WWWWWWWWWWWWWWWWWWWWWWWW" };
+    table->row_count_set(4);
+    for (int32_t row = 0; row < 4; ++row) {
+        (void)table->cell_text_set(row, 0, String(titles[row]));
+        (void)table->cell_text_set(row, 1, String("Nina"));
+    }
+    builder.ok_button_add(ROW_NEW);
+    on_screen(dialog, [&] {
+        os::WindowHandle const handle = dialog.handle_get();
+        ScreenImage const screen = x11_dialog::screen_read(x11_dialog::client_screen_rect(handle));
+        ASSERT_GT(screen.width(), 0);
+        int32_t const inset = table->cell_text_inset_get();
+        EXPECT_GE(inset, 2) << "a visible margin";
+        for (int32_t row = 0; row < 4; ++row) {
+            SCOPED_TRACE(titles[row]);
+            os::Rect const cell = x11_dialog::screen_rect_of(handle, table->cell_rect_get(row, 0));
+            uint32_t const back = screen.dominant(cell);
+            int32_t const mid_top = cell.top + 1, mid_bottom = cell.bottom - 1;
+            // Ink in the cell, none in the margins at its right end or the next cell's left.
+            EXPECT_GT(screen.count_other_than({ cell.left, mid_top, cell.right - inset, mid_bottom }, back), 20);
+            EXPECT_EQ(screen.count_other_than({ cell.right - inset, mid_top, cell.right, mid_bottom }, back), 0)
+                << "the text runs into the cell's right margin";
+            os::Rect const next = x11_dialog::screen_rect_of(handle, table->cell_rect_get(row, 1));
+            EXPECT_EQ(screen.count_other_than({ next.left, mid_top, next.left + inset, mid_bottom }, screen.dominant(next)), 0);
+        }
+        // The cut texts end with an ellipsis: the longest start that fits with it, in the table's font.
+        MemoryCanvas measure;
+        ASSERT_TRUE(measure.create_for(screen_canvas_get(), Size { 1, 1 }));
+        FontSpec spec;
+        table->font_spec_get(spec);
+        ASSERT_NE(measure.font_push(spec, true), nullptr);
+        int32_t const room = table->column_width_get(0) - 2 * inset;
+        std::u16string const text = u"A Long Walk Home Through the Rain";
+        int32_t const kept = measure.text_ellipsis_length_wide(text.data(), int32_t(text.size()), room);
+        EXPECT_GT(kept, 0);
+        EXPECT_LT(kept, int32_t(text.size()));
+        std::u16string const shown = text.substr(0, size_t(kept)) + u"\u2026";
+        EXPECT_LE(measure.text_width_gdi_wide_get(shown.data(), int32_t(shown.size())), room);
+        std::u16string const longer = text.substr(0, size_t(kept) + 1) + u"\u2026";
+        if (text[size_t(kept)] != u' ') {
+            EXPECT_GT(measure.text_width_gdi_wide_get(longer.data(), int32_t(longer.size())), room);
+        }
+        EXPECT_EQ(measure.text_ellipsis_length_wide(u"Nina", 4, room), 4);
+        measure.font_pop();
+        // "Bad" keeps its whole title although its width factor asks for half its natural width.
+        EXPECT_GE(table->column_width_get(2), table->column_header_width_get(2, 0x20));
+        // The columns fit: no horizontal bar, the rows reach down to the table's padding.
+        EXPECT_FALSE(table->horizontal_bar_get().visible_get());
+        EXPECT_EQ(table->rows_area_get().bottom, table->bounds_get().bottom - table->padding_get());
+        // Widened past the table, the columns bring the bar back.
+        ASSERT_TRUE(table->column_width_set(1, table->bounds_get().width() * 2));
+        table->relayout(0);
+        EXPECT_TRUE(table->horizontal_bar_get().visible_get());
+        EXPECT_LT(table->rows_area_get().bottom, table->horizontal_bar_get().bounds_get().top);
     });
 }
 

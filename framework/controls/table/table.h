@@ -466,6 +466,10 @@ public:
     void header_brightness_update();
     void focus_column_highlight_set(bool on);
     int32_t column_width_default_get(int32_t column);
+    // The room kept free at each side of a cell's text, in pixels.
+    int32_t cell_text_inset_get();
+    // Whether the shown columns are wider than the rows area, so that the horizontal bar is shown.
+    bool horizontal_bar_needed();
     void column_width_default_apply(int32_t column);
     void columns_autosize(uint32_t flags = 0);
     int32_t column_width_get(int32_t column) const;

@@ -3,6 +3,8 @@
 // their measured width away from the window's edges.
 
 #include "framework/controls/editbox/editbox.h"
+#include "framework/controls/editbox/static_editbox.h"
+#include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/table/table.h"
 #include "framework/dialogs/dialog_builder.h"
@@ -11,6 +13,7 @@
 #include "framework/drawing/interface_colors.h"
 #include "framework/platform/folders.h"
 #include "framework/skins/skin_files.h"
+#include "framework/skins/skin_textures.h"
 #include "framework/skins/skin_colors.h"
 #include "tests/controls/x11_dialog_fixture.h"
 
@@ -234,6 +237,67 @@ TEST_P(X11ControlLookTest, TableTextStaysInsideItsCellsAndTheBarsComeWhenNeeded)
 }
 
 using X11ButtonLookTest = X11DialogTest;
+
+// Opens a question over the owner and checks what it shows: the skin's window background (a texture
+// in Linen, its own colour when the texture is missing) and a readable message on it.
+void question_shows_its_text(WindowBase& owner)
+{
+    static std::function<void(MessageWindow&)> s_check;
+    bool checked = false;
+    s_check = [&](MessageWindow& window) {
+        checked = true;
+        os::WindowHandle const handle = window.handle_get();
+        x11_dialog::await(handle, [] { return false; }, 300);
+        window.update_now();
+        x11_dialog::await(handle, [] { return false; }, 100);
+        ScreenImage const screen = x11_dialog::screen_read(x11_dialog::client_screen_rect(handle));
+        ASSERT_GT(screen.width(), 0);
+        Surface const* back = colour_surface_get(INTERFACE_COLOR_WINDOW_BACKGROUND);
+        ASSERT_NE(back, nullptr);
+        uint32_t const expected = screen_rgb(back->image.get() ? back->average_color_get() : back->color1);
+        uint32_t const seen = screen.dominant(screen.rect);
+        EXPECT_LT(distance(seen, expected), 60) << std::hex << "window " << seen << " against the skin's " << expected;
+        os::Rect const pane = x11_dialog::screen_rect_of(handle, window.message_pane().bounds_get());
+        uint32_t const fill = screen.dominant(pane);
+        int32_t readable = 0;
+        for (int32_t y = pane.top; y < pane.bottom; ++y)
+            for (int32_t x = pane.left; x < pane.right; ++x)
+                readable += contrast(fill, screen.at(x, y)) >= 4.5;
+        EXPECT_GT(readable, 200) << "the message's letters stand out from their background";
+        window.command_post(COMMAND_MESSAGE_ANSWER_FIRST + 1, 0);
+    };
+    message_window_shown_hook_set([](MessageWindow& window) { s_check(window); });
+    (void)message_box_yes_no(String("Playlist"), String("The playlist \"Evening\" has changed since it was saved. Save it?"),
+                             0, &owner, message_flags::ICON_QUESTION);
+    message_window_shown_hook_set(nullptr);
+    s_check = nullptr;
+    EXPECT_TRUE(checked);
+}
+
+TEST_P(X11ControlLookTest, MessageWindowsShowTheirTextOnTheSkinsBackground) { question_shows_its_text(main_window); }
+
+// Linen installed without its texture file: its windows keep the skin's own colours, not black.
+TEST_F(X11ButtonLookTest, ATexturedSkinWithoutItsTextureKeepsItsColours)
+{
+    namespace fs = std::filesystem;
+    fs::path const folder = fs::temp_directory_path() / ("look-skins-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    fs::copy_file(fs::path(TEMBROLA_SKIN_SET_DIR) / "Linen.skin", folder / "Linen.skin", fs::copy_options::overwrite_existing);
+    shared_data_directory_set(String(folder.string().c_str()));
+    stock_textures_load();
+    skin_colors_install();
+    ASSERT_TRUE(skin_apply_by_name(String("Linen")));
+    Surface const* back = colour_surface_get(INTERFACE_COLOR_WINDOW_BACKGROUND);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->itype, 0) << "no texture to tile";
+    EXPECT_GT(distance(screen_rgb(back->color1), 0), 300) << "the skin's light window colour";
+    question_shows_its_text(main_window);
+    shared_data_directory_set(String(TEMBROLA_SKIN_SET_DIR));
+    stock_textures_load();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
 
 // OK and Cancel keep their measured widths, stand at the right of their row, and leave the window's
 // margin under them as above the first row.

@@ -10,6 +10,7 @@
 #include "framework/dialogs/dialog_builder.h"
 #include "framework/dialogs/dialog_window.h"
 #include "framework/dialogs/directory_picker.h"
+#include "framework/dialogs/file_picker.h"
 #include "framework/drawing/interface_colors.h"
 #include "framework/platform/folders.h"
 #include "framework/skins/skin_files.h"
@@ -21,6 +22,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 #include <functional>
 #include <string>
@@ -301,6 +303,47 @@ TEST_F(X11ButtonLookTest, ATexturedSkinWithoutItsTextureKeepsItsColours)
 
 // OK and Cancel keep their measured widths, stand at the right of their row, and leave the window's
 // margin under them as above the first row.
+// The file picker on the screen: the tree and the table share the row (the splitter between them, no
+// empty band), and the table's columns are measured in the window's font (wide enough for their
+// titles), not the 20-pixel guess of a table without a window.
+TEST_F(X11ButtonLookTest, TheFilePickersTreeAndTableShareTheRowAndItsColumnsFitTheirTitles)
+{
+    namespace fs = std::filesystem;
+    fs::path const folder = fs::temp_directory_path() / ("look-files-" + std::to_string(getpid())) / "Evening Songs";
+    fs::create_directories(folder);
+    for (char const* name : { "01 Intro.flac", "02 A Long Walk Home.flac", "cover.jpg" })
+        std::ofstream(folder / name) << "sound";
+    static std::function<void(FilePicker&)> s_check;
+    bool checked = false;
+    s_check = [&](FilePicker& picker) {
+        checked = true;
+        os::WindowHandle const handle = picker.handle_get();
+        x11_dialog::await(handle, [] { return false; }, 300);
+        Rect const tree = picker.tree_get().bounds_get();
+        FilePickerTable& table = picker.table_get();
+        Rect const files = table.bounds_get();
+        int32_t const gap = picker.gap_get();
+        EXPECT_LT(tree.right, files.left);
+        EXPECT_LE(files.left - tree.right, 4 * gap + picker.control_font_height_get())
+            << "tree " << x11_dialog::describe(tree) << ", table " << x11_dialog::describe(files);
+        EXPECT_GT(files.width(), tree.width()) << "the splitter gives the table the larger share";
+        for (int32_t c = 0; c < table.column_count_get(); ++c) {
+            SCOPED_TRACE(c);
+            EXPECT_GE(table.column_width_get(c), table.column_header_width_get(c, 0x20));
+            EXPECT_GE(table.column_width_get(c), 2 * picker.control_font_height_get());
+        }
+        picker.command_post(COMMAND_CANCEL, 0);
+    };
+    file_picker_start_hook_set([](FilePicker& picker) { s_check(picker); });
+    String path((folder / "cover.jpg").string().c_str());
+    (void)file_picker_run(&main_window, path, String("Open Songs"), false, nullptr);
+    file_picker_start_hook_set(nullptr);
+    s_check = nullptr;
+    std::error_code ignored;
+    fs::remove_all(folder.parent_path(), ignored);
+    EXPECT_TRUE(checked);
+}
+
 TEST_F(X11ButtonLookTest, AnswerButtonsKeepTheirWidthAndAMargin)
 {
     LookProbe dialog;

@@ -292,7 +292,7 @@ std::vector<Entry> entries_make(fs::path const& scratch)
         (void)window.run_with_answers(String("Tembrola"),
                                       String("The playlist \"Evening\" has changed since it was saved. Save it "
                                              "before closing?"),
-                                      { String("&Yes"), String("&No"), String("&Cancel") },
+                                      { String("`Yes"), String("`No"), String("`Cancel") },
                                       message_flags::ICON_QUESTION, &main);
     }));
     list.push_back(modal("message_error", [](GalleryWindow& main) {

@@ -192,6 +192,8 @@ struct TableColumn {
     int32_t sort_kind = TABLE_SORT_TEXT;
     String default_text;
     double width_factor = 1.0;
+    // The width was set or measured in a window's fonts, not guessed before the table had a window.
+    bool width_measured = false;
     bool hidden = false;
     uint32_t code_page = 0;
     int32_t clear_mode = 0;

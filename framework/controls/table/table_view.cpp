@@ -256,6 +256,12 @@ void TableControl::window_attached()
         if (m_columns.at(c)->width < 1)
             column_width_reset(c, 2 | 0x100);
     }
+    // Columns added before the table had a window got their default width from the windowless header
+    // measure (20 pixels); they get it again from the window's fonts.
+    if (window_get())
+        for (int32_t c = 0; c < column_count_get(); ++c)
+            if (!m_columns.at(c)->width_measured)
+                column_width_default_apply(c);
     if (column_count_get() > 0)
         m_header_height = m_columns.at(0)->header.height_preferred_get(0);
 }
@@ -408,8 +414,10 @@ int32_t TableControl::column_width_default_get(int32_t column)
 
 void TableControl::column_width_default_apply(int32_t column)
 {
-    if (TableColumn* record = column_get(column))
+    if (TableColumn* record = column_get(column)) {
         record->width = column_width_default_get(column);
+        record->width_measured = window_get() != nullptr;
+    }
 }
 
 void TableControl::columns_autosize(uint32_t flags)
@@ -432,6 +440,7 @@ bool TableControl::column_width_set(int32_t column, int32_t width)
     if (!record)
         return false;
     record->width = std::max(width, 20);
+    record->width_measured = true;
     return true;
 }
 

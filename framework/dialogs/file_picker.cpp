@@ -122,6 +122,8 @@ FilePicker::FilePicker()
     m_table.name_set("FileTable");
     m_status.name_set("Status");
     m_splitter.name_set("Splitter");
+    // Upright between the tree and the table, so that it divides the row's width between them.
+    m_splitter.vertical_set(true);
     m_splitter.fraction_set(0.4);
     size_default_fraction_set(0.8);
     help_topic_set(String("corvane.yrfc"), String("file picker"));

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -27,11 +28,15 @@ ProgressWindow* g_progress = nullptr;
 
 int32_t tick_difference(uint32_t now, uint32_t then) { return std::abs(int32_t(now - then)); }
 
-// "Elapsed time: ", "Remaining: " and the like with a duration in milliseconds.
+// "Elapsed time: ", "Remaining: " and the like with a duration in milliseconds. One second is said in
+// the singular here (the shared duration text keeps "1 seconds" for its other readers).
 String duration_line(const char* lead, int64_t milliseconds)
 {
     char buffer[64];
-    duration_text(buffer, milliseconds / 1000, 0);
+    if (milliseconds / 1000 == 1)
+        std::snprintf(buffer, sizeof buffer, "1 second");
+    else
+        duration_text(buffer, milliseconds / 1000, 0);
     return string_format("%s%s", lead, buffer);
 }
 

@@ -223,6 +223,13 @@ public:
     bool text_draw(const Rect& rect, const char* text, uint32_t flags, int32_t length, const int32_t* advances);
     bool text_draw_wide(const Rect& rect, const char16_t* text, uint32_t flags, int32_t length,
                         const int32_t* advances);
+    // As text_draw_wide, but a text wider than the rectangle is cut after its longest start that fits
+    // with an ellipsis ("\u2026") behind it, drawn from the rectangle's left edge.
+    bool text_draw_ellipsis_wide(const Rect& rect, const char16_t* text, uint32_t flags, int32_t length);
+    // The number of units of the text's longest start that fits the width with an ellipsis behind it
+    // (a surrogate pair is never split, blanks before the ellipsis are dropped); the whole length when
+    // the text itself fits.
+    int32_t text_ellipsis_length_wide(const char16_t* text, int32_t length, int32_t width);
     // By an alignment letter: 'a' centred, 'b' right, anything else left; always centred vertically.
     bool text_draw_aligned(const Rect& rect, const char* text, char alignment, int32_t length,
                            const int32_t* advances);

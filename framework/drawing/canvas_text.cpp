@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace drawing_internal;
@@ -255,6 +256,43 @@ bool Canvas::text_draw_wide(const Rect& rect, const char16_t* text, uint32_t fla
     }
     const Point p = aligned_origin(rect, size, flags, 0);
     return text_out_wide(p.x, p.y, text, rect, flags, length, advances);
+}
+
+int32_t Canvas::text_ellipsis_length_wide(const char16_t* text, int32_t length, int32_t width)
+{
+    if (!text)
+        return 0;
+    length = length_of(text, length);
+    if (text_size_gdi_wide_get(text, length).width <= width)
+        return length;
+    const int32_t room = width - text_size_gdi_wide_get(u"\u2026", 1).width;
+    // Widths grow with the length, so the longest start that fits is found by halving.
+    int32_t low = 0, high = length;
+    while (low < high) {
+        const int32_t middle = (low + high + 1) / 2;
+        if (text_size_gdi_wide_get(text, middle).width <= room)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    if (low > 0 && low < length && text[low - 1] >= 0xD800 && text[low - 1] <= 0xDBFF)
+        --low;
+    while (low > 0 && text[low - 1] == u' ')
+        --low;
+    return low;
+}
+
+bool Canvas::text_draw_ellipsis_wide(const Rect& rect, const char16_t* text, uint32_t flags, int32_t length)
+{
+    if (!text || rect.right < rect.left || rect.bottom < rect.top)
+        return false;
+    length = length_of(text, length);
+    const int32_t kept = text_ellipsis_length_wide(text, length, rect.right - rect.left + 1);
+    if (kept == length)
+        return text_draw_wide(rect, text, flags, length, nullptr);
+    std::u16string cut(text, size_t(kept));
+    cut += u'\u2026';
+    return text_draw_wide(rect, cut.data(), flags & ~(TEXT_CENTER | TEXT_RIGHT), int32_t(cut.size()), nullptr);
 }
 
 namespace {

@@ -171,7 +171,9 @@ bool surface_image_check(Surface& surface)
     if (surface.itype != Surface::IMAGE_NONE && surface.stock > 0) {
         CommandImage* image = stock_texture_image_get(surface.stock);
         if (!image) {
-            surface.clear();
+            // A missing texture leaves the entry's own colour: cleared to black, a window would hide
+            // its black text.
+            surface.solid_keep();
             return false;
         }
         surface.image_borrow(image);

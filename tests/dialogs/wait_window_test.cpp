@@ -97,8 +97,8 @@ TEST_F(WaitWindowTest, RemainingTimeFromFivePercentWithAOneSecondMinimum)
     progress_window_update(0.08); // 25 s in all, 23 s left
     EXPECT_EQ(remaining(), "Remaining: 19 seconds");
     clock().advance(700);
-    progress_window_update(0.9); // 2.7 s of 3 s: 0.3 s left, shown as the 1 s minimum
-    EXPECT_EQ(remaining(), "Remaining: 1 seconds");
+    progress_window_update(0.9); // 2.7 s of 3 s: 0.3 s left, shown as the 1 s minimum, in the singular
+    EXPECT_EQ(remaining(), "Remaining: 1 second");
     EXPECT_STREQ(progress_window_get()->elapsed_text().text_get().data(), "Elapsed time: 2 seconds");
 
     progress_window_open(nullptr, String("Copying"), String("Copying"), nullptr,

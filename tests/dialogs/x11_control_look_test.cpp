@@ -3,13 +3,18 @@
 // their measured width away from the window's edges.
 
 #include "framework/controls/editbox/editbox.h"
+#include "framework/controls/editbox/static_editbox.h"
+#include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
+#include "framework/controls/table/table.h"
 #include "framework/dialogs/dialog_builder.h"
 #include "framework/dialogs/dialog_window.h"
 #include "framework/dialogs/directory_picker.h"
+#include "framework/dialogs/file_picker.h"
 #include "framework/drawing/interface_colors.h"
 #include "framework/platform/folders.h"
 #include "framework/skins/skin_files.h"
+#include "framework/skins/skin_textures.h"
 #include "framework/skins/skin_colors.h"
 #include "tests/controls/x11_dialog_fixture.h"
 
@@ -17,6 +22,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 #include <functional>
 #include <string>
@@ -163,10 +169,181 @@ TEST_P(X11ControlLookTest, EditFieldSelectionIsTheSkinsHighlightWithReadableText
     });
 }
 
+// A table whose first column is too narrow for its titles: each text stays inside its cell with an
+// empty margin on both sides and is cut with an ellipsis; a narrow column still shows its whole
+// header title; no horizontal scroll bar while the columns fit, one as soon as they do not.
+TEST_P(X11ControlLookTest, TableTextStaysInsideItsCellsAndTheBarsComeWhenNeeded)
+{
+    LookProbe dialog;
+    DialogBuilder& builder = dialog.builder_get();
+    TableControl* table = builder.table_add(ROW_NEW);
+    table->column_add(String("Title"), 0, 0, 1.0);
+    table->column_add(String("Artist"), 0, 0, 2.0);
+    table->column_add(String("Bad"), 0, 0, 0.5);
+    char const* const titles[] = { "A Long Walk Home Through the Rain", "Morning Light Over the Water",
+                                    "Evening Songs for Quiet Rooms", "WWWWWWWWWWWWWWWWWWWWWWWW" };
+    table->row_count_set(4);
+    for (int32_t row = 0; row < 4; ++row) {
+        (void)table->cell_text_set(row, 0, String(titles[row]));
+        (void)table->cell_text_set(row, 1, String("Nina"));
+    }
+    builder.ok_button_add(ROW_NEW);
+    on_screen(dialog, [&] {
+        os::WindowHandle const handle = dialog.handle_get();
+        ScreenImage const screen = x11_dialog::screen_read(x11_dialog::client_screen_rect(handle));
+        ASSERT_GT(screen.width(), 0);
+        int32_t const inset = table->cell_text_inset_get();
+        EXPECT_GE(inset, 2) << "a visible margin";
+        for (int32_t row = 0; row < 4; ++row) {
+            SCOPED_TRACE(titles[row]);
+            os::Rect const cell = x11_dialog::screen_rect_of(handle, table->cell_rect_get(row, 0));
+            uint32_t const back = screen.dominant(cell);
+            int32_t const mid_top = cell.top + 1, mid_bottom = cell.bottom - 1;
+            // Ink in the cell, none in the margins at its right end or the next cell's left.
+            EXPECT_GT(screen.count_other_than({ cell.left, mid_top, cell.right - inset, mid_bottom }, back), 20);
+            EXPECT_EQ(screen.count_other_than({ cell.right - inset, mid_top, cell.right, mid_bottom }, back), 0)
+                << "the text runs into the cell's right margin";
+            os::Rect const next = x11_dialog::screen_rect_of(handle, table->cell_rect_get(row, 1));
+            EXPECT_EQ(screen.count_other_than({ next.left, mid_top, next.left + inset, mid_bottom }, screen.dominant(next)), 0);
+        }
+        // The cut texts end with an ellipsis: the longest start that fits with it, in the table's font.
+        MemoryCanvas measure;
+        ASSERT_TRUE(measure.create_for(screen_canvas_get(), Size { 1, 1 }));
+        FontSpec spec;
+        table->font_spec_get(spec);
+        ASSERT_NE(measure.font_push(spec, true), nullptr);
+        int32_t const room = table->column_width_get(0) - 2 * inset;
+        std::u16string const text = u"A Long Walk Home Through the Rain";
+        int32_t const kept = measure.text_ellipsis_length_wide(text.data(), int32_t(text.size()), room);
+        EXPECT_GT(kept, 0);
+        EXPECT_LT(kept, int32_t(text.size()));
+        std::u16string const shown = text.substr(0, size_t(kept)) + u"\u2026";
+        EXPECT_LE(measure.text_width_gdi_wide_get(shown.data(), int32_t(shown.size())), room);
+        std::u16string const longer = text.substr(0, size_t(kept) + 1) + u"\u2026";
+        if (text[size_t(kept)] != u' ') {
+            EXPECT_GT(measure.text_width_gdi_wide_get(longer.data(), int32_t(longer.size())), room);
+        }
+        EXPECT_EQ(measure.text_ellipsis_length_wide(u"Nina", 4, room), 4);
+        measure.font_pop();
+        // "Bad" keeps its whole title although its width factor asks for half its natural width.
+        EXPECT_GE(table->column_width_get(2), table->column_header_width_get(2, 0x20));
+        // The columns fit: no horizontal bar, the rows reach down to the table's padding.
+        EXPECT_FALSE(table->horizontal_bar_get().visible_get());
+        EXPECT_EQ(table->rows_area_get().bottom, table->bounds_get().bottom - table->padding_get());
+        // Widened past the table, the columns bring the bar back.
+        ASSERT_TRUE(table->column_width_set(1, table->bounds_get().width() * 2));
+        table->relayout(0);
+        EXPECT_TRUE(table->horizontal_bar_get().visible_get());
+        EXPECT_LT(table->rows_area_get().bottom, table->horizontal_bar_get().bounds_get().top);
+    });
+}
+
 using X11ButtonLookTest = X11DialogTest;
+
+// Opens a question over the owner and checks what it shows: the skin's window background (a texture
+// in Linen, its own colour when the texture is missing) and a readable message on it.
+void question_shows_its_text(WindowBase& owner)
+{
+    static std::function<void(MessageWindow&)> s_check;
+    bool checked = false;
+    s_check = [&](MessageWindow& window) {
+        checked = true;
+        os::WindowHandle const handle = window.handle_get();
+        x11_dialog::await(handle, [] { return false; }, 300);
+        window.update_now();
+        x11_dialog::await(handle, [] { return false; }, 100);
+        ScreenImage const screen = x11_dialog::screen_read(x11_dialog::client_screen_rect(handle));
+        ASSERT_GT(screen.width(), 0);
+        Surface const* back = colour_surface_get(INTERFACE_COLOR_WINDOW_BACKGROUND);
+        ASSERT_NE(back, nullptr);
+        uint32_t const expected = screen_rgb(back->image.get() ? back->average_color_get() : back->color1);
+        uint32_t const seen = screen.dominant(screen.rect);
+        EXPECT_LT(distance(seen, expected), 60) << std::hex << "window " << seen << " against the skin's " << expected;
+        os::Rect const pane = x11_dialog::screen_rect_of(handle, window.message_pane().bounds_get());
+        uint32_t const fill = screen.dominant(pane);
+        int32_t readable = 0;
+        for (int32_t y = pane.top; y < pane.bottom; ++y)
+            for (int32_t x = pane.left; x < pane.right; ++x)
+                readable += contrast(fill, screen.at(x, y)) >= 4.5;
+        EXPECT_GT(readable, 200) << "the message's letters stand out from their background";
+        window.command_post(COMMAND_MESSAGE_ANSWER_FIRST + 1, 0);
+    };
+    message_window_shown_hook_set([](MessageWindow& window) { s_check(window); });
+    (void)message_box_yes_no(String("Playlist"), String("The playlist \"Evening\" has changed since it was saved. Save it?"),
+                             0, &owner, message_flags::ICON_QUESTION);
+    message_window_shown_hook_set(nullptr);
+    s_check = nullptr;
+    EXPECT_TRUE(checked);
+}
+
+TEST_P(X11ControlLookTest, MessageWindowsShowTheirTextOnTheSkinsBackground) { question_shows_its_text(main_window); }
+
+// Linen installed without its texture file: its windows keep the skin's own colours, not black.
+TEST_F(X11ButtonLookTest, ATexturedSkinWithoutItsTextureKeepsItsColours)
+{
+    namespace fs = std::filesystem;
+    fs::path const folder = fs::temp_directory_path() / ("look-skins-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    fs::copy_file(fs::path(TEMBROLA_SKIN_SET_DIR) / "Linen.skin", folder / "Linen.skin", fs::copy_options::overwrite_existing);
+    shared_data_directory_set(String(folder.string().c_str()));
+    stock_textures_load();
+    skin_colors_install();
+    ASSERT_TRUE(skin_apply_by_name(String("Linen")));
+    Surface const* back = colour_surface_get(INTERFACE_COLOR_WINDOW_BACKGROUND);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->itype, 0) << "no texture to tile";
+    EXPECT_GT(distance(screen_rgb(back->color1), 0), 300) << "the skin's light window colour";
+    question_shows_its_text(main_window);
+    shared_data_directory_set(String(TEMBROLA_SKIN_SET_DIR));
+    stock_textures_load();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
 
 // OK and Cancel keep their measured widths, stand at the right of their row, and leave the window's
 // margin under them as above the first row.
+// The file picker on the screen: the tree and the table share the row (the splitter between them, no
+// empty band), and the table's columns are measured in the window's font (wide enough for their
+// titles), not the 20-pixel guess of a table without a window.
+TEST_F(X11ButtonLookTest, TheFilePickersTreeAndTableShareTheRowAndItsColumnsFitTheirTitles)
+{
+    namespace fs = std::filesystem;
+    fs::path const folder = fs::temp_directory_path() / ("look-files-" + std::to_string(getpid())) / "Evening Songs";
+    fs::create_directories(folder);
+    for (char const* name : { "01 Intro.flac", "02 A Long Walk Home.flac", "cover.jpg" })
+        std::ofstream(folder / name) << "sound";
+    static std::function<void(FilePicker&)> s_check;
+    bool checked = false;
+    s_check = [&](FilePicker& picker) {
+        checked = true;
+        os::WindowHandle const handle = picker.handle_get();
+        x11_dialog::await(handle, [] { return false; }, 300);
+        Rect const tree = picker.tree_get().bounds_get();
+        FilePickerTable& table = picker.table_get();
+        Rect const files = table.bounds_get();
+        int32_t const gap = picker.gap_get();
+        EXPECT_LT(tree.right, files.left);
+        EXPECT_LE(files.left - tree.right, 4 * gap + picker.control_font_height_get())
+            << "tree " << x11_dialog::describe(tree) << ", table " << x11_dialog::describe(files);
+        EXPECT_GT(files.width(), tree.width()) << "the splitter gives the table the larger share";
+        for (int32_t c = 0; c < table.column_count_get(); ++c) {
+            SCOPED_TRACE(c);
+            EXPECT_GE(table.column_width_get(c), table.column_header_width_get(c, 0x20));
+            EXPECT_GE(table.column_width_get(c), 2 * picker.control_font_height_get());
+        }
+        picker.command_post(COMMAND_CANCEL, 0);
+    };
+    file_picker_start_hook_set([](FilePicker& picker) { s_check(picker); });
+    String path((folder / "cover.jpg").string().c_str());
+    (void)file_picker_run(&main_window, path, String("Open Songs"), false, nullptr);
+    file_picker_start_hook_set(nullptr);
+    s_check = nullptr;
+    std::error_code ignored;
+    fs::remove_all(folder.parent_path(), ignored);
+    EXPECT_TRUE(checked);
+}
+
 TEST_F(X11ButtonLookTest, AnswerButtonsKeepTheirWidthAndAMargin)
 {
     LookProbe dialog;

@@ -38,6 +38,7 @@
 #include "framework/os/window/window_system.h"
 #include "framework/platform/folders.h"
 #include "framework/skins/skin_files.h"
+#include "framework/skins/skin_textures.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/window_class.h"
 #include "framework/window/window_layer.h"
@@ -291,7 +292,7 @@ std::vector<Entry> entries_make(fs::path const& scratch)
         (void)window.run_with_answers(String("Tembrola"),
                                       String("The playlist \"Evening\" has changed since it was saved. Save it "
                                              "before closing?"),
-                                      { String("&Yes"), String("&No"), String("&Cancel") },
+                                      { String("`Yes"), String("`No"), String("`Cancel") },
                                       message_flags::ICON_QUESTION, &main);
     }));
     list.push_back(modal("message_error", [](GalleryWindow& main) {
@@ -522,7 +523,10 @@ int main(int argc, char** argv)
     dialogs_install();
     net_windows_install();
     monitors_refresh();
+    // The start-up set the installed shared folder; the stock skins and their textures come from the
+    // source tree instead.
     shared_data_directory_set(String(TEMBROLA_SKIN_SET_DIR));
+    stock_textures_load();
     if (skin.empty())
         skin = default_skin_name();
     if (!skin.empty() && !skin_apply_by_name(String(skin.c_str())))

@@ -192,6 +192,8 @@ struct TableColumn {
     int32_t sort_kind = TABLE_SORT_TEXT;
     String default_text;
     double width_factor = 1.0;
+    // The width was set or measured in a window's fonts, not guessed before the table had a window.
+    bool width_measured = false;
     bool hidden = false;
     uint32_t code_page = 0;
     int32_t clear_mode = 0;
@@ -466,6 +468,10 @@ public:
     void header_brightness_update();
     void focus_column_highlight_set(bool on);
     int32_t column_width_default_get(int32_t column);
+    // The room kept free at each side of a cell's text, in pixels.
+    int32_t cell_text_inset_get();
+    // Whether the shown columns are wider than the rows area, so that the horizontal bar is shown.
+    bool horizontal_bar_needed();
     void column_width_default_apply(int32_t column);
     void columns_autosize(uint32_t flags = 0);
     int32_t column_width_get(int32_t column) const;

@@ -133,8 +133,10 @@ void TableControl::layout()
     m_row_height = 1;
     const int32_t row = row_height_get();
     const int32_t v = scrollbar_width_get();
-    const int32_t h = scrollbar_height_get();
     const int32_t pad = padding_get();
+    // The horizontal bar takes room only when the columns are wider than the rows area.
+    const bool wide = horizontal_bar_needed();
+    const int32_t h = wide ? scrollbar_height_get() : 0;
     content_rect_set(Rect(b.left + pad, b.top + pad, b.right - pad - v, b.bottom - pad - h));
     const Rect& content = content_rect_get();
     const int32_t room = content.bottom - m_header_height - content.top + 1;
@@ -153,7 +155,7 @@ void TableControl::layout()
     m_vertical_bar.rect_set(Rect(b.right - v + 1, bar_top, b.right, b.bottom));
     m_horizontal_bar.rect_set(Rect(b.left, b.bottom - h + 1, b.right - v, b.bottom));
     m_vertical_bar.shown_set(true);
-    m_horizontal_bar.shown_set(true);
+    m_horizontal_bar.shown_set(wide);
     headers_place();
     scrollbars_update();
 }
@@ -202,8 +204,21 @@ void TableControl::relayout(uint32_t flags)
     refresh(0);
 }
 
+bool TableControl::horizontal_bar_needed()
+{
+    const Rect& b = bounds_get();
+    const int32_t width = b.right - b.left + 1 - 2 * padding_get() - scrollbar_width_get();
+    return scroll_range_get() > width;
+}
+
 void TableControl::scrollbars_update()
 {
+    if (!m_bars_updating && visible_get() && !rect_empty(bounds_get())
+        && horizontal_bar_needed() != m_horizontal_bar.state_has(control_state::SHOWN)) {
+        // Columns grew past the rows area or shrank into it: the bar comes or goes with a new layout.
+        m_bars_updating = true;
+        layout();
+    }
     m_bars_updating = true;
     const int32_t rows = std::max(1, m_visible_row_count);
     m_vertical_bar.state_set(0, rows - 1, std::max(1, m_full_rows_visible), m_top_row);
@@ -241,6 +256,12 @@ void TableControl::window_attached()
         if (m_columns.at(c)->width < 1)
             column_width_reset(c, 2 | 0x100);
     }
+    // Columns added before the table had a window got their default width from the windowless header
+    // measure (20 pixels); they get it again from the window's fonts.
+    if (window_get())
+        for (int32_t c = 0; c < column_count_get(); ++c)
+            if (!m_columns.at(c)->width_measured)
+                column_width_default_apply(c);
     if (column_count_get() > 0)
         m_header_height = m_columns.at(0)->header.height_preferred_get(0);
 }
@@ -387,13 +408,16 @@ int32_t TableControl::column_width_default_get(int32_t column)
     int32_t width = int32_t(column_header_width_get(column, 0) * record->width_factor);
     if (half >= 20)
         width = std::min(width, half);
-    return std::max(width, 20);
+    // A narrow factor still leaves the header's own title readable (room for the sort mark aside).
+    return std::max({ width, column_header_width_get(column, 0x20), 20 });
 }
 
 void TableControl::column_width_default_apply(int32_t column)
 {
-    if (TableColumn* record = column_get(column))
+    if (TableColumn* record = column_get(column)) {
         record->width = column_width_default_get(column);
+        record->width_measured = window_get() != nullptr;
+    }
 }
 
 void TableControl::columns_autosize(uint32_t flags)
@@ -416,6 +440,7 @@ bool TableControl::column_width_set(int32_t column, int32_t width)
     if (!record)
         return false;
     record->width = std::max(width, 20);
+    record->width_measured = true;
     return true;
 }
 
@@ -462,11 +487,18 @@ int32_t TableControl::column_content_width_get(int32_t column)
     return widest;
 }
 
+int32_t TableControl::cell_text_inset_get()
+{
+    // The text margin, but never so thin that a cell's text touches the next column: at least a
+    // quarter of the control font's size on each side.
+    return std::max(em_pixels_get(m_text_margin, window_get()), em_pixels_get(0.25, window_get()));
+}
+
 void TableControl::column_autosize(int32_t column, uint32_t flags)
 {
     if (!column_get(column))
         return;
-    const int32_t margin = em_pixels_get(m_text_margin, window_get());
+    const int32_t margin = cell_text_inset_get();
     int32_t width = std::max(column_content_width_get(column), 0) + 2 * margin;
     width = std::min(width, content_width_get() - column_gap_get() + 1);
     width = std::max(width, column_header_width_get(column, flags & 0x20));
@@ -505,7 +537,7 @@ bool TableControl::columns_fit(int32_t mode, uint32_t flags)
         return false;
     std::vector<int32_t> base(size_t(n), 0);
     int64_t sum = 0;
-    const int32_t margin = em_pixels_get(m_text_margin, window_get());
+    const int32_t margin = cell_text_inset_get();
     for (int32_t c = 0; c < n; ++c) {
         switch (mode) {
         case 1: base[c] = column_width_default_get(c); break;
@@ -787,7 +819,7 @@ void TableControl::paint(Canvas& canvas)
     const int32_t check_size = row_height * 3 / 4;
     const Color table_text = state_text_color_get();
     const bool focus_look = has_focus() || (m_table_flags & table_flag::FOCUS_LOOK_ALWAYS);
-    const int32_t margin = em_pixels_get(m_text_margin, window_get());
+    const int32_t margin = cell_text_inset_get();
     Color divider_x = interface_color_get(COLOR_DIVIDER_X);
     Color divider_y = interface_color_get(COLOR_DIVIDER_Y);
     if (!enabled_get()) {
@@ -876,11 +908,11 @@ void TableControl::paint(Canvas& canvas)
             uint32_t flags = TEXT_LEFT_FLAGS;
             if (column->flags & table_column_flag::CENTER)
                 flags = TEXT_CENTER_FLAGS;
-            else if (column->flags & table_column_flag::RIGHT) {
+            else if (column->flags & table_column_flag::RIGHT)
                 flags = TEXT_RIGHT_FLAGS;
-                text_rect.right -= margin;
-            } else
-                text_rect.left += margin;
+            // The text keeps the margin on both sides and ends with an ellipsis when it is cut.
+            text_rect.left += margin;
+            text_rect.right -= margin;
             const bool bold = (cell.flags & table_cell_flag::BOLD) && !(spec.flags & FONT_BOLD);
             bool bold_pushed = false;
             if (bold) {
@@ -889,7 +921,8 @@ void TableControl::paint(Canvas& canvas)
                 bold_pushed = canvas.font_push(heavy, true) != nullptr;
             }
             const Color previous = canvas.text_color_set(text);
-            canvas.text_draw_wide(text_rect, shown.data_wide(), flags, shown.length_wide(), nullptr);
+            if (text_rect.right >= text_rect.left)
+                canvas.text_draw_ellipsis_wide(text_rect, shown.data_wide(), flags, shown.length_wide());
             canvas.text_color_set(previous);
             if (bold_pushed)
                 canvas.font_pop();

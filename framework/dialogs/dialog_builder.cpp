@@ -3,6 +3,8 @@
 #include "framework/dialogs/dialog_builder.h"
 #include "framework/controls/image_control.h"
 #include "framework/drawing/interface_scaling.h"
+#include "framework/dialogs/bar_drawer.h"
+#include "framework/dialogs/button_drawer.h"
 #include "framework/dialogs/drawer.h"
 #include "framework/controls/table/table.h"
 
@@ -91,6 +93,7 @@ Control* DialogBuilder::control_add(Control* control, uint32_t flags)
             static_cast<GroupboxControl*>(record->container)->item_add(control, flags);
             break;
         case CONTAINER_BAR_DRAWER:
+        case CONTAINER_BUTTON_DRAWER:
             // Controls before the first folder have no place in the drawer: only recorded.
             if (record->folder_index >= 0)
                 static_cast<DrawerControl*>(record->container)->controls_add(record->folder_index, { { control, flags } });
@@ -134,6 +137,29 @@ CheckboxControl* DialogBuilder::checkbox_container_begin()
         return nullptr;
     container_push(CONTAINER_CHECKBOX, last);
     return static_cast<CheckboxControl*>(last);
+}
+
+BarDrawerControl* DialogBuilder::bar_begin(uint32_t flags)
+{
+    auto* drawer = new BarDrawerControl();
+    control_add(drawer, flags);
+    container_push(CONTAINER_BAR_DRAWER, drawer, -1);
+    return drawer;
+}
+
+void DialogBuilder::folder_begin(const String& caption, const String& help_topic)
+{
+    ContainerRecord* record = container_innermost();
+    if (!record || (record->kind != CONTAINER_BAR_DRAWER && record->kind != CONTAINER_BUTTON_DRAWER))
+        return;
+    auto* drawer = static_cast<DrawerControl*>(record->container);
+    record->folder_index = drawer->folder_add(caption, help_topic, nullptr);
+}
+
+void DialogBuilder::bar_end()
+{
+    if (ContainerRecord* record = container_innermost(); record && record->kind == CONTAINER_BAR_DRAWER)
+        container_end();
 }
 
 void DialogBuilder::container_push(int32_t kind, Control* container, int32_t folder_index)

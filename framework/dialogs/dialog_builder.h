@@ -20,6 +20,7 @@
 #include <utility>
 
 class ButtonControl;
+class BarDrawerControl;
 class CheckboxControl;
 class ComboboxControl;
 class CommandImage;
@@ -110,6 +111,15 @@ public:
     // The innermost open container; null when none.
     ContainerRecord* container_innermost();
     int32_t container_depth() const { return m_containers.count(); }
+
+    // ---- Drawers ----
+    // Adds a bar drawer and opens it as the innermost container; its folders follow.
+    BarDrawerControl* bar_begin(uint32_t flags);
+    // Adds a folder with the caption to the innermost open drawer; later controls go into it. Nothing
+    // without an open container.
+    void folder_begin(const String& caption, const String& help_topic = String());
+    // Closes the innermost container when it is a bar drawer; another container stays open.
+    void bar_end();
 
     // ---- Controls ----
     ButtonControl* button_add(uint32_t flags, const String& caption);

@@ -6,6 +6,7 @@
 #include "framework/dialogs/bar_drawer.h"
 #include "framework/dialogs/button_drawer.h"
 #include "framework/dialogs/drawer.h"
+#include "framework/dialogs/small_controls.h"
 #include "framework/controls/table/table.h"
 
 #include "framework/controls/check_box.h"
@@ -154,6 +155,14 @@ void DialogBuilder::folder_begin(const String& caption, const String& help_topic
         return;
     auto* drawer = static_cast<DrawerControl*>(record->container);
     record->folder_index = drawer->folder_add(caption, help_topic, nullptr);
+}
+
+FancyTextControl* DialogBuilder::fancy_text_add(uint32_t flags, const String& text)
+{
+    auto* fancy = new FancyTextControl();
+    control_add(fancy, flags);
+    fancy->text_set(text.data());
+    return fancy;
 }
 
 void DialogBuilder::bar_end()

@@ -21,6 +21,7 @@
 
 class ButtonControl;
 class BarDrawerControl;
+class FancyTextControl;
 class CheckboxControl;
 class ComboboxControl;
 class CommandImage;
@@ -122,6 +123,8 @@ public:
     void bar_end();
 
     // ---- Controls ----
+    // A line of outlined letters.
+    FancyTextControl* fancy_text_add(uint32_t flags, const String& text);
     ButtonControl* button_add(uint32_t flags, const String& caption);
     ButtonControl* button_image_add(uint32_t flags, const String& caption, CommandImage* image);
     ButtonControl* ok_button_plain_add(uint32_t flags);

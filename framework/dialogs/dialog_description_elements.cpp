@@ -6,6 +6,7 @@
 #include "framework/dialogs/dialog_window.h"
 #include "framework/dialogs/dialog_description_internal.h"
 #include "framework/dialogs/bar_drawer.h"
+#include "framework/dialogs/small_controls.h"
 
 #include "framework/controls/editbox/charset_combobox.h"
 #include "framework/controls/check_box.h"
@@ -202,8 +203,12 @@ Control* ElementBuilder::text_create(const DescriptionElement& element, String& 
 {
     const DescriptionProperties& properties = element.properties;
     if (properties.has("fancy")) {
-        refuse(refusal, "text with fancy");
-        return nullptr;
+        FancyTextControl* fancy = m_builder.fancy_text_add(element.layout_flags | FLAG_FIXED_WIDTH, properties.text_get("text"));
+        if (properties.has("center"))
+            fancy->alignment_set(FancyTextControl::ALIGN_CENTER);
+        else if (properties.has("right"))
+            fancy->alignment_set(FancyTextControl::ALIGN_RIGHT);
+        return fancy;
     }
     StaticEditbox* label = m_builder.text_add(element.layout_flags | FLAG_FIXED_WIDTH, properties.text_get("text"));
     if (properties.has("center"))

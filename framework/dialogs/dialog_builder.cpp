@@ -140,6 +140,16 @@ CheckboxControl* DialogBuilder::checkbox_container_begin()
     return static_cast<CheckboxControl*>(last);
 }
 
+bool DialogBuilder::arranged_flags_set(const Control* control, uint32_t flags)
+{
+    for (int32_t i = 0; i < m_arrange.count(); ++i)
+        if (m_arrange.data()[i].control == control) {
+            m_arrange.data()[i].flags = flags;
+            return true;
+        }
+    return false;
+}
+
 BarDrawerControl* DialogBuilder::bar_begin(uint32_t flags)
 {
     auto* drawer = new BarDrawerControl();

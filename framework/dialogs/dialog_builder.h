@@ -194,6 +194,8 @@ public:
     void large_buttons_set(bool on) { m_large_buttons = on; }
     // The arrange list, ending with its null terminator.
     const ControlPositionList& arrange_list_get() const { return m_arrange; }
+    // Gives an arranged control new layout flags; false when it is not in the arrange list.
+    bool arranged_flags_set(const Control* control, uint32_t flags);
     // The arrange list's entries without the terminator.
     int32_t arrange_count() const { return m_arrange.count() - 1; }
 

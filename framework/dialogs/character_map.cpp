@@ -93,6 +93,70 @@ bool CharacterButton::key_down(int32_t key, uint32_t modifiers)
     return ButtonControl::key_down(key, modifiers);
 }
 
+// ---- The grid ----
+
+CharacterGrid::CharacterGrid(CharacterMapWindow& map)
+{
+    state_set(control_state::TRANSPARENT, true);
+    for (int32_t i = 0; i < CHARACTER_MAP_COUNT; ++i) {
+        m_buttons.push_back(std::make_unique<CharacterButton>(map, CHARACTER_MAP_FIRST + i));
+        subcontrol_add(m_buttons.back().get());
+    }
+}
+
+CharacterGrid::~CharacterGrid()
+{
+    for (auto& button : m_buttons)
+        subcontrol_remove(button.get());
+}
+
+CharacterButton* CharacterGrid::button_get(int32_t byte) const
+{
+    const int32_t i = byte - CHARACTER_MAP_FIRST;
+    return i >= 0 && i < CHARACTER_MAP_COUNT ? m_buttons[size_t(i)].get() : nullptr;
+}
+
+void CharacterGrid::layout()
+{
+    const Rect b = bounds_get();
+    const int32_t width = b.right - b.left + 1, height = b.bottom - b.top + 1;
+    if (width < CHARACTER_MAP_COLUMNS || height < CHARACTER_MAP_ROWS)
+        return;
+    for (int32_t i = 0; i < CHARACTER_MAP_COUNT; ++i) {
+        const int32_t row = i / CHARACTER_MAP_COLUMNS, column = i % CHARACTER_MAP_COLUMNS;
+        const int32_t left = b.left + column * width / CHARACTER_MAP_COLUMNS;
+        const int32_t right = b.left + (column + 1) * width / CHARACTER_MAP_COLUMNS - 1;
+        const int32_t top = b.top + row * height / CHARACTER_MAP_ROWS;
+        const int32_t bottom = b.top + (row + 1) * height / CHARACTER_MAP_ROWS - 1;
+        m_buttons[size_t(i)]->rect_set(Rect(left, top, right, bottom));
+        m_buttons[size_t(i)]->layout();
+    }
+}
+
+int32_t CharacterGrid::height_preferred_get(int32_t)
+{
+    return CHARACTER_MAP_ROWS * (std::max(1, line_height_get()) * 3 / 2);
+}
+
+int32_t CharacterGrid::width_preferred_get()
+{
+    return CHARACTER_MAP_COLUMNS * std::max(1, line_height_get());
+}
+
+void CharacterGrid::window_attached()
+{
+    Control::window_attached();
+    for (auto& button : m_buttons)
+        button->window_set(window_get());
+}
+
+void CharacterGrid::window_detached()
+{
+    for (auto& button : m_buttons)
+        button->window_set(nullptr);
+    Control::window_detached();
+}
+
 // ---- The window ----
 
 CharacterMapWindow::CharacterMapWindow(int32_t options, EditboxControl* insert_target, int32_t fixed_code_page)
@@ -144,11 +208,8 @@ CharacterMapWindow::CharacterMapWindow(int32_t options, EditboxControl* insert_t
             b.control_add(m_insert, ROW_FIXED_WIDTH);
         }
     }
-    for (int32_t i = 0; i < CHARACTER_MAP_COUNT; ++i) {
-        auto* button = new CharacterButton(*this, CHARACTER_MAP_FIRST + i);
-        b.control_add(button, i % CHARACTER_MAP_COLUMNS == 0 ? ROW_NEW : 0);
-        m_buttons.push_back(button);
-    }
+    m_grid = new CharacterGrid(*this);
+    b.control_add(m_grid, ROW_NEW | ROW_STRETCH_VERTICAL);
     keep_values_set(true);
     settings_exchange(true);
 }
@@ -171,11 +232,7 @@ bool CharacterMapWindow::open(WindowBase* owner)
     return true;
 }
 
-CharacterButton* CharacterMapWindow::button_get(int32_t byte) const
-{
-    const int32_t i = byte - CHARACTER_MAP_FIRST;
-    return i >= 0 && i < CHARACTER_MAP_COUNT ? m_buttons[size_t(i)] : nullptr;
-}
+CharacterButton* CharacterMapWindow::button_get(int32_t byte) const { return m_grid->button_get(byte); }
 
 int32_t CharacterMapWindow::charset_get()
 {
@@ -233,7 +290,8 @@ void CharacterMapWindow::buttons_build()
     font.face = m_face->text_get();
     font.size = interface_setting_number_get(SETTING_CONTROL_FONT_SIZE);
     font.charset = charset_get();
-    for (CharacterButton* button : m_buttons) {
+    for (int32_t byte = CHARACTER_MAP_FIRST; byte < CHARACTER_MAP_FIRST + CHARACTER_MAP_COUNT; ++byte) {
+        CharacterButton* button = button_get(byte);
         char16_t unit = 0;
         if (!char_to_wide_char(button->byte_get(), &unit, code_page))
             unit = u'?';
@@ -376,8 +434,11 @@ int32_t character_map_run(Window* caller, int32_t initial, int32_t options, cons
     String chosen = face;
     if (chosen.is_empty())
         chosen = interface_setting_text_get(SETTING_CONTROL_FONT_FACE);
-    if (!map.face_list_get().entry_select_by_text(chosen))
-        map.face_list_get().text_set(chosen.data());
+    // A face the list lacks (a name the font matching stands in for) joins the list.
+    if (!map.face_list_get().entry_select_by_text(chosen) && !chosen.is_empty()) {
+        map.face_list_get().entry_add(chosen, 0, String(), 0);
+        map.face_list_get().entry_select_by_text(chosen);
+    }
     // The set of the target's font, else the given one, else the control font's.
     int32_t set = charset;
     if (target != nullptr)

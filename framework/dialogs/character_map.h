@@ -4,6 +4,7 @@
 // or inserted into an editbox; in pick mode the first click ends the window with that character.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "framework/controls/editbox/charset_combobox.h"
@@ -46,6 +47,22 @@ public:
 private:
     CharacterMapWindow& m_map;
     int32_t m_byte = 0;
+};
+
+// The 224 buttons in 7 rows of 32 filling the control's bounds; the grid owns them.
+class CharacterGrid : public Control {
+public:
+    explicit CharacterGrid(CharacterMapWindow& map);
+    ~CharacterGrid() override;
+    CharacterButton* button_get(int32_t byte) const;
+    void layout() override;
+    int32_t height_preferred_get(int32_t width) override;
+    int32_t width_preferred_get() override;
+    void window_attached() override;
+    void window_detached() override;
+
+private:
+    std::vector<std::unique_ptr<CharacterButton>> m_buttons;
 };
 
 class CharacterMapWindow : public DialogWindow {
@@ -104,7 +121,7 @@ private:
     EditboxControl* m_copy_text = nullptr;
     ButtonControl* m_copy = nullptr;
     ButtonControl* m_insert = nullptr;
-    std::vector<CharacterButton*> m_buttons;
+    CharacterGrid* m_grid = nullptr;
 };
 
 // A hook called with each map as its modal loop is about to start (tests drive the map from it).

@@ -64,7 +64,7 @@ enum ControlType : int32_t {
     CONTROL_TYPE_TEXTURE = 34,
     CONTROL_TYPE_DIVIDER = 36,
     CONTROL_TYPE_RICH_EDIT = 37,
-    CONTROL_TYPE_HEX_VIEW = 38,
+    CONTROL_TYPE_TEXT_STRIP = 38,
 };
 
 // Dependency kinds: which earlier control (or named or parent control) enables this one.

@@ -52,7 +52,7 @@ String hex_view_row_text(const String& data, int32_t row, int32_t bytes_per_row)
 
 HexViewControl::HexViewControl()
 {
-    type_set(CONTROL_TYPE_HEX_VIEW);
+    type_set(CONTROL_TYPE_TEXT_STRIP); // type 38: the hexadecimal dump
     color_pair_set(COLOR_PAIR_NORMAL, COLOR_EDITBOX_BACKGROUND, COLOR_EDITBOX_TEXT);
     m_scrollbar.vertical_set(true);
     subcontrol_add(&m_scrollbar);

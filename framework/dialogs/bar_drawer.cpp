@@ -12,6 +12,7 @@
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/glyph_table.h"
 #include "framework/drawing/interface_settings.h"
+#include "framework/drawing/pen.h"
 #include "framework/drawing/shapes.h"
 #include "framework/drawing/interface_colors.h"
 #include "framework/os/window/clock.h"
@@ -38,18 +39,6 @@ bool inside(const Rect& r, int32_t x, int32_t y) { return x >= r.left && x <= r.
 uint64_t now_ms() { return os::clock_get().now_ms(); }
 
 Color colour_of(int32_t index) { return interface_color_get(index); }
-
-// A rectangle outline of one-pixel dots, every other pixel lit, shifted by the phase (marching ants).
-void dotted_rect_draw(Canvas& canvas, const Rect& r, Color color, int32_t phase) {
-    int32_t n = phase;
-    auto dot = [&](int32_t x, int32_t y) {
-        if ((n++ & 1) == 0) rect_fill(canvas, Rect(x, y, x, y), color);
-    };
-    for (int32_t x = r.left; x < r.right; ++x) dot(x, r.top);
-    for (int32_t y = r.top; y < r.bottom; ++y) dot(r.right, y);
-    for (int32_t x = r.right; x > r.left; --x) dot(x, r.bottom);
-    for (int32_t y = r.bottom; y > r.top; --y) dot(r.left, y);
-}
 
 } // namespace
 
@@ -299,8 +288,8 @@ void BarDrawerControl::tick() {
             tick_reason_clear(TICK_HOT);
             invalidate();
         } else if (now >= m_ants_due) {
+            // The marching ants take their next phase when they are drawn again.
             m_ants_due = now + ANTS_STEP_MS;
-            ++m_ants_phase;
             invalidate();
         }
     }
@@ -351,7 +340,9 @@ void BarDrawerControl::paint(Canvas& canvas) {
             if (open_fill != nullptr) surface_box_draw(canvas, fill, *open_fill, 0, 0, 1.0);
             if (state_has(control_state::FOCUSED)) {
                 const int32_t f = std::max(1, m_row_height / 16);
-                dotted_rect_draw(canvas, Rect(fill.left + f, fill.top + f, fill.right - f, fill.bottom - f), open_caption, 0);
+                Pen dotted;
+                dotted.dotted_create(open_caption, &canvas);
+                rect_outline_pen_draw(canvas, Rect(fill.left + f, fill.top + f, fill.right - f, fill.bottom - f), dotted);
             }
         } else if (separators && i + 1 != m_current) {
             const Rect first(r.right - 2 * strip + 1, r.top + strip_inset, r.right - strip, r.bottom - strip_inset);
@@ -363,7 +354,9 @@ void BarDrawerControl::paint(Canvas& canvas) {
                          TEXT_CENTER | TEXT_CENTER_VERTICAL, folder.name.length(), nullptr);
         if (i == m_hot_tab && i != m_current) {
             const int32_t f = std::max(1, m_row_height / 16);
-            dotted_rect_draw(canvas, Rect(r.left + f, r.top + f, r.right - f, r.bottom - f), caption, m_ants_phase);
+            Pen ants;
+            ants.marching_ants_create(caption, 1);
+            rect_outline_pen_draw(canvas, Rect(r.left + f, r.top + f, r.right - f, r.bottom - f), ants);
         }
     }
     canvas.text_color_set(previous);

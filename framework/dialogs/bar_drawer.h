@@ -101,5 +101,4 @@ private:
     uint64_t m_repeat_due = 0;
     int32_t m_hot_tab = -1;
     uint64_t m_ants_due = 0;
-    int32_t m_ants_phase = 0;
 };

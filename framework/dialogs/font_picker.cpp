@@ -164,7 +164,7 @@ void FontPicker::spec_set(const FontSpec& spec, int32_t flags)
 
 void FontPicker::spec_get(FontSpec& spec) const
 {
-    // A face the list does not offer leaves the spec's own face.
+    // A face the list does not offer leaves the FontSpec's own face.
     if (!m_face->text_get().is_empty())
         spec.face = m_face->text_get();
     // Sizes outside 2..200 points are taken as the nearest size the fonts are made in.

@@ -43,7 +43,7 @@ public:
     void description_set(const String& text);
     // The picker offers exactly the field's faces.
     void field_attach(const FontField& field);
-    // Shows the picker over the owner; on Accept writes the controls into the spec and answers true.
+    // Shows the picker over the owner; on Accept writes the controls into the FontSpec and answers true.
     bool run(Window* owner, FontSpec& spec, int32_t flags);
     void spec_set(const FontSpec& spec, int32_t flags);
     void spec_get(FontSpec& spec) const;

@@ -1,4 +1,4 @@
-// The font picker: sizes kept within 2..200 points, hidden parts keeping the spec's own values, the
+// The font picker: sizes kept within 2..200 points, hidden parts keeping the FontSpec's own values, the
 // stored client size, and the font field's browse.
 
 #include "framework/dialogs/font_picker.h"

@@ -5,8 +5,8 @@
 
 #include "framework/controls/window.h"
 #include "framework/core/numeric.h"
+#include "framework/os/window/clock.h"
 #include "framework/platform/thread.h"
-#include "framework/platform/ticks.h"
 
 #include <cstdlib>
 
@@ -34,15 +34,24 @@ void Control::children_slide(int32_t direction, int32_t duration_ms, bool arrive
     default: return;
     }
     const int32_t serial = m_serial;
-    const uint32_t begin = tick_count_get();
+    // The window system's clock: on a virtual clock the slide moves the clock instead of sleeping, so
+    // it runs the same steps without waiting.
+    os::Clock& clock = os::clock_get();
+    const auto pause = [&clock] {
+        if (clock.is_virtual())
+            clock.advance_to(clock.now_ms() + 10);
+        else
+            thread_sleep(10);
+    };
+    const uint64_t begin = clock.now_ms();
     Point applied { 0, 0 };
     double previous_t = -1;
     constexpr double k = -1.5;
     for (;;) {
-        const uint32_t elapsed = tick_count_get() - begin;
+        const uint64_t elapsed = clock.now_ms() - begin;
         const double t = duration_ms <= 0 ? 1.0 : std::min(1.0, double(elapsed) / duration_ms);
         if (t == previous_t) {
-            thread_sleep(10);
+            pause();
             continue;
         }
         previous_t = t;
@@ -52,7 +61,7 @@ void Control::children_slide(int32_t direction, int32_t duration_ms, bool arrive
         if (offset == applied) {
             if (t >= 1.0)
                 break;
-            thread_sleep(10);
+            pause();
             continue;
         }
         for (Control* child : std::vector<Control*>(m_subcontrols))

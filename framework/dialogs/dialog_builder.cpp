@@ -3,7 +3,10 @@
 #include "framework/dialogs/dialog_builder.h"
 #include "framework/controls/image_control.h"
 #include "framework/drawing/interface_scaling.h"
+#include "framework/dialogs/bar_drawer.h"
+#include "framework/dialogs/button_drawer.h"
 #include "framework/dialogs/drawer.h"
+#include "framework/dialogs/small_controls.h"
 #include "framework/controls/table/table.h"
 
 #include "framework/controls/check_box.h"
@@ -91,6 +94,7 @@ Control* DialogBuilder::control_add(Control* control, uint32_t flags)
             static_cast<GroupboxControl*>(record->container)->item_add(control, flags);
             break;
         case CONTAINER_BAR_DRAWER:
+        case CONTAINER_BUTTON_DRAWER:
             // Controls before the first folder have no place in the drawer: only recorded.
             if (record->folder_index >= 0)
                 static_cast<DrawerControl*>(record->container)->controls_add(record->folder_index, { { control, flags } });
@@ -134,6 +138,47 @@ CheckboxControl* DialogBuilder::checkbox_container_begin()
         return nullptr;
     container_push(CONTAINER_CHECKBOX, last);
     return static_cast<CheckboxControl*>(last);
+}
+
+bool DialogBuilder::arranged_flags_set(const Control* control, uint32_t flags)
+{
+    for (int32_t i = 0; i < m_arrange.count(); ++i)
+        if (m_arrange.data()[i].control == control) {
+            m_arrange.data()[i].flags = flags;
+            return true;
+        }
+    return false;
+}
+
+BarDrawerControl* DialogBuilder::bar_begin(uint32_t flags)
+{
+    auto* drawer = new BarDrawerControl();
+    control_add(drawer, flags);
+    container_push(CONTAINER_BAR_DRAWER, drawer, -1);
+    return drawer;
+}
+
+void DialogBuilder::folder_begin(const String& caption, const String& help_topic)
+{
+    ContainerRecord* record = container_innermost();
+    if (!record || (record->kind != CONTAINER_BAR_DRAWER && record->kind != CONTAINER_BUTTON_DRAWER))
+        return;
+    auto* drawer = static_cast<DrawerControl*>(record->container);
+    record->folder_index = drawer->folder_add(caption, help_topic, nullptr);
+}
+
+FancyTextControl* DialogBuilder::fancy_text_add(uint32_t flags, const String& text)
+{
+    auto* fancy = new FancyTextControl();
+    control_add(fancy, flags);
+    fancy->text_set(text.data());
+    return fancy;
+}
+
+void DialogBuilder::bar_end()
+{
+    if (ContainerRecord* record = container_innermost(); record && record->kind == CONTAINER_BAR_DRAWER)
+        container_end();
 }
 
 void DialogBuilder::container_push(int32_t kind, Control* container, int32_t folder_index)

@@ -20,6 +20,8 @@
 #include <utility>
 
 class ButtonControl;
+class BarDrawerControl;
+class FancyTextControl;
 class CheckboxControl;
 class ComboboxControl;
 class CommandImage;
@@ -111,7 +113,18 @@ public:
     ContainerRecord* container_innermost();
     int32_t container_depth() const { return m_containers.count(); }
 
+    // ---- Drawers ----
+    // Adds a bar drawer and opens it as the innermost container; its folders follow.
+    BarDrawerControl* bar_begin(uint32_t flags);
+    // Adds a folder with the caption to the innermost open drawer; later controls go into it. Nothing
+    // without an open container.
+    void folder_begin(const String& caption, const String& help_topic = String());
+    // Closes the innermost container when it is a bar drawer; another container stays open.
+    void bar_end();
+
     // ---- Controls ----
+    // A line of outlined letters.
+    FancyTextControl* fancy_text_add(uint32_t flags, const String& text);
     ButtonControl* button_add(uint32_t flags, const String& caption);
     ButtonControl* button_image_add(uint32_t flags, const String& caption, CommandImage* image);
     ButtonControl* ok_button_plain_add(uint32_t flags);
@@ -181,6 +194,8 @@ public:
     void large_buttons_set(bool on) { m_large_buttons = on; }
     // The arrange list, ending with its null terminator.
     const ControlPositionList& arrange_list_get() const { return m_arrange; }
+    // Gives an arranged control new layout flags; false when it is not in the arrange list.
+    bool arranged_flags_set(const Control* control, uint32_t flags);
     // The arrange list's entries without the terminator.
     int32_t arrange_count() const { return m_arrange.count() - 1; }
 

@@ -5,7 +5,8 @@
 #include "framework/dialogs/dialog_builder.h"
 #include "framework/dialogs/dialog_window.h"
 #include "framework/dialogs/dialog_description_internal.h"
-#include "framework/dialogs/drawer.h"
+#include "framework/dialogs/bar_drawer.h"
+#include "framework/dialogs/small_controls.h"
 
 #include "framework/controls/editbox/charset_combobox.h"
 #include "framework/controls/check_box.h"
@@ -150,26 +151,22 @@ bool ElementBuilder::element_create(DescriptionElement& element, String& refusal
         return true;
     } else if (type.equals_cstr("bar-start")) {
         // A drawer with one row of tabs; its folders follow.
-        auto* drawer = new DrawerControl();
-        drawer->drawer_flags = DRAWER_SINGLE_ROW | DRAWER_HOT_TRACKING;
-        m_builder.control_add(drawer, FLAG_NEW_ROW); // the layout properties do not apply to a bar
+        BarDrawerControl* drawer = m_builder.bar_begin(FLAG_NEW_ROW); // the layout properties do not apply to a bar
         common_apply(*drawer, properties);
-        m_builder.container_push(CONTAINER_BAR_DRAWER, drawer, -1);
         return true;
     } else if (type.equals_cstr("folder-start") || type.equals_cstr("bar-stop")) {
         ContainerRecord* record = m_builder.container_innermost();
         const bool in_drawer = record != nullptr && record->kind == CONTAINER_BAR_DRAWER;
         if (type.equals_cstr("bar-stop")) {
             // Only a drawer closes here; another open container stays open.
-            if (in_drawer) m_builder.container_end();
+            m_builder.bar_end();
             return true;
         }
         if (!in_drawer) {
             refusal = "folder-start outside bar-start";
             return false;
         }
-        auto* drawer = static_cast<DrawerControl*>(record->container);
-        record->folder_index = drawer->folder_add(text, properties.text_get("help"), nullptr);
+        m_builder.folder_begin(text, properties.text_get("help"));
         return true;
     } else {
         // Element types of the language whose controls this program does not have are refused by
@@ -206,8 +203,12 @@ Control* ElementBuilder::text_create(const DescriptionElement& element, String& 
 {
     const DescriptionProperties& properties = element.properties;
     if (properties.has("fancy")) {
-        refuse(refusal, "text with fancy");
-        return nullptr;
+        FancyTextControl* fancy = m_builder.fancy_text_add(element.layout_flags | FLAG_FIXED_WIDTH, properties.text_get("text"));
+        if (properties.has("center"))
+            fancy->alignment_set(FancyTextControl::ALIGN_CENTER);
+        else if (properties.has("right"))
+            fancy->alignment_set(FancyTextControl::ALIGN_RIGHT);
+        return fancy;
     }
     StaticEditbox* label = m_builder.text_add(element.layout_flags | FLAG_FIXED_WIDTH, properties.text_get("text"));
     if (properties.has("center"))

@@ -10,6 +10,7 @@
 #include "framework/controls/window.h"
 #include "framework/core/numeric.h"
 #include "framework/drawing/canvas.h"
+#include "framework/drawing/interface_settings.h"
 #include "framework/drawing/shapes.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/message_table.h"
@@ -99,7 +100,10 @@ int32_t DrawerControl::folder_add(const String& name, const String& topic, Contr
     subcontrol_add(folder->panel.get());
     if (window_get() != nullptr) folder->panel->window_set(window_get());
     folder->panel->hidden_set(folder_count() != m_current);
+    // A folder added to a drawer on show is shown with it.
+    if (state_has(control_state::SHOWN)) folder->panel->shown_set(true);
     m_folders.push_back(std::move(folder));
+    folder_added(folder_count() - 1);
     return folder_count() - 1;
 }
 
@@ -111,12 +115,12 @@ bool DrawerControl::controls_add(int32_t index, const std::vector<std::pair<Cont
         if (folder->panel->items_get().count() == 0) flags &= ~ROW_NEW;
         folder->panel->item_add(control, flags);
         if (window_get() != nullptr) control->window_set(window_get());
+        if (folder->panel->state_has(control_state::SHOWN)) control->shown_set(true);
     }
     return true;
 }
 
 bool DrawerControl::folder_set(int32_t index, uint32_t flags) {
-    (void)flags;
     if (index == m_current && index < folder_count()) return true;
     if (index < 0 || index >= folder_count()) return false;
     Window* window = window_get();
@@ -128,6 +132,7 @@ bool DrawerControl::folder_set(int32_t index, uint32_t flags) {
     opened->panel->hidden_set(false);
     layout_request();
     invalidate();
+    folder_opened(old, flags);
     if (window != nullptr && WindowBase::is_valid(window)) window->drawer_page_changed(this, index, opened->panel.get());
     return true;
 }
@@ -168,6 +173,8 @@ bool DrawerControl::key_down(int32_t key, uint32_t modifiers) {
 namespace {
 
 constexpr int32_t DRAWER_BORDER = 1;
+constexpr int32_t SETTING_SLIDE_ANIMATION = 123;
+constexpr int32_t SLIDE_MS = 100;
 
 } // namespace
 
@@ -268,4 +275,31 @@ void DrawerControl::window_detached() {
 int32_t DrawerControl::height_preferred_get(int32_t width) {
     (void)width;
     return 6 * std::max(1, line_height_get());
+}
+
+void DrawerControl::panels_slide(int32_t animation, int32_t old, uint32_t flags) {
+    const bool animate = animation == 2 || (animation == 1 && interface_setting_bool_get(SETTING_SLIDE_ANIMATION));
+    if (!animate || (flags & 2) || window_get() == nullptr || !visible_get()) return;
+    DrawerFolder* leaving = folder_get(old);
+    DrawerFolder* opened = folder_get(m_current);
+    if (leaving == nullptr || opened == nullptr) return;
+    // Leftwards when a later folder opens, rightwards for an earlier one: the old panel's controls
+    // leave, then the new panel's arrive, each over half the time.
+    const int32_t direction = m_current > old ? 4 : 2;
+    const int32_t serial = serial_get();
+    GroupboxControl& out = *leaving->panel;
+    out.hidden_set(false);
+    out.layout();
+    const std::vector<Control*> children = out.subcontrols_get();
+    const int32_t before = children.empty() ? 0 : children.front()->bounds_get().left;
+    out.children_slide(direction, SLIDE_MS / 2, false, nullptr);
+    if (!is_same(this, serial)) return;
+    // The controls that left stand outside the panel now: put them back and hide the panel.
+    if (!children.empty() && out.subcontrols_get() == children) {
+        const int32_t moved = children.front()->bounds_get().left - before;
+        for (Control* child : children) child->move_by(-moved, 0);
+    }
+    out.hidden_set(true);
+    opened->panel->layout();
+    opened->panel->children_slide(direction, SLIDE_MS / 2, true, nullptr);
 }

@@ -76,7 +76,7 @@ public:
     // A click on another folder's tab opens it.
     bool mouse_left_down(int32_t x, int32_t y, uint32_t flags) override;
     // The folder whose tab is at the point, -1 for none.
-    int32_t folder_at_point(Point point) const;
+    virtual int32_t folder_at_point(Point point) const;
     int32_t rows_get() const { return m_rows; }
     // Six lines high.
     int32_t height_preferred_get(int32_t width) override;
@@ -84,8 +84,18 @@ public:
     void window_attached() override;
     void window_detached() override;
     int32_t row_height_get() const { return m_row_height; }
+    int32_t gap_get() const { return m_gap; }
 
-private:
+protected:
+    // After the open folder changed from `old` (the new panel shown, the old one hidden): derived
+    // drawers scroll and animate here. Nothing by default.
+    virtual void folder_opened(int32_t old, uint32_t flags) { (void)old, (void)flags; }
+    // Slides the old folder's controls out and the open folder's in (animation 0 off, 1 as the
+    // framework's slide setting says, 2 always; never with flag 2).
+    void panels_slide(int32_t animation, int32_t old, uint32_t flags);
+    // After a folder was appended (its panel made): derived drawers add their own parts here.
+    virtual void folder_added(int32_t index) { (void)index; }
+
     std::vector<std::unique_ptr<DrawerFolder>> m_folders;
     int32_t m_current = 0;
     int32_t m_rows = 0;

@@ -7,6 +7,11 @@
 
 #include "framework/controls/editbox/combobox.h"
 
+inline constexpr int32_t COMMAND_FONT_BROWSE = 11350;
+
+// The face named by a field's text: up to the first comma, trimmed, quotes removed, trimmed again.
+String font_field_face_from_text(const String& text);
+
 class FontField : public ComboboxControl {
 public:
     FontField();
@@ -19,7 +24,13 @@ public:
     // Fills the list from the installed families when it is empty or refilling is asked for.
     void families_fill_if_needed();
 
+    // Opens the font picker for the face alone (the field's text up to its first comma, without quotes
+    // or blanks); on Accept the chosen face is selected or typed in. True when accepted.
+    bool browse();
+
     int32_t editbox_kind_get() const override { return 15; }
+    bool command_handle(int32_t id) override;
+    bool key_down(int32_t key, uint32_t modifiers) override;
     void child_list_shown(Control* child, bool shown) override;
 
 private:

@@ -2,6 +2,8 @@
 // properties, the error text, and the dependencies the window evaluates.
 
 #include "framework/dialogs/dialog_builder.h"
+#include "framework/dialogs/bar_drawer.h"
+#include "framework/dialogs/small_controls.h"
 #include "framework/dialogs/dialog_window.h"
 
 #include "framework/controls/editbox/charset_combobox.h"
@@ -91,7 +93,6 @@ TEST_F(DescriptionBuildTest, FailureReportsTextAndPositionAndKeepsEarlierControl
         {"'Hello' { bold }", 8, "Expected a semi-colon.\r\n\r\n'Hello'  <!ERROR!> { bold }", 1},
         {"foo { bold }", 3, "Invalid type: foo\r\n\r\nfoo <!ERROR!>  { bold }", 0},
         {"divider; texture { format=2 }", 16, "Element not available: texture\r\n\r\ndivider; texture <!ERROR!>  { format=2 }", 1},
-        {"text { fancy }", 4, "Element not available: text with fancy\r\n\r\ntext <!ERROR!>  { fancy }", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
@@ -106,6 +107,22 @@ TEST_F(DescriptionBuildTest, FailureReportsTextAndPositionAndKeepsEarlierControl
     stream.write("text;;", 6);
     stream.seek(0);
     EXPECT_FALSE(builder.description_parse(nullptr, stream, nullptr, nullptr));
+}
+
+TEST_F(DescriptionBuildTest, FancyTextAndBarDrawerElements)
+{
+    ASSERT_TRUE(parse("text { fancy; text='Party'; center }; bar-start; folder-start { text='One' }; checkbox { text='A' };"
+                      "folder-start { text='Two' }; checkbox { text='B' }; bar-stop"));
+    ASSERT_EQ(builder.control_count(), 4);
+    FancyTextControl* fancy = at<FancyTextControl>(0);
+    ASSERT_NE(fancy, nullptr);
+    EXPECT_STREQ(fancy->text_get().data(), "Party");
+    EXPECT_EQ(fancy->alignment_get(), FancyTextControl::ALIGN_CENTER);
+    BarDrawerControl* bar = at<BarDrawerControl>(1);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->folder_count(), 2);
+    EXPECT_EQ(bar->folder_of_control(builder.control_at(3)), 1);
+    EXPECT_EQ(builder.container_depth(), 0);
 }
 
 TEST_F(DescriptionBuildTest, ColorElementMakesAColorFieldInItsFormat)

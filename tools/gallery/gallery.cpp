@@ -18,6 +18,9 @@
 #include "framework/controls/window.h"
 #include "framework/core/memory_stream.h"
 #include "framework/dialogs/backup_restore_dialog.h"
+#include "framework/dialogs/bar_drawer.h"
+#include "framework/dialogs/character_map.h"
+#include "framework/dialogs/font_picker.h"
 #include "framework/dialogs/color_picker.h"
 #include "framework/dialogs/customize_toolbar_dialog.h"
 #include "framework/dialogs/dialog_builder.h"
@@ -283,6 +286,32 @@ std::vector<Entry> entries_make(fs::path const& scratch)
                       } };
     };
 
+    list.push_back(modal("bar_drawer", [](GalleryWindow& main) {
+        DialogWindow dialog;
+        DialogBuilder& builder = dialog.builder_get();
+        builder.text_add(ROW_NEW, String("Options of the party playlist"));
+        BarDrawerControl* bar = builder.bar_begin(ROW_NEW);
+        bar->separators = true;
+        for (const char* name : { "Songs", "Details", "Repetition", "Keystroke", "Remote", "Commercials", "Playlist",
+                                  "Statistics", "Ratings" }) {
+            builder.folder_begin(String(name));
+            builder.checkbox_add(ROW_NEW, String("Shuffle the songs of this folder"));
+            builder.checkbox_add(ROW_NEW, String("Skip bad recordings"));
+        }
+        builder.bar_end();
+        builder.ok_button_add(ROW_NEW);
+        builder.cancel_button_add(0);
+        dialog.size_default_set(40, 14);
+        (void)dialog.run_modal(&main, String("Bar Drawer"));
+    }));
+    list.push_back(modal("character_map", [](GalleryWindow& main) {
+        (void)character_map_run(&main, 128, 22, String(), nullptr, nullptr);
+    }));
+    list.push_back(modal("font_picker", [](GalleryWindow& main) {
+        FontPicker picker;
+        FontSpec spec(String("Liberation Serif"), 14, FONT_BOLD);
+        (void)picker.run(&main, spec, 0);
+    }));
     list.push_back(modal("message_information", [](GalleryWindow& main) {
         message_box_show(String("Tembrola"), String("The playlist \"Evening\" was saved with 12 songs."), 0, &main,
                          message_flags::ICON_INFORMATION);

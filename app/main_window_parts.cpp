@@ -126,6 +126,11 @@ int32_t MainApp::quick_search_continue(bool plain_edit)
     }
     quick_search_spec.search_text_set_wide(text);
     quick_search_spec.offer_revise = false;
+    // The Song Table comes into view first.
+    if (drawer.current_get() != TAB_SONGS) {
+        drawer.folder_set(TAB_SONGS);
+        layout_if_needed();
+    }
     song_table.cell_edit_commit();
     SongSearchRows rows;
     rows.count = song_table.row_count_get();
@@ -146,7 +151,9 @@ int32_t MainApp::quick_search_continue(bool plain_edit)
         }
         return -1;
     }
-    song_table.focus_row_set_display(found);
+    // The focus moves without opening the cell for editing.
+    const int32_t column = std::max(0, song_table.focus_column_get());
+    song_table.focus_cell_set(song_table.row_at(found), column, table_focus::NO_EDIT);
     song_table.focus_row_scroll_into_view();
     song_table.invalidate();
     return found;

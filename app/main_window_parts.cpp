@@ -56,6 +56,11 @@ int32_t MainApp::toolbar_place()
     const int32_t top = content_rect_get().top - m_toolbar_height;
     toolbar_window.displayed = project.user.toolbar_shown;
     toolbar_window.attach(this, top);
+    // The embedded controls (the Volume slider) join the toolbar's window once it exists.
+    Toolbar& bar = toolbar_window.toolbar();
+    for (int32_t i = 0; i < bar.item_count(); ++i)
+        if (Control* control = bar.item_at(i)->control.get(); control && control->window_get() != &toolbar_window)
+            control->window_set(&toolbar_window);
     const int32_t width = client_size_get().width;
     const int32_t height = toolbar_window.displayed ? toolbar_window.place(width) : 0;
     m_toolbar_height = std::max(0, height);
@@ -151,10 +156,13 @@ int32_t MainApp::quick_search_continue(bool plain_edit)
         }
         return -1;
     }
-    // The focus moves without opening the cell for editing.
+    // The table's focus row moves without opening the cell for editing; the typing goes on in the field.
+    Control* typing_in = focus_control_get();
     const int32_t column = std::max(0, song_table.focus_column_get());
     song_table.focus_cell_set(song_table.row_at(found), column, table_focus::NO_EDIT);
     song_table.focus_row_scroll_into_view();
+    if (typing_in == &quick_search && focus_control_get() != &quick_search)
+        control_focus(&quick_search);
     song_table.invalidate();
     return found;
 }

@@ -17,7 +17,12 @@ constexpr uint32_t MODIFIERS = 0x7;
 
 } // namespace
 
-AboutWindow::AboutWindow() { size_default_set(93.6, 19); }
+AboutWindow::AboutWindow()
+{
+    size_default_set(93.6, 19);
+    // The box has no Cancel button: Escape closes it.
+    escape_closes_set(true);
+}
 
 StaticEditbox* AboutWindow::text_add(const String& text)
 {

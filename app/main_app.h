@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "framework/controls/divider.h"
 #include "framework/controls/editbox/history_combobox.h"
 #include "framework/controls/window.h"
+#include "framework/dialogs/dialog_window.h"
 #include "framework/dialogs/drawer.h"
 #include "framework/dialogs/search_spec.h"
 #include "framework/dialogs/toolbar_window.h"
@@ -146,6 +148,8 @@ public:
     // The first-run steps: the welcome window while the per-user data has never been saved.
     void startup_checks_run();
     void welcome_show();
+    // Called when the welcome window's modal run starts (the display test answers it from there).
+    std::function<void(DialogWindow&)> welcome_started;
     // "STARTUP.WAV" of the program's folder, at most once per run and only with "Play sound at startup".
     void startup_sound_play();
     bool startup_sound_done = false;

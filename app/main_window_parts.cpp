@@ -19,6 +19,7 @@
 #include "framework/window/help_launch.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -31,6 +32,17 @@ constexpr const char* HELP_TOPIC_INTRODUCTION = "introduction";
 constexpr uint32_t MODIFIERS = 0x7;
 
 bool text_is_blank(const String& text_wide) { return song_search_text_is_blank(text_wide); }
+
+// The welcome window: tells its owner when its modal run starts.
+class WelcomeDialog : public DialogWindow {
+public:
+    std::function<void(DialogWindow&)> on_start;
+    void before_modal() override
+    {
+        if (on_start)
+            on_start(*this);
+    }
+};
 
 } // namespace
 
@@ -183,7 +195,8 @@ void MainApp::welcome_show()
     wnd::messages_pump_noninput();
     update_now();
     for (;;) {
-        DialogWindow dialog;
+        WelcomeDialog dialog;
+        dialog.on_start = welcome_started;
         dialog.class_name_set(String(MAIN_WINDOW_CLASS));
         dialog.position_place_set(String("Welcome"), String("WindowPosition"));
         DialogBuilder& b = dialog.builder_get();

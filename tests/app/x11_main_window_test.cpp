@@ -274,3 +274,43 @@ TEST_F(X11MainWindowTest, ToolbarClickAndQuickSearch) {
 }
 
 } // namespace
+
+namespace {
+
+// The welcome window of a first run: the main window is maximised behind it, it greets with the product
+// and version and offers its four buttons; OK (Enter) closes it and nothing is posted. The start-up sound
+// does not play in this run any more.
+TEST_F(X11MainWindowTest, WelcomeWindowGreetsAndClosesWithEnter) {
+    MainApp app;
+    ASSERT_TRUE(app.main_window_open());
+    const os::WindowHandle handle = app.handle_get();
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.project.project_open_flag; }, 20000));
+    EXPECT_FALSE(app.project.has_run);
+    std::vector<std::string> texts, buttons;
+    app.welcome_started = [&](DialogWindow& dialog) {
+        const DialogBuilder& b = dialog.builder_get();
+        for (int32_t i = 0; i < b.control_count(); ++i) {
+            Control* control = b.control_at(i);
+            if (auto* button = dynamic_cast<ButtonControl*>(control))
+                buttons.push_back(button->text_get().data());
+            else if (auto* text = dynamic_cast<StaticEditbox*>(control))
+                texts.push_back(text->text_get().data());
+        }
+        os::message_post(dialog.handle_get(), os::WM_KEYDOWN, os::WParam(KEY_ENTER), 0);
+    };
+    app.welcome_show();
+    EXPECT_TRUE(app.is_maximized());
+    EXPECT_TRUE(app.startup_sound_done);
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "Welcome to Tembrola 24.0");
+    EXPECT_EQ(texts[2], "Step 1:  Populate the Song Table");
+    EXPECT_EQ(buttons, (std::vector<std::string> {"`OK", "`Find All Songs", "`Import From iTunes", "`Help"}));
+    // Nothing was posted: the project stays as it was.
+    messages_pump(100);
+    EXPECT_EQ(app.song_table.row_count_get(), 0);
+    app.project.globals_save_skipped = true;
+    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    app.close(0);
+}
+
+} // namespace

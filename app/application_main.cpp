@@ -128,12 +128,18 @@ int application_main(int argc, char** argv)
         } else {
             bool go_on = true;
             if (line.help) {
+                // The help topic on the command line; the program then ends without saving its settings.
                 app.project.globals_save_skipped = true;
                 go_on = false;
+                if (!app.command_line_help_show())
+                    std::fprintf(stderr, "Tembrola could not show the help topic \"command line parameters\": no help "
+                                         "viewer could be started.\n");
             } else if (!tokens.empty()) {
                 go_on = app.command_line_run(line);
             } else {
                 app.activate();
+                app.startup_checks_run();
+                app.startup_sound_play();
             }
             if (go_on)
                 app.message_loop_run();

@@ -1,5 +1,8 @@
 #include "app/main_app.h"
 
+#include "app/command_images.h"
+#include "app/main_toolbar.h"
+#include "app/song_search.h"
 #include "app/playing.h"
 #include "app/playlist_generator.h"
 #include "app/song_text.h"
@@ -9,6 +12,7 @@
 #include "framework/platform/file_operations.h"
 #include "framework/platform/path.h"
 #include "framework/window/framework_worker.h"
+#include "framework/os/window/clock.h"
 #include "framework/controls/row_layout.h"
 #include "framework/platform/file_dialog.h"
 #include "framework/platform/shell.h"
@@ -59,6 +63,7 @@ void MainProject::on_project_loaded(const String& path, SettingsArchive* archive
     TembrolaProject::on_project_loaded(path, archive);
     m_app.song_table_fill();
     m_app.playlist_show();
+    m_app.keystroke_buttons_rebuild();
 }
 
 void MainProject::on_project_closed()
@@ -66,6 +71,7 @@ void MainProject::on_project_closed()
     TembrolaProject::on_project_closed();
     m_app.song_table_fill();
     m_app.playlist_show();
+    m_app.keystroke_buttons_rebuild();
 }
 
 void MainProject::project_new_reset()
@@ -73,6 +79,13 @@ void MainProject::project_new_reset()
     TembrolaProject::project_new_reset();
     m_app.song_table_fill();
     m_app.playlist_show();
+    m_app.keystroke_buttons_rebuild();
+}
+
+void MainProject::on_globals_keys_done(SettingsArchive& archive)
+{
+    TembrolaProject::on_globals_keys_done(archive);
+    m_app.toolbar_window.toolbar().settings_exchange(archive, String(main_toolbar::SETTINGS_PREFIX));
 }
 
 void MainProject::project_controls_reset()
@@ -138,6 +151,7 @@ bool MainApp::main_window_open()
     if (!open(31))
         return false;
     title_set_wide(String(u"Tembrola"));
+    toolbar_window.attach(this, 0);
     timer_set(699, TIMER_KEYSTROKE_BAR);
     // The per-user data now; the start-up project step runs when messages are next dispatched, after
     // the command line has had its say.
@@ -155,6 +169,7 @@ void MainApp::interface_build_all()
     if (m_built)
         return;
     m_built = true;
+    toolbar_build();
     tabs_build();
     menus_build();
     menu_bar_set(&menu_bar);
@@ -219,7 +234,20 @@ void MainApp::tabs_build()
                                         "be replaced."));
     song_table.column_tip_set(4, String("The number of times the song was chosen for a playlist."));
     rating_layout_apply();
-    drawer.controls_add(TAB_SONGS, {{&m_songs_title, ROW_CENTER}, {&song_table, ROW_NEW | ROW_STRETCH_VERTICAL}});
+    m_quick_search_label.text_set("Quick search:");
+    quick_search.name_set(String("QuickSearch"));
+    quick_search.wide_storage_set();
+    quick_search.limits_set(256, 20);
+    quick_search.balloon_help_set("Quick Search", "Enter some text and press Enter to quickly search for a song.",
+                                  nullptr, 0);
+    quick_search.help_topic_set(String(), String("quick search"));
+    quick_search.feature_button_add(String(), main_command::QUICK_SEARCH, String("Search for the next matching song."),
+                                    0, app_image_get(app_image::FIND_NEXT).get(), String("Continue Quick Search"));
+    quick_search_spec.wide_set(true, 0);
+    drawer.controls_add(TAB_SONGS, {{&m_songs_title, ROW_CENTER},
+                                    {&song_table, ROW_NEW | ROW_STRETCH_VERTICAL},
+                                    {&m_quick_search_label, ROW_NEW | ROW_CENTER_VERTICAL | ROW_KEEP_PREFERRED},
+                                    {&quick_search, 0}});
 
     tab_placeholder_add(TAB_DETAILS, "The options of generating and playing.");
     tab_placeholder_add(TAB_REPETITION, "The options of repetition.");
@@ -390,6 +418,9 @@ CommandConditions MainApp::conditions_get()
     c.songs = c.open && song_table.row_count_get() > 0;
     c.playlist = c.open && playlist_box.length_get() > 0;
     c.stored = c.open && project.library.playlists.count() > 0;
+    String quick;
+    quick_search.text_wide_get(quick);
+    c.quick_search = !song_search_text_is_blank(quick);
     return c;
 }
 
@@ -400,6 +431,10 @@ void MainApp::command_states_refresh()
     playlist_box.enabled_set(c.open);
     m_generate_button.enabled_set(c.songs);
     m_play_button.enabled_set(c.playlist);
+    quick_search.enabled_set(c.open);
+    main_toolbar_states_apply(toolbar_window.toolbar(), c, project.options.use_remote);
+    if (toolbar_window.has_handle())
+        toolbar_window.invalidate();
 }
 
 void MainApp::menu_prepare(Menu* menu, uint32_t& popup_style)
@@ -488,6 +523,10 @@ void MainApp::unavailable_report(int32_t id)
 bool MainApp::command(int32_t id, os::LParam argument)
 {
     using namespace main_command;
+    if (parts_command(id)) {
+        command_states_refresh();
+        return true;
+    }
     switch (id) {
     case GENERATE:
         generate(false);
@@ -532,7 +571,7 @@ bool MainApp::command(int32_t id, os::LParam argument)
         song_table.column_hidden_set(SONG_COLUMN_BAD, !project.user.show_bad);
         relayout();
         break;
-    case 1001: case 1002: case 1029: case 1129: case 1154: case 1155: case 1156: case 1157: case 1169: case 11529:
+    case 1001: case 1002: case 1029: case 1129: case 1154: case 1155: case 1156: case 1157: case 1169:
         break;
     case RIP_CD:
         cd_rip();
@@ -558,13 +597,8 @@ bool MainApp::command(int32_t id, os::LParam argument)
     case STARTUP_PROJECT:
         project.project_startup_open();
         break;
-    case ABOUT:
-        message_show(String("About Tembrola"),
-                     String("Tembrola 24.0\r\n\r\nA music library and playlist generator.\r\nMade by Ostrevane."), 0, 0);
-        break;
     default:
-        if ((id >= 1001 && id <= 1175) || (id >= 2000 && id <= 2099) || id == 11123 || id == 11367 || id == 11377
-            || id == 11389) {
+        if ((id >= 1001 && id <= 1175) || (id >= 2000 && id <= 2099) || id == 11123 || id == 11389) {
             unavailable_report(id);
             break;
         }
@@ -656,7 +690,30 @@ void MainApp::table_cell_committed(Control* table, int32_t row, int32_t column, 
 
 void MainApp::layout()
 {
-    drawer.rect_set(content_rect_get());
+    toolbar_place();
+    Rect area = content_rect_get();
+    // The keystroke buttons in one row at the bottom, each at its own width, under a divider line.
+    if (!keystroke_buttons.empty()) {
+        int32_t height = 0;
+        for (const auto& button : keystroke_buttons)
+            height = std::max(height, button->height_preferred_get(button->width_preferred_get()));
+        const int32_t gap = std::max(2, control_font_height_get() / 4);
+        const int32_t top = area.bottom - height - gap + 1;
+        int32_t x = area.left + gap;
+        for (const auto& button : keystroke_buttons) {
+            const int32_t width = button->width_preferred_get();
+            button->rect_set(Rect(x, top, x + width - 1, top + height - 1));
+            button->shown_set(true);
+            x += width + gap;
+        }
+        const int32_t line = std::max(2, gap);
+        if (m_keystroke_divider.window_get() != this)
+            m_keystroke_divider.window_set(this);
+        m_keystroke_divider.rect_set(Rect(area.left, top - gap - line, area.right, top - gap - 1));
+        m_keystroke_divider.shown_set(true);
+        area.bottom = top - gap - line - 1;
+    }
+    drawer.rect_set(area);
     drawer.shown_set(true);
     drawer.layout();
     Window::layout();
@@ -675,7 +732,11 @@ void MainApp::layout()
     }
 }
 
-void MainApp::timer(uint32_t id) { (void)id; }
+void MainApp::timer(uint32_t id)
+{
+    if (id == TIMER_KEYSTROKE_BAR && keystroke_rebuild_at != 0 && os::clock_get().now_ms() >= keystroke_rebuild_at)
+        keystroke_buttons_rebuild();
+}
 
 void MainApp::close_prepare()
 {
@@ -753,6 +814,8 @@ bool MainApp::command_line_run(const CommandLine& line)
             minimize(SHOW_FLAG_QUIET);
         return true;
     }
+    if (line.action != CommandLineAction::NONE)
+        startup_sound_done = true;
     if (project.project_open_wide(wide_from_utf8(line.project_path), 0) != PROJECT_OPENED)
         return true;
     if (line.minimise)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,8 +14,13 @@
 #include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/table/table.h"
+#include "framework/controls/divider.h"
+#include "framework/controls/editbox/history_combobox.h"
 #include "framework/controls/window.h"
+#include "framework/dialogs/dialog_window.h"
 #include "framework/dialogs/drawer.h"
+#include "framework/dialogs/search_spec.h"
+#include "framework/dialogs/toolbar_window.h"
 #include "framework/window/menu.h"
 
 inline constexpr const char* MAIN_WINDOW_CLASS = "Tembrola Window Class";
@@ -40,6 +46,14 @@ inline constexpr int32_t PROJECT_NEW = 11373;
 inline constexpr int32_t PROJECT_OPEN = 11374;
 inline constexpr int32_t PROJECT_SAVE = 11375;
 inline constexpr int32_t PROJECT_CLOSE = 11376;
+inline constexpr int32_t QUICK_SEARCH = 1057;
+inline constexpr int32_t WELCOME = 1113;
+inline constexpr int32_t REMOTE_TOGGLE = 1140;
+inline constexpr int32_t SEARCH_FROM_QUICK = 1146;
+inline constexpr int32_t KEYSTROKE_FIRST = 2000;
+inline constexpr int32_t KEYSTROKE_LAST = 2099;
+inline constexpr int32_t CUSTOMIZE_TOOLBAR = 11367;
+inline constexpr int32_t SHOW_TOOLBAR = 11529;
 inline constexpr int32_t HELP = 11377;
 inline constexpr int32_t ABOUT = 11378;
 inline constexpr int32_t EXIT = 11140;
@@ -66,6 +80,8 @@ public:
     // A new project starts from the options' defaults (the per-user ones stay the user's).
     void project_controls_reset() override;
     bool on_project_saving(const String* path, uint32_t flags) override;
+    // The toolbar's layout with the per-user settings.
+    void on_globals_keys_done(SettingsArchive& archive) override;
     // The playlist box under "Playlist".
     void project_controls_exchange(SettingsArchive& archive) override;
     bool project_save_as_path_ask(String& path) override;
@@ -115,6 +131,36 @@ public:
     void table_cell_committed(Control* table, int32_t row, int32_t column, const String& old) override;
     bool auto_rename = true; // "AutoRename"
 
+    // ---- The toolbar, the keystroke bar and quick search (main_window_parts.cpp) ----
+    ToolbarWindow toolbar_window;
+    // Lays the toolbar out for the window's width; the height it takes (0 while it is hidden).
+    int32_t toolbar_place();
+    // The keystroke buttons again from the project's keystroke table: one per row that is not ignored
+    // and has a function name, command 2000 + the row's index, the row's icon.
+    void keystroke_buttons_rebuild();
+    // The keystroke table changed: the bar is rebuilt 700 ms from now by the window's timer.
+    void keystroke_buttons_rebuild_later();
+    std::vector<std::unique_ptr<ButtonControl>> keystroke_buttons;
+    uint64_t keystroke_rebuild_at = 0; // a tick count in ms; 0 when nothing waits
+    HistoryCombobox quick_search;
+    SearchSpec quick_search_spec;
+    // Enter, F10 or a choice in the quick-search field: the next matching song after the focus row. A
+    // plain edit (typing) looks from the focus row itself and only beeps when nothing matches. Answers
+    // the row found (a display position), -1 for none.
+    int32_t quick_search_continue(bool plain_edit = false);
+    // The first-run steps: the welcome window while the per-user data has never been saved.
+    void startup_checks_run();
+    void welcome_show();
+    // Called when the welcome window's modal run starts (the display test answers it from there).
+    std::function<void(DialogWindow&)> welcome_started;
+    // "STARTUP.WAV" of the program's folder, at most once per run and only with "Play sound at startup".
+    void startup_sound_play();
+    bool startup_sound_done = false;
+    void about_show();
+    // The help topic "command line parameters" in the program's help document; false when no viewer
+    // could be started.
+    bool command_line_help_show();
+
     // ---- Window operations ----
     void layout() override;
     void timer(uint32_t id) override;
@@ -122,6 +168,10 @@ public:
     bool close_query(uint32_t flags) override;
     void destroyed() override;
     void menu_prepare(Menu* menu, uint32_t& popup_style) override;
+    void minimized_changed(bool minimized, uint32_t flags) override;
+    bool control_key(Control* control, int32_t key, uint32_t modifiers) override;
+    void editbox_changed(Control* control) override;
+    void dropdown_choice_changed(Control* control, int32_t choice) override;
 
     TableControl song_table;
     EditboxControl playlist_box;
@@ -135,6 +185,12 @@ private:
     void tabs_build();
     void tab_placeholder_add(int32_t tab, const char* text);
     void unavailable_report(int32_t id);
+    void toolbar_build();
+    bool parts_command(int32_t id);
+
+    StaticEditbox m_quick_search_label;
+    int32_t m_toolbar_height = 0; // the room the toolbar takes at the top of the content
+    DividerControl m_keystroke_divider;
 
     StaticEditbox m_playlist_title, m_songs_title;
     ButtonControl m_generate_button, m_play_button;

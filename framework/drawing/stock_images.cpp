@@ -4,6 +4,7 @@
 #include "framework/drawing/dib_bitmap.h"
 #include "framework/drawing/program_resources.h"
 #include "framework/drawing/system_icons.h"
+#include "framework/drawing/vector_picture.h"
 #include "framework/platform/shell.h"
 
 #include <algorithm>
@@ -17,95 +18,12 @@ namespace {
 constexpr int32_t COUNT = int32_t(StockImage::Count);
 constexpr int32_t S = STOCK_IMAGE_SIZE;
 
-struct Segment {
-    double ax, ay, bx, by;
-};
+using Segment = PictureSegment;
 
-double segment_distance(double px, double py, const Segment& s)
-{
-    const double dx = s.bx - s.ax, dy = s.by - s.ay;
-    const double length2 = dx * dx + dy * dy;
-    const double t = length2 > 0 ? std::clamp(((px - s.ax) * dx + (py - s.ay) * dy) / length2, 0.0, 1.0) : 0.0;
-    return std::hypot(px - (s.ax + t * dx), py - (s.ay + t * dy));
-}
-
-// Coverage of a pixel centre by a shape whose signed distance (negative inside) is d: one pixel of
-// smoothing across the edge.
-double coverage(double d) { return std::clamp(0.5 - d, 0.0, 1.0); }
-
-// A picture being drawn: straight (not premultiplied) ARGB, transparent at first.
-class Picture {
+// The stock pictures are all of one size.
+class Picture : public VectorPicture {
 public:
-    Picture() : m_pixels(size_t(S * S), 0u) {}
-
-    // Lays colour over the pixel with the given coverage.
-    void blend(int32_t x, int32_t y, uint32_t rgb, double alpha)
-    {
-        if (alpha <= 0)
-            return;
-        uint32_t& p = m_pixels[size_t(y * S + x)];
-        const double under = double(p >> 24) / 255.0;
-        const double out = alpha + under * (1 - alpha);
-        auto channel = [&](int shift) {
-            const double top = double((rgb >> shift) & 0xFF), bottom = double((p >> shift) & 0xFF);
-            return uint32_t(std::lround((top * alpha + bottom * under * (1 - alpha)) / out)) << shift;
-        };
-        p = (uint32_t(std::lround(out * 255)) << 24) | channel(16) | channel(8) | channel(0);
-    }
-    // Fills the shape given by its signed distance function.
-    template <typename Distance>
-    void fill(uint32_t rgb, Distance distance)
-    {
-        for (int32_t y = 0; y < S; ++y)
-            for (int32_t x = 0; x < S; ++x)
-                blend(x, y, rgb, coverage(distance(x + 0.5, y + 0.5)));
-    }
-    void disc(double cx, double cy, double r, uint32_t rgb)
-    {
-        fill(rgb, [&](double x, double y) { return std::hypot(x - cx, y - cy) - r; });
-    }
-    void strokes(const std::vector<Segment>& segments, double width, uint32_t rgb)
-    {
-        fill(rgb, [&](double x, double y) {
-            double d = 1e9;
-            for (const Segment& s : segments)
-                d = std::min(d, segment_distance(x, y, s));
-            return d - width / 2;
-        });
-    }
-    // A convex polygon, its points in clockwise order on the screen.
-    void polygon(const std::vector<std::array<double, 2>>& points, uint32_t rgb)
-    {
-        fill(rgb, [&](double x, double y) {
-            double d = -1e9;
-            for (size_t i = 0; i < points.size(); ++i) {
-                const auto& a = points[i];
-                const auto& b = points[(i + 1) % points.size()];
-                const double ex = b[0] - a[0], ey = b[1] - a[1], length = std::hypot(ex, ey);
-                // Distance from the edge's line, positive outside (clockwise on the screen, the
-                // inside gives a negative cross product).
-                d = std::max(d, ((x - a[0]) * ey - (y - a[1]) * ex) / length);
-            }
-            return d;
-        });
-    }
-    DibBitmap bitmap() const
-    {
-        DibBitmap b;
-        if (!b.create(S, S, 32))
-            return b;
-        // The picture is drawn as 0xAARRGGBB; a 32-bit bitmap holds 0xAABBGGRR.
-        for (int32_t y = 0; y < S; ++y)
-            for (int32_t x = 0; x < S; ++x) {
-                const uint32_t argb = m_pixels[size_t(y * S + x)];
-                const uint32_t abgr = (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
-                (void)b.pixel_set(x, y, int64_t(abgr));
-            }
-        return b;
-    }
-
-private:
-    std::vector<uint32_t> m_pixels;
+    Picture() : VectorPicture(S) {}
 };
 
 constexpr uint32_t RED = 0xD0302A, BLUE = 0x2F6FD0, YELLOW = 0xF2C31E, GREEN = 0x2A9A3A, WHITE = 0xFFFFFF,

@@ -200,3 +200,89 @@ TEST_F(MainAppTest, RipCdOffersTheRippedFilesToTheSongTable)
 }
 
 } // namespace
+
+namespace {
+
+// The keystroke button bar follows the project's keystroke table: ignored rows and rows without a
+// function name make no button; a button runs command 2000 plus its row's index.
+TEST_F(MainAppTest, KeystrokeBarFollowsTheKeystrokeTable)
+{
+    MainApp app;
+    ASSERT_TRUE(app.main_window_open());
+    ASSERT_TRUE(app.project.project_new());
+    EXPECT_TRUE(app.keystroke_buttons.empty());
+    CellTable& keys = app.project.library.keystrokes;
+    struct Row {
+        const char16_t* name;
+        bool ignored;
+    };
+    for (const Row& r : {Row {u"Play", false}, Row {u" \t", false}, Row {u"Skip", true}, Row {u"Next ▶", false}}) {
+        const int32_t row = keys.add();
+        keys.text_set_wide(row, 0, W(r.name));
+        keys.checked_set(row, 3, r.ignored);
+    }
+    // An edit of the table rebuilds the bar a little later, on the window's timer.
+    app.keystroke_buttons_rebuild_later();
+    EXPECT_NE(app.keystroke_rebuild_at, 0u);
+    EXPECT_TRUE(app.keystroke_buttons.empty());
+    app.keystroke_buttons_rebuild();
+    EXPECT_EQ(app.keystroke_rebuild_at, 0u);
+    ASSERT_EQ(app.keystroke_buttons.size(), 2u);
+    EXPECT_EQ(U(app.keystroke_buttons[0]->text_get_wide()), u"Play");
+    EXPECT_EQ(app.keystroke_buttons[0]->command_get(BUTTON_CLICK), 2000);
+    EXPECT_EQ(U(app.keystroke_buttons[1]->text_get_wide()), u"Next ▶");
+    EXPECT_EQ(app.keystroke_buttons[1]->command_get(BUTTON_CLICK), 2003);
+    // Closing the project empties the table, and the bar with it.
+    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    EXPECT_EQ(keys.count(), 0);
+    EXPECT_TRUE(app.keystroke_buttons.empty());
+}
+
+// Quick search below the Song Table: it finds the next matching song; a search that finds nothing says
+// so (typing only beeps); a blank field asks for nothing.
+TEST_F(MainAppTest, QuickSearchFindsTheNextMatchOrSaysSo)
+{
+    MainApp app;
+    ASSERT_TRUE(app.main_window_open());
+    ASSERT_TRUE(app.project.project_new());
+    for (const char16_t* path : {u"/m/Abba/Gold/1 Waterloo.mp3", u"/m/Queen/Jazz/2 Mustapha.mp3",
+                                 u"/m/Abba/Arrival/3 Dancing Queen.mp3"})
+        app.project.library.songs.add(W(path), 50);
+    app.song_table_fill();
+    app.command_states_refresh();
+    static std::vector<std::string> shown;
+    shown.clear();
+    WindowBase::message_show_display_set([](WindowBase&, WindowBase::MessageKind, String const&, String const& text,
+                                            uint32_t, uint32_t, bool wide) {
+        shown.push_back(wide ? utf8_from_wide(text) : std::string(text.data(), size_t(text.length())));
+        return 1;
+    });
+    app.quick_search.text_set_wide(u"queen");
+    {
+        String got;
+        app.quick_search.text_wide_get(got);
+        EXPECT_EQ(U(got), u"queen");
+    }
+    // (Where the focus goes on a shown table is the display test's.)
+    EXPECT_EQ(app.quick_search_continue(), 1);
+    EXPECT_EQ(app.drawer.current_get(), TAB_SONGS) << "the Song Table comes into view";
+    app.quick_search.text_set_wide(u"dancing");
+    EXPECT_EQ(app.quick_search_continue(true), 2);
+    EXPECT_TRUE(shown.empty());
+    app.quick_search.text_set_wide(u"Beatles");
+    EXPECT_EQ(app.quick_search_continue(true), -1) << "typing only beeps";
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(app.quick_search_continue(), -1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "No occurrences of \"Beatles\" were found.");
+    app.quick_search.text_set_wide(u"  ");
+    EXPECT_EQ(app.quick_search_continue(), -1);
+    EXPECT_EQ(shown.size(), 1u);
+    WindowBase::message_show_display_set(nullptr);
+    // "Continue quick search" in the Search menu needs text in the field.
+    EXPECT_FALSE(app.conditions_get().quick_search);
+    app.quick_search.text_set_wide(u"abba");
+    EXPECT_TRUE(app.conditions_get().quick_search);
+}
+
+} // namespace

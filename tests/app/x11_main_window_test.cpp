@@ -192,3 +192,129 @@ TEST_F(X11MainWindowTest, SecondCopyHandsOverToTheFirst) {
 }
 
 } // namespace
+
+namespace {
+
+// The toolbar under the menu bar: its pictures are on the screen, Generate is greyed while the Song Table
+// is empty and a click on it does nothing, then with songs a click generates the playlist. Typing into
+// the quick-search field below the Song Table moves the focus to the matching song, and Enter goes on to
+// the next match.
+TEST_F(X11MainWindowTest, ToolbarClickAndQuickSearch) {
+    MainApp app;
+    ASSERT_TRUE(app.main_window_open());
+    const os::WindowHandle handle = app.handle_get();
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.project.project_open_flag; }, 20000));
+    os::window_position_set(handle, os::HWND_TOP, 20, 20, 1100, 700, 0);
+    app.activate();
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+    Toolbar& bar = app.toolbar_window.toolbar();
+    ASSERT_TRUE(app.toolbar_window.has_handle());
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return bar.toolbar_height() > 0 && !bar.layout_dirty(); }, 20000));
+    const ToolItem* generate = bar.item_at(bar.item_find(1007));
+    ASSERT_NE(generate, nullptr);
+    ASSERT_TRUE(generate->is_placed());
+    // The toolbar sits above the tabs.
+    const os::Rect bar_rect = os::window_rect_get(app.toolbar_window.handle_get());
+    const Rect first_tab = app.drawer.folder_get(TAB_PLAYLIST)->tab.rect;
+    EXPECT_LT(bar_rect.bottom, os::window_client_to_screen(handle, os::Point {first_tab.left, first_tab.top}).y + 1);
+    auto item_centre = [&](const ToolItem& item) {
+        return os::window_client_to_screen(app.toolbar_window.handle_get(),
+                                           os::Point {(item.rect.left + item.rect.right) / 2,
+                                                      (item.rect.top + item.rect.bottom) / 2});
+    };
+    // The pictures are painted: many colours in the toolbar's strip.
+    x11_dialog::await(handle, [] { return false; }, 400);
+    const x11_dialog::ScreenImage strip = x11_dialog::screen_read(bar_rect);
+    EXPECT_GT(strip.colours_in(strip.rect), 20u);
+
+    // An empty Song Table: Generate is disabled and a click changes nothing.
+    EXPECT_TRUE(generate->flags & ToolItem::DISABLED);
+    ASSERT_TRUE(x11_dialog::click_at(item_centre(*generate)));
+    x11_dialog::await(handle, [] { return false; }, 300);
+    EXPECT_EQ(app.playlist_box.length_get(), 0);
+
+    // With songs it is enabled, and a click generates the playlist.
+    for (int32_t i = 0; i < 400; ++i) {
+        const std::string path = "/music/Artist " + std::to_string(i % 17) + "/Album/" + std::to_string(i) + " Song "
+            + std::to_string(i) + ".flac";
+        app.project.library.songs.add(wide_from_utf8(path), 50);
+    }
+    app.song_table_fill();
+    app.command_states_refresh();
+    EXPECT_FALSE(generate->flags & ToolItem::DISABLED);
+    ASSERT_TRUE(x11_dialog::click_at(item_centre(*generate)));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.playlist_box.length_get() > 0; }, 20000));
+    EXPECT_EQ(app.drawer.current_get(), TAB_PLAYLIST);
+
+    // Quick search on the Songs tab.
+    app.drawer.folder_set(TAB_SONGS);
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.quick_search.bounds_get().width() > 0; }, 20000));
+    ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(app, app.quick_search)));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.focus_control_get() == &app.quick_search; }, 20000));
+    ASSERT_TRUE(x11_dialog::type(handle, "Shift+S, o, n, g, Space, 2, 3, 7"));
+    const bool typed_found = x11_dialog::await(handle, [&] { return app.song_table.focus_row_get() == 237; }, 20000);
+    String typed;
+    app.quick_search.text_wide_get(typed);
+    ASSERT_TRUE(typed_found) << utf8_from_wide(typed) << " focus row " << app.song_table.focus_row_get();
+    // Enter: the next match after the focus row is the same song again (no other holds the text).
+    ASSERT_TRUE(x11_dialog::type(handle, "Enter"));
+    x11_dialog::await(handle, [] { return false; }, 300);
+    EXPECT_EQ(app.song_table.focus_row_get(), 237);
+    // A shorter text and Enter go on to the next match.
+    ASSERT_TRUE(x11_dialog::type(handle, "Bkspc, Bkspc"));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.song_table.focus_row_get() == 237; }, 20000));
+    ASSERT_TRUE(x11_dialog::type(handle, "Enter"));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.song_table.focus_row_get() == 238; }, 20000));
+    // The table shows the focus row.
+    const Rect table = app.song_table.bounds_get();
+    const x11_dialog::ScreenImage shown = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, table));
+    EXPECT_GT(shown.colours_in(shown.rect), 8u);
+    const char* shot = getenv("TEMBROLA_TOOLBAR_SCREENSHOT");
+    if (shot)
+        window_png_write(handle, shot);
+    app.project.globals_save_skipped = true;
+    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    app.close(0);
+}
+
+} // namespace
+
+namespace {
+
+// The welcome window of a first run: the main window is maximised behind it, it greets with the product
+// and version and offers its four buttons; OK (Enter) closes it and nothing is posted. The start-up sound
+// does not play in this run any more.
+TEST_F(X11MainWindowTest, WelcomeWindowGreetsAndClosesWithEnter) {
+    MainApp app;
+    ASSERT_TRUE(app.main_window_open());
+    const os::WindowHandle handle = app.handle_get();
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.project.project_open_flag; }, 20000));
+    EXPECT_FALSE(app.project.has_run);
+    std::vector<std::string> texts, buttons;
+    app.welcome_started = [&](DialogWindow& dialog) {
+        const DialogBuilder& b = dialog.builder_get();
+        for (int32_t i = 0; i < b.control_count(); ++i) {
+            Control* control = b.control_at(i);
+            if (auto* button = dynamic_cast<ButtonControl*>(control))
+                buttons.push_back(button->text_get().data());
+            else if (auto* text = dynamic_cast<StaticEditbox*>(control))
+                texts.push_back(text->text_get().data());
+        }
+        os::message_post(dialog.handle_get(), os::WM_KEYDOWN, os::WParam(KEY_ENTER), 0);
+    };
+    app.welcome_show();
+    EXPECT_TRUE(app.is_maximized());
+    EXPECT_TRUE(app.startup_sound_done);
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "Welcome to Tembrola 24.0");
+    EXPECT_EQ(texts[2], "Step 1:  Populate the Song Table");
+    EXPECT_EQ(buttons, (std::vector<std::string> {"`OK", "`Find All Songs", "`Import From iTunes", "`Help"}));
+    // Nothing was posted: the project stays as it was.
+    messages_pump(100);
+    EXPECT_EQ(app.song_table.row_count_get(), 0);
+    app.project.globals_save_skipped = true;
+    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    app.close(0);
+}
+
+} // namespace

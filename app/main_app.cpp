@@ -2,6 +2,7 @@
 
 #include "app/playing.h"
 #include "app/playlist_generator.h"
+#include "app/song_files.h"
 #include "app/song_text.h"
 #include "app/stored_playlists.h"
 #include "framework/platform/file_operations.h"
@@ -498,6 +499,15 @@ bool MainApp::command(int32_t id, os::LParam argument)
         break;
     case 1001: case 1002: case 1029: case 1129: case 1154: case 1155: case 1156: case 1157: case 1169: case 11529:
         break;
+    case 1045:
+        folder_rename();
+        break;
+    case 1053:
+        songs_delete_command();
+        break;
+    case 1025:
+        ratings_copy_command();
+        break;
     case PROJECT_NEW:
         project.project_new();
         break;
@@ -562,7 +572,7 @@ void MainApp::table_cell_committed(Control* table, int32_t row, int32_t column, 
     bool moved = false, failed = false;
     String actual; // the paths as they are on disk after the moves, joined with ';'
     auto move = [&](const String& from, const String& to) {
-        if (!path_is_absolute_wide(to) || !file_move_wide(from, to, FILE_MOVE_FAIL_IF_EXISTS | FILE_MOVE_CREATE_DIRECTORY)) {
+        if (!path_is_absolute_wide(to) || !song_file_move_wide(from, to, SONG_MOVE_CREATE_FOLDERS)) {
             failed = true;
             return;
         }

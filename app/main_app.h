@@ -111,6 +111,18 @@ public:
     // and puts the old text back, so the cell never names a file that is not there.
     void table_cell_committed(Control* table, int32_t row, int32_t column, const String& old) override;
     bool auto_rename = true; // "AutoRename"
+    int32_t directory_deletion = 2; // "DirectoryDeletion": 0 always, 1 never, 2 prompt
+
+    // ---- Library tools on the songs' files and ratings (main_app_tools.cpp) ----
+    // Without an open project: "Project Not Open" and false.
+    bool project_check();
+    // The focus row's "File" text with the Song Table open; empty otherwise.
+    String current_song_text_get();
+    void folder_rename();        // Rename/Move Folder
+    void songs_delete_command(); // Delete File
+    void ratings_copy_command(); // Copy Ratings
+    // The empty-folder rule for the folder of a song file that was deleted or moved away.
+    void folder_empty_check(const String& path_wide);
 
     // ---- Window operations ----
     void layout() override;

@@ -1,0 +1,166 @@
+// Rename/Move Folder from the main window on the X server: F7 opens the window on the focus song's
+// folder, a change of the new-folder field throws away an earlier preview, "Preview Changes" (clicked)
+// describes the move, OK (clicked) moves the folder on the drive and the Song Table follows. A picture
+// of the window with its preview is kept as a PNG when TEMBROLA_SCREENSHOT names one.
+
+#include "app/folder_rename_window.h"
+#include "app/main_app.h"
+#include "framework/controls/message_window.h"
+#include "framework/dialogs/dialogs_install.h"
+#include "framework/os/window/message_registry.h"
+#include "framework/window/framework_gui.h"
+#include "framework/window/window_layer.h"
+#include "tests/app/app_test_support.h"
+#include "tests/controls/x11_dialog_fixture.h"
+
+#include <cairo.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+bool window_png_write(os::WindowHandle window, const std::string& path)
+{
+    const os::Rect rect = os::window_rect_get(window);
+    const x11_dialog::ScreenImage image = x11_dialog::screen_read(rect);
+    if (image.width() <= 0)
+        return false;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width(), image.height());
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int32_t y = 0; y < image.height(); ++y)
+        for (int32_t x = 0; x < image.width(); ++x)
+            reinterpret_cast<uint32_t*>(data + y * stride)[x] = image.at(rect.left + x, rect.top + y);
+    cairo_surface_mark_dirty(surface);
+    const bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written;
+}
+
+struct Seen {
+    bool shown = false;
+    std::u16string old_folder;
+    bool reset_after_change = false;
+    std::u16string preview;
+    std::vector<std::string> messages;
+};
+Seen g_seen;
+
+class X11FolderRenameTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        ASSERT_NE(getenv("DISPLAY"), nullptr);
+        os::message_registry_path_set("");
+        FrameworkGuiHooks hooks = framework_gui_hooks_standard();
+        window_layer_hooks_fill(hooks);
+        framework_gui_hooks_set(hooks);
+        framework_gui_init();
+        dialogs_install();
+        g_seen = Seen {};
+        // Every message is written down and answered with its first answer, so none waits for a user.
+        message_window_shown_hook_set([](MessageWindow& message) {
+            g_seen.messages.push_back(message.message_pane().text_get().data());
+            message.command_post(COMMAND_MESSAGE_ANSWER_FIRST, 0);
+        });
+    }
+    void TearDown() override
+    {
+        FolderRenameWindow::shown_hook_set(nullptr);
+        message_window_shown_hook_set(nullptr);
+        framework_gui_shutdown();
+        AppTest::TearDown();
+    }
+};
+
+String box_text(EditboxControl* box)
+{
+    String text;
+    box->text_wide_get(text);
+    return text;
+}
+
+// The steps inside the window; false at the first that does not come about.
+bool window_steps(FolderRenameWindow& window)
+{
+    const os::WindowHandle handle = window.handle_get();
+    g_seen.old_folder = U(box_text(window.old_field));
+    auto new_folder_set = [&](const char16_t* suffix) {
+        window.new_field->text_set_wide_notify(W(g_seen.old_folder + suffix), false);
+    };
+    auto preview_clicked = [&] {
+        return x11_dialog::click_at(x11_dialog::control_centre_screen(window, *window.preview_button))
+            && x11_dialog::await(handle, [&] { return box_text(window.preview_box).length_wide() > 0; }, 20000);
+    };
+    if (!x11_dialog::await(handle, [&] { return os::window_is_visible(handle); }, 20000))
+        return false;
+    x11_dialog::await(handle, [] { return false; }, 500); // the server shows the painted window
+    new_folder_set(u"x");
+    if (!preview_clicked())
+        return false;
+    // A change of the new folder voids the preview.
+    new_folder_set(u"xy");
+    g_seen.reset_after_change = box_text(window.preview_box).length_wide() == 0 && window.plan_get().changes.empty();
+    if (!preview_clicked())
+        return false;
+    g_seen.preview = U(box_text(window.preview_box));
+    x11_dialog::await(handle, [] { return false; }, 500);
+    if (const char* shot = getenv("TEMBROLA_SCREENSHOT"))
+        window_png_write(handle, shot);
+    return x11_dialog::click_at(x11_dialog::control_centre_screen(window, *window.ok_button));
+}
+
+void on_window_shown(FolderRenameWindow& window)
+{
+    g_seen.shown = true;
+    if (!window_steps(window)) {
+        ADD_FAILURE() << "a step in the window did not come about";
+        window.command_post(COMMAND_CANCEL, 0);
+    }
+}
+
+TEST_F(X11FolderRenameTest, F7MovesTheFocusSongsFolderAndTheTableFollows)
+{
+    namespace fs = std::filesystem;
+    const std::string music = home.at("Music");
+    fs::create_directories(music);
+    std::ofstream(music + "/a.mp3") << "song";
+    MainApp app;
+    ASSERT_TRUE(app.main_window_open());
+    const os::WindowHandle handle = app.handle_get();
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.project.project_open_flag; }, 20000));
+    app.project.library.songs.add(wide_from_utf8(music + "/a.mp3"), 50);
+    app.project.library.songs.add(wide_from_utf8(home.at("Musical/b.mp3")), 50);
+    app.song_table_fill();
+    app.command_states_refresh();
+    os::window_position_set(handle, os::HWND_TOP, 20, 20, 900, 600, 0);
+    app.activate();
+    app.drawer.folder_set(TAB_SONGS);
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] {
+        return app.drawer.current_get() == TAB_SONGS && (app.song_table.focus_row_set(0), app.song_table.focus_row_get() == 0);
+    }, 20000));
+    FolderRenameWindow::shown_hook_set(on_window_shown);
+    ASSERT_TRUE(x11_dialog::type(handle, "F7"));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return fs::exists(music + "xy/a.mp3"); }, 20000));
+    EXPECT_TRUE(g_seen.shown);
+    EXPECT_EQ(g_seen.old_folder, U(wide_from_utf8(music)));
+    EXPECT_TRUE(g_seen.reset_after_change);
+    EXPECT_EQ(g_seen.preview.find(u"EXTERNAL CHANGES:\nThe folder \"" + U(wide_from_utf8(music))
+                                  + u"\" will be renamed/moved to \"" + U(wide_from_utf8(music + "xy")) + u"\""),
+              0u);
+    EXPECT_EQ(g_seen.messages, (std::vector<std::string> {"Success!"}));
+    EXPECT_FALSE(fs::exists(music));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] {
+        return U(app.song_table.cell_text_get_wide(0, SONG_COLUMN_FILE)) == U(wide_from_utf8(music + "xy/a.mp3"));
+    }, 20000));
+    // "Musical" is another folder, whatever its name begins with.
+    EXPECT_EQ(U(app.song_table.cell_text_get_wide(1, SONG_COLUMN_FILE)), U(wide_from_utf8(home.at("Musical/b.mp3"))));
+    app.project.globals_save_skipped = true;
+    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    app.close(0);
+}
+
+} // namespace

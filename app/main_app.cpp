@@ -508,6 +508,15 @@ bool MainApp::command(int32_t id, os::LParam argument)
     case 1025:
         ratings_copy_command();
         break;
+    case 1065:
+        filenames_normalize();
+        break;
+    case 1124:
+        ratings_multiply_command();
+        break;
+    case 1110:
+        rating_set_command();
+        break;
     case PROJECT_NEW:
         project.project_new();
         break;

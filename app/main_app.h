@@ -121,6 +121,10 @@ public:
     void folder_rename();        // Rename/Move Folder
     void songs_delete_command(); // Delete File
     void ratings_copy_command(); // Copy Ratings
+    // (main_app_name_tools.cpp)
+    void filenames_normalize();      // Normalize Filenames
+    void ratings_multiply_command(); // Multiply Ratings
+    void rating_set_command();       // Set Rating For Selected Songs
     // The empty-folder rule for the folder of a song file that was deleted or moved away.
     void folder_empty_check(const String& path_wide);
 

@@ -2,6 +2,7 @@
 // Copy Ratings. The work itself is in the window-free cores (folder_rename, song_files, rating_tools).
 
 #include "app/folder_rename_window.h"
+#include "framework/dialogs/dialog_window.h"
 #include "app/main_app.h"
 #include "app/rating_tools.h"
 #include "app/song_files.h"

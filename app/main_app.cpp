@@ -508,6 +508,9 @@ bool MainApp::command(int32_t id, os::LParam argument)
     case 1025:
         ratings_copy_command();
         break;
+    case 1089:
+        songs_copy();
+        break;
     case 1065:
         filenames_normalize();
         break;

@@ -121,6 +121,7 @@ public:
     void folder_rename();        // Rename/Move Folder
     void songs_delete_command(); // Delete File
     void ratings_copy_command(); // Copy Ratings
+    bool songs_copy();           // Copy Selected Songs: true when it ran
     // (main_app_name_tools.cpp)
     void filenames_normalize();      // Normalize Filenames
     void ratings_multiply_command(); // Multiply Ratings

@@ -1,6 +1,7 @@
 // The main window's library tools on the songs' files and ratings: Rename/Move Folder, Delete File and
 // Copy Ratings. The work itself is in the window-free cores (folder_rename, song_files, rating_tools).
 
+#include "app/copy_songs_window.h"
 #include "app/folder_rename_window.h"
 #include "framework/dialogs/dialog_window.h"
 #include "app/main_app.h"
@@ -12,6 +13,12 @@
 #include "framework/window/framework_worker.h"
 #include "framework/controls/row_layout.h"
 #include "framework/platform/path.h"
+#include "framework/controls/text_view_window.h"
+#include "framework/core/number_text.h"
+#include "framework/dialogs/wait_window.h"
+#include "framework/platform/file_operations.h"
+#include "framework/platform/operation_log.h"
+#include "framework/platform/locale_info.h"
 
 namespace {
 
@@ -149,4 +156,91 @@ void MainApp::ratings_copy_command()
     ratings_copy(project.library.songs,
                  answer == 0 ? RatingsCopyDirection::PersonalToParty : RatingsCopyDirection::PartyToPersonal);
     song_table_fill();
+}
+
+// ---- Copy Selected Songs ----
+
+namespace {
+
+String file_stamp_text(const String& path)
+{
+    String pattern;
+    locale_datetime_format_get(pattern);
+    std::u16string text(wide_view(file_modified_datetime_get_wide(path, 0).format_wide(pattern.data())));
+    text += u' ';
+    text += wide_view(string_from_byte_size_wide(file_size_get_wide(path)));
+    return wide_string(text);
+}
+
+} // namespace
+
+bool MainApp::songs_copy()
+{
+    if (!project_check())
+        return false;
+    song_table_collect();
+    const std::vector<int32_t> rows = song_table.selected_rows_get(table_collect::FOCUS_ROW);
+    if (rows.empty()) {
+        message_box_show(String("Error"), String(SELECT_FIRST_TEXT), 0, this, message_flags::ICON_ERROR);
+        drawer.folder_set(TAB_SONGS);
+        song_table.focus_set(true, true);
+        return false;
+    }
+    CopySongsWindow window;
+    for (int32_t row : rows)
+        window.paths.push_back(project.library.songs.row(row).file);
+    UserSettings& user = project.user;
+    CopySongsOptions options;
+    options.album = user.cs_album;
+    options.artist = user.cs_artist;
+    options.artist_added = user.cs_artist_added;
+    options.overwrite = user.cs_overwrite;
+    options.no_tracks = user.cs_no_tracks;
+    window.options_set(options, user.cs_target);
+    if (!window.open(this))
+        return false;
+    const int32_t result = window.run();
+    // The choices are kept whatever closed the window.
+    options = window.options_get();
+    user.cs_album = options.album;
+    user.cs_artist = options.artist;
+    user.cs_artist_added = options.artist_added;
+    user.cs_overwrite = options.overwrite;
+    user.cs_no_tracks = options.no_tracks;
+    user.cs_target = window.target_get();
+    if (result != DIALOG_RESULT_OK)
+        return true;
+    (void)progress_window_open(this, String("Copy Songs"), String("Copying songs..."), nullptr, 0);
+    String log;
+    operation_log_header_append(u"Copy Songs Operation", log, 0);
+    log.append_wide(u"\r\n\r\n", 4);
+    CopySongsCounts counts;
+    songs_copy_run(
+        window.paths, user.cs_target, options,
+        [this](const String& source, const String& target, bool& always) {
+            std::u16string text = u"The file \"";
+            text += wide_view(path_file_name_get_wide(source));
+            text += u"\" already exists in the destination folder.\r\n\r\nOld file: ";
+            text += wide_view(file_stamp_text(target));
+            text += u"\r\nNew file: ";
+            text += wide_view(file_stamp_text(source));
+            MessageWindow prompt;
+            prompt.answers_from_list({String("`Skip"), String("`Overwrite"), String("`Keep Both"), String("`Abort")});
+            prompt.check_box_add(String("Always make this choice"), &always,
+                                 String("If checked, when this situation occurs again, the same choice will be "
+                                        "repeated automatically."));
+            const int32_t answer = prompt.run_wide(this, String(u"Duplicate"), wide_string(text), 0);
+            // A prompt closed without an answer replaces nothing.
+            return answer >= 0 && answer <= 3 ? DuplicateAnswer(answer) : DuplicateAnswer::Skip;
+        },
+        [](const String& name, double fraction) {
+            progress_window_subtext_set(name);
+            messages_pump(50);
+            return !progress_window_update(fraction);
+        },
+        log, counts);
+    operation_log_footer_append_now(log, 0);
+    progress_window_close();
+    (void)text_view_show(this, String("Copy Songs"), log, nullptr, 0);
+    return true;
 }

@@ -1,8 +1,10 @@
 // Rename/Move Folder from the main window on the X server: F7 opens the window on the focus song's
 // folder, a change of the new-folder field throws away an earlier preview, "Preview Changes" (clicked)
 // describes the move, OK (clicked) moves the folder on the drive and the Song Table follows. A picture
-// of the window with its preview is kept as a PNG when TEMBROLA_SCREENSHOT names one.
+// of the window with its preview is kept as a PNG when TEMBROLA_SCREENSHOT names one. The Copy Songs
+// window opens over the main window with its songs sorted.
 
+#include "app/copy_songs_window.h"
 #include "app/folder_rename_window.h"
 #include "app/main_app.h"
 #include "framework/controls/message_window.h"
@@ -47,7 +49,7 @@ struct Seen {
 };
 Seen g_seen;
 
-class X11FolderRenameTest : public AppTest {
+class X11FileToolsTest : public AppTest {
 protected:
     void SetUp() override
     {
@@ -121,7 +123,7 @@ void on_window_shown(FolderRenameWindow& window)
     }
 }
 
-TEST_F(X11FolderRenameTest, F7MovesTheFocusSongsFolderAndTheTableFollows)
+TEST_F(X11FileToolsTest, F7MovesTheFocusSongsFolderAndTheTableFollows)
 {
     namespace fs = std::filesystem;
     const std::string music = home.at("Music");
@@ -158,6 +160,38 @@ TEST_F(X11FolderRenameTest, F7MovesTheFocusSongsFolderAndTheTableFollows)
     }, 20000));
     // "Musical" is another folder, whatever its name begins with.
     EXPECT_EQ(U(app.song_table.cell_text_get_wide(1, SONG_COLUMN_FILE)), U(wide_from_utf8(home.at("Musical/b.mp3"))));
+    app.project.globals_save_skipped = true;
+    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    app.close(0);
+}
+
+TEST_F(X11FileToolsTest, CopySongsWindowOpensWithItsSongsSorted)
+{
+    MainApp app;
+    ASSERT_TRUE(app.main_window_open());
+    const os::WindowHandle handle = app.handle_get();
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.project.project_open_flag; }, 20000));
+    app.activate();
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+    CopySongsWindow window;
+    window.paths = {W(u"/m/c.mp3"), W(u"/m/A.mp3"), W(u"/m/b.mp3")};
+    window.options_set(CopySongsOptions {}, W(u"/tmp/target"));
+    ASSERT_TRUE(window.open(&app));
+    std::vector<std::u16string> order;
+    for (const String& path : window.paths)
+        order.push_back(U(path));
+    EXPECT_EQ(order, (std::vector<std::u16string> {u"/m/A.mp3", u"/m/b.mp3", u"/m/c.mp3"}));
+    static bool shown_visible = false;
+    shown_visible = false;
+    CopySongsWindow::shown_hook_set([](CopySongsWindow& shown) {
+        shown_visible = x11_dialog::await(shown.handle_get(), [&] { return os::window_is_visible(shown.handle_get()); },
+                                          20000);
+        shown.command_post(COMMAND_CANCEL, 0);
+    });
+    EXPECT_EQ(window.run(), DIALOG_RESULT_CANCEL);
+    CopySongsWindow::shown_hook_set(nullptr);
+    EXPECT_TRUE(shown_visible);
+    EXPECT_EQ(U(window.target_get()), u"/tmp/target");
     app.project.globals_save_skipped = true;
     app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
     app.close(0);

@@ -511,6 +511,9 @@ bool MainApp::command(int32_t id, os::LParam argument)
     case 1089:
         songs_copy();
         break;
+    case 1173:
+        convert_to_mp3_command();
+        break;
     case 1065:
         filenames_normalize();
         break;

@@ -48,6 +48,7 @@ inline constexpr int32_t EXIT = 11140;
 enum MainTab : int32_t { TAB_PLAYLIST, TAB_SONGS, TAB_DETAILS, TAB_REPETITION, TAB_KEYSTROKE, TAB_REMOTE, TAB_COMMERCIALS };
 
 class MainApp;
+struct Mp3ConversionRequest;
 
 // Dispatches up to `limit` pending messages of the thread.
 void messages_pump(int32_t limit);
@@ -126,6 +127,9 @@ public:
     void filenames_normalize();      // Normalize Filenames
     void ratings_multiply_command(); // Multiply Ratings
     void rating_set_command();       // Set Rating For Selected Songs
+    // (main_app_convert.cpp) Convert To MP3: the dialog, then the conversion with its log.
+    void convert_to_mp3_command();
+    void convert_to_mp3(const Mp3ConversionRequest& request);
     // The empty-folder rule for the folder of a song file that was deleted or moved away.
     void folder_empty_check(const String& path_wide);
 

@@ -92,8 +92,17 @@ bool window_steps(FolderRenameWindow& window)
     auto new_folder_set = [&](const char16_t* suffix) {
         window.new_field->text_set_wide_notify(W(g_seen.old_folder + suffix), false);
     };
+    // A button is there to click once the server shows it painted (its face, border and caption).
+    auto shown_on_screen = [&](Control& control) {
+        return x11_dialog::await(handle, [&] {
+            const x11_dialog::ScreenImage image =
+                x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, control.bounds_get()));
+            return image.width() > 0 && image.colours_in(image.rect) > 2;
+        }, 20000);
+    };
     auto preview_clicked = [&] {
-        return x11_dialog::click_at(x11_dialog::control_centre_screen(window, *window.preview_button))
+        return shown_on_screen(*window.preview_button)
+            && x11_dialog::click_at(x11_dialog::control_centre_screen(window, *window.preview_button))
             && x11_dialog::await(handle, [&] { return box_text(window.preview_box).length_wide() > 0; }, 20000);
     };
     if (!x11_dialog::await(handle, [&] { return os::window_is_visible(handle); }, 20000))
@@ -111,7 +120,8 @@ bool window_steps(FolderRenameWindow& window)
     x11_dialog::await(handle, [] { return false; }, 500);
     if (const char* shot = getenv("TEMBROLA_SCREENSHOT"))
         window_png_write(handle, shot);
-    return x11_dialog::click_at(x11_dialog::control_centre_screen(window, *window.ok_button));
+    return shown_on_screen(*window.ok_button)
+        && x11_dialog::click_at(x11_dialog::control_centre_screen(window, *window.ok_button));
 }
 
 void on_window_shown(FolderRenameWindow& window)

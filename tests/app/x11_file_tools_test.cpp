@@ -1,4 +1,4 @@
-// Rename/Move Folder from the main window on the X server: F7 opens the window on the focus song's
+// Rename/Move Folder from the main window on the X server: its command opens the window on the focus song's
 // folder, a change of the new-folder field throws away an earlier preview, "Preview Changes" (clicked)
 // describes the move, OK (clicked) moves the folder on the drive and the Song Table follows. A picture
 // of the window with its preview is kept as a PNG when TEMBROLA_SCREENSHOT names one. The Copy Songs
@@ -133,7 +133,7 @@ void on_window_shown(FolderRenameWindow& window)
     }
 }
 
-TEST_F(X11FileToolsTest, F7MovesTheFocusSongsFolderAndTheTableFollows)
+TEST_F(X11FileToolsTest, RenameMoveFolderMovesTheFocusSongsFolderAndTheTableFollows)
 {
     namespace fs = std::filesystem;
     const std::string music = home.at("Music");
@@ -155,7 +155,9 @@ TEST_F(X11FileToolsTest, F7MovesTheFocusSongsFolderAndTheTableFollows)
         return app.drawer.current_get() == TAB_SONGS && (app.song_table.focus_row_set(0), app.song_table.focus_row_get() == 0);
     }, 20000));
     FolderRenameWindow::shown_hook_set(on_window_shown);
-    ASSERT_TRUE(x11_dialog::type(handle, "F7"));
+    // The menu command (F7) as the main window receives it: posted, so no other window's keyboard focus
+    // can take it.
+    app.command_post(1045, 0);
     ASSERT_TRUE(x11_dialog::await(handle, [&] { return fs::exists(music + "xy/a.mp3"); }, 20000));
     EXPECT_TRUE(g_seen.shown);
     EXPECT_EQ(g_seen.old_folder, U(wide_from_utf8(music)));

@@ -1,7 +1,7 @@
 // Rename/Move Folder from the main window on the X server: its command opens the window on the focus song's
 // folder, a change of the new-folder field throws away an earlier preview, "Preview Changes" (clicked)
 // describes the move, OK (clicked) moves the folder on the drive and the Song Table follows. A picture
-// of the window with its preview is kept as a PNG when TEMBROLA_SCREENSHOT names one. The Copy Songs
+// of the window with its preview is kept as a PNG beside TEMBROLA_SCREENSHOT when that names one. The Copy Songs
 // window opens over the main window with its songs sorted.
 
 #include "app/copy_songs_window.h"
@@ -14,31 +14,12 @@
 #include "framework/window/window_layer.h"
 #include "tests/app/app_test_support.h"
 #include "tests/controls/x11_dialog_fixture.h"
-
-#include <cairo.h>
+#include "tests/app/x11_window_png.h"
 
 #include <filesystem>
 #include <fstream>
 
 namespace {
-
-bool window_png_write(os::WindowHandle window, const std::string& path)
-{
-    const os::Rect rect = os::window_rect_get(window);
-    const x11_dialog::ScreenImage image = x11_dialog::screen_read(rect);
-    if (image.width() <= 0)
-        return false;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width(), image.height());
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int32_t y = 0; y < image.height(); ++y)
-        for (int32_t x = 0; x < image.width(); ++x)
-            reinterpret_cast<uint32_t*>(data + y * stride)[x] = image.at(rect.left + x, rect.top + y);
-    cairo_surface_mark_dirty(surface);
-    const bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
-    return written;
-}
 
 struct Seen {
     bool shown = false;
@@ -119,7 +100,7 @@ bool window_steps(FolderRenameWindow& window)
     g_seen.preview = U(box_text(window.preview_box));
     x11_dialog::await(handle, [] { return false; }, 500);
     if (const char* shot = getenv("TEMBROLA_SCREENSHOT"))
-        window_png_write(handle, shot);
+        window_png_write(handle, std::string(shot) + ".folder-rename.png");
     return shown_on_screen(*window.ok_button)
         && x11_dialog::click_at(x11_dialog::control_centre_screen(window, *window.ok_button));
 }

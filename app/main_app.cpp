@@ -523,6 +523,9 @@ bool MainApp::command(int32_t id, os::LParam argument)
     case 1110:
         rating_set_command();
         break;
+    case 1114:
+        songs_select_command();
+        break;
     case PROJECT_NEW:
         project.project_new();
         break;

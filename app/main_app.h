@@ -127,6 +127,7 @@ public:
     void filenames_normalize();      // Normalize Filenames
     void ratings_multiply_command(); // Multiply Ratings
     void rating_set_command();       // Set Rating For Selected Songs
+    void songs_select_command();     // Select Certain Songs
     // (main_app_convert.cpp) Convert To MP3: the dialog, then the conversion with its log.
     void convert_to_mp3_command();
     void convert_to_mp3(const Mp3ConversionRequest& request);

@@ -12,8 +12,11 @@
 #include "framework/controls/text_view_window.h"
 #include "framework/dialogs/dialog_window.h"
 #include "framework/platform/operation_log.h"
+#include "framework/core/format.h"
+#include "framework/window/framework_worker.h"
 
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -239,4 +242,144 @@ void MainApp::rating_set_command()
     rating_set(project.library.songs, rows, value, personal && personal->checked_get(), party && party->checked_get(),
                project.user.one_rating);
     song_table_fill();
+}
+
+// ---- Select Certain Songs ----
+
+namespace {
+
+// The relational operators in their list order, with their ids.
+constexpr struct {
+    const char* text;
+    int32_t id;
+} RELATIONS[] = {{"=", REL_EQUAL}, {"<>", REL_DIFFERENT}, {">", REL_GREATER},
+                 {">=", REL_GREATER_EQUAL}, {"<", REL_LESS}, {"<=", REL_LESS_EQUAL}};
+
+struct RelationRow {
+    CheckboxControl* check = nullptr;
+    ComboboxControl* op = nullptr;
+    EditboxControl* value = nullptr;
+};
+
+RelationRow relation_row_add(DialogBuilder& builder, const char* caption, const char* title, const char* tip,
+                             const char* op_tip, const char* value_tip)
+{
+    RelationRow row;
+    row.check = check_add(builder, caption, title, tip, false);
+    row.op = builder.combobox_fixed_add(0);
+    for (const auto& relation : RELATIONS)
+        row.op->entry_add(String(relation.text), relation.id, String(), 0);
+    row.op->entry_select(2);
+    row.op->balloon_help_set("Relational Operator", op_tip, nullptr, 0);
+    row.value = builder.editbox_add(0);
+    row.value->limit_set(5);
+    row.value->text_set("0");
+    row.value->balloon_help_set("Rating", value_tip, nullptr, 0);
+    return row;
+}
+
+void relation_read(const RelationRow& row, bool& on, int32_t& op, int32_t& value)
+{
+    on = row.check->checked_get();
+    const int32_t index = row.op->current_index_get();
+    op = index >= 0 && index < int32_t(std::size(RELATIONS)) ? RELATIONS[index].id : REL_GREATER;
+    value = std::atoi(row.value->text_get().data());
+}
+
+} // namespace
+
+void MainApp::songs_select_command()
+{
+    if (!project_check())
+        return;
+    song_table_collect();
+    playlist_collect();
+    if (project.library.songs.is_empty()) {
+        (void)interface_sound_play(String("SystemHand"));
+        return;
+    }
+    const bool one = project.user.one_rating;
+    DialogWindow dialog;
+    DialogBuilder& builder = dialog.builder_get();
+    builder.description_add("This tool selects all songs that meet all of the specified criteria.");
+    CheckboxControl* contains = check_add(builder, "Filepath contains", "Filepath Contains",
+                                          "If checked, only songs that contain the specified substring in their "
+                                          "filepath will be selected.",
+                                          false);
+    EditboxControl* contains_text = builder.editbox_wide_add(0);
+    contains_text->limit_set(1024);
+    contains_text->balloon_help_set("Required Text", "The text that must appear in the song's filepath (path and "
+                                                     "filename).",
+                                    nullptr, 0);
+    const RelationRow personal = relation_row_add(
+        builder, one ? "Rating" : "Personal rating", one ? "Rating" : "Personal Rating",
+        one ? "If checked, songs are only selected if the rating meets the specified requirement."
+            : "If checked, songs are only selected if the Personal rating meets the specified requirement.",
+        one ? "The relational operator that is used to compare the song's rating."
+            : "The relational operator that is used to compare the song's Personal rating.",
+        one ? "The value that the song's rating is compared to." : "The value that the song's Personal rating is "
+                                                                  "compared to.");
+    RelationRow party;
+    if (!one)
+        party = relation_row_add(builder, "Party rating", "Party Rating",
+                                 "If checked, songs are only selected if the Party rating meets the specified "
+                                 "requirement.",
+                                 "The relational operator that is used to compare the song's Party rating.",
+                                 "The value that the song's Party rating is compared to.");
+    const RelationRow picks = relation_row_add(
+        builder, "Picks", "Picks", "If checked, songs are only selected if the 'Picks' column meets the specified "
+                                   "requirement.",
+        "The relational operator that is used to compare the song's number of Picks.",
+        "The value that the song's number of Picks is compared to.");
+    CheckboxControl* bad = check_add(builder, "Bad songs", "Bad Songs",
+                                     "If checked, songs are only selected if the 'Bad' column matches the specified "
+                                     "value.",
+                                     true);
+    ComboboxControl* bad_choice = builder.combobox_fixed_add(0);
+    bad_choice->entries_set_array({String("Checked"), String("Unhecked")});
+    bad_choice->entry_select(1);
+    bad_choice->balloon_help_set("Bad Songs",
+                                 "Determines whether or not the song must have a check mark in the 'Bad' column.",
+                                 nullptr, 0);
+    CheckboxControl* extension = check_add(builder, "Extension", "Extension",
+                                           "If checked, songs are only selected if the file extension is a match.", false);
+    ComboboxControl* extension_choice = builder.combobox_add(0);
+    extension_choice->entries_set_array({String("MP3"), String("M4A"), String("FLAC"), String("WMA"), String("OGG")});
+    extension_choice->balloon_help_set("Extension", "Songs are only selected if they have this extension.", nullptr, 0);
+    CheckboxControl* in_playlist = check_add(builder, "Select songs in playlist", "Select Songs In Playlist",
+                                             "If checked, all songs in the playlist will be selected in the Song Table.",
+                                             false);
+    CheckboxControl* keep = check_add(builder, "Keep existing selections", "Keep Existing Selections",
+                                      "If checked, the current selections are left alone.  If unchecked, all current "
+                                      "selections are deselected before the operation begins.",
+                                      true);
+    if (dialog_begin_run(dialog, this, "Select Certain Songs", standard_buttons::BEGIN | standard_buttons::HELP)
+        != DIALOG_RESULT_OK)
+        return;
+    SelectCriteria criteria;
+    criteria.path_contains = contains->checked_get();
+    contains_text->text_wide_get(criteria.path_text);
+    relation_read(personal, criteria.personal, criteria.personal_op, criteria.personal_value);
+    if (party.check)
+        relation_read(party, criteria.party, criteria.party_op, criteria.party_value);
+    relation_read(picks, criteria.picks, criteria.picks_op, criteria.picks_value);
+    criteria.bad = bad->checked_get();
+    criteria.bad_checked = bad_choice->current_index_get() == 0;
+    criteria.extension = extension->checked_get();
+    extension_choice->text_wide_get(criteria.extension_text);
+    if (criteria.extension && wide_is_blank(wide_view(criteria.extension_text))) {
+        extension_choice->error_report(SELECT_EXTENSION_MISSING_TEXT, String());
+        return;
+    }
+    criteria.in_playlist = in_playlist->checked_get();
+    criteria.playlist_text = project.library.playlist_box;
+    if (!keep->checked_get())
+        song_table.rows_select_all(false, false);
+    const std::vector<int32_t> rows = songs_matching(project.library.songs, criteria);
+    for (int32_t row : rows)
+        song_table.row_selected_set(row, true, table_select::NO_REPAINT);
+    song_table.focus_set(true, true);
+    song_table.invalidate();
+    message_box_show(String("Select Certain Songs"), string_format("%d rows were selected.", int32_t(rows.size())), 0,
+                     this, message_flags::ICON_INFORMATION);
 }

@@ -398,6 +398,23 @@ TEST_F(LibraryToolsTest, NormalizeRenamesKeptProposalsAndRewritesThePlaylists)
     EXPECT_NE(text.find(u"\r\n\r\nSuccessfully renamed 2 songs.\r\nFailed to rename 1 songs.\r\n"), std::u16string::npos);
 }
 
+TEST_F(LibraryToolsTest, AnEditedNameThatNamesAnotherFolderIsRefused)
+{
+    SongLibrary library;
+    library.songs.add(file("A/x.MP3", "x"));
+    std::vector<RenameProposal> proposals = filenames_normalize_propose(library, NormalizeOptions {}, nullptr, nullptr);
+    ASSERT_EQ(proposals.size(), 1u);
+    for (const char16_t* edited : {u"../escaped.mp3", u"sub/x.mp3", u""}) {
+        proposals[0].new_name = W(edited);
+        String log;
+        const RenameRunCounts counts = renames_apply(library, proposals, nullptr, log);
+        EXPECT_EQ(counts.failed, 1);
+        EXPECT_EQ(read("A/x.MP3"), "x");
+        EXPECT_FALSE(exists("escaped.mp3"));
+        EXPECT_EQ(U(library.songs.row(0).file), U(wide("A/x.MP3")));
+    }
+}
+
 // ---- Ratings and selection ----
 
 TEST_F(LibraryToolsTest, MultiplyRatings)

@@ -5,6 +5,7 @@
 #include "app/song_search.h"
 #include "app/playing.h"
 #include "app/playlist_generator.h"
+#include "app/song_files.h"
 #include "app/song_text.h"
 #include "app/stored_playlists.h"
 #include "app/audio/cd_ripper_window.h"
@@ -576,6 +577,33 @@ bool MainApp::command(int32_t id, os::LParam argument)
     case RIP_CD:
         cd_rip();
         break;
+    case 1045:
+        folder_rename();
+        break;
+    case 1053:
+        songs_delete_command();
+        break;
+    case 1025:
+        ratings_copy_command();
+        break;
+    case 1089:
+        songs_copy();
+        break;
+    case 1173:
+        convert_to_mp3_command();
+        break;
+    case 1065:
+        filenames_normalize();
+        break;
+    case 1124:
+        ratings_multiply_command();
+        break;
+    case 1110:
+        rating_set_command();
+        break;
+    case 1114:
+        songs_select_command();
+        break;
     case PROJECT_NEW:
         project.project_new();
         break;
@@ -635,7 +663,7 @@ void MainApp::table_cell_committed(Control* table, int32_t row, int32_t column, 
     bool moved = false, failed = false;
     String actual; // the paths as they are on disk after the moves, joined with ';'
     auto move = [&](const String& from, const String& to) {
-        if (!path_is_absolute_wide(to) || !file_move_wide(from, to, FILE_MOVE_FAIL_IF_EXISTS | FILE_MOVE_CREATE_DIRECTORY)) {
+        if (!path_is_absolute_wide(to) || !song_file_move_wide(from, to, SONG_MOVE_CREATE_FOLDERS)) {
             failed = true;
             return;
         }

@@ -63,6 +63,7 @@ inline constexpr int32_t EXIT = 11140;
 enum MainTab : int32_t { TAB_PLAYLIST, TAB_SONGS, TAB_DETAILS, TAB_REPETITION, TAB_KEYSTROKE, TAB_REMOTE, TAB_COMMERCIALS };
 
 class MainApp;
+struct Mp3ConversionRequest;
 
 // Dispatches up to `limit` pending messages of the thread.
 void messages_pump(int32_t limit);
@@ -130,6 +131,27 @@ public:
     // and puts the old text back, so the cell never names a file that is not there.
     void table_cell_committed(Control* table, int32_t row, int32_t column, const String& old) override;
     bool auto_rename = true; // "AutoRename"
+    int32_t directory_deletion = 2; // "DirectoryDeletion": 0 always, 1 never, 2 prompt
+
+    // ---- Library tools on the songs' files and ratings (main_app_tools.cpp) ----
+    // Without an open project: "Project Not Open" and false.
+    bool project_check();
+    // The focus row's "File" text with the Song Table open; empty otherwise.
+    String current_song_text_get();
+    void folder_rename();        // Rename/Move Folder
+    void songs_delete_command(); // Delete File
+    void ratings_copy_command(); // Copy Ratings
+    bool songs_copy();           // Copy Selected Songs: true when it ran
+    // (main_app_name_tools.cpp)
+    void filenames_normalize();      // Normalize Filenames
+    void ratings_multiply_command(); // Multiply Ratings
+    void rating_set_command();       // Set Rating For Selected Songs
+    void songs_select_command();     // Select Certain Songs
+    // (main_app_convert.cpp) Convert To MP3: the dialog, then the conversion with its log.
+    void convert_to_mp3_command();
+    void convert_to_mp3(const Mp3ConversionRequest& request);
+    // The empty-folder rule for the folder of a song file that was deleted or moved away.
+    void folder_empty_check(const String& path_wide);
 
     // ---- The toolbar, the keystroke bar and quick search (main_window_parts.cpp) ----
     ToolbarWindow toolbar_window;

@@ -271,7 +271,7 @@ TEST_F(X11MainWindowTest, ToolbarClickAndQuickSearch) {
     EXPECT_GT(shown.colours_in(shown.rect), 8u);
     const char* shot = getenv("TEMBROLA_TOOLBAR_SCREENSHOT");
     if (shot)
-        window_png_write(handle, shot);
+        x11_dialog::window_png_write(handle, shot);
     app.project.globals_save_skipped = true;
     app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
     app.close(0);

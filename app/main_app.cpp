@@ -519,6 +519,27 @@ bool MainApp::command(int32_t id, os::LParam argument)
     case STARTUP_PROJECT:
         project.project_startup_open();
         break;
+    case 1021:
+        song_table_check(0);
+        break;
+    case 1022:
+        song_table_check(1);
+        break;
+    case 1023:
+        project_songs_import();
+        break;
+    case 1024:
+        itunes_import();
+        break;
+    case 1035:
+        songs_find_all();
+        break;
+    case 1115:
+        duplicates_find();
+        break;
+    case 1150:
+        clipboard_songs_add();
+        break;
     case ABOUT:
         message_show(String("About Tembrola"),
                      String("Tembrola 24.0\r\n\r\nA music library and playlist generator.\r\nMade by Ostrevane."), 0, 0);

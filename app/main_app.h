@@ -106,6 +106,24 @@ public:
     bool generate(bool append);
     bool play();
 
+    // ---- Imports and library tools (library_commands.cpp) ----
+    // Appends one row per path that is not blank, shows and selects the first new one; its index or -1.
+    int32_t song_paths_add_wide(const std::vector<String>& paths_wide);
+    int32_t song_paths_add(const std::vector<String>& narrow_paths);
+    // Focuses the Song Table on the cell (nothing for a row out of range).
+    void song_rows_show(int32_t row, int32_t column);
+    // The common end of a library tool: the cell selected, the message in an error box (none: the
+    // error sound), the command states refreshed.
+    void tool_finish_wide(int32_t row, int32_t column, const String& caption_wide, const String& message_wide);
+    void itunes_import();
+    void project_songs_import();
+    void clipboard_songs_add();
+    void songs_find_all();
+    void duplicates_find();
+    void song_table_check(int32_t mode);
+    bool itunes_running = false;
+    int32_t table_check_position = -1; // where the last table check stopped
+
     // A File cell of the Song Table was edited: with "Auto-rename" on, the song's file moves to the new
     // path, and the stored playlists and the playlist follow. A rename that cannot be carried out beeps
     // and puts the old text back, so the cell never names a file that is not there.
@@ -137,4 +155,6 @@ private:
     ButtonControl m_generate_button, m_play_button;
     std::vector<std::unique_ptr<Control>> m_owned;
     bool m_built = false;
+    // Whether a project is open; otherwise the "Project Not Open" report.
+    bool project_required();
 };

@@ -62,6 +62,15 @@ void report_show(WindowBase* owner, const char16_t* title, const std::u16string&
 
 } // namespace
 
+bool SongTableControl::file_drop_row_fill_wide(int32_t row, const String& path_wide, bool& filled)
+{
+    if (song_drop_is_ignored(path_wide, drop_songs_only && *drop_songs_only)) {
+        filled = false;
+        return false;
+    }
+    return TableControl::file_drop_row_fill_wide(row, path_wide, filled);
+}
+
 bool MainApp::project_required()
 {
     if (project.project_open_flag)
@@ -103,11 +112,11 @@ int32_t MainApp::song_paths_add_wide(const std::vector<String>& paths_wide)
 
 int32_t MainApp::song_paths_add(const std::vector<String>& narrow_paths)
 {
+    // A narrow path marked with '|' holds UTF-8 here, which converts without loss: it is taken like
+    // any other rather than left out.
     std::vector<String> wide;
     for (const String& path : narrow_paths) {
         String converted;
-        if (path.length() > 0 && path.data()[0] == PATH_UTF8_MARKER)
-            continue;
         if (path_to_wide(path, converted))
             wide.push_back(converted);
     }

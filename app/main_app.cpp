@@ -205,6 +205,7 @@ void MainApp::tabs_build()
     song_table.name_set(String("FileTable"));
     song_table.help_topic_set(String(), String("songs tab"));
     song_table.selection_mode_rows_set();
+    song_table.drop_songs_only = &project.user.drop_songs_only;
     song_table.column_text_add(String("Song Filepath"), 0, 256, 4.0);
     song_table.column_number_add(String("Personal"), table_column_flag::RIGHT, 3, 1.0, SONG_NUMBER_EMPTY);
     song_table.column_number_add(String("Party"), table_column_flag::RIGHT, 3, 1.0, SONG_NUMBER_EMPTY);
@@ -216,6 +217,7 @@ void MainApp::tabs_build()
     song_table.column_tip_set(3, String("Check this box to indicate that the song is not a good recording and needs to "
                                         "be replaced."));
     song_table.column_tip_set(4, String("The number of times the song was chosen for a playlist."));
+    song_table.file_drop_column_set(SONG_COLUMN_FILE);
     rating_layout_apply();
     drawer.controls_add(TAB_SONGS, {{&m_songs_title, ROW_CENTER}, {&song_table, ROW_NEW | ROW_STRETCH_VERTICAL}});
 

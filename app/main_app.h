@@ -49,6 +49,14 @@ enum MainTab : int32_t { TAB_PLAYLIST, TAB_SONGS, TAB_DETAILS, TAB_REPETITION, T
 
 class MainApp;
 
+// The Song Table control: files dropped on it become rows, except (while "DropSongsOnly" is on) the
+// side files of a music folder.
+class SongTableControl : public TableControl {
+public:
+    const bool* drop_songs_only = nullptr;
+    bool file_drop_row_fill_wide(int32_t row, const String& path_wide, bool& filled) override;
+};
+
 // Dispatches up to `limit` pending messages of the thread.
 void messages_pump(int32_t limit);
 
@@ -138,7 +146,7 @@ public:
     void destroyed() override;
     void menu_prepare(Menu* menu, uint32_t& popup_style) override;
 
-    TableControl song_table;
+    SongTableControl song_table;
     EditboxControl playlist_box;
     DrawerControl drawer;
     MenuBar menu_bar;

@@ -38,6 +38,22 @@ void first_text_set_wide(DialogWindow& dialog, const String& text_wide)
         }
 }
 
+// A rating field: empty gives -1; false for a text that is no number from 0 to 100.
+bool rating_field_read(LibraryDialog& dialog, int32_t index, int32_t& value)
+{
+    EditboxControl* edit = dialog.field(("r" + std::to_string(index)).c_str());
+    const std::string text = edit ? std::string(edit->text_get().data()) : std::string();
+    value = -1;
+    if (text.find_first_not_of(" ") == std::string::npos)
+        return true;
+    char* end = nullptr;
+    const long number = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || number < 0 || number > 100)
+        return false;
+    value = int32_t(number);
+    return true;
+}
+
 } // namespace
 
 void library_dialog_hook_set(LibraryDialogHook hook) { g_hook = hook; }
@@ -97,14 +113,9 @@ bool itunes_ratings_ask(WindowBase* owner, int32_t track_count, const char* prod
             edit->text_set(narrow_number(ratings[i]).c_str());
     dialog.ok_check = [](LibraryDialog& self) -> const char* {
         for (int32_t i = 0; i < 5; ++i) {
-            EditboxControl* edit = self.field(("r" + std::to_string(i)).c_str());
-            const std::string value = edit ? std::string(edit->text_get().data()) : std::string();
-            if (value.find_first_not_of(" ") == std::string::npos)
-                continue;
-            char* end = nullptr;
-            const long number = std::strtol(value.c_str(), &end, 10);
-            if (*end != '\0' || number < 0 || number > 100) {
-                self.builder_get().focus_control_set(edit);
+            int32_t value = -1;
+            if (!rating_field_read(self, i, value)) {
+                self.builder_get().focus_control_set(self.field(("r" + std::to_string(i)).c_str()));
                 return "Please enter a rating from 0 to 100, or leave the field empty.";
             }
         }
@@ -112,11 +123,9 @@ bool itunes_ratings_ask(WindowBase* owner, int32_t track_count, const char* prod
     };
     if (dialog.run_modal(owner, String("Import iTunes")) != DIALOG_RESULT_OK)
         return false;
-    for (int32_t i = 0; i < 5; ++i) {
-        EditboxControl* edit = dialog.field(("r" + std::to_string(i)).c_str());
-        const std::string value = edit ? std::string(edit->text_get().data()) : std::string();
-        ratings[i] = value.find_first_not_of(" ") == std::string::npos ? -1 : std::atoi(value.c_str());
-    }
+    for (int32_t i = 0; i < 5; ++i)
+        if (!rating_field_read(dialog, i, ratings[i]))
+            ratings[i] = -1;
     return true;
 }
 

@@ -70,22 +70,18 @@ String find_all_default_locations()
 bool find_all_folders_expand(const String& text_wide, std::vector<String>& folders, String& failed_server)
 {
     folders.clear();
-    const std::u16string_view text = wide_view(text_wide);
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(u'\n', start);
-        if (end == std::u16string_view::npos)
-            end = text.size();
-        const std::u16string_view line = wide_trim(text.substr(start, end - start));
-        start = end + 1;
-        if (line.empty())
-            continue;
+    bool failed = false;
+    wide_pieces_each(wide_view(text_wide), u'\n', [&](std::u16string_view piece) {
+        const std::u16string_view line = wide_trim(piece);
+        if (line.empty() || failed)
+            return;
         if (line.size() > 2 && line.substr(0, 2) == u"//" && line.find(u'/', 2) == std::u16string_view::npos) {
             const String server = wide_string(line);
             std::vector<NetworkResource> shares;
             if (!network_share_enumerate(server, shares) || shares.empty()) {
                 failed_server = server;
-                return false;
+                failed = true;
+                return;
             }
             for (const NetworkResource& share : shares) {
                 const std::u16string_view remote = wide_view(share.remote_name);
@@ -94,27 +90,23 @@ bool find_all_folders_expand(const String& text_wide, std::vector<String>& folde
                 if (!share.local_name.is_empty())
                     folders.push_back(share.local_name);
             }
-            continue;
+            return;
         }
         folders.push_back(wide_string(line));
-    }
+    });
+    if (failed)
+        return false;
     return true;
 }
 
 std::vector<std::u16string> find_all_types_parse(const String& types_wide)
 {
     std::vector<std::u16string> types;
-    const std::u16string_view text = wide_view(types_wide);
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(u',', start);
-        if (end == std::u16string_view::npos)
-            end = text.size();
-        const std::u16string_view part = wide_trim(text.substr(start, end - start));
+    wide_pieces_each(wide_view(types_wide), u',', [&](std::u16string_view piece) {
+        const std::u16string_view part = wide_trim(piece);
         if (!part.empty())
             types.push_back(wide_lower(part));
-        start = end + 1;
-    }
+    });
     return types;
 }
 
@@ -287,15 +279,10 @@ String song_file_without_path(const String& file_wide, const String& path_wide)
     const std::u16string_view text = wide_view(file_wide);
     std::vector<std::u16string> kept;
     bool first_removed = false;
-    size_t index = 0, start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(u';', start);
-        if (end == std::u16string_view::npos)
-            end = text.size();
-        const std::u16string_view part = text.substr(start, end - start);
-        start = end + 1;
+    size_t index = 0;
+    wide_pieces_each(text, u';', [&](std::u16string_view part) {
         if (wide_trim_unquote(part).empty())
-            continue;
+            return;
         const bool removed = index < resolved.size() && resolved[index].compare_wide(path_wide) == 0;
         if (removed && index == 0)
             first_removed = true;
@@ -303,7 +290,7 @@ String song_file_without_path(const String& file_wide, const String& path_wide)
             kept.push_back(first_removed && index < resolved.size() ? std::u16string(wide_view(resolved[index]))
                                                                      : std::u16string(part));
         ++index;
-    }
+    });
     std::u16string joined;
     for (const std::u16string& part : kept) {
         if (!joined.empty())

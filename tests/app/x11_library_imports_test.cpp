@@ -9,6 +9,7 @@
 #include "framework/dialogs/dialogs_install.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/menu_window.h"
+#include "framework/window/window_class.h"
 #include "framework/window/window_layer.h"
 #include "tests/app/app_test_support.h"
 #include "tests/controls/x11_dialog_fixture.h"
@@ -39,8 +40,17 @@ bool window_png_write(os::WindowHandle window, const std::string& path)
 }
 
 // The main window with the pointer on the menu: when the Import menu opens, its iTunes option is clicked.
+// Its window has a class of its own: a second copy of the program started by another test on this display
+// looks for a running copy by the main window's class, and must not find this one.
 class MenuClickingApp : public MainApp {
 public:
+    MenuClickingApp()
+    {
+        if (!window_class_is_registered(TEST_CLASS))
+            window_class_register_wide(window_procedure, TEST_CLASS, os::IconHandle {}, CLASS_STYLE_DEFAULT);
+        class_name_set(String(TEST_CLASS));
+    }
+    static constexpr const char* TEST_CLASS = "Tembrola Import Test Window";
     int32_t wanted = 1024;
     bool clicked = false;
     void menu_shown(MenuWindow* window) override
@@ -133,7 +143,8 @@ TEST_F(X11LibraryImportsTest, ITunesImportFromTheMenuFillsTheSongTable)
     app.project.library.songs.add(W(u"/music/Known.mp3"));
     app.song_table_fill();
     app.command_states_refresh();
-    os::window_position_set(handle, os::HWND_TOP, 20, 20, 900, 600, 0);
+    // Away from where the other main-window tests put theirs.
+    os::window_position_set(handle, os::HWND_TOP, 1180, 380, 700, 560, 0);
     app.activate();
     ASSERT_TRUE(x11_dialog::await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
 

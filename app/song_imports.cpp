@@ -135,7 +135,8 @@ std::string element_text(const XmlElement& element)
     return xml_text_decode(text.data(), size_t(std::max(0, text.length())));
 }
 
-std::u16string path_key(std::u16string_view path) { return wide_lower(path); }
+// A file is known by its exact name, as the file system knows it.
+std::u16string path_key(std::u16string_view path) { return std::u16string(path); }
 
 } // namespace
 

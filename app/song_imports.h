@@ -59,7 +59,7 @@ ITunesRead itunes_tracks_get(XML_Reader& reader, std::vector<ITunesTrack>& track
 ITunesRead itunes_library_read(const String& folder_wide, std::vector<ITunesTrack>& tracks);
 // 20, 40, 60, 80 and 100 (one to five stars) become the map's values; any other rating stays.
 int32_t itunes_rating_map(int32_t rating, const int32_t map[5]);
-// Adds the tracks not yet in the table (paths compared ignoring case) with their mapped ratings in both
+// Adds the tracks not yet in the table (paths compared exactly) with their mapped ratings in both
 // rating columns; a track already in the table gives its rating only to that row's empty rating cells.
 // pump is called every 512 tracks and every 1,024 rows (may be null). The first new row, or -1.
 int32_t itunes_tracks_import(SongTable& table, const std::vector<ITunesTrack>& tracks, const int32_t map[5],

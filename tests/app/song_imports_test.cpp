@@ -87,10 +87,13 @@ TEST_F(SongImportsTest, LibraryImportAddsNewTracksAndFillsOnlyEmptyRatings)
     SongTable table;
     table.add(W(u"/m/A/Known.mp3"));                // empty ratings: filled
     table.add(W(u"/m/A/Rated.mp3"), 7, 9);          // kept
+    table.add(W(u"/m/A/HALF.mp3"));                 // another file than Half.mp3
     int32_t map[5] = {2, 5, -1, 18, 30};            // three stars: no rating
     const int32_t first = itunes_tracks_import(table, tracks, map);
-    EXPECT_EQ(first, 2);
-    ASSERT_EQ(table.count(), 5);
+    EXPECT_EQ(first, 3);
+    ASSERT_EQ(table.count(), 6);
+    EXPECT_EQ(table.row(2).rating1, SONG_NUMBER_EMPTY) << "a name differing in case is another file";
+    table.rows().erase(table.rows().begin() + 2);
     EXPECT_EQ(table.row(0).rating1, 30);
     EXPECT_EQ(table.row(0).rating2, 30);
     EXPECT_EQ(table.row(1).rating1, 7);

@@ -223,6 +223,7 @@ void MainApp::tabs_build()
     song_table.name_set(String("FileTable"));
     song_table.help_topic_set(String(), String("songs tab"));
     song_table.selection_mode_rows_set();
+    song_table.drop_songs_only = &project.user.drop_songs_only;
     song_table.column_text_add(String("Song Filepath"), 0, 256, 4.0);
     song_table.column_number_add(String("Personal"), table_column_flag::RIGHT, 3, 1.0, SONG_NUMBER_EMPTY);
     song_table.column_number_add(String("Party"), table_column_flag::RIGHT, 3, 1.0, SONG_NUMBER_EMPTY);
@@ -234,6 +235,7 @@ void MainApp::tabs_build()
     song_table.column_tip_set(3, String("Check this box to indicate that the song is not a good recording and needs to "
                                         "be replaced."));
     song_table.column_tip_set(4, String("The number of times the song was chosen for a playlist."));
+    song_table.file_drop_column_set(SONG_COLUMN_FILE);
     rating_layout_apply();
     m_quick_search_label.text_set("Quick search:");
     quick_search.name_set(String("QuickSearch"));
@@ -624,6 +626,27 @@ bool MainApp::command(int32_t id, os::LParam argument)
         break;
     case STARTUP_PROJECT:
         project.project_startup_open();
+        break;
+    case 1021:
+        song_table_check(0);
+        break;
+    case 1022:
+        song_table_check(1);
+        break;
+    case 1023:
+        project_songs_import();
+        break;
+    case 1024:
+        itunes_import();
+        break;
+    case 1035:
+        songs_find_all();
+        break;
+    case 1115:
+        duplicates_find();
+        break;
+    case 1150:
+        clipboard_songs_add();
         break;
     default:
         if ((id >= 1001 && id <= 1175) || (id >= 2000 && id <= 2099) || id == 11123 || id == 11389) {

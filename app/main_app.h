@@ -65,6 +65,14 @@ enum MainTab : int32_t { TAB_PLAYLIST, TAB_SONGS, TAB_DETAILS, TAB_REPETITION, T
 class MainApp;
 struct Mp3ConversionRequest;
 
+// The Song Table control: files dropped on it become rows, except (while "DropSongsOnly" is on) the
+// side files of a music folder.
+class SongTableControl : public TableControl {
+public:
+    const bool* drop_songs_only = nullptr;
+    bool file_drop_row_fill_wide(int32_t row, const String& path_wide, bool& filled) override;
+};
+
 // Dispatches up to `limit` pending messages of the thread.
 void messages_pump(int32_t limit);
 
@@ -125,6 +133,24 @@ public:
     bool play();
     // "Rip CD": the CD ripper window, then the offer to add the files it made to the Song Table.
     void cd_rip();
+
+    // ---- Imports and library tools (library_commands.cpp) ----
+    // Appends one row per path that is not blank, shows and selects the first new one; its index or -1.
+    int32_t song_paths_add_wide(const std::vector<String>& paths_wide);
+    int32_t song_paths_add(const std::vector<String>& narrow_paths);
+    // Focuses the Song Table on the cell (nothing for a row out of range).
+    void song_rows_show(int32_t row, int32_t column);
+    // The common end of a library tool: the cell selected, the message in an error box (none: the
+    // error sound), the command states refreshed.
+    void tool_finish_wide(int32_t row, int32_t column, const String& caption_wide, const String& message_wide);
+    void itunes_import();
+    void project_songs_import();
+    void clipboard_songs_add();
+    void songs_find_all();
+    void duplicates_find();
+    void song_table_check(int32_t mode);
+    bool itunes_running = false;
+    int32_t table_check_position = -1; // where the last table check stopped
 
     // A File cell of the Song Table was edited: with "Auto-rename" on, the song's file moves to the new
     // path, and the stored playlists and the playlist follow. A rename that cannot be carried out beeps
@@ -195,7 +221,7 @@ public:
     void editbox_changed(Control* control) override;
     void dropdown_choice_changed(Control* control, int32_t choice) override;
 
-    TableControl song_table;
+    SongTableControl song_table;
     EditboxControl playlist_box;
     DrawerControl drawer;
     MenuBar menu_bar;
@@ -218,4 +244,6 @@ private:
     ButtonControl m_generate_button, m_play_button;
     std::vector<std::unique_ptr<Control>> m_owned;
     bool m_built = false;
+    // Whether a project is open; otherwise the "Project Not Open" report.
+    bool project_required();
 };

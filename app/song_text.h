@@ -30,6 +30,20 @@ bool wide_equals_nocase(std::u16string_view a, std::u16string_view b);
 // Negative, zero or positive: case ignored first, then exact.
 int wide_compare_nocase_then_exact(std::u16string_view a, std::u16string_view b);
 
+// Hands each piece of the text between separators to visit, as written (empty pieces too).
+template <typename Visit>
+void wide_pieces_each(std::u16string_view text, char16_t separator, Visit visit)
+{
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(separator, start);
+        if (end == std::u16string_view::npos)
+            end = text.size();
+        visit(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
 // The names sorted ignoring case first, then exactly, each once.
 std::vector<String> wide_names_sorted_unique(std::vector<std::u16string>& names);
 

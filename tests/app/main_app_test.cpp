@@ -6,6 +6,8 @@
 #include "app/main_app.h"
 #include "framework/controls/message_window.h"
 #include "framework/dialogs/dialogs_install.h"
+#include "framework/drawing/clipboard.h"
+#include "framework/platform/path.h"
 #include "framework/os/window/window_system.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/window_layer.h"
@@ -283,6 +285,46 @@ TEST_F(MainAppTest, QuickSearchFindsTheNextMatchOrSaysSo)
     EXPECT_FALSE(app.conditions_get().quick_search);
     app.quick_search.text_set_wide(u"abba");
     EXPECT_TRUE(app.conditions_get().quick_search);
+}
+
+} // namespace
+
+namespace {
+
+// Files pasted from the clipboard and dropped on the Song Table become rows; the drop leaves a music
+// folder's side files out while "Drop: ignore non-audio files" is on; narrow paths marked as UTF-8 are
+// added like any other.
+TEST_F(MainAppTest, PastedDroppedAndAddedFilesBecomeRows)
+{
+    MainApp app;
+    ASSERT_TRUE(app.main_window_open());
+    ASSERT_TRUE(app.project.project_new());
+    Deque<String> files;
+    files.add(W(u"/m/A/01 Caf\u00e9.mp3"));
+    files.add(W(u"/m/A/02 Two.flac"));
+    ASSERT_TRUE(wnd::clipboard_files_set(files));
+    ASSERT_TRUE(app.command(1150, 0));
+    ASSERT_EQ(app.song_table.row_count_get(), 2);
+    EXPECT_EQ(U(app.song_table.cell_text_get_wide(0, SONG_COLUMN_FILE)), u"/m/A/01 Caf\u00e9.mp3");
+    EXPECT_EQ(app.drawer.current_get(), TAB_SONGS);
+    EXPECT_TRUE(app.song_table.row_selected_get(0)) << "the first new row is selected";
+
+    bool filled = true;
+    app.project.user.drop_songs_only = true;
+    EXPECT_FALSE(app.song_table.file_drop_row_fill_wide(0, W(u"/m/A/cover.jpg"), filled));
+    EXPECT_FALSE(filled) << "a picture is left out";
+    app.project.user.drop_songs_only = false;
+    app.song_table.file_drop_row_fill_wide(1, W(u"/m/A/notes.txt"), filled);
+    EXPECT_TRUE(filled) << "with the option off every file is taken " << app.song_table.file_drop_column_get() << " " << app.song_table.row_count_get();
+
+    String marked;
+    wide_to_path(W(u"/m/B/\u00c9t\u00e9.mp3"), marked, PATH_CODE_PAGE_MARKED);
+    ASSERT_EQ(marked.data()[0], '|');
+    EXPECT_EQ(app.song_paths_add({marked, String("/m/B/plain.mp3"), String("  ")}), 2);
+    ASSERT_EQ(app.song_table.row_count_get(), 4);
+    EXPECT_EQ(U(app.song_table.cell_text_get_wide(2, SONG_COLUMN_FILE)), u"/m/B/\u00c9t\u00e9.mp3");
+    app.project.globals_save_skipped = true;
+    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
 }
 
 } // namespace

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/dialogs/dialog_window.h"
+
+// The windows of the imports and the library tools: "Import iTunes" (the rating map), "Find All Songs"
+// (folders and file types) and the pair dialog of Find Duplicate Songs.
+
+// Tests drive these windows: called with each one as its modal loop is about to start (null: none).
+using LibraryDialogHook = void (*)(DialogWindow& dialog);
+void library_dialog_hook_set(LibraryDialogHook hook);
+
+// A dialog made from a description, with the hook called before its modal loop and an OK check.
+class LibraryDialog : public DialogWindow {
+public:
+    // Builds the description; false when it does not read.
+    bool build_from(const char* description);
+    EditboxControl* field(const char* name);
+    void before_modal() override;
+    bool ok_pressed() override;
+    // The first problem of the fields for OK ("" when none); the named field is focused for it.
+    const char* (*ok_check)(LibraryDialog& dialog) = nullptr;
+};
+
+// "Import iTunes": the five star ratings (-1 empty). False unless OK.
+bool itunes_ratings_ask(WindowBase* owner, int32_t track_count, const char* product_name, int32_t ratings[5]);
+
+// "Find All Songs": the folder list and the file types. False unless OK.
+bool find_all_ask(WindowBase* owner, String& folders_wide, String& types_wide);
+
+// The pair dialog; the results of its buttons.
+enum DuplicateDialogResult : int32_t {
+    DUPLICATE_DELETE_1 = 1158,
+    DUPLICATE_EXPLORE_1 = 1159,
+    DUPLICATE_DELETE_2 = 1160,
+    DUPLICATE_EXPLORE_2 = 1161,
+    DUPLICATE_SKIP = 1162,
+    DUPLICATE_STOP = 1163,
+    DUPLICATE_CLOSED = 0,
+};
+int32_t duplicate_pair_ask(WindowBase* owner, const String& path1, const String& rating1, const String& path2,
+                           const String& rating2);

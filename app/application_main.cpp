@@ -1,14 +1,17 @@
 #include "app/application_main.h"
 
 #include "app/command_line.h"
+#include "app/help_document.h"
 #include "app/main_app.h"
 #include "app/song_text.h"
 #include "framework/core/fatal_error.h"
 #include "framework/dialogs/dialogs_install.h"
+#include "framework/help/yrf_viewer_mode.h"
 #include "framework/os/window/window_system.h"
 #include "framework/platform/crash_report.h"
 #include "framework/platform/product_identity.h"
 #include "framework/window/framework_gui.h"
+#include "framework/window/help_launch.h"
 #include "framework/window/out_of_memory.h"
 #include "framework/window/registered_messages.h"
 #include "framework/window/window_layer.h"
@@ -66,6 +69,23 @@ int application_main(int argc, char** argv)
     std::vector<std::string> tokens;
     for (int i = 1; i < argc; ++i)
         tokens.emplace_back(argv[i]);
+    // The program is also the viewer of help documents: started with "-help" it shows one and ends.
+    help_viewer_builtin_set(true);
+    if (help_viewer_switch_present(tokens)) {
+        if (!os::window_system_start(os::BackendKind::X11)) {
+            std::fprintf(stderr, "Tembrola needs an X display to show a help document.\n");
+            return 1;
+        }
+        FrameworkGuiHooks hooks = framework_gui_hooks_standard();
+        window_layer_hooks_fill(hooks);
+        framework_gui_hooks_set(hooks);
+        framework_gui_init();
+        dialogs_install();
+        help_viewer_mode_run(tokens, working_folder_get());
+        framework_gui_exit(0);
+        os::window_system_stop();
+        return 0;
+    }
     const CommandLine line = command_line_parse(tokens, working_folder_get());
     const bool job = line.action != CommandLineAction::NONE || line.close;
 
@@ -129,6 +149,7 @@ int application_main(int argc, char** argv)
             bool go_on = true;
             if (line.help) {
                 app.project.globals_save_skipped = true;
+                (void)help_topic_show(&app, "command line parameters");
                 go_on = false;
             } else if (!tokens.empty()) {
                 go_on = app.command_line_run(line);

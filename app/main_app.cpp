@@ -1,5 +1,6 @@
 #include "app/main_app.h"
 
+#include "app/help_document.h"
 #include "app/playing.h"
 #include "app/playlist_generator.h"
 #include "app/song_text.h"
@@ -518,6 +519,10 @@ bool MainApp::command(int32_t id, os::LParam argument)
         break;
     case STARTUP_PROJECT:
         project.project_startup_open();
+        break;
+    case HELP:
+        if (!help_topic_show(this, "introduction"))
+            unavailable_report(id);
         break;
     case ABOUT:
         message_show(String("About Tembrola"),

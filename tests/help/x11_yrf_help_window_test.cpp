@@ -86,14 +86,17 @@ TEST_F(X11HelpWindowTest, AClickedLinkShowsItsTopicAndBackReturns)
     EXPECT_EQ(window->toc().current_get() ? std::string("selected") : std::string("none"), "selected")
         << "the Contents tree shows where the viewer is";
 
-    // The welcome page: the heading in its colour, a list with bullets.
+    // The welcome page: the heading in its colour on a white page.
     ASSERT_TRUE(await(
         handle,
         [&] {
             const x11_dialog::ScreenImage shown = viewer_screen();
-            return shown.width() > 0 && shown.colours_in(shown.rect) > 2;
+            const int32_t all = shown.width() * shown.height();
+            return all > 0 && all - shown.count_other_than(shown.rect, HEADING) > 50
+                && shown.dominant(shown.rect) == 0xFFFFFFu;
         },
-        20000));
+        20000))
+        << "the first topic is painted";
     EXPECT_TRUE(x11_dialog::screenshot_save(os::window_rect_get(handle), "help_welcome"));
 
     os::Point at;
@@ -138,9 +141,17 @@ TEST_F(X11HelpWindowTest, ATypedSearchListsTheTopicAndAClickShowsIt)
     EXPECT_STREQ(results.entry_text_get(0).data(), "The remote control");
     EXPECT_STREQ(window->search_field().text_get().data(), "hibernate");
 
-    // The entry is shown in the list: its row holds dark text pixels.
-    x11_dialog::ScreenImage list = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, results.bounds_get()));
-    EXPECT_GT(list.colours_in(list.rect), 1u);
+    // The entry is shown in the list: dark text on the list's light background.
+    EXPECT_TRUE(await(
+        handle,
+        [&] {
+            const x11_dialog::ScreenImage list
+                = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, results.bounds_get()));
+            const uint32_t background = list.dominant(list.rect);
+            return list.width() > 0 && (background & 0xFF) > 0xC0 && list.colours_in(list.rect) > 2;
+        },
+        20000))
+        << "the result list is painted";
     EXPECT_TRUE(x11_dialog::screenshot_save(os::window_rect_get(handle), "help_search"));
 
     const Rect b = results.bounds_get();

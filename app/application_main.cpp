@@ -38,6 +38,16 @@ std::string crash_report_helper_path()
     return access(path.c_str(), X_OK) == 0 ? path : std::string();
 }
 
+// The framework on the window system started: the standard and window-layer hooks, the dialogs.
+void framework_gui_start()
+{
+    FrameworkGuiHooks hooks = framework_gui_hooks_standard();
+    window_layer_hooks_fill(hooks);
+    framework_gui_hooks_set(hooks);
+    framework_gui_init();
+    dialogs_install();
+}
+
 std::string working_folder_get()
 {
     char buffer[PATH_MAX];
@@ -76,11 +86,7 @@ int application_main(int argc, char** argv)
             std::fprintf(stderr, "Tembrola needs an X display to show a help document.\n");
             return 1;
         }
-        FrameworkGuiHooks hooks = framework_gui_hooks_standard();
-        window_layer_hooks_fill(hooks);
-        framework_gui_hooks_set(hooks);
-        framework_gui_init();
-        dialogs_install();
+        framework_gui_start();
         help_viewer_mode_run(tokens, working_folder_get());
         framework_gui_exit(0);
         os::window_system_stop();
@@ -101,11 +107,7 @@ int application_main(int argc, char** argv)
         if (!os::window_system_start(os::BackendKind::Headless))
             return 1;
     }
-    FrameworkGuiHooks hooks = framework_gui_hooks_standard();
-    window_layer_hooks_fill(hooks);
-    framework_gui_hooks_set(hooks);
-    framework_gui_init();
-    dialogs_install();
+    framework_gui_start();
     if (!line.fatal.empty())
         fatal_error_exit(line.fatal.c_str());
 

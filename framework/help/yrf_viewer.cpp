@@ -427,62 +427,47 @@ int32_t anchor_position(YRFDocument& document, int32_t topic, const char* prefix
 
 } // namespace
 
-bool YRFViewer::keyword_jump(const String& keyword, int32_t flags)
+bool YRFViewer::anchor_jump(const String& name, int32_t flags, const char* prefix, int32_t topic, int32_t fallback,
+                            const char* missing)
 {
-    if (is_blank(keyword))
-        return false;
-    const String key = lowered(keyword);
-    const YRFIndexKeyword* found = m_document.index_keyword_find(key);
-    if (!found || found->topic == YRF_TOPIC_NONE) {
+    if (topic == YRF_TOPIC_NONE) {
         if (flags & YRF_JUMP_REPORT)
-            error_report("Error", "The keyword \"%s\" does not appear in the index.", keyword);
+            error_report("Error", missing, name);
         return false;
     }
-    const int32_t topic = found->topic;
     if (!(flags & YRF_JUMP_NO_HISTORY))
         history_push();
     if (!topic_show(topic, YRF_JUMP_NO_HISTORY))
         return false;
-    return position_show(anchor_position(m_document, topic, "i:", key, 0), topic, YRF_JUMP_NO_HISTORY);
+    return position_show(anchor_position(m_document, topic, prefix, lowered(name), fallback), topic,
+                         YRF_JUMP_NO_HISTORY);
+}
+
+bool YRFViewer::keyword_jump(const String& keyword, int32_t flags)
+{
+    if (is_blank(keyword))
+        return false;
+    const YRFIndexKeyword* found = m_document.index_keyword_find(lowered(keyword));
+    return anchor_jump(keyword, flags, "i:", found ? found->topic : YRF_TOPIC_NONE, 0,
+                       "The keyword \"%s\" does not appear in the index.");
 }
 
 bool YRFViewer::section_jump(const String& name, int32_t flags)
 {
     if (is_blank(name))
         return false;
-    const String key = lowered(name);
-    const YRFSection* found = m_document.section_find(key);
-    if (!found || found->first_topic == YRF_TOPIC_NONE) {
-        if (flags & YRF_JUMP_REPORT)
-            error_report("Error", "There is no section named \"%s\".", name);
-        return false;
-    }
-    const int32_t topic = found->first_topic;
-    const int32_t start = found->start_y;
-    if (!(flags & YRF_JUMP_NO_HISTORY))
-        history_push();
-    if (!topic_show(topic, YRF_JUMP_NO_HISTORY))
-        return false;
-    return position_show(anchor_position(m_document, topic, "s:", key, start), topic, YRF_JUMP_NO_HISTORY);
+    const YRFSection* found = m_document.section_find(lowered(name));
+    return anchor_jump(name, flags, "s:", found ? found->first_topic : YRF_TOPIC_NONE, found ? found->start_y : 0,
+                       "There is no section named \"%s\".");
 }
 
 bool YRFViewer::toc_jump(const String& entry, int32_t flags)
 {
     if (is_blank(entry))
         return false;
-    const String key = lowered(entry);
-    const YRFTOCKeyword* found = m_document.toc_keyword_find(key);
-    if (!found || found->topic == YRF_TOPIC_NONE) {
-        if (flags & YRF_JUMP_REPORT)
-            error_report("Error", "There is no Table of Contents entry for \"%s\".", entry);
-        return false;
-    }
-    const int32_t topic = found->topic;
-    if (!(flags & YRF_JUMP_NO_HISTORY))
-        history_push();
-    if (!topic_show(topic, YRF_JUMP_NO_HISTORY))
-        return false;
-    return position_show(anchor_position(m_document, topic, "toc:", key, 0), topic, YRF_JUMP_NO_HISTORY);
+    const YRFTOCKeyword* found = m_document.toc_keyword_find(lowered(entry));
+    return anchor_jump(entry, flags, "toc:", found ? found->topic : YRF_TOPIC_NONE, 0,
+                       "There is no Table of Contents entry for \"%s\".");
 }
 
 bool YRFViewer::document_link_follow(const String& text, int32_t flags)

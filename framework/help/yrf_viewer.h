@@ -148,6 +148,10 @@ public:
 private:
     bool document_prepare();
     bool topic_layout();
+    // Shows the anchor (prefix and lower-cased name) in the topic, or the fallback position when the
+    // layout has none; a topic of YRF_TOPIC_NONE is the name not found, reported by the missing format.
+    bool anchor_jump(const String& name, int32_t flags, const char* prefix, int32_t topic, int32_t fallback,
+                     const char* missing);
     void error_report(const char* caption, const char* format, const String& argument);
     String path_resolve(const String& path_wide) const;
     int32_t view_width() const;

@@ -1,8 +1,10 @@
 // The help window on the X server with the program's own help document: a click on a link shows its
 // topic (a table under a blue heading, read back from the screen), Back returns, and a search typed into
-// the Search page lists the topic that mentions the word, which a click then shows.
+// the Search page lists the topic that mentions the word, which a click then shows; a second launch under
+// the same caption hands its keyword to the open window.
 
 #include "framework/help/yrf_help_window.h"
+#include "framework/help/yrf_viewer_mode.h"
 
 #include "framework/window/framework_gui.h"
 
@@ -161,6 +163,23 @@ TEST_F(X11HelpWindowTest, ATypedSearchListsTheTopicAndAClickShowsIt)
     const int32_t remote = topic_of("the remote control");
     EXPECT_TRUE(await(handle, [&] { return window->viewer().topic_current() == remote; }, 20000))
         << "a click on the result shows its topic";
+}
+
+TEST_F(X11HelpWindowTest, ASecondLaunchUnderTheCaptionHandsItsKeywordToTheOpenWindow)
+{
+    // The launch finds this window by its class and caption, so it opens no second one.
+    ASSERT_EQ(os::window_find(u"YRF Help Window", u"Tembrola Help"), handle);
+    YRFViewerArguments blank;
+    blank.caption = String("Tembrola Help");
+    blank.keyword = String(" \t");
+    help_viewer_run(blank);
+    YRFViewerArguments second = blank;
+    second.keyword = String("Volume");
+    help_viewer_run(second);
+    const int32_t options = topic_of("options");
+    EXPECT_TRUE(await(handle, [&] { return window->viewer().topic_current() == options; }, 20000))
+        << "the open window shows the keyword's topic";
+    EXPECT_EQ(window->viewer().history().size(), 1u) << "a blank keyword changed nothing";
 }
 
 } // namespace

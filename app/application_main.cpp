@@ -6,7 +6,6 @@
 #include "app/song_text.h"
 #include "framework/core/fatal_error.h"
 #include "framework/dialogs/dialogs_install.h"
-#include "framework/help/yrf_viewer_mode.h"
 #include "framework/os/window/window_system.h"
 #include "framework/platform/crash_report.h"
 #include "framework/platform/product_identity.h"
@@ -38,6 +37,9 @@ std::string crash_report_helper_path()
     return access(path.c_str(), X_OK) == 0 ? path : std::string();
 }
 
+ApplicationHelpSwitch g_help_switch = nullptr;
+ApplicationHelpViewer g_help_viewer = nullptr;
+
 // The framework on the window system started: the standard and window-layer hooks, the dialogs.
 void framework_gui_start()
 {
@@ -55,6 +57,12 @@ std::string working_folder_get()
 }
 
 } // namespace
+
+void application_help_viewer_set(ApplicationHelpSwitch switch_present, ApplicationHelpViewer viewer)
+{
+    g_help_switch = switch_present;
+    g_help_viewer = viewer;
+}
 
 void application_identity_set()
 {
@@ -80,14 +88,14 @@ int application_main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         tokens.emplace_back(argv[i]);
     // The program is also the viewer of help documents: started with "-help" it shows one and ends.
-    help_viewer_builtin_set(true);
-    if (help_viewer_switch_present(tokens)) {
+    help_viewer_builtin_set(g_help_viewer != nullptr);
+    if (g_help_viewer && g_help_switch && g_help_switch(tokens)) {
         if (!os::window_system_start(os::BackendKind::X11)) {
             std::fprintf(stderr, "Tembrola needs an X display to show a help document.\n");
             return 1;
         }
         framework_gui_start();
-        help_viewer_mode_run(tokens, working_folder_get());
+        g_help_viewer(tokens, working_folder_get());
         framework_gui_exit(0);
         os::window_system_stop();
         return 0;

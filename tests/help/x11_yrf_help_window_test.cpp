@@ -21,6 +21,8 @@ using x11_dialog::await;
 constexpr uint32_t HEADING = 0x1F4E79;
 constexpr uint32_t TEXT_BLACK = 0x000000;
 
+std::string std_text(const String& text) { return std::string(text.data(), size_t(text.length())); }
+
 class X11HelpWindowTest : public X11DialogTest {
 protected:
     void SetUp() override
@@ -163,6 +165,24 @@ TEST_F(X11HelpWindowTest, ATypedSearchListsTheTopicAndAClickShowsIt)
     const int32_t remote = topic_of("the remote control");
     EXPECT_TRUE(await(handle, [&] { return window->viewer().topic_current() == remote; }, 20000))
         << "a click on the result shows its topic";
+}
+
+TEST_F(X11HelpWindowTest, TypingIntoTheIndexFieldFindsTheLongestMatchingKeyword)
+{
+    window->drawer().folder_set(1, 2);
+    ASSERT_TRUE(await(handle, [&] { return window->index_field().visible_get(); }, 20000));
+    ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(*window, window->index_field())));
+    ASSERT_TRUE(await(handle, [&] { return window->focus_control_get() == &window->index_field(); }, 20000));
+    ListboxControl& list = window->index_list();
+    auto current = [&] { return std_text(list.entry_text_get(list.current_index_get())); };
+    ASSERT_TRUE(x11_dialog::type(handle, "S, e, r, v"));
+    EXPECT_TRUE(await(handle, [&] { return current() == "server mode"; }, 20000))
+        << "the first of the entries sharing \"serv\": " << current();
+    ASSERT_TRUE(x11_dialog::type(handle, "e, r, Space, s"));
+    EXPECT_TRUE(await(handle, [&] { return current() == "server setup"; }, 20000)) << current();
+    ASSERT_TRUE(x11_dialog::type(handle, "x, y"));
+    EXPECT_TRUE(await(handle, [&] { return window->index_field().text_get().equals_cstr("Server sxy"); }, 20000));
+    EXPECT_EQ(current(), "server setup") << "no longer match keeps the entry";
 }
 
 TEST_F(X11HelpWindowTest, ASecondLaunchUnderTheCaptionHandsItsKeywordToTheOpenWindow)

@@ -1,6 +1,7 @@
 #include "framework/help/yrf_help_window.h"
 
 #include "framework/controls/error_box.h"
+#include "framework/core/c_string.h"
 #include "framework/core/code_page.h"
 #include "framework/os/window/messages.h"
 #include "framework/os/window/window_system.h"
@@ -355,11 +356,7 @@ os::LResult YRFHelpWindow::string_message(os::WParam id, const String& text)
 {
     if (id != os::WParam(yrf_command::KEYWORD_MESSAGE))
         return 0;
-    bool blank = true;
-    for (int32_t i = 0; i < text.length(); ++i)
-        if (text.data()[i] != ' ' && text.data()[i] != '\r' && text.data()[i] != '\n' && text.data()[i] != '\t')
-            blank = false;
-    if (blank)
+    if (cstr_is_blank(text.data()))
         return 0;
     if (os::window_is_minimized(handle_get()))
         os::window_show(handle_get(), os::SW_RESTORE);

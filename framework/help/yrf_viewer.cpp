@@ -1,6 +1,7 @@
 #include "framework/help/yrf_viewer.h"
 
 #include "framework/controls/error_box.h"
+#include "framework/core/c_string.h"
 #include "framework/controls/window.h"
 #include "framework/drawing/bevels.h"
 #include "framework/drawing/canvas.h"
@@ -22,16 +23,6 @@ namespace {
 
 constexpr int32_t LAYOUT_UNITS_PER_INCH = 1440;
 const Rect NO_RECT { 0x7FFFFFFF, 0x7FFFFFFF, int32_t(0x80000000), int32_t(0x80000000) };
-
-bool is_blank(const String& text)
-{
-    for (int32_t i = 0; i < text.length(); ++i) {
-        const char c = text.data()[i];
-        if (c != ' ' && c != '\r' && c != '\n' && c != '\t')
-            return false;
-    }
-    return true;
-}
 
 String narrow_of_wide(const String& wide)
 {
@@ -445,7 +436,7 @@ bool YRFViewer::anchor_jump(const String& name, int32_t flags, const char* prefi
 
 bool YRFViewer::keyword_jump(const String& keyword, int32_t flags)
 {
-    if (is_blank(keyword))
+    if (cstr_is_blank(keyword.data()))
         return false;
     const YRFIndexKeyword* found = m_document.index_keyword_find(lowered(keyword));
     return anchor_jump(keyword, flags, "i:", found ? found->topic : YRF_TOPIC_NONE, 0,
@@ -454,7 +445,7 @@ bool YRFViewer::keyword_jump(const String& keyword, int32_t flags)
 
 bool YRFViewer::section_jump(const String& name, int32_t flags)
 {
-    if (is_blank(name))
+    if (cstr_is_blank(name.data()))
         return false;
     const YRFSection* found = m_document.section_find(lowered(name));
     return anchor_jump(name, flags, "s:", found ? found->first_topic : YRF_TOPIC_NONE, found ? found->start_y : 0,
@@ -463,7 +454,7 @@ bool YRFViewer::section_jump(const String& name, int32_t flags)
 
 bool YRFViewer::toc_jump(const String& entry, int32_t flags)
 {
-    if (is_blank(entry))
+    if (cstr_is_blank(entry.data()))
         return false;
     const YRFTOCKeyword* found = m_document.toc_keyword_find(lowered(entry));
     return anchor_jump(entry, flags, "toc:", found ? found->topic : YRF_TOPIC_NONE, 0,
@@ -472,7 +463,7 @@ bool YRFViewer::toc_jump(const String& entry, int32_t flags)
 
 bool YRFViewer::document_link_follow(const String& text, int32_t flags)
 {
-    if (is_blank(text))
+    if (cstr_is_blank(text.data()))
         return false;
     if (!(flags & YRF_JUMP_NO_HISTORY))
         history_push();
@@ -486,7 +477,7 @@ bool YRFViewer::document_link_follow(const String& text, int32_t flags)
     // A "file:" link opens a help document and nothing else: the path is only ever read as one.
     if (!document_open_narrow(path))
         return false;
-    if (!is_blank(rest))
+    if (!cstr_is_blank(rest.data()))
         link_follow(rest, YRF_JUMP_NO_HISTORY);
     changed();
     return true;
@@ -541,7 +532,7 @@ void YRFViewer::hover_clear()
 bool YRFViewer::search_run(const String& expression, std::vector<YRFSearchEntry>& entries)
 {
     entries.clear();
-    if (is_blank(expression)) {
+    if (cstr_is_blank(expression.data())) {
         if (on_error)
             on_error(String("No search text was entered."), nullptr);
         return false;

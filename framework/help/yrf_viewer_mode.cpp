@@ -3,6 +3,7 @@
 #include "framework/core/code_page.h"
 #include "framework/core/fatal_error.h"
 #include "framework/controls/error_box.h"
+#include "framework/core/c_string.h"
 #include "framework/help/yrf_help_window.h"
 #include "framework/os/window/messages.h"
 #include "framework/os/window/private_file.h"
@@ -41,14 +42,6 @@ std::string unquoted(const std::string& value)
     if (!out.empty() && out.back() == '"')
         out.pop_back();
     return out;
-}
-
-bool is_blank(const String& text)
-{
-    for (int32_t i = 0; i < text.length(); ++i)
-        if (text.data()[i] != ' ' && text.data()[i] != '\r' && text.data()[i] != '\n' && text.data()[i] != '\t')
-            return false;
-    return true;
 }
 
 // UTF-8 text as the ANSI code page, '?' for what it cannot hold.
@@ -207,7 +200,7 @@ void help_viewer_run(const YRFViewerArguments& arguments)
         if (os::window_is_minimized(running))
             os::window_show(running, os::SW_RESTORE);
         os::window_foreground_set(running);
-        if (!is_blank(arguments.keyword))
+        if (!cstr_is_blank(arguments.keyword.data()))
             (void)string_message_send(running, os::WParam(yrf_command::KEYWORD_MESSAGE), arguments.keyword);
         return;
     }
@@ -241,7 +234,7 @@ void help_viewer_run(const YRFViewerArguments& arguments)
     }
     if (arguments.keyword_test)
         keyword_test_run(window, arguments);
-    else if (!is_blank(arguments.keyword))
+    else if (!cstr_is_blank(arguments.keyword.data()))
         window.viewer().keyword_jump(arguments.keyword, 0);
     if (window.has_handle())
         window.message_loop_run();

@@ -1,6 +1,7 @@
 #include "app/application_main.h"
 
 #include "app/command_line.h"
+#include "app/help_document.h"
 #include "app/main_app.h"
 #include "app/song_text.h"
 #include "framework/core/fatal_error.h"
@@ -9,6 +10,7 @@
 #include "framework/platform/crash_report.h"
 #include "framework/platform/product_identity.h"
 #include "framework/window/framework_gui.h"
+#include "framework/window/help_launch.h"
 #include "framework/window/out_of_memory.h"
 #include "framework/window/registered_messages.h"
 #include "framework/window/window_layer.h"
@@ -35,6 +37,19 @@ std::string crash_report_helper_path()
     return access(path.c_str(), X_OK) == 0 ? path : std::string();
 }
 
+ApplicationHelpSwitch g_help_switch = nullptr;
+ApplicationHelpViewer g_help_viewer = nullptr;
+
+// The framework on the window system started: the standard and window-layer hooks, the dialogs.
+void framework_gui_start()
+{
+    FrameworkGuiHooks hooks = framework_gui_hooks_standard();
+    window_layer_hooks_fill(hooks);
+    framework_gui_hooks_set(hooks);
+    framework_gui_init();
+    dialogs_install();
+}
+
 std::string working_folder_get()
 {
     char buffer[PATH_MAX];
@@ -42,6 +57,12 @@ std::string working_folder_get()
 }
 
 } // namespace
+
+void application_help_viewer_set(ApplicationHelpSwitch switch_present, ApplicationHelpViewer viewer)
+{
+    g_help_switch = switch_present;
+    g_help_viewer = viewer;
+}
 
 void application_identity_set()
 {
@@ -66,6 +87,19 @@ int application_main(int argc, char** argv)
     std::vector<std::string> tokens;
     for (int i = 1; i < argc; ++i)
         tokens.emplace_back(argv[i]);
+    // The program is also the viewer of help documents: started with "-help" it shows one and ends.
+    help_viewer_builtin_set(g_help_viewer != nullptr);
+    if (g_help_viewer && g_help_switch && g_help_switch(tokens)) {
+        if (!os::window_system_start(os::BackendKind::X11)) {
+            std::fprintf(stderr, "Tembrola needs an X display to show a help document.\n");
+            return 1;
+        }
+        framework_gui_start();
+        g_help_viewer(tokens, working_folder_get());
+        framework_gui_exit(0);
+        os::window_system_stop();
+        return 0;
+    }
     const CommandLine line = command_line_parse(tokens, working_folder_get());
     const bool job = line.action != CommandLineAction::NONE || line.close;
 
@@ -81,11 +115,7 @@ int application_main(int argc, char** argv)
         if (!os::window_system_start(os::BackendKind::Headless))
             return 1;
     }
-    FrameworkGuiHooks hooks = framework_gui_hooks_standard();
-    window_layer_hooks_fill(hooks);
-    framework_gui_hooks_set(hooks);
-    framework_gui_init();
-    dialogs_install();
+    framework_gui_start();
     if (!line.fatal.empty())
         fatal_error_exit(line.fatal.c_str());
 

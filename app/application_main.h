@@ -6,8 +6,18 @@ inline constexpr const char* APPLICATION_VERSION = "24.0";
 // The crash report's helper program, installed next to the program.
 inline constexpr const char* CRASH_REPORT_HELPER_NAME = "tembrola-crash-report";
 
+#include <string>
+#include <vector>
+
 // The application's main function: runs the program with its command line and returns the exit code.
 int application_main(int argc, char** argv);
+
+// The help viewer mode the program runs when started with the help switch (help_viewer_switch_present,
+// help_viewer_mode_run). The program's main installs them, so that the viewer is linked into the program
+// alone and the application's library and its tests do without it.
+using ApplicationHelpSwitch = bool (*)(const std::vector<std::string>& arguments);
+using ApplicationHelpViewer = bool (*)(const std::vector<std::string>& arguments, const std::string& working_folder);
+void application_help_viewer_set(ApplicationHelpSwitch switch_present, ApplicationHelpViewer viewer);
 
 // Fills in the product's part of the product identity (both the program and its crash report helper).
 void application_identity_set();

@@ -3,6 +3,7 @@
 #include "app/command_images.h"
 #include "app/main_toolbar.h"
 #include "app/song_search.h"
+#include "app/help_document.h"
 #include "app/playing.h"
 #include "app/playlist_generator.h"
 #include "app/song_files.h"

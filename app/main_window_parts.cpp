@@ -16,7 +16,7 @@
 #include "framework/platform/product_identity.h"
 #include "framework/platform/sound.h"
 #include "framework/window/framework_worker.h"
-#include "framework/window/help_launch.h"
+#include "app/help_document.h"
 
 #include <algorithm>
 #include <functional>
@@ -26,7 +26,6 @@ namespace {
 // The named rectangle of the window's client area that the toolbar covers.
 constexpr int32_t TOOLBAR_RECT_ID = 1;
 constexpr int32_t KEYSTROKE_REBUILD_DELAY_MS = 700;
-constexpr const char* HELP_DOCUMENT = "help73105.yrfc";
 constexpr const char* HELP_TOPIC_COMMAND_LINE = "command line parameters";
 constexpr const char* HELP_TOPIC_INTRODUCTION = "introduction";
 constexpr uint32_t MODIFIERS = 0x7;
@@ -56,7 +55,7 @@ void MainApp::toolbar_build()
     bar.appearance_selectable = true;
     bar.display_toolbar = &project.user.toolbar_shown;
     main_toolbar_fill(bar);
-    toolbar_window.help_topic_set(String(HELP_DOCUMENT), String("toolbar"));
+    toolbar_window.help_topic_set(String(HELP_DOCUMENT_NAME), String("toolbar"));
 }
 
 int32_t MainApp::toolbar_place()
@@ -281,7 +280,7 @@ void MainApp::startup_sound_play()
 
 bool MainApp::command_line_help_show()
 {
-    return help_show(handle_get(), String(HELP_DOCUMENT), String(HELP_TOPIC_COMMAND_LINE), String());
+    return help_topic_show(this, HELP_TOPIC_COMMAND_LINE);
 }
 
 void MainApp::about_show()
@@ -318,7 +317,7 @@ bool MainApp::parts_command(int32_t id)
         about_show();
         return true;
     case HELP:
-        if (!help_show(handle_get(), String(HELP_DOCUMENT), String(HELP_TOPIC_INTRODUCTION), String()))
+        if (!help_topic_show(this, HELP_TOPIC_INTRODUCTION))
             message_show(String("Help"), String("The help viewer could not be started."), 0, 0);
         return true;
     case REMOTE_TOGGLE:

@@ -156,6 +156,26 @@ bool shell_open_wide(const String& file, const String& folder, int show)
     return shell_execute_wide(file, String(), folder, String(), show);
 }
 
+bool shell_address_open(const String& address)
+{
+    if (!(address.starts_with("http:") || address.starts_with("https:") || address.starts_with("mailto:"))) {
+        last_error_set(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    std::string native;
+    if (!native_of(ansi_to_wide(address), native)) {
+        last_error_set(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    last_error_clear();
+    if (!g_runner.load()({ OPENER, native }, std::string())) {
+        if (last_error_get() == ERROR_SUCCESS)
+            last_error_set(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    return true;
+}
+
 bool shell_edit(const String& file, const String& folder, int show)
 {
     return shell_execute(file, String(), folder, String("edit"), show);

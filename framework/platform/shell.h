@@ -34,6 +34,10 @@ bool shell_execute_wide(const String& file, const String& parameters, const Stri
 bool shell_open(const String& file);
 bool shell_open_show(const String& file, const String& folder, int show);
 bool shell_open_wide(const String& file, const String& folder, int show);
+// Opens a web or mail address ("http:", "https:", "mailto:"; narrow ANSI text) with the desktop's opener,
+// the address as its one argument: never run as a program, whatever files the working folder holds.
+// False, with ERROR_INVALID_PARAMETER, for any other text.
+bool shell_address_open(const String& address);
 bool shell_edit(const String& file, const String& folder, int show);
 bool shell_edit_wide(const String& file, const String& folder, int show);
 

@@ -45,7 +45,7 @@ TEST_F(HelpDocument, TheProgramsHelpTopicsExist)
     for (const char* keyword : { "interface", "playlist tab", "songs tab", "details tab", "repetition tab",
                                  "keystroke tab", "remote tab", "commercials tab", "generate, play, and save",
                                  "generate button", "load playlist", "store playlist", "quick search", "table filter",
-                                 "default keystroke settings", "server setup", "volume", "commercials",
+                                 "default keystroke settings", "server setup", "volume", "commercials", "introduction",
                                  "command line parameters" }) {
         SCOPED_TRACE(keyword);
         EXPECT_NE(yrf_keyword_exists(document, String(keyword)), nullptr);

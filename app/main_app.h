@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "app/command_states.h"
+#include "app/option_controls.h"
 #include "app/tembrola_project.h"
 #include "framework/controls/check_box.h"
 #include "framework/controls/editbox/editbox.h"
@@ -64,6 +65,8 @@ public:
     void project_new_reset() override;
     // A new project starts from the options' defaults (the per-user ones stay the user's).
     void project_controls_reset() override;
+    // An old project's "NorepeatIgnore" reaches the "Prevent repetition" box.
+    bool project_keys_exchange(SettingsArchive& archive, uint32_t flags) override;
     bool on_project_saving(const String* path, uint32_t flags) override;
     // The playlist box under "Playlist".
     void project_controls_exchange(SettingsArchive& archive) override;
@@ -110,7 +113,8 @@ public:
     // path, and the stored playlists and the playlist follow. A rename that cannot be carried out beeps
     // and puts the old text back, so the cell never names a file that is not there.
     void table_cell_committed(Control* table, int32_t row, int32_t column, const String& old) override;
-    bool auto_rename = true; // "AutoRename"
+    // The project options from their controls (read when an option is needed).
+    void options_collect();
 
     // ---- Window operations ----
     void layout() override;
@@ -123,6 +127,7 @@ public:
     TableControl song_table;
     EditboxControl playlist_box;
     DrawerControl drawer;
+    OptionControls option_controls;
     MenuBar menu_bar;
     bool stop_flag = false;
 

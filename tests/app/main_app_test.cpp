@@ -135,7 +135,7 @@ TEST_F(MainAppTest, FileCellRenameMovesTheFileOrRestoresTheOldText)
     EXPECT_EQ(utf8_from_wide(app.project.library.playlist_box), b + "\r\n");
 
     // With "Auto-rename" off the cell changes and nothing moves.
-    app.auto_rename = false;
+    app.option_controls.control_get("AutoRename")->value_set(Var(false));
     app.song_table.cell_text_set_wide(0, SONG_COLUMN_FILE, wide_from_utf8(a));
     app.table_cell_committed(&app.song_table, 0, SONG_COLUMN_FILE, wide_from_utf8(b));
     EXPECT_EQ(access(b.c_str(), F_OK), 0);

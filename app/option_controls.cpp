@@ -23,6 +23,7 @@
 namespace {
 
 constexpr int32_t DEFAULT_REMOTE_PORT = 53172;
+constexpr int32_t NOREPEAT_AUTOMATIC_COMMAND = 1037;
 
 // The groups of the Details tab: the first key of each.
 struct DetailsGroup {
@@ -31,11 +32,11 @@ struct DetailsGroup {
 };
 constexpr DetailsGroup DETAILS_GROUPS[] = {{"Personal", "Generate"}, {"UsePlayer", "Play"}, {"AutoRename", ""}};
 
-std::vector<OptionSpec> specs_make()
+std::vector<OptionEntry> entries_make()
 {
     using K = OptionKind;
-    std::vector<OptionSpec> s;
-    auto add = [&s](OptionSpec spec) { s.push_back(spec); };
+    std::vector<OptionEntry> s;
+    auto add = [&s](OptionEntry entry) { s.push_back(entry); };
     // Details tab, "Generate".
     add({TAB_DETAILS, "Personal", K::RADIO, "Personal", "1", 0, 0, 0, 0, nullptr, "Personal",
          "If checked, the ratings in the \"Personal\" column of the Song Table are used when generating a playlist.",
@@ -152,7 +153,7 @@ std::vector<OptionSpec> specs_make()
          "Use Media Player Window Caption",
          "If checked, the media player's window will be found by its caption (title).", "use player caption"});
     {
-        OptionSpec caption {TAB_KEYSTROKE, "PlayerCaption", K::HISTORY, "", nullptr, 0, 0, 1024, 40, nullptr,
+        OptionEntry caption {TAB_KEYSTROKE, "PlayerCaption", K::HISTORY, "", nullptr, 0, 0, 1024, 40, nullptr,
                             "Player Caption", "The caption (title) of the media player's window.",
                             "use player caption", true};
         caption.button_command = 1047;
@@ -163,7 +164,7 @@ std::vector<OptionSpec> specs_make()
          "Use Media Player Window Class", "If checked, the media player's window will be found by its window class.",
          "use player class"});
     {
-        OptionSpec window_class {TAB_KEYSTROKE, "PlayerClass", K::HISTORY, "", nullptr, 0, 0, 1024, 40, nullptr,
+        OptionEntry window_class {TAB_KEYSTROKE, "PlayerClass", K::HISTORY, "", nullptr, 0, 0, 1024, 40, nullptr,
                                  "Player Class", "The window class of the media player.", "use player class", true};
         window_class.button_command = 1049;
         window_class.button_caption = "List";
@@ -184,7 +185,7 @@ std::vector<OptionSpec> specs_make()
          "name into an IP address.",
          "resolve server name"});
     {
-        OptionSpec server {TAB_REMOTE, "ServerName", K::HISTORY, "", nullptr, 0, 0, 1024, 50, nullptr, "Server Name",
+        OptionEntry server {TAB_REMOTE, "ServerName", K::HISTORY, "", nullptr, 0, 0, 1024, 50, nullptr, "Server Name",
                            "The name of the server.  The operating system must be able to resolve the name into an "
                            "IP address.",
                            "resolve server name", true};
@@ -215,7 +216,7 @@ std::vector<OptionSpec> specs_make()
          "(recommended).",
          "port"});
     {
-        OptionSpec mac {TAB_REMOTE, "WOLAddress", K::HISTORY, "MAC address:", nullptr, 0, 0, 17, 20, nullptr,
+        OptionEntry mac {TAB_REMOTE, "WOLAddress", K::HISTORY, "MAC address:", nullptr, 0, 0, 17, 20, nullptr,
                         "WOL MAC Address", "The 12-digit MAC address of the server's network adapter.", "wake on lan"};
         mac.button_command = 1120;
         mac.button_caption = "Detect";
@@ -285,12 +286,27 @@ std::vector<std::string> adapter_addresses()
     return found;
 }
 
+// A slider wide enough to aim at.
+class OptionSlider : public ScrollbarControl {
+public:
+    int32_t width_preferred_get() override { return 16 * thickness_get(); }
+};
+
+// A label that keeps to the width of its text.
+std::unique_ptr<StaticEditbox> label_make(const char* text)
+{
+    auto label = std::make_unique<StaticEditbox>();
+    label->text_set(text);
+    label->state_set(control_state::WIDTH_MAXIMUM, true);
+    return label;
+}
+
 } // namespace
 
-const std::vector<OptionSpec>& option_specs()
+const std::vector<OptionEntry>& option_entries()
 {
-    static const std::vector<OptionSpec> specs = specs_make();
-    return specs;
+    static const std::vector<OptionEntry> entries = entries_make();
+    return entries;
 }
 
 OptionControls::OptionControls() = default;
@@ -311,11 +327,11 @@ void OptionControls::build(DrawerControl& drawer, ProjectApplication& project)
     };
     std::vector<std::pair<GroupboxControl*, std::vector<std::pair<Control*, uint32_t>>>> groups;
 
-    for (const OptionSpec& spec : option_specs()) {
-        target = &rows[spec.tab];
-        if (spec.tab == TAB_DETAILS) {
+    for (const OptionEntry& entry : option_entries()) {
+        target = &rows[entry.tab];
+        if (entry.tab == TAB_DETAILS) {
             for (const DetailsGroup& g : DETAILS_GROUPS)
-                if (std::strcmp(g.first_key, spec.key) == 0) {
+                if (std::strcmp(g.first_key, entry.key) == 0) {
                     group = static_cast<GroupboxControl*>(own(std::make_unique<GroupboxControl>()));
                     group->text_set(g.caption);
                     groups.push_back({group, {}});
@@ -323,48 +339,44 @@ void OptionControls::build(DrawerControl& drawer, ProjectApplication& project)
                 }
             target = &groups.back().second;
         }
-        uint32_t flags = spec.same_row ? 0 : ROW_NEW;
+        uint32_t flags = entry.same_row ? 0 : ROW_NEW;
         // A label before a field that has no caption of its own.
-        if (!is_toggle(spec.kind) && spec.caption && *spec.caption) {
-            auto label = std::make_unique<StaticEditbox>();
-            label->text_set(spec.caption);
-            target->push_back({own(std::move(label)), flags});
+        if (!is_toggle(entry.kind) && entry.caption && *entry.caption) {
+            target->push_back({own(label_make(entry.caption)), flags});
             flags = 0;
         }
         Control* control = nullptr;
-        switch (spec.kind) {
+        switch (entry.kind) {
         case OptionKind::CHECK: {
             auto box = std::make_unique<CheckboxControl>();
-            box->text_set(spec.caption);
+            box->text_set(entry.caption);
             control = own(std::move(box));
             break;
         }
         case OptionKind::RADIO: {
             auto radio = std::make_unique<RadioControl>();
-            radio->text_set(spec.caption);
+            radio->text_set(entry.caption);
             // Each tab holds one group of radio buttons.
-            radio->group_set(spec.tab + 1);
+            radio->group_set(entry.tab + 1);
             control = own(std::move(radio));
             break;
         }
         case OptionKind::NUMBER:
         case OptionKind::DECIMAL: {
             auto box = std::make_unique<EditboxControl>();
-            box->input_type_set(spec.kind == OptionKind::NUMBER ? 1 : 5);
-            box->number_range_set(spec.minimum, spec.maximum);
-            if (spec.max_length > 0)
-                box->limit_set(spec.max_length);
+            box->input_type_set(entry.kind == OptionKind::NUMBER ? 1 : 5);
+            box->number_range_set(entry.minimum, entry.maximum);
+            if (entry.max_length > 0)
+                box->limit_set(entry.max_length);
             control = own(std::move(box));
             break;
         }
         case OptionKind::SLIDER: {
-            auto low = std::make_unique<StaticEditbox>();
-            low->text_set(spec.low_label);
-            target->push_back({own(std::move(low)), flags});
+            target->push_back({own(label_make(entry.low_label)), flags});
             flags = 0;
-            auto bar = std::make_unique<ScrollbarControl>();
+            auto bar = std::make_unique<OptionSlider>();
             bar->vertical_set(false);
-            bar->range_set(int32_t(spec.minimum), int32_t(spec.maximum));
+            bar->range_set(int32_t(entry.minimum), int32_t(entry.maximum));
             bar->line_distance_set(1);
             bar->page_distance_set(10);
             control = own(std::move(bar));
@@ -374,15 +386,15 @@ void OptionControls::build(DrawerControl& drawer, ProjectApplication& project)
         case OptionKind::FILE_SAVE: {
             auto field = std::make_unique<FileField>();
             // "Description|pattern=extension"
-            const std::string choices(spec.choices);
+            const std::string choices(entry.choices);
             const size_t equals = choices.rfind('=');
             m_filters.push_back(std::make_unique<String>(choices.substr(0, equals).c_str()));
             const String extension(choices.substr(equals + 1).c_str());
-            if (spec.kind == OptionKind::FILE_OPEN)
+            if (entry.kind == OptionKind::FILE_OPEN)
                 field->open_setup(m_filters.back().get(), extension, String());
             else
                 field->save_setup(m_filters.back().get(), extension, String());
-            if (std::strcmp(spec.key, "Player") == 0 || std::strcmp(spec.key, "PlaylistFilepath") == 0) {
+            if (std::strcmp(entry.key, "Player") == 0 || std::strcmp(entry.key, "PlaylistFilepath") == 0) {
                 field->wide_storage_set();
                 field->state_set(control_state::CONTENTS_UTF8, true);
             }
@@ -391,16 +403,16 @@ void OptionControls::build(DrawerControl& drawer, ProjectApplication& project)
         }
         case OptionKind::HISTORY: {
             auto box = std::make_unique<HistoryCombobox>();
-            box->limits_set(spec.max_length, spec.remembered);
+            box->limits_set(entry.max_length, entry.remembered);
             control = own(std::move(box));
             break;
         }
         case OptionKind::TEXT:
         case OptionKind::SECRET: {
             auto box = std::make_unique<EditboxControl>();
-            if (spec.max_length > 0)
-                box->limit_set(spec.max_length);
-            if (spec.kind == OptionKind::SECRET)
+            if (entry.max_length > 0)
+                box->limit_set(entry.max_length);
+            if (entry.kind == OptionKind::SECRET)
                 box->contents_enciphered_set(true);
             control = own(std::move(box));
             break;
@@ -408,7 +420,7 @@ void OptionControls::build(DrawerControl& drawer, ProjectApplication& project)
         case OptionKind::CHOICE: {
             auto box = std::make_unique<ComboboxControl>(true);
             box->storage_set(COMBO_STORE_ID);
-            std::string choices(spec.choices);
+            std::string choices(entry.choices);
             size_t start = 0;
             while (start < choices.size()) {
                 size_t end = choices.find('|', start);
@@ -434,34 +446,34 @@ void OptionControls::build(DrawerControl& drawer, ProjectApplication& project)
             break;
         }
         }
-        std::string balloon = spec.balloon_text;
+        std::string balloon = entry.balloon_text;
         if (const size_t at = balloon.find("%d"); at != std::string::npos)
             balloon.replace(at, 2, std::to_string(DEFAULT_REMOTE_PORT));
-        control->balloon_help_set(spec.balloon_title, balloon.c_str(), nullptr, 0);
-        control->help_topic_set(String(), String(spec.help_topic));
+        control->balloon_help_set(entry.balloon_title, balloon.c_str(), nullptr, 0);
+        control->help_topic_set(String(), String(entry.help_topic));
         target->push_back({control, flags});
-        if (spec.kind == OptionKind::SLIDER) {
-            auto high = std::make_unique<StaticEditbox>();
-            high->text_set(spec.high_label);
-            target->push_back({own(std::move(high)), 0});
+        if (entry.kind == OptionKind::SLIDER) {
+            target->push_back({own(label_make(entry.high_label)), 0});
         }
-        if (spec.button_command) {
+        if (std::strcmp(entry.key, "Norepeat") == 0)
+            control->menu_option_add(String("Set to current automatic value"), NOREPEAT_AUTOMATIC_COMMAND, nullptr, 0);
+        if (entry.button_command) {
             if (auto* box = dynamic_cast<EditboxControl*>(control))
-                box->feature_button_add(String(spec.button_caption), spec.button_command, String(), 0, nullptr, String());
+                box->feature_button_add(String(entry.button_caption), entry.button_command, String(), 0, nullptr, String());
         }
         Var default_value;
-        if (spec.default_text) {
-            if (is_toggle(spec.kind))
-                default_value = Var(spec.default_text[0] == '1');
-            else if (spec.kind == OptionKind::SLIDER || spec.kind == OptionKind::CHOICE)
-                default_value.set_int(std::atoi(spec.default_text));
+        if (entry.default_text) {
+            if (is_toggle(entry.kind))
+                default_value = Var(entry.default_text[0] == '1');
+            else if (entry.kind == OptionKind::SLIDER || entry.kind == OptionKind::CHOICE)
+                default_value.set_int(std::atoi(entry.default_text));
             else
-                default_value = Var(String(spec.default_text));
-            project.control_project_setting_bind(control, String(spec.key), default_value);
+                default_value = Var(String(entry.default_text));
+            project.control_project_setting_bind(control, String(entry.key), default_value);
         } else {
-            project.control_project_key_set(control, String(spec.key));
+            project.control_project_key_set(control, String(entry.key));
         }
-        m_bound.push_back({&spec, control});
+        m_bound.push_back({&entry, control});
     }
     for (auto& [box, items] : groups)
         for (const auto& [control, flags] : items)
@@ -479,15 +491,15 @@ void OptionControls::window_attach(Window& window)
 
 Control* OptionControls::control_get(const char* key) const
 {
-    for (const auto& [spec, control] : m_bound)
-        if (std::strcmp(spec->key, key) == 0)
+    for (const auto& [entry, control] : m_bound)
+        if (std::strcmp(entry->key, key) == 0)
             return control;
     return nullptr;
 }
 
 void OptionControls::enabled_set(bool enabled)
 {
-    for (const auto& [spec, control] : m_bound)
+    for (const auto& [entry, control] : m_bound)
         control->enabled_set(enabled);
 }
 
@@ -500,19 +512,19 @@ void OptionControls::options_read(AppOptions& options) const
     // A number as the option uses it: from the first digit of the box, kept inside the range; the
     // default when the box holds none.
     auto number = [this](const char* key, double fallback) {
-        for (const auto& [spec, control] : m_bound) {
-            if (std::strcmp(spec->key, key) != 0)
+        for (const auto& [entry, control] : m_bound) {
+            if (std::strcmp(entry->key, key) != 0)
                 continue;
             double value;
-            if (spec->kind == OptionKind::SLIDER) {
+            if (entry->kind == OptionKind::SLIDER) {
                 value = static_cast<ScrollbarControl*>(control)->value_get();
             } else {
-                value = leading_number(control->text_get(), spec->kind == OptionKind::DECIMAL);
+                value = leading_number(control->text_get(), entry->kind == OptionKind::DECIMAL);
                 if (std::isnan(value))
                     return fallback;
             }
-            if (spec->minimum != 0 || spec->maximum != 0)
-                value = std::max(std::min(value, spec->maximum), spec->minimum);
+            if (entry->minimum != 0 || entry->maximum != 0)
+                value = std::max(std::min(value, entry->maximum), entry->minimum);
             return value;
         }
         return fallback;

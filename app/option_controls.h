@@ -31,7 +31,7 @@ enum class OptionKind : int32_t {
 };
 
 // One option control: where it sits, its key and default, its limits and its help.
-struct OptionSpec {
+struct OptionEntry {
     int32_t tab;            // MainTab
     const char* key;
     OptionKind kind;
@@ -52,9 +52,9 @@ struct OptionSpec {
 };
 
 // Every option control in the order of the tabs.
-const std::vector<OptionSpec>& option_specs();
+const std::vector<OptionEntry>& option_entries();
 
-// The option controls of the main window's tabs: made from option_specs, bound to the project under
+// The option controls of the main window's tabs: made from option_entries, bound to the project under
 // their keys with their defaults, and read into AppOptions when an option is needed.
 class OptionControls {
 public:
@@ -79,7 +79,7 @@ public:
     void norepeat_automatic_set(int32_t song_count);
 
 private:
-    std::vector<std::pair<const OptionSpec*, Control*>> m_bound;
+    std::vector<std::pair<const OptionEntry*, Control*>> m_bound;
     std::vector<std::unique_ptr<Control>> m_owned;
     std::vector<std::unique_ptr<String>> m_filters; // the file fields' type filters
 };

@@ -82,18 +82,18 @@ protected:
 
 TEST_F(OptionControlsTest, EveryOptionHasItsKeyDefaultBalloonAndHelpTopic)
 {
-    EXPECT_EQ(option_specs().size(), 55u);
-    for (const OptionSpec& spec : option_specs()) {
-        Control& c = control(spec.key);
-        EXPECT_EQ(c.name_get(), String(spec.key));
-        EXPECT_EQ(c.help_topic_get(), String(spec.help_topic)) << spec.key;
-        EXPECT_EQ(c.balloon_title_get(), String(spec.balloon_title)) << spec.key;
-        EXPECT_FALSE(c.tips_get().is_empty()) << spec.key;
-        EXPECT_TRUE(c.value_is_default()) << spec.key;
-        EXPECT_EQ(c.default_value_has(), spec.default_text != nullptr) << spec.key;
+    EXPECT_EQ(option_entries().size(), 55u);
+    for (const OptionEntry& entry : option_entries()) {
+        Control& c = control(entry.key);
+        EXPECT_EQ(c.name_get(), String(entry.key));
+        EXPECT_EQ(c.help_topic_get(), String(entry.help_topic)) << entry.key;
+        EXPECT_EQ(c.balloon_title_get(), String(entry.balloon_title)) << entry.key;
+        EXPECT_FALSE(c.tips_get().is_empty()) << entry.key;
+        EXPECT_TRUE(c.value_is_default()) << entry.key;
+        EXPECT_EQ(c.default_value_has(), entry.default_text != nullptr) << entry.key;
         // Controls with a default offer it back in their menus.
-        if (spec.default_text && spec.kind != OptionKind::RADIO) {
-            EXPECT_TRUE(c.state_has(control_state::OFFERS_DEFAULT_VALUE)) << spec.key;
+        if (entry.default_text && entry.kind != OptionKind::RADIO) {
+            EXPECT_TRUE(c.state_has(control_state::OFFERS_DEFAULT_VALUE)) << entry.key;
         }
     }
     EXPECT_TRUE(app->project.project_controls_are_default());
@@ -105,9 +105,9 @@ TEST_F(OptionControlsTest, EveryOptionHasItsKeyDefaultBalloonAndHelpTopic)
 TEST_F(OptionControlsTest, NewProjectShowsTheDefaultsAndClosedProjectDisablesThem)
 {
     // Every option changed, then a new project.
-    for (const OptionSpec& spec : option_specs())
-        if (spec.kind == OptionKind::CHECK || spec.kind == OptionKind::NUMBER || spec.kind == OptionKind::TEXT)
-            set(spec.key, spec.kind == OptionKind::CHECK ? (control(spec.key).checked_is() ? "0" : "1") : "7");
+    for (const OptionEntry& entry : option_entries())
+        if (entry.kind == OptionKind::CHECK || entry.kind == OptionKind::NUMBER || entry.kind == OptionKind::TEXT)
+            set(entry.key, entry.kind == OptionKind::CHECK ? (control(entry.key).checked_is() ? "0" : "1") : "7");
     set("Party", "1");
     set("RatingFactor", "3");
     set("WOLPort", "9");
@@ -137,11 +137,11 @@ TEST_F(OptionControlsTest, NewProjectShowsTheDefaultsAndClosedProjectDisablesThe
     EXPECT_FALSE(o.party);
     EXPECT_TRUE(app->project.project_controls_are_default());
 
-    for (const OptionSpec& spec : option_specs())
-        EXPECT_TRUE(control(spec.key).enabled_get()) << spec.key;
+    for (const OptionEntry& entry : option_entries())
+        EXPECT_TRUE(control(entry.key).enabled_get()) << entry.key;
     app->project.project_close(PROJECT_CLOSE_NO_NOTICE);
-    for (const OptionSpec& spec : option_specs())
-        EXPECT_FALSE(control(spec.key).enabled_get()) << spec.key;
+    for (const OptionEntry& entry : option_entries())
+        EXPECT_FALSE(control(entry.key).enabled_get()) << entry.key;
 }
 
 TEST_F(OptionControlsTest, OptionsTravelWithTheProjectFile)
@@ -250,6 +250,13 @@ TEST_F(OptionControlsTest, AutomaticNoRepeatCount)
     for (int32_t i = 0; i < 57; ++i)
         app->project.library.songs.add(W(u"/m/A/B/" + std::u16string(1, char16_t(u'a' + i % 26)) + u".mp3"), 50);
     app->song_table_fill();
+    // The no-repeat box offers the command in its menu.
+    Menu& menu = control("Norepeat").menu_get();
+    bool offered = false;
+    for (int32_t i = 0; i < menu.count(); ++i)
+        offered = offered || (menu.option_get(i)->command_id == 1037
+                              && menu.option_get(i)->text == String("Set to current automatic value"));
+    EXPECT_TRUE(offered);
     app->command(1037, 0);
     EXPECT_EQ(shown("Norepeat"), "5");
     app->option_controls.norepeat_automatic_set(100000);

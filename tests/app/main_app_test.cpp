@@ -2,11 +2,7 @@
 // command states make of the controls.
 
 #include "app/main_app.h"
-#include "framework/dialogs/dialogs_install.h"
-#include "framework/os/window/window_system.h"
-#include "framework/window/framework_gui.h"
-#include "framework/window/window_layer.h"
-#include "tests/app/app_test_support.h"
+#include "tests/app/headless_app_fixture.h"
 
 #include <fstream>
 #include <sys/stat.h>
@@ -14,25 +10,7 @@
 
 namespace {
 
-class MainAppTest : public AppTest {
-protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        ASSERT_TRUE(os::window_system_start(os::BackendKind::Headless));
-        FrameworkGuiHooks hooks = framework_gui_hooks_standard();
-        window_layer_hooks_fill(hooks);
-        framework_gui_hooks_set(hooks);
-        framework_gui_init();
-        dialogs_install();
-    }
-    void TearDown() override
-    {
-        framework_gui_shutdown();
-        os::window_system_stop();
-        AppTest::TearDown();
-    }
-};
+using MainAppTest = HeadlessAppTest;
 
 TEST_F(MainAppTest, NewProjectTakesTheOptionDefaults)
 {

@@ -7,28 +7,18 @@
 #include "framework/controls/editbox/combobox.h"
 #include "framework/controls/scrollbar.h"
 #include "framework/core/var_list.h"
-#include "framework/dialogs/dialogs_install.h"
-#include "framework/os/window/window_system.h"
-#include "framework/window/framework_gui.h"
-#include "framework/window/window_layer.h"
-#include "tests/app/app_test_support.h"
+#include "tests/app/headless_app_fixture.h"
 
 #include <fstream>
 #include <iterator>
 
 namespace {
 
-class OptionControlsTest : public AppTest {
+class OptionControlsTest : public HeadlessAppTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        ASSERT_TRUE(os::window_system_start(os::BackendKind::Headless));
-        FrameworkGuiHooks hooks = framework_gui_hooks_standard();
-        window_layer_hooks_fill(hooks);
-        framework_gui_hooks_set(hooks);
-        framework_gui_init();
-        dialogs_install();
+        HeadlessAppTest::SetUp();
         // "Save the changes?" is answered No.
         notices.answer = NOTICE_ANSWER_NO;
         app = std::make_unique<MainApp>();
@@ -43,9 +33,7 @@ protected:
             app->close(0);
             app.reset();
         }
-        framework_gui_shutdown();
-        os::window_system_stop();
-        AppTest::TearDown();
+        HeadlessAppTest::TearDown();
     }
 
     Control& control(const char* key)

@@ -183,11 +183,10 @@ TEST_F(X11MainWindowTest, OptionsTabControlsChangeTheProjectKeys) {
                                   20000));
     // Let the folder's slide finish before aiming at a control.
     x11_dialog::await(handle, [] { return false; }, 600);
-    const Rect box = static_cast<CheckboxControl*>(play_bad)->box_rect_get();
-    const Rect target = box.width() > 0 ? box : play_bad->bounds_get();
-    ASSERT_TRUE(x11_dialog::click_at(os::window_client_to_screen(
-        handle, os::Point {(target.left + target.right) / 2, (target.top + target.bottom) / 2})));
-    ASSERT_TRUE(x11_dialog::await(handle, [&] { return play_bad->checked_is(); }, 20000));
+    ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(app, *play_bad)));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return play_bad->checked_is(); }, 20000))
+        << x11_dialog::describe(play_bad->bounds_get()) << " focus " << x11_dialog::server_focus_in(handle)
+        << " current " << app.drawer.current_get();
     EXPECT_EQ(stored("PlayBad"), "1");
 
     Control* length = app.option_controls.control_get("ListLength");

@@ -92,9 +92,19 @@ void MainProject::on_globals_keys_done(SettingsArchive& archive)
 
 void MainProject::project_controls_reset()
 {
-    options = AppOptions {};
-    user.options_apply(options);
     TembrolaProject::project_controls_reset();
+    options = AppOptions {};
+    m_app.options_collect();
+}
+
+bool MainProject::project_keys_exchange(SettingsArchive& archive, uint32_t flags)
+{
+    m_app.options_collect();
+    const bool result = TembrolaProject::project_keys_exchange(archive, flags);
+    if (!archive.is_storing())
+        if (Control* prevent = m_app.option_controls.control_get("PreventRepetition"))
+            prevent->value_set(Var(options.prevent_repetition));
+    return result;
 }
 
 bool MainProject::on_project_saving(const String* path, uint32_t flags)
@@ -253,15 +263,15 @@ void MainApp::tabs_build()
                                     {&m_quick_search_label, ROW_NEW | ROW_CENTER_VERTICAL | ROW_KEEP_PREFERRED},
                                     {&quick_search, 0}});
 
-    tab_placeholder_add(TAB_DETAILS, "The options of generating and playing.");
-    tab_placeholder_add(TAB_REPETITION, "The options of repetition.");
     tab_placeholder_add(TAB_KEYSTROKE,
                         "This tab is used to create custom buttons that will send keystrokes to the media player.  The "
                         "buttons appear at the bottom of this window, and can perform any function that has a hotkey.  "
                         "This feature is especially useful when using a remote server.");
-    tab_placeholder_add(TAB_REMOTE, "The options of the remote control.");
-    tab_placeholder_add(TAB_COMMERCIALS, "The commercials mixed into generated playlists.");
+    // The option tabs: every option control, bound to the project under its key.
+    option_controls.build(drawer, project);
     drawer.window_set(this);
+    option_controls.window_attach(*this);
+    options_collect();
 }
 
 void MainApp::tab_placeholder_add(int32_t tab, const char* text)
@@ -439,6 +449,13 @@ void MainApp::command_states_refresh()
     main_toolbar_states_apply(toolbar_window.toolbar(), c, project.options.use_remote);
     if (toolbar_window.has_handle())
         toolbar_window.invalidate();
+    option_controls.enabled_set(c.open);
+}
+
+void MainApp::options_collect()
+{
+    option_controls.options_read(project.options);
+    project.user.options_apply(project.options);
 }
 
 void MainApp::menu_prepare(Menu* menu, uint32_t& popup_style)
@@ -463,7 +480,7 @@ bool MainApp::generate(bool append)
     }
     song_table_collect();
     playlist_collect();
-    project.user.options_apply(project.options);
+    options_collect();
     const bool produced = playlist_generate_into_box(project.library, project.options, GenerateFilters {},
                                                      GENERATE_LIST_LENGTH, append);
     if (produced) {
@@ -480,6 +497,7 @@ bool MainApp::play()
     playlist_collect();
     if (project.library.playlist_box.is_empty())
         return false;
+    options_collect();
     Playback playback(project.library, project.options);
     return playback.play_text(project.library.playlist_box);
 }
@@ -547,6 +565,7 @@ bool MainApp::command(int32_t id, os::LParam argument)
         break;
     case SHUFFLE: {
         playlist_collect();
+        options_collect();
         Playback(project.library, project.options).playlist_shuffle();
         playlist_show();
         break;
@@ -575,7 +594,14 @@ bool MainApp::command(int32_t id, os::LParam argument)
         song_table.column_hidden_set(SONG_COLUMN_BAD, !project.user.show_bad);
         relayout();
         break;
-    case 1001: case 1002: case 1029: case 1129: case 1154: case 1155: case 1156: case 1157: case 1169:
+    case 1037: // "Set to current automatic value" of the no-repeat count
+        if (!project.project_open_flag) {
+            message_show(String("Project Not Open"), String("Please open or create a project first."), 0, 0);
+            break;
+        }
+        option_controls.norepeat_automatic_set(song_table.row_count_get());
+        break;
+    case 1001: case 1002: case 1029: case 1129: case 1154: case 1155: case 1156: case 1157: case 1169: case 11529:
         break;
     case RIP_CD:
         cd_rip();
@@ -680,7 +706,8 @@ String song_path_normalise(const String& text_wide)
 
 void MainApp::table_cell_committed(Control* table, int32_t row, int32_t column, const String& old)
 {
-    if (table != &song_table || column != SONG_COLUMN_FILE || !auto_rename || !song_table.cell_is_wide(row, column)
+    const Control* auto_rename = option_controls.control_get("AutoRename");
+    if (table != &song_table || column != SONG_COLUMN_FILE || (auto_rename && !auto_rename->checked_is()) || !song_table.cell_is_wide(row, column)
         || wide_is_blank(wide_view(old)))
         return;
     const String typed = song_table.cell_text_get_wide(row, column);
@@ -888,6 +915,7 @@ bool MainApp::command_line_run(const CommandLine& line)
         command_post(main_command::GENERATE_PLAY_SAVE, 0);
         break;
     case CommandLineAction::PLAY_SONG: {
+        options_collect();
         Playback playback(project.library, project.options);
         playback.song_text_play(wide_from_utf8(line.song_path));
         if (line.close) {

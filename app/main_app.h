@@ -8,6 +8,7 @@
 
 #include "app/command_line.h"
 #include "app/command_states.h"
+#include "app/option_controls.h"
 #include "app/tembrola_project.h"
 #include "framework/controls/check_box.h"
 #include "framework/controls/editbox/editbox.h"
@@ -88,6 +89,8 @@ public:
     void project_new_reset() override;
     // A new project starts from the options' defaults (the per-user ones stay the user's).
     void project_controls_reset() override;
+    // An old project's "NorepeatIgnore" reaches the "Prevent repetition" box.
+    bool project_keys_exchange(SettingsArchive& archive, uint32_t flags) override;
     bool on_project_saving(const String* path, uint32_t flags) override;
     // The toolbar's layout with the per-user settings.
     void on_globals_keys_done(SettingsArchive& archive) override;
@@ -208,6 +211,8 @@ public:
     // The help topic "command line parameters" in the program's help document; false when no viewer
     // could be started.
     bool command_line_help_show();
+    // The project options from their controls (read when an option is needed).
+    void options_collect();
 
     // ---- Window operations ----
     void layout() override;
@@ -224,6 +229,7 @@ public:
     SongTableControl song_table;
     EditboxControl playlist_box;
     DrawerControl drawer;
+    OptionControls option_controls;
     MenuBar menu_bar;
     bool stop_flag = false;
 

@@ -250,6 +250,9 @@ public:
 
     // ---- Value ----
     void setting_bind(const String& name, const Var& default_value);
+    // The value goes into archives through the settings cipher (a secret never stored in clear).
+    void contents_enciphered_set(bool on) { m_contents_enciphered = on; }
+    bool contents_enciphered_get() const { return m_contents_enciphered; }
     bool options_exchange_named(SettingsArchive& archive, const String& name);
     bool contents_exchange_named(SettingsArchive& archive, const String& name);
     // Options of the control and every subcontrol, skipping subtrees with state bit 37.

@@ -28,21 +28,30 @@ void SoundDeviceCombo::fill_if_empty()
         fill();
 }
 
-bool SoundDeviceCombo::value_set(const Var& value)
+int32_t SoundDeviceCombo::entry_for(const Var& value)
 {
     fill_if_empty();
     ListboxControl& list = list_get();
-    if (list.count_get() == 0) {
-        entry_select(0);
-        return true;
-    }
+    if (list.count_get() == 0)
+        return 0;
     String text;
     value.to_string_into(text);
     std::vector<String> entries;
     for (int32_t i = 0; i < list.count_get(); ++i)
         entries.push_back(list.entry_text_get(i));
-    entry_select(sound_device_entry_choose(entries, text));
+    return sound_device_entry_choose(entries, text);
+}
+
+bool SoundDeviceCombo::value_set(const Var& value)
+{
+    entry_select(entry_for(value));
     return true;
+}
+
+bool SoundDeviceCombo::value_is_default()
+{
+    const int32_t chosen = entry_for(default_value_get());
+    return list_get().count_get() == 0 || list_get().current_index_get() == chosen;
 }
 
 void SoundDeviceCombo::drop_down_notify(bool opening)

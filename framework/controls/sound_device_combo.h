@@ -19,9 +19,15 @@ public:
     void fill();
     void fill_if_empty();
     bool value_set(const Var& value) override;
+    // At its default when it shows the device its default value chooses (a blank default chooses the
+    // first device).
+    bool value_is_default() override;
     void drop_down_notify(bool opening);
     void child_list_shown(Control* child, bool shown) override;
 
 private:
+    // The entry a value chooses.
+    int32_t entry_for(const Var& value);
+
     Enumerator m_enumerate;
 };

@@ -3,6 +3,7 @@
 
 #include "framework/controls/window.h"
 
+#include "framework/controls/project_control_binding.h"
 #include "framework/core/code_page.h"
 #include "framework/core/format.h"
 #include "framework/drawing/interface_settings.h"
@@ -30,6 +31,7 @@ Window::Window()
 {
     static const bool s_installed = [] {
         window_timer_handler_set(TIMER_CONTROL_TICKS, control_ticks_timer);
+        project_control_binding_install();
         return true;
     }();
     (void)s_installed;

@@ -1,11 +1,13 @@
 #include "framework/persistence/project_application.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "framework/core/code_page.h"
 #include "framework/core/format.h"
 #include "framework/core/var.h"
+#include "framework/persistence/discard_archive.h"
 #include "framework/persistence/file_backup.h"
 #include "framework/persistence/user_notice.h"
 #include "framework/platform/directory.h"
@@ -120,10 +122,77 @@ String ProjectApplication::global_data_path()
     return is_absolute(global_data_file_name) ? global_data_file_name : program_path_join(global_data_file_name);
 }
 
+// ---- Option controls stored with the project ----
+
+namespace {
+
+const ProjectControlOperations* g_control_operations = nullptr;
+
+} // namespace
+
+void project_control_operations_set(const ProjectControlOperations* operations) { g_control_operations = operations; }
+
+const ProjectControlOperations* project_control_operations_get() { return g_control_operations; }
+
+void ProjectApplication::control_project_bind(Control* control)
+{
+    if (!control)
+        return;
+    if (std::find(m_project_controls.begin(), m_project_controls.end(), control) == m_project_controls.end())
+        m_project_controls.push_back(control);
+    if (g_control_operations)
+        g_control_operations->attach(owner_window_get(), control);
+}
+
+void ProjectApplication::control_project_key_set(Control* control, const String& key)
+{
+    control_project_bind(control);
+    if (control && g_control_operations)
+        g_control_operations->key_set(control, key);
+}
+
+void ProjectApplication::control_project_setting_bind(Control* control, const String& key, const Var& default_value)
+{
+    control_project_bind(control);
+    if (control && g_control_operations)
+        g_control_operations->setting_bind(control, key, default_value);
+}
+
 void ProjectApplication::project_controls_exchange(SettingsArchive& archive)
 {
-    (void)archive;
+    if (g_control_operations) {
+        for (Control* control : m_project_controls)
+            if (g_control_operations->usable(control))
+                g_control_operations->prepare(control);
+        for (Control* control : m_project_controls)
+            if (g_control_operations->usable(control))
+                g_control_operations->exchange(control, archive);
+    }
     window_repaint();
+}
+
+void ProjectApplication::project_controls_reset()
+{
+    if (!g_control_operations)
+        return;
+    DiscardArchive discard;
+    discard.storing_set(false);
+    for (Control* control : m_project_controls)
+        if (g_control_operations->usable(control))
+            g_control_operations->prepare(control);
+    for (Control* control : m_project_controls)
+        if (g_control_operations->usable(control))
+            g_control_operations->exchange(control, discard);
+}
+
+bool ProjectApplication::project_controls_are_default()
+{
+    if (!g_control_operations)
+        return true;
+    for (Control* control : m_project_controls)
+        if (g_control_operations->usable(control) && !g_control_operations->is_default(control))
+            return false;
+    return true;
 }
 
 void ProjectApplication::project_new_reset()

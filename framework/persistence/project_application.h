@@ -1,14 +1,38 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "framework/containers/deque.h"
 #include "framework/core/date_time.h"
 #include "framework/core/settings_archive.h"
 #include "framework/core/string.h"
+#include "framework/core/var.h"
 #include "framework/persistence/record_file.h"
 
 class WindowBase;
+class Control;
+
+// What the project base does with the option controls bound to it. Controls live in a layer above
+// this one, which installs these operations when its first window is made; until then binding only
+// records the control.
+struct ProjectControlOperations {
+    // Attaches the control to the window (null: none).
+    void (*attach)(WindowBase* window, Control* control);
+    // The control's settings key.
+    void (*key_set)(Control* control, const String& key);
+    // Key and default value; controls that can offer their default get the "Load default value" entry.
+    void (*setting_bind)(Control* control, const String& key, const Var& default_value);
+    // Whether the control still exists and takes part in exchanges.
+    bool (*usable)(Control* control);
+    // Before an exchange (history controls commit their text).
+    void (*prepare)(Control* control);
+    // The control's value under its key; a loading archive that lacks the key gives the default.
+    void (*exchange)(Control* control, SettingsArchive& archive);
+    bool (*is_default)(Control* control);
+};
+void project_control_operations_set(const ProjectControlOperations* operations);
+const ProjectControlOperations* project_control_operations_get();
 
 // The base of a main window that works on one project file at a time: the project's path and state,
 // opening, saving, verifying and closing the project file, the project-information keys, the automatic
@@ -106,8 +130,10 @@ public:
     virtual void window_placement_exchange(SettingsArchive&) {}
     virtual void window_settings_exchange(SettingsArchive&) {}
     virtual void window_global_controls_exchange(SettingsArchive&) {}
-    virtual void project_controls_reset() {}
-    virtual bool project_controls_are_default() { return true; }
+    // The bound option controls back to their defaults (each prepared, then loaded from a
+    // DiscardArchive), and whether every one shows its default.
+    virtual void project_controls_reset();
+    virtual bool project_controls_are_default();
     virtual void wait_cursor_set(bool) {}
     virtual void peers_notify() {}
     // The Save As path the user picks (the file dialog); false when none is picked.
@@ -120,6 +146,15 @@ public:
     // Backup dialog runs for the backups folder and the project extension, and a restored file is
     // opened. True when a backup was restored and opened.
     bool project_backup_restore();
+
+    // ---- Option controls stored with the project ----
+    // Attaches the control to the owner window and stores its value with the project.
+    void control_project_bind(Control* control);
+    // The same, under a key.
+    void control_project_key_set(Control* control, const String& key);
+    // The same, with a default value, which the control takes at once.
+    void control_project_setting_bind(Control* control, const String& key, const Var& default_value);
+    const std::vector<Control*>& project_controls_get() const { return m_project_controls; }
 
     // ---- Operations ----
     int32_t project_open(const String& path, uint32_t flags);
@@ -174,6 +209,8 @@ public:
     String caption_text_wide;   // the caption last set
 
 protected:
+    std::vector<Control*> m_project_controls; // in binding order
+
     // Error boxes unless silent; text is UTF-8.
     void error_show(uint32_t flags, const String& text);
     String program_version() const;

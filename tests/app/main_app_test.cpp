@@ -13,6 +13,7 @@
 #include "framework/window/window_layer.h"
 #include "tests/app/app_test_support.h"
 #include "tests/audio/ripper_settings.h"
+#include "tests/app/headless_app_fixture.h"
 
 #include <fstream>
 #include <sys/stat.h>
@@ -20,25 +21,7 @@
 
 namespace {
 
-class MainAppTest : public AppTest {
-protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        ASSERT_TRUE(os::window_system_start(os::BackendKind::Headless));
-        FrameworkGuiHooks hooks = framework_gui_hooks_standard();
-        window_layer_hooks_fill(hooks);
-        framework_gui_hooks_set(hooks);
-        framework_gui_init();
-        dialogs_install();
-    }
-    void TearDown() override
-    {
-        framework_gui_shutdown();
-        os::window_system_stop();
-        AppTest::TearDown();
-    }
-};
+using MainAppTest = HeadlessAppTest;
 
 TEST_F(MainAppTest, NewProjectTakesTheOptionDefaults)
 {
@@ -141,7 +124,7 @@ TEST_F(MainAppTest, FileCellRenameMovesTheFileOrRestoresTheOldText)
     EXPECT_EQ(utf8_from_wide(app.project.library.playlist_box), b + "\r\n");
 
     // With "Auto-rename" off the cell changes and nothing moves.
-    app.auto_rename = false;
+    app.option_controls.control_get("AutoRename")->value_set(Var(false));
     app.song_table.cell_text_set_wide(0, SONG_COLUMN_FILE, wide_from_utf8(a));
     app.table_cell_committed(&app.song_table, 0, SONG_COLUMN_FILE, wide_from_utf8(b));
     EXPECT_EQ(access(b.c_str(), F_OK), 0);

@@ -3,6 +3,8 @@
 // desktop's opener on PATH that writes down its arguments). A picture of the window is kept as a PNG.
 
 #include "app/main_app.h"
+#include "framework/controls/check_box.h"
+#include "framework/core/var_list.h"
 #include "framework/dialogs/dialogs_install.h"
 #include "framework/os/window/message_registry.h"
 #include "framework/window/framework_gui.h"
@@ -127,6 +129,65 @@ TEST_F(X11MainWindowTest, TenThousandSongsTabsGenerateAndPlay) {
     if (shot)
         x11_dialog::window_png_write(handle, std::string(shot) + ".playlist.png");
     else
+        std::remove(png.c_str());
+    app.project.globals_save_skipped = true;
+    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    app.close(0);
+}
+
+// The Details tab opened with the pointer: a click on "Play bad songs" and keys typed into "Playlist
+// length:" reach the project's keys. A picture of the tab is kept as a PNG.
+TEST_F(X11MainWindowTest, OptionsTabControlsChangeTheProjectKeys) {
+    MainApp app;
+    ASSERT_TRUE(app.main_window_open());
+    const os::WindowHandle handle = app.handle_get();
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.project.project_open_flag; }, 20000));
+    os::window_position_set(handle, os::HWND_TOP, 20, 20, 1000, 760, 0);
+    app.activate();
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+    auto stored = [&](const char* key) {
+        VarList list;
+        list.storing_set(true);
+        app.project.project_controls_exchange(list);
+        const String* text = list.find_text(String(key));
+        return text ? std::string(text->data()) : std::string("(none)");
+    };
+    EXPECT_EQ(stored("PlayBad"), "0");
+    EXPECT_EQ(stored("ListLength"), "100");
+
+    const Rect details = app.drawer.folder_get(TAB_DETAILS)->tab.rect;
+    ASSERT_TRUE(x11_dialog::click_at(os::window_client_to_screen(
+        handle, os::Point {(details.left + details.right) / 2, (details.top + details.bottom) / 2})));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.drawer.current_get() == TAB_DETAILS; }, 20000));
+    Control* play_bad = app.option_controls.control_get("PlayBad");
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return play_bad->visible_get() && play_bad->bounds_get().width() > 0; },
+                                  20000));
+    // Let the folder's slide finish before aiming at a control.
+    x11_dialog::await(handle, [] { return false; }, 600);
+    ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(app, *play_bad)));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return play_bad->checked_is(); }, 20000))
+        << x11_dialog::describe(play_bad->bounds_get()) << " focus " << x11_dialog::server_focus_in(handle)
+        << " current " << app.drawer.current_get();
+    EXPECT_EQ(stored("PlayBad"), "1");
+
+    Control* length = app.option_controls.control_get("ListLength");
+    ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(app, *length)));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return length->has_focus(); }, 20000));
+    ASSERT_TRUE(x11_dialog::type(handle, "End, Bkspc, Bkspc, Bkspc, 2, 5, 0"));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return length->text_get() == String("250"); }, 20000))
+        << length->text_get().data();
+    EXPECT_EQ(stored("ListLength"), "250");
+    app.options_collect();
+    EXPECT_EQ(app.project.options.list_length, 250);
+    EXPECT_TRUE(app.project.options.play_bad);
+
+    x11_dialog::await(handle, [] { return false; }, 400);
+    const x11_dialog::ScreenImage shown = x11_dialog::screen_read(x11_dialog::client_screen_rect(handle));
+    EXPECT_GT(shown.colours_in(shown.rect), 8u) << "the Details tab is painted";
+    const char* shot = getenv("TEMBROLA_OPTIONS_SCREENSHOT");
+    const std::string png = shot ? shot : home.at("options-tab.png");
+    EXPECT_TRUE(window_png_write(handle, png));
+    if (!shot)
         std::remove(png.c_str());
     app.project.globals_save_skipped = true;
     app.project.project_close(PROJECT_CLOSE_NO_NOTICE);

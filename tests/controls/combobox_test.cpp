@@ -466,6 +466,27 @@ TEST_F(ComboboxTest, SoundDevicesFillSelectByDescriptionAndRefillOnOpening)
     EXPECT_EQ(text_of(sound), "Bluetooth Headset");
 }
 
+// A device list whose default is blank stands at its default on the device that default chooses, so
+// that it does not count as changed.
+TEST_F(ComboboxTest, SoundDevicesAtTheirDefaultOnTheDeviceItChooses)
+{
+    auto devices = std::make_shared<FakeDevices>();
+    devices->names = { "HDA Intel PCH, ALC892 Analog", "USB Audio Device v1.2" };
+    SoundDeviceCombo sound([devices](std::vector<SoundDevice>& list) { return (*devices)(list); });
+    attach(sound);
+    sound.default_value_set(Var(String("")));
+    sound.value_set(Var(String("")));
+    EXPECT_EQ(sound.current_index_get(), 0);
+    EXPECT_TRUE(sound.value_is_default());
+    sound.value_set(Var(String("USB Audio Device v1.2")));
+    EXPECT_FALSE(sound.value_is_default());
+    sound.default_value_set(Var(String("USB Audio Device v1.3")));
+    EXPECT_TRUE(sound.value_is_default()) << "the default names the nearest device";
+    SoundDeviceCombo none([](std::vector<SoundDevice>&) { return E_NOINTERFACE; });
+    attach(none);
+    EXPECT_TRUE(none.value_is_default());
+}
+
 TEST_F(ComboboxTest, WithoutSoundDevicesTheListStaysEmptyAndAValueSelectsTheFirst)
 {
     SoundDeviceCombo sound([](std::vector<SoundDevice>&) { return E_NOINTERFACE; });

@@ -186,7 +186,7 @@ TEST_F(X11MainWindowTest, OptionsTabControlsChangeTheProjectKeys) {
     EXPECT_GT(shown.colours_in(shown.rect), 8u) << "the Details tab is painted";
     const char* shot = getenv("TEMBROLA_OPTIONS_SCREENSHOT");
     const std::string png = shot ? shot : home.at("options-tab.png");
-    EXPECT_TRUE(window_png_write(handle, png));
+    EXPECT_TRUE(x11_dialog::window_png_write(handle, png));
     if (!shot)
         std::remove(png.c_str());
     app.project.globals_save_skipped = true;

@@ -47,6 +47,9 @@ bool song_drop_is_ignored(const String& path_wide, bool songs_only)
 
 namespace {
 
+using number_text_internal::hex_value_or_minus;
+int hex_digit(char c) { return hex_value_or_minus(c); }
+
 void utf8_append(std::string& out, uint32_t code)
 {
     if (code < 0x80) {
@@ -101,7 +104,7 @@ std::string xml_text_decode(const char* text, size_t length)
             const size_t start = hex ? 2 : 1;
             known = name.size() > start;
             for (size_t k = start; k < name.size() && known; ++k) {
-                const int digit = hex ? number_text_internal::hex_value_or_minus(name[k]) : (name[k] >= '0' && name[k] <= '9' ? name[k] - '0' : -1);
+                const int digit = hex ? hex_digit(name[k]) : (name[k] >= '0' && name[k] <= '9' ? name[k] - '0' : -1);
                 known = digit >= 0;
                 code = code * (hex ? 16 : 10) + uint32_t(digit);
             }
@@ -145,8 +148,8 @@ String itunes_location_to_path(const std::string& location)
     std::string bytes;
     bytes.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() + 0 && number_text_internal::hex_value_or_minus(text[i + 1]) >= 0 && number_text_internal::hex_value_or_minus(text[i + 2]) >= 0) {
-            bytes.push_back(char(number_text_internal::hex_value_or_minus(text[i + 1]) * 16 + number_text_internal::hex_value_or_minus(text[i + 2])));
+        if (text[i] == '%' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 && hex_digit(text[i + 2]) >= 0) {
+            bytes.push_back(char(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2])));
             i += 2;
         } else {
             bytes.push_back(text[i]);

@@ -124,6 +124,8 @@ public:
     // Loads or saves the fields and options in sections "Settings", "RipOptions", "Other" and "MP3".
     // Loading from a file that does not exist returns false and changes nothing.
     bool settings_exchange(bool loading, const String& ini_path);
+    // The same sections through an archive the caller has opened (after sections of its own).
+    void options_exchange(SettingsArchive& archive);
     static String settings_path(); // "ripper.ini" in the user's framework folder
 
     bool is_cd_read() const { return m_cd_read; }
@@ -147,7 +149,6 @@ public:
     static int32_t spikes_remove(uint8_t* data, int64_t bytes, int32_t threshold);
 
 private:
-    void options_exchange(SettingsArchive& archive);
     bool encode(ByteReader& source, int64_t bytes, const CdRipRow& row);
     bool wav_encode(ByteReader& source, int64_t bytes, const String& destination);
     bool mp3_encode(ByteReader& source, int64_t bytes, const CdRipRow& row);

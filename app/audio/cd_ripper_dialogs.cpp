@@ -24,7 +24,6 @@ namespace {
 
 constexpr int32_t THRESHOLD_MINIMUM = 1000;
 constexpr int32_t THRESHOLD_MAXIMUM = 32000;
-constexpr int32_t SPEED_1X = 176;
 constexpr uint32_t VISUALIZER_BACKGROUND = 0x000000;
 constexpr uint32_t VISUALIZER_MARK = 0xC0C0C0;
 constexpr uint32_t VISUALIZER_WAVE = 0xFF0000; // a colour reference: blue

@@ -180,7 +180,7 @@ bool CdRipperWindow::open_ripper(WindowBase* owner)
     if (!DialogWindow::open(owner, String("Rip CD")))
         return false;
     title_set_wide(String(CAPTION));
-    position_exchange_ini(true);
+    window_sections_load();
     show_step();
     wnd::messages_pump();
     if (!is_valid(this) || !has_handle())
@@ -517,28 +517,55 @@ void CdRipperWindow::timer(uint32_t id)
         refresh();
 }
 
-// The window's place in "ripper.ini" (section "Window"; a new file begins with it).
-void CdRipperWindow::position_exchange_ini(bool loading)
+// "ripper.ini" holds, in this order, the window's place and its own settings ("Window"), the controls'
+// values with the history lists of the destination and the file-name format ("ControlGlobals"), and
+// the engine's sections. The first two are loaded once the window is open; a missing file changes
+// nothing.
+void CdRipperWindow::window_sections_load()
 {
-    if (loading && !file_exists_wide(settings_file))
+    if (!file_exists_wide(settings_file))
         return;
     INI_Archive archive;
     archive.file_set_wide(settings_file);
-    archive.storing_set(!loading);
-    archive.enter_path("Window");
-    if (loading)
-        (void)position_load(archive, String());
-    else
-        (void)position_save(archive, String());
+    archive.storing_set(false);
+    window_sections_exchange(archive);
 }
 
+void CdRipperWindow::window_sections_exchange(INI_Archive& archive)
+{
+    archive.enter_path("Window");
+    if (archive.is_storing())
+        (void)position_save(archive, String());
+    else
+        (void)position_load(archive, String());
+    window_options_exchange(archive);
+    // A history list is one value of several lines: escaped, so that it stays on its line of the file.
+    archive.enter_path("ControlGlobals");
+    archive.escape_set(true);
+    controls_exchange(archive);
+    archive.escape_set(false);
+}
+
+// The settings go into a new file beside the old one, which then takes the old one's place: the
+// sections keep their order whatever the old file held, and a save that breaks off leaves the old file.
+// Where no such file can be made, the old file is written in place.
 void CdRipperWindow::settings_save()
 {
     fields_collect();
     m_destination->text_commit();
     m_format->text_commit();
-    position_exchange_ini(false);
-    (void)m_ripper.settings_exchange(false, settings_file);
+    const String fresh = temp_file_beside_get_wide(settings_file);
+    INI_Archive archive;
+    archive.file_set_wide(fresh.is_empty() ? settings_file : fresh);
+    archive.storing_set(true);
+    window_sections_exchange(archive);
+    m_ripper.options_exchange(archive);
+    if (fresh.is_empty() || file_replace_wide(settings_file, fresh, nullptr, 0))
+        return;
+    (void)file_delete_wide(fresh, 0);
+    archive.file_set_wide(settings_file);
+    window_sections_exchange(archive);
+    m_ripper.options_exchange(archive);
 }
 
 void CdRipperWindow::on_close()

@@ -17,6 +17,7 @@ class ComboboxControl;
 class EditboxControl;
 class FolderField;
 class HistoryCombobox;
+class INI_Archive;
 class TableControl;
 
 // Command ids of the ripper window.
@@ -87,7 +88,7 @@ public:
     String settings_file;
 
     // ---- The window's operations ----
-    void refresh();
+    void refresh() override;
     void clear();
     bool cd_read(bool silent);
     bool cddb_search(bool silent);
@@ -148,7 +149,8 @@ private:
     void load();
     void defaults_ask();
     void settings_save();
-    void position_exchange_ini(bool loading);
+    void window_sections_load();
+    void window_sections_exchange(INI_Archive& archive);
     void source_select(const String& device);
 
     CdRipper m_ripper { *this };

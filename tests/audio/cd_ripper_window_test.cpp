@@ -1,11 +1,14 @@
-// The ripper window on the headless window system: what a close does while a rip runs.
+// The ripper window on the headless window system: what a close does while a rip runs, and what
+// "ripper.ini" keeps from one window to the next.
 
 #include "app/audio/cd_ripper_window.h"
 #include "app/audio/cd_simulated_drive.h"
 #include "framework/controls/editbox/combobox.h"
+#include "framework/controls/editbox/history_combobox.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/table/table.h"
 #include "framework/dialogs/dialogs_install.h"
+#include "framework/dialogs/path_field.h"
 #include "framework/os/utf.h"
 #include "framework/os/window/window_system.h"
 #include "framework/window/framework_gui.h"
@@ -28,6 +31,29 @@ void report_answer(MessageWindow& window)
             ? os::utf16_to_utf8(std::u16string_view(text.data_wide(), size_t(text.length_wide())))
             : std::string(text.data(), size_t(text.length())));
     window.command_post(COMMAND_MESSAGE_ANSWER_FIRST + window.answer_count() - 1, 0);
+}
+
+std::string utf8_of_wide(const String& text)
+{
+    return os::utf16_to_utf8(std::u16string_view(text.data_wide(), size_t(text.length_wide())));
+}
+
+// The entries of a history field's list, from the top.
+std::vector<std::string> history_entries(ComboboxControl& field)
+{
+    std::vector<std::string> entries;
+    for (int32_t i = 0; i < field.list_get().count_get(); ++i)
+        entries.push_back(utf8_of_wide(field.list_get().entry_text_wide_get(i)));
+    return entries;
+}
+
+// Where each section begins in an INI text (npos for a missing one).
+std::vector<size_t> section_places(const std::string& text, const std::vector<std::string>& sections)
+{
+    std::vector<size_t> places;
+    for (const std::string& section : sections)
+        places.push_back(text.find("[" + section + "]"));
+    return places;
 }
 
 class CdRipperWindowTest : public TempHome {
@@ -63,9 +89,75 @@ protected:
         return ini;
     }
 
+    std::string settings_text()
+    {
+        const audio_test::Bytes bytes = audio_test::file_bytes(home.at("ripper.ini"));
+        return std::string(bytes.begin(), bytes.end());
+    }
+
     SimulatedCdDrive sim;
     TestFolder music;
 };
+
+// The file the window writes has its sections in one order, also when the file it found (here one
+// without the window's sections) had another.
+TEST_F(CdRipperWindowTest, RipperIniSectionsComeInTheirOrder)
+{
+    const String ini = settings_write(RIP_ENCODER_FLAC);
+    const std::vector<std::string> order { "Window", "ControlGlobals", "Settings", "RipOptions", "Other", "MP3" };
+    for (int round = 0; round < 2; ++round) {
+        CdRipperWindow window;
+        window.settings_file = ini;
+        ASSERT_TRUE(window.open_ripper(nullptr));
+        window.close(0);
+        const std::string text = settings_text();
+        const std::vector<size_t> places = section_places(text, order);
+        for (size_t i = 0; i < places.size(); ++i) {
+            ASSERT_NE(places[i], std::string::npos) << order[i] << " in round " << round << ":\n" << text;
+            if (i > 0) {
+                EXPECT_LT(places[i - 1], places[i]) << order[i] << " in round " << round << ":\n" << text;
+            }
+        }
+        EXPECT_EQ(text.find("[", places.back() + 1), std::string::npos) << "no other section:\n" << text;
+    }
+}
+
+// The history lists of the destination and the file-name format come back in a new window, newest
+// first, with the texts the fields showed.
+TEST_F(CdRipperWindowTest, RipperIniKeepsTheHistoryListsOfDestinationAndFormat)
+{
+    const String ini = settings_write(RIP_ENCODER_FLAC);
+    const std::string folder = music.path();
+    const std::string other = music.at("\u00e9t\u00e9");
+    {
+        CdRipperWindow window;
+        window.settings_file = ini;
+        ASSERT_TRUE(window.open_ripper(nullptr));
+        ASSERT_TRUE(window.format_field()->text_set_wide(u"[artist] - [title]"));
+        window.format_field()->text_commit();
+        ASSERT_TRUE(window.format_field()->text_set_wide(u"[track] \u00fc [title]"));
+        ASSERT_TRUE(window.destination_field()->text_set_wide(os::utf8_to_utf16(other).c_str()));
+        window.destination_field()->text_commit();
+        ASSERT_TRUE(window.destination_field()->text_set_wide(os::utf8_to_utf16(folder).c_str()));
+        window.close(0);
+    }
+    const std::string text = settings_text();
+    const size_t globals = text.find("[ControlGlobals]");
+    ASSERT_NE(globals, std::string::npos) << text;
+    EXPECT_NE(text.find("FilenameList=", globals), std::string::npos) << text;
+    EXPECT_NE(text.find("TargetList=", globals), std::string::npos) << text;
+
+    CdRipperWindow again;
+    again.settings_file = ini;
+    ASSERT_TRUE(again.open_ripper(nullptr));
+    const std::vector<std::string> formats = history_entries(*again.format_field());
+    EXPECT_EQ(formats, (std::vector<std::string> { "[track] \u00fc [title]", "[artist] - [title]" })) << text;
+    const std::vector<std::string> folders = history_entries(*again.destination_field());
+    EXPECT_EQ(folders, (std::vector<std::string> { folder, other })) << text;
+    EXPECT_EQ(utf8_of_wide(again.format_field()->text_get()), "[track] \u00fc [title]");
+    EXPECT_EQ(utf8_of_wide(again.destination_field()->text_get()), folder);
+    again.close(0);
+}
 
 TEST_F(CdRipperWindowTest, RipperIniKeepsThePlaceOfTheWindowAndTheChoices)
 {

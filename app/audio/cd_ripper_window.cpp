@@ -115,7 +115,7 @@ void CdRipperWindow::controls_build()
     builder.control_add(m_destination, ROW_NEW);
     m_destination->name_set("Target");
     m_destination->label_set("Destination:");
-    m_destination->wide_storage_set();
+    m_destination->unicode_set(LIST_TEXT_UTF8); // the history list is saved as UTF-8
     m_destination->limits_set(260, 16);
     m_destination->balloon_help_set(
         "Destination", "The directory where the ripped files are created.", nullptr, 0);
@@ -123,7 +123,7 @@ void CdRipperWindow::controls_build()
     m_format = builder.history_add(ROW_NEW);
     m_format->name_set("Filename");
     m_format->label_set("Filename format:");
-    m_format->wide_storage_set();
+    m_format->unicode_set(LIST_TEXT_UTF8); // the history list is saved as UTF-8
     m_format->limits_set(256, 16);
     m_format->balloon_help_set(
         "Filename Format", "When a ripped file is created, this determines the filename.", nullptr, 0);

@@ -128,7 +128,7 @@ TEST_F(CdRipperWindowTest, RipperIniKeepsTheHistoryListsOfDestinationAndFormat)
 {
     const String ini = settings_write(RIP_ENCODER_FLAC);
     const std::string folder = music.path();
-    const std::string other = music.at("\u00e9t\u00e9");
+    const std::string other = music.at("\u00e9t\u00e9 \u65e5");
     {
         CdRipperWindow window;
         window.settings_file = ini;

@@ -4,6 +4,7 @@
 
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/editbox/static_editbox.h"
+#include "framework/controls/list/tree.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/table/table.h"
@@ -17,6 +18,7 @@
 #include "framework/skins/skin_textures.h"
 #include "framework/skins/skin_colors.h"
 #include "tests/controls/x11_dialog_fixture.h"
+#include "tests/controls/x11_window_png.h"
 
 #include <gtest/gtest.h>
 
@@ -414,6 +416,66 @@ TEST_P(X11ControlLookTest, TreeSelectionReadsAndBoxesStayWithoutTheFocus)
     std::error_code ignored;
     fs::remove_all(folder.parent_path().parent_path(), ignored);
     EXPECT_TRUE(checked);
+}
+
+// Tree labels are measured as the window paints them: each label's ink ends inside its measured
+// rectangle and reaches as far as the painted text is wide, so no last letter is cut off.
+TEST_P(X11ControlLookTest, TreeLabelsShowTheirLastLetter)
+{
+    LookProbe dialog;
+    DialogBuilder& builder = dialog.builder_get();
+    TreeControl& tree = *new TreeControl(); // the dialog's builder owns it
+    builder.control_add(&tree, ROW_NEW);
+    builder.ok_button_add(ROW_NEW);
+    char const* const labels[] = { "Welcome to Tembrola", "The main window",
+                                    "Playlists, smart playlists and the rules that fill them" };
+    TreeControlBranch* const top = tree.branch_add_narrow(String(labels[0]), nullptr, 0);
+    ASSERT_NE(top, nullptr);
+    TreeControlBranch* const branches[] = { top, tree.branch_add_narrow(String(labels[1]), top, 0),
+                                            tree.branch_add_narrow(String(labels[2]), top, 0) };
+    ASSERT_NE(branches[1], nullptr);
+    ASSERT_NE(branches[2], nullptr);
+    (void)tree.expand_path(branches[2]);
+    on_screen(dialog, [&] {
+        os::WindowHandle const handle = dialog.handle_get();
+        // Laid out between paints (as after a change), then painted.
+        tree.layout();
+        tree.invalidate();
+        dialog.update_now();
+        x11_dialog::await(handle, [] { return false; }, 300);
+        ScreenImage const screen = x11_dialog::screen_read(x11_dialog::client_screen_rect(handle));
+        ASSERT_GT(screen.width(), 0);
+        os::Rect const content = x11_dialog::screen_rect_of(handle, tree.bounds_get());
+        // The width the window's own painting gives each label.
+        MemoryCanvas painted_like;
+        ASSERT_TRUE(painted_like.create_for(screen_canvas_get(), Size { 1, 1 }));
+        painted_like.font_quality_set(dialog.font_quality_get());
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(labels[i]);
+            TreeControlBranch const& branch = *branches[i];
+            os::Rect const r = x11_dialog::screen_rect_of(handle, branch.label_rect);
+            ASSERT_LT(r.right, content.right) << "the whole label fits in the tree";
+            uint32_t const back = screen.dominant(r);
+            // Ink: pixels well apart from the label's fill, inside it (its frame columns left out)
+            // and on to the tree's edge.
+            int32_t left = -1, right = -1;
+            for (int32_t y = r.top + 1; y < r.bottom - 1; ++y)
+                for (int32_t x = r.left + 1; x < content.right - 1; ++x)
+                    if (x != r.right - 1 && distance(screen.at(x, y), back) >= 120) {
+                        left = left < 0 ? x : std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            ASSERT_GE(left, 0) << "the label is painted";
+            EXPECT_LT(right, r.right - 1) << "the ink ends inside the measured rectangle";
+            int32_t const width = tree.label_width_get(painted_like, branch);
+            // The ink may stop short of the painted width by the first and last glyphs' bearings.
+            EXPECT_GE(right - left + 1, width - 2) << "inked " << right - left + 1 << " of " << width;
+        }
+        char const* shot = getenv("TEMBROLA_TREE_SCREENSHOT");
+        if (shot) {
+            EXPECT_TRUE(x11_dialog::window_png_write(handle, std::string(shot) + "." + GetParam() + ".png"));
+        }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(StockSkins, X11ControlLookTest, ::testing::Values("Hyperborean", "Linen", "Nocturne"));

@@ -119,6 +119,14 @@ bool TreeControl::layout_make_valid(Canvas* canvas, uint32_t flags)
     if (layout_valid() || !visible_get())
         return false;
     m_options |= tree_option::LAYOUT_VALID;
+    // Labels are measured as they will be painted: the window paints in its own font quality, and
+    // glyph advances differ between qualities (full hinting without antialiasing, slight hinting
+    // with it), so the screen's canvas alone would measure labels narrower than they are drawn.
+    MemoryCanvas window_like;
+    if (!canvas && window_get() && window_like.create_for(screen_canvas_get(), Size { 1, 1 })) {
+        window_like.font_quality_set(window_get()->font_quality_get());
+        canvas = &window_like;
+    }
     Canvas& measure = canvas ? *canvas : screen_canvas_get();
     FontSpec spec;
     font_spec_get(spec);

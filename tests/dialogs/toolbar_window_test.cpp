@@ -3,6 +3,8 @@
 
 #include "framework/dialogs/toolbar_window.h"
 
+#include "framework/controls/scrollbar.h"
+
 #include "framework/drawing/command_image.h"
 #include "framework/drawing/dib_bitmap.h"
 #include "framework/os/window/messages.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -128,6 +131,26 @@ TEST_F(ToolbarWindowTest, PaintsEveryKindOfItem) {
     }
     toolbar->mouse_leave();
     EXPECT_EQ(toolbar->toolbar().hot_item(), -1);
+}
+
+// The embedded controls of every kind are painted over the toolbar, each on its item's place.
+TEST_F(ToolbarWindowTest, PaintsTheEmbeddedControls) {
+    ASSERT_TRUE(toolbar->attach(&owner, 0));
+    Toolbar& bar = toolbar->toolbar();
+    ToolItem* box = bar.checkbox_add("Shuffle", 120, "Shuffle", "Shuffle", 0);
+    ToolItem* list = bar.combobox_add(8.0, 121, "Genre", "Genre", 0);
+    ToolItem* slider = bar.slider_add(12.0, "Volume", "Volume", 0);
+    static_cast<ScrollbarControl*>(slider->control.get())->vertical_set(false);
+    ASSERT_GT(toolbar->place(600), 0);
+    toolbar->invalidate();
+    toolbar->update_now();
+    for (const ToolItem* item : {box, list, slider}) {
+        SCOPED_TRACE("kind " + std::to_string(item->kind));
+        ASSERT_TRUE(item->is_placed());
+        EXPECT_TRUE(item->control->visible_get());
+        EXPECT_EQ(item->control->bounds_get(), item->rect);
+        EXPECT_TRUE(item->control->painted_get());
+    }
 }
 
 TEST_F(ToolbarWindowTest, SizeMenuCommandsAreTheToolbars) {

@@ -153,6 +153,24 @@ TEST_F(ToolbarWindowTest, PaintsTheEmbeddedControls) {
     }
 }
 
+// A slider item's thumb is a part of its track: both ends of the track reach the ends of the range.
+TEST_F(ToolbarWindowTest, SliderThumbLeavesRoomToSlide) {
+    ASSERT_TRUE(toolbar->attach(&owner, 0));
+    ToolItem* item = toolbar->toolbar().slider_add(12.0, "Volume", "Volume", 0);
+    auto* slider = static_cast<ScrollbarControl*>(item->control.get());
+    slider->vertical_set(false);
+    slider->range_set(0, 65535);
+    ASSERT_GT(toolbar->place(600), 0);
+    const Rect track = slider->track_get();
+    const Rect thumb = slider->thumb_rect_get();
+    ASSERT_GT(track.width(), 0);
+    EXPECT_GT(thumb.width(), 0);
+    EXPECT_LT(thumb.width(), track.width() / 2);
+    const int32_t middle = (track.top + track.bottom) / 2;
+    EXPECT_EQ(slider->value_from_point(track.left, middle), 0);
+    EXPECT_EQ(slider->value_from_point(track.right, middle), 65535);
+}
+
 TEST_F(ToolbarWindowTest, SizeMenuCommandsAreTheToolbars) {
     EXPECT_TRUE(toolbar->command(Toolbar::COMMAND_SIZE_FIRST, 0));
     EXPECT_EQ(toolbar->toolbar().size(), 0);

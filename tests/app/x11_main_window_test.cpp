@@ -71,6 +71,20 @@ protected:
         AppTest::TearDown();
     }
 
+    // Opens the main window at 1100 x 700 on a new project, active, with its toolbar laid out.
+    static void toolbar_shown(MainApp& app)
+    {
+        ASSERT_TRUE(app.main_window_open());
+        const os::WindowHandle handle = app.handle_get();
+        ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.project.project_open_flag; }, 20000));
+        os::window_position_set(handle, os::HWND_TOP, 20, 20, 1100, 700, 0);
+        app.activate();
+        ASSERT_TRUE(x11_dialog::await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+        Toolbar& bar = app.toolbar_window.toolbar();
+        ASSERT_TRUE(app.toolbar_window.has_handle());
+        ASSERT_TRUE(x11_dialog::await(handle, [&] { return bar.toolbar_height() > 0 && !bar.layout_dirty(); }, 20000));
+    }
+
     std::string saved_path, saved_runtime, bin, argv_file;
 };
 
@@ -264,15 +278,9 @@ namespace {
 // the next match.
 TEST_F(X11MainWindowTest, ToolbarClickAndQuickSearch) {
     MainApp app;
-    ASSERT_TRUE(app.main_window_open());
+    ASSERT_NO_FATAL_FAILURE(toolbar_shown(app));
     const os::WindowHandle handle = app.handle_get();
-    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.project.project_open_flag; }, 20000));
-    os::window_position_set(handle, os::HWND_TOP, 20, 20, 1100, 700, 0);
-    app.activate();
-    ASSERT_TRUE(x11_dialog::await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
     Toolbar& bar = app.toolbar_window.toolbar();
-    ASSERT_TRUE(app.toolbar_window.has_handle());
-    ASSERT_TRUE(x11_dialog::await(handle, [&] { return bar.toolbar_height() > 0 && !bar.layout_dirty(); }, 20000));
     const ToolItem* generate = bar.item_at(bar.item_find(1007));
     ASSERT_NE(generate, nullptr);
     ASSERT_TRUE(generate->is_placed());
@@ -348,14 +356,9 @@ namespace {
 // in another colour, its thumb, neither of them the toolbar's bare background.
 TEST_F(X11MainWindowTest, VolumeSliderIsPaintedAfterMute) {
     MainApp app;
-    ASSERT_TRUE(app.main_window_open());
+    ASSERT_NO_FATAL_FAILURE(toolbar_shown(app));
     const os::WindowHandle handle = app.handle_get();
-    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.project.project_open_flag; }, 20000));
-    os::window_position_set(handle, os::HWND_TOP, 20, 20, 1100, 700, 0);
-    app.activate();
     Toolbar& bar = app.toolbar_window.toolbar();
-    ASSERT_TRUE(app.toolbar_window.has_handle());
-    ASSERT_TRUE(x11_dialog::await(handle, [&] { return bar.toolbar_height() > 0 && !bar.layout_dirty(); }, 20000));
     const int32_t mute = bar.item_find(main_toolbar::MUTE);
     ASSERT_GE(mute, 0);
     const ToolItem* volume = bar.item_at(mute + 1);
@@ -387,9 +390,6 @@ TEST_F(X11MainWindowTest, VolumeSliderIsPaintedAfterMute) {
     }, 20000);
     EXPECT_TRUE(shown) << std::hex << "background " << background << " track " << track_colour << " thumb "
                        << thumb_colour;
-    const char* shot = getenv("TEMBROLA_TOOLBAR_SCREENSHOT");
-    if (shot)
-        x11_dialog::window_png_write(handle, shot);
     app.project.globals_save_skipped = true;
     app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
     app.close(0);

@@ -184,7 +184,6 @@ void ToolbarWindow::timer(uint32_t id) {
 }
 
 void ToolbarWindow::paint(Canvas& canvas, Rect const& area) {
-    (void)area;
     if (m_toolbar->layout_dirty()) m_toolbar->calcs(Rect(0, 0, std::max(1, m_width), 0), metrics);
     const Color background = interface_color_by_key("ToolbarBackground", 0xFAECE9);
     const Color text = interface_color_by_key("ToolbarText", 0x000000);
@@ -223,6 +222,8 @@ void ToolbarWindow::paint(Canvas& canvas, Rect const& area) {
         }
         if (index == m_toolbar->hot_item()) border_fill(canvas, r, text, 1);
     }
+    // The embedded controls (check boxes, drop-down lists, sliders) go over the toolbar's background.
+    Window::paint(canvas, area);
 }
 
 void ToolbarWindow::mouse_button(MouseButton button, bool down, os::Point point, uint32_t flags) {

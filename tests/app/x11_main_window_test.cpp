@@ -3,7 +3,9 @@
 // desktop's opener on PATH that writes down its arguments). A picture of the window is kept as a PNG.
 
 #include "app/main_app.h"
+#include "app/main_toolbar.h"
 #include "framework/controls/check_box.h"
+#include "framework/controls/scrollbar.h"
 #include "framework/core/var_list.h"
 #include "framework/dialogs/dialogs_install.h"
 #include "framework/os/window/message_registry.h"
@@ -67,6 +69,20 @@ protected:
         else
             setenv("XDG_RUNTIME_DIR", saved_runtime.c_str(), 1);
         AppTest::TearDown();
+    }
+
+    // Opens the main window at 1100 x 700 on a new project, active, with its toolbar laid out.
+    static void toolbar_shown(MainApp& app)
+    {
+        ASSERT_TRUE(app.main_window_open());
+        const os::WindowHandle handle = app.handle_get();
+        ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.project.project_open_flag; }, 20000));
+        os::window_position_set(handle, os::HWND_TOP, 20, 20, 1100, 700, 0);
+        app.activate();
+        ASSERT_TRUE(x11_dialog::await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+        Toolbar& bar = app.toolbar_window.toolbar();
+        ASSERT_TRUE(app.toolbar_window.has_handle());
+        ASSERT_TRUE(x11_dialog::await(handle, [&] { return bar.toolbar_height() > 0 && !bar.layout_dirty(); }, 20000));
     }
 
     std::string saved_path, saved_runtime, bin, argv_file;
@@ -262,15 +278,9 @@ namespace {
 // the next match.
 TEST_F(X11MainWindowTest, ToolbarClickAndQuickSearch) {
     MainApp app;
-    ASSERT_TRUE(app.main_window_open());
+    ASSERT_NO_FATAL_FAILURE(toolbar_shown(app));
     const os::WindowHandle handle = app.handle_get();
-    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.project.project_open_flag; }, 20000));
-    os::window_position_set(handle, os::HWND_TOP, 20, 20, 1100, 700, 0);
-    app.activate();
-    ASSERT_TRUE(x11_dialog::await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
     Toolbar& bar = app.toolbar_window.toolbar();
-    ASSERT_TRUE(app.toolbar_window.has_handle());
-    ASSERT_TRUE(x11_dialog::await(handle, [&] { return bar.toolbar_height() > 0 && !bar.layout_dirty(); }, 20000));
     const ToolItem* generate = bar.item_at(bar.item_find(1007));
     ASSERT_NE(generate, nullptr);
     ASSERT_TRUE(generate->is_placed());
@@ -333,6 +343,53 @@ TEST_F(X11MainWindowTest, ToolbarClickAndQuickSearch) {
     const char* shot = getenv("TEMBROLA_TOOLBAR_SCREENSHOT");
     if (shot)
         x11_dialog::window_png_write(handle, shot);
+    app.project.globals_save_skipped = true;
+    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    app.close(0);
+}
+
+} // namespace
+
+namespace {
+
+// The Volume slider after Mute is on the screen: its place in the toolbar shows the slider's track and,
+// in another colour, its thumb, neither of them the toolbar's bare background.
+TEST_F(X11MainWindowTest, VolumeSliderIsPaintedAfterMute) {
+    MainApp app;
+    ASSERT_NO_FATAL_FAILURE(toolbar_shown(app));
+    const os::WindowHandle handle = app.handle_get();
+    Toolbar& bar = app.toolbar_window.toolbar();
+    const int32_t mute = bar.item_find(main_toolbar::MUTE);
+    ASSERT_GE(mute, 0);
+    const ToolItem* volume = bar.item_at(mute + 1);
+    ASSERT_NE(volume, nullptr);
+    ASSERT_EQ(volume->kind, ToolItem::KIND_SLIDER);
+    ASSERT_TRUE(volume->is_placed());
+    EXPECT_GT(volume->rect.left, bar.item_at(mute)->rect.right - 1);
+    auto* slider = static_cast<ScrollbarControl*>(volume->control.get());
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return slider->painted_get(); }, 20000));
+    const os::WindowHandle strip = app.toolbar_window.handle_get();
+    // The track beside the thumb (on its longer side) and the thumb, a pixel in from their edges.
+    const Rect track = slider->track_get();
+    const Rect thumb = slider->thumb_rect_get();
+    ASSERT_GT(thumb.width(), 2);
+    const bool room_left = thumb.left - track.left > track.right - thumb.right;
+    const Rect bare = room_left ? Rect(track.left + 1, track.top + 1, thumb.left - 2, track.bottom - 1)
+                                : Rect(thumb.right + 2, track.top + 1, track.right - 1, track.bottom - 1);
+    ASSERT_GT(bare.width(), 2) << "the thumb leaves some of the track bare";
+    const Rect grip = Rect(thumb.left + 1, thumb.top + 1, thumb.right - 1, thumb.bottom - 1);
+    // The server shows what was painted; the background is read from the toolbar's left border.
+    uint32_t track_colour = 0, thumb_colour = 0, background = 0;
+    const bool shown = x11_dialog::await(handle, [&] {
+        const x11_dialog::ScreenImage image = x11_dialog::screen_read(os::window_rect_get(strip));
+        const os::Point origin = os::window_client_to_screen(strip, os::Point {0, 0});
+        background = image.at(origin.x, origin.y + 1);
+        track_colour = image.dominant(x11_dialog::screen_rect_of(strip, bare));
+        thumb_colour = image.dominant(x11_dialog::screen_rect_of(strip, grip));
+        return track_colour != background && thumb_colour != background && thumb_colour != track_colour;
+    }, 20000);
+    EXPECT_TRUE(shown) << std::hex << "background " << background << " track " << track_colour << " thumb "
+                       << thumb_colour;
     app.project.globals_save_skipped = true;
     app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
     app.close(0);

@@ -3,6 +3,8 @@
 
 #include "framework/dialogs/toolbar_window.h"
 
+#include "framework/controls/scrollbar.h"
+
 #include "framework/drawing/command_image.h"
 #include "framework/drawing/dib_bitmap.h"
 #include "framework/os/window/messages.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -128,6 +131,44 @@ TEST_F(ToolbarWindowTest, PaintsEveryKindOfItem) {
     }
     toolbar->mouse_leave();
     EXPECT_EQ(toolbar->toolbar().hot_item(), -1);
+}
+
+// The embedded controls of every kind are painted over the toolbar, each on its item's place.
+TEST_F(ToolbarWindowTest, PaintsTheEmbeddedControls) {
+    ASSERT_TRUE(toolbar->attach(&owner, 0));
+    Toolbar& bar = toolbar->toolbar();
+    ToolItem* box = bar.checkbox_add("Shuffle", 120, "Shuffle", "Shuffle", 0);
+    ToolItem* list = bar.combobox_add(8.0, 121, "Genre", "Genre", 0);
+    ToolItem* slider = bar.slider_add(12.0, "Volume", "Volume", 0);
+    static_cast<ScrollbarControl*>(slider->control.get())->vertical_set(false);
+    ASSERT_GT(toolbar->place(600), 0);
+    toolbar->invalidate();
+    toolbar->update_now();
+    for (const ToolItem* item : {box, list, slider}) {
+        SCOPED_TRACE("kind " + std::to_string(item->kind));
+        ASSERT_TRUE(item->is_placed());
+        EXPECT_TRUE(item->control->visible_get());
+        EXPECT_EQ(item->control->bounds_get(), item->rect);
+        EXPECT_TRUE(item->control->painted_get());
+    }
+}
+
+// A slider item's thumb is a part of its track: both ends of the track reach the ends of the range.
+TEST_F(ToolbarWindowTest, SliderThumbLeavesRoomToSlide) {
+    ASSERT_TRUE(toolbar->attach(&owner, 0));
+    ToolItem* item = toolbar->toolbar().slider_add(12.0, "Volume", "Volume", 0);
+    auto* slider = static_cast<ScrollbarControl*>(item->control.get());
+    slider->vertical_set(false);
+    slider->range_set(0, 65535);
+    ASSERT_GT(toolbar->place(600), 0);
+    const Rect track = slider->track_get();
+    const Rect thumb = slider->thumb_rect_get();
+    ASSERT_GT(track.width(), 0);
+    EXPECT_GT(thumb.width(), 0);
+    EXPECT_LT(thumb.width(), track.width() / 2);
+    const int32_t middle = (track.top + track.bottom) / 2;
+    EXPECT_EQ(slider->value_from_point(track.left, middle), 0);
+    EXPECT_EQ(slider->value_from_point(track.right, middle), 65535);
 }
 
 TEST_F(ToolbarWindowTest, SizeMenuCommandsAreTheToolbars) {

@@ -91,6 +91,35 @@ TEST(ListSplitterPanel, ContentsComeBackAsStored)
     EXPECT_EQ(loaded.editor_get().text_get(), String("Hello,\r\nworld"));
 }
 
+TEST(ListSplitterPanel, WideTextsAreStoredAsUtf8AndReadBack)
+{
+    ListSplitterPanel panel;
+    panel.name_set("Wide");
+    panel.wide_names_set(true);
+    panel.editor_get().wide_storage_set();
+    NamedTextTable table;
+    table.set_bucket_count(4);
+    table.set(String(u"Caf\u00e9"), String(u"Gr\u00fc\u00dfe \u20ac"));
+    panel.entries_set(table);
+    GroupMapArchive archive;
+    archive.storing_set(true);
+    ASSERT_TRUE(panel.contents_exchange(archive));
+    EXPECT_EQ(archive.values["Wide\\N0"].to_string(), String("Caf\xc3\xa9"));
+    EXPECT_EQ(archive.values["Wide\\V0"].to_string(), String("Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac"));
+
+    ListSplitterPanel loaded;
+    loaded.name_set("Wide");
+    loaded.wide_names_set(true);
+    loaded.editor_get().wide_storage_set();
+    archive.storing_set(false);
+    ASSERT_TRUE(loaded.contents_exchange(archive));
+    NamedTextTable back;
+    loaded.entries_get(back);
+    ASSERT_EQ(back.count(), 1);
+    EXPECT_EQ(back.first_bucket()->key, String(u"Caf\u00e9"));
+    EXPECT_EQ(back.first_bucket()->value, String(u"Gr\u00fc\u00dfe \u20ac"));
+}
+
 TEST(ListSplitterPanel, UnnamedPanelNeitherReadsNorWrites)
 {
     ListSplitterPanel panel;

@@ -6,8 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/controls/editbox/editbox.h"
-#include "framework/core/settings_archive.h"
-#include "framework/core/var.h"
+#include "tests/controls/map_archive.h"
 
 #include <map>
 #include <string>
@@ -15,21 +14,13 @@
 namespace {
 
 // Keeps the exchanged values in a map under their group path and counts every call that reaches it.
-class GroupMapArchive : public SettingsArchive {
+class GroupMapArchive : public MapArchive {
 public:
     bool exchange(const char* name, Var& value) override
     {
         ++calls;
         const std::string key = std::string(path().data()) + "\\" + name;
-        if (is_storing()) {
-            values[key] = value;
-            return true;
-        }
-        auto found = values.find(key);
-        if (found == values.end())
-            return false;
-        value = found->second;
-        return true;
+        return MapArchive::exchange(key.c_str(), value);
     }
     bool group_enter(const char* name) override
     {
@@ -41,7 +32,6 @@ public:
         ++calls;
         path_remove_last();
     }
-    std::map<std::string, Var> values;
     int32_t calls = 0;
 };
 

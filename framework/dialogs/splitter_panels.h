@@ -1,0 +1,148 @@
+#pragma once
+// Two composite controls with a navigation column on the left, an upright splitter in the middle and the
+// selected item's content on the right:
+// - ListSplitterPanel: a list of named texts; the list holds the names (each entry keeps its text in its
+//   alias) and an editbox on the right shows and edits the text of the selected name.
+// - TreeSplitterPanel: a tree of branches, each branch owning a list of (control, layout flags) pairs
+//   that are shown on the right while the branch is current.
+
+#include "framework/containers/hash_table.h"
+#include "framework/controls/control.h"
+#include "framework/controls/divider.h"
+#include "framework/controls/list/listbox.h"
+#include "framework/controls/list/tree.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class EditboxControl;
+
+// The entry of both splitters' menus, run also by a double click on the splitter.
+inline constexpr int32_t COMMAND_SPLITTER_MINIMIZE = 11508;
+
+using NamedTextTable = HashTable<String, String>;
+
+class ListSplitterPanel : public Control {
+public:
+    ListSplitterPanel();
+    ~ListSplitterPanel() override;
+
+    ListboxControl& list_get() { return m_list; }
+    SplitterControl& splitter_get() { return m_splitter; }
+    // The editor, created on first use.
+    EditboxControl& editor_get();
+
+    bool wide_names_get() const { return m_wide_names; }
+    void wide_names_set(bool wide) { m_wide_names = wide; }
+    int32_t values_code_page_get() const { return m_values_code_page; }
+    void values_code_page_set(int32_t code_page) { m_values_code_page = code_page; }
+
+    // Clears the list and inserts every pair of the table in its order; entry 0 becomes current.
+    void entries_set(const NamedTextTable& table);
+    // Stores the editor's text into the current entry and writes every pair into the table.
+    void entries_get(NamedTextTable& table);
+    // Sets or clears the list's add, delete, insert and rename permissions.
+    void list_editable_set(bool editable);
+    // Keep the editor's text in the current entry, make the entry current and load its text.
+    bool entry_select(int32_t index);
+    bool entry_select_by_name(const String& name);
+    // The text stored for an entry (the editor's text for the current one is stored first).
+    String entry_value_get(int32_t index);
+    // Widens the list to its widest entry (at most half the control); false when nothing changed.
+    bool splitter_minimize();
+
+    bool options_exchange(SettingsArchive& archive) override;
+    bool contents_exchange(SettingsArchive& archive) override;
+    void child_selection_changing(Control* child, int32_t reason) override;
+    bool child_selection_changed(Control* child, int32_t reason) override;
+    bool command_handle(int32_t id) override;
+    void enabled_changed(bool enable) override;
+    void window_attached() override;
+    void window_detached() override;
+    void layout() override;
+    int32_t width_preferred_get() override;
+
+private:
+    void editor_store();
+    void editor_load();
+    void enable_update();
+    String editor_text_get();
+
+    ListboxControl m_list;
+    SplitterControl m_splitter;
+    std::unique_ptr<EditboxControl> m_editor;
+    double m_min_list_width = 5.0; // control-font sizes
+    bool m_wide_names = false;
+    int32_t m_values_code_page = 65001;
+    bool m_buttons_added = false;
+};
+
+struct SplitterBranchRecord {
+    std::vector<std::pair<Control*, uint32_t>> controls;
+    double margins[4] = { -1.7e308, -1.7e308, -1.7e308, -1.7e308 };
+    Control* focus = nullptr;
+    String help_topic;
+};
+
+class TreeSplitterPanel : public Control {
+public:
+    static constexpr double MARGIN_NONE = -1.7e308;
+
+    TreeSplitterPanel();
+    ~TreeSplitterPanel() override;
+
+    TreeControl& tree_get() { return m_tree; }
+    SplitterControl& splitter_get() { return m_splitter; }
+    void branch_margins_set(bool enabled, double margin)
+    {
+        m_branch_margins = enabled;
+        m_default_margin = margin;
+    }
+
+    // Adds a branch, always with the branch flag 0x4000.
+    TreeControlBranch* branch_add(const String& name, uint32_t flags, TreeControlBranch* parent);
+    // Adds a branch with a narrow caption under the parent (top level without one) and keeps its focus
+    // control and help topic; null when the tree refused it.
+    TreeControlBranch* page_add(TreeControlBranch* parent, const String& caption, const String& help_topic,
+                                uint32_t flags, Control* focus);
+    TreeControlBranch* page_add(const String& caption, const String& help_topic, uint32_t flags, Control* focus)
+    {
+        return page_add(nullptr, caption, help_topic, flags, focus);
+    }
+    // Walks a backslash-separated path from the top level, adding what is missing; the last branch, null
+    // for an empty path.
+    TreeControlBranch* page_path_add(const String& path);
+    // Appends a pair to the branch's controls; the control is hidden until its branch is shown.
+    void branch_control_add(TreeControlBranch* branch, Control* control, uint32_t flags);
+    // Appends every pair of the list in order, the last one included.
+    void branch_controls_add_list(TreeControlBranch* branch, const std::vector<std::pair<Control*, uint32_t>>& pairs);
+    void branch_controls_add(TreeControlBranch* branch, std::initializer_list<std::pair<Control*, uint32_t>> pairs);
+    // The record of a branch (null for a branch the panel does not know).
+    const SplitterBranchRecord* branch_record_get(const TreeControlBranch* branch) const;
+    int32_t branch_control_count(const TreeControlBranch* branch) const;
+    TreeControlBranch* branch_current_get() const { return m_current; }
+    // Hides the current branch's controls and shows those of the branch.
+    void branch_show(TreeControlBranch* branch);
+    // Selects the branch holding the control (nested branches too) and focuses the control.
+    bool control_make_visible(Control* control);
+    String diagnostics_get() const;
+
+    bool child_tree_event(Control* child, int32_t event, void* branch, uint32_t flags) override;
+    void window_attached() override;
+    void window_detached() override;
+    void layout() override;
+
+private:
+    SplitterBranchRecord& record(TreeControlBranch* branch) { return m_records[branch]; }
+    void branch_hide(TreeControlBranch* branch);
+
+    TreeControl m_tree;
+    SplitterControl m_splitter;
+    std::map<const TreeControlBranch*, SplitterBranchRecord> m_records;
+    TreeControlBranch* m_current = nullptr;
+    bool m_branch_margins = false;
+    double m_default_margin = MARGIN_NONE;
+};

@@ -199,8 +199,9 @@ TEST_F(SkinTest, BadValuesAndMissingImagesFallBack)
     // A missing image file keeps the colours and drops the image.
     EXPECT_EQ(colour_text(WINDOW_BACKGROUND), "12,34,56");
     EXPECT_EQ(colour_surface_get(WINDOW_BACKGROUND)->itype, 0);
-    // An unknown stock texture resets the surface.
-    EXPECT_TRUE(colour_surface_get(MENU_BACKGROUND)->is_solid(Color(0u)));
+    // An unknown stock texture is dropped and the entry keeps its own colour (black would hide the
+    // black text drawn on it).
+    EXPECT_TRUE(colour_surface_get(MENU_BACKGROUND)->is_solid(Color(70, 80, 90)));
     // Texts that are no colour never crash and leave a defined colour.
     EXPECT_FALSE(Color(uint32_t(colour_rgb_get(WINDOW_TEXT))).is_none());
     EXPECT_FALSE(Color(uint32_t(colour_rgb_get(24))).is_none());

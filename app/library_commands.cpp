@@ -39,6 +39,13 @@ std::u16string thousands(int64_t n)
     return out;
 }
 
+void report_show(WindowBase* owner, const char16_t* title, const std::u16string& text)
+{
+    text_view_show(owner, wide_string(title), wide_string(text), nullptr, REPORT_FLAGS);
+}
+
+} // namespace
+
 // Settings texts in the narrow path form ('|' and UTF-8 when not plain ASCII).
 String setting_wide(const String& stored)
 {
@@ -54,13 +61,6 @@ String setting_narrow(const String& wide)
     wide_to_path(wide, stored, PATH_CODE_PAGE_MARKED);
     return stored;
 }
-
-void report_show(WindowBase* owner, const char16_t* title, const std::u16string& text)
-{
-    text_view_show(owner, wide_string(title), wide_string(text), nullptr, REPORT_FLAGS);
-}
-
-} // namespace
 
 bool SongTableControl::file_drop_row_fill_wide(int32_t row, const String& path_wide, bool& filled)
 {

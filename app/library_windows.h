@@ -7,6 +7,10 @@
 // The windows of the imports and the library tools: "Import iTunes" (the rating map), "Find All Songs"
 // (folders and file types) and the pair dialog of Find Duplicate Songs.
 
+// Settings texts in the narrow path form ('|' and UTF-8 when not plain ASCII) and back.
+String setting_wide(const String& stored);
+String setting_narrow(const String& wide);
+
 // Tests drive these windows: called with each one as its modal loop is about to start (null: none).
 using LibraryDialogHook = void (*)(DialogWindow& dialog);
 void library_dialog_hook_set(LibraryDialogHook hook);

@@ -675,6 +675,12 @@ bool MainApp::command(int32_t id, os::LParam argument)
     case 1150:
         clipboard_songs_add();
         break;
+    case 1141:
+        restart_as_admin();
+        break;
+    case 1143:
+        autostart_command();
+        break;
     default:
         if ((id >= 1001 && id <= 1175) || (id >= 2000 && id <= 2099) || id == 11123 || id == 11389) {
             unavailable_report(id);
@@ -877,8 +883,21 @@ bool MainApp::command_line_run(const CommandLine& line)
         project.ProjectApplication::options &= ~PROJECT_OPTION_NO_AUTO_OPEN;
         project.project_startup_open();
     }
-    if (line.action == CommandLineAction::SHELL_INTEGRATION || line.action == CommandLineAction::UNINSTALL
-        || line.action == CommandLineAction::LISTEN) {
+    if (line.action == CommandLineAction::SHELL_INTEGRATION) {
+        // A project named with it is ignored: the last one opens as at any start.
+        startup_sound_done = true;
+        project.ProjectApplication::options &= ~PROJECT_OPTION_NO_AUTO_OPEN;
+        project.project_startup_open();
+        command_post(1141, 0);
+        return true;
+    }
+    if (line.action == CommandLineAction::UNINSTALL) {
+        // What the program put on the desktop goes; the per-user data is left as it was.
+        shell_verb_register();
+        project.globals_save_skipped = true;
+        return false;
+    }
+    if (line.action == CommandLineAction::LISTEN) {
         unavailable_report(0);
         return true;
     }

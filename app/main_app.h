@@ -162,6 +162,18 @@ public:
     bool auto_rename = true; // "AutoRename"
     int32_t directory_deletion = 2; // "DirectoryDeletion": 0 always, 1 never, 2 prompt
 
+    // ---- Starting from the desktop (shell_integration_window.cpp) ----
+    // "Shell integration" (and the switch "SI"): the "Play with Tembrola" entry for the chosen
+    // extensions. It is the user's own entry, so no other rights are ever asked for.
+    void restart_as_admin();
+    // Removes the entry written for the stored extensions.
+    void shell_verb_register();
+    // "Auto-start project": the window, then the autostart entry written or deleted.
+    void autostart_command();
+    void autostart_shortcut_set(bool enable, const String& project_wide, int32_t action, bool minimize,
+                                bool terminate);
+    void autostart_shortcut_path(String& out);
+
     // ---- Library tools on the songs' files and ratings (main_app_tools.cpp) ----
     // Without an open project: "Project Not Open" and false.
     bool project_check();

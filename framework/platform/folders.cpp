@@ -617,3 +617,67 @@ bool shortcut_create(String& link_path, const String& target, const String& argu
     directory_create_for_file_wide(link_path);
     return file_write_bytes_wide(link_path, bytes.data(), int32_t(bytes.size())) == FILE_OK;
 }
+
+namespace {
+
+bool is_plain_prefix(const std::u16string& text)
+{
+    for (char16_t c : text)
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-'
+              || c == u'/'))
+            return false;
+    return true;
+}
+
+// "media/subtype" of the characters a MIME type may hold; ';' would end the entry's list.
+bool is_plain_mime_type(const std::string& type)
+{
+    const size_t slash = type.find('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == type.size() || type.find('/', slash + 1) != std::string::npos)
+        return false;
+    for (char c : type)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '.'
+              || c == '+' || c == '-' || c == '_'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool open_with_entry_create(const String& entry_path, const String& name, const String& target,
+                            const std::vector<String>& before, const String& file_prefix,
+                            const std::vector<String>& after, const std::vector<std::string>& mime_types)
+{
+    last_error_set(ERROR_SUCCESS);
+    bool plain = !target.is_empty() && !mime_types.empty() && !has_line_break(entry_path) && !has_line_break(name)
+                 && !has_line_break(target) && is_plain_prefix(wide_of(file_prefix));
+    for (const String& argument : before)
+        plain = plain && !has_line_break(argument);
+    for (const String& argument : after)
+        plain = plain && !has_line_break(argument);
+    for (const std::string& type : mime_types)
+        plain = plain && is_plain_mime_type(type);
+    if (!plain) {
+        last_error_set(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    std::u16string exec = exec_quoted(wide_of(target));
+    for (const String& argument : before)
+        exec += u" " + exec_quoted(wide_of(argument));
+    // The field code stands unquoted: the launcher puts the path in as one argument.
+    exec += u" " + wide_of(file_prefix) + u"%f";
+    for (const String& argument : after)
+        exec += u" " + exec_quoted(wide_of(argument));
+    std::u16string types;
+    for (const std::string& type : mime_types)
+        types += std::u16string(type.begin(), type.end()) + u";";
+    const std::u16string text = u"[Desktop Entry]\nType=Application\nName=" + entry_value(wide_of(name))
+                                + u"\nNoDisplay=true\nMimeType=" + types + u"\nExec=" + entry_value(exec) + u"\n";
+    std::string bytes;
+    if (!native_of(string_of(text), bytes)) {
+        last_error_set(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    directory_create_for_file_wide(entry_path);
+    return file_write_bytes_wide(entry_path, bytes.data(), int32_t(bytes.size())) == FILE_OK;
+}

@@ -4,6 +4,8 @@
 #include "framework/platform/com_instance.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The system's standard folders and the framework's own two data folders.
 //
@@ -127,5 +129,13 @@ void framework_directories_setup();
 // empty, a text holds a line break or the file cannot be written.
 bool shortcut_create(String& link_path, const String& target, const String& arguments, const String& working_folder,
                      const String& icon, uint32_t flags);
+// Writes a desktop entry that file managers offer among the programs for files of the MIME types ("Open
+// With"); it stays out of the menus. Its command starts the target with the arguments before (each one
+// quoted), then the opened file's path glued to file_prefix (letters, digits, '-' and '/' only), then the
+// arguments after. False with the last error set when a text holds a line break, the prefix or a MIME
+// type holds anything else, no type is given or the file cannot be written.
+bool open_with_entry_create(const String& entry_path, const String& name, const String& target,
+                            const std::vector<String>& before, const String& file_prefix,
+                            const std::vector<String>& after, const std::vector<std::string>& mime_types);
 // Appends ".desktop" unless the path already contains it anywhere, compared without regard to case.
 void shortcut_extension_ensure(String& link_path);

@@ -2,6 +2,7 @@
 // playlist, hands it to the player (a stand-in for the desktop's opener on PATH that writes down its
 // arguments), saves the project and ends with code 0.
 
+#include "app/shell_integration.h"
 #include "app/tembrola_project.h"
 #include "tests/app/app_test_support.h"
 
@@ -95,6 +96,16 @@ TEST_F(TembrolaJobTest, FatalTextsEndWithCodeOne)
     EXPECT_EQ(run({"a.qvp", "b.qvp"}, bin), 1);
     // "-g" already plays: a second action switch is an invalid switch.
     EXPECT_EQ(run({"-g", "-p", "a.qvp"}, bin), 1);
+}
+
+// "-uninstall" takes the "Play with Tembrola" entry off the desktop and ends, without a display.
+TEST_F(TembrolaJobTest, UninstallRemovesThePlayEntry)
+{
+    ASSERT_TRUE(shell_verb_install(W(u"/usr/bin/tembrola"), W(u"/music/p.qvp"), {u"mp3"}));
+    const std::string entry = home.at(".local/share/applications/tembrola-play.desktop");
+    ASSERT_TRUE(std::ifstream(entry).good());
+    EXPECT_EQ(run({"-uninstall"}, home.at("bin")), 0);
+    EXPECT_FALSE(std::ifstream(entry).good());
 }
 
 } // namespace

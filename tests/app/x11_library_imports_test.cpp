@@ -1,12 +1,17 @@
 // An import run from the main window's menu on the X server: a pointer click on the title "Import"
 // opens the Import menu, a click on "Import songs from iTunes" reads the library in the user's music folder, the "Import iTunes"
 // window is confirmed with a click on OK, and the Song Table shows the new rows with their ratings. A
-// picture of the "Import iTunes" window is kept as a PNG.
+// picture of the "Import iTunes" window is kept as a PNG. "Auto-start project" is filled in by clicks and
+// keys, and the autostart entry it writes starts the project as chosen.
 
 #include "app/library_windows.h"
 #include "app/main_app.h"
+#include "app/shell_integration.h"
+#include "framework/controls/check_box.h"
+#include "framework/controls/editbox/combobox.h"
 #include "framework/controls/push_button.h"
 #include "framework/dialogs/dialogs_install.h"
+#include "framework/platform/process.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/menu_window.h"
 #include "framework/window/window_class.h"
@@ -80,6 +85,81 @@ void ok_clicking_hook(DialogWindow& dialog)
     x11_dialog::click_at(x11_dialog::control_centre_screen(dialog, *ok));
 }
 
+// The control's painted face is on the screen.
+void await_painted(DialogWindow& dialog, Control& control)
+{
+    const os::WindowHandle handle = dialog.handle_get();
+    const os::Rect face = x11_dialog::screen_rect_of(handle, control.bounds_get());
+    x11_dialog::await(handle, [&] {
+        const x11_dialog::ScreenImage image = x11_dialog::screen_read(face);
+        return image.colours_in(image.rect) > 2;
+    }, 20000);
+}
+
+// "Auto-start project": Enable clicked, the action chosen by keys in its list, both boxes clicked, OK.
+void autostart_hook(DialogWindow& dialog)
+{
+    const os::WindowHandle handle = dialog.handle_get();
+    if (!x11_dialog::await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000))
+        return;
+    DialogBuilder& builder = dialog.builder_get();
+    auto* enable = dynamic_cast<CheckboxControl*>(builder.control_find(String("on")));
+    auto* action = dynamic_cast<ComboboxControl*>(builder.control_find(String("action")));
+    auto* minimize = dynamic_cast<CheckboxControl*>(builder.control_find(String("minimize")));
+    auto* terminate = dynamic_cast<CheckboxControl*>(builder.control_find(String("terminate")));
+    ButtonControl* ok = nullptr;
+    for (int32_t i = 0; i < builder.control_count() && !ok; ++i)
+        if (auto* button = dynamic_cast<ButtonControl*>(builder.control_at(i)); button && button->text_get().equals_cstr("OK"))
+            ok = button;
+    if (!enable || !action || !minimize || !terminate || !ok)
+        return;
+    await_painted(dialog, *ok);
+    g_dialog_seen = true;
+    x11_dialog::click_at(x11_dialog::control_centre_screen(dialog, *enable));
+    x11_dialog::await(handle, [&] { return enable->checked_get(); }, 20000);
+    // The list opened by a click, the action chosen with its keys.
+    x11_dialog::click_at(x11_dialog::control_centre_screen(dialog, *action));
+    x11_dialog::await(handle, [&] { return action->list_shown(); }, 20000);
+    x11_dialog::type(handle, "Down, Down, Down, Enter");
+    x11_dialog::await(handle, [&] { return !action->list_shown() && action->current_index_get() == AUTOSTART_PLAY; },
+                      20000);
+    x11_dialog::click_at(x11_dialog::control_centre_screen(dialog, *minimize));
+    x11_dialog::click_at(x11_dialog::control_centre_screen(dialog, *terminate));
+    x11_dialog::await(handle, [&] { return minimize->checked_get() && terminate->checked_get(); }, 20000);
+    x11_dialog::await(handle, [] { return false; }, 300); // painted with the choices for the picture
+    x11_dialog::window_png_write(handle, g_shot);
+    x11_dialog::click_at(x11_dialog::control_centre_screen(dialog, *ok));
+}
+
+// "Shell Integration": the box ticked, the open project taken with the field's "Current" button, OK.
+void shell_integration_hook(DialogWindow& dialog)
+{
+    const os::WindowHandle handle = dialog.handle_get();
+    if (!x11_dialog::await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000))
+        return;
+    DialogBuilder& builder = dialog.builder_get();
+    auto* on = dynamic_cast<CheckboxControl*>(builder.control_find(String("on")));
+    auto* project = dynamic_cast<EditboxControl*>(builder.control_find(String("project")));
+    ButtonControl* ok = nullptr;
+    for (int32_t i = 0; i < builder.control_count() && !ok; ++i)
+        if (auto* button = dynamic_cast<ButtonControl*>(builder.control_at(i)); button && button->text_get().equals_cstr("OK"))
+            ok = button;
+    ButtonControl* current = nullptr; // beside the field's own Browse button
+    for (int32_t i = 0; project && i < project->feature_button_count() && !current; ++i)
+        if (project->feature_button_get(i)->text_get().equals_cstr("Current"))
+            current = project->feature_button_get(i);
+    if (!on || !project || !ok || !current)
+        return;
+    await_painted(dialog, *ok);
+    g_dialog_seen = true;
+    x11_dialog::click_at(x11_dialog::control_centre_screen(dialog, *on));
+    x11_dialog::click_at(x11_dialog::control_centre_screen(dialog, *current));
+    x11_dialog::await(handle, [&] { return on->checked_get() && project->length_get() > 0; }, 20000);
+    x11_dialog::await(handle, [] { return false; }, 300); // painted with the choices for the picture
+    x11_dialog::window_png_write(handle, g_shot);
+    x11_dialog::click_at(x11_dialog::control_centre_screen(dialog, *ok));
+}
+
 class X11LibraryImportsTest : public AppTest {
 protected:
     void SetUp() override
@@ -148,6 +228,82 @@ TEST_F(X11LibraryImportsTest, ITunesImportFromTheMenuFillsTheSongTable)
     EXPECT_TRUE(app.song_table.row_selected_get(1)) << "the first new row is selected";
     if (!shot)
         std::remove(g_shot.c_str());
+    app.project.globals_save_skipped = true;
+    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    app.close(0);
+}
+
+TEST_F(X11LibraryImportsTest, AutoStartWindowWritesTheEntryAsClicked)
+{
+    library_dialog_hook_set(autostart_hook);
+    const char* shot = getenv("TEMBROLA_AUTOSTART_SCREENSHOT");
+    g_shot = shot ? std::string(shot) : home.at("auto-start.png");
+    g_dialog_seen = false;
+    const std::string project = home.at("Music/party night.qvp");
+    std::filesystem::create_directories(home.at("Music"));
+    std::ofstream(project) << "x";
+
+    MenuClickingApp app;
+    ASSERT_TRUE(app.main_window_open());
+    const os::WindowHandle handle = app.handle_get();
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.project.project_open_flag; }, 20000));
+    // The open project is the one the window offers.
+    app.project.project_path = setting_narrow(W(std::u16string(project.begin(), project.end())));
+    os::window_position_set(handle, os::HWND_TOP, 1180, 380, 700, 560, 0);
+    app.activate();
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+    app.command(1143, 0);
+    EXPECT_TRUE(g_dialog_seen);
+
+    const std::string entry = home.at(".config/autostart/Tembrola.desktop");
+    std::ifstream in(entry);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    String program;
+    program_file_name_get_wide(program);
+    EXPECT_NE(text.find("\" \"/p\" \"/c\" \"/m\" \"" + project + "\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Exec=\"" + utf8_from_wide(program) + "\""), std::string::npos) << text;
+    if (!shot)
+        std::remove(g_shot.c_str());
+    app.project.project_path = String();
+    app.project.globals_save_skipped = true;
+    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    app.close(0);
+}
+
+TEST_F(X11LibraryImportsTest, ShellIntegrationWritesThePlayEntryForTheOpenProject)
+{
+    library_dialog_hook_set(shell_integration_hook);
+    const char* shot = getenv("TEMBROLA_SHELL_SCREENSHOT");
+    g_shot = shot ? std::string(shot) : home.at("shell-integration.png");
+    g_dialog_seen = false;
+    const std::string project = home.at("Music/party night.qvp");
+    std::filesystem::create_directories(home.at("Music"));
+    std::ofstream(project) << "x";
+
+    MenuClickingApp app;
+    ASSERT_TRUE(app.main_window_open());
+    const os::WindowHandle handle = app.handle_get();
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.project.project_open_flag; }, 20000));
+    app.project.project_path = setting_narrow(W(std::u16string(project.begin(), project.end())));
+    os::window_position_set(handle, os::HWND_TOP, 1180, 380, 700, 560, 0);
+    app.activate();
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+    app.command(1141, 0);
+    EXPECT_TRUE(g_dialog_seen);
+
+    std::ifstream in(home.at(".local/share/applications/tembrola-play.desktop"));
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("MimeType=audio/mp2;audio/mpeg;"), std::string::npos) << text;
+    EXPECT_NE(text.find(" /ps%f \"" + project + "\"\n"), std::string::npos) << text;
+    EXPECT_TRUE(app.project.user.shell_play_song_enabled);
+    EXPECT_EQ(U(setting_wide(app.project.user.shell_play_song_project_w)), std::u16string(project.begin(), project.end()));
+    // Switched off again: the entry goes.
+    app.project.user.shell_play_song_enabled = true;
+    app.shell_verb_register();
+    EXPECT_FALSE(std::filesystem::exists(home.at(".local/share/applications/tembrola-play.desktop")));
+    if (!shot)
+        std::remove(g_shot.c_str());
+    app.project.project_path = String();
     app.project.globals_save_skipped = true;
     app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
     app.close(0);

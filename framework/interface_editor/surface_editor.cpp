@@ -309,6 +309,7 @@ void SurfaceEditor::form_build()
     Menu* help = m_menu_bar.menu_add(String("&Help"), nullptr);
     help->option_add(String("&Help"), surface_command::HELP, nullptr, 0);
     menu_bar_set(&m_menu_bar);
+    builder.controls_window_set(this);
 }
 
 void SurfaceEditor::fields_put(const SurfaceFields& fields)

@@ -258,6 +258,7 @@ void SurfaceEditor::form_build()
     for (int32_t i = 0; i < 3; ++i) {
         m_offsets[i] = builder.editbox_add(i == 1 ? 0 : ROW_NEW);
         m_offsets[i]->label_set(String(offset_labels[i]));
+        m_offsets[i]->name_set(i == 0 ? "OffsetX" : i == 1 ? "OffsetY" : "OffsetDelta");
         m_offsets[i]->range_set(-9999, 9999);
     }
     m_brightness = number_field_add(builder, "Brightness:", 0, 2, 0.05, "1.0");

@@ -93,6 +93,8 @@ TEST_F(SurfaceEditorTest, FieldsEnableAndRelabelByType)
     ASSERT_NE(color2, nullptr);
     EXPECT_FALSE(color2->enabled_get());
     EXPECT_FALSE(field("Width")->enabled_get());
+    EXPECT_FALSE(field("OffsetX")->enabled_get()) << "offsets only for tiles";
+    EXPECT_FALSE(field("Brightness")->enabled_get()) << "no image";
 
     SurfaceFields fields = editor->fields_get();
     fields.color_type = 10;

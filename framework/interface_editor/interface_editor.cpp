@@ -132,6 +132,7 @@ InterfaceEditor::InterfaceEditor()
     keep_values_set(true);
     help_topic_set(String(), String("interface editor"));
     title_set(interface_editor_title_get());
+    position_place_set(String(SECTION), String("CVConfigEditorPosition"));
 }
 
 InterfaceEditor::~InterfaceEditor()
@@ -680,6 +681,23 @@ bool InterfaceEditor::button_pressed(Control* control)
     if (id == EDITOR_COMMAND_EDIT_ELEMENT || id == EDITOR_COMMAND_COPY_ELEMENT || id == EDITOR_COMMAND_PASTE_ELEMENT)
         return command(id, 0);
     return Window::button_pressed(control);
+}
+
+void InterfaceEditor::broadcast(os::WParam code, os::LParam argument)
+{
+    if (m_preview)
+        m_preview->broadcast_receive(uint32_t(code), int64_t(argument));
+    if (m_built) {
+        if (code == SETTINGS_BROADCAST_SKIN || code == SETTINGS_BROADCAST_REFRESH) {
+            element_list_fill();
+            if (m_preview)
+                m_preview->refresh_request(true);
+        } else if (code == SETTINGS_BROADCAST_CHANGED && m_preview &&
+                   (setting_flags_get(int32_t(argument)) & 0xC004) != 0) {
+            m_preview->refresh_request(true);
+        }
+    }
+    DialogWindow::broadcast(code, argument);
 }
 
 // ---- Presets and defaults ----

@@ -124,6 +124,7 @@ protected:
     bool list_notification(Control* control, int32_t reason) override;
     bool context_menu_opening(Control* control, Menu& menu, Point point) override;
     bool button_pressed(Control* control) override;
+    void broadcast(os::WParam code, os::LParam argument) override;
 
 private:
     struct Page;

@@ -169,6 +169,7 @@ SurfaceEditor::SurfaceEditor()
     size_default_set(70, 34);
     keep_values_set(true);
     help_topic_set(String(), String("surface editor"));
+    position_place_set(String(SECTION), String("WindowPos"));
 }
 
 SurfaceEditor::~SurfaceEditor()

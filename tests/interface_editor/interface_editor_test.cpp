@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,26 @@ TEST_F(InterfaceEditorTest, TreeHoldsThePagesInOrderAndTitleNamesTheSkin)
     EXPECT_EQ(interface_editor_title_get().data(), std::string("Corvane Configuration"));
     skin_name_set(String("/usr/share/Corvane/Linen.skin"));
     EXPECT_EQ(interface_editor_title_get().data(), std::string("Corvane Configuration - Linen.skin"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InterfaceEditorTest, RunRefusesWithoutOwnerOrUserFolder)
+{
+    EXPECT_FALSE(interface_editor_run(nullptr, String(), -1)) << "no owner: nothing";
+    EXPECT_TRUE(g_shown.empty());
+    DialogWindow owner;
+    ASSERT_TRUE(owner.open(nullptr, String("Owner")));
+    const std::string folder = skin_host().user_folder().data();
+    std::filesystem::remove_all(folder);
+    EXPECT_FALSE(interface_editor_run(&owner, String(), -1));
+    ASSERT_EQ(g_shown.size(), 1u);
+    EXPECT_EQ(g_shown[0].text, "Can't run the Interface Editor when the Corvane user directory does not exist.\r\n\r\n"
+                               "This directory is: " + folder);
+    EXPECT_EQ(interface_editor_current(), nullptr);
+    (void)owner.close(CLOSE_FORCED);
 }
 
 } // namespace

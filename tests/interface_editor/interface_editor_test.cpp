@@ -37,26 +37,17 @@ int32_t g_answer = 0;
 
 void answer_message(MessageWindow& window)
 {
-    // The close question is wide text: its ASCII letters are taken.
-    const String& text = window.message_pane().text_get();
-    std::string narrow;
-    const bool wide = text.length() > 1 && text.data()[1] == 0;
-    for (int32_t i = 0; i < text.length(); i += wide ? 2 : 1)
-        narrow.push_back(text.data()[i]);
-    g_shown.push_back({narrow, window.answer_count()});
+    g_shown.push_back({message_text_ascii(window), window.answer_count()});
     window.command_post(COMMAND_MESSAGE_ANSWER_FIRST + g_answer, 0);
 }
 
-class InterfaceEditorTest : public EditorHome {
+class InterfaceEditorTest : public EditorGuiHome {
 protected:
     void SetUp() override
     {
-        EditorHome::SetUp();
-        FrameworkGuiHooks hooks;
-        window_layer_hooks_fill(hooks);
-        framework_gui_hooks_set(hooks);
-        ASSERT_TRUE(os::window_system_start(os::BackendKind::Headless));
-        framework_gui_init();
+        EditorGuiHome::SetUp();
+        if (HasFatalFailure())
+            return;
         g_shown.clear();
         g_answer = 0;
         message_window_shown_hook_set(answer_message);
@@ -69,9 +60,7 @@ protected:
             (void)editor->close(CLOSE_FORCED);
         editor.reset();
         message_window_shown_hook_set(nullptr);
-        framework_gui_shutdown();
-        os::window_system_stop();
-        EditorHome::TearDown();
+        EditorGuiHome::TearDown();
     }
     std::unique_ptr<InterfaceEditor> editor;
 };

@@ -18,24 +18,17 @@ namespace {
 
 std::string text(const String& s) { return std::string(s.data(), size_t(s.length())); }
 
-class SurfaceEditorTest : public EditorHome {
+class SurfaceEditorTest : public EditorGuiHome {
 protected:
     void SetUp() override
     {
-        EditorHome::SetUp();
-        FrameworkGuiHooks hooks;
-        window_layer_hooks_fill(hooks);
-        framework_gui_hooks_set(hooks);
-        ASSERT_TRUE(os::window_system_start(os::BackendKind::Headless));
-        framework_gui_init();
+        EditorGuiHome::SetUp();
         editor = std::make_unique<SurfaceEditor>();
     }
     void TearDown() override
     {
         editor.reset();
-        framework_gui_shutdown();
-        os::window_system_stop();
-        EditorHome::TearDown();
+        EditorGuiHome::TearDown();
     }
     EditboxControl* field(const char* name) { return dynamic_cast<EditboxControl*>(editor->control_find(String(name))); }
     std::unique_ptr<SurfaceEditor> editor;

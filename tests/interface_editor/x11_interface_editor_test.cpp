@@ -18,6 +18,7 @@
 #include "framework/skins/skin_textures.h"
 #include "tests/controls/x11_dialog_fixture.h"
 #include "tests/controls/x11_window_png.h"
+#include "tests/interface_editor/editor_test_home.h"
 #include "tests/platform/platform_test_folder.h"
 
 #include <gtest/gtest.h>
@@ -40,12 +41,7 @@ int32_t g_answer = 0;
 
 void answer_message(MessageWindow& window)
 {
-    const String& text = window.message_pane().text_get();
-    std::string narrow;
-    const bool wide = text.length() > 1 && text.data()[1] == 0;
-    for (int32_t i = 0; i < text.length(); i += wide ? 2 : 1)
-        narrow.push_back(text.data()[i]);
-    g_questions.push_back(narrow);
+    g_questions.push_back(message_text_ascii(window));
     window.command_post(COMMAND_MESSAGE_ANSWER_FIRST + g_answer, 0);
 }
 
@@ -121,15 +117,7 @@ protected:
         X11DialogTest::SetUp();
         if (HasFatalFailure())
             return;
-        settings_startup();
-        global_ini_check();
-        settings_register_all();
-        INI_File empty;
-        settings_load_all(empty, SETTINGS_LOAD_RESET_OTHERS | SETTINGS_LOAD_RESET_SKIN);
-        skin_host_install(nullptr);
-        skin_colors_install();
-        stock_textures_load();
-        colours_builtin();
+        editor_settings_start();
         g_questions.clear();
         g_answer = 0;
         message_window_shown_hook_set(answer_message);
@@ -137,9 +125,7 @@ protected:
     void TearDown() override
     {
         message_window_shown_hook_set(nullptr);
-        INI_File empty;
-        settings_load_all(empty, SETTINGS_LOAD_RESET_OTHERS | SETTINGS_LOAD_RESET_SKIN);
-        colours_builtin();
+        editor_settings_stop();
         X11DialogTest::TearDown();
     }
     TestFolder home;

@@ -1038,3 +1038,4 @@ bool interface_editor_run(WindowBase* owner, const String& page, int32_t setting
     g_editor = nullptr;
     return true;
 }
+

@@ -48,6 +48,13 @@ namespace {
 InterfaceEditor* g_editor = nullptr;
 InterfacePreviewMaker g_preview_maker = nullptr;
 TextureBrowserRunner g_texture_browser = nullptr;
+SettingsTransferCommand g_settings_transfer = nullptr;
+constexpr int32_t COMMAND_SETTINGS_EXPORT = 11381;
+constexpr int32_t COMMAND_SETTINGS_IMPORT = 11382;
+constexpr int32_t KEY_LETTER_C = 'C';
+constexpr int32_t KEY_LETTER_V = 'V';
+constexpr uint32_t MODIFIERS_MASK = 0x7; // Shift, Ctrl, Alt
+constexpr uint32_t MODIFIER_CTRL = 0x2;
 
 const char* const TITLE = "Corvane Configuration";
 const char* const SECTION = "ConfigEditor";
@@ -108,6 +115,8 @@ void interface_preview_maker_set(InterfacePreviewMaker maker) { g_preview_maker 
 InterfacePreviewMaker interface_preview_maker_get() { return g_preview_maker; }
 void texture_browser_runner_set(TextureBrowserRunner runner) { g_texture_browser = runner; }
 TextureBrowserRunner texture_browser_runner_get() { return g_texture_browser; }
+void settings_transfer_command_set(SettingsTransferCommand command) { g_settings_transfer = command; }
+SettingsTransferCommand settings_transfer_command_get() { return g_settings_transfer; }
 
 String interface_editor_title_get()
 {
@@ -700,6 +709,17 @@ void InterfaceEditor::broadcast(os::WParam code, os::LParam argument)
     DialogWindow::broadcast(code, argument);
 }
 
+bool InterfaceEditor::control_key(Control* control, int32_t key, uint32_t modifiers)
+{
+    if (control == m_elements && (modifiers & MODIFIERS_MASK) == MODIFIER_CTRL) {
+        if (key == KEY_LETTER_C)
+            return command(EDITOR_COMMAND_COPY_ELEMENT, 0);
+        if (key == KEY_LETTER_V)
+            return command(EDITOR_COMMAND_PASTE_ELEMENT, 0);
+    }
+    return DialogWindow::control_key(control, key, modifiers);
+}
+
 // ---- Presets and defaults ----
 
 void InterfaceEditor::preset_apply(int32_t command_id)
@@ -964,6 +984,13 @@ bool InterfaceEditor::command(int32_t id, os::LParam argument)
         everything_refresh();
         return true;
     case NOTHING: return true;
+    case COMMAND_SETTINGS_EXPORT:
+    case COMMAND_SETTINGS_IMPORT:
+        if (g_settings_transfer && g_settings_transfer(*this, id)) {
+            setting_controls_load();
+            everything_refresh();
+        }
+        return true;
     case ABOUT:
         ::message_box_show(String("About"), String("Corvane Interface Editor v15.0"), 0, this, 0);
         return true;

@@ -109,6 +109,10 @@ public:
 
     InterfacePreview* preview_get() const { return m_preview.get(); }
 
+    // The last path of the settings export and import (kept in globals.ini [ConfigEditor]).
+    const String& export_path_get() const { return m_export_path; }
+    void export_path_set(const String& path) { m_export_path = path; }
+
     // The editor's commands (editor_command, the element and matching commands, the presets); others go
     // to the window.
     bool command(int32_t id, os::LParam argument) override;
@@ -125,6 +129,7 @@ protected:
     bool context_menu_opening(Control* control, Menu& menu, Point point) override;
     bool button_pressed(Control* control) override;
     void broadcast(os::WParam code, os::LParam argument) override;
+    bool control_key(Control* control, int32_t key, uint32_t modifiers) override;
 
 private:
     struct Page;

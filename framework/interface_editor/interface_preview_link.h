@@ -32,3 +32,9 @@ class Window;
 using TextureBrowserRunner = int32_t (*)(Window* owner, int32_t current);
 void texture_browser_runner_set(TextureBrowserRunner runner);
 TextureBrowserRunner texture_browser_runner_get();
+
+// The export and import of the framework settings (commands 11381 export, 11382 import), which the same
+// neighbourhood provides: true when the command ran; the editor then reloads its controls and colours.
+using SettingsTransferCommand = bool (*)(InterfaceEditor& editor, int32_t command);
+void settings_transfer_command_set(SettingsTransferCommand command);
+SettingsTransferCommand settings_transfer_command_get();

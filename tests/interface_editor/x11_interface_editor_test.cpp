@@ -10,6 +10,7 @@
 #include "framework/controls/check_box.h"
 #include "framework/controls/list/listbox.h"
 #include "framework/controls/message_window.h"
+#include "framework/drawing/clipboard.h"
 #include "framework/persistence/framework_folders.h"
 #include "framework/persistence/ini_file.h"
 #include "framework/persistence/settings_store.h"
@@ -155,7 +156,26 @@ TEST_F(X11InterfaceEditorTest, ClickChangesASettingUndoAllRestoresAndCloseAsks)
             << std::hex << x11_dialog::screen_read(middle).dominant(middle);
         ASSERT_TRUE(await(handle, [&] { return painted(handle); }, 20000));
         png_save(handle, "interface_editor_skin");
+
+        // Ctrl+C on the element list copies the element, Ctrl+V pastes it over another.
+        ListboxControl* list = editor.element_list_get();
+        const int32_t row = list->entry_find_id(10);
+        const Rect entry = list->entry_rect_get(row);
+        ASSERT_TRUE(x11_dialog::click_at(os::window_client_to_screen(
+            handle, os::Point{(entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2})));
+        ASSERT_TRUE(await(handle, [&] { return list->has_focus() && editor.element_selected_get() == 10; }, 20000));
+        ASSERT_TRUE(x11_dialog::type(handle, "Ctrl+C"));
+        ASSERT_TRUE(await(handle, [&] {
+            String text;
+            wnd::clipboard_text_get(text);
+            return std::string(text.data()).rfind("Corvane Surface\r\n", 0) == 0;
+        }, 20000));
+        ASSERT_TRUE(editor.element_select(1));
+        ASSERT_TRUE(x11_dialog::type(handle, "Ctrl+V"));
+        EXPECT_TRUE(await(handle, [&] { return colour_rgb_get(1) == int32_t(Color(192, 48, 32).value()); }, 20000));
         ASSERT_TRUE(editor.command(editor_command::UNDO_ELEMENT, 0));
+        ASSERT_TRUE(editor.element_select(10));
+        ASSERT_TRUE(editor.element_changes_get().reload(10, editor.snapshot_get()));
 
         // A click on the check box of a setting changes the setting.
         ASSERT_TRUE(editor.page_select(String("Controls\\Font")));

@@ -791,14 +791,11 @@ void InterfaceEditor::skin_save()
         skin_save_as(false);
         return;
     }
-    String path = skin_host().shared_folder();
-    path.append("/");
-    path.append(file_title(name));
-    String path_wide;
-    if (path_to_wide(path, path_wide) && file_exists(path)) {
+    const String path = skin_path_from_name(name);
+    if (file_exists(path)) {
         String question(u"Overwrite the \"");
         String title_wide;
-        (void)path_to_wide(file_title(name), title_wide);
+        (void)path_to_wide(file_title(path), title_wide);
         question.append(title_wide);
         question.append(wide("\" skin with the current settings?"));
         if (!::message_box_yes_no_wide(wide("Save Skin"), question, 0, this, 0))

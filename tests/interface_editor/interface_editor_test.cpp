@@ -9,6 +9,7 @@
 #include "framework/controls/list/listbox.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/scrollbar.h"
+#include "framework/dialogs/color_picker.h"
 #include "framework/drawing/interface_colors.h"
 #include "framework/persistence/ini_profile.h"
 #include "framework/skins/skin_files.h"
@@ -260,6 +261,31 @@ TEST_F(InterfaceEditorTest, RunRefusesWithoutOwnerOrUserFolder)
                                "This directory is: " + folder);
     EXPECT_EQ(interface_editor_current(), nullptr);
     (void)owner.close(CLOSE_FORCED);
+}
+
+} // namespace
+
+namespace {
+
+ColorPickerWindow* g_picker = nullptr;
+
+TEST_F(InterfaceEditorTest, EditingATextColourRunsThePickerWithUndo)
+{
+    ASSERT_TRUE(editor->element_select(1)); // window text: a plain colour
+    color_picker_start_hook_set([](ColorPickerWindow& picker) {
+        g_picker = &picker;
+        picker.color_choose(Color(0x00AA11u));
+        picker.command_post(COMMAND_PICKER_ACCEPT, 0);
+    });
+    ASSERT_TRUE(editor->open(nullptr, interface_editor_title_get()));
+    EXPECT_TRUE(editor->command(EDITOR_COMMAND_EDIT_ELEMENT, 0));
+    color_picker_start_hook_set(nullptr);
+    EXPECT_NE(g_picker, nullptr);
+    EXPECT_EQ(colour_rgb_get(1), 0x00AA11);
+    EXPECT_EQ(editor->element_changes_get().undo_index_get(), 1);
+    EXPECT_TRUE(editor->command(editor_command::UNDO_ELEMENT, 0));
+    EXPECT_EQ(colour_rgb_get(1), colour_default_get(1));
+    (void)editor->close(CLOSE_FORCED);
 }
 
 } // namespace

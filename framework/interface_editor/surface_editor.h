@@ -75,8 +75,10 @@ public:
     void refresh();
     const SurfaceSwatch* preview_get() const { return m_preview; }
 
-protected:
+    // The editor's commands (surface_command, the colour commands); others go to the window.
     bool command(int32_t id, os::LParam argument) override;
+
+protected:
     bool button_pressed(Control* control) override;
     void checkbox_changed(Control* control, bool checked) override;
     void dropdown_choice_changed(Control* control, int32_t choice) override;

@@ -122,6 +122,25 @@ TEST_F(SurfaceEditorTest, EffectThroughTheForm)
     EXPECT_TRUE(editor->control_find(String("Color4"))->enabled_get());
 }
 
+TEST_F(SurfaceEditorTest, CopySwapAndAverageCommands)
+{
+    Surface surface;
+    surface.solid_set(Color(10, 0, 0));
+    surface.ctype = 3;
+    surface.color2 = Color(20, 0, 0);
+    surface.color3 = Color(30, 0, 0);
+    surface.color4 = Color(40, 0, 0);
+    editor->fields_load(surface);
+    EXPECT_TRUE(editor->command(11243, 0)); // colour 1 := colour 3
+    EXPECT_EQ(editor->fields_get().colors[0].value(), Color(30, 0, 0).value());
+    EXPECT_TRUE(editor->command(11357, 0)); // swap 2 and 4
+    EXPECT_EQ(editor->fields_get().colors[1].value(), Color(40, 0, 0).value());
+    EXPECT_EQ(editor->fields_get().colors[3].value(), Color(20, 0, 0).value());
+    // Without an image the average does nothing.
+    EXPECT_TRUE(editor->command(11236, 0));
+    EXPECT_EQ(editor->fields_get().colors[1].value(), Color(40, 0, 0).value());
+}
+
 TEST(SurfaceColorCommands, CopyAndSwapRows)
 {
     const SurfaceColorCommand* average3 = surface_color_command_find(11237);

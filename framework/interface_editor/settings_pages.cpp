@@ -126,6 +126,40 @@ bool settings_control_takes_value(const Control* control)
            !dynamic_cast<const GroupboxControl*>(control) && !dynamic_cast<const ButtonControl*>(control);
 }
 
+void setting_control_load(int32_t number, Control* control)
+{
+    const Corvane_Setting* setting = setting_get(number);
+    if (!setting || !control)
+        return;
+    const bool slider = dynamic_cast<ScrollbarControl*>(control) != nullptr;
+    // The default as a reset puts it in force: a setting kept in thousandths resets to its default
+    // times 1000, so the control's default shows the default itself (30 seconds, not 0.03).
+    const Var reset = (setting->flags & SETTING_THOUSANDTHS) ? Var(setting->default_value.to_double() * 1000.0)
+                                                             : setting->default_value;
+    control->default_value_set(setting_value_for_control(*setting, reset, slider));
+    const Var current = setting->current.is_null() ? setting->default_value : setting->current;
+    control->value_set(setting_value_for_control(*setting, current, slider));
+}
+
+bool setting_control_store(int32_t number, Control* control)
+{
+    const Corvane_Setting* setting = setting_get(number);
+    if (!setting || !control)
+        return false;
+    if (auto* combo = dynamic_cast<ComboboxControl*>(control)) {
+        // A list-only drop-down with nothing chosen holds no value.
+        if (!combo->editable_is() && combo->list_get().current_index_get() < 0)
+            return false;
+    }
+    Var shown;
+    control->value_get(shown);
+    Var value;
+    if (!setting_value_from_control(*setting, shown, dynamic_cast<ScrollbarControl*>(control) != nullptr, value))
+        return false;
+    setting_write(number, value, 0);
+    return true;
+}
+
 // ---- SettingsPage ----
 
 bool SettingsPage::page_build(const String& path, String* error)
@@ -191,17 +225,8 @@ std::vector<int32_t> SettingsPage::bound_settings_get() const
 void SettingsPage::values_load()
 {
     m_loading = true;
-    for (const Binding& binding : m_bindings) {
-        const Corvane_Setting* setting = setting_get(binding.number);
-        const bool slider = dynamic_cast<ScrollbarControl*>(binding.control) != nullptr;
-        // The default as a reset puts it in force: a setting kept in thousandths resets to its default
-        // times 1000, so the control's default shows the default itself (30 seconds, not 0.03).
-        const Var reset = (setting->flags & SETTING_THOUSANDTHS) ? Var(setting->default_value.to_double() * 1000.0)
-                                                                 : setting->default_value;
-        binding.control->default_value_set(setting_value_for_control(*setting, reset, slider));
-        const Var current = setting->current.is_null() ? setting->default_value : setting->current;
-        binding.control->value_set(setting_value_for_control(*setting, current, slider));
-    }
+    for (const Binding& binding : m_bindings)
+        setting_control_load(binding.number, binding.control);
     m_loading = false;
     controls_enable_update();
 }
@@ -209,21 +234,9 @@ void SettingsPage::values_load()
 bool SettingsPage::control_value_apply(Control* control)
 {
     const int32_t number = control_setting_get(control);
-    if (m_loading || number < 0)
+    if (m_loading || number < 0 || !setting_control_store(number, control))
         return false;
-    const Corvane_Setting* setting = setting_get(number);
-    if (auto* combo = dynamic_cast<ComboboxControl*>(control)) {
-        // A list-only drop-down with nothing chosen holds no value.
-        if (!combo->editable_is() && combo->list_get().current_index_get() < 0)
-            return false;
-    }
-    Var shown;
-    control->value_get(shown);
-    Var value;
-    if (!setting_value_from_control(*setting, shown, dynamic_cast<ScrollbarControl*>(control) != nullptr, value))
-        return false;
-    setting_write(number, value, 0);
-    if (setting->flags & SETTING_EDITOR_SAMPLES)
+    if (setting_get(number)->flags & SETTING_EDITOR_SAMPLES)
         samples_rebuild(number);
     return true;
 }

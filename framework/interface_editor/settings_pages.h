@@ -35,6 +35,12 @@ Var setting_value_for_control(const Corvane_Setting& setting, const Var& value, 
 // holds text that is not a number for a numeric setting, or a drop-down with nothing chosen.
 bool setting_value_from_control(const Corvane_Setting& setting, const Var& shown, bool slider, Var& out);
 
+// Gives a control the setting's current value and its default, converted for the control.
+void setting_control_load(int32_t number, Control* control);
+// Writes what a control holds to the setting (no write flags); false when the control holds nothing
+// usable (a list-only drop-down with nothing chosen, text that is not a number).
+bool setting_control_store(int32_t number, Control* control);
+
 // Whether a built control can hold a setting's value (texts, dividers, group boxes and push buttons
 // cannot).
 bool settings_control_takes_value(const Control* control);

@@ -1,0 +1,264 @@
+// The Interface Editor on the X server, driven as a user drives it: a click on a setting's check box
+// changes the setting, Undo All puts it back, a pasted element shows in the swatch on the screen, and
+// closing asks only after a change. The editor (and the Surface Editor) are written as PNG files into
+// the folder TEMBROLA_SCREENSHOTS names, for a developer to look at.
+
+#include "framework/interface_editor/interface_editor.h"
+#include "framework/interface_editor/surface_editor.h"
+#include "framework/interface_editor/surface_swatch.h"
+
+#include "framework/controls/check_box.h"
+#include "framework/controls/list/listbox.h"
+#include "framework/controls/message_window.h"
+#include "framework/drawing/clipboard.h"
+#include "framework/persistence/framework_folders.h"
+#include "framework/persistence/ini_file.h"
+#include "framework/persistence/settings_store.h"
+#include "framework/skins/skin_colors.h"
+#include "framework/skins/skin_host.h"
+#include "framework/skins/skin_textures.h"
+#include "tests/controls/x11_dialog_fixture.h"
+#include "tests/controls/x11_window_png.h"
+#include "tests/interface_editor/editor_test_home.h"
+#include "tests/platform/platform_test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using x11_dialog::await;
+
+constexpr int32_t CONTROL_FONT_BOLD = 2;
+constexpr uint32_t TIMER_GIVE_UP = 4252;
+
+std::vector<std::string> g_questions;
+int32_t g_answer = 0;
+
+void answer_message(MessageWindow& window)
+{
+    g_questions.push_back(message_text_ascii(window));
+    window.command_post(COMMAND_MESSAGE_ANSWER_FIRST + g_answer, 0);
+}
+
+void png_save(os::WindowHandle window, const char* name)
+{
+    const char* folder = std::getenv("TEMBROLA_SCREENSHOTS");
+    if (folder) {
+        EXPECT_TRUE(x11_dialog::window_png_write(window, std::string(folder) + "/" + name + ".png"));
+    }
+}
+
+// The editor with a script run once it shows; it ends itself when the script hangs.
+class ScriptedEditor : public InterfaceEditor {
+public:
+    std::function<void()> script;
+    bool gave_up = false;
+    void before_modal() override
+    {
+        timer_set(60000, TIMER_GIVE_UP);
+        if (script)
+            script();
+    }
+    void timer(uint32_t id) override
+    {
+        if (id != TIMER_GIVE_UP) {
+            InterfaceEditor::timer(id);
+            return;
+        }
+        gave_up = true;
+        (void)close(CLOSE_FORCED);
+    }
+};
+
+class ScriptedSurfaceEditor : public SurfaceEditor {
+public:
+    std::function<void()> script;
+    void before_modal() override
+    {
+        if (script)
+            script();
+    }
+};
+
+// True once the window has nothing left to paint.
+bool painted(os::WindowHandle handle)
+{
+    os::Rect pending{};
+    return !os::window_update_rect_get(handle, pending);
+}
+
+class X11InterfaceEditorTest : public X11DialogTest {
+protected:
+    X11InterfaceEditorTest()
+    {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
+        setenv("HOME", home.path().c_str(), 1);
+    }
+    ~X11InterfaceEditorTest() override
+    {
+        for (auto& [name, value] : saved) {
+            if (value)
+                setenv(name, value->c_str(), 1);
+            else
+                unsetenv(name);
+        }
+    }
+    void SetUp() override
+    {
+        X11DialogTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        editor_settings_start();
+        g_questions.clear();
+        g_answer = 0;
+        message_window_shown_hook_set(answer_message);
+    }
+    void TearDown() override
+    {
+        message_window_shown_hook_set(nullptr);
+        editor_settings_stop();
+        X11DialogTest::TearDown();
+    }
+    TestFolder home;
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+};
+
+TEST_F(X11InterfaceEditorTest, ClickChangesASettingUndoAllRestoresAndCloseAsks)
+{
+    ScriptedEditor editor;
+    editor.editor_build();
+    ASSERT_TRUE(editor.open(&main_window, interface_editor_title_get()));
+    editor.script = [&] {
+        const os::WindowHandle handle = editor.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return os::window_is_visible(handle); }, 20000));
+
+        // The Skin page: a pasted colour shows in the swatch on the screen.
+        // The highlight colour, so that the window's own background stays as it was.
+        ASSERT_TRUE(editor.element_select(10));
+        ASSERT_TRUE(editor.element_changes_get().paste(10, String("#C03020")));
+        Control* swatch = editor.control_find(String("Swatch"));
+        ASSERT_NE(swatch, nullptr);
+        const os::Rect swatch_rect = x11_dialog::screen_rect_of(handle, swatch->bounds_get());
+        const os::Rect middle{(swatch_rect.left + swatch_rect.right) / 2 - 2, (swatch_rect.top + swatch_rect.bottom) / 2 - 2,
+                              (swatch_rect.left + swatch_rect.right) / 2 + 2, (swatch_rect.top + swatch_rect.bottom) / 2 + 2};
+        EXPECT_TRUE(await(handle, [&] { return x11_dialog::screen_read(middle).dominant(middle) == 0xC03020u; },
+                          20000))
+            << std::hex << x11_dialog::screen_read(middle).dominant(middle);
+        ASSERT_TRUE(await(handle, [&] { return painted(handle); }, 20000));
+        png_save(handle, "interface_editor_skin");
+
+        // Ctrl+C on the element list copies the element, Ctrl+V pastes it over another.
+        ListboxControl* list = editor.element_list_get();
+        const int32_t row = list->entry_find_id(10);
+        const Rect entry = list->entry_rect_get(row);
+        ASSERT_TRUE(x11_dialog::click_at(os::window_client_to_screen(
+            handle, os::Point{(entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2})));
+        ASSERT_TRUE(await(handle, [&] { return list->has_focus() && editor.element_selected_get() == 10; }, 20000));
+        ASSERT_TRUE(x11_dialog::type(handle, "Ctrl+C"));
+        ASSERT_TRUE(await(handle, [&] {
+            String text;
+            wnd::clipboard_text_get(text);
+            return std::string(text.data()).rfind("Corvane Surface\r\n", 0) == 0;
+        }, 20000));
+        ASSERT_TRUE(editor.element_select(1));
+        ASSERT_TRUE(x11_dialog::type(handle, "Ctrl+V"));
+        EXPECT_TRUE(await(handle, [&] { return colour_rgb_get(1) == int32_t(Color(192, 48, 32).value()); }, 20000));
+        ASSERT_TRUE(editor.command(editor_command::UNDO_ELEMENT, 0));
+        ASSERT_TRUE(editor.element_select(10));
+        ASSERT_TRUE(editor.element_changes_get().reload(10, editor.snapshot_get()));
+
+        // A click on the check box of a setting changes the setting.
+        ASSERT_TRUE(editor.page_select(String("Controls\\Font")));
+        auto* bold = dynamic_cast<CheckboxControl*>(editor.setting_control_get(CONTROL_FONT_BOLD));
+        ASSERT_NE(bold, nullptr);
+        ASSERT_TRUE(await(handle, [&] { return bold->visible_get() && bold->bounds_get().width() > 4; }, 20000));
+        ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(editor, *bold)));
+        EXPECT_TRUE(await(handle, [&] { return setting_get_bool(CONTROL_FONT_BOLD); }, 20000))
+            << "the click stored the setting";
+        ASSERT_TRUE(await(handle, [&] { return painted(handle); }, 20000));
+        png_save(handle, "interface_editor_font_page");
+
+        // Undo All asks and restores.
+        g_answer = 0;
+        ASSERT_TRUE(editor.command(editor_command::UNDO_ALL, 0));
+        ASSERT_EQ(g_questions.size(), 1u);
+        EXPECT_EQ(g_questions[0], "This will restore all settings to the time when the Interface Editor was launched.");
+        EXPECT_FALSE(setting_get_bool(CONTROL_FONT_BOLD));
+        EXPECT_FALSE(bold->checked_get()) << "the control shows the restored value";
+        EXPECT_FALSE(editor.is_changed());
+
+        // Changed again, closing asks (closing unchanged asks nothing: the next test).
+        ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(editor, *bold)));
+        EXPECT_TRUE(await(handle, [&] { return setting_get_bool(CONTROL_FONT_BOLD); }, 20000));
+        g_answer = 2; // Cancel: the editor stays
+        EXPECT_FALSE(editor.close(0));
+        ASSERT_EQ(g_questions.size(), 2u);
+        EXPECT_EQ(g_questions[1], "Do you want to save changes to the interface settings?");
+        g_answer = 1; // discard: the setting returns
+        EXPECT_TRUE(editor.close(0));
+        ASSERT_EQ(g_questions.size(), 3u);
+        EXPECT_FALSE(setting_get_bool(CONTROL_FONT_BOLD));
+    };
+    (void)editor.run();
+    EXPECT_FALSE(editor.gave_up);
+    EXPECT_EQ(g_questions.size(), 3u) << "Undo All, then the close question twice";
+}
+
+TEST_F(X11InterfaceEditorTest, ClosingUnchangedAsksNothing)
+{
+    ScriptedEditor editor;
+    editor.editor_build();
+    ASSERT_TRUE(editor.open(&main_window, interface_editor_title_get()));
+    editor.script = [&] {
+        const os::WindowHandle handle = editor.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return os::window_is_visible(handle); }, 20000));
+        EXPECT_TRUE(editor.close(0));
+    };
+    (void)editor.run();
+    EXPECT_FALSE(editor.gave_up);
+    EXPECT_TRUE(g_questions.empty());
+}
+
+TEST_F(X11InterfaceEditorTest, SurfaceEditorShowsTheSurface)
+{
+    ScriptedSurfaceEditor editor;
+    Surface surface;
+    surface.solid_set(Color(40, 90, 160));
+    surface.ctype = 7;
+    surface.color2 = Color(240, 240, 250);
+    surface.color3 = Color(30, 80, 150);
+    surface.color4 = Color(10, 30, 60);
+    editor.fields_load(surface);
+    editor.script = [&] {
+        const os::WindowHandle handle = editor.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return os::window_is_visible(handle); }, 20000));
+        const SurfaceSwatch* preview = editor.preview_get();
+        ASSERT_NE(preview, nullptr);
+        const os::Rect rect = x11_dialog::screen_rect_of(handle, preview->bounds_get());
+        ASSERT_GT(rect.bottom - rect.top, 8);
+        // A triple vertical gradient: darker at the bottom than at the top.
+        const os::Rect top{rect.left + 4, rect.top + 1, rect.right - 4, rect.top + 3};
+        const os::Rect bottom{rect.left + 4, rect.bottom - 3, rect.right - 4, rect.bottom - 1};
+        EXPECT_TRUE(await(handle, [&] {
+            const uint32_t t = x11_dialog::screen_read(top).dominant(top);
+            const uint32_t b = x11_dialog::screen_read(bottom).dominant(bottom);
+            return ((t >> 16) & 0xFF) + ((t >> 8) & 0xFF) + (t & 0xFF) > ((b >> 16) & 0xFF) + ((b >> 8) & 0xFF) + (b & 0xFF) + 60;
+        }, 20000));
+        ASSERT_TRUE(await(handle, [&] { return painted(handle); }, 20000));
+        png_save(handle, "surface_editor");
+        editor.command_post(COMMAND_CANCEL, 0);
+    };
+    EXPECT_EQ(editor.run_modal(&main_window, String("Surface Editor - window background")), DIALOG_RESULT_CANCEL);
+}
+
+} // namespace

@@ -718,7 +718,7 @@ void CalculatorWindow::settings_exchange(bool loading)
 
 // ---- The run ----
 
-double calculator_run(Window* caller, int32_t options, double initial, bool* stored)
+double calculator_run(WindowBase* caller, int32_t options, double initial, bool* stored)
 {
     WindowBase* owner = caller;
     while (owner != nullptr && owner->owner_get() != nullptr && WindowBase::is_valid(owner->owner_get()))

@@ -161,4 +161,4 @@ void calculator_start_hook_set(CalculatorStartHook hook);
 // Builds the calculator, opens it over the top window of the caller's owner chain with the initial
 // value on the display, runs it modally and answers the value on the display when it closes. `stored`
 // (when given) tells whether the user stored.
-double calculator_run(Window* caller, int32_t options, double initial, bool* stored = nullptr);
+double calculator_run(WindowBase* caller, int32_t options, double initial, bool* stored = nullptr);

@@ -350,7 +350,7 @@ void CalendarWindow::on_close()
     DialogWindow::on_close();
 }
 
-Date calendar_run(Window* caller, int32_t options, const Date& initial)
+Date calendar_run(WindowBase* caller, int32_t options, const Date& initial)
 {
     CalendarWindow calendar(options);
     calendar.date_set(initial);

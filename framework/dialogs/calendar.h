@@ -98,4 +98,4 @@ void calendar_start_hook_set(CalendarStartHook hook);
 
 // Builds the calendar, opens it over the caller with the initial date (today when it is not valid),
 // runs it modally and answers the selected date when the user stored, else an empty Date.
-Date calendar_run(Window* caller, int32_t options, const Date& initial);
+Date calendar_run(WindowBase* caller, int32_t options, const Date& initial);

@@ -8,12 +8,14 @@
 #include "framework/dialogs/calendar.h"
 #include "framework/dialogs/datetime_format.h"
 #include "framework/dialogs/speech_window.h"
+#include "framework/dialogs/unicode_character_map.h"
 
 void stock_tools_install();
 // stock_tools_command.cpp (the window layer's command list and the controls' constants do not mix).
 void stock_tool_openers_install();
 void calculator_tool_open(WindowBase& window);
 void calendar_tool_open(WindowBase& window);
+void unicode_character_map_tool_open(WindowBase& window);
 
 namespace {
 
@@ -58,3 +60,4 @@ void stock_tools_install()
 
 void calculator_tool_open(WindowBase& window) { calculator_run(&window, calculator_options::OWNED_STYLE, 0); }
 void calendar_tool_open(WindowBase& window) { calendar_run(&window, calendar_options::NO_STORE, Date()); }
+void unicode_character_map_tool_open(WindowBase& window) { unicode_character_map_run(&window, 0); }

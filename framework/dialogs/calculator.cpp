@@ -213,6 +213,82 @@ void CalculatorDisplay::focus_changed(bool gained)
     EditboxControl::focus_changed(gained);
 }
 
+// ---- The keypad ----
+
+bool CalculatorButton::click_override()
+{
+    m_calculator.keypad_clicked(command_get(BUTTON_CLICK));
+    return true;
+}
+
+CalculatorKeypad::CalculatorKeypad(CalculatorWindow& calculator)
+{
+    state_set(control_state::TRANSPARENT, true);
+    for (const KeyDef& key : KEYPAD) {
+        auto button = std::make_unique<CalculatorButton>(calculator);
+        button->setup(key.caption, nullptr, key.command, nullptr);
+        if (key.glyph != 0)
+            button->icon_set(key.glyph);
+        if (key.tip != nullptr)
+            button->balloon_help_set(nullptr, key.tip, nullptr, 0);
+        subcontrol_add(button.get());
+        m_buttons.push_back(std::move(button));
+    }
+}
+
+CalculatorKeypad::~CalculatorKeypad()
+{
+    for (auto& button : m_buttons)
+        subcontrol_remove(button.get());
+}
+
+void CalculatorKeypad::layout()
+{
+    const Rect b = bounds_get();
+    const int32_t width = b.right - b.left + 1, height = b.bottom - b.top + 1;
+    if (width < 5 || height < 6)
+        return;
+    const int32_t gap = window_get() != nullptr ? std::max(1, window_get()->gap_get() / 2) : 1;
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        const int32_t row = int32_t(i) / 5, column = int32_t(i) % 5;
+        const int32_t left = b.left + column * (width + gap) / 5, right = b.left + (column + 1) * (width + gap) / 5 - gap - 1;
+        const int32_t top = b.top + row * (height + gap) / 6, bottom = b.top + (row + 1) * (height + gap) / 6 - gap - 1;
+        m_buttons[i]->rect_set(Rect(left, top, std::max(left, right), std::max(top, bottom)));
+        m_buttons[i]->layout();
+    }
+}
+
+int32_t CalculatorKeypad::height_preferred_get(int32_t width)
+{
+    int32_t row = 1;
+    for (auto& button : m_buttons)
+        row = std::max(row, button->height_preferred_get(std::max(1, width / 5)));
+    return 6 * row * 5 / 4;
+}
+
+int32_t CalculatorKeypad::width_preferred_get()
+{
+    // Five times the widest caption ("Store") with its padding.
+    int32_t cell = 1;
+    for (auto& button : m_buttons)
+        cell = std::max(cell, button->width_preferred_get());
+    return 5 * cell;
+}
+
+void CalculatorKeypad::window_attached()
+{
+    Control::window_attached();
+    for (auto& button : m_buttons)
+        button->window_set(window_get());
+}
+
+void CalculatorKeypad::window_detached()
+{
+    for (auto& button : m_buttons)
+        button->window_set(nullptr);
+    Control::window_detached();
+}
+
 // ---- The window ----
 
 CalculatorWindow::CalculatorWindow(int32_t options)
@@ -222,24 +298,8 @@ CalculatorWindow::CalculatorWindow(int32_t options)
     DialogBuilder& b = builder_get();
     m_display = new CalculatorDisplay(*this);
     b.control_add(m_display, ROW_NEW);
-    for (int32_t i = 0; i < 30; ++i) {
-        const KeyDef& key = KEYPAD[i];
-        auto* button = new ButtonControl();
-        button->setup(key.caption, nullptr, key.command, nullptr);
-        if (key.glyph != 0)
-            button->icon_set(key.glyph);
-        if (key.tip != nullptr)
-            button->balloon_help_set(key.tip[0] ? key.tip : nullptr, key.tip, nullptr, 0);
-        uint32_t flags = 0;
-        if (i % 5 == 0)
-            flags = ROW_NEW | ROW_NO_WRAP | ROW_NO_GAP_BEFORE;
-        else if (i == 29)
-            flags = ROW_NO_GAP_BEFORE_END | ROW_NO_ROW_GAP_END;
-        else if (i % 5 == 4)
-            flags = ROW_NO_GAP_BEFORE_END;
-        b.control_add(button, flags | 0x10000); // one width group: equal buttons
-        m_buttons.push_back(button);
-    }
+    m_keypad = new CalculatorKeypad(*this);
+    b.control_add(m_keypad, ROW_NEW | ROW_STRETCH_VERTICAL);
     hotkey_add(KEY_F1 + 3, 0, command::CLEAR);
     hotkey_add(KEY_F1 + 4, 0, command::CLEAR_ENTRY);
     hotkey_add(KEY_F1 + 5, 0, command::OPEN);
@@ -303,9 +363,9 @@ void CalculatorWindow::menus_build()
 
 ButtonControl* CalculatorWindow::button_get(int32_t id) const
 {
-    for (ButtonControl* button : m_buttons)
+    for (const auto& button : m_keypad->buttons_get())
         if (button->command_get(BUTTON_CLICK) == id)
-            return button;
+            return button.get();
     return nullptr;
 }
 
@@ -319,7 +379,7 @@ String CalculatorWindow::display_text_get() const
 
 int32_t CalculatorWindow::pending_operator_get() const
 {
-    for (ButtonControl* button : m_buttons)
+    for (const auto& button : m_keypad->buttons_get())
         if (is_operator(button->command_get(BUTTON_CLICK)) && button->down_get())
             return button->command_get(BUTTON_CLICK);
     return 0;
@@ -422,7 +482,7 @@ void CalculatorWindow::digit_type(int32_t id)
 
 void CalculatorWindow::operator_buttons_release()
 {
-    for (ButtonControl* button : m_buttons)
+    for (const auto& button : m_keypad->buttons_get())
         if (is_operator(button->command_get(BUTTON_CLICK)) && button->down_get())
             button->down_set(false, 0);
 }
@@ -589,6 +649,8 @@ void CalculatorWindow::paste()
 
 bool CalculatorWindow::command(int32_t id, os::LParam argument)
 {
+    if (id >= command::ADD && id <= command::CONVERT_UNITS)
+        ++m_commands_done;
     if (is_operator(id)) {
         binary_operator(id);
         return true;
@@ -664,16 +726,12 @@ bool CalculatorWindow::command(int32_t id, os::LParam argument)
     }
 }
 
-bool CalculatorWindow::button_pressed(Control* control)
+void CalculatorWindow::keypad_clicked(int32_t id)
 {
-    auto* button = dynamic_cast<ButtonControl*>(control);
-    if (button != nullptr && std::find(m_buttons.begin(), m_buttons.end(), button) != m_buttons.end()) {
-        command(button->command_get(BUTTON_CLICK), 0);
-        if (WindowBase::is_valid(this) && has_handle() && m_display->window_get() == this)
-            m_display->focus_request(true);
-        return true;
-    }
-    return DialogWindow::button_pressed(control);
+    command(id, 0);
+    // Store may have closed the window.
+    if (WindowBase::is_valid(this) && has_handle() && m_display->window_get() == this)
+        m_display->focus_request(true);
 }
 
 void CalculatorWindow::controls_enable_update()

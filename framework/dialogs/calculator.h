@@ -10,6 +10,7 @@
 #include "framework/window/menu.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Options of calculator_run.
@@ -78,6 +79,32 @@ private:
     CalculatorWindow& m_calculator;
 };
 
+// A keypad button: a click is the calculator's command, and the display keeps the focus.
+class CalculatorButton : public ButtonControl {
+public:
+    explicit CalculatorButton(CalculatorWindow& calculator) : m_calculator(calculator) {}
+    bool click_override() override;
+
+private:
+    CalculatorWindow& m_calculator;
+};
+
+// The keypad: six rows of five equal buttons filling the control; it owns them.
+class CalculatorKeypad : public Control {
+public:
+    explicit CalculatorKeypad(CalculatorWindow& calculator);
+    ~CalculatorKeypad() override;
+    const std::vector<std::unique_ptr<CalculatorButton>>& buttons_get() const { return m_buttons; }
+    void layout() override;
+    int32_t height_preferred_get(int32_t width) override;
+    int32_t width_preferred_get() override;
+    void window_attached() override;
+    void window_detached() override;
+
+private:
+    std::vector<std::unique_ptr<CalculatorButton>> m_buttons;
+};
+
 class CalculatorWindow : public DialogWindow {
 public:
     explicit CalculatorWindow(int32_t options);
@@ -94,6 +121,8 @@ public:
     // The operator button drawn pressed (its command), 0 for none.
     int32_t pending_operator_get() const;
     int32_t error_sounds_get() const { return m_error_sounds; }
+    // How many keypad commands were carried out (each button click, key or menu choice counts one).
+    int32_t commands_done_get() const { return m_commands_done; }
     CalculatorDisplay& display_get() { return *m_display; }
     ButtonControl* button_get(int32_t command) const;
     const MenuBar& menu_bar_built_get() const { return m_menu_bar; }
@@ -115,11 +144,12 @@ public:
 
     // ---- Window ----
     bool command(int32_t id, os::LParam argument) override;
-    bool button_pressed(Control* control) override;
     void controls_enable_update() override;
     void before_modal() override;
     void on_close() override;
     void activate_on_open() override;
+    // A keypad button was clicked: its command, then the focus back on the display.
+    void keypad_clicked(int32_t id);
 
 protected:
     // The refusal of an input: the system's error sound ("SystemHand").
@@ -149,8 +179,9 @@ private:
     int32_t m_measurement = 0;
     int32_t m_stored = 0;
     int32_t m_error_sounds = 0;
+    int32_t m_commands_done = 0;
     CalculatorDisplay* m_display = nullptr; // owned by the builder
-    std::vector<ButtonControl*> m_buttons;  // owned by the builder
+    CalculatorKeypad* m_keypad = nullptr;   // owned by the builder
     MenuBar m_menu_bar;
 };
 

@@ -67,10 +67,18 @@ void SpeechWindow::after_layout()
         return;
     ControlPositionList list;
     entry_add(list, &text_pane(), ROW_NEW | ROW_STRETCH_VERTICAL);
-    entry_add(list, &m_skip_back, ROW_NEW | ROW_FIXED_WIDTH | ROW_CENTER);
+    entry_add(list, &m_skip_back, ROW_NEW | ROW_FIXED_WIDTH | ROW_NO_WRAP);
     for (ButtonControl* button : {&m_pause, &m_stop, &m_skip_ahead})
-        entry_add(list, button, ROW_FIXED_WIDTH);
+        entry_add(list, button, ROW_FIXED_WIDTH | ROW_NO_WRAP);
     controls_arrange_list(ARRANGE_GROW_WINDOW, list);
+}
+
+int32_t SpeechWindow::width_wanted()
+{
+    int32_t buttons = 0;
+    for (ButtonControl* button : {&m_skip_back, &m_pause, &m_stop, &m_skip_ahead})
+        buttons += button->width_preferred_get();
+    return buttons + 6 * gap_get();
 }
 
 bool SpeechWindow::command(int32_t id, os::LParam argument)
@@ -143,6 +151,12 @@ bool speech_window_run(WindowBase* caller, const String& text)
     }
     SpeechWindow window;
     window.open(caller, String("Speak"), String("Speaking..."), SPEECH_WAIT_FLAGS);
+    // The four buttons stand in one row: the window is as wide as they are with their gaps.
+    if (window.has_handle()) {
+        const Size client = window.client_size_get();
+        if (client.width < window.width_wanted())
+            window.client_size_set(Size{window.width_wanted(), client.height});
+    }
     if (g_start_hook && window.has_handle())
         g_start_hook(window);
     if (window.has_handle())

@@ -24,6 +24,8 @@ public:
     ~SpeechWindow() override;
 
     bool paused_get() const { return m_paused; }
+    // Four button widths and six gaps.
+    int32_t width_wanted();
     ButtonControl& pause_button_get() { return m_pause; }
     ButtonControl& stop_button_get() { return m_stop; }
     ButtonControl& skip_back_button_get() { return m_skip_back; }

@@ -56,8 +56,6 @@ std::string native_path(const String& path)
     return std::string(path.data() ? path.data() : "", size_t(path.length()));
 }
 
-double control_font_points() { return interface_setting_number_get(SETTING_CONTROL_FONT_SIZE); }
-
 } // namespace
 
 // ---- The favourites file and the lists ----
@@ -115,13 +113,29 @@ void unicode_character_map_start_hook_set(UnicodeCharacterMapStartHook hook) { g
 
 UnicodeCharGrid::UnicodeCharGrid()
 {
-    m_face = font_installed(String("Arial Unicode MS")) ? String("Arial Unicode MS") : String("Lucida Sans Unicode");
+    // The wide-coverage faces of the design when they are installed; otherwise the user's own control
+    // font, which fontconfig completes with its fallbacks.
+    for (const char* face : {"Arial Unicode MS", "Lucida Sans Unicode"})
+        if (m_face.is_empty() && font_installed(String(face)))
+            m_face = String(face);
+    if (m_face.is_empty())
+        m_face = interface_setting_text_get(SETTING_CONTROL_FONT_FACE);
     font_scale_set(0.75);
+    state_set(control_state::DOUBLE_CLICKS, true);
     m_scrollbar.vertical_set(true);
     subcontrol_add(&m_scrollbar);
 }
 
 UnicodeCharGrid::~UnicodeCharGrid() { subcontrol_remove(&m_scrollbar); }
+
+FontSpec UnicodeCharGrid::character_font_get() const
+{
+    // Twice the control font: the grid's own font is the control font scaled down for the codes.
+    FontSpec spec = font_get();
+    spec.face = m_face;
+    spec.size = font_size_clamp(spec.size / std::max(0.1, font_scale_get()) * 2);
+    return spec;
+}
 
 void UnicodeCharGrid::face_set(const String& face)
 {
@@ -198,7 +212,7 @@ void UnicodeCharGrid::metrics_update()
     }
     m_label_room = (show_hex || show_decimal) ? (show_decimal ? 5 : 4) * digit + 2 * h : 0;
     int32_t char_height = 2 * window->control_font_height_get(), char_width = char_height / 2;
-    if (FontData* font = canvas.font_push_face(m_face, 2 * control_font_points(), 0, true)) {
+    if (FontData* font = canvas.font_push(character_font_get(), true)) {
         char_height = std::max(1, font->height);
         char_width = std::max(1, font->ave_char_width);
         canvas.font_pop();
@@ -295,7 +309,7 @@ void UnicodeCharGrid::paint(Canvas& canvas)
         }
         canvas.font_pop();
     }
-    if (canvas.font_push_face(m_face, 2 * control_font_points(), 0, false) != nullptr) {
+    if (canvas.font_push(character_font_get(), false) != nullptr) {
         for (int32_t i = first; i < last; ++i) {
             const Rect cell = cell_rect_get(i);
             if (m_label_room == 0) {
@@ -531,7 +545,7 @@ void UnicodeCharacterMapWindow::characters_build()
     if (m_characters->present_only && has_handle()) {
         FontCoverage coverage;
         Canvas& canvas = measuring_canvas_get();
-        if (canvas.font_push_face(m_characters->face_get(), 2 * control_font_points(), 0, false) != nullptr) {
+        if (canvas.font_push(m_characters->character_font_get(), false) != nullptr) {
             canvas.unicode_ranges_get(coverage);
             canvas.font_pop();
         }

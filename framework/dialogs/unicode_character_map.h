@@ -7,6 +7,7 @@
 #include "framework/controls/control.h"
 #include "framework/controls/scrollbar.h"
 #include "framework/dialogs/dialog_window.h"
+#include "framework/drawing/font_spec.h"
 
 #include <cstdint>
 #include <vector>
@@ -47,6 +48,8 @@ public:
     // ---- Data ----
     const String& face_get() const { return m_face; }
     void face_set(const String& face);
+    // The font the characters are drawn in: the face at twice the control font's size.
+    FontSpec character_font_get() const;
     void characters_set(std::vector<char16_t> characters);
     const std::vector<char16_t>& characters_get() const { return m_characters; }
     // The checklist of ranges whose checked entries (carrying their first code as id) filter the list.

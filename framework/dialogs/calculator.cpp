@@ -208,11 +208,6 @@ bool CalculatorDisplay::key_down(int32_t key, uint32_t modifiers)
     return EditboxControl::key_down(key, modifiers);
 }
 
-void CalculatorDisplay::focus_changed(bool gained)
-{
-    EditboxControl::focus_changed(gained);
-}
-
 // ---- The keypad ----
 
 bool CalculatorButton::click_override()
@@ -313,6 +308,8 @@ CalculatorWindow::CalculatorWindow(int32_t options)
     menus_build();
     menu_bar_set(&m_menu_bar);
     keep_values_set(true);
+    // Five buttons as wide as "Store" with their padding, gaps and a little more; the display and six rows.
+    size_default_set(24, 17);
     open_style_set((m_options & calculator_options::OWNED_STYLE) ? ((m_options & calculator_options::TOOL_STYLE) ? 16 : 19)
                                                                  : ((m_options & calculator_options::TOOL_STYLE) ? 48 : 59));
     clear_entry();

@@ -73,7 +73,6 @@ class CalculatorDisplay : public EditboxControl {
 public:
     explicit CalculatorDisplay(CalculatorWindow& calculator);
     bool key_down(int32_t key, uint32_t modifiers) override;
-    void focus_changed(bool gained) override;
 
 private:
     CalculatorWindow& m_calculator;

@@ -823,3 +823,34 @@ void unicode_character_map_run(WindowBase* caller, char16_t initial)
         window.character_go_to(initial);
     window.run();
 }
+
+// ---- The editbox's map ----
+
+EditboxUnicodeCharacterMap::EditboxUnicodeCharacterMap(EditboxControl& box)
+    : UnicodeCharacterMapWindow(true)
+    , m_box(box)
+    , m_serial(box.serial_get())
+{
+    const String face = box.font_get().face;
+    if (!face.is_empty()) {
+        characters_get().face_set(face);
+        favorites_grid_get().face_set(face);
+        characters_build();
+    }
+}
+
+void EditboxUnicodeCharacterMap::accept(const String& text_wide)
+{
+    // The editbox may have gone while the map was open.
+    if (!Control::is_same(&m_box, m_serial) || m_box.read_only_is())
+        return;
+    m_box.text_insert(text_wide, editbox_insert::WIDE, 0);
+}
+
+bool unicode_character_map_insert_run(EditboxControl& box)
+{
+    EditboxUnicodeCharacterMap window(box);
+    if (!window.open(box.window_get(), String("Unicode Character Map")))
+        return false;
+    return window.run() == DIALOG_RESULT_OK;
+}

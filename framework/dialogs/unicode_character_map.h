@@ -187,6 +187,18 @@ private:
     bool m_built = false;
 };
 
+// The editbox's map: both grids in the editbox's font face, "Insert" laid out, and the collected text
+// inserted at the editbox's caret.
+class EditboxUnicodeCharacterMap : public UnicodeCharacterMapWindow {
+public:
+    explicit EditboxUnicodeCharacterMap(EditboxControl& box);
+    void accept(const String& text_wide) override;
+
+private:
+    EditboxControl& m_box;
+    int32_t m_serial = 0;
+};
+
 // A hook called with each map as its modal loop is about to start (tests drive it from there).
 using UnicodeCharacterMapStartHook = void (*)(UnicodeCharacterMapWindow& window);
 void unicode_character_map_start_hook_set(UnicodeCharacterMapStartHook hook);
@@ -194,3 +206,5 @@ void unicode_character_map_start_hook_set(UnicodeCharacterMapStartHook hook);
 // Opens the map owned by the caller ("Unicode Character Map") and runs it; a non-zero initial character
 // is selected, its range checked.
 void unicode_character_map_run(WindowBase* caller, char16_t initial);
+// Opens the editbox's map over the editbox's window; true when text was inserted.
+bool unicode_character_map_insert_run(EditboxControl& box);

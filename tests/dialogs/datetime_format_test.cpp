@@ -5,6 +5,7 @@
 
 #include "framework/controls/check_box.h"
 #include "framework/controls/list/listbox.h"
+#include "framework/dialogs/choice_windows.h"
 #include "framework/persistence/framework_folders.h"
 #include "framework/persistence/settings_store.h"
 #include "tests/dialogs/stock_tool_fixture.h"
@@ -102,6 +103,36 @@ TEST_F(DatetimeFormatTest, TheDefaultEntryHeadsTheListWithAnEmptyPattern)
     EXPECT_TRUE(datetime_format_choose(nullptr, pattern, moment(), nullptr, nullptr,
                                        datetime_format_options::ALWAYS_ASK | datetime_format_options::DEFAULT_ENTRY));
     EXPECT_TRUE(pattern.is_empty());
+}
+
+TEST_F(DatetimeFormatTest, TheVariableButtonInsertsTheChosenVariableAtTheCaret)
+{
+    DialogWindow window;
+    auto* box = new VariableEditbox();
+    window.builder_get().control_add(box, ROW_NEW);
+    ASSERT_TRUE(window.open(nullptr, String("Header")));
+    box->wide_storage_set();
+    box->text_set_wide(u"Page  of 9");
+    box->caret_move(5, true);
+    ASSERT_EQ(box->feature_button_count(), 1);
+    EXPECT_EQ(box->feature_button_get(0)->command_get(BUTTON_CLICK), COMMAND_VARIABLE_INSERT);
+    static int offered = 0;
+    offered = 0;
+    choice_window_start_hook_set([](DialogWindow& dialog) {
+        auto& choice = dynamic_cast<ListChoiceWindow&>(dialog);
+        offered = choice.list_get().count_get();
+        choice.list_get().current_set(4, LIST_REASON_CLICK); // "{page}"
+        choice.command(11021, 0);
+    });
+    EXPECT_TRUE(box->command_execute(COMMAND_VARIABLE_INSERT));
+    choice_window_start_hook_set(nullptr);
+    EXPECT_EQ(offered, EDITBOX_VARIABLE_COUNT);
+    EXPECT_EQ(box->text_get(), String(u"Page {page} of 9"));
+    choice_window_start_hook_set([](DialogWindow& dialog) { dialog.command(11022, 0); });
+    EXPECT_FALSE(box->variable_choose()) << "cancelled: nothing inserted";
+    choice_window_start_hook_set(nullptr);
+    EXPECT_EQ(box->text_get(), String(u"Page {page} of 9"));
+    (void)window.close(CLOSE_FORCED | CLOSE_NO_FADE);
 }
 
 } // namespace

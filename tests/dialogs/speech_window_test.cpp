@@ -5,43 +5,15 @@
 
 #include "framework/controls/message_window.h"
 #include "framework/platform/speech.h"
+#include "tests/dialogs/holding_speech_engine.h"
 #include "tests/window/window_fixture.h"
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace {
 
 int g_messages = 0;
 int g_windows = 0;
 std::string g_message_text;
-
-// A voice that speaks each sentence until it is cancelled, or at once when `quick`.
-std::atomic<bool> g_quick{false};
-class HoldingEngine : public SpeechEngine {
-public:
-    bool speak(const std::string&) override
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_cancel || g_quick.load(); });
-        m_cancel = false;
-        return true;
-    }
-    void cancel() override
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_cancel = true;
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_cancel = false;
-};
 
 class SpeechWindowTest : public WindowLayerTest {
 protected:
@@ -51,7 +23,7 @@ protected:
         speech_shutdown();
         g_messages = 0;
         g_windows = 0;
-        g_quick = false;
+        holding_speech_quick = false;
         message_window_shown_hook_set([](MessageWindow& window) {
             ++g_messages;
             g_message_text = std::string(window.title_get().data());
@@ -80,7 +52,7 @@ TEST_F(SpeechWindowTest, WithoutAVoiceTheMessageShowsOnceAndNoWindowOpens)
 
 TEST_F(SpeechWindowTest, PauseTogglesTheVoiceAndStopEndsIt)
 {
-    speech_engine_factory_set([]() -> std::unique_ptr<SpeechEngine> { return std::make_unique<HoldingEngine>(); });
+    speech_engine_factory_set([]() -> std::unique_ptr<SpeechEngine> { return std::make_unique<HoldingSpeechEngine>(); });
     speech_window_start_hook_set([](SpeechWindow& window) {
         ++g_windows;
         EXPECT_TRUE(speech_is_busy());
@@ -98,8 +70,8 @@ TEST_F(SpeechWindowTest, PauseTogglesTheVoiceAndStopEndsIt)
 
 TEST_F(SpeechWindowTest, TheWindowClosesWhenTheVoiceIsDone)
 {
-    g_quick = true;
-    speech_engine_factory_set([]() -> std::unique_ptr<SpeechEngine> { return std::make_unique<HoldingEngine>(); });
+    holding_speech_quick = true;
+    speech_engine_factory_set([]() -> std::unique_ptr<SpeechEngine> { return std::make_unique<HoldingSpeechEngine>(); });
     speech_window_start_hook_set([](SpeechWindow&) { ++g_windows; });
     EXPECT_TRUE(speech_window_run(nullptr, String(u"Short.")));
     EXPECT_EQ(g_windows, 1);

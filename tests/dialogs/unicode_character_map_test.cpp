@@ -157,4 +157,26 @@ TEST_F(UnicodeCharacterMapTest, PresentOnlyFollowsTheFontsCharacters)
     });
 }
 
+TEST_F(UnicodeCharacterMapTest, TheEditboxsMapInsertsTheCollectedText)
+{
+    DialogWindow host;
+    EditboxControl* box = host.builder_get().editbox_wide_add(ROW_NEW);
+    ASSERT_TRUE(host.open(nullptr, String("Host")));
+    box->text_set_wide(u"ab");
+    box->caret_move(1, true);
+    bool ran = false;
+    g_on_start = [&](UnicodeCharacterMapWindow& map) {
+        ran = true;
+        ASSERT_NE(map.insert_button_get(), nullptr);
+        EXPECT_FALSE(map.insert_button_get()->enabled_get()) << "nothing collected yet";
+        map.character_insert(u'\u00E9');
+        EXPECT_TRUE(map.insert_button_get()->enabled_get());
+        map.command(unicode_map_command::INSERT, 0);
+    };
+    EXPECT_TRUE(unicode_character_map_insert_run(*box));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(box->text_get(), String(u"a\u00E9b"));
+    (void)host.close(CLOSE_FORCED | CLOSE_NO_FADE);
+}
+
 } // namespace

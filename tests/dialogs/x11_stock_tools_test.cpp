@@ -17,10 +17,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/controls/x11_dialog_fixture.h"
+#include "tests/dialogs/holding_speech_engine.h"
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 
 namespace {
 
@@ -57,6 +56,7 @@ protected:
         speech_window_start_hook_set(nullptr);
         speech_shutdown();
         speech_engine_factory_set(nullptr);
+        holding_speech_quick = false;
         X11DialogTest::TearDown();
     }
 };
@@ -282,32 +282,9 @@ TEST_F(X11StockToolsTest, DateFormatChooserTakesADoubleClickedFormat)
     EXPECT_STREQ(pattern.data(), "m/d/y");
 }
 
-// A voice that speaks each sentence until it is cancelled.
-class HoldingEngine : public SpeechEngine {
-public:
-    bool speak(const std::string&) override
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_cancel; });
-        m_cancel = false;
-        return true;
-    }
-    void cancel() override
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_cancel = true;
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_cancel = false;
-};
-
 TEST_F(X11StockToolsTest, SpeechWindowPausesAndStopsOnClicks)
 {
-    speech_engine_factory_set([]() -> std::unique_ptr<SpeechEngine> { return std::make_unique<HoldingEngine>(); });
+    speech_engine_factory_set([]() -> std::unique_ptr<SpeechEngine> { return std::make_unique<HoldingSpeechEngine>(); });
     bool ran = false;
     g_speech = [&](SpeechWindow& window) {
         ran = true;

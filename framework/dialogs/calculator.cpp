@@ -308,8 +308,9 @@ CalculatorWindow::CalculatorWindow(int32_t options)
     menus_build();
     menu_bar_set(&m_menu_bar);
     keep_values_set(true);
-    // Five buttons as wide as "Store" with their padding, gaps and a little more; the display and six rows.
-    size_default_set(24, 17);
+    // Five buttons as wide as "Store" with their padding, and the gaps (in character widths); the display
+    // and six rows (in lines).
+    size_default_set(42, 17);
     open_style_set((m_options & calculator_options::OWNED_STYLE) ? ((m_options & calculator_options::TOOL_STYLE) ? 16 : 19)
                                                                  : ((m_options & calculator_options::TOOL_STYLE) ? 48 : 59));
     clear_entry();

@@ -222,8 +222,9 @@ CalendarWindow::CalendarWindow(int32_t options)
     button_get(command::STORE)->enabled_set(!(m_options & calendar_options::NO_STORE));
     open_style_set((m_options & calendar_options::TOOL_STYLE) ? 59 : 8235);
     keep_values_set(true);
-    // Seven cells as wide as " 55  " with their padding; the top row, the headers and six rows of days.
-    size_default_set(28, 19);
+    // Seven cells as wide as " 55  " with their padding (in character widths); the top row, the headers
+    // and six rows of days (in lines).
+    size_default_set(56, 18);
     INI_Archive archive;
     if (!archive.file().is_empty() && archive.enter_path(SETTINGS_SECTION))
         options_exchange(archive);

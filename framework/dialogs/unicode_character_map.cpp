@@ -754,6 +754,10 @@ void UnicodeCharacterMapWindow::on_close()
 
 void UnicodeCharacterMapWindow::settings_exchange(bool loading)
 {
+    // Before the framework's settings start there is no per-user folder, and the file names below would
+    // be taken in the working folder.
+    if (global_ini_path().is_empty())
+        return;
     INI_Archive archive;
     archive.file_set(zuvadodi_ini_path());
     if (!archive.file().is_empty() && archive.enter_path(SETTINGS_SECTION)) {

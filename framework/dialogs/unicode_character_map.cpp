@@ -113,7 +113,7 @@ void unicode_character_map_start_hook_set(UnicodeCharacterMapStartHook hook) { g
 
 UnicodeCharGrid::UnicodeCharGrid()
 {
-    // The wide-coverage faces of the design when they are installed; otherwise the user's own control
+    // The faces that cover most of the plane when they are installed; otherwise the user's own control
     // font, which fontconfig completes with its fallbacks.
     for (const char* face : {"Arial Unicode MS", "Lucida Sans Unicode"})
         if (m_face.is_empty() && font_installed(String(face)))

@@ -46,6 +46,11 @@ struct ControlDialogHooks {
     // repeats the last request; false when nothing ran.
     bool (*editbox_search_show)(EditboxControl& box, bool replace) = nullptr;
     bool (*editbox_search_continue)(EditboxControl& box, bool backward) = nullptr;
+    // The editbox's insert-date/time format question: true with the chosen pattern, false when cancelled.
+    bool (*date_format_choose)(EditboxControl& box, String& pattern) = nullptr;
+    // Reads a text (UTF-16 when `wide`, else ANSI) aloud with the speech window open; false when the
+    // system cannot speak (the user has been told).
+    bool (*text_speak)(WindowBase* owner, const String& text, bool wide) = nullptr;
 };
 
 // Installs the hooks (dialogs_install does, once); a test may install its own.

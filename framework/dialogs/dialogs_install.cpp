@@ -23,6 +23,7 @@
 #include <cstring>
 
 void color_picker_opener_install();
+void stock_tools_install();
 
 namespace {
 
@@ -84,6 +85,7 @@ void dialogs_install()
     capture_dialog_install();
     color_picker_opener_install();
     dialog_hooks_install();
+    stock_tools_install();
 }
 
 void dialog_hooks_install()

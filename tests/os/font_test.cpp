@@ -265,3 +265,27 @@ TEST(Font, NonAntialiasedQualityDrawsOnlyTheTextColour)
     EXPECT_GT(s.count(0), 50);
     EXPECT_EQ(s.count(0) + s.count(0xFFFFFF), 120 * 40);
 }
+
+TEST(Font, UnicodeRangesAreFontconfigsCharacterSetOfTheFace)
+{
+    TestSurface s(10, 10);
+    Selected f(s, description(u"Liberation Sans", -16));
+    std::vector<UnicodeRange> ranges;
+    int glyphs = 0;
+    ASSERT_TRUE(unicode_ranges_get(s.dc(), ranges, glyphs));
+    const auto covers = [&](char16_t c) {
+        for (UnicodeRange const& r : ranges)
+            if (c >= r.first && uint32_t(c) < uint32_t(r.first) + r.count)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(covers(u'A'));
+    EXPECT_TRUE(covers(u'\u00E9'));
+    EXPECT_TRUE(covers(u'\u03A9')) << "Liberation Sans has Greek";
+    EXPECT_FALSE(covers(u'\u4E00')) << "and no CJK";
+    const int counted = std::accumulate(ranges.begin(), ranges.end(), 0,
+                                        [](int sum, UnicodeRange const& r) { return sum + r.count; });
+    EXPECT_EQ(counted, glyphs);
+    for (size_t i = 1; i < ranges.size(); ++i)
+        EXPECT_GT(uint32_t(ranges[i].first), uint32_t(ranges[i - 1].first) + ranges[i - 1].count - 1) << "ascending, apart";
+}

@@ -322,12 +322,17 @@ void EditboxControl::file_saved_hook(const String&, bool, const String&) {}
 
 bool EditboxControl::date_format_prompt_hook(String& pattern, bool)
 {
+    // The format chooser reads the same setting and asks or takes the format chosen last time.
+    if (const auto choose = control_dialog_hooks().date_format_choose)
+        return choose(*this, pattern);
     pattern = String(date_time_pattern_default_get());
     return true;
 }
 
 bool EditboxControl::speak_hook(const String& text, bool wide)
 {
+    if (const auto speak = control_dialog_hooks().text_speak)
+        return speak(window_get(), text, wide);
     return wide ? speech_speak(text) : speech_speak_narrow(text);
 }
 

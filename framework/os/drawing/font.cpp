@@ -12,6 +12,7 @@
 #include "framework/os/utf.h"
 
 #include <cairo-ft.h>
+#include <fontconfig/fcfreetype.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -476,17 +477,30 @@ bool unicode_ranges_get(DeviceContextHandle handle, std::vector<UnicodeRange>& o
     Selected s = selected_font(handle);
     if (!s.font)
         return false;
-    FT_Face face = s.font->entry->face;
-    FT_UInt glyph = 0;
-    FT_ULong c = FT_Get_First_Char(face, &glyph);
-    while (glyph != 0 && c < 0x10000) {
-        if (!out.empty() && out.back().first + out.back().count == c && out.back().count < 0xFFFF)
-            ++out.back().count;
-        else
-            out.push_back({char16_t(c), 1});
-        ++glyph_count;
-        c = FT_Get_Next_Char(face, c, &glyph);
+    // The characters fontconfig counts as present in the face: mapped to a glyph that draws something.
+    FcCharSet* set = FcFreeTypeCharSet(s.font->entry->face, nullptr);
+    if (!set)
+        return false;
+    FcChar32 map[FC_CHARSET_MAP_SIZE];
+    FcChar32 next = 0;
+    for (FcChar32 base = FcCharSetFirstPage(set, map, &next); base != FC_CHARSET_DONE && base < 0x10000;
+         base = FcCharSetNextPage(set, map, &next)) {
+        for (unsigned word = 0; word < FC_CHARSET_MAP_SIZE; ++word) {
+            for (unsigned bit = 0; bit < 32; ++bit) {
+                if (!(map[word] >> bit & 1))
+                    continue;
+                const FcChar32 c = base + word * 32 + bit;
+                if (c >= 0x10000)
+                    break;
+                if (!out.empty() && out.back().first + out.back().count == c && out.back().count < 0xFFFF)
+                    ++out.back().count;
+                else
+                    out.push_back({char16_t(c), 1});
+                ++glyph_count;
+            }
+        }
     }
+    FcCharSetDestroy(set);
     return true;
 }
 

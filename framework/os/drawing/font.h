@@ -96,6 +96,8 @@ bool char_widths_get(DeviceContextHandle dc, std::uint32_t first, std::uint32_t 
 int kerning_pairs_get(DeviceContextHandle dc, KerningPair* out, int capacity);
 // Width (sum of advances, with the justification set) and height (the cell height) of a text.
 bool text_extent_get(DeviceContextHandle dc, char16_t const* text, int length, Size& out);
+// The basic-plane characters of the selected font as fontconfig's character set of its face lists them
+// (mapped to a glyph that draws), in ranges of a first character and a count, and how many there are.
 bool unicode_ranges_get(DeviceContextHandle dc, std::vector<UnicodeRange>& out, int& glyph_count);
 
 // Text output at (x, y) by the context's text alignment, text colour and background mode.

@@ -9,11 +9,16 @@
 #include "framework/controls/table/table.h"
 #include "framework/dialogs/dialog_builder.h"
 #include "framework/dialogs/dialog_window.h"
+#include "framework/dialogs/file_picker.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/menu.h"
 #include "framework/window/menu_window.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 #include "tests/controls/x11_dialog_fixture.h"
 
@@ -322,6 +327,47 @@ TEST_F(X11DialogKeysTest, RightClickShiftF10AndTheMenuKeyOpenTheControlsMenu)
     };
     EXPECT_EQ(dialog.run_modal(&main_window, String("Menus")), DIALOG_RESULT_CANCEL);
     EXPECT_FALSE(dialog.gave_up);
+}
+
+// Enter on a file of the file picker's table accepts that file, as a double click does.
+TEST_F(X11DialogKeysTest, EnterInTheFilePickersTableAcceptsTheFile)
+{
+    namespace fs = std::filesystem;
+    fs::path const folder = fs::temp_directory_path() / ("enter-files-" + std::to_string(getpid())) / "Evening Songs";
+    fs::create_directories(folder);
+    for (char const* name : { "01 Intro.flac", "02 Walk.flac", "cover.jpg" })
+        std::ofstream(folder / name) << "sound";
+    static std::function<void(FilePicker&)> s_script;
+    bool ran = false;
+    s_script = [&](FilePicker& picker) {
+        ran = true;
+        main_window.give_up_arm(20000, [&picker] { picker.command_post(COMMAND_CANCEL, 0); });
+        os::WindowHandle const handle = picker.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }));
+        FilePickerTable& table = picker.table_get();
+        ASSERT_TRUE(await(handle, [&] { return table.row_count_get() == 3; }));
+        int32_t row = -1;
+        for (int32_t r = 0; r < table.row_count_get(); ++r)
+            if (std::string(table.cell_text_get(r, 0).data()) == "01 Intro.flac")
+                row = r;
+        ASSERT_GE(row, 0);
+        Rect const cell = table.cell_rect_get(row, 0);
+        os::Point const at = os::window_client_to_screen(handle, os::Point { (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2 });
+        ASSERT_TRUE(x11_dialog::click_at(at));
+        ASSERT_TRUE(await(handle, [&] { return picker.focus_control_get() == &table && table.focus_row_get() == row; }));
+        ASSERT_TRUE(x11_dialog::type(handle, "Enter"));
+    };
+    file_picker_start_hook_set([](FilePicker& picker) { s_script(picker); });
+    String path((folder / "cover.jpg").string().c_str());
+    bool const accepted = file_picker_run(&main_window, path, String("Open Songs"), false, nullptr);
+    main_window.give_up_disarm();
+    file_picker_start_hook_set(nullptr);
+    s_script = nullptr;
+    std::error_code ignored;
+    fs::remove_all(folder.parent_path(), ignored);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(std::string(path.data()), (folder / "01 Intro.flac").string());
 }
 
 } // namespace

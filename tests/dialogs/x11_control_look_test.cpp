@@ -2,6 +2,7 @@
 // filled apart from the window, the selection in the skin's highlight with readable text, buttons at
 // their measured width away from the window's edges.
 
+#include "framework/controls/check_box.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/list/tree.h"
@@ -168,6 +169,64 @@ TEST_P(X11ControlLookTest, EditFieldSelectionIsTheSkinsHighlightWithReadableText
         EXPECT_GT(highlighted, 40) << "the selection is painted in the skin's highlight";
         EXPECT_EQ(red, 0);
         EXPECT_GE(contrast(highlight, text), 4.5);
+    });
+}
+
+// Check boxes and radio buttons: the label stands clear of the box, the radio button's ring can be
+// seen against the window, and the control with the keyboard focus shows it.
+TEST_P(X11ControlLookTest, CheckBoxesAndRadioButtonsStandApartAndShowTheFocus)
+{
+    LookProbe dialog;
+    DialogBuilder& builder = dialog.builder_get();
+    CheckboxControl* check = builder.checkbox_add(ROW_NEW, String("Shuffle the songs"));
+    RadioControl* radio = builder.radio_add(ROW_NEW, String("Play in order"));
+    ButtonControl* ok = builder.ok_button_add(ROW_NEW);
+    on_screen(dialog, [&] {
+        os::WindowHandle const handle = dialog.handle_get();
+        uint32_t const window_back = screen_rgb(interface_color_get(INTERFACE_COLOR_WINDOW_BACKGROUND));
+        auto look = [&](Control& control) {
+            x11_dialog::await(handle, [] { return false; }, 100);
+            dialog.update_now();
+            x11_dialog::await(handle, [] { return false; }, 100);
+            return x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, control.bounds_get()));
+        };
+        ASSERT_TRUE(dialog.control_focus(ok));
+        for (CheckboxControl* control : { check, static_cast<CheckboxControl*>(radio) }) {
+            SCOPED_TRACE(control == check ? "check box" : "radio button");
+            ScreenImage const plain = look(*control);
+            ASSERT_GT(plain.width(), 0);
+            os::Rect const box = x11_dialog::screen_rect_of(handle, control->box_rect_get());
+            // The box's outline: its darkest pixel stands out from the window.
+            double outline = 1;
+            for (int32_t y = box.top; y < box.bottom; ++y)
+                for (int32_t x = box.left; x < box.right; ++x)
+                    outline = std::max(outline, contrast(plain.at(x, y), window_back));
+            EXPECT_GE(outline, 3.0) << "the box can be seen";
+            // The first column of label ink right of the box.
+            int32_t ink = -1;
+            for (int32_t x = box.right; x < plain.rect.right && ink < 0; ++x)
+                for (int32_t y = box.top; y < box.bottom; ++y)
+                    if (distance(plain.at(x, y), window_back) >= 120) {
+                        ink = x;
+                        break;
+                    }
+            ASSERT_GE(ink, 0);
+            EXPECT_GE(ink - box.right, (control->line_height_get() + 2) / 3 - 1) << "a gap between box and label";
+            // Taking the focus changes what is drawn.
+            ASSERT_TRUE(dialog.control_focus(control));
+            ASSERT_TRUE(control->has_focus());
+            control->invalidate();
+            ScreenImage const focused = look(*control);
+            int32_t changed = 0;
+            for (size_t i = 0; i < plain.pixels.size() && i < focused.pixels.size(); ++i)
+                changed += distance(plain.pixels[i], focused.pixels[i]) >= 60;
+            // A frame round a label at least twice the line height wide and one line high.
+            EXPECT_GE(changed, 6 * control->line_height_get()) << "the focus is shown";
+            EXPECT_TRUE(x11_dialog::screenshot_save(focused.rect, control == check ? "check_box_focused" : "radio_button_focused"));
+            EXPECT_TRUE(x11_dialog::screenshot_save(plain.rect, control == check ? "check_box" : "radio_button"));
+            ASSERT_TRUE(dialog.control_focus(ok));
+            control->invalidate();
+        }
     });
 }
 

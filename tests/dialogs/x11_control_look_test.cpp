@@ -339,6 +339,47 @@ void question_shows_its_text(WindowBase& owner)
 
 TEST_P(X11ControlLookTest, MessageWindowsShowTheirTextOnTheSkinsBackground) { question_shows_its_text(main_window); }
 
+// The answer buttons of a message window say their answers in a size beside the message's text (a
+// little larger, as answers are), not in a small default font.
+TEST_F(X11ButtonLookTest, AnswerButtonsSpeakInTheMessagesTextSize)
+{
+    static std::function<void(MessageWindow&)> s_check;
+    bool checked = false;
+    s_check = [&](MessageWindow& window) {
+        checked = true;
+        os::WindowHandle const handle = window.handle_get();
+        x11_dialog::await(handle, [] { return false; }, 300);
+        window.update_now();
+        x11_dialog::await(handle, [] { return false; }, 100);
+        ButtonControl* yes = window.answer_get(0);
+        ASSERT_NE(yes, nullptr);
+        int32_t const message_line = window.message_pane().line_height_get();
+        EXPECT_GE(yes->line_height_get(), message_line) << "answers are not smaller than the message";
+        // On the screen: the capital Y of "Yes" stands at least half the message's line height.
+        os::Rect const r = x11_dialog::screen_rect_of(handle, yes->bounds_get());
+        ScreenImage const screen = x11_dialog::screen_read(r);
+        ASSERT_GT(screen.width(), 0);
+        uint32_t const face = screen.dominant(screen.rect);
+        // The longest run of rows with ink is the letters (the mnemonic's underline stands apart).
+        int32_t run = 0, letters = 0;
+        for (int32_t y = r.top + 3; y < r.bottom - 3; ++y) {
+            bool ink = false;
+            for (int32_t x = r.left + 3; x < r.right - 3 && !ink; ++x)
+                ink = contrast(screen.at(x, y), face) >= 3.0;
+            run = ink ? run + 1 : 0;
+            letters = std::max(letters, run);
+        }
+        EXPECT_GE(letters, message_line / 2) << "letters " << letters << " px high, message line " << message_line;
+        window.command_post(COMMAND_MESSAGE_ANSWER_FIRST + 1, 0);
+    };
+    message_window_shown_hook_set([](MessageWindow& window) { s_check(window); });
+    (void)message_box_yes_no(String("Playlist"), String("The playlist \"Evening\" has changed since it was saved. Save it?"),
+                             0, &main_window, message_flags::ICON_QUESTION);
+    message_window_shown_hook_set(nullptr);
+    s_check = nullptr;
+    EXPECT_TRUE(checked);
+}
+
 // Linen installed without its texture file: its windows keep the skin's own colours, not black.
 TEST_F(X11ButtonLookTest, ATexturedSkinWithoutItsTextureKeepsItsColours)
 {

@@ -254,6 +254,15 @@ public:
             return;
         if (m_close_ticks == 2) {
             open->update_now();
+            // The menu has an edge that stands out from its background.
+            x11_dialog::ScreenImage const look = x11_dialog::screen_read(os::window_rect_get(open->handle_get()));
+            if (look.width() > 0) {
+                uint32_t const inside = look.dominant(look.rect);
+                uint32_t const edge = look.at(look.rect.left, (look.rect.top + look.rect.bottom) / 2);
+                int32_t const apart = std::abs(int(edge & 0xFF) - int(inside & 0xFF)) + std::abs(int((edge >> 8) & 0xFF) - int((inside >> 8) & 0xFF))
+                    + std::abs(int(edge >> 16) - int(inside >> 16));
+                EXPECT_GE(apart, 60) << std::hex << "edge " << edge << ", inside " << inside;
+            }
             if (!screenshot_name.empty()) {
                 EXPECT_TRUE(x11_dialog::screenshot_save(os::window_rect_get(open->handle_get()), screenshot_name.c_str()));
             }

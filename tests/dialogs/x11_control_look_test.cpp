@@ -28,6 +28,7 @@
 #include <fstream>
 #include <unistd.h>
 #include <functional>
+#include <set>
 #include <string>
 
 namespace {
@@ -227,6 +228,36 @@ TEST_P(X11ControlLookTest, CheckBoxesAndRadioButtonsStandApartAndShowTheFocus)
             ASSERT_TRUE(dialog.control_focus(ok));
             control->invalidate();
         }
+    });
+}
+
+// The caption's title is drawn with the window's font quality: its letters have smoothed edges, so
+// the title strip holds many shades between the text and the caption's colour.
+TEST_P(X11ControlLookTest, CaptionTitleIsSmoothedAsTheWindowsText)
+{
+    LookProbe dialog;
+    DialogBuilder& builder = dialog.builder_get();
+    builder.label_add(ROW_NEW, String("A dialog with a caption."));
+    builder.ok_button_add(ROW_NEW);
+    on_screen(dialog, [&] {
+        os::WindowHandle const handle = dialog.handle_get();
+        ASSERT_TRUE(dialog.has_own_frame());
+        os::Rect const window = os::window_rect_get(handle);
+        os::Rect const client = x11_dialog::client_screen_rect(handle);
+        ASSERT_GT(client.top - window.top, 8) << "a caption above the client area";
+        // The left third of the caption strip holds the title "Look", and no caption button.
+        os::Rect const strip { client.left, window.top, client.left + client.width() / 3, client.top };
+        ScreenImage const screen = x11_dialog::screen_read(strip);
+        ASSERT_GT(screen.width(), 0);
+        std::set<uint32_t> shades;
+        for (int32_t y = strip.top; y < strip.bottom; ++y) {
+            uint32_t const row = screen.dominant(os::Rect { strip.left, y, strip.right, y + 1 });
+            for (int32_t x = strip.left; x < strip.right; ++x)
+                if (screen.at(x, y) != row)
+                    shades.insert(screen.at(x, y));
+        }
+        EXPECT_GE(shades.size(), 8u) << "the title's letters are smoothed";
+        EXPECT_TRUE(x11_dialog::screenshot_save(strip, "caption_title"));
     });
 }
 

@@ -5,6 +5,7 @@
 #include "framework/controls/check_box.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/editbox/static_editbox.h"
+#include "framework/controls/list/listbox.h"
 #include "framework/controls/list/tree.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
@@ -606,6 +607,41 @@ TEST_P(X11ControlLookTest, TreeLabelsShowTheirLastLetter)
         if (shot) {
             EXPECT_TRUE(x11_dialog::window_png_write(handle, std::string(shot) + "." + GetParam() + ".png"));
         }
+    });
+}
+
+// A list box's preferred width and a table column's content width are measured as the window paints
+// its text (in its font quality), so a list or column given that width shows its longest text whole.
+TEST_P(X11ControlLookTest, ListAndTableWidthsAreMeasuredAsTheWindowPaints)
+{
+    LookProbe dialog;
+    DialogBuilder& builder = dialog.builder_get();
+    char const* const longest = "Playlists, smart playlists and the rules that fill them";
+    ListboxControl* list = builder.listbox_add(ROW_NEW);
+    for (char const* text : { "Intro", longest, "Evening" })
+        ASSERT_NE(list->entry_insert(String(text), 0, String(), 0), nullptr);
+    ListboxControl* empty = builder.listbox_add(ROW_NEW);
+    TableControl* table = builder.table_add(ROW_NEW);
+    table->column_add(String("Title"), 0, 0, 1.0);
+    table->row_count_set(2);
+    table->cell_text_set(0, 0, String("Intro"));
+    table->cell_text_set(1, 0, String(longest));
+    builder.ok_button_add(ROW_NEW);
+    on_screen(dialog, [&] {
+        MemoryCanvas painted_like;
+        ASSERT_TRUE(painted_like.create_for(screen_canvas_get(), Size { 1, 1 }));
+        painted_like.font_quality_set(dialog.font_quality_get());
+        // The list: its preferred width less what an empty list takes holds the longest entry.
+        int32_t const frame = empty->preferred_width_get(&dialog);
+        EXPECT_GE(list->preferred_width_get(&dialog) - frame, list->widest_entry_get(painted_like));
+        // The table: the column's content width holds the longest cell as painted.
+        FontSpec spec;
+        table->font_spec_get(spec);
+        ASSERT_NE(painted_like.font_push(spec, true), nullptr);
+        String const wide = table->cell_text_get_wide(1, 0);
+        int32_t const painted = painted_like.text_width_gdi_wide_get(wide.data_wide(), wide.length_wide());
+        painted_like.font_pop();
+        EXPECT_GE(table->column_content_width_get(0), painted);
     });
 }
 

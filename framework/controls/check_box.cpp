@@ -377,6 +377,13 @@ int32_t CheckboxControl::box_side_get() const
     return std::max(0, side);
 }
 
+int32_t CheckboxControl::box_gap_pixels_get(Window* window) const
+{
+    // The box gap in gap units alone comes to a pixel or two, so the label would touch the box; a
+    // third of the line height keeps them apart at every font size.
+    return std::max(gap_pixels_get(m_box_gap, window), (line_height_get() + 2) / 3);
+}
+
 void CheckboxControl::layout()
 {
     Control::layout();
@@ -394,7 +401,7 @@ void CheckboxControl::layout()
     const int32_t side = no_box ? 0 : box_side_get();
     const double size_units = m_box_size != BOX_SIZE_UNSET ? m_box_size : (style_get() == 2 ? 0.0 : 0.5);
     const int32_t lead = no_box ? 0 : gap_pixels_get(size_units, window);
-    const int32_t gap = no_box ? 0 : gap_pixels_get(m_box_gap, window);
+    const int32_t gap = no_box ? 0 : box_gap_pixels_get(window);
     const int32_t row_height = std::max(line_height_get(), side);
     const int32_t row_bottom = std::min(content.bottom, content.top + row_height - 1);
     const int32_t box_top = content.top + (row_height - side) / 2;
@@ -445,7 +452,7 @@ int32_t CheckboxControl::width_preferred_get()
     Window* window = window_get();
     const bool no_box = m_check_flags & NO_BOX;
     const double size_units = m_box_size != BOX_SIZE_UNSET ? m_box_size : (style_get() == 2 ? 0.0 : 0.5);
-    const int32_t box = no_box ? 0 : gap_pixels_get(size_units, window) + box_side_get() + gap_pixels_get(m_box_gap, window);
+    const int32_t box = no_box ? 0 : gap_pixels_get(size_units, window) + box_side_get() + box_gap_pixels_get(window);
     const int32_t label = caption_unwrapped_width(m_label, *this);
     const int32_t margins = int32_t(std::lround((m_label.margins.left + m_label.margins.right) * line_height_get()));
     return std::max(line_height_get(), box + label + margins) + 2 * padding_get();
@@ -480,17 +487,28 @@ void CheckboxControl::paint(Canvas& canvas)
             checkbox_face_draw(canvas, m_box_rect, fill, mark, face);
     }
     Color text = enabled_get() ? state_text_color_get() : interface_color_get(COLOR_DISABLED_CHECKBOX_TEXT);
+    int32_t label_width = -1;
     if (m_label_rect1.right >= m_label_rect1.left && !m_label.text_string().is_empty()) {
         m_label.canvas_set(&canvas);
         m_label.colors[0] = text;
         const int32_t height = m_label.text_height_with_margins();
         const int32_t top = m_label_rect1.top + std::max(0, (m_label_rect1.bottom - m_label_rect1.top + 1 - height) / 2);
         m_label.paint(canvas, m_label_rect1.left, top);
+        label_width = m_label.visible_width_get();
         if (window_get())
             m_label.canvas_set(window_get());
     }
-    if (has_focus() && !focus_look_is() && !state_has(NO_FOCUS_LOOK))
-        frame_draw(canvas, m_label_rect2, 0, text, 1, 0);
+    // The focus frame goes round the label unless the focus colours show it; those show only where
+    // the control paints its background. (State bit 42 turns off the focus colours, not the frame.)
+    if (has_focus() && (!focus_look_is() || !m_background_drawn)) {
+        Rect mark = m_label_rect2;
+        if (label_width > 0) {
+            const int32_t inset = std::max(1, box_gap_pixels_get(window_get()) / 2);
+            mark.left -= inset;
+            mark.right = std::min(m_label_rect2.right, m_label_rect2.left + label_width + inset);
+        }
+        frame_draw(canvas, mark, 0, text, 1, 0);
+    }
 }
 
 // ---- Children ----

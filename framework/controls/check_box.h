@@ -92,6 +92,7 @@ protected:
     void label_prepare();
     void focus_hand_on();
     int32_t box_side_get() const;
+    int32_t box_gap_pixels_get(Window* window) const;
 
     String m_caption;
     TextBox m_label;

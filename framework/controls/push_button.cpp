@@ -105,7 +105,9 @@ int32_t caption_unwrapped_width(TextBox& layout, const Control& control)
     if (!window)
         return 0;
     layout.canvas_set(window);
-    layout.font_set(control.font_get());
+    FontSpec spec;
+    control.font_spec_get(spec);
+    layout.font_set(spec);
     const int32_t wrap = layout.width_get();
     layout.width_set(INT32_MAX);
     const int32_t width = layout.natural_width_get();
@@ -580,7 +582,11 @@ void ButtonControl::layout()
     content_rect_set(content);
     if (Window* window = window_get())
         m_layout.canvas_set(window);
-    m_layout.font_set(font_get());
+    {
+        FontSpec spec;
+        font_spec_get(spec);
+        m_layout.font_set(spec);
+    }
     if (!picture_shown_is()) {
         m_text_rect = content;
         m_picture_rect = Rect(0, 0, -1, -1);
@@ -676,7 +682,11 @@ int32_t ButtonControl::width_preferred_get()
 void ButtonControl::font_changed(int32_t flags)
 {
     Control::font_changed(flags);
-    m_layout.font_set(font_get());
+    {
+        FontSpec spec;
+        font_spec_get(spec);
+        m_layout.font_set(spec);
+    }
     m_text_width = -1;
     layout();
 }

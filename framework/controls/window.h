@@ -144,6 +144,8 @@ public:
 
     // ---- Key and mouse helpers ----
     bool control_key_handle(Control* control, int32_t key, uint32_t modifiers);
+    // A right click on a control that its own click handling left alone: focus, then the context menu.
+    bool right_click_route(Control* control, int32_t x, int32_t y);
     bool mouse_move_route(int32_t x, int32_t y, uint32_t modifiers);
     bool mouse_button_route(int32_t x, int32_t y, uint32_t event) override;
     bool wheel_route(Point point, double delta, bool horizontal, uint32_t modifiers);
@@ -342,11 +344,11 @@ public:
     // The window's own options and its position under "WindowPosition" (the placement part).
     virtual void window_options_exchange(SettingsArchive&) {}
     virtual void window_position_exchange(SettingsArchive&) {}
-    // Tracks a popup menu at a screen point; answers the chosen option or null. Without the popup
-    // menu window nothing is shown and nothing chosen.
-    virtual const MenuOption* popup_menu_track(Menu&, Point, Point, uint32_t) { return nullptr; }
+    // Tracks a popup menu opened at a point of the window (a control's context menu) in the popup
+    // menu window; answers the chosen option or null when the menu was closed without a choice.
+    virtual const MenuOption* popup_menu_track(Menu& menu, Point point, Point second, uint32_t flags);
     // Whether a popup menu window is open anywhere.
-    virtual bool popup_menu_is_open() const { return false; }
+    virtual bool popup_menu_is_open() const;
     // Shows a message about a control in a message window (error_box.cpp): with flags 0 the message
     // under the caption given second; otherwise a UTF-16 error report (message, details) under "Error"
     // with those message-window flags. Answers the answer chosen.

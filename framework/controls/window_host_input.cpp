@@ -9,6 +9,7 @@
 #include "framework/drawing/image_drawing.h"
 #include "framework/persistence/settings_store.h"
 #include "framework/window/keyboard.h"
+#include "framework/window/menu_window.h"
 
 #include <algorithm>
 
@@ -54,6 +55,39 @@ bool Window::control_key_handle(Control* control, int32_t key, uint32_t modifier
         return true;
     }
     return false;
+}
+
+// ---- Context menus ----
+
+const MenuOption* Window::popup_menu_track(Menu& menu, Point point, Point, uint32_t)
+{
+    if (!has_handle())
+        return nullptr;
+    const Point origin = client_origin_screen_get();
+    const Point at { point.x + origin.x, point.y + origin.y };
+    return menu_popup(&at, Rect(), &menu, 0, nullptr);
+}
+
+bool Window::popup_menu_is_open() const { return menu_window_open_get() != nullptr; }
+
+// A right click that no control claimed for itself: the deepest control under the pointer takes the
+// focus (a child that passes its focus on gives it to its parent), then the control's context menu
+// opens at the pointer.
+bool Window::right_click_route(Control* control, int32_t x, int32_t y)
+{
+    if (!control->enabled_get())
+        return false;
+    Control* target = control;
+    while (Control* inner = target->subcontrol_at({ x, y }))
+        target = inner;
+    Control* parent = target->parent_control_get();
+    Control* taker = parent && (target->state_has(NO_CLICK_FOCUS) || target->state_has(NOT_TAB_STOP)) ? parent : target;
+    const int32_t serial = target->serial_get();
+    (void)taker->focus_request(true);
+    if (!Control::is_same(target, serial))
+        return true;
+    (void)target->context_menu_show({ x, y }, { POINT_NONE, POINT_NONE }, 0);
+    return true;
 }
 
 bool Window::key_char(int32_t key, uint32_t modifiers)
@@ -160,6 +194,8 @@ bool Window::per_control_dispatch(Control* c, int32_t x, int32_t y, uint32_t eve
                              : (left_double_click_filter(c, x, y, event) || c->mouse_left_double_click(x, y, event));
         }
         handled = handled || clicked;
+        if (right && !clicked && !(event & MOUSE_EVENT_DOUBLE) && Control::is_same(c, serial))
+            handled = right_click_route(c, x, y) || handled;
     }
     return handled;
 }

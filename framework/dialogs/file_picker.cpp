@@ -400,6 +400,15 @@ bool FilePicker::ok_pressed()
     return false;
 }
 
+// Enter on a file in the table accepts it, as a double click on it does.
+bool FilePicker::key_unhandled(int32_t key, uint32_t modifiers)
+{
+    if (key == KEY_ENTER && (modifiers & 0x7) == 0 && focus_control_get() == &m_table
+        && !chosen_names_get().empty() && m_ok.usable_get())
+        return m_table.command_dispatch(COMMAND_DIALOG_OK, COMMAND_TO_WINDOW, &m_table);
+    return DialogWindow::key_unhandled(key, modifiers);
+}
+
 void FilePicker::accept()
 {
     if (!m_result)

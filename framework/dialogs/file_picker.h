@@ -75,6 +75,7 @@ public:
     void controls_enable_update() override;
     bool command(int32_t id, os::LParam argument) override;
     bool ok_pressed() override;
+    bool key_unhandled(int32_t key, uint32_t modifiers) override;
     bool tree_event_notify(Control* control, int32_t event, void* branch, uint32_t flags) override;
     void table_cell_changed(Control* control, int32_t row, int32_t column, int32_t entering) override;
     bool table_selection_changed(Control* control, int32_t row, int32_t column, bool selected) override;

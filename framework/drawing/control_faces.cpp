@@ -87,8 +87,10 @@ DibBitmap radio_make()
                 index = 6;
             else if (r <= 17)
                 index = 12;
+            else if (r <= 18)
+                index = 18;
             else if (r <= 21.5)
-                index = r > 19.5 && dx + dy > 4 ? 0 : 18;
+                index = 0;
             b.pixel_set(x, y, uint32_t(index));
         }
     return b;
@@ -143,6 +145,13 @@ struct FaceCache {
     }
 };
 
+// The frame of check boxes and radio buttons: black, as it reads on a light box; on a dark box (a
+// dark skin, whose window is dark as well) black would vanish, so white is taken there.
+Color face_frame_color(Color fill)
+{
+    return color_readable_text(fill, Color(0u), Color(255, 255, 255));
+}
+
 FaceCache g_check_mark_cache;
 FaceCache g_caption_face_cache;
 FaceCache g_radio_checked_cache;
@@ -180,7 +189,7 @@ void stock_images_register()
 bool checkbox_face_draw(Canvas& canvas, const Rect& rect, Color fill, Color mark, uint32_t flags)
 {
     const int32_t t = std::max(1, rect.height() / 20);
-    if (!rect_fill_bordered(canvas, rect, fill, Color(0u), t))
+    if (!rect_fill_bordered(canvas, rect, fill, face_frame_color(fill), t))
         return false;
     if (!(flags & FACE_CHECKED))
         return true;
@@ -216,7 +225,9 @@ bool radio_face_draw(Canvas& canvas, const Rect& rect, Color ring, Color dot, ui
         b.palette_set(18, ring);
         b.palette_set(6, dot);
         b.palette_set(12, ring.shade_get(0.6));
-        b.palette_set(0, ring.shade_get(-0.25));
+        // The outline is drawn as the check box's frame is: a ring shaded from a light fill stays
+        // nearly the window's colour and the button cannot be seen.
+        b.palette_set(0, face_frame_color(ring));
         b.transparent_index_set(17);
     });
     if (!image)

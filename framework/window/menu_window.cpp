@@ -178,6 +178,17 @@ MenuWindow::~MenuWindow()
         handle_destroy();
 }
 
+Color MenuWindow::border_color_get()
+{
+    // The stock menu border has the menu's own background colour, so a menu over a window of the same
+    // grey showed no edge; a border that does not stand out is drawn halfway to the menu's text colour.
+    Color const background = interface_color_get(COLOR_MENU_BACKGROUND);
+    Color const border = interface_color_get(COLOR_MENU_BORDER);
+    if (color_contrast(border, background) >= 1.5)
+        return border;
+    return color_interpolate(0.5, background, interface_color_get(COLOR_MENU_TEXT));
+}
+
 int32_t MenuWindow::border_width_get()
 {
     double const thickness = interface_setting_number_get(SETTING_STATIC_BORDER_THICKNESS);
@@ -938,7 +949,7 @@ void MenuWindow::paint()
         Rect const all = rect_of(client);
         int32_t const border = border_width_get();
         (void)rect_fill(*this, all, interface_color_get(COLOR_MENU_BACKGROUND));
-        (void)border_fill(*this, all, interface_color_get(COLOR_MENU_BORDER), border);
+        (void)border_fill(*this, all, border_color_get(), border);
         FontData* font = menu_font_push(m_menu->scale);
         (void)background_transparent_set(true);
         int32_t const h = m_layout.item_height;

@@ -130,6 +130,8 @@ public:
     // none, so the default refuses.
     virtual bool option_rename(int32_t) { return false; }
     virtual int32_t border_width_get();
+    // The colour of the menu's edge: the stock border colour, unless it does not stand out.
+    static Color border_color_get();
 
     // ---- Queries ----
     Menu* menu_get() const { return m_menu; }

@@ -373,6 +373,8 @@ void WindowBase::frame_paint(bool)
     Canvas canvas;
     if (!canvas.window_frame_dc_get(m_handle, {}))
         return;
+    // The caption's title is drawn with the window's font quality, as its client area is.
+    canvas.font_quality_set(font_quality_get());
     frame_draw_into(canvas);
     canvas.window_dc_release(m_handle);
 }

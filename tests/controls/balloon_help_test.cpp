@@ -23,6 +23,8 @@ class TipControl : public TestControl {
 public:
     using TestControl::TestControl;
     void balloon_hidden() override { ++hidden; }
+    // Takes its right clicks itself, so that a right click opens no context menu here.
+    bool mouse_right_click(int32_t, int32_t, uint32_t) override { return true; }
     int hidden = 0;
 };
 

@@ -2,8 +2,10 @@
 // filled apart from the window, the selection in the skin's highlight with readable text, buttons at
 // their measured width away from the window's edges.
 
+#include "framework/controls/check_box.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/editbox/static_editbox.h"
+#include "framework/controls/list/listbox.h"
 #include "framework/controls/list/tree.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
@@ -27,6 +29,7 @@
 #include <fstream>
 #include <unistd.h>
 #include <functional>
+#include <set>
 #include <string>
 
 namespace {
@@ -171,6 +174,94 @@ TEST_P(X11ControlLookTest, EditFieldSelectionIsTheSkinsHighlightWithReadableText
     });
 }
 
+// Check boxes and radio buttons: the label stands clear of the box, the radio button's ring can be
+// seen against the window, and the control with the keyboard focus shows it.
+TEST_P(X11ControlLookTest, CheckBoxesAndRadioButtonsStandApartAndShowTheFocus)
+{
+    LookProbe dialog;
+    DialogBuilder& builder = dialog.builder_get();
+    CheckboxControl* check = builder.checkbox_add(ROW_NEW, String("Shuffle the songs"));
+    RadioControl* radio = builder.radio_add(ROW_NEW, String("Play in order"));
+    ButtonControl* ok = builder.ok_button_add(ROW_NEW);
+    on_screen(dialog, [&] {
+        os::WindowHandle const handle = dialog.handle_get();
+        uint32_t const window_back = screen_rgb(interface_color_get(INTERFACE_COLOR_WINDOW_BACKGROUND));
+        auto look = [&](Control& control) {
+            x11_dialog::await(handle, [] { return false; }, 100);
+            dialog.update_now();
+            x11_dialog::await(handle, [] { return false; }, 100);
+            return x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, control.bounds_get()));
+        };
+        ASSERT_TRUE(dialog.control_focus(ok));
+        for (CheckboxControl* control : { check, static_cast<CheckboxControl*>(radio) }) {
+            SCOPED_TRACE(control == check ? "check box" : "radio button");
+            ScreenImage const plain = look(*control);
+            ASSERT_GT(plain.width(), 0);
+            os::Rect const box = x11_dialog::screen_rect_of(handle, control->box_rect_get());
+            // The box's outline: its darkest pixel stands out from the window.
+            double outline = 1;
+            for (int32_t y = box.top; y < box.bottom; ++y)
+                for (int32_t x = box.left; x < box.right; ++x)
+                    outline = std::max(outline, contrast(plain.at(x, y), window_back));
+            EXPECT_GE(outline, 3.0) << "the box can be seen";
+            // The first column of label ink right of the box.
+            int32_t ink = -1;
+            for (int32_t x = box.right; x < plain.rect.right && ink < 0; ++x)
+                for (int32_t y = box.top; y < box.bottom; ++y)
+                    if (distance(plain.at(x, y), window_back) >= 120) {
+                        ink = x;
+                        break;
+                    }
+            ASSERT_GE(ink, 0);
+            EXPECT_GE(ink - box.right, (control->line_height_get() + 2) / 3 - 1) << "a gap between box and label";
+            // Taking the focus changes what is drawn.
+            ASSERT_TRUE(dialog.control_focus(control));
+            ASSERT_TRUE(control->has_focus());
+            control->invalidate();
+            ScreenImage const focused = look(*control);
+            int32_t changed = 0;
+            for (size_t i = 0; i < plain.pixels.size() && i < focused.pixels.size(); ++i)
+                changed += distance(plain.pixels[i], focused.pixels[i]) >= 60;
+            // A frame round a label at least twice the line height wide and one line high.
+            EXPECT_GE(changed, 6 * control->line_height_get()) << "the focus is shown";
+            EXPECT_TRUE(x11_dialog::screenshot_save(focused.rect, control == check ? "check_box_focused" : "radio_button_focused"));
+            EXPECT_TRUE(x11_dialog::screenshot_save(plain.rect, control == check ? "check_box" : "radio_button"));
+            ASSERT_TRUE(dialog.control_focus(ok));
+            control->invalidate();
+        }
+    });
+}
+
+// The caption's title is drawn with the window's font quality: its letters have smoothed edges, so
+// the title strip holds many shades between the text and the caption's colour.
+TEST_P(X11ControlLookTest, CaptionTitleIsSmoothedAsTheWindowsText)
+{
+    LookProbe dialog;
+    DialogBuilder& builder = dialog.builder_get();
+    builder.label_add(ROW_NEW, String("A dialog with a caption."));
+    builder.ok_button_add(ROW_NEW);
+    on_screen(dialog, [&] {
+        os::WindowHandle const handle = dialog.handle_get();
+        ASSERT_TRUE(dialog.has_own_frame());
+        os::Rect const window = os::window_rect_get(handle);
+        os::Rect const client = x11_dialog::client_screen_rect(handle);
+        ASSERT_GT(client.top - window.top, 8) << "a caption above the client area";
+        // The left third of the caption strip holds the title "Look", and no caption button.
+        os::Rect const strip { client.left, window.top, client.left + client.width() / 3, client.top };
+        ScreenImage const screen = x11_dialog::screen_read(strip);
+        ASSERT_GT(screen.width(), 0);
+        std::set<uint32_t> shades;
+        for (int32_t y = strip.top; y < strip.bottom; ++y) {
+            uint32_t const row = screen.dominant(os::Rect { strip.left, y, strip.right, y + 1 });
+            for (int32_t x = strip.left; x < strip.right; ++x)
+                if (screen.at(x, y) != row)
+                    shades.insert(screen.at(x, y));
+        }
+        EXPECT_GE(shades.size(), 8u) << "the title's letters are smoothed";
+        EXPECT_TRUE(x11_dialog::screenshot_save(strip, "caption_title"));
+    });
+}
+
 // A table whose first column is too narrow for its titles: each text stays inside its cell with an
 // empty margin on both sides and is cut with an ellipsis; a narrow column still shows its whole
 // header title; no horizontal scroll bar while the columns fit, one as soon as they do not.
@@ -279,6 +370,47 @@ void question_shows_its_text(WindowBase& owner)
 }
 
 TEST_P(X11ControlLookTest, MessageWindowsShowTheirTextOnTheSkinsBackground) { question_shows_its_text(main_window); }
+
+// The answer buttons of a message window say their answers in a size beside the message's text (a
+// little larger, as answers are), not in a small default font.
+TEST_F(X11ButtonLookTest, AnswerButtonsSpeakInTheMessagesTextSize)
+{
+    static std::function<void(MessageWindow&)> s_check;
+    bool checked = false;
+    s_check = [&](MessageWindow& window) {
+        checked = true;
+        os::WindowHandle const handle = window.handle_get();
+        x11_dialog::await(handle, [] { return false; }, 300);
+        window.update_now();
+        x11_dialog::await(handle, [] { return false; }, 100);
+        ButtonControl* yes = window.answer_get(0);
+        ASSERT_NE(yes, nullptr);
+        int32_t const message_line = window.message_pane().line_height_get();
+        EXPECT_GE(yes->line_height_get(), message_line) << "answers are not smaller than the message";
+        // On the screen: the capital Y of "Yes" stands at least half the message's line height.
+        os::Rect const r = x11_dialog::screen_rect_of(handle, yes->bounds_get());
+        ScreenImage const screen = x11_dialog::screen_read(r);
+        ASSERT_GT(screen.width(), 0);
+        uint32_t const face = screen.dominant(screen.rect);
+        // The longest run of rows with ink is the letters (the mnemonic's underline stands apart).
+        int32_t run = 0, letters = 0;
+        for (int32_t y = r.top + 3; y < r.bottom - 3; ++y) {
+            bool ink = false;
+            for (int32_t x = r.left + 3; x < r.right - 3 && !ink; ++x)
+                ink = contrast(screen.at(x, y), face) >= 3.0;
+            run = ink ? run + 1 : 0;
+            letters = std::max(letters, run);
+        }
+        EXPECT_GE(letters, message_line / 2) << "letters " << letters << " px high, message line " << message_line;
+        window.command_post(COMMAND_MESSAGE_ANSWER_FIRST + 1, 0);
+    };
+    message_window_shown_hook_set([](MessageWindow& window) { s_check(window); });
+    (void)message_box_yes_no(String("Playlist"), String("The playlist \"Evening\" has changed since it was saved. Save it?"),
+                             0, &main_window, message_flags::ICON_QUESTION);
+    message_window_shown_hook_set(nullptr);
+    s_check = nullptr;
+    EXPECT_TRUE(checked);
+}
 
 // Linen installed without its texture file: its windows keep the skin's own colours, not black.
 TEST_F(X11ButtonLookTest, ATexturedSkinWithoutItsTextureKeepsItsColours)
@@ -475,6 +607,41 @@ TEST_P(X11ControlLookTest, TreeLabelsShowTheirLastLetter)
         if (shot) {
             EXPECT_TRUE(x11_dialog::window_png_write(handle, std::string(shot) + "." + GetParam() + ".png"));
         }
+    });
+}
+
+// A list box's preferred width and a table column's content width are measured as the window paints
+// its text (in its font quality), so a list or column given that width shows its longest text whole.
+TEST_P(X11ControlLookTest, ListAndTableWidthsAreMeasuredAsTheWindowPaints)
+{
+    LookProbe dialog;
+    DialogBuilder& builder = dialog.builder_get();
+    char const* const longest = "Playlists, smart playlists and the rules that fill them";
+    ListboxControl* list = builder.listbox_add(ROW_NEW);
+    for (char const* text : { "Intro", longest, "Evening" })
+        ASSERT_NE(list->entry_insert(String(text), 0, String(), 0), nullptr);
+    ListboxControl* empty = builder.listbox_add(ROW_NEW);
+    TableControl* table = builder.table_add(ROW_NEW);
+    table->column_add(String("Title"), 0, 0, 1.0);
+    table->row_count_set(2);
+    table->cell_text_set(0, 0, String("Intro"));
+    table->cell_text_set(1, 0, String(longest));
+    builder.ok_button_add(ROW_NEW);
+    on_screen(dialog, [&] {
+        MemoryCanvas painted_like;
+        ASSERT_TRUE(painted_like.create_for(screen_canvas_get(), Size { 1, 1 }));
+        painted_like.font_quality_set(dialog.font_quality_get());
+        // The list: its preferred width less what an empty list takes holds the longest entry.
+        int32_t const frame = empty->preferred_width_get(&dialog);
+        EXPECT_GE(list->preferred_width_get(&dialog) - frame, list->widest_entry_get(painted_like));
+        // The table: the column's content width holds the longest cell as painted.
+        FontSpec spec;
+        table->font_spec_get(spec);
+        ASSERT_NE(painted_like.font_push(spec, true), nullptr);
+        String const wide = table->cell_text_get_wide(1, 0);
+        int32_t const painted = painted_like.text_width_gdi_wide_get(wide.data_wide(), wide.length_wide());
+        painted_like.font_pop();
+        EXPECT_GE(table->column_content_width_get(0), painted);
     });
 }
 

@@ -56,6 +56,13 @@ TEST_F(ControlFaces, RadioButtonsAndCaptionFaces)
     EXPECT_EQ(at(0, 0), WHITE); // outside the circle the background stays
     ASSERT_TRUE(radio_face_draw(canvas, Rect(0, 44, 35, 79), ring, dot, 0));
     EXPECT_EQ(at(18, 62), ring.value()); // unchecked: the dot in the ring's colour
+    // The outline all round, as a check box's frame: black round a light button, white round a dark one.
+    ASSERT_TRUE(radio_face_draw(canvas, Rect(36, 36, 79, 79), Color(235, 235, 250), dot, 0));
+    EXPECT_EQ(at(58, 37), Color(0u).value());
+    EXPECT_EQ(at(37, 58), Color(0u).value());
+    gdi::fill_rect_color(canvas.hdc_get(), Rect(36, 36, 79, 79), Color(0u));
+    ASSERT_TRUE(radio_face_draw(canvas, Rect(36, 36, 79, 79), ring, dot, 0));
+    EXPECT_EQ(at(58, 37), Color(255, 255, 255).value());
     ASSERT_TRUE(caption_face_draw(canvas, Rect(44, 0, 79, 35), Color(0, 128, 128)));
     EXPECT_EQ(at(62, 18), Color(0, 128, 128).value());
     EXPECT_EQ(at(44, 0), WHITE);

@@ -354,10 +354,13 @@ int32_t ListboxControl::preferred_width_get(Window* window)
 {
     int32_t width = 0;
     if (window) {
-        // Measured on a small canvas made like the screen's, which has a device context at any time.
+        // Measured on a small canvas made like the screen's, which has a device context at any time,
+        // in the font quality the window paints with (glyph advances differ between qualities).
         MemoryCanvas measure;
-        width = measure.create_for(screen_canvas_get(), Size { 1, 1 }) ? widest_entry_get(measure)
-                                                                     : widest_entry_get(*window);
+        const bool made = measure.create_for(screen_canvas_get(), Size { 1, 1 });
+        if (made)
+            measure.font_quality_set(window->font_quality_get());
+        width = made ? widest_entry_get(measure) : widest_entry_get(*window);
     }
     width += em_to_pixels(m_text_padding.left + m_text_padding.right)
              + em_to_pixels(m_frame_margins.left + m_frame_margins.right) + 2 * padding_get();

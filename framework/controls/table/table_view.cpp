@@ -470,8 +470,11 @@ int32_t TableControl::column_content_width_get(int32_t column)
     cell_edit_commit();
     MemoryCanvas measure;
     Canvas* canvas = window_get();
-    if (measure.create_for(screen_canvas_get(), Size { 1, 1 }))
+    if (measure.create_for(screen_canvas_get(), Size { 1, 1 })) {
+        // In the font quality the window paints with: glyph advances differ between qualities.
+        measure.font_quality_set(window_get()->font_quality_get());
         canvas = &measure;
+    }
     FontSpec spec;
     font_spec_get(spec);
     const bool pushed = canvas->font_push(spec, true) != nullptr;

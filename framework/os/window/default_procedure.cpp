@@ -268,8 +268,9 @@ LResult default_window_procedure(WindowHandle window, std::uint32_t message, WPa
             message_send(window_top_level_get(window), WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     case WM_SYSKEYUP:
-        // Alt pressed and released alone, or F10, asks for the window menu.
-        if ((wparam == VK_MENU && s->alt_alone) || wparam == VK_F10)
+        // Alt pressed and released alone, or F10, asks for the window menu. Shift+F10 is the
+        // context-menu key: the control with the focus opened its own menu on the press.
+        if ((wparam == VK_MENU && s->alt_alone) || (wparam == VK_F10 && !(key_state_get(VK_SHIFT) & 0x8000)))
             message_send(window_top_level_get(window), WM_SYSCOMMAND, SC_KEYMENU, 0);
         s->alt_alone = false;
         return 0;

@@ -60,8 +60,10 @@ public:
     bool command(int32_t id, os::LParam argument) override;
     void frame_layout(const Rect& area) override;
 
-private:
+    // Builds the toolbar (run does it too).
     void toolbar_build();
+
+private:
     void frame_items_show();
     void fields_update();
     void image_paint(Canvas& canvas);

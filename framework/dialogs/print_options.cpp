@@ -353,11 +353,16 @@ bool PrintOptionsWindow::ok_pressed()
     return false;
 }
 
-bool PrintOptionsWindow::run_group(WindowBase* owner, const char* group, const String& caption)
+void PrintOptionsWindow::prepare(const char* group)
 {
     interface_build();
     values_exchange(group, false);
     controls_enable_update();
+}
+
+bool PrintOptionsWindow::run_group(WindowBase* owner, const char* group, const String& caption)
+{
+    prepare(group);
     const int32_t result = run_modal(owner, caption);
     values_exchange(group, true);
     return result == DIALOG_RESULT_OK || result == COMMAND_PRINT;

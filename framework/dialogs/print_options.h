@@ -86,6 +86,8 @@ public:
     // Builds the controls that are shown, loads the group's values and runs the window; true when
     // "Print" closed it. The values are stored again however it closes.
     bool run_group(WindowBase* owner, const char* group, const String& caption);
+    // Builds the shown controls and loads the group's values (run_group does it too).
+    void prepare(const char* group);
     // The printer step: asks the hook for the flags (-1 refuses printing) and runs the printer dialog.
     bool printer_choose();
     // The printer dialog's flags (PRINT_JOB_ bits); 0 for an ordinary dialog, -1 refuses printing.

@@ -246,14 +246,21 @@ bool PrintPreviewWindow::run(WindowBase* owner, PrintPreviewJob& job)
 {
     if (!job.has_content())
         return false;
-    m_job = &job;
-    m_page = 1;
-    m_page_count = job.page_count_get();
     toolbar_build();
+    job_set(&job);
     size_default_fraction_set(0.85);
     const int32_t result = frame_run(owner, String("Print Preview"), "PrintPreview");
     m_job = nullptr;
     return result == DIALOG_RESULT_OK;
+}
+
+void PrintPreviewWindow::job_set(PrintPreviewJob* job)
+{
+    m_job = job;
+    m_page = 1;
+    m_page_count = job ? job->page_count_get() : PRINT_PREVIEW_PAGES_UNKNOWN;
+    page_field_update();
+    m_pane.invalidate();
 }
 
 bool PrintPreviewWindow::page_set(int32_t page)

@@ -128,8 +128,12 @@ public:
     void frame_settings_exchange(SettingsArchive& archive) override;
     void frame_layout(const Rect& area) override;
 
-private:
+    // Builds the toolbar (run does it too).
     void toolbar_build();
+    // The job shown, for callers that drive the window without running it.
+    void job_set(PrintPreviewJob* job);
+
+private:
     void page_field_update();
     void zoom_field_update();
     void page_paint(Canvas& canvas, const Rect& area);

@@ -9,7 +9,7 @@
 #include "framework/drawing/font_data.h"
 #include "framework/drawing/shapes.h"
 #include "framework/os/drawing/gdi_constants.h"
-#include "framework/platform/ticks.h"
+#include "framework/os/window/clock.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/menu.h"
 #include "framework/window/message_table.h"
@@ -484,7 +484,7 @@ bool RenditionControl::mouse_left_down(int32_t x, int32_t y, uint32_t)
     m_has_selection = true;
     focus_request(true);
     invalidate();
-    m_press_tick = std::max<uint32_t>(1, tick_count_get());
+    m_press_tick = std::max<uint32_t>(1, os::tick_count_get());
     tick_start();
     return true;
 }
@@ -523,7 +523,7 @@ bool RenditionControl::mouse_left_up(int32_t x, int32_t y, uint32_t)
     const Point units = pane_to_rendition(m_last_pixel);
     if (m_selection_mode != RENDITION_SELECT_CHARACTER)
         m_caret = units;
-    const bool short_press = m_press_tick != 0 && tick_count_get() - m_press_tick < uint32_t(RENDITION_CLICK_MS);
+    const bool short_press = m_press_tick != 0 && os::tick_count_get() - m_press_tick < uint32_t(RENDITION_CLICK_MS);
     drag_end_apply();
     if (short_press)
         deselect();

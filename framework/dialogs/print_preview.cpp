@@ -64,6 +64,9 @@ bool TextPrintPreviewJob::has_content() const
 
 Size TextPrintPreviewJob::page_render(Canvas& canvas, int32_t page, double zoom, bool outline, Point origin)
 {
+    // The preview lays the pages out on the job's own printer device.
+    if (os::is_null(m_job.printer_canvas.hdc_get()) && !print_device_create(m_job))
+        return Size { 0, 0 };
     const int32_t first = m_job.first_page, last = m_job.last_page;
     m_job.first_page = m_job.last_page = page;
     m_job.preview_canvas = &canvas;

@@ -211,7 +211,8 @@ bool PathBarControl::child_selection_changed(Control* child, int32_t reason)
 {
     if (child != &m_list || m_busy || m_open_child < 0)
         return false;
-    if (reason == LIST_REASON_DOUBLE_CLICK || reason == LIST_REASON_ENTER) {
+    // A click picks, as in any drop-down list; Enter and a double click do too.
+    if (reason == LIST_REASON_CLICK || reason == LIST_REASON_DOUBLE_CLICK || reason == LIST_REASON_ENTER) {
         const int32_t current = m_list.current_index_get();
         if (current >= 0)
             choice_made(m_list.entry_text_get(current));

@@ -83,6 +83,16 @@ String clipboard_text_clean(const std::string& raw)
     return string_of(text.data() + first, last - first);
 }
 
+// The screen's vertical resolution, read once.
+int32_t screen_dpi_get()
+{
+    static const int32_t dpi = [] {
+        MemoryCanvas screen;
+        return screen.dc_create_screen_compatible() ? std::max(1, screen.dpi_y_get()) : 96;
+    }();
+    return dpi;
+}
+
 } // namespace
 
 Color rendition_hilite_color(int32_t kind) { return HILITE_COLORS[((kind % 8) + 8) % 8]; }
@@ -107,6 +117,7 @@ RenditionControl::RenditionControl()
 {
     type_set(CONTROL_TYPE_RENDITION);
     state_set(control_state::NOT_TAB_STOP, true);
+    state_set(control_state::HIT_WHOLE_BOUNDS, true);
     m_scrollbar.vertical_set(true);
     subcontrol_add(&m_scrollbar);
 }
@@ -154,9 +165,9 @@ int32_t RenditionControl::content_height_pixels() const { return std::max(0, m_c
 
 void RenditionControl::scrollbar_update()
 {
-    // Units per pixel come from the window's resolution until a paint reads them from its canvas.
-    if (Window* window = window_get()) {
-        const double dpi = std::max(1, window->dpi_y_get());
+    // Units per pixel come from the screen's resolution until a paint reads them from its canvas.
+    if (window_get()) {
+        const double dpi = screen_dpi_get();
         m_units_x = m_units_y = RENDITION_UNITS_PER_INCH / (dpi * m_zoom);
     }
     const int32_t page = content_height_pixels();
@@ -214,9 +225,10 @@ void RenditionControl::content_paint(Canvas& canvas, const Rect& area, bool prin
     canvas.mapping_units_set(Size { units, units });
     double scale_x = 1.0, scale_y = 1.0;
     canvas.scales_get(&scale_x, &scale_y);
+    // The canvas's scales are its logical units per device pixel.
     if (scale_x > 0 && scale_y > 0) {
-        m_units_x = 1.0 / scale_x;
-        m_units_y = 1.0 / scale_y;
+        m_units_x = scale_x;
+        m_units_y = scale_y;
     }
     if (m_rendition) {
         const Point shift { -m_offset.x + int32_t(std::lround(-area.left * m_units_x)),

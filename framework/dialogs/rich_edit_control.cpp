@@ -123,20 +123,15 @@ bool RichEditControl::link_open(const String& address)
     return shell_address_open(address);
 }
 
-bool RichEditControl::mouse_left_down(int32_t x, int32_t y, uint32_t modifiers)
+bool RichEditControl::mouse_left_click(int32_t x, int32_t y, uint32_t modifiers)
 {
-    m_pressed_link = link_at(x, y);
-    return RenditionControl::mouse_left_down(x, y, modifiers);
-}
-
-bool RichEditControl::mouse_left_up(int32_t x, int32_t y, uint32_t modifiers)
-{
-    const bool handled = RenditionControl::mouse_left_up(x, y, modifiers);
+    // A click that selected nothing follows the link under it.
     const String link = link_at(x, y);
-    if (!link.is_empty() && link == m_pressed_link && !has_selection())
+    if (!link.is_empty() && !has_selection()) {
         (void)link_open(link);
-    m_pressed_link.empty();
-    return handled;
+        return true;
+    }
+    return RenditionControl::mouse_left_click(x, y, modifiers);
 }
 
 int32_t RichEditControl::height_preferred_get(int32_t)

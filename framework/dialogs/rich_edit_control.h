@@ -46,8 +46,7 @@ public:
     void hidden_changed(bool hide) override;
     void window_detached() override;
     void paint(Canvas& canvas) override;
-    bool mouse_left_down(int32_t x, int32_t y, uint32_t modifiers) override;
-    bool mouse_left_up(int32_t x, int32_t y, uint32_t modifiers) override;
+    bool mouse_left_click(int32_t x, int32_t y, uint32_t modifiers) override;
     void content_width_changed(int32_t width) override;
 
 private:
@@ -57,5 +56,4 @@ private:
     RichTextDocument m_document;
     Rendition m_rendition;
     std::unique_ptr<MemoryCanvas> m_measure;
-    String m_pressed_link;
 };

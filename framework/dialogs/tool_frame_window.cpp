@@ -10,7 +10,8 @@ namespace {
 
 ToolFrameWindow::OpenedHook g_opened_hook;
 
-constexpr uint32_t FRAME_STYLE = OPEN_CAPTION | OPEN_SYSTEM_MENU | OPEN_MINIMIZE_BOX | OPEN_MAXIMIZE_BOX | OPEN_SIZABLE;
+constexpr uint32_t FRAME_STYLE =
+    OPEN_CAPTION | OPEN_SYSTEM_MENU | OPEN_MINIMIZE_BOX | OPEN_MAXIMIZE_BOX | OPEN_SIZABLE | OPEN_ACTIVATE;
 
 void settings_exchange(ToolFrameWindow& frame, const char* group, bool store)
 {
@@ -25,7 +26,17 @@ void settings_exchange(ToolFrameWindow& frame, const char* group, bool store)
 
 } // namespace
 
-ToolFrameWindow::ToolFrameWindow() = default;
+ToolFrameWindow::ToolFrameWindow()
+{
+    // Items show their captions under their pictures unless the user chose otherwise.
+    m_toolbar_window.toolbar().appearance_set(1);
+}
+
+void ToolFrameWindow::client_size_changed(int32_t width, int32_t height)
+{
+    Window::client_size_changed(width, height);
+    layout();
+}
 
 ToolFrameWindow::~ToolFrameWindow() { controls_release_and_close(); }
 
@@ -47,6 +58,7 @@ int32_t ToolFrameWindow::frame_run(WindowBase* owner, const String& title, const
     if (main_framework_window_get() == this)
         main_framework_window_set(nullptr);
     (void)m_toolbar_window.attach(this, 0);
+    controls_show(true);
     layout();
     m_running = true;
     if (g_opened_hook)
@@ -80,7 +92,11 @@ void ToolFrameWindow::layout()
     frame_layout(m_area);
 }
 
-FramePaneControl::FramePaneControl() { state_set(control_state::NOT_TAB_STOP, true); }
+FramePaneControl::FramePaneControl()
+{
+    state_set(control_state::NOT_TAB_STOP, true);
+    state_set(control_state::HIT_WHOLE_BOUNDS, true);
+}
 
 void FramePaneControl::paint(Canvas& canvas)
 {

@@ -40,6 +40,7 @@ public:
     virtual void frame_layout(const Rect& area) { (void)area; }
 
     void layout() override;
+    void client_size_changed(int32_t width, int32_t height) override;
 
 private:
     ToolbarWindow m_toolbar_window;

@@ -2,6 +2,7 @@
 // few styled runs, 1,440 units per inch) against its target: under 16 ms, one frame at 60 Hz. The pane
 // paints on the headless window system into its own off-screen surface, as on the screen.
 
+#include "framework/controls/window.h"
 #include "framework/dialogs/rendition_control.h"
 #include "framework/drawing/canvas.h"
 #include "framework/window/framework_gui.h"

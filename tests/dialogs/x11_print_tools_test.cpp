@@ -71,6 +71,16 @@ os::Point item_centre(ToolFrameWindow& frame, int32_t command)
     return centre_of(frame.toolbar_window_get().handle_get(), bar.item_at(bar.item_find(command))->rect);
 }
 
+// Waits until the frame's toolbar shows its items.
+bool toolbar_painted(ToolFrameWindow& frame)
+{
+    const os::WindowHandle bar = frame.toolbar_window_get().handle_get();
+    return await(frame.handle_get(), [&] {
+        const x11_dialog::ScreenImage image = x11_dialog::screen_read(x11_dialog::client_screen_rect(bar));
+        return image.width() > 0 && image.colours_in(image.rect) > 4;
+    }, AWAIT_MS);
+}
+
 uint32_t rgb_of(Color c) { return (uint32_t(c.red()) << 16) | (uint32_t(c.green()) << 8) | uint32_t(c.blue()); }
 
 TEST_F(X11PrintToolsTest, PrintPreviewShowsAPageAndZoomInGrowsIt)
@@ -101,12 +111,7 @@ TEST_F(X11PrintToolsTest, PrintPreviewShowsAPageAndZoomInGrowsIt)
             return image.width() > 0 && image.count_other_than(image.rect, 0xFFFFFF) > 0
                 && image.colours_in(image.rect) > 3 && image.dominant(image.rect) == 0xFFFFFF;
         }, AWAIT_MS)) << "a white page with text";
-        // The toolbar shows its items.
-        const os::WindowHandle bar = preview.toolbar_window_get().handle_get();
-        ASSERT_TRUE(await(handle, [&] {
-            const x11_dialog::ScreenImage image = x11_dialog::screen_read(x11_dialog::client_screen_rect(bar));
-            return image.width() > 0 && image.colours_in(image.rect) > 4;
-        }, AWAIT_MS));
+        ASSERT_TRUE(toolbar_painted(preview));
         EXPECT_TRUE(x11_dialog::screenshot_save(x11_dialog::client_screen_rect(handle), "print_preview"));
         ASSERT_TRUE(x11_dialog::click_at(item_centre(preview, print_preview_command::ZOOM_IN)));
         EXPECT_TRUE(await(handle, [&] { return preview.zoom_get() > 1.05; }, AWAIT_MS));
@@ -243,6 +248,7 @@ TEST_F(X11PrintToolsTest, ImagePreviewShowsFramesAndPreviousWrapsToTheLast)
             return shot.width() > 0 && shot.dominant(shot.rect) == rgb_of(Color(colour));
         };
         ASSERT_TRUE(await(handle, [&] { return shows(image_fixtures::FRAME_COLORS[0]); }, AWAIT_MS));
+        ASSERT_TRUE(toolbar_painted(preview));
         EXPECT_TRUE(x11_dialog::screenshot_save(x11_dialog::client_screen_rect(handle), "image_preview"));
         ASSERT_TRUE(x11_dialog::click_at(item_centre(preview, image_preview_command::PREVIOUS_FRAME)));
         ASSERT_TRUE(await(handle, [&] { return preview.frame_get() == 2; }, AWAIT_MS));

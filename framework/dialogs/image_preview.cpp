@@ -44,19 +44,6 @@ bool is_icon(const String& path_wide)
         && (path_wide.data_wide()[n - 3] | 0x20) == u'i';
 }
 
-// A number with its natural decimals ("1", "2.5").
-String number_text(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    std::string s(text);
-    while (!s.empty() && s.back() == '0')
-        s.pop_back();
-    if (!s.empty() && s.back() == '.')
-        s.pop_back();
-    return String(s.c_str());
-}
-
 } // namespace
 
 ImagePreviewWindow::ImagePreviewWindow()
@@ -125,7 +112,7 @@ void ImagePreviewWindow::frame_items_show()
 void ImagePreviewWindow::fields_update()
 {
     if (m_scale_field)
-        m_scale_field->text_set(number_text(m_scale).data());
+        m_scale_field->text_set(decimal_text(m_scale).data());
     if (m_frame_field)
         m_frame_field->text_set((std::to_string(m_frame + 1) + "/" + std::to_string(m_frame_count)).c_str());
 }

@@ -26,19 +26,6 @@ constexpr Color NO_PAGE_COLOR = 0x000000;
 constexpr uint32_t ROW_LABEL = 0x410000;
 constexpr int32_t PAGE_DIGITS = 5;
 
-// The zoom as decimal text with its natural decimals ("1", "2.5", "0.1").
-String zoom_text(double zoom)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", zoom);
-    std::string s(text);
-    while (!s.empty() && s.back() == '0')
-        s.pop_back();
-    if (!s.empty() && s.back() == '.')
-        s.pop_back();
-    return String(s.c_str());
-}
-
 double text_number(const String& text, bool& ok)
 {
     char* end = nullptr;
@@ -302,7 +289,7 @@ void PrintPreviewWindow::page_field_update()
 void PrintPreviewWindow::zoom_field_update()
 {
     if (m_zoom_field)
-        m_zoom_field->text_set(zoom_text(m_zoom).data());
+        m_zoom_field->text_set(decimal_text(m_zoom).data());
 }
 
 void PrintPreviewWindow::pages_print(int32_t from, int32_t to)

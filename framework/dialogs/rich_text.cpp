@@ -305,10 +305,10 @@ void paragraph_links_mark(RichTextParagraph& paragraph, std::vector<String>& lin
                 if (span.start > at)
                     next = std::min(next, span.start);
             }
-            RichTextRun piece = run;
-            piece.text.assign_bytes(run.text.data() + (at - run_start), next - at);
-            piece.link = link;
-            out.push_back(std::move(piece));
+            RichTextRun segment = run;
+            segment.text.assign_bytes(run.text.data() + (at - run_start), next - at);
+            segment.link = link;
+            out.push_back(std::move(segment));
             at = next;
         }
         run_start = run_end;
@@ -362,8 +362,8 @@ void rich_text_layout(const RichTextDocument& document, Rendition& rendition, in
         int32_t x = left;
         int32_t line_height = 0;
         int32_t line_top = y;
-        // Each piece (a word with the blanks after it) goes on the line while it fits; a line starts
-        // with at least one piece, so an over-long word stands alone on its line.
+        // Each segment (a word with the blanks after it) goes on the line while it fits; a line starts
+        // with at least one segment, so an over-long word stands alone on its line.
         struct Placed {
             const RichTextRun* run;
             int32_t start, length, x, width;
@@ -404,12 +404,12 @@ void rich_text_layout(const RichTextDocument& document, Rendition& rendition, in
                     ++end;
                 while (end < n && (text[end] == ' ' || text[end] == '\t'))
                     ++end;
-                const int32_t piece_width = measure.text_width_gdi_get(text + at, end - at);
-                if (x + piece_width > right && !line.empty())
+                const int32_t segment_width = measure.text_width_gdi_get(text + at, end - at);
+                if (x + segment_width > right && !line.empty())
                     line_flush();
-                line.push_back(Placed { &run, at, end - at, x, std::max(1, piece_width) });
+                line.push_back(Placed { &run, at, end - at, x, std::max(1, segment_width) });
                 line_height = std::max(line_height, height);
-                x += piece_width;
+                x += segment_width;
                 at = end;
             }
             measure.font_pop();

@@ -4,6 +4,8 @@
 #include "framework/persistence/ini_archive.h"
 #include "framework/window/framework_gui.h"
 
+#include <cstdio>
+#include <string>
 #include <utility>
 
 namespace {
@@ -122,6 +124,18 @@ bool FramePaneControl::mouse_move(int32_t x, int32_t y, uint32_t modifiers)
 bool FramePaneControl::wheel(int32_t x, int32_t y, double delta)
 {
     return on_wheel && on_wheel(x, y, delta);
+}
+
+String decimal_text(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    std::string s(text);
+    while (!s.empty() && s.back() == '0')
+        s.pop_back();
+    if (!s.empty() && s.back() == '.')
+        s.pop_back();
+    return String(s.c_str());
 }
 
 std::shared_ptr<CommandImage> stock_image_shared(const char* name)

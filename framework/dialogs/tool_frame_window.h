@@ -64,5 +64,8 @@ public:
     bool wheel(int32_t x, int32_t y, double delta) override;
 };
 
+// A number with its natural decimals, at most two ("1", "2.5", "0.1"), as the viewers' fields show it.
+String decimal_text(double value);
+
 // A shared pointer to a stock image that the toolbar may hold without owning it.
 std::shared_ptr<CommandImage> stock_image_shared(const char* name);

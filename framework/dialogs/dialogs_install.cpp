@@ -1,6 +1,7 @@
 // dialogs_install: the dialogs behind the lower layers' displays and the controls' dialog hooks.
 
 #include "framework/dialogs/dialogs_install.h"
+#include "framework/dialogs/print_options.h"
 
 #include "framework/controls/dialog_hooks.h"
 #include "framework/dialogs/search_spec.h"
@@ -86,6 +87,7 @@ void dialogs_install()
     color_picker_opener_install();
     dialog_hooks_install();
     stock_tools_install();
+    printer_dialog_window_install();
 }
 
 void dialog_hooks_install()

@@ -3,6 +3,7 @@
 #include "framework/dialogs/dialogs_install.h"
 
 #include "framework/controls/dialog_hooks.h"
+#include "framework/dialogs/search_replace_window.h"
 #include "framework/dialogs/search_spec.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/error_box.h"
@@ -93,6 +94,7 @@ void dialog_hooks_install()
     hooks.text_ask = text_input_ask;
     hooks.discard_paragraphs_ask = discard_paragraphs_dialog_run;
     hooks.window_size_ask = window_size_ask;
+    hooks.editbox_search_show = editbox_search_window_show;
     hooks.editbox_search_continue = editbox_search_continue;
     hooks.table_row_jump = [](TableControl& table) { table.row_jump_ask(); };
     hooks.table_search = [](TableControl& table, bool new_search) { return table.table_search_ask(new_search); };

@@ -1,0 +1,222 @@
+// The Search and Replace window on the X server, driven by real key presses and clicks: Ctrl+R in an
+// editbox opens it, a typed pattern with Replace All rewrites the editbox's text, the open flags of a
+// read-only target hide the direction and lock the replacement, and Begin refuses what cannot run.
+
+#include "framework/controls/check_box.h"
+#include "framework/controls/dialog_hooks.h"
+#include "framework/controls/editbox/combobox.h"
+#include "framework/controls/editbox/editbox.h"
+#include "framework/controls/editbox/history_combobox.h"
+#include "framework/controls/message_window.h"
+#include "framework/controls/push_button.h"
+#include "framework/dialogs/dialog_builder.h"
+#include "framework/dialogs/dialogs_install.h"
+#include "framework/dialogs/search_replace_window.h"
+#include "framework/dialogs/search_spec.h"
+#include "framework/persistence/framework_folders.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/controls/x11_dialog_fixture.h"
+#include "tests/platform/platform_test_folder.h"
+
+namespace {
+
+using x11_dialog::await;
+
+std::function<void(SearchReplaceWindow&)> g_window_script;
+std::vector<std::string> g_messages;
+
+void on_window_shown(SearchReplaceWindow& window)
+{
+    if (g_window_script)
+        g_window_script(window);
+}
+
+// Every message is noted and answered with its first answer.
+void on_message(MessageWindow& window)
+{
+    String text;
+    window.message_pane().text_utf8_get(text);
+    g_messages.push_back(std::string(text.data(), size_t(text.length())));
+    window.command_post(COMMAND_MESSAGE_ANSWER_FIRST, 0);
+}
+
+bool click(Window& window, Control& control)
+{
+    return x11_dialog::click_at(x11_dialog::control_centre_screen(window, control));
+}
+
+std::string narrow(const String& s) { return std::string(s.data(), size_t(s.length())); }
+
+class X11SearchWindowsTest : public X11DialogTest {
+protected:
+    void SetUp() override
+    {
+        X11DialogTest::SetUp();
+        // The window's settings go to a globals.ini of this test's own.
+        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        settings_startup();
+        std::filesystem::create_directories(config.path() + "/Corvane");
+        ASSERT_FALSE(global_ini_path().is_empty());
+        dialog_hooks_install();
+        search_replace_shown_hook_set(on_window_shown);
+        message_window_shown_hook_set(on_message);
+        g_messages.clear();
+        SearchSpec& spec = editbox_search_spec();
+        spec.options_reset();
+        spec.search_text_set_cstr("");
+        spec.replacement_set_cstr("");
+        spec.settings_exchange(1);
+    }
+    void TearDown() override
+    {
+        g_window_script = nullptr;
+        search_replace_shown_hook_set(nullptr);
+        message_window_shown_hook_set(nullptr);
+        X11DialogTest::TearDown();
+    }
+    TestFolder config;
+};
+
+TEST_F(X11SearchWindowsTest, CtrlRTypedQuestionMarkPatternReplacesAllInTheEditbox)
+{
+    ScriptedDialog dialog;
+    DialogBuilder& builder = dialog.builder_get();
+    EditboxControl* box = builder.editbox_add(ROW_NEW);
+    box->text_set("cat cut cot");
+    builder.buttons_standard_add(0);
+    builder.focus_control_set(box);
+    bool window_seen = false;
+
+    g_window_script = [&](SearchReplaceWindow& window) {
+        window_seen = true;
+        os::WindowHandle const handle = window.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+        EXPECT_TRUE(window.replace_box()->checked_get()) << "Ctrl+R opens the replace form";
+        EXPECT_FALSE(window.begin_button()->enabled_get()) << "nothing to search for yet";
+        ASSERT_TRUE(x11_dialog::type(handle, "c, Shift+/, t"));
+        ASSERT_TRUE(await(handle, [&] { return narrow(window.search_field()->text_get()) == "c?t"; }, 20000))
+            << narrow(window.search_field()->text_get());
+        EXPECT_TRUE(await(handle, [&] { return window.begin_button()->enabled_get(); }, 20000));
+        ASSERT_TRUE(click(window, *window.replacement_field()));
+        ASSERT_TRUE(x11_dialog::type(handle, "d, Shift+/, g"));
+        ASSERT_TRUE(await(handle, [&] { return narrow(window.replacement_field()->text_get()) == "d?g"; }, 20000));
+        ASSERT_TRUE(click(window, *window.advanced_box()));
+        ASSERT_TRUE(await(handle, [&] { return window.advanced_box()->checked_get(); }, 20000));
+        EXPECT_TRUE(window.advanced_list()->enabled_get());
+        ASSERT_TRUE(click(window, *window.prompt_box()));
+        ASSERT_TRUE(click(window, *window.replace_all_box()));
+        ASSERT_TRUE(await(handle, [&] {
+            return !window.prompt_box()->checked_get() && window.replace_all_box()->checked_get();
+        }, 20000));
+        os::window_update(handle);
+        EXPECT_TRUE(x11_dialog::screenshot_save(os::window_rect_get(handle), "search_replace_typed"));
+        ASSERT_TRUE(click(window, *window.begin_button()));
+    };
+
+    dialog.script = [&] {
+        os::WindowHandle const handle = dialog.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+        ASSERT_TRUE(x11_dialog::type(handle, "Ctrl+R"));
+        EXPECT_TRUE(await(handle, [&] { return narrow(box->text_get()) == "dag dug dog"; }, 20000))
+            << narrow(box->text_get());
+        dialog.command_post(COMMAND_CANCEL, 0);
+    };
+    EXPECT_EQ(dialog.run_modal(&main_window, String("Editor")), DIALOG_RESULT_CANCEL);
+    EXPECT_FALSE(dialog.gave_up);
+    EXPECT_TRUE(window_seen);
+    EXPECT_EQ(g_messages, std::vector<std::string> { "3 replacements were made." });
+    SearchSpec& spec = editbox_search_spec();
+    EXPECT_EQ(spec.advanced_mode, SEARCH_QUESTION);
+    EXPECT_TRUE(spec.replace_all);
+    EXPECT_FALSE(spec.prompt_on_replace);
+    // The request was stored: a fresh spec reads it back.
+    SearchSpec stored;
+    stored.settings_exchange(0);
+
+    EXPECT_EQ(narrow(stored.search_text), "c?t");
+    EXPECT_EQ(narrow(stored.replacement), "d?g");
+    EXPECT_EQ(stored.advanced_mode, SEARCH_QUESTION);
+    EXPECT_TRUE(stored.replace_all);
+}
+
+TEST_F(X11SearchWindowsTest, ReadOnlyWithoutDirectionLocksTheReplacement)
+{
+    // A stored request that replaces everything without asking.
+    SearchSpec spec;
+    spec.replace_all = true;
+    spec.prompt_on_replace = false;
+    spec.direction = SEARCH_FROM_END;
+    spec.search_text_set_cstr("tune");
+    spec.settings_exchange(1);
+
+    SearchReplaceWindow window;
+    bool ran = false;
+    g_window_script = [&](SearchReplaceWindow& shown) {
+        ran = true;
+        os::WindowHandle const handle = shown.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+        EXPECT_EQ(shown.direction_list(), nullptr);
+        EXPECT_FALSE(shown.replace_box()->checked_get());
+        EXPECT_FALSE(shown.replace_box()->enabled_get());
+        EXPECT_FALSE(shown.replacement_field()->enabled_get());
+        EXPECT_FALSE(shown.prompt_box()->enabled_get());
+        EXPECT_FALSE(shown.replace_all_box()->enabled_get());
+        EXPECT_EQ(narrow(shown.search_field()->text_get()), "tune");
+        os::window_update(handle);
+        EXPECT_TRUE(x11_dialog::screenshot_save(os::window_rect_get(handle), "search_read_only"));
+        // Clicking the locked box changes nothing; Begin then searches only.
+        ASSERT_TRUE(click(shown, *shown.replace_box()));
+        ASSERT_TRUE(click(shown, *shown.begin_button()));
+    };
+    EXPECT_TRUE(window.run(&main_window, spec, search_open::READ_ONLY | search_open::NO_DIRECTION, "Search Column",
+                           String()));
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(spec.replace);
+    EXPECT_EQ(spec.direction, SEARCH_FROM_END) << "the direction stays as stored";
+}
+
+struct Refusal {
+    const char* keys;     // typed into the search field
+    int32_t mode;         // the advanced list's choice
+    const char* message;  // the refusal
+};
+
+TEST_F(X11SearchWindowsTest, BeginRefusesWhatCannotRunAndStaysOpen)
+{
+    const Refusal refusals[] = {
+        { "Shift+8, a, b, c", SEARCH_ASTERISK, "The search string cannot begin or end with an asterisk wildcard." },
+        { "Shift+9, a", SEARCH_REGEX, "The regular expression is not legal syntax." },
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.keys);
+        g_messages.clear();
+        SearchSpec spec;
+        SearchReplaceWindow window;
+        bool refused = false;
+        g_window_script = [&](SearchReplaceWindow& shown) {
+            os::WindowHandle const handle = shown.handle_get();
+            ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+            ASSERT_TRUE(x11_dialog::type(handle, refusal.keys));
+            ASSERT_TRUE(click(shown, *shown.advanced_box()));
+            ASSERT_TRUE(await(handle, [&] { return shown.advanced_box()->checked_get(); }, 20000));
+            ASSERT_TRUE(shown.advanced_list()->entry_select_by_id(refusal.mode));
+            ASSERT_TRUE(click(shown, *shown.begin_button()));
+            refused = await(handle, [&] { return !g_messages.empty(); }, 20000);
+            EXPECT_TRUE(os::window_is_valid(handle)) << "the window stays open";
+            shown.command_post(COMMAND_CANCEL, 0);
+        };
+        EXPECT_FALSE(window.run(&main_window, spec, search_open::NO_SPEC_SETTINGS, nullptr, String()));
+        ASSERT_TRUE(refused);
+        EXPECT_NE(g_messages.front().find(refusal.message), std::string::npos) << g_messages.front();
+        EXPECT_TRUE(spec.search_text.is_empty()) << "nothing was stored";
+    }
+}
+
+} // namespace

@@ -24,6 +24,7 @@
 #include <cstring>
 
 void color_picker_opener_install();
+void regex_tester_opener_install();
 
 namespace {
 
@@ -84,6 +85,7 @@ void dialogs_install()
     backup_restore_dialog_install();
     capture_dialog_install();
     color_picker_opener_install();
+    regex_tester_opener_install();
     dialog_hooks_install();
 }
 

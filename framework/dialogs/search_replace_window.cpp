@@ -10,6 +10,7 @@
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/row_layout.h"
+#include "framework/core/code_page.h"
 #include "framework/dialogs/regex.h"
 #include "framework/dialogs/search_spec.h"
 #include "framework/persistence/ini_archive.h"
@@ -371,7 +372,9 @@ bool SearchReplaceWindow::begin()
         if (!check.compile_wide(pattern.data_wide(), 0)) {
             m_search->focus_set(true, true);
             String message("The regular expression is not legal syntax.\r\n\r\n");
-            message.append(check.error_text());
+            String error;
+            string_wide_to_multibyte(check.error_text(), error, ansi_code_page_get(), "?", 0);
+            message.append(error);
             const std::vector<String> answers { String("OK"), String("Help") };
             if (message_box_choose(String("Error"), message, answers, 0, this, message_flags::ICON_ERROR) == 1)
                 shell_open(String(REGEX_SYNTAX_PAGE));

@@ -11,6 +11,7 @@
 #include "framework/controls/push_button.h"
 #include "framework/dialogs/dialog_builder.h"
 #include "framework/dialogs/dialogs_install.h"
+#include "framework/dialogs/regex_tester.h"
 #include "framework/dialogs/search_replace_window.h"
 #include "framework/dialogs/search_spec.h"
 #include "framework/persistence/framework_folders.h"
@@ -78,6 +79,7 @@ protected:
     {
         g_window_script = nullptr;
         search_replace_shown_hook_set(nullptr);
+        regex_tester_shown_hook_set(nullptr);
         message_window_shown_hook_set(nullptr);
         X11DialogTest::TearDown();
     }
@@ -192,7 +194,7 @@ TEST_F(X11SearchWindowsTest, BeginRefusesWhatCannotRunAndStaysOpen)
 {
     const Refusal refusals[] = {
         { "Shift+8, a, b, c", SEARCH_ASTERISK, "The search string cannot begin or end with an asterisk wildcard." },
-        { "Shift+9, a", SEARCH_REGEX, "The regular expression is not legal syntax." },
+        { "Shift+9, a", SEARCH_REGEX, "Code 114: missing closing parenthesis" },
     };
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.keys);
@@ -215,8 +217,104 @@ TEST_F(X11SearchWindowsTest, BeginRefusesWhatCannotRunAndStaysOpen)
         EXPECT_FALSE(window.run(&main_window, spec, search_open::NO_SPEC_SETTINGS, nullptr, String()));
         ASSERT_TRUE(refused);
         EXPECT_NE(g_messages.front().find(refusal.message), std::string::npos) << g_messages.front();
+        if (refusal.mode == SEARCH_REGEX) {
+            EXPECT_EQ(g_messages.front().rfind("The regular expression is not legal syntax.", 0), 0u);
+            EXPECT_NE(g_messages.front().find("(a <HERE>"), std::string::npos);
+        }
         EXPECT_TRUE(spec.search_text.is_empty()) << "nothing was stored";
     }
+}
+
+std::function<void(RegexTesterWindow&)> g_tester_script;
+
+void on_tester_shown(RegexTesterWindow& window)
+{
+    if (g_tester_script)
+        g_tester_script(window);
+}
+
+std::string utf8_of(EditboxControl& box)
+{
+    String text;
+    box.text_utf8_get(text);
+    return std::string(text.data(), size_t(text.length()));
+}
+
+TEST_F(X11SearchWindowsTest, RegexTesterTypedPatternListsEveryMatch)
+{
+    regex_tester_shown_hook_set(on_tester_shown);
+    bool ran = false;
+    g_tester_script = [&](RegexTesterWindow& window) {
+        ran = true;
+        os::WindowHandle const handle = window.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+        EXPECT_EQ(utf8_of(*window.banner()), "Result");
+        ASSERT_TRUE(x11_dialog::type(handle, "a"));
+        ASSERT_TRUE(await(handle, [&] { return utf8_of(*window.regex_box()) == "a"; }, 20000));
+        ASSERT_TRUE(click(window, *window.subject_box()));
+        ASSERT_TRUE(x11_dialog::type(handle, "b, a, n, a, n, Shift+A"));
+        ASSERT_TRUE(await(handle, [&] { return utf8_of(*window.subject_box()) == "bananA"; }, 20000))
+            << utf8_of(*window.subject_box());
+        ASSERT_TRUE(x11_dialog::type(handle, "Ctrl+Enter"));
+        ASSERT_TRUE(await(handle, [&] { return utf8_of(*window.banner()) == "3 Matches"; }, 20000))
+            << utf8_of(*window.banner());
+        EXPECT_EQ(utf8_of(*window.results_box()),
+                  "Match at offset 1: \"a\"\r\nMatch at offset 3: \"a\"\r\nMatch at offset 5: \"A\"\r\n");
+        os::window_update(handle);
+        EXPECT_TRUE(x11_dialog::screenshot_save(os::window_rect_get(handle), "regex_tester_matches"));
+        // Case sensitive: the capital A no longer matches.
+        ASSERT_TRUE(click(window, *window.case_box()));
+        ASSERT_TRUE(await(handle, [&] { return window.case_box()->checked_get(); }, 20000));
+        ASSERT_TRUE(click(window, *window.evaluate_button()));
+        ASSERT_TRUE(await(handle, [&] { return utf8_of(*window.banner()) == "2 Matches"; }, 20000));
+
+        struct Case {
+            const char16_t* pattern;
+            const char16_t* subject;
+            const char* banner;
+            const char* results;
+        };
+        const Case cases[] = {
+            { u"x*", u"ab", "3 Matches",
+              "Match at offset 0: \"\"\r\nMatch at offset 1: \"\"\r\nMatch at offset 2: \"\"\r\n" },
+            { u"(?=b)", u"ab", "2 Matches", "Match at offset 1: \"\"\r\nMatch at offset 1: \"\"\r\n" },
+            { u"(x)?a", u"a", "1 Matches", "Match at offset 0: \"a\"\r\n" },
+            { u"(a)(b)", u"ab", "1 Matches",
+              "Match at offset 0: \"ab\"\r\n   Subpattern 1: \"a\"\r\n   Subpattern 2: \"b\"\r\n" },
+            { u"^b", u"a\r\nb\r\nc", "1 Matches", "Match at offset 3: \"b\"\r\n" },
+            { u"q", u"ab", "No Matches", "" },
+            { u"(a", u"ab", "Invalid Regular Expression", "Code 114: missing closing parenthesis\r\n\r\n(a <HERE> " },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.banner);
+            window.regex_box()->text_set_wide(c.pattern);
+            window.subject_box()->text_set_wide(c.subject);
+            window.evaluate();
+            EXPECT_EQ(utf8_of(*window.banner()), c.banner);
+            EXPECT_EQ(utf8_of(*window.results_box()), c.results);
+        }
+        os::window_update(handle);
+        EXPECT_TRUE(x11_dialog::screenshot_save(os::window_rect_get(handle), "regex_tester_invalid"));
+        // An empty expression is refused on its box.
+        window.regex_box()->text_set_wide(u"");
+        g_messages.clear();
+        window.evaluate();
+        EXPECT_TRUE(await(handle, [&] { return !g_messages.empty(); }, 20000));
+        EXPECT_EQ(g_messages, std::vector<std::string> { "You must specify the Regular Expression." });
+        window.regex_box()->text_set_wide(u"(a");
+        window.command_post(COMMAND_CANCEL, 0);
+    };
+    regex_tester_run(&main_window);
+    EXPECT_TRUE(ran);
+
+    // The expression and the case choice come back with the next opening.
+    g_tester_script = [&](RegexTesterWindow& window) {
+        EXPECT_EQ(utf8_of(*window.regex_box()), "(a");
+        EXPECT_TRUE(window.case_box()->checked_get());
+        EXPECT_EQ(utf8_of(*window.subject_box()), "ab");
+        window.command_post(COMMAND_CANCEL, 0);
+    };
+    regex_tester_run(&main_window);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "framework/controls/dialog_hooks.h"
 #include "framework/dialogs/search_replace_window.h"
+#include "framework/dialogs/table_file_commands.h"
 #include "framework/dialogs/search_spec.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/error_box.h"
@@ -105,6 +106,7 @@ void dialog_hooks_install()
     };
     hooks.table_column_trim_dialog = [](TableControl& table, int32_t column) { table.column_trim_ask(column); };
     hooks.table_column_fill = [](TableControl& table, int32_t column) { table.column_fill_ask(column); };
+    hooks.table_file_command = table_file_command;
     hooks.table_tool_dialog_delete = [](TableToolDialog* dialog) { delete dialog; };
     control_dialog_hooks_set(hooks);
 }

@@ -11,14 +11,20 @@
 #include "framework/controls/push_button.h"
 #include "framework/dialogs/dialog_builder.h"
 #include "framework/dialogs/dialogs_install.h"
+#include "framework/dialogs/csv_import_window.h"
 #include "framework/dialogs/regex_tester.h"
+#include "framework/dialogs/table_file_commands.h"
+#include "framework/controls/table/table.h"
 #include "framework/dialogs/search_replace_window.h"
 #include "framework/dialogs/search_spec.h"
 #include "framework/persistence/framework_folders.h"
+#include "framework/core/code_page.h"
+#include "framework/controls/list/listbox.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -80,6 +86,7 @@ protected:
         g_window_script = nullptr;
         search_replace_shown_hook_set(nullptr);
         regex_tester_shown_hook_set(nullptr);
+        csv_import_shown_hook_set(nullptr);
         message_window_shown_hook_set(nullptr);
         X11DialogTest::TearDown();
     }
@@ -315,6 +322,105 @@ TEST_F(X11SearchWindowsTest, RegexTesterTypedPatternListsEveryMatch)
         window.command_post(COMMAND_CANCEL, 0);
     };
     regex_tester_run(&main_window);
+}
+
+std::function<void(CsvImportWindow&)> g_import_script;
+
+void on_import_shown(CsvImportWindow& window)
+{
+    if (g_import_script)
+        g_import_script(window);
+}
+
+std::string cell(TableControl& table, int32_t row, int32_t column)
+{
+    String text;
+    string_wide_to_multibyte(table.cell_text_get_wide(row, column), text, CODE_PAGE_UTF8, "?", 0);
+    return std::string(text.data(), size_t(text.length()));
+}
+
+TEST_F(X11SearchWindowsTest, CsvImportMappingRefusesADuplicateAndImportsTheChoice)
+{
+    const std::string path = config.path() + "/songs.csv";
+    std::ofstream(path, std::ios::binary) << "Artist;Title;Rating\r\nNina;Sinnerman;5\r\nOtis;Dock;4\r\n";
+    String path_wide;
+    string_multibyte_to_wide(String(path.c_str()), path_wide, CODE_PAGE_UTF8);
+
+    ScriptedDialog dialog;
+    DialogBuilder& builder = dialog.builder_get();
+    TableControl* table = builder.table_add(ROW_NEW);
+    table->column_text_add(String("Title"), table_column_flag::WIDE, 0, 1.0);
+    table->column_text_add(String("Secret"), table_column_flag::WIDE, 0, 1.0);
+    table->column_text_add(String("Artist"), table_column_flag::WIDE, 0, 1.0);
+    table->column_hidden_set(1, true);
+    table->rows_append(1);
+    table->cell_text_set_wide(0, 0, String(u"Old"));
+    builder.buttons_standard_add(0);
+
+    int32_t shown = 0;
+    g_import_script = [&](CsvImportWindow& window) {
+        ++shown;
+        os::WindowHandle const handle = window.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+        TableControl& mapping = window.table_get();
+        ASSERT_EQ(mapping.row_count_get(), 3);
+        if (shown == 1) {
+            // Equal names start mapped; the hidden column is not offered, and ids stay table indexes.
+            EXPECT_EQ(cell(mapping, 0, 0), "Artist");
+            EXPECT_EQ(cell(mapping, 0, 1), "Artist");
+            EXPECT_EQ(cell(mapping, 1, 1), "Title");
+            EXPECT_EQ(cell(mapping, 2, 1), "");
+            ListboxControl& list = window.choices_get()->list_get();
+            ASSERT_EQ(list.count_get(), 2);
+            EXPECT_EQ(list.entry_get(0)->id, 0);
+            EXPECT_EQ(list.entry_get(1)->id, 2);
+            EXPECT_TRUE(window.checkbox_get()->enabled_get()) << "the table has rows";
+            EXPECT_EQ(window.mapping_get(), (std::vector<int32_t> { 2, 0, -1 }));
+            mapping.cell_text_set_wide(2, 1, String(u"Title"));
+            // For the picture: until the window's first exposure is painted, the screen still shows
+            // the dialog under it (its caption where the description goes) or an unpainted black.
+            (void)await(handle, [&] {
+                const os::Rect c = x11_dialog::client_screen_rect(handle);
+                const x11_dialog::ScreenImage image = x11_dialog::screen_read(c);
+                const uint32_t top = image.dominant({ c.left, c.top + 2, c.right, c.top + 22 });
+                return image.width() > 0 && top != 0
+                    && top == image.dominant({ c.left, c.bottom - 10, c.right, c.bottom - 2 });
+            }, 20000);
+            EXPECT_TRUE(x11_dialog::screenshot_save(os::window_rect_get(handle), "csv_import_mapping"));
+            ASSERT_TRUE(click(window, *window.import_button_get()));
+        } else {
+            EXPECT_EQ(g_messages, std::vector<std::string> { "Two Import Columns cannot map to the same Table Column." });
+            EXPECT_EQ(cell(mapping, 2, 1), "Title") << "the choices are kept";
+            mapping.cell_text_set_wide(2, 1, String(u""));
+            ASSERT_TRUE(click(window, *window.checkbox_get()));
+            ASSERT_TRUE(await(handle, [&] { return window.checkbox_get()->checked_get(); }, 20000));
+            ASSERT_TRUE(click(window, *window.import_button_get()));
+        }
+    };
+    int32_t added = -9;
+    dialog.script = [&] {
+        os::WindowHandle const handle = dialog.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+        added = table_import_path(*table, path_wide);
+        dialog.command_post(COMMAND_CANCEL, 0);
+    };
+    csv_import_shown_hook_set(on_import_shown);
+    EXPECT_EQ(dialog.run_modal(&main_window, String("Songs")), DIALOG_RESULT_CANCEL);
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(added, 2);
+    ASSERT_EQ(table->row_count_get(), 2) << "Reset table contents dropped the old row";
+    EXPECT_EQ(cell(*table, 0, 0), "Sinnerman");
+    EXPECT_EQ(cell(*table, 0, 2), "Nina");
+    EXPECT_EQ(cell(*table, 1, 0), "Dock");
+    EXPECT_EQ(cell(*table, 1, 1), "");
+}
+
+TEST(CsvImportMappingTest, EveryRefusal)
+{
+    EXPECT_STREQ(CsvImportWindow::mapping_check({ -1, -1 }), "You must choose at least one column to import.");
+    EXPECT_STREQ(CsvImportWindow::mapping_check({}), "You must choose at least one column to import.");
+    EXPECT_STREQ(CsvImportWindow::mapping_check({ 1, -1, 1 }), "Two Import Columns cannot map to the same Table Column.");
+    EXPECT_EQ(CsvImportWindow::mapping_check({ 2, -1, 0 }), nullptr);
 }
 
 } // namespace

@@ -14,7 +14,6 @@
 #include "framework/persistence/framework_folders.h"
 #include "framework/platform/file_object.h"
 #include "framework/platform/file_result.h"
-#include "framework/platform/path.h"
 #include "framework/platform/shell.h"
 
 namespace {
@@ -80,9 +79,7 @@ bool table_export_path(TableControl& table, const String& path_wide, bool html)
         failure_show(table, "Failed to create export file \"%s\".", path_wide, error, caption);
         return false;
     }
-    String native;
-    path_wide_to_native(path_wide, native);
-    file_created_report(table.window_get(), native, String(caption), String(), nullptr, 0);
+    file_created_report(table.window_get(), path_wide, String(caption), String(), nullptr, 0);
     return true;
 }
 

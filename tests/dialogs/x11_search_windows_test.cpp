@@ -25,6 +25,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -413,6 +414,42 @@ TEST_F(X11SearchWindowsTest, CsvImportMappingRefusesADuplicateAndImportsTheChoic
     EXPECT_EQ(cell(*table, 0, 2), "Nina");
     EXPECT_EQ(cell(*table, 1, 0), "Dock");
     EXPECT_EQ(cell(*table, 1, 1), "");
+}
+
+std::string file_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(X11SearchWindowsTest, TableExportsWriteTheFileAndReportIt)
+{
+    TableControl table;
+    table.window_set(&main_window);
+    table.column_text_add(String("Name"), table_column_flag::WIDE, 0, 1.0);
+    table.column_text_add(String("Secret"), table_column_flag::WIDE | table_column_flag::PASSWORD, 0, 1.0);
+    table.rows_append(1);
+    table.cell_text_set_wide(0, 0, String(u"a,b"));
+    table.cell_text_set_wide(0, 1, String(u"hunter2"));
+    const std::string csv = config.path() + "/out.csv";
+    const std::string html = config.path() + "/out.htm";
+    String csv_wide, html_wide, missing_wide;
+    string_multibyte_to_wide(String(csv.c_str()), csv_wide, CODE_PAGE_UTF8);
+    string_multibyte_to_wide(String(html.c_str()), html_wide, CODE_PAGE_UTF8);
+    string_multibyte_to_wide(String((config.path() + "/none/out.csv").c_str()), missing_wide, CODE_PAGE_UTF8);
+
+    EXPECT_TRUE(table_export_path(table, csv_wide, false));
+    EXPECT_EQ(file_bytes(csv), "Name\r\n\"a,b\"\r\n") << "the password column is never written";
+    EXPECT_TRUE(table_export_path(table, html_wide, true));
+    EXPECT_NE(file_bytes(html).find("<td>a,b</td>"), std::string::npos);
+    EXPECT_EQ(file_bytes(html).find("hunter2"), std::string::npos);
+    ASSERT_EQ(g_messages.size(), 2u);
+    EXPECT_EQ(g_messages[0].rfind("The file was created successfully.", 0), 0u) << g_messages[0];
+
+    EXPECT_FALSE(table_export_path(table, missing_wide, false));
+    ASSERT_EQ(g_messages.size(), 3u);
+    EXPECT_EQ(g_messages[2].rfind("Failed to create export file \"", 0), 0u) << g_messages[2];
+    table.window_set(nullptr);
 }
 
 TEST(CsvImportMappingTest, EveryRefusal)

@@ -11,7 +11,11 @@
 #include "framework/controls/push_button.h"
 #include "framework/dialogs/dialog_builder.h"
 #include "framework/dialogs/dialogs_install.h"
+#include "framework/dialogs/copy_files.h"
+#include "framework/dialogs/copy_files_dialog.h"
 #include "framework/dialogs/csv_import_window.h"
+#include "framework/dialogs/path_field.h"
+#include "framework/controls/text_view_window.h"
 #include "framework/dialogs/regex_tester.h"
 #include "framework/dialogs/table_file_commands.h"
 #include "framework/controls/table/table.h"
@@ -88,6 +92,8 @@ protected:
         search_replace_shown_hook_set(nullptr);
         regex_tester_shown_hook_set(nullptr);
         csv_import_shown_hook_set(nullptr);
+        copy_files_shown_hook_set(nullptr);
+        text_view_shown_hook_set(nullptr);
         message_window_shown_hook_set(nullptr);
         X11DialogTest::TearDown();
     }
@@ -450,6 +456,106 @@ TEST_F(X11SearchWindowsTest, TableExportsWriteTheFileAndReportIt)
     ASSERT_EQ(g_messages.size(), 3u);
     EXPECT_EQ(g_messages[2].rfind("Failed to create export file \"", 0), 0u) << g_messages[2];
     table.window_set(nullptr);
+}
+
+std::function<void(CopyFilesDialog&)> g_copy_script;
+std::string g_log;
+
+void on_copy_shown(CopyFilesDialog& dialog)
+{
+    if (g_copy_script)
+        g_copy_script(dialog);
+}
+
+void on_log_shown(TextViewWindow& window)
+{
+    String text;
+    window.pane().text_utf8_get(text);
+    g_log = std::string(text.data(), size_t(text.length()));
+    window.command_post(COMMAND_TEXT_EXIT, 0);
+}
+
+ButtonControl* ok_button_of(DialogWindow& dialog)
+{
+    for (int32_t i = 0; i < dialog.builder_get().control_count(); ++i)
+        if (auto* button = dynamic_cast<ButtonControl*>(dialog.builder_get().control_at(i));
+            button && button->command_get(BUTTON_CLICK) == COMMAND_DIALOG_OK)
+            return button;
+    return nullptr;
+}
+
+TEST_F(X11SearchWindowsTest, CopyFilesCreatesTheDestinationAndLogsEveryFile)
+{
+    const std::string source = config.path() + "/music";
+    std::filesystem::create_directories(source + "/rock");
+    std::ofstream(source + "/one.mp3") << "1";
+    std::ofstream(source + "/rock/two.mp3") << "22";
+    const std::string destination = config.path() + "/copies";
+    auto wide_of = [](const std::string& text) {
+        String out;
+        string_multibyte_to_wide(String(text.c_str()), out, CODE_PAGE_UTF8);
+        return out;
+    };
+    std::vector<String> files { wide_of(source + "/rock/two.mp3"), wide_of(source + "/one.mp3") };
+
+    int32_t shown = 0;
+    g_copy_script = [&](CopyFilesDialog& dialog) {
+        ++shown;
+        os::WindowHandle const handle = dialog.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+        EXPECT_TRUE(dialog.keep_structure->enabled_get()) << "the files share a root";
+        EXPECT_TRUE(dialog.keep_structure->checked_get());
+        EXPECT_EQ(dialog.mode_get(), COPY_REPLACE_IF_NEWER);
+        String path = dialog.destination->path_get_wide();
+        EXPECT_EQ(path, wide_of(destination));
+        (void)await(handle, [&] {
+            const os::Rect c = x11_dialog::client_screen_rect(handle);
+            const x11_dialog::ScreenImage image = x11_dialog::screen_read(c);
+            const uint32_t top = image.dominant({ c.left, c.top + 2, c.right, c.top + 12 });
+            return image.width() > 0 && top != 0
+                && top == image.dominant({ c.left, c.bottom - 6, c.right, c.bottom - 2 });
+        }, 20000);
+        EXPECT_TRUE(x11_dialog::screenshot_save(os::window_rect_get(handle), "copy_files"));
+        ButtonControl* ok = ok_button_of(dialog);
+        ASSERT_NE(ok, nullptr);
+        ASSERT_TRUE(click(dialog, *ok));
+    };
+    copy_files_shown_hook_set(on_copy_shown);
+    text_view_shown_hook_set(on_log_shown);
+    EXPECT_EQ(files_copy(&main_window, files, String(), nullptr, wide_of(destination), String(), String()), 2);
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_NE(g_messages[0].find("does not exist.  Would you like to create it?"), std::string::npos) << g_messages[0];
+    EXPECT_EQ(file_bytes(destination + "/rock/two.mp3"), "22") << "the structure below the common root is kept";
+    EXPECT_EQ(file_bytes(destination + "/one.mp3"), "1");
+    EXPECT_NE(g_log.find("File Copy Operation"), std::string::npos) << g_log;
+    EXPECT_NE(g_log.find("Destination: " + destination + "\r\nCommon Root: " + source + "\r\n"), std::string::npos)
+        << g_log;
+    EXPECT_NE(g_log.find("Folder: " + source + "/rock"), std::string::npos) << g_log;
+    EXPECT_NE(g_log.find("two.mp3: ok\r\n"), std::string::npos) << g_log;
+    EXPECT_NE(g_log.find("Files copied: 2\r\n"), std::string::npos) << g_log;
+    EXPECT_NE(g_log.find("Operation completed: "), std::string::npos) << g_log;
+
+    // The choices were stored: the next run starts at the same destination; Never leaves the copies.
+    g_log.clear();
+    g_messages.clear();
+    g_copy_script = [&](CopyFilesDialog& dialog) {
+        EXPECT_EQ(dialog.destination->path_get_wide(), wide_of(destination));
+        dialog.replacement_mode->entry_select_by_id(COPY_REPLACE_NEVER);
+        dialog.command_post(COMMAND_DIALOG_OK, 0);
+    };
+    EXPECT_EQ(files_copy(&main_window, files, String(), nullptr, String(), String(), String()), 0);
+    EXPECT_NE(g_log.find("one.mp3: already exists\r\n"), std::string::npos) << g_log;
+
+    // An empty list ends at once; problems with an empty list offer OK alone.
+    std::vector<String> none;
+    g_messages.clear();
+    EXPECT_EQ(files_copy(&main_window, none, String(), nullptr, String(), String(), String()), -1);
+    EXPECT_EQ(g_messages, std::vector<std::string> { "No files have been specified." });
+    g_messages.clear();
+    EXPECT_EQ(files_copy(&main_window, none, String(u"bad*spec"), nullptr, String(), String(), String()), -1);
+    ASSERT_EQ(g_messages.size(), 1u) << "no second message";
+    EXPECT_EQ(g_messages[0].rfind("The following problems occurred in the file specification.", 0), 0u);
 }
 
 TEST(CsvImportMappingTest, EveryRefusal)

@@ -41,21 +41,29 @@ namespace {
 
 using x11_dialog::await;
 
-std::function<void(SearchReplaceWindow&)> g_window_script;
+// The script a test gives for a window of one kind, run by that window's shown hook.
+template <typename W> struct Script {
+    static inline std::function<void(W&)> run;
+    static void shown(W& window)
+    {
+        if (run)
+            run(window);
+    }
+};
+
 std::vector<std::string> g_messages;
 
-void on_window_shown(SearchReplaceWindow& window)
+std::string utf8_of(EditboxControl& box)
 {
-    if (g_window_script)
-        g_window_script(window);
+    String text;
+    box.text_utf8_get(text);
+    return std::string(text.data(), size_t(text.length()));
 }
 
 // Every message is noted and answered with its first answer.
 void on_message(MessageWindow& window)
 {
-    String text;
-    window.message_pane().text_utf8_get(text);
-    g_messages.push_back(std::string(text.data(), size_t(text.length())));
+    g_messages.push_back(utf8_of(window.message_pane()));
     window.command_post(COMMAND_MESSAGE_ANSWER_FIRST, 0);
 }
 
@@ -77,7 +85,7 @@ protected:
         std::filesystem::create_directories(config.path() + "/Corvane");
         ASSERT_FALSE(global_ini_path().is_empty());
         dialog_hooks_install();
-        search_replace_shown_hook_set(on_window_shown);
+        search_replace_shown_hook_set(Script<SearchReplaceWindow>::shown);
         message_window_shown_hook_set(on_message);
         g_messages.clear();
         SearchSpec& spec = editbox_search_spec();
@@ -88,7 +96,10 @@ protected:
     }
     void TearDown() override
     {
-        g_window_script = nullptr;
+        Script<SearchReplaceWindow>::run = nullptr;
+        Script<RegexTesterWindow>::run = nullptr;
+        Script<CsvImportWindow>::run = nullptr;
+        Script<CopyFilesDialog>::run = nullptr;
         search_replace_shown_hook_set(nullptr);
         regex_tester_shown_hook_set(nullptr);
         csv_import_shown_hook_set(nullptr);
@@ -110,7 +121,7 @@ TEST_F(X11SearchWindowsTest, CtrlRTypedQuestionMarkPatternReplacesAllInTheEditbo
     builder.focus_control_set(box);
     bool window_seen = false;
 
-    g_window_script = [&](SearchReplaceWindow& window) {
+    Script<SearchReplaceWindow>::run = [&](SearchReplaceWindow& window) {
         window_seen = true;
         os::WindowHandle const handle = window.handle_get();
         ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
@@ -174,7 +185,7 @@ TEST_F(X11SearchWindowsTest, ReadOnlyWithoutDirectionLocksTheReplacement)
 
     SearchReplaceWindow window;
     bool ran = false;
-    g_window_script = [&](SearchReplaceWindow& shown) {
+    Script<SearchReplaceWindow>::run = [&](SearchReplaceWindow& shown) {
         ran = true;
         os::WindowHandle const handle = shown.handle_get();
         ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
@@ -216,7 +227,7 @@ TEST_F(X11SearchWindowsTest, BeginRefusesWhatCannotRunAndStaysOpen)
         SearchSpec spec;
         SearchReplaceWindow window;
         bool refused = false;
-        g_window_script = [&](SearchReplaceWindow& shown) {
+        Script<SearchReplaceWindow>::run = [&](SearchReplaceWindow& shown) {
             os::WindowHandle const handle = shown.handle_get();
             ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
             ASSERT_TRUE(x11_dialog::type(handle, refusal.keys));
@@ -239,26 +250,12 @@ TEST_F(X11SearchWindowsTest, BeginRefusesWhatCannotRunAndStaysOpen)
     }
 }
 
-std::function<void(RegexTesterWindow&)> g_tester_script;
-
-void on_tester_shown(RegexTesterWindow& window)
-{
-    if (g_tester_script)
-        g_tester_script(window);
-}
-
-std::string utf8_of(EditboxControl& box)
-{
-    String text;
-    box.text_utf8_get(text);
-    return std::string(text.data(), size_t(text.length()));
-}
 
 TEST_F(X11SearchWindowsTest, RegexTesterTypedPatternListsEveryMatch)
 {
-    regex_tester_shown_hook_set(on_tester_shown);
+    regex_tester_shown_hook_set(Script<RegexTesterWindow>::shown);
     bool ran = false;
-    g_tester_script = [&](RegexTesterWindow& window) {
+    Script<RegexTesterWindow>::run = [&](RegexTesterWindow& window) {
         ran = true;
         os::WindowHandle const handle = window.handle_get();
         ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
@@ -322,7 +319,7 @@ TEST_F(X11SearchWindowsTest, RegexTesterTypedPatternListsEveryMatch)
     EXPECT_TRUE(ran);
 
     // The expression and the case choice come back with the next opening.
-    g_tester_script = [&](RegexTesterWindow& window) {
+    Script<RegexTesterWindow>::run = [&](RegexTesterWindow& window) {
         EXPECT_EQ(utf8_of(*window.regex_box()), "(a");
         EXPECT_TRUE(window.case_box()->checked_get());
         EXPECT_EQ(utf8_of(*window.subject_box()), "ab");
@@ -331,13 +328,6 @@ TEST_F(X11SearchWindowsTest, RegexTesterTypedPatternListsEveryMatch)
     regex_tester_run(&main_window);
 }
 
-std::function<void(CsvImportWindow&)> g_import_script;
-
-void on_import_shown(CsvImportWindow& window)
-{
-    if (g_import_script)
-        g_import_script(window);
-}
 
 std::string cell(TableControl& table, int32_t row, int32_t column)
 {
@@ -365,7 +355,7 @@ TEST_F(X11SearchWindowsTest, CsvImportMappingRefusesADuplicateAndImportsTheChoic
     builder.buttons_standard_add(0);
 
     int32_t shown = 0;
-    g_import_script = [&](CsvImportWindow& window) {
+    Script<CsvImportWindow>::run = [&](CsvImportWindow& window) {
         ++shown;
         os::WindowHandle const handle = window.handle_get();
         ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
@@ -411,7 +401,7 @@ TEST_F(X11SearchWindowsTest, CsvImportMappingRefusesADuplicateAndImportsTheChoic
         added = table_import_path(*table, path_wide);
         dialog.command_post(COMMAND_CANCEL, 0);
     };
-    csv_import_shown_hook_set(on_import_shown);
+    csv_import_shown_hook_set(Script<CsvImportWindow>::shown);
     EXPECT_EQ(dialog.run_modal(&main_window, String("Songs")), DIALOG_RESULT_CANCEL);
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(added, 2);
@@ -458,20 +448,11 @@ TEST_F(X11SearchWindowsTest, TableExportsWriteTheFileAndReportIt)
     table.window_set(nullptr);
 }
 
-std::function<void(CopyFilesDialog&)> g_copy_script;
 std::string g_log;
-
-void on_copy_shown(CopyFilesDialog& dialog)
-{
-    if (g_copy_script)
-        g_copy_script(dialog);
-}
 
 void on_log_shown(TextViewWindow& window)
 {
-    String text;
-    window.pane().text_utf8_get(text);
-    g_log = std::string(text.data(), size_t(text.length()));
+    g_log = utf8_of(window.pane());
     window.command_post(COMMAND_TEXT_EXIT, 0);
 }
 
@@ -499,7 +480,7 @@ TEST_F(X11SearchWindowsTest, CopyFilesCreatesTheDestinationAndLogsEveryFile)
     std::vector<String> files { wide_of(source + "/rock/two.mp3"), wide_of(source + "/one.mp3") };
 
     int32_t shown = 0;
-    g_copy_script = [&](CopyFilesDialog& dialog) {
+    Script<CopyFilesDialog>::run = [&](CopyFilesDialog& dialog) {
         ++shown;
         os::WindowHandle const handle = dialog.handle_get();
         ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
@@ -520,7 +501,7 @@ TEST_F(X11SearchWindowsTest, CopyFilesCreatesTheDestinationAndLogsEveryFile)
         ASSERT_NE(ok, nullptr);
         ASSERT_TRUE(click(dialog, *ok));
     };
-    copy_files_shown_hook_set(on_copy_shown);
+    copy_files_shown_hook_set(Script<CopyFilesDialog>::shown);
     text_view_shown_hook_set(on_log_shown);
     EXPECT_EQ(files_copy(&main_window, files, String(), nullptr, wide_of(destination), String(), String()), 2);
     EXPECT_EQ(shown, 1);
@@ -539,7 +520,7 @@ TEST_F(X11SearchWindowsTest, CopyFilesCreatesTheDestinationAndLogsEveryFile)
     // The choices were stored: the next run starts at the same destination; Never leaves the copies.
     g_log.clear();
     g_messages.clear();
-    g_copy_script = [&](CopyFilesDialog& dialog) {
+    Script<CopyFilesDialog>::run = [&](CopyFilesDialog& dialog) {
         EXPECT_EQ(dialog.destination->path_get_wide(), wide_of(destination));
         dialog.replacement_mode->entry_select_by_id(COPY_REPLACE_NEVER);
         dialog.command_post(COMMAND_DIALOG_OK, 0);

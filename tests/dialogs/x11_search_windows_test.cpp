@@ -60,6 +60,12 @@ std::string utf8_of(EditboxControl& box)
     return std::string(text.data(), size_t(text.length()));
 }
 
+std::string file_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // Every message is noted and answered with its first answer.
 void on_message(MessageWindow& window)
 {
@@ -207,6 +213,33 @@ TEST_F(X11SearchWindowsTest, ReadOnlyWithoutDirectionLocksTheReplacement)
     EXPECT_TRUE(ran);
     EXPECT_FALSE(spec.replace);
     EXPECT_EQ(spec.direction, SEARCH_FROM_END) << "the direction stays as stored";
+}
+
+TEST_F(X11SearchWindowsTest, Utf16RequestKeepsItsOwnKeysAndNoRegexFallsBack)
+{
+    SearchSpec spec;
+    spec.advanced_mode = SEARCH_REGEX;
+    spec.settings_exchange(1);
+
+    SearchReplaceWindow window;
+    window.no_regex = true;
+    Script<SearchReplaceWindow>::run = [&](SearchReplaceWindow& shown) {
+        os::WindowHandle const handle = shown.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+        EXPECT_FALSE(shown.advanced_box()->checked_get()) << "the stored mode is not offered";
+        EXPECT_EQ(shown.advanced_list()->current_index_get(), 0) << "Question Mark";
+        EXPECT_EQ(shown.advanced_list()->list_get().count_get(), 3);
+        ASSERT_TRUE(x11_dialog::type(handle, "z, e, d"));
+        ASSERT_TRUE(await(handle, [&] { return utf8_of(*shown.search_field()) == "zed"; }, 20000));
+        ASSERT_TRUE(click(shown, *shown.begin_button()));
+    };
+    EXPECT_TRUE(window.run(&main_window, spec, search_open::WIDE, nullptr, String()));
+    EXPECT_TRUE(spec.wide);
+    EXPECT_EQ(spec.advanced_mode, SEARCH_PLAIN);
+    const std::string ini = file_bytes(std::string(global_ini_path().data()));
+    EXPECT_NE(ini.find("SearchString2=zed"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Search2List="), std::string::npos) << ini;
+    EXPECT_EQ(ini.find("SearchString=zed"), std::string::npos) << ini;
 }
 
 struct Refusal {
@@ -410,12 +443,6 @@ TEST_F(X11SearchWindowsTest, CsvImportMappingRefusesADuplicateAndImportsTheChoic
     EXPECT_EQ(cell(*table, 0, 2), "Nina");
     EXPECT_EQ(cell(*table, 1, 0), "Dock");
     EXPECT_EQ(cell(*table, 1, 1), "");
-}
-
-std::string file_bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST_F(X11SearchWindowsTest, TableExportsWriteTheFileAndReportIt)

@@ -40,10 +40,10 @@ public:
     // The second one is set up by the caller directly, with open flag 0x8.
     CheckboxControl* option2_get() const { return m_option2; }
 
-    // Prepares the window for the spec and opens it over the owner, captioned as given or "Search and
+    // Prepares the window for the request and opens it over the owner, captioned as given or "Search and
     // Replace"; a one-line initial text becomes the search text.
     bool open(WindowBase* owner, SearchSpec& spec, uint32_t open_flags, const char* caption, const String& initial);
-    // Opens and runs the window; true when "Begin" closed it (the spec then holds the request).
+    // Opens and runs the window; true when "Begin" closed it (the SearchSpec then holds the request).
     bool run(WindowBase* owner, SearchSpec& spec, uint32_t open_flags, const char* caption, const String& initial);
 
     uint32_t open_flags_get() const { return m_open_flags; }

@@ -169,7 +169,7 @@ TEST_F(X11SearchWindowsTest, CtrlRTypedQuestionMarkPatternReplacesAllInTheEditbo
     EXPECT_EQ(spec.advanced_mode, SEARCH_QUESTION);
     EXPECT_TRUE(spec.replace_all);
     EXPECT_FALSE(spec.prompt_on_replace);
-    // The request was stored: a fresh spec reads it back.
+    // The request was stored: a fresh SearchSpec reads it back.
     SearchSpec stored;
     stored.settings_exchange(0);
 

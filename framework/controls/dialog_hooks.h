@@ -42,6 +42,9 @@ struct ControlDialogHooks {
     void (*table_column_trim_dialog)(TableControl& table, int32_t column) = nullptr;
     void (*table_column_fill)(TableControl& table, int32_t column) = nullptr;
     void (*table_tool_dialog_delete)(TableToolDialog* dialog) = nullptr;
+    // The table's file transfers (import from CSV, export to CSV or HTML): the file chosen, then the
+    // transfer; true when the command was handled.
+    bool (*table_file_command)(TableControl& table, int32_t command) = nullptr;
     // The editbox's search commands: the Search (and Replace) window, and continue-search (F3), which
     // repeats the last request; false when nothing ran.
     bool (*editbox_search_show)(EditboxControl& box, bool replace) = nullptr;

@@ -4,6 +4,8 @@
 #include "framework/dialogs/print_options.h"
 
 #include "framework/controls/dialog_hooks.h"
+#include "framework/dialogs/search_replace_window.h"
+#include "framework/dialogs/table_file_commands.h"
 #include "framework/dialogs/search_spec.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/error_box.h"
@@ -25,6 +27,7 @@
 
 void color_picker_opener_install();
 void stock_tools_install();
+void regex_tester_opener_install();
 
 namespace {
 
@@ -85,6 +88,7 @@ void dialogs_install()
     backup_restore_dialog_install();
     capture_dialog_install();
     color_picker_opener_install();
+    regex_tester_opener_install();
     dialog_hooks_install();
     stock_tools_install();
     printer_dialog_window_install();
@@ -97,6 +101,7 @@ void dialog_hooks_install()
     hooks.text_ask = text_input_ask;
     hooks.discard_paragraphs_ask = discard_paragraphs_dialog_run;
     hooks.window_size_ask = window_size_ask;
+    hooks.editbox_search_show = editbox_search_window_show;
     hooks.editbox_search_continue = editbox_search_continue;
     hooks.table_row_jump = [](TableControl& table) { table.row_jump_ask(); };
     hooks.table_search = [](TableControl& table, bool new_search) { return table.table_search_ask(new_search); };
@@ -105,6 +110,7 @@ void dialog_hooks_install()
     };
     hooks.table_column_trim_dialog = [](TableControl& table, int32_t column) { table.column_trim_ask(column); };
     hooks.table_column_fill = [](TableControl& table, int32_t column) { table.column_fill_ask(column); };
+    hooks.table_file_command = table_file_command;
     hooks.table_tool_dialog_delete = [](TableToolDialog* dialog) { delete dialog; };
     control_dialog_hooks_set(hooks);
 }

@@ -13,6 +13,7 @@
 #include "framework/core/find_replace.h"
 #include "framework/core/text_search.h"
 #include "framework/core/wildcard.h"
+#include "framework/persistence/ini_archive.h"
 
 namespace {
 
@@ -247,6 +248,42 @@ void SearchSpec::options_reset()
     wide = false;
     multiline = false;
     direction = SEARCH_FORWARD;
+}
+
+void SearchSpec::exchange(SettingsArchive& archive)
+{
+    if (wide) {
+        archive.exchange_wide_text("SearchString2", search_text);
+        archive.exchange_wide_text("ReplaceString2", replacement);
+    } else {
+        archive.string_exchange("SearchString", search_text);
+        archive.string_exchange("ReplaceString", replacement);
+    }
+    archive.bool_exchange("CaseSensitive", case_sensitive);
+    archive.bool_exchange("WholeWord", whole_word);
+    archive.int_exchange("AdvancedMode", advanced_mode);
+    archive.int_exchange("Direction", direction);
+    archive.bool_exchange("PromptOnReplace", prompt_on_replace);
+    archive.bool_exchange("ReplaceAll", replace_all);
+    archive.bool_exchange("Option1", option1);
+    archive.bool_exchange("Option2", option2);
+    if (!archive.is_storing()) {
+        // A damaged file must not leave a mode or direction the runs do not know.
+        if (advanced_mode < SEARCH_PLAIN || advanced_mode > SEARCH_REGEX)
+            advanced_mode = SEARCH_PLAIN;
+        if (direction < SEARCH_FORWARD || direction > SEARCH_FROM_END)
+            direction = SEARCH_FORWARD;
+        regex_free();
+    }
+}
+
+void SearchSpec::settings_exchange(int direction_of_exchange)
+{
+    INI_Archive archive;
+    if (archive.file().is_empty() || !archive.enter_path("Search"))
+        return;
+    archive.storing_set(direction_of_exchange != 0);
+    exchange(archive);
 }
 
 void SearchSpec::regex_free()

@@ -9,6 +9,7 @@
 #include "framework/dialogs/regex.h"
 
 class EditboxControl;
+class SettingsArchive;
 
 // advanced_mode
 enum SearchMode : int32_t {
@@ -59,6 +60,11 @@ public:
     void replacement_get(String& out, int code_page) const;
     void search_text_get_wide(String& out, int code_page) const;
     void replacement_get_wide(String& out, int code_page) const;
+    // The stored request: the two texts (UTF-16 ones under their own keys), the case, word, mode,
+    // direction, prompt, replace-all and option choices; the run-time flags are not stored.
+    void exchange(SettingsArchive& archive);
+    // The same through the global INI file, group "Search": 0 loads, 1 stores.
+    void settings_exchange(int direction_of_exchange);
     // Drops the compiled expressions (the case option or the attached window changed).
     void regex_free();
 

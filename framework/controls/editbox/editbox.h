@@ -402,6 +402,8 @@ public:
     void layout() override;
     void paint(Canvas& canvas) override;
     virtual bool background_paint(Canvas& canvas);
+    // The colour the text is painted in; a box with a colour of its own answers it.
+    virtual Color text_paint_color_get() const { return text_color_get(); }
     // The colour of the field's frame line.
     Color frame_color_get() const;
     int32_t height_preferred_get(int32_t width) override;

@@ -322,7 +322,7 @@ void EditboxControl::paint(Canvas& canvas)
         }
         selection_colours_update();
     }
-    text_box.colors[0] = text_color_get();
+    text_box.colors[0] = text_paint_color_get();
     const int32_t line_height = std::max(0, text_box.line_height_get());
     int32_t y = text_rect.top;
     if (edit_flags2 & editbox_flags2::TEXT_RAISED)

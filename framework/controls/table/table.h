@@ -532,6 +532,9 @@ public:
     // The same into a file (created or replaced) in the table's remembered encoding; false with the
     // file left incomplete when it cannot be written.
     bool csv_export_file(const String& path, uint32_t options);
+    // The menu's export into a file named in UTF-16: CSV in the remembered encoding, or HTML with the
+    // row rules and a cell padding of 2; false with the system's error text when it fails.
+    bool export_file_wide(const String& path_wide, bool html, String& error_text);
     // The HTML export: the table alone (a <table> with a header row and one row per row that is not
     // hidden), UTF-16 texts as character references where needed. options 0x8 / 0x10 the rules.
     bool html_export_write(ByteWriter& writer, uint32_t options, int32_t cell_padding);
@@ -542,6 +545,16 @@ public:
     // when the file has no header line.
     int32_t csv_import_read(ByteReader& reader, uint32_t flags, int code_page,
                             const std::vector<int32_t>* mapping = nullptr);
+    // What the header line of an import says about the rest of the file.
+    struct CsvImportFormat {
+        int encoding = 0;
+        int code_page = 0;
+        uint32_t comments = 0;
+        char separator[2] = { ',', 0 };
+    };
+    // Reads the header line (the import's first step): its format and its fields in UTF-16; false when
+    // the file has no header line.
+    bool csv_import_header_read(ByteReader& reader, int code_page, CsvImportFormat& format, Deque<String>& fields);
 
     // ---- Virtual operations of the table ----
     virtual Control* editor_get();

@@ -3,6 +3,7 @@
 
 #include "framework/controls/table/table.h"
 #include "framework/controls/table/table_commands.h"
+#include "framework/controls/dialog_hooks.h"
 #include "framework/controls/window.h"
 #include "framework/drawing/clipboard.h"
 #include "framework/drawing/stock_images.h"
@@ -126,7 +127,10 @@ bool TableControl::command_handle(int32_t id)
     case CSV_IMPORT:
     case CSV_EXPORT:
     case HTML_EXPORT:
-        // The file transfers belong to the owner window, which receives the command next.
+        // The file transfers ask for a file through the dialogs; without them the owner window
+        // receives the command next.
+        if (const auto transfer = control_dialog_hooks().table_file_command)
+            return transfer(*this, id);
         return false;
     case ROW_MOVE_UP: focus_row_move_up(); return true;
     case ROW_MOVE_DOWN: focus_row_move_down(); return true;

@@ -129,6 +129,20 @@ bool TableControl::csv_export_file(const String& path, uint32_t options)
     return file.close() && ok;
 }
 
+bool TableControl::export_file_wide(const String& path_wide, bool html, String& error_text)
+{
+    FileObject file;
+    if (file.open_wide(path_wide, FILE_CREATE_ALWAYS) != FILE_OK) {
+        error_text = file.error_text_get();
+        return false;
+    }
+    BufferedFileWriter writer(file);
+    const bool ok = (html ? html_export_write(writer, 0x18, 2) : csv_export_write(writer, m_text_encoding, 0))
+        && writer.flush();
+    error_text = file.error_text_get();
+    return file.close() && ok;
+}
+
 bool TableControl::html_export_write(ByteWriter& writer, uint32_t options, int32_t cell_padding)
 {
     static const char* const rules[] = {"none", "rows", "cols", "all"};
@@ -174,31 +188,47 @@ bool TableControl::html_export_write(ByteWriter& writer, uint32_t options, int32
     return writer.write(out.data(), out.length());
 }
 
-int32_t TableControl::csv_import_read(ByteReader& reader, uint32_t flags, int code_page,
-                                      const std::vector<int32_t>* mapping)
+// The header line of a CSV import: the encoding (by byte-order mark), whether '#' starts comments,
+// the separator the header uses most, and its fields in UTF-16. False when the file ends first.
+bool TableControl::csv_import_header_read(ByteReader& reader, int code_page, CsvImportFormat& format,
+                                          Deque<String>& fields)
 {
-    const int encoding = csv_encoding_detect(reader);
-    if (code_page == 0)
-        code_page = ansi_code_page_get();
-    Deque<String> fields;
-    char separator[2] = {',', 0};
-    String comment;
+    format.encoding = csv_encoding_detect(reader);
+    format.code_page = code_page == 0 ? ansi_code_page_get() : code_page;
     // Comment lines are recognised when the file's first character is '#'.
-    const char16_t first = csv_encoding_is_utf16(encoding) ? reader.peek_wide() : char16_t(reader.peek_byte());
-    const bool hash = encoding == CSV_UTF16_BE ? first == 0x2300 : first == u'#';
-    const uint32_t comments = hash ? CSV_COMMENTS : 0u;
+    const char16_t first = csv_encoding_is_utf16(format.encoding) ? reader.peek_wide() : char16_t(reader.peek_byte());
+    const bool hash = format.encoding == CSV_UTF16_BE ? first == 0x2300 : first == u'#';
+    format.comments = hash ? CSV_COMMENTS : 0u;
     // The header line decides the separator; blank lines before it are skipped.
     String record;
+    String comment;
     for (;;) {
-        if (!csv_record_text_read(reader, record, encoding, comments, nullptr, &comment))
-            return -1;
+        if (!csv_record_text_read(reader, record, format.encoding, format.comments, nullptr, &comment))
+            return false;
         if (!record.is_empty())
             break;
     }
-    separator[0] = csv_separator_detect(record, encoding);
+    format.separator[0] = csv_separator_detect(record, format.encoding);
+    format.separator[1] = 0;
     fields.clear();
-    csv_record_split(record, fields, separator, encoding, 0);
-    csv_fields_to_wide(fields, encoding, code_page);
+    csv_record_split(record, fields, format.separator, format.encoding, 0);
+    csv_fields_to_wide(fields, format.encoding, format.code_page);
+    return true;
+}
+
+int32_t TableControl::csv_import_read(ByteReader& reader, uint32_t flags, int code_page,
+                                      const std::vector<int32_t>* mapping)
+{
+    CsvImportFormat format;
+    Deque<String> fields;
+    if (!csv_import_header_read(reader, code_page, format, fields))
+        return -1;
+    const int encoding = format.encoding;
+    const uint32_t comments = format.comments;
+    const char* separator = format.separator;
+    code_page = format.code_page;
+    String record;
+    String comment;
     const int32_t field_count = fields.count();
     if (field_count == 0)
         return -1;

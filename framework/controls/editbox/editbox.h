@@ -18,6 +18,7 @@
 #include "framework/controls/push_button.h"
 #include "framework/controls/editbox/editbox_mask.h"
 #include "framework/controls/editbox/editbox_text_tools.h"
+#include "framework/window/keyboard.h"
 #include "framework/core/memory.h"
 #include "framework/drawing/text_box.h"
 
@@ -181,6 +182,12 @@ void editbox_calculator_set(EditboxCalculatorRun run);
 void editbox_calendar_set(EditboxCalendarRun run);
 bool editbox_calculator_available();
 bool editbox_calendar_available();
+// The macro manager over `owner`: 0 closed, slot + 1 to play a slot, ~slot to record into one.
+using EditboxMacroManagerRun = int32_t (*)(Window* owner);
+// The statistics window over `owner`: the report lines (name, tab, value) under the caption.
+using EditboxStatisticsShow = void (*)(Window* owner, const String& report, const String& caption);
+void editbox_macro_manager_set(EditboxMacroManagerRun run);
+void editbox_statistics_window_set(EditboxStatisticsShow show);
 
 // What the spin buttons and the '+' and '-' keys change.
 enum EditboxSpinKind : int32_t {
@@ -474,7 +481,9 @@ public:
     // The input mask takes a typed character; true when it did.
     virtual bool mask_character(uint32_t) { return false; }
     virtual void feature_buttons_update();
-    virtual bool macro_key(int32_t, uint32_t) { return false; }
+    // The macro hotkeys (Ctrl+Shift+R and P, Shift+Alt and Alt with a digit) and the recording of every
+    // other key while a macro is recorded; true when the key was a macro hotkey.
+    virtual bool macro_key(int32_t key, uint32_t modifiers);
     virtual bool tool_key(int32_t key, uint32_t modifiers);
     virtual void selection_speak();
     // Indent, unindent and case conversion of the selection or text; false refuses (beeps).
@@ -620,6 +629,16 @@ public:
     bool file_save(const String& path, bool selection_only);
     bool file_open_ask();
     bool file_save_ask();
+    // ---- Keystroke macros and statistics (editbox_tool_windows.cpp) ----
+    void macro_record(int32_t number);
+    bool macro_play(int32_t number);
+    // Types the keystrokes into the owner window as one undo step.
+    bool macro_keys_play(const std::vector<KeyStroke>& keystrokes);
+    bool macro_manager_show();
+    // The statistics report of the whole text and of the selection; empty for a hidden or empty editbox.
+    String statistics_text_get();
+    void statistics_show(const String& report, const String& caption);
+    virtual bool statistics_menu_show();
     // A command that could not act: the system's error sound.
     virtual void error_sound();
     // Hooks for what is built elsewhere; the defaults do nothing and refuse, unless said otherwise.

@@ -639,6 +639,18 @@ public:
     String statistics_text_get();
     void statistics_show(const String& report, const String& caption);
     virtual bool statistics_menu_show();
+    // ---- Spell check (editbox_spell.cpp) ----
+    // Walks the text from the caret through the spelling engine and offers each misspelled word; flags
+    // 0x2 no closing report, 0x4 no wrap-around to the start, 0x8 keep the counters. 12914 stopped by
+    // the user, 12915 the engine is not available, 12916 finished.
+    int32_t spell_check(uint32_t flags);
+    // Command 11257: 12915 at once for a password field, a read-only editbox or without spell checking.
+    int32_t spell_check_command();
+    // Asked before each search; true ends the check as finished.
+    virtual bool spell_check_hook(int32_t position, int32_t end);
+    // Shows the spell check window for the selected word; its answer (12910-12914), with the word field's
+    // text in `field`.
+    virtual int32_t spell_check_window_run(const String& word, const std::vector<String>& suggestions, String& field);
     // A command that could not act: the system's error sound.
     virtual void error_sound();
     // Hooks for what is built elsewhere; the defaults do nothing and refuse, unless said otherwise.

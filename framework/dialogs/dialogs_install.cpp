@@ -14,6 +14,8 @@
 #include "framework/dialogs/color_picker.h"
 #include "framework/dialogs/dialog_window.h"
 #include "framework/dialogs/editbox_discard_dialog.h"
+#include "framework/dialogs/editbox_statistics_window.h"
+#include "framework/dialogs/macro_manager.h"
 #include "framework/dialogs/net_windows.h"
 #include "framework/dialogs/table_tool_dialog.h"
 #include "framework/dialogs/text_input_window.h"
@@ -83,6 +85,8 @@ void dialogs_install()
     backup_restore_dialog_install();
     capture_dialog_install();
     color_picker_opener_install();
+    editbox_macro_manager_set(macro_manager_run);
+    editbox_statistics_window_set(editbox_statistics_window_show);
     dialog_hooks_install();
 }
 

@@ -24,7 +24,6 @@ EditboxStatisticsWindow::EditboxStatisticsWindow(const String& report)
     TableControl& table = table_get();
     table.column_text_add(String("Statistic"), table_column_flag::READ_ONLY_TEXT, 0, 3.5);
     table.column_text_add(String("Value"), table_column_flag::READ_ONLY_TEXT, 0, 3.5);
-    table.help_feature_button_add(String("editbox statistics"));
     button_mode_set(0);
     button_add(String("Copy"), COMMAND_COPY, String("Copy the report text to the clipboard."), nullptr);
     button_add(String("Close"), COMMAND_CLOSE, String(), nullptr);
@@ -74,6 +73,8 @@ int32_t EditboxStatisticsWindow::show(WindowBase* owner, const String& caption)
 {
     if (!open(owner, caption))
         return -1;
+    // The feature button joins the window the table is in.
+    table_get().help_feature_button_add(String("editbox statistics"));
     return run(0, 0);
 }
 

@@ -43,14 +43,7 @@ MacroManagerWindow::MacroManagerWindow()
     table.column_tip_set(1, String("The keystrokes that the macro will play out."));
     table.column_tip_set(2, String("The hotkey to play the macro (cannot be changed)."));
     table.column_tip_set(3, String("The hotkey to begin recording over the macro (cannot be changed)."));
-    table.feature_button_add(String("Add"), COMMAND_ADD, String("Add a new macro."), String(), 0, nullptr, String());
-    table.feature_button_add(String("Delete"), COMMAND_DELETE, String("Delete the selected macro."), String(),
-                             table_feature::SELECTION, nullptr, String());
-    table.feature_button_add(String("Play"), COMMAND_PLAY, String("Play the selected macro."), String(),
-                             table_feature::SELECTION, nullptr, String());
-    table.feature_button_add(String("Record"), COMMAND_RECORD, String("Record a new macro in this slot."), String(),
-                             table_feature::SELECTION, nullptr, String());
-    button_mode_set(1);
+    button_mode_set(0);
     button_add(String("OK"), COMMAND_OK, String("Save changes and exit."), nullptr)->font_scale_set(1.175);
     button_add(String("Cancel"), COMMAND_CANCEL, String("Exit without saving."), nullptr)->font_scale_set(1.175);
     help_button_add(String(), String("macro manager"))->font_scale_set(1.175);
@@ -161,14 +154,24 @@ int32_t MacroManagerWindow::run(WindowBase* owner)
 {
     if (!open(owner, String("Macro Manager")))
         return 0;
+    // The feature buttons join the window the table is in.
+    TableControl& table = table_get();
+    table.feature_button_add(String("Add"), COMMAND_ADD, String("Add a new macro."), String(), 0, nullptr, String());
+    table.feature_button_add(String("Delete"), COMMAND_DELETE, String("Delete the selected macro."), String(),
+                             0, nullptr, String());
+    table.feature_button_add(String("Play"), COMMAND_PLAY, String("Play the selected macro."), String(),
+                             0, nullptr, String());
+    table.feature_button_add(String("Record"), COMMAND_RECORD, String("Record a new macro in this slot."), String(),
+                             0, nullptr, String());
     m_result = 0;
-    table_get().focus_request(true);
     TableWindow::run(0, 0);
     return m_result;
 }
 
 void MacroManagerWindow::shown()
 {
+    // The table has the focus once the window is shown.
+    table_get().focus_request(true);
     if (g_shown_hook)
         g_shown_hook(*this);
 }

@@ -188,6 +188,13 @@ using EditboxMacroManagerRun = int32_t (*)(Window* owner);
 using EditboxStatisticsShow = void (*)(Window* owner, const String& report, const String& caption);
 void editbox_macro_manager_set(EditboxMacroManagerRun run);
 void editbox_statistics_window_set(EditboxStatisticsShow show);
+// The choice of how dropped or pasted files go in (mode 0-12 but 9), -1 when cancelled.
+using EditboxFilesInsertChoose = int32_t (*)(Window* owner, const String& caption, const String& message,
+                                             bool has_selection, bool empty);
+void editbox_files_insert_chooser_set(EditboxFilesInsertChoose choose);
+// The files a dropped folder stands for: its regular files in name order, without those whose real
+// place is outside the folder (a link to elsewhere).
+std::vector<String> editbox_folder_files(const String& folder);
 
 // What the spin buttons and the '+' and '-' keys change.
 enum EditboxSpinKind : int32_t {
@@ -639,6 +646,13 @@ public:
     String statistics_text_get();
     void statistics_show(const String& report, const String& caption);
     virtual bool statistics_menu_show();
+    // ---- Inserting files (editbox_files.cpp) ----
+    // Dropped or pasted files (narrow paths) into a multi-line editbox, by files_insert_mode: 0-2 their
+    // contents, 3-5 their paths, 6-8 their names, 10-12 "file:///" links, each at the caret (+0), at the
+    // end (+1) or replacing everything (+2); 9 asks through the installed chooser. A folder stands for the
+    // files it lists (for paths, names and links); an entry that leads out of the folder is left out.
+    bool files_insert(const std::vector<String>& paths, const String& caption, const String& message);
+    int32_t files_insert_mode = 9;
     // ---- Spell check (editbox_spell.cpp) ----
     // Walks the text from the caret through the spelling engine and offers each misspelled word; flags
     // 0x2 no closing report, 0x4 no wrap-around to the start, 0x8 keep the counters. 12914 stopped by

@@ -68,3 +68,37 @@ TEST_F(EditboxFilesTest, LinksAndRefusals)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditboxFixture, HyperlinkAtTheCaret)
+{
+    struct Case {
+        const char* text;
+        int32_t position;
+        uint32_t flags;
+        const char* link; // null: none
+    } const cases[] = {
+        { "see https://example.org/a?b=1 now", 12, 0x2E, "https://example.org/a?b=1" },
+        { "see https://example.org/a now", 99, 0x2E, nullptr },   // lowered to the last character: "now"
+        { "mail me@example.org today", 6, 0x2E, "mailto:me@example.org" },
+        { "mail me@example.org today", 6, 0x2A, nullptr },         // without bare e-mail addresses
+        { "go www.example.org", 5, 0x2E, "www.example.org" },
+        { "plain words only", 3, 0x2E, nullptr },
+    };
+    for (const Case& c : cases) {
+        String out;
+        const bool found = box->hyperlink_at(String(c.text), c.position, &out, c.flags);
+        EXPECT_EQ(found, c.link != nullptr) << c.text;
+        if (found && c.link) {
+            String narrow;
+            box->wide_to_narrow(out, narrow);
+            EXPECT_STREQ(narrow.data(), c.link) << c.text;
+        }
+    }
+    // Nothing to visit: silent visits say nothing and fail.
+    box->text_set("plain words");
+    EXPECT_FALSE(box->hyperlink_visit(1));
+}
+
+} // namespace

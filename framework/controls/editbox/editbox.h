@@ -646,6 +646,17 @@ public:
     String statistics_text_get();
     void statistics_show(const String& report, const String& caption);
     virtual bool statistics_menu_show();
+    // ---- Hyperlinks (editbox_hyperlinks.cpp) ----
+    // Opens the selected hyperlink, or the one at (or just before) the caret; flag 1 silent.
+    bool hyperlink_visit(uint32_t flags);
+    // Whether a link starts at the position of the UTF-16 text (0x2 mailto, 0x4 bare e-mail, 0x8 file,
+    // 0x20 www; http, https and ftp always).
+    virtual bool hyperlink_starts_at(const String& wide_text, int32_t position, uint32_t flags);
+    // The link around a position of the text (0x40: the text is UTF-16 already), its text into out.
+    virtual bool hyperlink_at(const String& text, int32_t position, String* out, uint32_t flags);
+    // Opens the link (narrow text) with the desktop's handler; false, and unless flag 1 a message, when
+    // it could not be opened.
+    virtual bool hyperlink_open(const String& link, uint32_t flags);
     // ---- Inserting files (editbox_files.cpp) ----
     // Dropped or pasted files (narrow paths) into a multi-line editbox, by files_insert_mode: 0-2 their
     // contents, 3-5 their paths, 6-8 their names, 10-12 "file:///" links, each at the caret (+0), at the

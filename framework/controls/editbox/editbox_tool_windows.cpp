@@ -47,6 +47,8 @@ bool EditboxControl::tool_window_open(int32_t id)
         return macro_play(0);
     case 11380:
         return statistics_menu_show();
+    case 11228:
+        return hyperlink_visit(0);
     case 11257:
         return spell_check_command() != 12915;
     default:

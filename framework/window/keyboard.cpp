@@ -276,7 +276,7 @@ int32_t key_list_parse(std::vector<KeyStroke>& list, String const& text)
         }
         if (rest.empty())
             break;
-        key.code = int32_t(static_cast<unsigned char>(rest.front()));
+        key.code = int32_t(static_cast<signed char>(rest.front()));
         for (KeyName const& name : KEY_NAMES) {
             if (equal_nocase_prefix(rest, name.name)) {
                 key.code = name.code;

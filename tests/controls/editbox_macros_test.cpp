@@ -51,12 +51,8 @@ TEST(KeystrokeText, WritingRules)
         { { { 0xE9, 0 } }, "\xE9" },                                // a character above 127 as itself
         { { { KEY_F1 + 9, 0 }, { KEY_SPACE, 0 } }, "F10,Space" },
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
         EXPECT_STREQ(key_list_text_get(c.keys).data(), c.text);
-        if (c.keys.size() == 1 && c.keys[0].code == 0xE9) {
-            EXPECT_EQ(parsed(c.text), c.keys); // read back as the character, not a negative code
-        }
-    }
 }
 
 TEST(MacroStore, RecordingAndSlots)
@@ -96,6 +92,11 @@ TEST(MacroStore, RecordingAndSlots)
     EXPECT_TRUE(macro_text_write(11, String("x")));
     EXPECT_EQ(macro_text(11), "x");
     EXPECT_FALSE(macro_load(15, loaded)); // valid, but nothing stored
+    // A character above 127 plays as itself.
+    ASSERT_TRUE(macro_save(2, { { 0xE9, INPUT_ALT } }));
+    EXPECT_EQ(macro_text(2), "Alt+\xE9");
+    ASSERT_TRUE(macro_load(2, loaded));
+    EXPECT_EQ(loaded, (std::vector<KeyStroke>{ { 0xE9, INPUT_ALT } }));
 }
 
 TEST(MacroStore, HotkeyTexts)

@@ -69,6 +69,10 @@ bool macro_load(int32_t number, std::vector<KeyStroke>& keystrokes)
     if (!macro_text_read(number, text))
         return false;
     key_list_parse(keystrokes, text);
+    // The parser reads a character key as a signed byte; a macro plays the character itself.
+    for (KeyStroke& key : keystrokes)
+        if (key.code < 0 && key.code >= -128)
+            key.code &= 0xFF;
     return true;
 }
 
@@ -77,27 +81,25 @@ bool macro_save(int32_t number, const std::vector<KeyStroke>& keystrokes)
     return macro_text_write(number, key_list_text_get(keystrokes));
 }
 
-String macro_play_hotkey_text(int32_t number)
+namespace {
+
+// Slot 0's own hotkey, or the prefix and the digit (number mod 10) for slots 1-10.
+String hotkey_text(int32_t number, const char* slot0, const char* prefix)
 {
     if (number == 0)
-        return String("Ctrl+Shift+P");
+        return String(slot0);
     if (number < 1 || number > 10)
         return String();
-    char text[16];
-    std::snprintf(text, sizeof text, "Alt+%d", number % 10);
+    char text[24];
+    std::snprintf(text, sizeof text, "%s%d", prefix, number % 10);
     return String(text);
 }
 
-String macro_record_hotkey_text(int32_t number)
-{
-    if (number == 0)
-        return String("Ctrl+Shift+R");
-    if (number < 1 || number > 10)
-        return String();
-    char text[16];
-    std::snprintf(text, sizeof text, "Shift+Alt+%d", number % 10);
-    return String(text);
-}
+} // namespace
+
+String macro_play_hotkey_text(int32_t number) { return hotkey_text(number, "Ctrl+Shift+P", "Alt+"); }
+
+String macro_record_hotkey_text(int32_t number) { return hotkey_text(number, "Ctrl+Shift+R", "Shift+Alt+"); }
 
 bool macro_recording() { return recording().on; }
 

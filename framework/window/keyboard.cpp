@@ -323,6 +323,7 @@ String key_stroke_name_get(KeyStroke const& key)
 String key_list_text_get(std::vector<KeyStroke> const& list)
 {
     String text;
+    bool after_comma = false;
     for (KeyStroke const& key : list) {
         const char* name = nullptr;
         for (KeyName const& entry : KEY_NAMES) {
@@ -334,8 +335,10 @@ String key_list_text_get(std::vector<KeyStroke> const& list)
         const bool printable = key.code >= 33 && key.code <= 255;
         if (!name && !printable)
             continue;
-        if (!text.is_empty())
+        // A ',' key ends itself: the parser takes its own comma as the separator.
+        if (!text.is_empty() && !after_comma)
             text.append_bytes(",", 1);
+        after_comma = !name && key.code == ',';
         const bool ctrl = (key.modifiers & INPUT_CTRL) != 0;
         const bool alt = (key.modifiers & INPUT_ALT) != 0;
         if ((key.modifiers & INPUT_SHIFT) && (ctrl || alt || !printable))

@@ -50,6 +50,7 @@ TEST(KeystrokeText, WritingRules)
         { { { 0x10000026, 0 }, { 'b', 0 } }, "b" },                 // no name: left out with its comma
         { { { 0xE9, 0 } }, "\xE9" },                                // a character above 127 as itself
         { { { KEY_F1 + 9, 0 }, { KEY_SPACE, 0 } }, "F10,Space" },
+        { { { 'a', 0 }, { ',', 0 }, { 'b', 0 } }, "a,,b" },         // the ',' key is its own separator
     };
     for (const Case& c : cases)
         EXPECT_STREQ(key_list_text_get(c.keys).data(), c.text);

@@ -11,8 +11,11 @@
 // version "4.0" on. Words are runs of letters, apostrophes and hyphens; a word's leading and trailing
 // apostrophes and hyphens are not part of it.
 
+#include "framework/os/utf.h"
+
 #include <hunspell/hunspell.hxx>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -64,46 +67,6 @@ uint8_t code_to_cp1252(char32_t c)
     return 0;
 }
 
-void utf8_append(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
-// Decodes UTF-8; false for a malformed text.
-bool utf8_decode(const std::string& text, std::u32string& out)
-{
-    for (size_t i = 0; i < text.size();) {
-        const uint8_t b = uint8_t(text[i]);
-        int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || i + size_t(extra) >= text.size() + (extra == 0 ? 1 : 0))
-            return false;
-        char32_t c = extra == 0 ? b : b & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            const uint8_t next = uint8_t(text[i + size_t(k)]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            c = (c << 6) | (next & 0x3F);
-        }
-        out += c;
-        i += size_t(extra) + 1;
-    }
-    return true;
-}
-
 bool letter_is(char32_t c)
 {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
@@ -121,20 +84,19 @@ bool word_char(char32_t c)
     return c == '\'' || c == '-' || c == 0x2019 || letter_is(c);
 }
 
-// A word in the dictionary's encoding.
-std::string dictionary_word(const std::u32string& word)
+// A word in the dictionary's encoding (the typographic apostrophe as the plain one).
+std::string dictionary_word(std::u16string word)
 {
+    std::replace(word.begin(), word.end(), u'\u2019', u'\'');
+    if (engine().utf8)
+        return os::utf16_to_utf8(word);
     std::string out;
-    for (char32_t c : word) {
-        if (engine().utf8)
-            utf8_append(out, c == 0x2019 ? U'\'' : c);
-        else
-            out += char(c < 0x100 ? c : '?');
-    }
+    for (char16_t c : word)
+        out += char(c < 0x100 ? c : '?');
     return out;
 }
 
-bool known(const std::u32string& word)
+bool known(const std::u16string& word)
 {
     Engine& e = engine();
     const std::string w = dictionary_word(word);
@@ -175,9 +137,9 @@ int find_misspelling(int length, int* position, int* count, Decode decode)
         if (start == end)
             continue;
         ++examined;
-        std::u32string word;
+        std::u16string word;
         for (int i = start; i < end; ++i)
-            word += decode(i);
+            word += char16_t(decode(i));
         if (!known(word)) {
             *position = start;
             found = end - start;
@@ -191,11 +153,11 @@ int find_misspelling(int length, int* position, int* count, Decode decode)
     return found;
 }
 
-std::u32string narrow_word(const char* word, int length)
+std::u16string narrow_word(const char* word, int length)
 {
-    std::u32string out;
+    std::u16string out;
     for (int i = 0; word && i < length; ++i)
-        out += cp1252_to_code(uint8_t(word[i]));
+        out += char16_t(cp1252_to_code(uint8_t(word[i])));
     return out;
 }
 
@@ -351,16 +313,15 @@ __attribute__((visibility("default"))) char* sc_find_similar(const char* word, i
         return nullptr;
     std::string block;
     for (const std::string& suggestion : e.speller->suggest(dictionary_word(narrow_word(word, length)))) {
-        std::u32string codes;
+        std::u16string codes;
         if (e.utf8) {
-            if (!utf8_decode(suggestion, codes))
-                continue;
+            codes = os::utf8_to_utf16(suggestion);
         } else {
             for (char c : suggestion)
-                codes += char32_t(uint8_t(c));
+                codes += char16_t(uint8_t(c));
         }
         std::string narrow;
-        for (char32_t c : codes) {
+        for (char16_t c : codes) {
             const uint8_t b = code_to_cp1252(c);
             if (!b) {
                 narrow.clear();

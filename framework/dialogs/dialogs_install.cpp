@@ -17,6 +17,9 @@
 #include "framework/dialogs/color_picker.h"
 #include "framework/dialogs/dialog_window.h"
 #include "framework/dialogs/editbox_discard_dialog.h"
+#include "framework/dialogs/clipboard_inspector.h"
+#include "framework/dialogs/editbox_statistics_window.h"
+#include "framework/dialogs/macro_manager.h"
 #include "framework/dialogs/net_windows.h"
 #include "framework/dialogs/table_tool_dialog.h"
 #include "framework/dialogs/text_input_window.h"
@@ -89,6 +92,9 @@ void dialogs_install()
     capture_dialog_install();
     color_picker_opener_install();
     regex_tester_opener_install();
+    editbox_macro_manager_set(macro_manager_run);
+    editbox_statistics_window_set(editbox_statistics_window_show);
+    clipboard_inspector_install();
     dialog_hooks_install();
     stock_tools_install();
     printer_dialog_window_install();

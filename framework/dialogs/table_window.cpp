@@ -68,6 +68,7 @@ int32_t TableWindow::run(int32_t autosize, uint32_t flags)
     m_table.columns_autosize(uint32_t(autosize) | flags | 2);
     m_table.refresh();
     (void)activate();
+    shown();
     modal_loop_run();
     return modal_result_get();
 }

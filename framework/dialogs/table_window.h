@@ -63,6 +63,8 @@ public:
     void on_close() override;
 
 protected:
+    // Called by run once the window is shown, before its modal loop.
+    virtual void shown() {}
     virtual void layout_hook_before_header(ControlPositionList&) {}
     virtual void layout_hook_before_table(ControlPositionList&) {}
     virtual void layout_hook_after_table(ControlPositionList&) {}

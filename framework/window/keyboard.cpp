@@ -13,6 +13,7 @@
 #include "framework/window/window_class.h"
 
 #include <cctype>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -316,6 +317,43 @@ String key_stroke_name_get(KeyStroke const& key)
     if (!text.is_empty())
         text.append_bytes("+", 1);
     text.append(name);
+    return text;
+}
+
+String key_list_text_get(std::vector<KeyStroke> const& list)
+{
+    String text;
+    bool after_comma = false;
+    for (KeyStroke const& key : list) {
+        const char* name = nullptr;
+        for (KeyName const& entry : KEY_NAMES) {
+            if (entry.code == key.code) {
+                name = entry.name;
+                break;
+            }
+        }
+        const bool printable = key.code >= 33 && key.code <= 255;
+        if (!name && !printable)
+            continue;
+        // A ',' key ends itself: the parser takes its own comma as the separator.
+        if (!text.is_empty() && !after_comma)
+            text.append_bytes(",", 1);
+        after_comma = !name && key.code == ',';
+        const bool ctrl = (key.modifiers & INPUT_CTRL) != 0;
+        const bool alt = (key.modifiers & INPUT_ALT) != 0;
+        if ((key.modifiers & INPUT_SHIFT) && (ctrl || alt || !printable))
+            text.append_bytes("Shift+", 6);
+        if (ctrl)
+            text.append_bytes("Ctrl+", 5);
+        if (alt)
+            text.append_bytes("Alt+", 4);
+        if (name) {
+            text.append_bytes(name, int32_t(std::strlen(name)));
+        } else {
+            const char character = char(key.code);
+            text.append_bytes(&character, 1);
+        }
+    }
     return text;
 }
 

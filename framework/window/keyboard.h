@@ -92,6 +92,11 @@ String modifier_names_get(uint32_t flags);
 // The text of one key as key lists write it ("Ctrl+Shift+F5", "Alt+x"); empty for a code without a
 // name or character.
 String key_stroke_name_get(KeyStroke const& key);
+// The keystroke text of a list, as macros store it: keys separated by ",", each with the prefixes
+// "Shift+", "Ctrl+" and "Alt+" in that order and its name, or the character itself for codes 33-255.
+// "Shift+" is written only with Ctrl or Alt or for a key that is no such character; a key with neither a
+// name nor such a character is left out.
+String key_list_text_get(std::vector<KeyStroke> const& list);
 // True when Shift, Ctrl or Alt is set.
 bool key_modifiers_any(uint32_t flags);
 

@@ -1,10 +1,31 @@
-// Arbitrary bytes as a key list, as a player's key text or a command line may hold them: parsing may
-// meet anything and never crashes, and every key it finds that has a name reads back as the same key.
+// Arbitrary bytes as a key list, as a player's key text, a command line or a stored keystroke macro may
+// hold them: parsing may meet anything and never crashes, every key it finds that has a name reads back
+// as the same key, and the macro text of the parsed keys reads back as the same keys less those the
+// text leaves out.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "framework/window/keyboard.h"
+#include "framework/window/message_table.h"
+
+namespace {
+
+bool macro_writable(KeyStroke const& key)
+{
+    return !key_list_text_get({ key }).is_empty();
+}
+
+// The macro text drops Shift on a plain printable character.
+KeyStroke macro_form(KeyStroke key)
+{
+    const bool printable = key.code >= 33 && key.code <= 255;
+    if (printable && !(key.modifiers & (INPUT_CTRL | INPUT_ALT)))
+        key.modifiers &= ~uint32_t(INPUT_SHIFT);
+    return key;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -24,5 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (key_list_parse(back, name) != 1 || !(back[0] == key))
             std::abort();
     }
+    std::vector<KeyStroke> kept;
+    for (KeyStroke const& key : keys)
+        if (macro_writable(key))
+            kept.push_back(macro_form(key));
+    std::vector<KeyStroke> again;
+    key_list_parse(again, key_list_text_get(keys));
+    if (again != kept)
+        std::abort();
     return 0;
 }

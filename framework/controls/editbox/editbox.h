@@ -18,6 +18,7 @@
 #include "framework/controls/push_button.h"
 #include "framework/controls/editbox/editbox_mask.h"
 #include "framework/controls/editbox/editbox_text_tools.h"
+#include "framework/window/keyboard.h"
 #include "framework/core/memory.h"
 #include "framework/drawing/text_box.h"
 
@@ -181,6 +182,19 @@ void editbox_calculator_set(EditboxCalculatorRun run);
 void editbox_calendar_set(EditboxCalendarRun run);
 bool editbox_calculator_available();
 bool editbox_calendar_available();
+// The macro manager over `owner`: 0 closed, slot + 1 to play a slot, ~slot to record into one.
+using EditboxMacroManagerRun = int32_t (*)(Window* owner);
+// The statistics window over `owner`: the report lines (name, tab, value) under the caption.
+using EditboxStatisticsShow = void (*)(Window* owner, const String& report, const String& caption);
+void editbox_macro_manager_set(EditboxMacroManagerRun run);
+void editbox_statistics_window_set(EditboxStatisticsShow show);
+// The choice of how dropped or pasted files go in (mode 0-12 but 9), -1 when cancelled.
+using EditboxFilesInsertChoose = int32_t (*)(Window* owner, const String& caption, const String& message,
+                                             bool has_selection, bool empty);
+void editbox_files_insert_chooser_set(EditboxFilesInsertChoose choose);
+// The files a dropped folder stands for: its regular files in name order, without those whose real
+// place is outside the folder (a link to elsewhere).
+std::vector<String> editbox_folder_files(const String& folder);
 
 // What the spin buttons and the '+' and '-' keys change.
 enum EditboxSpinKind : int32_t {
@@ -476,7 +490,9 @@ public:
     // The input mask takes a typed character; true when it did.
     virtual bool mask_character(uint32_t) { return false; }
     virtual void feature_buttons_update();
-    virtual bool macro_key(int32_t, uint32_t) { return false; }
+    // The macro hotkeys (Ctrl+Shift+R and P, Shift+Alt and Alt with a digit) and the recording of every
+    // other key while a macro is recorded; true when the key was a macro hotkey.
+    virtual bool macro_key(int32_t key, uint32_t modifiers);
     virtual bool tool_key(int32_t key, uint32_t modifiers);
     virtual void selection_speak();
     // Indent, unindent and case conversion of the selection or text; false refuses (beeps).
@@ -622,6 +638,46 @@ public:
     bool file_save(const String& path, bool selection_only);
     bool file_open_ask();
     bool file_save_ask();
+    // ---- Keystroke macros and statistics (editbox_tool_windows.cpp) ----
+    void macro_record(int32_t number);
+    bool macro_play(int32_t number);
+    // Types the keystrokes into the owner window as one undo step.
+    bool macro_keys_play(const std::vector<KeyStroke>& keystrokes);
+    bool macro_manager_show();
+    // The statistics report of the whole text and of the selection; empty for a hidden or empty editbox.
+    String statistics_text_get();
+    void statistics_show(const String& report, const String& caption);
+    virtual bool statistics_menu_show();
+    // ---- Hyperlinks (editbox_hyperlinks.cpp) ----
+    // Opens the selected hyperlink, or the one at (or just before) the caret; flag 1 silent.
+    bool hyperlink_visit(uint32_t flags);
+    // Whether a link starts at the position of the UTF-16 text (0x2 mailto, 0x4 bare e-mail, 0x8 file,
+    // 0x20 www; http, https and ftp always).
+    virtual bool hyperlink_starts_at(const String& wide_text, int32_t position, uint32_t flags);
+    // The link around a position of the text (0x40: the text is UTF-16 already), its text into out.
+    virtual bool hyperlink_at(const String& text, int32_t position, String* out, uint32_t flags);
+    // Opens the link (narrow text) with the desktop's handler; false, and unless flag 1 a message, when
+    // it could not be opened.
+    virtual bool hyperlink_open(const String& link, uint32_t flags);
+    // ---- Inserting files (editbox_files.cpp) ----
+    // Dropped or pasted files (narrow paths) into a multi-line editbox, by files_insert_mode: 0-2 their
+    // contents, 3-5 their paths, 6-8 their names, 10-12 "file:///" links, each at the caret (+0), at the
+    // end (+1) or replacing everything (+2); 9 asks through the installed chooser. A folder stands for the
+    // files it lists (for paths, names and links); an entry that leads out of the folder is left out.
+    bool files_insert(const std::vector<String>& paths, const String& caption, const String& message);
+    int32_t files_insert_mode = 9;
+    // ---- Spell check (editbox_spell.cpp) ----
+    // Walks the text from the caret through the spelling engine and offers each misspelled word; flags
+    // 0x2 no closing report, 0x4 no wrap-around to the start, 0x8 keep the counters. 12914 stopped by
+    // the user, 12915 the engine is not available, 12916 finished.
+    int32_t spell_check(uint32_t flags);
+    // Command 11257: 12915 at once for a password field, a read-only editbox or without spell checking.
+    int32_t spell_check_command();
+    // Asked before each search; true ends the check as finished.
+    virtual bool spell_check_hook(int32_t position, int32_t end);
+    // Shows the spell check window for the selected word; its answer (12910-12914), with the word field's
+    // text in `field`.
+    virtual int32_t spell_check_window_run(const String& word, const std::vector<String>& suggestions, String& field);
     // A command that could not act: the system's error sound.
     virtual void error_sound();
     // Hooks for what is built elsewhere; the defaults do nothing and refuse, unless said otherwise.

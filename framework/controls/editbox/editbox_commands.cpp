@@ -296,7 +296,6 @@ void EditboxControl::tool_message_show(const String& caption, const String& text
     message_box_show(caption, text, 0, window_get(), 0);
 }
 
-bool EditboxControl::tool_window_open(int32_t) { return false; }
 bool EditboxControl::search_show(bool replace)
 {
     const auto hook = control_dialog_hooks().editbox_search_show;

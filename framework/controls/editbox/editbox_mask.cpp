@@ -463,3 +463,186 @@ bool EditboxControl::mask_equals(const String& reference) const
     std::u16string formatted = units::of(reference, false);
     return mask.format_units(formatted) && formatted == text;
 }
+
+// ---- Shifting edits ------------------------------------------------------------------------------------
+
+namespace {
+
+bool fixed_kind(int32_t kind)
+{
+    return kind == EDITBOX_FILTER_LITERAL || kind == EDITBOX_FILTER_OPTIONAL_LITERAL || kind == EDITBOX_FILTER_SIGN;
+}
+
+// The character a position shows while empty.
+char shift_placeholder(const EditboxFilter& f)
+{
+    if (f.kind == EDITBOX_FILTER_LITERAL || f.kind == EDITBOX_FILTER_SIGN)
+        return f.ch;
+    if (f.kind == EDITBOX_FILTER_PLACEHOLDER)
+        return f.display_char();
+    if (f.kind != EDITBOX_FILTER_OPTIONAL_LITERAL)
+        f.display_char(); // a bad class character is fatal
+    return ' ';
+}
+
+bool shift_accepts(const EditboxFilter& f, uint32_t c)
+{
+    if (fixed_kind(f.kind))
+        return c == uint8_t(f.ch);
+    f.display_char(); // a bad class character is fatal
+    if (f.ch == 'a')
+        return letter_is(c);
+    return digit_is(c);
+}
+
+bool shift_empty(const EditboxFilter& f, uint8_t c)
+{
+    if (f.kind == EDITBOX_FILTER_LITERAL || f.kind == EDITBOX_FILTER_SIGN)
+        return false;
+    return c == uint8_t(shift_placeholder(f));
+}
+
+} // namespace
+
+bool EditboxMask::delete_at(String& text, int32_t& caret) const
+{
+    const int32_t count = std::min(length_get(), text.length());
+    const auto inside = [count](int32_t i) { return i >= 0 && i < count; };
+    int32_t p = caret;
+    if (!inside(p))
+        return false;
+    if (p == decimal_position) {
+        p = caret = p + 1;
+        if (!inside(p))
+            return false;
+    }
+    if (p == sign_position) {
+        text.set_byte_at(p, ' ');
+        return true;
+    }
+    const EditboxFilter& q = at(p);
+    if (fixed_kind(q.kind))
+        return false;
+    const int32_t d = direction_get(p);
+    int32_t v = p;
+    for (int32_t s = p + d; inside(s);) {
+        const EditboxFilter& source = at(s);
+        if (source.kind == EDITBOX_FILTER_OPTIONAL_LITERAL) {
+            s += d;
+            continue;
+        }
+        if (source.kind == EDITBOX_FILTER_LITERAL || source.kind == EDITBOX_FILTER_SIGN)
+            break;
+        if (source.ch != q.ch || shift_empty(source, text.byte_at(s)))
+            break;
+        text.set_byte_at(v, text.byte_at(s));
+        v = s;
+        s += d;
+    }
+    const char placeholder = shift_placeholder(at(v));
+    text.set_byte_at(v, uint8_t(placeholder));
+    if (placeholder == ' ') {
+        // The digits moved away from the separators on the far side: blank them.
+        if (caret < decimal_position)
+            caret -= d;
+        for (int32_t t = v - d; inside(t); t -= d) {
+            if (at(t).kind != EDITBOX_FILTER_OPTIONAL_LITERAL || text.byte_at(t) == ' ')
+                break;
+            text.set_byte_at(t, ' ');
+            if ((caret < decimal_position && t >= caret) || (caret > decimal_position && t < caret))
+                caret -= d;
+        }
+    }
+    return true;
+}
+
+int32_t EditboxMask::delete_range(String& text, int32_t first, int32_t last) const
+{
+    for (int32_t i = first; i < std::min(last + 1, decimal_position); ++i) {
+        int32_t at_i = i;
+        delete_at(text, at_i);
+    }
+    for (int32_t i = last; i > std::max(first - 1, decimal_position); --i) {
+        int32_t at_i = i;
+        delete_at(text, at_i);
+    }
+    if (first <= decimal_position)
+        return last < decimal_position ? std::max(first, last) + 1 : decimal_position;
+    return std::max(std::min(first, last), decimal_position + 1);
+}
+
+bool EditboxMask::type_character(String& text, int32_t& caret, uint32_t c) const
+{
+    if (c < 32 || c > 255)
+        return false;
+    const int32_t count = std::min(length_get(), text.length());
+    if (caret > 0 && caret <= decimal_position) {
+        if (caret >= count)
+            --caret;
+        else if (fixed_kind(at(caret).kind) || !shift_empty(at(caret), text.byte_at(caret)))
+            --caret;
+    }
+    return insert_at(text, caret, c);
+}
+
+bool EditboxMask::insert_at(String& text, int32_t& caret, uint32_t c) const
+{
+    const int32_t count = std::min(length_get(), text.length());
+    const auto inside = [count](int32_t i) { return i >= 0 && i < count; };
+    int32_t p = caret;
+    const int32_t d = direction_get(p);
+    while (inside(p) && fixed_kind(at(p).kind))
+        p += d;
+    caret = p;
+    if (!inside(p))
+        return false;
+    const EditboxFilter& q = at(p);
+    if (!shift_accepts(q, c))
+        return false;
+    if (!shift_empty(q, text.byte_at(p))) {
+        int32_t next = p + d;
+        insert_at(text, next, text.byte_at(p));
+    }
+    text.set_byte_at(p, uint8_t(c));
+    // Digits now stand on both sides of the separators behind: write them again.
+    for (int32_t t = p - d; inside(t); t -= d) {
+        if (at(t).kind != EDITBOX_FILTER_OPTIONAL_LITERAL)
+            break;
+        text.set_byte_at(t, uint8_t(at(t).ch));
+        if (caret < decimal_position)
+            ++caret;
+    }
+    const int32_t c1 = caret + 1;
+    int32_t i = c1;
+    while (inside(i) && i != decimal_position) {
+        const EditboxFilter& f = at(i);
+        if (!fixed_kind(f.kind))
+            break;
+        if (shift_empty(f, text.byte_at(i))) {
+            i = c1;
+            break;
+        }
+        ++i;
+    }
+    caret = inside(i) || i == decimal_position ? i : c1;
+    return true;
+}
+
+bool EditboxMask::literal_skip(const String& text, int32_t& caret, uint32_t c) const
+{
+    const int32_t count = std::min(length_get(), text.length());
+    int32_t last = caret;
+    for (int32_t p = std::max(caret, 0); p < count; ++p) {
+        const EditboxFilter& f = at(p);
+        if (!fixed_kind(f.kind)) {
+            if (!shift_empty(f, text.byte_at(p)))
+                last = p;
+            continue;
+        }
+        if (uint8_t(f.ch) != c || (f.kind == EDITBOX_FILTER_OPTIONAL_LITERAL && text.byte_at(p) == ' '))
+            continue;
+        caret = p + 1 < count && !fixed_kind(at(p + 1).kind) ? p + 1 : last + 1;
+        return true;
+    }
+    return false;
+}

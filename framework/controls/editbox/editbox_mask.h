@@ -70,6 +70,23 @@ public:
     // The editable position before the caret (Backspace), -1 when there is none.
     int32_t editable_before(int32_t caret) const;
 
+    // ---- Shifting edits of a narrow masked text (one byte per position) ----
+    // The anchor is the decimal position: before it the text is right-aligned (deleting pulls the
+    // characters on the left to the right, typing pushes them left), at and after it left-aligned.
+    // Kinds 0, 2 and 4 are fixed; kind 1 shows its placeholder ('#', '0', '?') when empty, every other
+    // kind a blank. A refusal leaves the text unchanged, though the caret may have moved.
+    int32_t direction_get(int32_t position) const { return position < decimal_position ? -1 : 1; }
+    // Deletes the character at the caret; false when nothing was deleted.
+    bool delete_at(String& text, int32_t& caret) const;
+    // Deletes the positions first to last (inclusive); the new caret.
+    int32_t delete_range(String& text, int32_t first, int32_t last) const;
+    // Types c at the caret (codes 32-255); false when refused.
+    bool type_character(String& text, int32_t& caret, uint32_t c) const;
+    // Inserts c at the caret, shifting the characters in the position's direction; false when refused.
+    bool insert_at(String& text, int32_t& caret, uint32_t c) const;
+    // Moves the caret past the next fixed position whose character is c; false when there is none.
+    bool literal_skip(const String& text, int32_t& caret, uint32_t c) const;
+
     int32_t decimal_position = -1; // where a right-aligned number's integer part ends; -1 fills from the left
     int32_t sign_position = -1;
     char sign_character = 0;

@@ -7,7 +7,7 @@ namespace {
 
 bool listed(int32_t id, std::initializer_list<int32_t> ids) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
-constexpr std::initializer_list<int32_t> NEED_OPEN = {11375, 11158, 11376, 1027, 1063, 1055, 1097, 1079,
+constexpr std::initializer_list<int32_t> NEED_OPEN = {11375, 11158, 11376, 11323, 1027, 1063, 1055, 1097, 1079,
                                                       1095,  1039,  1127,  1128, 1112, 1035, 1023};
 constexpr std::initializer_list<int32_t> NEED_SONGS = {1007, 1075, 1131, 1168, 1172, 1017, 1015, 1016,
                                                        1019, 1057, 1021, 1089, 1022, 1115, 1081, 1117,

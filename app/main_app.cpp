@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr const char* PROJECT_FILTER = "Tembrola Projects|*.qvp|All files|*.*";
 constexpr const char* UNAVAILABLE_TEXT = "This command is not available in this version of Tembrola.";
 
 // Empty number cells of the table and of the Song Table are the same value.
@@ -126,15 +125,9 @@ void MainProject::project_controls_exchange(SettingsArchive& archive)
     TembrolaProject::project_controls_exchange(archive);
 }
 
-bool MainProject::project_save_as_path_ask(String& path)
-{
-    String chosen = project_path.is_empty() ? project_dir_get() : project_path;
-    if (!file_dialog_run(m_app.handle_get(), FILE_DIALOG_SAVE, chosen, String(PROJECT_FILTER), String("qvp"),
-                         String("Save Project As")))
-        return false;
-    path = chosen;
-    return true;
-}
+bool MainProject::project_save_as_path_ask(String& path) { return m_app.ProjectWindow::project_save_as_path_ask(path); }
+
+void MainProject::error_sound_play() { sound_system_hand_play(); }
 
 WindowBase* MainProject::owner_window_get() { return m_app.has_handle() ? &m_app : nullptr; }
 
@@ -146,6 +139,7 @@ MainApp::MainApp() : project(*this)
     project.application_name_wide = String(u"Tembrola");
     project.file_type_description_wide = String(u"Tembrola Project");
     project.extension_wide = String(u"qvp");
+    project_attach(project);
 }
 
 MainApp::~MainApp()
@@ -284,12 +278,7 @@ void MainApp::tab_placeholder_add(int32_t tab, const char* text)
 
 void MainApp::menus_build()
 {
-    Menu* file = menu_bar.menu_add(String("&File"), nullptr);
-    file->option_add(String("&New project"), main_command::PROJECT_NEW, nullptr, 0);
-    file->option_add(String("&Open project\tCtrl+Shift+O"), main_command::PROJECT_OPEN, nullptr, 0);
-    file->option_add(String("&Save project\tCtrl+Shift+S"), main_command::PROJECT_SAVE, nullptr, 0);
-    file->option_add(String("Save project &as"), main_command::PROJECT_SAVE_AS, nullptr, 0);
-    file->option_add(String("&Close project"), main_command::PROJECT_CLOSE, nullptr, 0);
+    Menu* file = file_menu_build(menu_bar, FILE_MENU_SEPARATOR);
     file->separator_add();
     file->option_add(String("Auto-start project"), 1143, nullptr, 0);
     file->separator_add();
@@ -312,7 +301,8 @@ void MainApp::menus_build()
     menu_fill("I&mport", {{"&Browse for songs\tF2", 1112}, {"&Find all songs", 1035}, {"&Paste songs", 1150}, {"", 0},
                           {"Import songs from iTunes", 1024}, {"&Import songs from project", 1023}, {"", 0},
                           {"Help - Import Menu", 1167}});
-    Menu* options = menu_bar.menu_add(String("&Options"), nullptr);
+    Menu* options = options_menu_build(menu_bar);
+    options->separator_add();
     const struct {
         const char* text;
         int32_t id;
@@ -460,7 +450,7 @@ void MainApp::options_collect()
 
 void MainApp::menu_prepare(Menu* menu, uint32_t& popup_style)
 {
-    Window::menu_prepare(menu, popup_style);
+    ProjectWindow::menu_prepare(menu, popup_style);
     if (!menu)
         return;
     const CommandConditions c = conditions_get();
@@ -633,27 +623,6 @@ bool MainApp::command(int32_t id, os::LParam argument)
     case 1114:
         songs_select_command();
         break;
-    case PROJECT_NEW:
-        project.project_new();
-        break;
-    case PROJECT_OPEN: {
-        String path = project.project_dir_get();
-        if (file_dialog_run(handle_get(), 0, path, String(PROJECT_FILTER), String("qvp"), String("Open Project")))
-            project.project_open_wide(path, 0);
-        break;
-    }
-    case PROJECT_SAVE:
-        project.project_save(0);
-        break;
-    case PROJECT_SAVE_AS:
-        project.project_save_as(0);
-        break;
-    case PROJECT_CLOSE:
-        project.project_close(0);
-        break;
-    case STARTUP_PROJECT:
-        project.project_startup_open();
-        break;
     case 1021:
         song_table_check(0);
         break;
@@ -686,7 +655,7 @@ bool MainApp::command(int32_t id, os::LParam argument)
             unavailable_report(id);
             break;
         }
-        return Window::command(id, argument);
+        return ProjectWindow::command(id, argument);
     }
     command_states_refresh();
     return true;
@@ -801,7 +770,7 @@ void MainApp::layout()
     drawer.rect_set(area);
     drawer.shown_set(true);
     drawer.layout();
-    Window::layout();
+    ProjectWindow::layout();
     // The song's path takes what the number columns leave.
     const int32_t unit = std::max(8, control_font_height_get());
     const int32_t width = song_table.bounds_get().width();
@@ -828,7 +797,7 @@ void MainApp::close_prepare()
     stop_flag = true;
     song_table_collect();
     playlist_collect();
-    Window::close_prepare();
+    ProjectWindow::close_prepare();
 }
 
 bool MainApp::close_query(uint32_t flags)
@@ -837,19 +806,15 @@ bool MainApp::close_query(uint32_t flags)
     stop_flag = true;
     song_table_collect();
     playlist_collect();
-    return project.project_close_query();
+    return ProjectWindow::close_query(flags);
 }
 
-void MainApp::destroyed()
-{
-    project.window_destroyed();
-    Window::destroyed();
-}
+void MainApp::destroyed() { ProjectWindow::destroyed(); }
 
 os::LResult MainApp::string_message_wide(os::WParam code, const String& text_wide)
 {
     if (code != HANDOVER_CODE)
-        return Window::string_message_wide(code, text_wide);
+        return ProjectWindow::string_message_wide(code, text_wide);
     const std::string text = utf8_from_wide(text_wide);
     std::vector<std::string> lines;
     size_t start = 0;

@@ -20,6 +20,7 @@
 #include "framework/controls/window.h"
 #include "framework/dialogs/dialog_window.h"
 #include "framework/dialogs/drawer.h"
+#include "framework/dialogs/project_window.h"
 #include "framework/dialogs/search_spec.h"
 #include "framework/dialogs/toolbar_window.h"
 #include "framework/window/menu.h"
@@ -98,13 +99,14 @@ public:
     void project_controls_exchange(SettingsArchive& archive) override;
     bool project_save_as_path_ask(String& path) override;
     WindowBase* owner_window_get() override;
+    void error_sound_play() override;
 
 private:
     MainApp& m_app;
 };
 
 // The main window: the menus, the seven tabs with the Song Table and the playlist, and the commands.
-class MainApp : public Window {
+class MainApp : public ProjectWindow {
 public:
     MainApp();
     ~MainApp() override;

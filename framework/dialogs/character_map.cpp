@@ -426,7 +426,7 @@ void CharacterMapWindow::settings_exchange(bool loading)
 // ---- The run ----
 
 int32_t character_map_run(Window* caller, int32_t initial, int32_t options, const String& face,
-                          EditboxControl* target, String* text_out, int32_t charset)
+                          EditboxControl* target, String* text_out, int32_t charset, CharacterMapFont* font_out)
 {
     CharacterMapWindow map(options, target);
     if (!map.open(caller))
@@ -452,5 +452,9 @@ int32_t character_map_run(Window* caller, int32_t initial, int32_t options, cons
     map.run();
     if (text_out != nullptr && map.copy_text_get() != nullptr)
         *text_out = map.copy_text_get()->text_get();
+    if (font_out != nullptr) {
+        font_out->face = map.face_get();
+        font_out->charset = map.charset_get();
+    }
     return map.result_get();
 }

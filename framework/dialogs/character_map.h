@@ -132,5 +132,11 @@ void character_map_start_hook_set(CharacterMapStartHook hook);
 // the options, the face (empty: the control font's), the editbox to insert into (may be null), and
 // the "Copy text" contents copied out when `text_out` is given. Answers the picked character in pick
 // mode, else -1.
+// The face and character set the map showed when it closed.
+struct CharacterMapFont {
+    String face;
+    int32_t charset = 1;
+};
 int32_t character_map_run(Window* caller, int32_t initial, int32_t options, const String& face,
-                          EditboxControl* target, String* text_out, int32_t charset = -1);
+                          EditboxControl* target, String* text_out, int32_t charset = -1,
+                          CharacterMapFont* font_out = nullptr);

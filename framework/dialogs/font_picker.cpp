@@ -234,7 +234,14 @@ bool FontPicker::command(int32_t id, os::LParam argument)
         const bool no_charset = m_flags & font_picker_flags::NO_CHARSET;
         FontSpec spec;
         spec_get(spec);
-        character_map_run(this, -1, no_charset ? 2 : 10, spec.face, nullptr, nullptr, no_charset ? -1 : spec.charset);
+        CharacterMapFont shown;
+        character_map_run(this, -1, no_charset ? 2 : 10, spec.face, nullptr, nullptr, no_charset ? -1 : spec.charset,
+                          &shown);
+        // The face and set the user chose in the map come back.
+        if (!shown.face.is_empty() && !m_face->entry_select_by_text(shown.face))
+            m_face->text_set(shown.face.data());
+        if (!no_charset)
+            m_charset->entry_select_by_id(shown.charset);
         preview_update();
         return true;
     }

@@ -4,6 +4,7 @@
 #include "framework/controls/window.h"
 #include "framework/core/code_page.h"
 #include "framework/core/settings_archive.h"
+#include "framework/window/menu.h"
 
 #include <algorithm>
 
@@ -41,6 +42,11 @@ void columns_place(const Rect& b, SplitterControl& splitter, Control* left, Cont
         right->rect_set(rest);
     if (right_out)
         *right_out = rest;
+}
+
+void minimize_option_add(Menu& menu)
+{
+    menu.option_add(String("Minimize splitter\tDbl Clk"), COMMAND_SPLITTER_MINIMIZE, nullptr, 0);
 }
 
 void splitter_prepare(SplitterControl& splitter)
@@ -279,6 +285,12 @@ bool ListSplitterPanel::command_handle(int32_t id)
     return Control::command_handle(id);
 }
 
+bool ListSplitterPanel::context_menu_options(Menu& menu, Point, int32_t)
+{
+    minimize_option_add(menu);
+    return false;
+}
+
 void ListSplitterPanel::enabled_changed(bool enable)
 {
     Control::enabled_changed(enable);
@@ -484,6 +496,26 @@ String TreeSplitterPanel::diagnostics_get() const
     line.assign_format("Controls on this branch: %d\r\n", branch_control_count(m_current));
     text.append(line);
     return text;
+}
+
+bool TreeSplitterPanel::splitter_minimize()
+{
+    return splitter_fraction_fit(*this, m_splitter, m_tree.total_width_get());
+}
+
+bool TreeSplitterPanel::command_handle(int32_t id)
+{
+    if (id == COMMAND_SPLITTER_MINIMIZE) {
+        splitter_minimize();
+        return true;
+    }
+    return Control::command_handle(id);
+}
+
+bool TreeSplitterPanel::context_menu_options(Menu& menu, Point, int32_t)
+{
+    minimize_option_add(menu);
+    return false;
 }
 
 bool TreeSplitterPanel::child_tree_event(Control* child, int32_t event, void* branch, uint32_t flags)

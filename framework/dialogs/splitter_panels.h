@@ -59,6 +59,8 @@ public:
     void child_selection_changing(Control* child, int32_t reason) override;
     bool child_selection_changed(Control* child, int32_t reason) override;
     bool command_handle(int32_t id) override;
+    // "Minimize splitter\tDbl Clk" in the context menu of every part of the panel.
+    bool context_menu_options(Menu& menu, Point point, int32_t flags) override;
     void enabled_changed(bool enable) override;
     void window_attached() override;
     void window_detached() override;
@@ -129,7 +131,12 @@ public:
     // Selects the branch holding the control (nested branches too) and focuses the control.
     bool control_make_visible(Control* control);
     String diagnostics_get() const;
+    // Widens the tree's column to the tree's width (at most half the control); false when nothing
+    // changed.
+    bool splitter_minimize();
 
+    bool command_handle(int32_t id) override;
+    bool context_menu_options(Menu& menu, Point point, int32_t flags) override;
     bool child_tree_event(Control* child, int32_t event, void* branch, uint32_t flags) override;
     void window_attached() override;
     void window_detached() override;

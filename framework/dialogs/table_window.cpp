@@ -160,6 +160,13 @@ bool TableWindow::row_activated()
     return true;
 }
 
+bool TableWindow::table_mouse(Control* control, int32_t row, int32_t column)
+{
+    if (control == &m_table && row_activated())
+        return true;
+    return Window::table_mouse(control, row, column);
+}
+
 bool TableWindow::settings_exchange(bool loading)
 {
     if (m_settings_section.is_empty())

@@ -60,6 +60,8 @@ public:
 
     void layout() override;
     bool command(int32_t id, os::LParam argument) override;
+    // A double click on a row of the table activates it.
+    bool table_mouse(Control* control, int32_t row, int32_t column) override;
     void on_close() override;
 
 protected:

@@ -10,6 +10,7 @@
 #include "framework/persistence/discard_archive.h"
 #include "framework/persistence/file_backup.h"
 #include "framework/persistence/user_notice.h"
+#include "framework/platform/codecs/transfer_encoding.h"
 #include "framework/platform/directory.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/file_result.h"
@@ -83,17 +84,14 @@ String ProjectApplication::program_version() const
 
 void ProjectApplication::file_history_remove(const String& path)
 {
-    for (int32_t i = file_history.count() - 1; i >= 0; --i)
-        if (file_history.at(i)->equals(path))
-            file_history.remove_at(i);
+    if (file_history)
+        file_history->remove_path(path);
 }
 
 void ProjectApplication::file_history_add(const String& path)
 {
-    file_history_remove(path);
-    file_history.insert_at(0, path);
-    while (file_history.count() > FILE_HISTORY_MAX)
-        file_history.remove_last();
+    if (file_history)
+        file_history->add(path);
 }
 
 // ---- Default virtual operations ----
@@ -263,7 +261,29 @@ bool ProjectApplication::can_save(const String& path) const
 {
     if (!project_open_flag)
         return false;
-    return !((options & PROJECT_OPTION_SHIPPED_PROTECTED) && !path.is_empty() && path.equals(shipped_project_path()));
+    return !path_is_protected(path);
+}
+
+bool ProjectApplication::path_is_protected(const String& path) const
+{
+    if (!(options & PROJECT_OPTION_SHIPPED_PROTECTED) || path.is_empty())
+        return false;
+    const String shipped = shipped_project_path();
+    return !shipped.is_empty() && path.equals_nocase(shipped);
+}
+
+String ProjectApplication::protected_message_text() const
+{
+    String text("The project named \"");
+    text.append(shipped_project_name);
+    text.append(String("\" cannot be overwritten because this file may be updated in future versions.  Please give "
+                       "the project a different name."));
+    return text;
+}
+
+void ProjectApplication::protected_message_show()
+{
+    user_notice_show(protected_message_text(), String("Error"), NOTICE_ERROR);
 }
 
 bool ProjectApplication::project_save(uint32_t flags)
@@ -306,21 +326,37 @@ bool ProjectApplication::project_save_to(const String& path, uint32_t flags)
 
 bool ProjectApplication::project_save_as(uint32_t flags)
 {
-    String path;
-    if (!project_save_as_path_ask(path) || path.is_empty())
+    if (!project_open_flag) {
+        error_sound_play();
         return false;
-    if (extension_index(path) < 0 && !extension_wide.is_empty()) {
-        String extension;
-        wide_to_path(extension_wide, extension, 0);
-        path_extension_append(path, extension.data());
+    }
+    if (options & PROJECT_OPTION_NO_SAVE)
+        return false;
+    String path;
+    for (;;) {
+        path.empty();
+        if (!project_save_as_path_ask(path) || path.is_empty())
+            return false;
+        if (extension_index(path) < 0 && !extension_wide.is_empty()) {
+            String extension;
+            wide_to_path(extension_wide, extension, 0);
+            path_extension_append(path, extension.data());
+        }
+        if (!path_is_protected(path))
+            break;
+        protected_message_show();
     }
     // The new path is current while saving, so that a locked project is locked at its new place.
     const String previous = project_path;
     project_set_current(path, true);
-    if (project_save_to(path, flags))
-        return true;
-    project_set_current(previous, true);
-    return false;
+    if (!project_save_to(path, flags)) {
+        project_set_current(previous, true);
+        return false;
+    }
+    // The project saved under its old name stays within reach.
+    if (record_file_history && !previous.is_empty() && !previous.equals(path))
+        file_history_add(previous);
+    return true;
 }
 
 void ProjectApplication::project_close(uint32_t flags)
@@ -368,8 +404,7 @@ bool ProjectApplication::project_is_modified()
 {
     if (!project_open_flag || (options & PROJECT_OPTION_NO_SAVE))
         return false;
-    if ((options & PROJECT_OPTION_SHIPPED_PROTECTED) && !project_path.is_empty() &&
-        project_path.equals(shipped_project_path()))
+    if (project_is_protected())
         return false;
     on_project_saving(nullptr, 0);
     if (project_path.is_empty())
@@ -443,11 +478,8 @@ bool ProjectApplication::globals_serialise(SettingsArchive& archive, uint32_t fl
         archive.string_exchange("LastOpenProject", last_open_project);
         archive.bool_exchange("RecordFileHistory", record_file_history);
         archive.bool_exchange("FullPathOnCaption", full_path_on_caption);
-        if (record_file_history) {
-            archive.string_list_exchange("FileHistory", file_history);
-            while (loading && file_history.count() > FILE_HISTORY_MAX)
-                file_history.remove_last();
-        }
+        if (record_file_history && file_history)
+            file_history->exchange(archive);
         on_globals_keys_done(archive);
     }
     if (globals_controls_wanted(archive)) {
@@ -793,4 +825,62 @@ bool ProjectApplication::project_backup_restore()
     if (!backup_restore_dialog_request(owner_window_get(), String(folder), project_extension_get(), restored))
         return false;
     return project_open(restored, 0) == PROJECT_OPENED;
+}
+
+// ---- What the project window asks of the project ----
+
+
+int32_t ProjectApplication::string_message_wide(uint32_t code, const String& text_wide) const
+{
+    if (code != PROJECT_PATH_QUERY || text_wide.length_wide() == 0 || !project_open_flag || project_path.is_empty())
+        return 0;
+    return text_wide.compare_wide_nocase(wide_of(project_path)) == 0 ? 1 : 0;
+}
+
+int32_t ProjectApplication::project_state_word(bool secondary)
+{
+    int32_t word = 4;
+    if (project_open_flag)
+        word = project_is_empty() ? 7 : 1;
+    return secondary ? word + 8 : word;
+}
+
+String ProjectApplication::file_info_text()
+{
+    String text;
+    const int64_t size = project_file_size();
+    if (size >= 0) {
+        String digits = string_format("%lld", static_cast<long long>(size));
+        digits.insert_thousands_separators(false);
+        text.append(string_format("File size:\t%s bytes\r\n", digits.data()));
+    }
+    const auto date_line = [&text](const char* name, const DateTime& when) {
+        if (when.date.is_invalid())
+            return;
+        const String shown = when.format_locale(nullptr, nullptr, 0);
+        if (!shown.is_empty())
+            text.append(string_format("%s:\t%s\r\n", name, shown.data()));
+    };
+    date_line("Creation date", project_creation_date);
+    date_line("Last change date", project_file_time());
+    if (!project_version.is_empty())
+        text.append(string_format("Product version:\t%s\r\n", project_version.data()));
+    if (!project_version_original.is_empty())
+        text.append(string_format("Version when created:\t%s\r\n", project_version_original.data()));
+    while (text.length() > 0 && (text.data()[text.length() - 1] == '\n' || text.data()[text.length() - 1] == '\r'))
+        text.set_length(text.length() - 1);
+    // The texts are kept in the ANSI code page; shown as UTF-8.
+    String wide;
+    string_multibyte_to_wide(text, wide, CODE_PAGE_WINDOWS_1252);
+    String shown;
+    string_wide_to_multibyte(wide, shown, CODE_PAGE_UTF8, nullptr, 0);
+    return shown;
+}
+
+String ProjectApplication::title_text_wide_get() const
+{
+    String wide;
+    const bool utf8 = utf8_is_well_formed(project_title.data(), project_title.length());
+    string_multibyte_to_wide(project_title, wide, utf8 ? CODE_PAGE_UTF8 : CODE_PAGE_WINDOWS_1252);
+    return wide;
 }

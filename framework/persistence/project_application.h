@@ -76,7 +76,23 @@ inline constexpr int32_t PROJECT_OPENED = 0;
 inline constexpr int32_t PROJECT_OPEN_FAILED = 1;
 inline constexpr int32_t PROJECT_OPEN_EMPTY_PATH = 2;
 
-inline constexpr int32_t FILE_HISTORY_MAX = 30;
+// The window's list of recently used files, into which the project puts the paths of the projects it
+// closes and takes out the path of the one it opens. The window that shows the list provides it.
+class ProjectFileHistory {
+public:
+    virtual ~ProjectFileHistory() = default;
+    // At the front (the same file moves there).
+    virtual void add(const String& path) = 0;
+    // Takes out the entry of the same file; true when there was one.
+    virtual bool remove_path(const String& path) = 0;
+    virtual void clear() = 0;
+    // Stores or loads the list as "FileHistory"; loading keeps at most 30 entries.
+    virtual void exchange(SettingsArchive& archive) = 0;
+};
+
+// The string message by which another running copy asks whether this one has a project open: the text
+// is the project's path (UTF-16).
+inline constexpr uint32_t PROJECT_PATH_QUERY = 11063;
 
 class ProjectApplication {
 public:
@@ -138,6 +154,10 @@ public:
     virtual void peers_notify() {}
     // The Save As path the user picks (the file dialog); false when none is picked.
     virtual bool project_save_as_path_ask(String& path) { (void)path; return false; }
+    // The error sound of a command that cannot run.
+    virtual void error_sound_play() {}
+    // Shows the message that the shipped project cannot be overwritten.
+    virtual void protected_message_show();
 
     // ---- Restoring project backups ----
     // The window that owns the dialogs of the project (null: none).
@@ -168,6 +188,19 @@ public:
     bool project_is_modified();
     void project_set_current(const String& path, bool open);
     bool can_save(const String& path) const;
+    // Only with option bit 0x2: whether the path is the shipped project (case ignored).
+    bool path_is_protected(const String& path) const;
+    bool project_is_protected() const { return path_is_protected(project_path); }
+    String protected_message_text() const;
+    // The answer to another copy's question PROJECT_PATH_QUERY: 1 when a project is open and the text
+    // is its path (case ignored); 0 for any other code or text.
+    int32_t string_message_wide(uint32_t code, const String& text_wide) const;
+    // 1 with a project open (plus 6 when it is empty), 4 without one; plus 8 when `secondary`.
+    int32_t project_state_word(bool secondary);
+    // The project file's facts for the Properties dialog, one "name:\tvalue" line each (UTF-8).
+    String file_info_text();
+    // The project title as UTF-16: decoded as UTF-8 when it is valid UTF-8, else from code page 1252.
+    String title_text_wide_get() const;
     bool global_data_exchange(bool loading, uint32_t flags);
     bool globals_serialise(SettingsArchive& archive, uint32_t flags);
     bool project_serialise(SettingsArchive& archive, uint32_t flags);
@@ -205,7 +238,8 @@ public:
     String project_author, project_notes, project_title, project_manager, project_description, project_version,
         project_version_original;
     String shipped_project_name;
-    Deque<String> file_history; // newest first
+    // The window's file history (none: the project keeps no history).
+    ProjectFileHistory* file_history = nullptr;
     String caption_text_wide;   // the caption last set
 
 protected:

@@ -12,6 +12,8 @@
 #include "framework/drawing/interface_settings.h"
 #include "tests/window/window_fixture.h"
 
+#include "framework/dialogs/character_map.h"
+
 #include <functional>
 
 namespace {
@@ -76,6 +78,41 @@ TEST_F(FontPickerTest, HiddenPartsKeepTheSpecsValues)
     EXPECT_EQ(out.flags, FONT_ITALIC | FONT_UNDERLINE);
     EXPECT_EQ(out.size, 13);
     EXPECT_EQ(out.charset, 0);
+}
+
+void map_choose_greek_serif(CharacterMapWindow& map)
+{
+    ComboboxControl& faces = map.face_list_get();
+    if (!faces.entry_select_by_text(String("DejaVu Serif"))) {
+        faces.entry_add(String("DejaVu Serif"), 0, String(), 0);
+        faces.entry_select_by_text(String("DejaVu Serif"));
+    }
+    EXPECT_TRUE(map.charset_set(161));
+    map.command(11022, 0);
+}
+
+TEST_F(FontPickerTest, TheFaceAndSetChosenInTheCharacterMapComeBack)
+{
+    FontPicker picker;
+    FontSpec in(String("Liberation Sans"), 12, 0);
+    in.charset = 0;
+    picker.spec_set(in, 0);
+    character_map_start_hook_set(map_choose_greek_serif);
+    picker.command(COMMAND_FONT_PICKER_CHARACTER_MAP, 0);
+    character_map_start_hook_set(nullptr);
+    FontSpec out = in;
+    picker.spec_get(out);
+    EXPECT_STREQ(out.face.data(), "DejaVu Serif");
+    EXPECT_EQ(out.charset, 161);
+
+    // Without the character-set row the picker's set stays as it was.
+    picker.spec_set(in, font_picker_flags::NO_CHARSET);
+    character_map_start_hook_set(map_choose_greek_serif);
+    picker.command(COMMAND_FONT_PICKER_CHARACTER_MAP, 0);
+    character_map_start_hook_set(nullptr);
+    picker.spec_get(out);
+    EXPECT_STREQ(out.face.data(), "DejaVu Serif");
+    EXPECT_NE(out.charset, 161);
 }
 
 TEST(FontPickerSize, StoredClientSizeIsRaisedToTheMinimum)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/controls/editbox/editbox.h"
+#include "framework/window/menu.h"
 #include "tests/controls/map_archive.h"
 
 #include <map>
@@ -207,3 +208,18 @@ TEST(TreeSplitterPanel, MakeVisibleSelectsTheNestedBranch)
 }
 
 } // namespace
+
+TEST(SplitterPanelMenus, BothPanelsOfferMinimizeSplitter)
+{
+    ListSplitterPanel list_panel;
+    TreeSplitterPanel tree_panel;
+    for (Control* panel : { static_cast<Control*>(&list_panel), static_cast<Control*>(&tree_panel) }) {
+        Menu menu;
+        EXPECT_FALSE(panel->context_menu_options(menu, Point {}, 0));
+        ASSERT_EQ(menu.count(), 1);
+        EXPECT_STREQ(menu.option_get(0)->text.data(), "Minimize splitter\tDbl Clk");
+        EXPECT_EQ(menu.option_get(0)->command_id, COMMAND_SPLITTER_MINIMIZE);
+        // Without a window there is nothing to measure: the command is taken and changes nothing.
+        EXPECT_TRUE(panel->command_handle(COMMAND_SPLITTER_MINIMIZE));
+    }
+}

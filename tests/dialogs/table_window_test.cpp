@@ -61,4 +61,16 @@ TEST_F(TableWindowTest, ActivationEndsOnlyWithAResultAndSettingsNeedASection)
     EXPECT_EQ(window.modal_result_get(), 7);
 }
 
+TEST_F(TableWindowTest, DoubleClickOnARowActivatesIt)
+{
+    TableWindow window;
+    TableControl other;
+    EXPECT_FALSE(window.table_mouse(&window.table_get(), 0, 0)) << "no activation result";
+    window.activation_result_set(3);
+    EXPECT_FALSE(window.table_mouse(&other, 0, 0)) << "another table's double click";
+    EXPECT_NE(window.modal_result_get(), 3);
+    EXPECT_TRUE(window.table_mouse(&window.table_get(), 2, 1));
+    EXPECT_EQ(window.modal_result_get(), 3);
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "framework/persistence/file_backup.h"
 #include "framework/platform/file_object.h"
 #include "framework/platform/file_result.h"
+#include "framework/platform/path.h"
 #include "framework/platform/product_identity.h"
 #include "persistence_test_home.h"
 
@@ -15,11 +16,34 @@
 
 namespace {
 
+// The file history a window would keep: newest first, the same path once.
+class ListHistory : public ProjectFileHistory {
+public:
+    void add(const String& path) override
+    {
+        remove_path(path);
+        entries.insert_at(0, path);
+    }
+    bool remove_path(const String& path) override
+    {
+        for (int32_t i = 0; i < entries.count(); ++i)
+            if (entries.at(i)->equals(path)) {
+                entries.remove_at(i);
+                return true;
+            }
+        return false;
+    }
+    void clear() override { entries.clear(); }
+    void exchange(SettingsArchive& archive) override { archive.string_list_exchange("FileHistory", entries); }
+    Deque<String> entries;
+};
+
 // A headless application on the project base: a list of rows as its data.
 class SongListApp : public RecordFileProjectApplication {
 public:
     SongListApp()
     {
+        file_history = &history;
         extension_wide = String(u"sgl");
         application_name_wide = String(u"Song Lists");
     }
@@ -43,14 +67,23 @@ public:
     void on_project_loaded(const String& path, SettingsArchive*) override { loaded.push_back(path.data()); }
     bool project_save_as_path_ask(String& path) override
     {
+        ++save_as_asked;
+        if (!save_as_queue.empty()) {
+            path = save_as_queue.front();
+            save_as_queue.erase(save_as_queue.begin());
+            return true;
+        }
         path = save_as_path;
         return !save_as_path.is_empty();
     }
     void peers_notify() override { ++peers_told; }
 
+    ListHistory history;
     Deque<String> rows;
     std::vector<std::string> loaded;
     String save_as_path;
+    std::vector<String> save_as_queue; // answered first, in order
+    int save_as_asked = 0;
     int peers_told = 0;
 };
 
@@ -115,14 +148,14 @@ TEST_F(ProjectApplicationTest, NewSaveAsModifySaveCloseAndOpen)
     app.project_close(0);
     EXPECT_FALSE(app.project_open_flag);
     EXPECT_EQ(app.rows.count(), 0);
-    ASSERT_EQ(app.file_history.count(), 1);
-    EXPECT_STREQ(app.file_history.at(0)->data(), home.at("lists/evening.sgl").c_str());
+    ASSERT_EQ(app.history.entries.count(), 1);
+    EXPECT_STREQ(app.history.entries.at(0)->data(), home.at("lists/evening.sgl").c_str());
 
     EXPECT_EQ(app.project_open(path("lists/evening"), 0), PROJECT_OPENED); // the extension is added
     ASSERT_EQ(app.rows.count(), 2);
     EXPECT_STREQ(app.rows.at(1)->data(), "second song");
     EXPECT_STREQ(app.project_version.data(), "24.0");
-    EXPECT_EQ(app.file_history.count(), 0); // the open project is not in the history
+    EXPECT_EQ(app.history.entries.count(), 0); // the open project is not in the history
     EXPECT_FALSE(app.project_is_modified());
     EXPECT_EQ(app.project_file_size(), int64_t(home.read("lists/evening.sgl").size()));
     EXPECT_TRUE(notices.shown.empty());
@@ -338,7 +371,7 @@ TEST_F(ProjectApplicationTest, GlobalDataRoundTripAndAReportedFailure)
         SongListApp app;
         app.global_data_file_name = path("data/app.dat");
         app.auto_backup = false;
-        app.file_history.add(String("/music/a.sgl"));
+        app.history.add(String("/music/a.sgl"));
         app.project_new();
         app.window_destroyed();
         EXPECT_EQ(app.peers_told, 1);
@@ -350,7 +383,7 @@ TEST_F(ProjectApplicationTest, GlobalDataRoundTripAndAReportedFailure)
     EXPECT_TRUE(again.has_run);
     EXPECT_FALSE(again.auto_backup);
     EXPECT_STREQ(again.globals_version.data(), "24.0");
-    ASSERT_EQ(again.file_history.count(), 1);
+    ASSERT_EQ(again.history.entries.count(), 1);
     EXPECT_FALSE(again.project_dir.is_empty());
 
     home.write("blocked", "a file where a folder should be");
@@ -469,3 +502,81 @@ TEST_F(ProjectBackupRestoreTest, NothingWithoutABackupsFolderOrWithoutADialog)
 }
 
 } // namespace
+
+TEST_F(ProjectApplicationTest, SaveAsRefusesTheShippedProjectAndKeepsTheOldPathInTheHistory)
+{
+    SongListApp app;
+    app.auto_backup = false;
+    std::filesystem::create_directories(home.at("lists"));
+    app.shipped_project_name = path("lists/Shipped");
+    app.options |= PROJECT_OPTION_SHIPPED_PROTECTED;
+    EXPECT_FALSE(app.project_save_as(0)) << "no project open";
+
+    project_start(app, "lists/mine");
+    ASSERT_TRUE(app.project_save(0));
+    EXPECT_TRUE(app.path_is_protected(path("lists/SHIPPED.sgl"))) << "case is ignored";
+    EXPECT_FALSE(app.path_is_protected(path("lists/copy.sgl")));
+    // The shipped project (in other letter case) is refused with the message and the dialog comes back.
+    app.save_as_asked = 0;
+    app.save_as_queue = { path("lists/SHIPPED"), path("lists/copy") };
+    ASSERT_TRUE(app.project_save_as(0));
+    EXPECT_STREQ(app.project_path.data(), home.at("lists/copy.sgl").c_str());
+    ASSERT_EQ(app.history.entries.count(), 1);
+    EXPECT_STREQ(app.history.entries.at(0)->data(), home.at("lists/mine.sgl").c_str());
+    EXPECT_EQ(app.save_as_asked, 2);
+    ASSERT_EQ(notices.shown.size(), 1u);
+    EXPECT_EQ(notices.shown[0].text, "The project named \"" + home.at("lists/Shipped") +
+                                         "\" cannot be overwritten because this file may be updated in future "
+                                         "versions.  Please give the project a different name.");
+}
+
+TEST_F(ProjectApplicationTest, AnotherCopyAsksWhetherAPathIsOpen)
+{
+    SongListApp app;
+    app.auto_backup = false;
+    const String text = String(u"/Music/Lists/Evening.SGL");
+    EXPECT_EQ(app.string_message_wide(PROJECT_PATH_QUERY, text), 0) << "no project open";
+    std::filesystem::create_directories(home.at("Music/Lists"));
+    app.project_new();
+    app.save_as_path = path("Music/Lists/evening");
+    ASSERT_TRUE(app.project_save(0));
+    String upper;
+    path_to_wide(app.project_path, upper);
+    upper.change_case_wide(1);
+    EXPECT_EQ(app.string_message_wide(PROJECT_PATH_QUERY, upper), 1) << "case is ignored";
+    EXPECT_EQ(app.string_message_wide(PROJECT_PATH_QUERY + 1, upper), 0);
+    EXPECT_EQ(app.string_message_wide(PROJECT_PATH_QUERY, String(u"/elsewhere.sgl")), 0);
+    EXPECT_EQ(app.string_message_wide(PROJECT_PATH_QUERY, String()), 0);
+}
+
+TEST_F(ProjectApplicationTest, StateWordTitleAndFileFacts)
+{
+    SongListApp app;
+    app.auto_backup = false;
+    EXPECT_EQ(app.project_state_word(false), 4);
+    EXPECT_EQ(app.project_state_word(true), 12);
+    app.project_new();
+    EXPECT_EQ(app.project_state_word(false), 7) << "open and empty";
+    add_row(app, "a song");
+    EXPECT_EQ(app.project_state_word(false), 1);
+    EXPECT_EQ(app.project_state_word(true), 9);
+
+    const struct {
+        const char* stored;
+        std::u16string shown;
+    } titles[] = {{"Caf\xc3\xa9", u"Caf\u00e9"}, {"Caf\xe9", u"Caf\u00e9"}, {"\x80 list", u"\u20ac list"}, {"", u""}};
+    for (const auto& row : titles) {
+        app.project_title = String(row.stored);
+        const String wide = app.title_text_wide_get();
+        EXPECT_EQ(std::u16string(wide.data_wide(), size_t(wide.length_wide())), row.shown) << row.stored;
+    }
+
+    std::filesystem::create_directories(home.at("lists"));
+    app.save_as_path = path("lists/facts");
+    ASSERT_TRUE(app.project_save(0));
+    const std::string facts = app.file_info_text().data();
+    EXPECT_EQ(facts.rfind("File size:\t", 0), 0u) << facts;
+    EXPECT_NE(facts.find(" bytes\r\nCreation date:\t"), std::string::npos) << facts;
+    EXPECT_NE(facts.find("\r\nProduct version:\t24.0\r\nVersion when created:\t24.0"), std::string::npos) << facts;
+    EXPECT_NE(facts.back(), '\n');
+}

@@ -1,0 +1,249 @@
+// The project window and its dialogs on the X server, driven with real pointer clicks and keys: the
+// window with its File and Options menus on the menu bar and the project's path on its caption; the
+// Project Properties dialog, whose Title box takes typed text that OK stores; and the named texts
+// dialog, where a click on a name shows its text and the name clicked is the one left selected. Each checks
+// the screen read back and saves a picture when TEMBROLA_SCREENSHOTS names a folder.
+
+#include "framework/controls/check_box.h"
+#include "framework/controls/editbox/editbox.h"
+#include "framework/controls/push_button.h"
+#include "framework/dialogs/named_texts_dialog.h"
+#include "framework/dialogs/project_window.h"
+#include "framework/window/menu.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/controls/x11_dialog_fixture.h"
+#include "tests/platform/platform_test_folder.h"
+
+namespace {
+
+using x11_dialog::await;
+
+constexpr int32_t AWAIT_MS = 20000;
+
+class ListProject : public RecordFileProjectApplication {
+public:
+    ListProject()
+    {
+        extension_wide = String(u"sgl");
+        application_name_wide = String(u"Song Lists");
+        auto_backup = false;
+    }
+    bool project_keys_exchange(SettingsArchive& archive, uint32_t) override
+    {
+        return archive.string_list_exchange("Rows", rows);
+    }
+    bool project_save_as_path_ask(String& path) override
+    {
+        path = save_as;
+        return !path.is_empty();
+    }
+    void window_caption_set(const String& caption_wide) override
+    {
+        if (window)
+            window->title_set_wide(caption_wide);
+    }
+    Deque<String> rows;
+    String save_as;
+    WindowBase* window = nullptr;
+};
+
+class ListWindow : public ProjectWindow {
+public:
+    ListWindow()
+    {
+        project.window = this;
+        project_attach(project);
+        size_default_set(60, 20);
+    }
+    ~ListWindow() override { controls_release_and_close(); }
+    ListProject project;
+    MenuBar bar;
+};
+
+std::function<void(ProjectPropertiesDialog&)> g_properties_script;
+void properties_started(ProjectPropertiesDialog& dialog)
+{
+    if (g_properties_script)
+        g_properties_script(dialog);
+}
+
+class X11ProjectWindowTest : public X11DialogTest {
+protected:
+    void TearDown() override
+    {
+        project_properties_start_hook_set(nullptr);
+        g_properties_script = nullptr;
+        X11DialogTest::TearDown();
+    }
+    TestFolder folder;
+};
+
+TEST_F(X11ProjectWindowTest, WindowMenusAndThePropertiesDialogTakeTypedText)
+{
+    ListWindow window;
+    window.file_menu_build(window.bar, FILE_MENU_SEPARATOR);
+    window.options_menu_build(window.bar);
+    window.menu_bar_set(&window.bar);
+    ASSERT_TRUE(window.open());
+    window.project.project_new();
+    window.project.rows.add(String("first song"));
+    window.project.save_as = String(folder.at("evening.sgl").c_str());
+    ASSERT_TRUE(window.project.project_save(0));
+    const os::WindowHandle handle = window.handle_get();
+    ASSERT_TRUE(await(handle, [&] { return os::window_is_visible(handle); }, AWAIT_MS));
+    EXPECT_NE(std::u16string(window.title_wide_get().data_wide(), size_t(window.title_wide_get().length_wide()))
+                  .find(u"evening.sgl"),
+              std::u16string::npos);
+    // The menu bar shows its two titles: text in more than two colours along its top.
+    const os::Rect frame = os::window_rect_get(handle);
+    ASSERT_TRUE(await(handle, [&] {
+        const x11_dialog::ScreenImage image = x11_dialog::screen_read(frame);
+        return image.width() > 0 && image.colours_in(image.rect) > 3;
+    }, AWAIT_MS));
+    EXPECT_TRUE(x11_dialog::screenshot_save(frame, "project_window"));
+
+    bool ran = false;
+    g_properties_script = [&](ProjectPropertiesDialog& dialog) {
+        ran = true;
+        const os::WindowHandle box = dialog.handle_get();
+        ASSERT_TRUE(await(box, [&] { return os::window_is_visible(box); }, AWAIT_MS));
+        // The path box shows the project's path: drawn text, not an empty field.
+        ASSERT_TRUE(await(box, [&] {
+            const x11_dialog::ScreenImage image
+                = x11_dialog::screen_read(x11_dialog::screen_rect_of(box, dialog.path_box_get()->bounds_get()));
+            return image.width() > 0 && image.colours_in(image.rect) > 2;
+        }, AWAIT_MS));
+        ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(dialog, *dialog.title_box_get())));
+        ASSERT_TRUE(await(box, [&] { return dialog.focus_control_get() == dialog.title_box_get(); }, AWAIT_MS));
+        ASSERT_TRUE(x11_dialog::type(box, "E, v, e, n, i, n, g"));
+        ASSERT_TRUE(await(box, [&] { return dialog.title_box_get()->text_get() == String(u"Evening"); }, AWAIT_MS));
+        // The typed title is drawn in its box.
+        ASSERT_TRUE(await(box, [&] {
+            const x11_dialog::ScreenImage image
+                = x11_dialog::screen_read(x11_dialog::screen_rect_of(box, dialog.title_box_get()->bounds_get()));
+            return image.width() > 0 && image.colours_in(image.rect) > 3;
+        }, AWAIT_MS));
+        EXPECT_TRUE(x11_dialog::screenshot_save(x11_dialog::client_screen_rect(box), "project_properties"));
+        ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(dialog, *dialog.ok_button_get())));
+    };
+    project_properties_start_hook_set(&properties_started);
+    main_window.give_up_arm(60000, [&] {});
+    EXPECT_TRUE(window.project_properties_run());
+    main_window.give_up_disarm();
+    EXPECT_TRUE(ran);
+    EXPECT_STREQ(window.project.project_title.data(), "Evening");
+    window.project.project_close(0);
+    (void)window.close(CLOSE_FORCED | CLOSE_NO_FADE);
+}
+
+class ClickedNamedTexts : public NamedTextsDialog {
+public:
+    std::function<void()> script;
+    void before_modal() override
+    {
+        NamedTextsDialog::before_modal();
+        if (script)
+            script();
+    }
+};
+
+TEST_F(X11ProjectWindowTest, NamedTextsDialogShowsAClickedNamesText)
+{
+    NamedTextTable table;
+    table.set_bucket_count(4);
+    table.set(String("Morning"), String("a.mp3"));
+    table.set(String("Evening"), String("b.mp3"));
+    ClickedNamedTexts dialog;
+    dialog.size_default_set(50, 16);
+    bool ran = false;
+    dialog.script = [&] {
+        ran = true;
+        const os::WindowHandle handle = dialog.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return os::window_is_visible(handle); }, AWAIT_MS));
+        ListSplitterPanel& panel = *dialog.panel_get();
+        ListboxControl& list = panel.list_get();
+        ASSERT_STREQ(list.entry_text_get(1).data(), "Morning") << "sorted";
+        // The names are drawn: the list shows text.
+        ASSERT_TRUE(await(handle, [&] {
+            const x11_dialog::ScreenImage image = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, list.bounds_get()));
+            return image.width() > 0 && image.colours_in(image.rect) > 2;
+        }, AWAIT_MS));
+        const os::Rect editor_rect = x11_dialog::screen_rect_of(handle, panel.editor_get().bounds_get());
+        const std::vector<uint32_t> before = x11_dialog::screen_read(editor_rect).pixels;
+        const Rect entry = list.entry_rect_get(1);
+        ASSERT_TRUE(x11_dialog::click_at(os::window_client_to_screen(handle, os::Point { (entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2 })));
+        ASSERT_TRUE(await(handle, [&] { return list.current_index_get() == 1 && panel.editor_get().text_get() == String("a.mp3"); }, AWAIT_MS));
+        // The editor shows the clicked name's text: drawn text, other than the first name's.
+        ASSERT_TRUE(await(handle, [&] {
+            const x11_dialog::ScreenImage image = x11_dialog::screen_read(editor_rect);
+            return image.width() > 0 && image.colours_in(image.rect) > 2 && image.pixels != before;
+        }, AWAIT_MS));
+        EXPECT_TRUE(x11_dialog::screenshot_save(x11_dialog::client_screen_rect(handle), "named_texts"));
+        ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(dialog, *dialog.confirm_button_get())));
+    };
+    main_window.give_up_arm(60000, [&] {
+        if (dialog.has_handle())
+            dialog.command(11022, 0);
+    });
+    EXPECT_TRUE(dialog.run(&main_window, nullptr, u"Edit Stored Playlist", nullptr, table, 0, String("Evening")));
+    main_window.give_up_disarm();
+    EXPECT_TRUE(ran);
+    const String* morning = table.find(String("Morning"));
+    ASSERT_NE(morning, nullptr);
+    EXPECT_STREQ(morning->data(), "a.mp3");
+    EXPECT_STREQ(dialog.selected_name_get().data(), "Morning");
+}
+
+TEST_F(X11ProjectWindowTest, TreeSplitterPanelShowsTheClickedBranchsControls)
+{
+    std::vector<std::unique_ptr<Control>> owned; // outlives the dialog and its panel
+    ScriptedDialog dialog;
+    DialogBuilder& builder = dialog.builder_get();
+    auto* panel = new TreeSplitterPanel();
+    builder.control_add(panel, ROW_NEW | ROW_STRETCH_VERTICAL);
+    std::vector<CheckboxControl*> boxes;
+    std::vector<TreeControlBranch*> pages;
+    for (const char* name : { "Buttons", "Colours", "Fonts" }) {
+        TreeControlBranch* page = panel->page_add(String(name), String(), 0, nullptr);
+        auto* box = new CheckboxControl();
+        box->text_set((std::string("Use ") + name).c_str());
+        panel->branch_control_add(page, box, 0);
+        owned.emplace_back(box);
+        boxes.push_back(box);
+        pages.push_back(page);
+    }
+    builder.ok_button_add(ROW_NEW);
+    dialog.size_default_set(40, 14);
+    dialog.script = [&] {
+        const os::WindowHandle handle = dialog.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return os::window_is_visible(handle) && pages[2]->label_rect.right > 0; }, AWAIT_MS));
+        // The tree draws its three captions.
+        ASSERT_TRUE(await(handle, [&] {
+            const x11_dialog::ScreenImage image
+                = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, panel->tree_get().bounds_get()));
+            return image.width() > 0 && image.colours_in(image.rect) > 2;
+        }, AWAIT_MS));
+        const Rect label = pages[2]->label_rect;
+        ASSERT_TRUE(x11_dialog::click_at(os::window_client_to_screen(handle, os::Point { (label.left + label.right) / 2, (label.top + label.bottom) / 2 })));
+        ASSERT_TRUE(await(handle, [&] { return panel->branch_current_get() == pages[2] && boxes[2]->visible_get(); }, AWAIT_MS));
+        EXPECT_FALSE(boxes[0]->visible_get());
+        ASSERT_TRUE(await(handle, [&] {
+            const x11_dialog::ScreenImage image
+                = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, boxes[2]->bounds_get()));
+            return image.width() > 0 && image.colours_in(image.rect) > 2;
+        }, AWAIT_MS)) << "the branch's check box is drawn";
+        EXPECT_TRUE(x11_dialog::screenshot_save(x11_dialog::client_screen_rect(handle), "tree_splitter_panel"));
+        ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(dialog, *builder.control_at(builder.control_count() - 1))));
+    };
+    EXPECT_EQ(dialog.run_modal(&main_window, String("Splitter Panels")), DIALOG_RESULT_OK);
+    EXPECT_FALSE(dialog.gave_up);
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "framework/core/fatal_error.h"
 #include "framework/dialogs/dialogs_install.h"
 #include "framework/interface_editor/interface_editor_install.h"
+#include "framework/interface_editor/interface_menu.h"
 #include "framework/os/window/window_system.h"
 #include "framework/platform/crash_report.h"
 #include "framework/platform/product_identity.h"
@@ -50,6 +51,7 @@ void framework_gui_start()
     framework_gui_init();
     dialogs_install();
     interface_editor_install();
+    interface_tools_install();
 }
 
 std::string working_folder_get()

@@ -10,6 +10,7 @@
 #include "app/song_text.h"
 #include "app/stored_playlists.h"
 #include "app/audio/cd_ripper_window.h"
+#include "framework/interface_editor/interface_menu.h"
 #include "framework/controls/message_window.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/path.h"
@@ -354,6 +355,7 @@ void MainApp::menus_build()
                          {"Report free space (locally)", 1061}, {"Rip CD", 1139}, {"Select certain songs", 1114},
                          {"Song table &statistics", 1083}, {"&Top 25 artists/albums", 1087}, {"", 0},
                          {"&Help - Tools Menu", 1105}});
+    (void)interface_menu_add(menu_bar);
     menu_bar.window_menu_add();
     menu_fill("&Help", {{"&Help\tF1", 11377}, {"&About", 11378}, {"View revision history", 11276},
                         {"Contact us", 11348}, {"&Check for update", 11123}, {"Ostrevane website", 11349},

@@ -222,6 +222,17 @@ public:
     void startup_sound_play();
     bool startup_sound_done = false;
     void about_show();
+    // ---- The demonstration pictures (demo_screenshots.cpp) ----
+    // The debug window's screenshot hook: opens "demo.qvp" of the demonstration folder and writes the
+    // pictures of the drawer folders and the tool windows under it; the open's error code when the
+    // project cannot be opened, else 0.
+    int32_t screenshots_make() override;
+    // Opens one drawer folder, sizes the window to it and saves the next numbered JPEG.
+    void folder_screenshot_save(int32_t folder);
+    // "$HOME/Tembrola Demo" unless set: demo.qvp, help-graphics/ (bitmaps), web-images/ (JPEGs).
+    void demo_paths_default();
+    String demo_folder;
+    int32_t screenshot_counter = 0;
     // The help topic "command line parameters" in the program's help document; false when no viewer
     // could be started.
     bool command_line_help_show();

@@ -11,6 +11,7 @@
 #include "framework/dialogs/dialog_window.h"
 #include "framework/drawing/font_spec.h"
 #include "framework/drawing/message_pumps.h"
+#include "framework/interface_editor/skin_browser.h"
 #include "framework/os/window/clock.h"
 #include "framework/platform/path.h"
 #include "framework/platform/product_identity.h"
@@ -182,6 +183,9 @@ int32_t MainApp::quick_search_continue(bool plain_edit)
 
 void MainApp::startup_checks_run()
 {
+    (void)appearance_first_run_offer(this);
+    if (!is_valid(this))
+        return;
     if (!project.has_run)
         welcome_show();
 }

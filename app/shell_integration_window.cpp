@@ -36,16 +36,18 @@ String product_name_wide()
 }
 
 // The project field: project files, the recently used projects in its list.
-FileField* project_field_setup(LibraryDialog& dialog, Deque<String>& history)
+FileField* project_field_setup(LibraryDialog& dialog, FileHistory& history)
 {
     auto* field = dynamic_cast<FileField*>(dialog.field("project"));
     if (!field)
         return nullptr;
     field->filter_set_wide(&PROJECT_FILES_FILTER);
     field->extension_set_wide(String(u"qvp"));
+    Deque<String> recent;
+    history.wide_get(recent);
     std::vector<String> entries;
-    for (int32_t i = 0; i < history.count(); ++i)
-        entries.push_back(setting_wide(*history.at(i)));
+    for (int32_t i = 0; i < recent.count(); ++i)
+        entries.push_back(*recent.at(i));
     field->entries_set(entries, 0);
     return field;
 }
@@ -95,7 +97,7 @@ void MainApp::restart_as_admin()
             return;
         window.buttons_standard_add(standard_buttons::OK_DEFAULT);
         window.help_topic_set(String(), String("shell integration"));
-        FileField* field = project_field_setup(window, project.file_history);
+        FileField* field = project_field_setup(window, file_history);
         auto* ext = dynamic_cast<ComboboxControl*>(window.field("ext"));
         CheckboxControl* on = checkbox_named(window, "on");
         if (!field || !ext || !on)
@@ -181,7 +183,7 @@ void MainApp::autostart_command()
                                     .data_wide());
             break;
         }
-    FileField* field = project_field_setup(window, project.file_history);
+    FileField* field = project_field_setup(window, file_history);
     auto* action = dynamic_cast<ComboboxControl*>(window.field("action"));
     CheckboxControl* minimize = checkbox_named(window, "minimize");
     CheckboxControl* terminate = checkbox_named(window, "terminate");

@@ -213,7 +213,11 @@ bool Window::debug_answer_run(int32_t answer)
         return true;
     case DEBUG_ANSWER_SCREENSHOTS: {
         const bool maximized = is_maximized();
-        capture_show();
+        screenshots_prepare();
+        if (!is_valid(this))
+            return true;
+        update_now();
+        (void)screenshots_make();
         if (is_valid(this) && has_handle() && maximized != is_maximized())
             maximized ? maximize(0) : unmaximize(0);
         return true;

@@ -9,9 +9,12 @@
 // Declared in interface_editor.h, which cannot be included beside the window layer's command table.
 class WindowBase;
 bool interface_editor_run(WindowBase* owner, const String& page, int32_t setting);
+// interface_editor_links.cpp
+void interface_editor_links_install();
 
 void interface_editor_install()
 {
     interface_tool_opener_set(COMMAND_INTERFACE_EDITOR,
                               [](WindowBase& window) { (void)interface_editor_run(&window, String(), -1); });
+    interface_editor_links_install();
 }

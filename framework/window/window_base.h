@@ -249,6 +249,10 @@ public:
     // Runs the window modally on an owner (opened with the style when it has no handle) and returns
     // its modal result. Flags: ModalRunFlag.
     int32_t modal_run(WindowBase* owner, uint32_t style = OPEN_STYLE_DEFAULT, uint32_t flags = 0);
+    // Called with every window whose modal loop is about to start (null: none). A documentation run uses
+    // it to picture tool windows; the hook may close the window, which then ends its run at once.
+    using ModalStartHook = void (*)(WindowBase& window, void* data);
+    static void modal_start_hook_set(ModalStartHook hook, void* data);
     // The system's behaviour for a message the window does not handle: nothing (0) without a handle.
     os::LResult default_process(uint32_t message, os::WParam wparam, os::LParam lparam);
 
@@ -644,6 +648,15 @@ public:
     virtual void text_entries_collect(std::vector<String>&) {}
     virtual void content_rect_adjust(os::Rect&) {}
     virtual void diagnostics_write() {}
+    // The screenshot hooks of the debug window's "Take screenshots": prepare, then (after the window has
+    // painted) make. By default make offers the capture dialog; an application may write pictures of its
+    // own and answer an error code (0: done).
+    virtual void screenshots_prepare() {}
+    virtual int32_t screenshots_make()
+    {
+        capture_show();
+        return 0;
+    }
     virtual void scrollbars_place(os::Rect const&) {}
     virtual void client_size_reapply() { client_size_apply(); }
     virtual void debug_report_append(String&) {}

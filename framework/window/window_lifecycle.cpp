@@ -29,6 +29,9 @@
 
 namespace {
 
+WindowBase::ModalStartHook g_modal_start_hook = nullptr;
+void* g_modal_start_data = nullptr;
+
 // Longest owner or modal-child chain walked; a longer one is a broken link, not a real chain.
 constexpr int32_t CHAIN_LIMIT = 256;
 
@@ -620,6 +623,12 @@ int32_t WindowBase::restore_button_appearance_get() { return setting_get_int(SET
 
 // ---- Modal runs ----
 
+void WindowBase::modal_start_hook_set(ModalStartHook hook, void* data)
+{
+    g_modal_start_hook = hook;
+    g_modal_start_data = data;
+}
+
 int32_t WindowBase::modal_run(WindowBase* owner, uint32_t style, uint32_t flags)
 {
     balloon_help_hide(nullptr);
@@ -644,6 +653,8 @@ int32_t WindowBase::modal_run(WindowBase* owner, uint32_t style, uint32_t flags)
     controls_enable_update();
     if (!(flags & MODAL_KEEP_INPUT))
         input_discard();
+    if (g_modal_start_hook && is_valid(this) && has_handle())
+        g_modal_start_hook(*this, g_modal_start_data);
     if (is_valid(this) && has_handle() && !is_closing())
         modal_loop_run();
     balloon_help_hide(nullptr);

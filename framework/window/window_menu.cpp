@@ -4,6 +4,7 @@
 
 #include "framework/window/window_menu.h"
 
+#include "framework/core/c_string.h"
 #include "framework/os/window/capabilities.h"
 #include "framework/os/window/screen.h"
 #include "framework/os/window/window_system.h"
@@ -16,7 +17,11 @@
 #include "framework/window/window_base.h"
 #include "framework/window/window_class.h"
 
+#include <algorithm>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -298,21 +303,32 @@ void WindowBase::window_menu_build(Menu& menu, bool with_exit)
 
 // ---- Dynamic submenus ----
 
+void interface_options_fill(Menu& menu)
+{
+    menu_clear(menu);
+    std::vector<std::pair<std::string, int32_t>> entries;
+    for (int32_t number = 0; number < settings_count(); ++number) {
+        Corvane_Setting const* setting = setting_get(number);
+        if (!setting || !(setting->flags & SETTING_MENU_TOGGLE) || !setting->caption)
+            continue;
+        std::string caption(setting->caption);
+        (void)cstr_title_case(caption.data(), int(caption.size()));
+        entries.emplace_back(std::move(caption), number);
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](auto const& a, auto const& b) { return a.first < b.first; });
+    for (auto const& [caption, number] : entries)
+        if (MenuOption* option = menu.check_option_add_plain(String(caption.c_str()), COMMAND_SETTING_TOGGLE_FIRST + number))
+            option->checked_set(setting_get_bool(number));
+}
+
 bool WindowBase::submenu_prepare(MenuWindow*, Menu* menu)
 {
     if (!menu || !Menu::is_valid(menu))
         return false;
     switch (menu->command_id) {
     case COMMAND_INTERFACE_OPTIONS:
-        menu_clear(*menu);
-        for (int32_t number = 0; number < settings_count(); ++number) {
-            Corvane_Setting const* setting = setting_get(number);
-            if (!setting || !(setting->flags & SETTING_MENU_TOGGLE) || !setting->caption)
-                continue;
-            if (MenuOption* option = menu->check_option_add_plain(String(setting->caption),
-                                                                  COMMAND_SETTING_TOGGLE_FIRST + number))
-                option->checked_set(setting_get_bool(number));
-        }
+        interface_options_fill(*menu);
         return false;
     case SKIN_COMMAND_SUBMENU: {
         menu_clear(*menu);

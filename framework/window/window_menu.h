@@ -52,6 +52,10 @@ const char* capture_choice_check(CaptureChoice const& choice);
 // back to "Capture"/"Filepath" on success). False when nothing was produced.
 bool capture_choice_run(WindowBase& window, CaptureChoice const& choice);
 
+// Fills the interface options ("Preferences") submenu: one check option per boolean setting marked as a
+// menu toggle, its caption in title case, sorted by caption; the option's id is 14000 plus the setting.
+void interface_options_fill(Menu& menu);
+
 // What the window menu and the capture need from higher layers; each may be null.
 struct WindowMenuHooks {
     // Runs the capture dialog on the window: fills the choice, true on OK. The dialog keeps itself open

@@ -173,6 +173,43 @@ protected:
         dialogs_install();
         library_dialog_hook_set(ok_clicking_hook);
     }
+    // A project file in the music folder given to the open main window as its project, then the command
+    // run with the hook answering its window (a picture of it kept where the variable says); the path.
+    std::string desktop_command_run(MenuClickingApp& app, int32_t command, LibraryDialogHook hook,
+                                    const char* shot_variable, const char* shot_name)
+    {
+        library_dialog_hook_set(hook);
+        const char* shot = getenv(shot_variable);
+        g_shot = shot ? std::string(shot) : home.at(shot_name);
+        g_dialog_seen = false;
+        const std::string project = home.at("Music/party night.qvp");
+        std::filesystem::create_directories(home.at("Music"));
+        std::ofstream(project) << "x";
+        EXPECT_TRUE(app.main_window_open());
+        const os::WindowHandle handle = app.handle_get();
+        EXPECT_TRUE(x11_dialog::await(handle, [&] { return app.project.project_open_flag; }, 20000));
+        app.project.project_path = setting_narrow(W(std::u16string(project.begin(), project.end())));
+        os::window_position_set(handle, os::HWND_TOP, 1180, 380, 700, 560, 0);
+        app.activate();
+        EXPECT_TRUE(x11_dialog::await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+        app.command(command, 0);
+        EXPECT_TRUE(g_dialog_seen);
+        if (!shot)
+            std::remove(g_shot.c_str());
+        return project;
+    }
+    static std::string file_text(const std::string& path)
+    {
+        std::ifstream in(path);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    static void app_close(MainApp& app)
+    {
+        app.project.project_path = String();
+        app.project.globals_save_skipped = true;
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        app.close(0);
+    }
     void TearDown() override
     {
         library_dialog_hook_set(nullptr);
@@ -235,78 +272,32 @@ TEST_F(X11LibraryImportsTest, ITunesImportFromTheMenuFillsTheSongTable)
 
 TEST_F(X11LibraryImportsTest, AutoStartWindowWritesTheEntryAsClicked)
 {
-    library_dialog_hook_set(autostart_hook);
-    const char* shot = getenv("TEMBROLA_AUTOSTART_SCREENSHOT");
-    g_shot = shot ? std::string(shot) : home.at("auto-start.png");
-    g_dialog_seen = false;
-    const std::string project = home.at("Music/party night.qvp");
-    std::filesystem::create_directories(home.at("Music"));
-    std::ofstream(project) << "x";
-
     MenuClickingApp app;
-    ASSERT_TRUE(app.main_window_open());
-    const os::WindowHandle handle = app.handle_get();
-    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.project.project_open_flag; }, 20000));
-    // The open project is the one the window offers.
-    app.project.project_path = setting_narrow(W(std::u16string(project.begin(), project.end())));
-    os::window_position_set(handle, os::HWND_TOP, 1180, 380, 700, 560, 0);
-    app.activate();
-    ASSERT_TRUE(x11_dialog::await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
-    app.command(1143, 0);
-    EXPECT_TRUE(g_dialog_seen);
-
-    const std::string entry = home.at(".config/autostart/Tembrola.desktop");
-    std::ifstream in(entry);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string project
+        = desktop_command_run(app, 1143, autostart_hook, "TEMBROLA_AUTOSTART_SCREENSHOT", "auto-start.png");
+    const std::string text = file_text(home.at(".config/autostart/Tembrola.desktop"));
     String program;
     program_file_name_get_wide(program);
     EXPECT_NE(text.find("\" \"/p\" \"/c\" \"/m\" \"" + project + "\"\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Exec=\"" + utf8_from_wide(program) + "\""), std::string::npos) << text;
-    if (!shot)
-        std::remove(g_shot.c_str());
-    app.project.project_path = String();
-    app.project.globals_save_skipped = true;
-    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
-    app.close(0);
+    app_close(app);
 }
 
 TEST_F(X11LibraryImportsTest, ShellIntegrationWritesThePlayEntryForTheOpenProject)
 {
-    library_dialog_hook_set(shell_integration_hook);
-    const char* shot = getenv("TEMBROLA_SHELL_SCREENSHOT");
-    g_shot = shot ? std::string(shot) : home.at("shell-integration.png");
-    g_dialog_seen = false;
-    const std::string project = home.at("Music/party night.qvp");
-    std::filesystem::create_directories(home.at("Music"));
-    std::ofstream(project) << "x";
-
     MenuClickingApp app;
-    ASSERT_TRUE(app.main_window_open());
-    const os::WindowHandle handle = app.handle_get();
-    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.project.project_open_flag; }, 20000));
-    app.project.project_path = setting_narrow(W(std::u16string(project.begin(), project.end())));
-    os::window_position_set(handle, os::HWND_TOP, 1180, 380, 700, 560, 0);
-    app.activate();
-    ASSERT_TRUE(x11_dialog::await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
-    app.command(1141, 0);
-    EXPECT_TRUE(g_dialog_seen);
-
-    std::ifstream in(home.at(".local/share/applications/tembrola-play.desktop"));
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string project = desktop_command_run(app, 1141, shell_integration_hook, "TEMBROLA_SHELL_SCREENSHOT",
+                                                    "shell-integration.png");
+    const std::string entry = home.at(".local/share/applications/tembrola-play.desktop");
+    const std::string text = file_text(entry);
     EXPECT_NE(text.find("MimeType=audio/mp2;audio/mpeg;"), std::string::npos) << text;
     EXPECT_NE(text.find(" /ps%f \"" + project + "\"\n"), std::string::npos) << text;
     EXPECT_TRUE(app.project.user.shell_play_song_enabled);
     EXPECT_EQ(U(setting_wide(app.project.user.shell_play_song_project_w)), std::u16string(project.begin(), project.end()));
     // Switched off again: the entry goes.
-    app.project.user.shell_play_song_enabled = true;
     app.shell_verb_register();
-    EXPECT_FALSE(std::filesystem::exists(home.at(".local/share/applications/tembrola-play.desktop")));
-    if (!shot)
-        std::remove(g_shot.c_str());
-    app.project.project_path = String();
-    app.project.globals_save_skipped = true;
-    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
-    app.close(0);
+    EXPECT_FALSE(std::filesystem::exists(entry));
+    app_close(app);
 }
 
 } // namespace

@@ -1,14 +1,14 @@
 // Compiles arbitrary bytes as markup source and runs every topic compiled from it against a fake page.
 // Nothing may crash, hang or read outside the source. The document lies in a sandbox folder of the
 // target's own, holding a few markup files for \load to include (one of them loads itself); literals
-// are taken from the source byte for byte, so a source without '/' can only name files in that folder,
-// and only sources that hold both "load" and '/' are skipped, keeping the target off the machine's files.
+// are taken from the source byte for byte, so a source without '/' and ".." can only name files in that
+// folder: a source that holds "load" has its slashes and the second dot of each ".." made '_' before it
+// is compiled, which keeps the target off the machine's files and still runs every such input.
 #include "tests/help/yrf_test_support.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -41,11 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     if (g_sandbox.empty())
         sandbox_make();
-    if (size >= 4 && memmem(data, size, "load", 4) && memchr(data, '/', size))
-        return 0;
+    std::string source(reinterpret_cast<const char*>(data), size);
+    if (source.find("load") != std::string::npos)
+        for (size_t i = 0; i < source.size(); ++i)
+            if (source[i] == '/' || (source[i] == '.' && i > 0 && source[i - 1] == '.'))
+                source[i] = '_';
     MarkupFixture fixture;
     fixture.document.set_document_path(String((g_sandbox + "/doc.yrf").c_str()));
-    if (!fixture.compile(std::string(reinterpret_cast<const char*>(data), size))
+    if (!fixture.compile(source)
         && fixture.document.warnings().empty())
         __builtin_trap(); // a failed compile always says why
     const int32_t topics = fixture.document.topic_count() < 64 ? fixture.document.topic_count() : 64;

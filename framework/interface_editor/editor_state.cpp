@@ -9,6 +9,7 @@
 #include "framework/skins/skin_textures.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -214,7 +215,8 @@ bool SkinElementChanges::paste(int32_t index, const String& text)
         return false;
     Surface pasted;
     const size_t prefix = std::strlen(ELEMENT_CLIPBOARD_PREFIX);
-    if (size_t(text.length()) >= prefix && std::memcmp(text.data(), ELEMENT_CLIPBOARD_PREFIX, prefix) == 0) {
+    const std::string_view bytes(text.data(), size_t(text.length()));
+    if (bytes.substr(0, prefix) == std::string_view(ELEMENT_CLIPBOARD_PREFIX, prefix)) {
         String rest;
         rest.assign_bytes(text.data() + prefix, text.length() - int32_t(prefix));
         // An empty or damaged surface text is no element to paste.

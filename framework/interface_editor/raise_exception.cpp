@@ -43,16 +43,27 @@ const char* raise_exception_kind_name(int32_t kind)
     return kind >= 0 && kind < RAISE_EXCEPTION_KIND_COUNT ? KINDS[kind] : nullptr;
 }
 
+namespace {
+
+// The unmapped address as the compiler cannot see it, so the access is made as written.
+volatile int32_t* unmapped_pointer()
+{
+    volatile uintptr_t where = UNMAPPED_ADDRESS;
+    return reinterpret_cast<volatile int32_t*>(uintptr_t(where));
+}
+
+} // namespace
+
 void raise_exception_kind(int32_t kind)
 {
     switch (kind) {
     case 0: {
-        volatile int32_t* address = reinterpret_cast<volatile int32_t*>(UNMAPPED_ADDRESS);
+        volatile int32_t* address = unmapped_pointer();
         (void)*address;
         break;
     }
     case 1: {
-        volatile int32_t* address = reinterpret_cast<volatile int32_t*>(UNMAPPED_ADDRESS);
+        volatile int32_t* address = unmapped_pointer();
         *address = 1;
         break;
     }

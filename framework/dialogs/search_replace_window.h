@@ -64,7 +64,7 @@ public:
     CheckboxControl* replace_all_box() const { return m_replace_all; }
     ButtonControl* begin_button() const { return m_begin; }
 
-    // Checks the entries and stores them into the spec; false (the window stays) on a refusal.
+    // Checks the entries and stores them into the search request; false (the window stays) on a refusal.
     bool begin();
 
     void controls_enable_update() override;

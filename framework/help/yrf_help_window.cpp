@@ -1,6 +1,17 @@
 #include "framework/help/yrf_help_window.h"
 
 #include "framework/controls/error_box.h"
+#include "framework/dialogs/about_window.h"
+#include "framework/dialogs/dialog_builder.h"
+#include "framework/dialogs/print_options.h"
+#include "framework/dialogs/speech_window.h"
+#include "framework/dialogs/wait_window.h"
+#include "framework/drawing/printing.h"
+#include "framework/interface_editor/interface_menu.h"
+#include "framework/persistence/ini_archive.h"
+#include "framework/platform/product_identity.h"
+#include "framework/platform/shell.h"
+#include "framework/window/framework_worker.h"
 #include "framework/core/c_string.h"
 #include "framework/core/code_page.h"
 #include "framework/os/window/messages.h"
@@ -17,7 +28,87 @@
 
 namespace {
 
-enum DrawerPage : int32_t { PAGE_CONTENTS = 0, PAGE_INDEX = 1, PAGE_SEARCH = 2 };
+enum DrawerPage : int32_t { PAGE_CONTENTS = 0, PAGE_INDEX = 1, PAGE_SEARCH = 2, PAGE_FAVORITES = 3 };
+
+constexpr int32_t DIALOG_OK = 11021;
+
+void system_hand_play() { (void)sound_system_hand_play(); }
+
+// The print dialog of a help document: the print options with the topics to print.
+class YRFPrintDialog : public PrintOptionsWindow {
+public:
+    YRFPrintDialog(YRFDocument& document, int32_t current) : m_document(document), m_current(current)
+    {
+        show_font_size = true;
+        show_number_format = true;
+        show_number_position = true;
+        show_contents = true;
+        show_index = true;
+        show_reverse = true;
+        for (int32_t i = 1; i < document.topic_count(); ++i) {
+            YRFTopic* topic = document.topic_get(i);
+            if (!topic || topic->noprint)
+                continue;
+            m_topics.push_back(i);
+        }
+    }
+
+    bool topics_shown() const { return m_document.topic_count() > 1 && !m_topics.empty(); }
+    // Every topic prints while the list is not shown.
+    bool topic_selected(int32_t topic) const
+    {
+        if (!m_list)
+            return true;
+        const int32_t index = m_list->entry_find_id(topic);
+        return index >= 0 && m_list->entry_selected_get(index);
+    }
+
+    void controls_add(DialogBuilder& builder) override
+    {
+        if (!topics_shown())
+            return;
+        builder.label_add(0, String("Topics:"));
+        m_list = builder.listbox_add(0);
+        m_list->name_set(String("Topics"));
+        m_list->options_set(listbox_option::MULTIPLE, true);
+        m_list->balloon_help_set("Topics", "Only the topics selected here will be printed.", nullptr, 0);
+        for (int32_t topic : m_topics) {
+            String title;
+            for (auto* bucket = m_document.toc_keywords().first_bucket(); bucket; bucket = bucket->next)
+                if (bucket->value.topic == topic) {
+                    title = bucket->value.keyword;
+                    break;
+                }
+            if (cstr_is_blank(title.data()))
+                title.assign_format("Topic %d", topic);
+            m_list->entry_insert(title, topic, String(), 0);
+        }
+        // With a current topic only it is chosen; without one all are.
+        for (int32_t i = 0; i < m_list->count_get(); ++i)
+            m_list->entry_selected_set(i, m_current < 0 || m_list->entry_id_get(i) == m_current);
+    }
+
+protected:
+    bool ok_pressed() override
+    {
+        if (m_list) {
+            bool any = false;
+            for (int32_t i = 0; i < m_list->count_get() && !any; ++i)
+                any = m_list->entry_selected_get(i);
+            if (!any) {
+                error_box_show(this, 0, String("You must select at least one topic to print."), nullptr);
+                return true;
+            }
+        }
+        return PrintOptionsWindow::ok_pressed();
+    }
+
+private:
+    YRFDocument& m_document;
+    int32_t m_current;
+    std::vector<int32_t> m_topics;
+    ListboxControl* m_list = nullptr;
+};
 
 String wide_of_ansi(const String& text)
 {
@@ -51,6 +142,28 @@ YRFHelpWindow::YRFHelpWindow()
         toc_locate();
     };
     m_viewer.on_document_loaded = [this] { panes_fill(); };
+    m_viewer.on_selection_changed = [this] { command_states_update(); };
+    m_viewer.on_document_changing = [this] { settings_exchange(false); };
+    m_viewer.on_document_opened = [this] {
+        m_favorites.clear();
+        m_search_results.clear();
+        m_viewer.side_file_set(m_viewer.document_path());
+        settings_exchange(true);
+        command_states_update();
+    };
+    m_viewer.on_context_menu = [this](Menu& menu) {
+        auto add = [&menu](const char* text, int32_t id) { menu.option_add(String(text), id, nullptr, 0); };
+        add("&Back\tCtrl+B", yrf_command::BACK);
+        add("&Forward\tCtrl+F", yrf_command::FORWARD);
+        add("&Previous topic\tCtrl+P", yrf_command::PREVIOUS);
+        add("&Next topic\tCtrl+N", yrf_command::NEXT);
+        add("&Locate in Table Of Contents\tCtrl+L", yrf_command::TOC_LOCATE);
+        if (m_viewer.has_selection())
+            add("Locate selection in Index\tCtrl+I", yrf_command::INDEX_LOCATE);
+        add("Print", yrf_command::PRINT);
+        add("Speak\tAlt+Shift+S", yrf_command::SPEAK);
+        menu.separator_add();
+    };
 
     m_back.setup("Back", nullptr, yrf_command::BACK, "Go back to the previous topic that was visited.");
     m_back.name_set(String("Back"));
@@ -66,6 +179,7 @@ YRFHelpWindow::YRFHelpWindow()
     m_drawer.folder_add(String("Contents"), String(), &m_toc);
     m_drawer.folder_add(String("Index"), String(), &m_index_field);
     m_drawer.folder_add(String("Search"), String(), &m_search_field);
+    m_drawer.folder_add(String("Favorites"), String(), &m_favorites);
 
     m_toc_caption.text_set("Table Of Contents");
     m_toc_caption.font_scale_set(1.175);
@@ -92,9 +206,25 @@ YRFHelpWindow::YRFHelpWindow()
     m_search_button.name_set(String("SearchButton"));
     m_search_results.name_set(String("SearchResults"));
     m_search_results.options_set(listbox_option::SORTED, true);
+    m_highlight.name_set(String("SearchHilited"));
+    m_highlight.text_set("Highlight occurrences");
+    m_highlight.checked_set(true, 0);
+    m_highlight.balloon_help_set("Highlight Occurrences",
+                                 "If checked, all occurrences of the search keyword are highlighted.", nullptr, 0);
     m_drawer.controls_add(PAGE_SEARCH, { { &m_search_field, 0 },
                                          { &m_search_button, ROW_FIXED_WIDTH },
-                                         { &m_search_results, ROW_NEW | ROW_STRETCH_VERTICAL } });
+                                         { &m_search_results, ROW_NEW | ROW_STRETCH_VERTICAL },
+                                         { &m_highlight, ROW_NEW } });
+
+    m_favorites.name_set(String("Favorites"));
+    m_favorites.options_set(listbox_option::SORTED, true);
+    m_fav_topic.name_set(String("FavTopic"));
+    m_fav_topic.label_set(String("Current topic: "));
+    m_fav_topic.edit_flags |= editbox_flags::READ_ONLY;
+    m_fav_topic.text_set("");
+    m_fav_topic.feature_button_add(String("+"), yrf_command::FAVORITE_ADD,
+                                   String("Add the current topic to the list of favorites."), 0, nullptr, String());
+    m_drawer.controls_add(PAGE_FAVORITES, { { &m_favorites, ROW_STRETCH_VERTICAL }, { &m_fav_topic, ROW_NEW } });
 }
 
 YRFHelpWindow::~YRFHelpWindow() { controls_release_and_close(); }
@@ -110,12 +240,38 @@ void YRFHelpWindow::menus_build()
         for (const Entry& entry : entries)
             menu->option_add(String(entry.text), entry.id, nullptr, 0);
     };
-    menu_fill("&File", { { "&Open\tCtrl+O", yrf_command::OPEN }, { "E&xit\tCtrl+F4", yrf_command::EXIT } });
+    menu_fill("&File", { { "&Open\tCtrl+O", yrf_command::OPEN },
+                         { "&Print", yrf_command::PRINT },
+                         { "E&xit\tCtrl+F4", yrf_command::EXIT } });
+    menu_fill("&Clipboard", { { "Copy\tCtrl+C", yrf_command::COPY },
+                              { "Deselect", yrf_command::DESELECT },
+                              { "Select all\tCtrl+A", yrf_command::SELECT_ALL } });
     menu_fill("&History", { { "&Back\tAlt+Left", yrf_command::BACK }, { "&Forward\tAlt+Right", yrf_command::FORWARD } });
-    menu_fill("&Topic", { { "&Locate in Table Of Contents\tCtrl+L", yrf_command::TOC_LOCATE },
+    menu_fill("&Topic", { { "Add to favorites", yrf_command::FAVORITE_ADD },
+                          { "&Locate in Table Of Contents\tCtrl+L", yrf_command::TOC_LOCATE },
+                          { "Locate selection in &Index\tCtrl+I", yrf_command::INDEX_LOCATE },
                           { "&Previous topic\tAlt+Up", yrf_command::PREVIOUS },
-                          { "&Next topic\tAlt+Down", yrf_command::NEXT } });
+                          { "&Next topic\tAlt+Down", yrf_command::NEXT },
+                          { "&Speak\tAlt+Shift+S", yrf_command::SPEAK } });
+    Menu* options = m_menu_bar.menu_add(String("&Options"), nullptr);
+    static const MenuRadioChoice modes[] = { { "Block", RENDITION_SELECT_BLOCK },
+                                             { "Character", RENDITION_SELECT_CHARACTER },
+                                             { "Rectangle", RENDITION_SELECT_RECTANGLE },
+                                             { nullptr, 0 } };
+    options->radio_submenu_add(String("Selection mode"), &m_selection_mode_choice, yrf_command::SELECTION_MODE,
+                               nullptr, modes);
+    static const MenuRadioChoice sizes[] = { { "Huge", 3 },   { "Large", 2 }, { "Big", 1 },   { "Normal", 0 },
+                                             { "Small", -1 }, { "Tiny", -2 }, { nullptr, 0 } };
+    options->radio_submenu_add(String("Font size"), &m_font_step_choice, yrf_command::FONT_SIZE, nullptr, sizes);
+    (void)interface_menu_add(m_menu_bar);
     m_menu_bar.window_menu_add();
+    String website;
+    const char* maker = product_identity().maker_name;
+    website.assign_format("%s website", maker && *maker ? maker : "Maker's");
+    Menu* help = m_menu_bar.menu_add(String("&Help"), nullptr);
+    help->option_add(String("&About"), yrf_command::ABOUT, nullptr, 0);
+    help->option_add(website, yrf_command::WEBSITE, nullptr, 0);
+    help->option_add(String("Contact us"), yrf_command::FEEDBACK, nullptr, 0);
 }
 
 void YRFHelpWindow::hotkeys_add()
@@ -131,6 +287,8 @@ void YRFHelpWindow::hotkeys_add()
     hotkey_add(KEY_RIGHT, INPUT_ALT, yrf_command::FORWARD);
     hotkey_add(KEY_UP, INPUT_ALT, yrf_command::PREVIOUS);
     hotkey_add(KEY_DOWN, INPUT_ALT, yrf_command::NEXT);
+    hotkey_add('S', INPUT_ALT | INPUT_SHIFT, yrf_command::SPEAK);
+    hotkey_add('I', INPUT_CTRL, yrf_command::INDEX_LOCATE);
 }
 
 bool YRFHelpWindow::create()
@@ -278,13 +436,25 @@ void YRFHelpWindow::list_activate(ListboxControl& list)
     if (current < 0)
         return;
     if (&list == &m_search_results)
-        m_viewer.link_follow(list.entry_alias_get(current), 0);
+        m_viewer.link_follow_highlight(list.entry_alias_get(current), m_search_field.text_get());
+    else if (&list == &m_favorites)
+        favorite_show();
     else if (&list == &m_index_list)
         m_viewer.keyword_jump(list.entry_text_get(current), 0);
 }
 
 void YRFHelpWindow::command_states_update()
 {
+    const bool ready = m_viewer.document().topic_count() > 0;
+    const bool selected = ready && m_viewer.has_selection();
+    m_menu_bar.option_enable(yrf_command::PRINT, ready);
+    m_menu_bar.option_enable(yrf_command::SELECT_ALL, ready);
+    m_menu_bar.option_enable(yrf_command::DESELECT, selected);
+    m_menu_bar.option_enable(yrf_command::COPY, selected);
+    m_menu_bar.option_enable(yrf_command::INDEX_LOCATE, selected);
+    m_selection_mode_choice = m_viewer.selection_mode_get();
+    m_font_step_choice = m_viewer.font_step_get();
+    m_fav_topic.text_set(m_viewer.topic_title_get().data());
     const bool navigable = m_viewer.is_navigable();
     m_back.enabled_set(navigable && m_viewer.is_back_possible());
     m_forward.enabled_set(navigable && m_viewer.is_forward_possible());
@@ -345,6 +515,51 @@ bool YRFHelpWindow::command(int32_t id, os::LParam argument)
     case yrf_command::EXIT:
         (void)close(0);
         return true;
+    case yrf_command::COPY:
+    case yrf_command::SELECT_ALL: {
+        // The shortcuts stay with an edit field that has the keyboard.
+        Control* focus = focus_control_get();
+        if (focus && focus != &m_viewer && dynamic_cast<EditboxControl*>(focus))
+            return focus->command_handle(id);
+        if (id == yrf_command::COPY && !m_viewer.copy())
+            system_hand_play();
+        else if (id == yrf_command::SELECT_ALL)
+            m_viewer.select_all();
+        break;
+    }
+    case yrf_command::DESELECT:
+        m_viewer.deselect();
+        break;
+    case yrf_command::SELECTION_MODE:
+        m_viewer.selection_mode_set(m_selection_mode_choice);
+        break;
+    case yrf_command::FONT_SIZE:
+        m_viewer.font_step_set(std::clamp(m_font_step_choice, -2, 3), true);
+        break;
+    case yrf_command::FAVORITE_ADD:
+        favorite_add();
+        break;
+    case yrf_command::INDEX_LOCATE:
+        index_locate_selection();
+        break;
+    case yrf_command::SPEAK:
+        speak();
+        break;
+    case yrf_command::PRINT:
+        print();
+        break;
+    case yrf_command::ABOUT:
+        about_show();
+        break;
+    case yrf_command::WEBSITE: {
+        const char* site = product_identity().maker_web_site;
+        if (site && *site)
+            (void)shell_address_open(String(site));
+        break;
+    }
+    case yrf_command::CONTEXT_MENU:
+        (void)m_viewer.context_menu_show(Point { POINT_NONE, POINT_NONE }, Point { POINT_NONE, POINT_NONE }, 0);
+        break;
     default:
         return Window::command(id, argument);
     }
@@ -368,7 +583,7 @@ os::LResult YRFHelpWindow::string_message(os::WParam id, const String& text)
 bool YRFHelpWindow::list_notification(Control* list, int32_t reason)
 {
     if (reason == LIST_REASON_CLICK || reason == LIST_REASON_DOUBLE_CLICK || reason == LIST_REASON_ENTER) {
-        if (list == &m_search_results || list == &m_index_list) {
+        if (list == &m_search_results || list == &m_index_list || list == &m_favorites) {
             list_activate(*static_cast<ListboxControl*>(list));
             return false;
         }
@@ -401,4 +616,155 @@ bool YRFHelpWindow::control_key(Control* control, int32_t key, uint32_t modifier
         return true;
     }
     return Window::control_key(control, key, modifiers);
+}
+
+void YRFHelpWindow::checkbox_changed(Control* control, bool checked)
+{
+    if (control == &m_highlight) {
+        m_viewer.highlight_enabled_set(checked);
+        if (checked && !m_viewer.highlight_active() && !m_search_field.text_get().is_empty()
+            && m_viewer.topic_current() >= 0)
+            m_viewer.highlight_set(m_search_field.text_get());
+    }
+    Window::checkbox_changed(control, checked);
+}
+
+void YRFHelpWindow::favorite_add()
+{
+    const String topic = m_fav_topic.text_get();
+    if (cstr_is_blank(topic.data()))
+        return;
+    const int32_t found = m_favorites.entry_find(topic);
+    if (found >= 0) {
+        m_favorites.current_set(found, LIST_REASON_PROGRAM);
+        system_hand_play();
+        return;
+    }
+    m_favorites.entry_insert(topic, 0, String(), 0);
+    m_favorites.invalidate();
+    m_drawer.folder_set(PAGE_FAVORITES);
+}
+
+void YRFHelpWindow::favorite_show()
+{
+    const int32_t current = m_favorites.current_index_get();
+    if (current >= 0)
+        m_viewer.toc_jump(m_favorites.entry_text_get(current), YRF_JUMP_REPORT);
+}
+
+void YRFHelpWindow::index_locate_selection()
+{
+    String selected;
+    if (!m_viewer.selection_text_get(selected)) {
+        system_hand_play();
+        return;
+    }
+    selected.trim_start();
+    selected.trim_end();
+    for (int32_t i = 0; i < m_index_list.count_get(); ++i) {
+        if (m_index_list.entry_text_get(i).compare_nocase(selected) == 0) {
+            m_index_list.current_set(i, LIST_REASON_PROGRAM);
+            m_drawer.folder_set(PAGE_INDEX);
+            m_index_list.selection_scroll_into_view();
+            return;
+        }
+    }
+    system_hand_play();
+}
+
+void YRFHelpWindow::speak()
+{
+    const String text = m_viewer.speak_text_get();
+    if (cstr_is_blank(text.data()))
+        return;
+    (void)speech_window_run_narrow(this, text);
+}
+
+void YRFHelpWindow::print()
+{
+    YRFDocument& document = m_viewer.document();
+    if (m_printing || document.topic_count() == 0)
+        return;
+    YRFPrintDialog dialog(document, m_viewer.topic_current());
+    if (!dialog.run_group(this, "PrintHelp", String("Print")))
+        return;
+    YRFPrintSettings& settings = m_viewer.print_settings();
+    settings.margin_left = dialog.margin_get(0);
+    settings.margin_top = dialog.margin_get(1);
+    settings.margin_right = dialog.margin_get(2);
+    settings.margin_bottom = dialog.margin_get(3);
+    settings.font_size = dialog.font_size_get();
+    settings.numbering_format = dialog.number_format_get();
+    settings.numbering_position = dialog.number_position_get();
+    settings.print_toc = dialog.contents_get();
+    settings.print_index = dialog.index_get();
+    settings.reverse = dialog.reverse_get();
+    PrintJobBase job;
+    job.printer_name = dialog.printer_name;
+    job.owner = handle_get();
+    m_printing = true;
+    ProgressWindow progress;
+    progress.open(this, String("Print"), String("Printing..."), 0, String());
+    (void)yrf_document_print(
+        document, settings, job, [&dialog](int32_t topic) { return dialog.topic_selected(topic); },
+        [&progress](const String& status, double fraction) {
+            progress.text_set(status);
+            return progress.progress_set(fraction);
+        });
+    progress.close(0);
+    m_printing = false;
+    m_viewer.relayout();
+}
+
+void YRFHelpWindow::about_show()
+{
+    AboutWindow box;
+    box.text_add(String("Ostrevane Help System 15.0"));
+    box.text_add(String("Help documents written in YRF markup, laid out, searched, printed and read aloud."));
+    (void)about_box_run(this, box);
+}
+
+void YRFHelpWindow::settings_exchange(bool load)
+{
+    const String& side = m_viewer.side_file_path();
+    if (side.length_wide() == 0)
+        return;
+    INI_Archive archive;
+    archive.file_set_wide(side);
+    archive.storing_set(!load);
+    if (archive.group_enter("Window")) {
+        archive.exchange_wide_text("OpenFilepath", m_open_path);
+        archive.group_leave();
+    }
+    m_viewer.settings_exchange(load);
+    if (archive.group_enter("General")) {
+        bool highlight = m_highlight.checked_get();
+        archive.bool_exchange("SearchHilited", highlight);
+        if (load) {
+            m_highlight.checked_set(highlight, 0);
+            m_viewer.highlight_enabled_set(highlight);
+        }
+        archive.group_leave();
+    }
+    if (archive.group_enter("Controls")) {
+        Deque<String> kept;
+        if (!load)
+            for (int32_t i = 0; i < m_favorites.count_get(); ++i)
+                kept.add(m_favorites.entry_text_get(i));
+        archive.string_list_exchange("Favorites", kept);
+        if (load) {
+            m_favorites.clear();
+            for (int32_t i = 0; i < kept.count(); ++i)
+                m_favorites.entry_insert(*kept.at(i), 0, String(), 0);
+        }
+        archive.group_leave();
+    }
+    if (load)
+        command_states_update();
+}
+
+void YRFHelpWindow::on_close()
+{
+    settings_exchange(false);
+    Window::on_close();
 }

@@ -1,8 +1,11 @@
 #pragma once
 // YRFHelpWindow: the top-level window of the help viewer. Its viewer shows the topic; at the left a
 // drawer holds the Contents (the Table Of Contents tree), the Index (a search field over the sorted
-// index keywords) and the Search page (an expression field, the Search button and the results); above
-// the topic sit Back, Forward, Previous and Next. The menu bar and hotkeys reach the same commands.
+// index keywords), the Search page (an expression field, the Search button, the results and the
+// "Highlight occurrences" box) and the Favorites; above the topic sit Back, Forward, Previous and Next.
+// The menu bar, the viewer's context menu and the hotkeys reach the same commands. What the user chose
+// for a document (favourites, selection mode, font size, printer settings, the window's place) is kept
+// in the document's side file.
 
 #include "framework/controls/check_box.h"
 #include "framework/controls/editbox/editbox.h"
@@ -36,6 +39,10 @@ public:
     ButtonControl& forward_button() { return m_forward; }
     ButtonControl& previous_button() { return m_previous; }
     ButtonControl& next_button() { return m_next; }
+    CheckboxControl& highlight_box() { return m_highlight; }
+    ListboxControl& favorites() { return m_favorites; }
+    EditboxControl& favorite_topic_field() { return m_fav_topic; }
+    MenuBar& menu_bar() { return m_menu_bar; }
 
     // Opens the window (not yet shown) with its controls and menus; false when it cannot be made.
     bool create();
@@ -54,6 +61,18 @@ public:
     // Refreshes the buttons: Back and Forward by the history, Previous and Next by the topic.
     void command_states_update();
     void document_open_dialog();
+    // Adds the current topic to the favourites (or selects it and sounds when it is there already).
+    void favorite_add();
+    void favorite_show();
+    // Finds the selected text among the index entries and shows it on the Index page.
+    void index_locate_selection();
+    // Reads the selection, or else the topic, aloud with the speech window open.
+    void speak();
+    // The print dialog, then the book through the printer.
+    void print();
+    void about_show();
+    // The side file of the shown document: the window's part and the viewer's.
+    void settings_exchange(bool load);
 
     // ---- Window ----
     void build() override;
@@ -64,6 +83,8 @@ public:
     bool tree_event_notify(Control* tree, int32_t event, void* branch, uint32_t flags) override;
     void editbox_changed(Control* control) override;
     bool control_key(Control* control, int32_t key, uint32_t modifiers) override;
+    void checkbox_changed(Control* control, bool checked) override;
+    void on_close() override;
 
 private:
     void menus_build();
@@ -78,6 +99,9 @@ private:
     EditboxControl m_search_field;
     ButtonControl m_search_button;
     ListboxControl m_search_results;
+    CheckboxControl m_highlight;
+    ListboxControl m_favorites;
+    EditboxControl m_fav_topic;
     ButtonControl m_back;
     ButtonControl m_forward;
     ButtonControl m_previous;
@@ -86,4 +110,7 @@ private:
     String m_open_path; // the path last used in the open-document dialog
     bool m_built = false;
     bool m_filling = false; // the tree is being filled or its selection set by the program
+    bool m_printing = false;
+    int32_t m_selection_mode_choice = 0; // the Options menu's radio choices
+    int32_t m_font_step_choice = 0;
 };

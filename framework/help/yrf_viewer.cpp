@@ -8,7 +8,10 @@
 #include "framework/help/yrf_drawing_canvas.h"
 #include "framework/os/drawing/gdi_constants.h"
 #include "framework/os/window/messages.h"
+#include "framework/platform/directory.h"
 #include "framework/platform/file_operations.h"
+#include "framework/platform/folders.h"
+#include "framework/persistence/ini_archive.h"
 #include "framework/platform/file_result.h"
 #include "framework/platform/path.h"
 #include "framework/platform/shell.h"
@@ -17,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -51,6 +55,8 @@ String lowered(const String& text)
 YRFViewer::YRFViewer()
 {
     name_set(String("Viewer"));
+    // The rendition view's own context menu offers the font-size steps of the topic's text.
+    state_set(control_state::FONT_STEP_ADJUSTABLE, true);
     on_error = [this](const String& message, const char* caption) {
         error_box_show(window_get(), 0, message, caption);
     };
@@ -74,14 +80,24 @@ void YRFViewer::view_size_set(int32_t width, int32_t height) { m_view_size = Siz
 
 int32_t YRFViewer::view_width() const
 {
+    // The pane inside the padding, left of the scroll bar.
     const Rect& b = bounds_get();
-    return b.right > b.left ? b.width() : m_view_size.width;
+    if (b.right <= b.left)
+        return m_view_size.width;
+    const int32_t bar = const_cast<YRFViewer*>(this)->scrollbar_get().width_preferred_get();
+    return std::max(1, b.width() - bar - 2 * padding_get());
 }
 
 int32_t YRFViewer::view_height() const
 {
     const Rect& b = bounds_get();
-    return b.bottom > b.top ? b.height() : m_view_size.height;
+    return b.bottom > b.top ? std::max(1, b.height() - 2 * padding_get()) : m_view_size.height;
+}
+
+double YRFViewer::units() const
+{
+    const double zoom = zoom_get();
+    return zoom > 0 ? m_units_per_pixel / zoom : m_units_per_pixel;
 }
 
 // ---- Documents ----
@@ -127,6 +143,8 @@ bool YRFViewer::document_open(const String& path_wide)
             on_error(message, "Open Failed");
         return false;
     }
+    if (on_document_changing && m_document_path.length_wide() > 0)
+        on_document_changing();
     m_document_path.clear();
     const bool compiled = path_extension_get_wide(path).compare_wide_nocase(String(u"yrfc")) == 0;
     const bool loaded = compiled ? compiled_load(bytes) : source_set(bytes);
@@ -137,6 +155,8 @@ bool YRFViewer::document_open(const String& path_wide)
     }
     m_document_path = path;
     m_document.set_document_path(narrow);
+    if (on_document_opened)
+        on_document_opened();
     return true;
 }
 
@@ -168,6 +188,7 @@ bool YRFViewer::compiled_load(const String& bytes)
         changed();
         return false;
     }
+    document_font_apply();
     if (on_document_loaded)
         on_document_loaded();
     topic_show(std::min(1, m_document.topic_count() - 1), YRF_JUMP_NO_HISTORY);
@@ -190,6 +211,7 @@ bool YRFViewer::source_set(const String& text)
         changed();
         return false;
     }
+    document_font_apply();
     if (on_document_loaded)
         on_document_loaded();
     topic_show(std::min(1, m_document.topic_count() - 1), YRF_JUMP_NO_HISTORY);
@@ -204,7 +226,10 @@ void YRFViewer::reset()
     m_document_path.clear();
     m_source.clear();
     hover_clear();
-    m_scroll = 0;
+    highlight_clear();
+    m_shown_page = nullptr;
+    rendition_set(nullptr);
+    scroll_to(0);
     changed();
 }
 
@@ -214,21 +239,38 @@ bool YRFViewer::topic_layout()
 {
     if (m_topic < 0 || m_topic >= m_document.topic_count() || !document_prepare())
         return false;
-    const int32_t width = int32_t(view_width() * m_units_per_pixel);
+    const int32_t width = int32_t(view_width() * units());
     if (width != m_laid_out_width) {
         m_document.pages_clear();
         m_laid_out_width = width;
     }
     m_document.set_layout_width(width);
+    bool laid_out = false;
     if (m_document.topic_page_get(m_topic)->item_count() == 0) {
         if (!m_document.topic_layout(m_topic, false))
             return false;
+        laid_out = true;
     }
     const RecordedDrawing& page = *m_document.topic_page_get(m_topic);
     m_topic_height = page.content_bottom + 1;
     m_justify = yrf_justify_offset(m_document.topic_get(m_topic)->jy, m_topic_height,
-                                   int32_t(view_height() * m_units_per_pixel));
+                                   int32_t(view_height() * units()));
+    rendition_refresh(laid_out);
     return true;
+}
+
+void YRFViewer::rendition_refresh(bool laid_out)
+{
+    RecordedDrawing* page = page_get();
+    if (page != m_shown_page || laid_out) {
+        // A new page: the rendition view forgets its selection and marks, which named the old items.
+        m_shown_page = page;
+        rendition_set(page);
+        if (page && m_highlight_active && m_highlight_enabled)
+            search_marks_set(m_highlight_text);
+    }
+    if (offset_get() != Point { 0, m_justify })
+        offset_set(Point { 0, m_justify });
 }
 
 bool YRFViewer::topic_show(int32_t index, int32_t flags)
@@ -241,12 +283,15 @@ bool YRFViewer::topic_show(int32_t index, int32_t flags)
     if (!(flags & YRF_JUMP_NO_HISTORY))
         history_push();
     m_topic = index;
+    highlight_clear();
     if (!topic_layout()) {
         m_topic = -1;
+        m_shown_page = nullptr;
+        rendition_set(nullptr);
         changed();
         return false;
     }
-    m_scroll = 0;
+    scroll_to(0);
     hover_clear();
     changed();
     return true;
@@ -288,7 +333,7 @@ void YRFViewer::history_push()
     if (m_history_position < int32_t(m_history.size()))
         m_history.resize(size_t(m_history_position));
     YRFHistoryItem item;
-    item.position = int32_t(m_scroll * m_units_per_pixel);
+    item.position = int32_t(scroll_get() * units());
     item.topic = m_topic;
     item.document = m_document_path;
     // The same place twice in a row is kept once.
@@ -396,7 +441,7 @@ bool YRFViewer::position_show(int32_t position, int32_t topic, int32_t flags)
         history_push();
     if (!topic_show(topic, YRF_JUMP_NO_HISTORY))
         return false;
-    scroll_set(int32_t(std::lround(position / m_units_per_pixel)));
+    scroll_set(int32_t(std::lround(position / units())));
     changed();
     return true;
 }
@@ -486,8 +531,9 @@ bool YRFViewer::document_link_follow(const String& text, int32_t flags)
 Point YRFViewer::point_to_layout(Point point) const
 {
     const Rect& b = bounds_get();
-    const int32_t x = int32_t((point.x - b.left) * m_units_per_pixel);
-    const int32_t y = int32_t((point.y - b.top + m_scroll) * m_units_per_pixel) - m_justify;
+    const int32_t pad = padding_get();
+    const int32_t x = int32_t((point.x - b.left - pad) * units());
+    const int32_t y = int32_t((point.y - b.top - pad + scroll_get()) * units()) - m_justify;
     return Point { x, y };
 }
 
@@ -552,88 +598,96 @@ bool YRFViewer::search_run(const String& expression, std::vector<YRFSearchEntry>
 
 int32_t YRFViewer::scroll_maximum() const
 {
-    const int32_t height_pixels = int32_t(std::lround(m_topic_height / m_units_per_pixel));
+    const int32_t height_pixels = int32_t(std::lround(m_topic_height / units()));
     return std::max(0, height_pixels - view_height() + 1);
 }
 
 void YRFViewer::scroll_set(int32_t pixels)
 {
     const int32_t scroll = std::clamp(pixels, 0, scroll_maximum());
-    if (scroll == m_scroll)
+    if (scroll == scroll_get())
         return;
-    m_scroll = scroll;
     hover_clear();
-    invalidate();
+    scroll_to(scroll);
 }
 
 // ---- Control ----
 
 void YRFViewer::layout()
 {
-    Control::layout();
-    if (m_topic >= 0 && int32_t(view_width() * m_units_per_pixel) != m_laid_out_width) {
+    RenditionControl::layout();
+    if (m_topic >= 0 && int32_t(view_width() * units()) != m_laid_out_width) {
         topic_layout();
-        scroll_set(m_scroll);
+        scroll_set(scroll_get());
         invalidate();
     }
 }
+
+void YRFViewer::content_width_changed(int32_t) {} // the viewer lays out for its own width in layout()
 
 void YRFViewer::paint(Canvas& canvas)
 {
     const Rect b = bounds_get();
     if (b.right <= b.left || b.bottom <= b.top)
         return;
-    MemoryCanvas surface;
-    if (!surface.create_for(canvas, Size { b.width(), b.height() }))
-        return;
-    const Rect local(0, 0, b.width() - 1, b.height() - 1);
-    (void)rect_fill_bordered(surface, local, Color(0xFFFFFF), Color(0xA0A0A0), 1);
-    RecordedDrawing* page = page_get();
-    if (page && topic_layout()) {
-        surface.mapping_push();
-        surface.mapping_twips_set();
-        page->offset = Point { 0, int32_t(m_scroll * m_units_per_pixel) - m_justify };
-        page->play(&surface);
-        page->offset = Point {};
-        surface.mapping_pop();
+    if (!page_get() || !topic_layout()) {
+        m_shown_page = nullptr;
+        if (rendition_get())
+            rendition_set(nullptr);
     }
-    (void)canvas.blit_from(surface, Point { 0, 0 }, Size { b.width(), b.height() }, Point { b.left, b.top },
-                           os::SRCCOPY);
+    RenditionControl::paint(canvas);
 }
 
-bool YRFViewer::mouse_left_click(int32_t x, int32_t y, uint32_t) { return link_click(Point { x, y }); }
-
-bool YRFViewer::mouse_move(int32_t x, int32_t y, uint32_t)
+bool YRFViewer::mouse_left_click(int32_t x, int32_t y, uint32_t)
 {
+    // A drag that selected text is no click on a link.
+    if (has_selection())
+        return false;
+    return link_click(Point { x, y });
+}
+
+bool YRFViewer::mouse_move(int32_t x, int32_t y, uint32_t flags)
+{
+    if (dragging_get())
+        return RenditionControl::mouse_move(x, y, flags);
     link_hover(Point { x, y });
     return false;
 }
 
 bool YRFViewer::wheel(int32_t, int32_t, double delta)
 {
-    const int32_t line = std::max(8, int32_t(std::lround(200 / m_units_per_pixel)));
-    scroll_set(m_scroll - int32_t(std::lround(delta * 3 * line)));
+    const int32_t line = std::max(8, int32_t(std::lround(200 / units())));
+    scroll_set(scroll_get() - int32_t(std::lround(delta * 3 * line)));
     return true;
 }
 
 bool YRFViewer::key_down(int32_t key, uint32_t modifiers)
 {
-    const int32_t line = std::max(8, int32_t(std::lround(200 / m_units_per_pixel)));
+    const int32_t line = std::max(8, int32_t(std::lround(200 / units())));
     const int32_t page = std::max(line, view_height() - line);
     const bool ctrl = modifiers & INPUT_CTRL;
+    const bool plain = (modifiers & (INPUT_CTRL | INPUT_ALT | INPUT_SHIFT)) == 0;
     switch (key) {
     case KEY_DOWN:
-        scroll_set(m_scroll + line);
+        if (!plain)
+            break;
+        scroll_set(scroll_get() + line);
         return true;
     case KEY_UP:
-        scroll_set(m_scroll - line);
+        if (!plain)
+            break;
+        scroll_set(scroll_get() - line);
         return true;
     case KEY_PAGE_DOWN:
     case KEY_SPACE:
-        scroll_set(m_scroll + page);
+        if (!plain)
+            break;
+        scroll_set(scroll_get() + page);
         return true;
     case KEY_PAGE_UP:
-        scroll_set(m_scroll - page);
+        if (!plain)
+            break;
+        scroll_set(scroll_get() - page);
         return true;
     case KEY_HOME:
         if (!ctrl)
@@ -648,5 +702,193 @@ bool YRFViewer::key_down(int32_t key, uint32_t modifiers)
     default:
         break;
     }
-    return false;
+    // Ctrl+C, Ctrl+Insert, Ctrl+A and Esc belong to the rendition view.
+    return RenditionControl::key_down(key, modifiers);
+}
+
+void YRFViewer::selection_changed()
+{
+    if (on_selection_changed)
+        on_selection_changed();
+}
+
+void YRFViewer::child_scrolled(ScrollbarControl* bar, int32_t value)
+{
+    hover_clear();
+    RenditionControl::child_scrolled(bar, value);
+}
+
+bool YRFViewer::context_menu_options(Menu& menu, Point point, int32_t flags)
+{
+    if (on_context_menu)
+        on_context_menu(menu);
+    return RenditionControl::context_menu_options(menu, point, flags);
+}
+
+// ---- Highlight ----
+
+void YRFViewer::highlight_set(const String& text)
+{
+    m_highlight_text = text;
+    m_highlight_active = false;
+    if (!m_highlight_enabled || !rendition_get()) {
+        search_marks_clear();
+        return;
+    }
+    search_marks_set(text);
+    m_highlight_active = search_marks_count() > 0;
+}
+
+void YRFViewer::highlight_clear()
+{
+    m_highlight_text.clear();
+    m_highlight_active = false;
+    search_marks_clear();
+}
+
+void YRFViewer::highlight_enabled_set(bool enabled)
+{
+    m_highlight_enabled = enabled;
+    if (!enabled) {
+        search_marks_clear();
+        m_highlight_active = false;
+    } else if (!m_highlight_text.is_empty()) {
+        highlight_set(m_highlight_text);
+    }
+}
+
+bool YRFViewer::link_follow_highlight(const String& link, const String& words)
+{
+    if (!link.is_empty() && !link_follow(link, 0))
+        return false;
+    highlight_set(words);
+    return true;
+}
+
+// ---- Magnification and font size ----
+
+void YRFViewer::relayout()
+{
+    m_document.pages_clear();
+    m_laid_out_width = 0;
+    if (m_topic >= 0) {
+        const int32_t scroll = scroll_get();
+        topic_layout();
+        scroll_set(scroll);
+    }
+    invalidate();
+}
+
+void YRFViewer::magnification_set(double magnification)
+{
+    if (magnification <= 0 || magnification == zoom_get())
+        return;
+    zoom_set(magnification);
+    relayout();
+}
+
+void YRFViewer::document_font_step_set(int32_t step)
+{
+    step = std::clamp(step, -2, 3);
+    if (step == m_document_font_step)
+        return;
+    m_document_font_step = step;
+    if (m_document_font_size > 0)
+        m_document.set_default_font(m_document.default_font().face, m_document_font_size * font_step_factor(step));
+    relayout();
+}
+
+void YRFViewer::document_font_apply()
+{
+    m_document_font_size = m_document.default_font().size;
+    if (m_document_font_step != 0 && m_document_font_size > 0)
+        m_document.set_default_font(m_document.default_font().face,
+                                    m_document_font_size * font_step_factor(m_document_font_step));
+}
+
+void YRFViewer::font_step_changed()
+{
+    // The rendition view's "Font size" choices size the topic's text.
+    document_font_step_set(font_step_get());
+}
+
+// ---- Selection, speech, settings ----
+
+String YRFViewer::speak_text_get()
+{
+    String text;
+    if (has_selection() && selection_text_get(text) && !text.is_empty())
+        return text;
+    text.clear();
+    if (m_topic >= 0 && m_document.topic_get(m_topic))
+        m_document.topic_text(m_topic, text);
+    return text;
+}
+
+String YRFViewer::side_file_path_for(const String& document_path_wide)
+{
+    const String name = path_file_title_get_wide(document_path_wide);
+    if (name.length_wide() == 0)
+        return String();
+    // The folder's hash keeps apart the settings of documents of one name in different folders.
+    const String folder = path_directory_get_wide(document_path_wide);
+    uint32_t hash = 2166136261u;
+    for (int32_t i = 0; i < folder.length(); ++i)
+        hash = (hash ^ uint8_t(folder.data()[i])) * 16777619u;
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "-%08x.yrfd", hash);
+    String file = name;
+    for (const char* c = suffix; *c; ++c)
+        file.append_wide_char(char16_t(*c));
+    return path_join_wide(app_data_product_directory_get_wide(), file);
+}
+
+bool YRFViewer::side_file_set(const String& document_path_wide)
+{
+    const String path = side_file_path_for(document_path_wide);
+    if (path.length_wide() == 0 || !directory_create_for_file_wide(path))
+        return false;
+    m_side_file = path;
+    return true;
+}
+
+bool YRFViewer::settings_exchange(bool load)
+{
+    if (m_side_file.length_wide() == 0)
+        return true;
+    INI_Archive archive;
+    archive.file_set_wide(m_side_file);
+    archive.storing_set(!load);
+    if (archive.group_enter("General")) {
+        int32_t mode = selection_mode_get();
+        archive.int_exchange("SelectionMode", mode);
+        if (load)
+            selection_mode_set(std::clamp(mode, 0, 2));
+        int32_t step = m_document_font_step;
+        archive.int_exchange("Doc_FS", step);
+        if (load && std::clamp(step, -2, 3) != m_document_font_step)
+            font_step_set(std::clamp(step, -2, 3), false);
+        archive.group_leave();
+    }
+    if (archive.group_enter("Printer")) {
+        YRFPrintSettings& p = m_print_settings;
+        auto number = [&](const char* key, double& value) {
+            Var var(value);
+            if (archive.exchange(key, var) && load)
+                value = var.to_double();
+        };
+        number("FontSize", p.font_size);
+        number("MarginLeft", p.margin_left);
+        number("MarginRight", p.margin_right);
+        number("MarginTop", p.margin_top);
+        number("MarginBottom", p.margin_bottom);
+        archive.string_exchange("HardlinkFormat", p.hardlink_format);
+        archive.int_exchange("NumberingPosition", p.numbering_position);
+        archive.string_exchange("NumberingFormat", p.numbering_format);
+        archive.bool_exchange("PrintIndex", p.print_index);
+        archive.bool_exchange("PrintTOC", p.print_toc);
+        archive.bool_exchange("Reverse", p.reverse);
+        archive.group_leave();
+    }
+    return true;
 }

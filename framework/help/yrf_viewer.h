@@ -1,13 +1,16 @@
 #pragma once
 // YRFViewer: the control that shows one help document a topic at a time. It owns the document, lays the
-// current topic out for its width and paints the laid-out page, follows links under the mouse, keeps the
-// history of visited places (across documents) and answers the viewer's commands. The panes around it
-// (contents, index, search) belong to the help window, which the viewer tells about every topic change.
+// current topic out for its width and hands the laid-out page to the rendition view it is (which scrolls
+// it, selects and copies its text, marks search words and magnifies it), follows links under the mouse,
+// keeps the history of visited places (across documents) and answers the viewer's commands. The panes
+// around it (contents, index, search, favourites) belong to the help window, which the viewer tells about
+// every topic change.
 //
-// Layout units are 1,440 per inch; the viewer measures on a private memory canvas of the screen mapped
-// to them, so a topic can be laid out before the first paint. Main thread only.
+// Layout units are 1,440 per inch at magnification 1; the viewer measures on a private memory canvas of
+// the screen mapped to them, so a topic can be laid out before the first paint. Main thread only.
 
-#include "framework/controls/control.h"
+#include "framework/dialogs/rendition_control.h"
+#include "framework/help/yrf_print.h"
 #include "framework/core/memory_stream.h"
 #include "framework/core/string.h"
 #include "framework/help/yrf_document.h"
@@ -27,22 +30,29 @@ inline constexpr int32_t YRF_JUMP_REPORT = 2; // tell the user about a failure
 // The commands of the help window and its viewer.
 namespace yrf_command {
 inline constexpr int32_t EXIT = 11140;
+inline constexpr int32_t FEEDBACK = 11348;
+inline constexpr int32_t WEBSITE = 11349;
 inline constexpr int32_t FORWARD = 11170;
 inline constexpr int32_t BACK = 11172;
 inline constexpr int32_t PREVIOUS = 11179;
 inline constexpr int32_t NEXT = 11180;
 inline constexpr int32_t SELECT_ALL = 11184;
+inline constexpr int32_t SELECTION_MODE = 11202;
 inline constexpr int32_t KEYWORD_MESSAGE = 11198; // a string message with a keyword to show
 inline constexpr int32_t TOC_LOCATE = 11218;
 inline constexpr int32_t COPY = 11219;
+inline constexpr int32_t FAVORITE_ADD = 11252;
 inline constexpr int32_t DESELECT = 11318;
 inline constexpr int32_t SEARCH = 11365;
 inline constexpr int32_t OPEN = 11374;
 inline constexpr int32_t ABOUT = 11378;
+inline constexpr int32_t FONT_SIZE = 11403;
 inline constexpr int32_t SPEAK = 11407;
 inline constexpr int32_t INDEX_LOCATE = 11463;
 inline constexpr int32_t PRINT = 11467;
+inline constexpr int32_t CONTEXT_MENU = 11548;
 inline constexpr int32_t INDEX_SEARCH = 11557;
+inline constexpr int32_t SPACE = 11558;
 } // namespace yrf_command
 
 // One place in the history: the vertical position in layout units, the topic and its document.
@@ -52,7 +62,7 @@ struct YRFHistoryItem {
     String document; // UTF-16 path
 };
 
-class YRFViewer : public Control {
+class YRFViewer : public RenditionControl {
 public:
     YRFViewer();
     YRFViewer(const YRFViewer&) = delete;
@@ -126,8 +136,41 @@ public:
     // found."; otherwise the entries as the result list shows them.
     bool search_run(const String& expression, std::vector<YRFSearchEntry>& entries);
 
+    // ---- Highlight of search words ----
+    // Stores the text and, while highlighting is on, marks every occurrence of its words in the topic.
+    void highlight_set(const String& text);
+    void highlight_clear();
+    bool highlight_active() const { return m_highlight_active; }
+    const String& highlight_text() const { return m_highlight_text; }
+    // The "Highlight occurrences" choice: off removes the marks, on marks the stored text again.
+    void highlight_enabled_set(bool enabled);
+    bool highlight_enabled() const { return m_highlight_enabled; }
+    // Follows the link (no flags) and then highlights the words.
+    bool link_follow_highlight(const String& link, const String& words);
+
+    // ---- Magnification and font size ----
+    double magnification() const { return zoom_get(); }
+    void magnification_set(double magnification);
+    // The document's font-size step (-2..3): the topic's text grows or shrinks with it.
+    void document_font_step_set(int32_t step);
+    int32_t document_font_step() const { return m_document_font_step; }
+    // Drops the layouts and shows the same topic again (after a change of scale or font).
+    void relayout();
+
+    // ---- Selection, speech, settings ----
+    // The selected text, or else the current topic's plain text; empty without either.
+    String speak_text_get();
+    // The side file of a document (UTF-16 path): "<name>-<folder hash>.yrfd" in the per-user data folder,
+    // so documents of one name in two folders keep their own settings. False when it cannot be placed.
+    bool side_file_set(const String& document_path_wide);
+    const String& side_file_path() const { return m_side_file; }
+    static String side_file_path_for(const String& document_path_wide);
+    YRFPrintSettings& print_settings() { return m_print_settings; }
+    // Exchanges the "General" and "Printer" sections of the side file (the window does the rest).
+    bool settings_exchange(bool load);
+
     // ---- Scrolling (pixels) ----
-    int32_t scroll_get() const { return m_scroll; }
+    int32_t scroll_get() const { return scroll_position_get(); }
     void scroll_set(int32_t pixels);
     int32_t scroll_maximum() const;
 
@@ -136,6 +179,12 @@ public:
     std::function<bool(const String& address)> on_address_open; // default: shell_address_open
     std::function<void()> on_topic_changed;
     std::function<void()> on_document_loaded;
+    std::function<void()> on_selection_changed;
+    // Around opening a document from a file: before the shown one is replaced, after the new one is shown.
+    std::function<void()> on_document_changing;
+    std::function<void()> on_document_opened;
+    // The context menu's own entries come first; the owner adds its commands to them.
+    std::function<void(Menu& menu)> on_context_menu;
 
     // ---- Control ----
     void paint(Canvas& canvas) override;
@@ -144,6 +193,11 @@ public:
     bool wheel(int32_t x, int32_t y, double delta) override;
     bool key_down(int32_t key, uint32_t modifiers) override;
     void layout() override;
+    void content_width_changed(int32_t width) override;
+    void selection_changed() override;
+    void child_scrolled(ScrollbarControl* bar, int32_t value) override;
+    bool context_menu_options(Menu& menu, Point point, int32_t flags) override;
+    void font_step_changed() override;
 
 private:
     bool document_prepare();
@@ -156,6 +210,12 @@ private:
     String path_resolve(const String& path_wide) const;
     int32_t view_width() const;
     int32_t view_height() const;
+    // Layout units per pixel at the present magnification.
+    double units() const;
+    // Hands the laid-out page to the rendition view after a new layout (marks are placed again).
+    void rendition_refresh(bool laid_out);
+    // Notes the loaded document's own base font size and applies the font-size step to it.
+    void document_font_apply();
     void changed();
 
     YRFDocument m_document;
@@ -170,7 +230,14 @@ private:
     int32_t m_topic_height = 0;
     int32_t m_justify = 0;
     int32_t m_laid_out_width = 0;
-    int32_t m_scroll = 0;
+    RecordedDrawing* m_shown_page = nullptr;
+    bool m_highlight_active = false;
+    bool m_highlight_enabled = true;
+    String m_highlight_text;
+    int32_t m_document_font_step = 0;
+    double m_document_font_size = 0; // the document's own base font size, before the step
+    String m_side_file;
+    YRFPrintSettings m_print_settings;
     std::deque<YRFHistoryItem> m_history;
     int32_t m_history_position = 0;
     String m_document_path;

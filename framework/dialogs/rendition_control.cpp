@@ -22,7 +22,9 @@
 namespace {
 
 constexpr Color HILITE_COLORS[8] = { 0x6effff, 0xfffac8, 0xfbd399, 0xfcaad6, 0xeabefc, 0xa3c0fb, 0x67f7d7, 0xbefbad };
-constexpr Color SELECTION_COLOR = 255;
+// The selection band lies under the text, which keeps its own colours: a light blue that black text and
+// the headings' dark colours stay readable on (a saturated red band made blue headings illegible).
+constexpr Color SELECTION_COLOR = 0xF5D6B4;
 constexpr Color BACKGROUND_COLOR = 0xFFFFFF;
 constexpr uint32_t MODS = 0x7;
 

@@ -289,6 +289,10 @@ void YRFHelpWindow::hotkeys_add()
     hotkey_add(KEY_DOWN, INPUT_ALT, yrf_command::NEXT);
     hotkey_add('S', INPUT_ALT | INPUT_SHIFT, yrf_command::SPEAK);
     hotkey_add('I', INPUT_CTRL, yrf_command::INDEX_LOCATE);
+    // The clipboard keys go to the field that has the keyboard, else to the topic (command()).
+    hotkey_add('C', INPUT_CTRL, yrf_command::COPY);
+    hotkey_add(KEY_INSERT, INPUT_CTRL, yrf_command::COPY);
+    hotkey_add('A', INPUT_CTRL, yrf_command::SELECT_ALL);
 }
 
 bool YRFHelpWindow::create()
@@ -627,6 +631,14 @@ void YRFHelpWindow::checkbox_changed(Control* control, bool checked)
             m_viewer.highlight_set(m_search_field.text_get());
     }
     Window::checkbox_changed(control, checked);
+}
+
+void YRFHelpWindow::drawer_page_changed(Control* drawer, int32_t page, Control* panel)
+{
+    // The page just opened is painted over the whole column, not only where its controls changed.
+    if (drawer == &m_drawer)
+        invalidate();
+    Window::drawer_page_changed(drawer, page, panel);
 }
 
 void YRFHelpWindow::favorite_add()

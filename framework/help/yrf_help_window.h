@@ -84,6 +84,7 @@ public:
     void editbox_changed(Control* control) override;
     bool control_key(Control* control, int32_t key, uint32_t modifiers) override;
     void checkbox_changed(Control* control, bool checked) override;
+    void drawer_page_changed(Control* drawer, int32_t page, Control* panel) override;
     void on_close() override;
 
 private:

@@ -1,15 +1,18 @@
 // The help window on the X server with the program's own help document: a click on a link shows its
 // topic (a table under a blue heading, read back from the screen), Back returns, and a search typed into
-// the Search page lists the topic that mentions the word, which a click then shows; a second launch under
-// the same caption hands its keyword to the open window.
+// the Search page lists the topic that mentions the word, which a click then shows with the word marked;
+// text dragged over is selected and copied; a favourite added by its button comes back with the
+// document; a second launch under the same caption hands its keyword to the open window.
 
 #include "framework/help/yrf_help_window.h"
 #include "framework/help/yrf_viewer_mode.h"
 
+#include "framework/drawing/clipboard.h"
 #include "framework/window/framework_gui.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "tests/controls/x11_dialog_fixture.h"
@@ -20,6 +23,8 @@ using x11_dialog::await;
 
 constexpr uint32_t HEADING = 0x1F4E79;
 constexpr uint32_t TEXT_BLACK = 0x000000;
+constexpr uint32_t MARK = 0xFFFF6E;      // the first search word's mark
+constexpr uint32_t SELECTION = 0xB4D6F5; // the selection band under the text
 
 std::string std_text(const String& text) { return std::string(text.data(), size_t(text.length())); }
 
@@ -165,6 +170,112 @@ TEST_F(X11HelpWindowTest, ATypedSearchListsTheTopicAndAClickShowsIt)
     const int32_t remote = topic_of("the remote control");
     EXPECT_TRUE(await(handle, [&] { return window->viewer().topic_current() == remote; }, 20000))
         << "a click on the result shows its topic";
+    EXPECT_TRUE(window->viewer().highlight_active());
+    EXPECT_TRUE(await(
+        handle,
+        [&] {
+            const x11_dialog::ScreenImage shown = viewer_screen();
+            return shown.width() * shown.height() - shown.count_other_than(shown.rect, MARK) > 40;
+        },
+        20000))
+        << "the searched word is marked on the page";
+    EXPECT_TRUE(x11_dialog::screenshot_save(os::window_rect_get(handle), "help_search_marks"));
+
+    // Unchecking "Highlight occurrences" takes the marks away.
+    ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(*window, window->highlight_box())));
+    EXPECT_TRUE(await(
+        handle,
+        [&] {
+            const x11_dialog::ScreenImage shown = viewer_screen();
+            return shown.width() > 0 && shown.count_other_than(shown.rect, MARK) == shown.width() * shown.height();
+        },
+        20000));
+}
+
+TEST_F(X11HelpWindowTest, DraggedTextIsCopiedAndAFavoriteComesBackWithTheDocument)
+{
+    YRFViewer& viewer = window->viewer();
+    ASSERT_TRUE(await(
+        handle,
+        [&] {
+            const x11_dialog::ScreenImage shown = viewer_screen();
+            return shown.width() > 0 && shown.count_other_than(shown.rect, 0xFFFFFF) > 200;
+        },
+        20000))
+        << "the welcome page is painted";
+
+    // A drag across the first lines of the page, held long enough to count as one.
+    const Rect b = viewer.bounds_get();
+    const os::Point from = os::window_client_to_screen(handle, os::Point { b.left + 8, b.top + 12 });
+    const os::Point to = os::window_client_to_screen(handle, os::Point { b.right - 40, b.top + 70 });
+    ASSERT_TRUE(os::input_mouse_move_send(from));
+    ASSERT_TRUE(os::input_mouse_button_send(0, false));
+    ASSERT_TRUE(await(handle, [&] { return viewer.dragging_get(); }, 20000));
+    for (int step = 1; step <= 4; ++step)
+        ASSERT_TRUE(os::input_mouse_move_send(
+            os::Point { from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4 }));
+    const auto pressed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(await(handle, [&] { return std::chrono::steady_clock::now() - pressed > std::chrono::milliseconds(400); },
+                      20000));
+    ASSERT_TRUE(os::input_mouse_button_send(0, true));
+    ASSERT_TRUE(await(handle, [&] { return !viewer.dragging_get(); }, 20000));
+    ASSERT_TRUE(viewer.has_selection());
+    String selected;
+    ASSERT_TRUE(viewer.selection_text_get(selected));
+    EXPECT_FALSE(selected.is_empty());
+    EXPECT_TRUE(await(
+        handle,
+        [&] {
+            const x11_dialog::ScreenImage shown = viewer_screen();
+            return shown.width() * shown.height() - shown.count_other_than(shown.rect, SELECTION) > 100;
+        },
+        20000))
+        << "the selection is painted under the text";
+    EXPECT_TRUE(x11_dialog::screenshot_save(os::window_rect_get(handle), "help_selection"));
+
+    ASSERT_TRUE(x11_dialog::type(handle, "Ctrl+c"));
+    String copied;
+    EXPECT_TRUE(await(handle, [&] { return wnd::clipboard_get(copied, 1) && !copied.is_empty(); }, 20000));
+    EXPECT_NE(std_text(copied).find("Tembrola"), std::string::npos) << std_text(copied);
+
+    // The favourite: the current topic's entry added by the button beside it, kept when the window closes.
+    auto column = [&] { return x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, window->drawer().bounds_get())); };
+    const x11_dialog::ScreenImage before = column();
+    const Rect tab = window->drawer().folder_get(3)->tab.rect;
+    ASSERT_TRUE(x11_dialog::click_at(
+        os::window_client_to_screen(handle, os::Point { (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2 })));
+    ASSERT_TRUE(await(handle, [&] { return window->drawer().current_get() == 3; }, 20000)) << "the tab opens the page";
+    EditboxControl& topic_field = window->favorite_topic_field();
+    ASSERT_TRUE(await(handle, [&] { return topic_field.visible_get(); }, 20000));
+    EXPECT_STREQ(topic_field.text_get().data(), "Welcome to Tembrola");
+    ButtonControl* add = topic_field.feature_button_get(0);
+    ASSERT_NE(add, nullptr);
+    ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(*window, *add)));
+    ASSERT_TRUE(await(handle, [&] { return window->favorites().count_get() == 1; }, 20000));
+    EXPECT_STREQ(window->favorites().entry_text_get(0).data(), "Welcome to Tembrola");
+    EXPECT_TRUE(await(
+        handle,
+        [&] {
+            // The column shows the new page: painted, not only chosen.
+            const x11_dialog::ScreenImage now = column();
+            int32_t changed = 0;
+            for (size_t i = 0; i < now.pixels.size() && i < before.pixels.size(); ++i)
+                changed += now.pixels[i] != before.pixels[i];
+            return changed > 2000;
+        },
+        20000))
+        << "the Favorites page shows its entry";
+    EXPECT_TRUE(x11_dialog::screenshot_save(os::window_rect_get(handle), "help_favorites"));
+
+    ASSERT_TRUE(window->close(0));
+    window = std::make_unique<YRFHelpWindow>();
+    ASSERT_TRUE(window->create());
+    window->caption_show(String("Tembrola Help"));
+    String path;
+    path.assign_widened(HELP_DOCUMENT_PATH, int32_t(std::strlen(HELP_DOCUMENT_PATH)));
+    ASSERT_TRUE(window->viewer().document_open(path));
+    ASSERT_EQ(window->favorites().count_get(), 1) << "the side file gave the favourite back";
+    EXPECT_STREQ(window->favorites().entry_text_get(0).data(), "Welcome to Tembrola");
 }
 
 TEST_F(X11HelpWindowTest, TypingIntoTheIndexFieldFindsTheLongestMatchingKeyword)

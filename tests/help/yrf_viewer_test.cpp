@@ -1,8 +1,10 @@
 // The help viewer without a display: opening documents, showing topics, following links of every kind,
-// the history of visited places across documents, search messages and external addresses.
+// the history of visited places across documents, search messages and external addresses, search marks,
+// the font-size steps, the text read aloud and the documents' side files.
 
 #include "framework/help/yrf_viewer.h"
 
+#include "framework/platform/path.h"
 #include "framework/platform/shell.h"
 #include "tests/help/yrf_test_support.h"
 #include "tests/window/window_fixture.h"
@@ -24,6 +26,13 @@ const char* const SOURCE = "\\topic\"\"\n\\toc\"First\"\\index\"alpha\"\nThe fir
                            "\\topic\"\"\n\\toc\"Second\"\\index\"beta\"\nThe second topic mentions walrus.\n"
                            "\\topic\"\"\n\\toc\"Third\"\\index\"gamma\"\nThe third topic mentions walrus too.\n"
                            "\\topic\"\"\nA topic without an entry mentions walrus.\n";
+
+String narrow_path(const String& wide)
+{
+    String out;
+    wide_to_path(wide, out, PATH_CODE_PAGE_MARKED);
+    return out;
+}
 
 std::vector<std::vector<std::string>> g_started;
 bool recording_runner(const std::vector<std::string>& arguments, const std::string&)
@@ -240,6 +249,111 @@ TEST_F(ViewerTest, SearchTellsWhenThereIsNothingToFindAndListsByEntry)
     EXPECT_EQ(viewer.topic_current(), 3);
     ASSERT_TRUE(viewer.history_back()) << "opening a result records the place before it";
     EXPECT_EQ(viewer.topic_current(), 1);
+}
+
+TEST_F(ViewerTest, SearchMarksFollowTheBoxAndEveryTopicChangeClearsThem)
+{
+    ASSERT_TRUE(viewer.source_set(String(SOURCE)));
+    ASSERT_TRUE(viewer.link_follow_highlight(String("toc:Second"), String("walrus")));
+    EXPECT_EQ(viewer.topic_current(), 2);
+    EXPECT_TRUE(viewer.highlight_active());
+    EXPECT_EQ(viewer.search_marks_count(), 1) << "the one run holding the word";
+
+    viewer.highlight_enabled_set(false);
+    EXPECT_EQ(viewer.search_marks_count(), 0);
+    EXPECT_FALSE(viewer.highlight_active());
+    viewer.highlight_enabled_set(true);
+    EXPECT_EQ(viewer.search_marks_count(), 1) << "checking the box marks the words again";
+
+    ASSERT_TRUE(viewer.topic_show(3, 0));
+    EXPECT_EQ(viewer.search_marks_count(), 0) << "a topic change clears the marks";
+    EXPECT_FALSE(viewer.highlight_active());
+
+    // With the box unchecked an opened result shows no marks; checking it afterwards marks the words.
+    viewer.highlight_enabled_set(false);
+    ASSERT_TRUE(viewer.link_follow_highlight(String("toc:Second"), String("walrus")));
+    EXPECT_EQ(viewer.search_marks_count(), 0);
+    viewer.highlight_enabled_set(true);
+    EXPECT_EQ(viewer.search_marks_count(), 1);
+    EXPECT_FALSE(viewer.link_follow_highlight(String("toc:Nowhere"), String("walrus")));
+    EXPECT_EQ(viewer.topic_current(), 2) << "a failed link highlights nothing new";
+}
+
+TEST_F(ViewerTest, FontSizeStepsAndMagnificationLayTheTopicOutAgain)
+{
+    std::string words;
+    for (int i = 0; i < 60; ++i)
+        words += "word" + std::to_string(i) + " ";
+    const std::string source = "\\topic\"\"\n\\toc\"Long\"\n" + words + "\n";
+    ASSERT_TRUE(viewer.source_set(String(source.c_str())));
+    const int32_t normal = viewer.topic_height();
+    ASSERT_GT(normal, 0);
+    viewer.document_font_step_set(3);
+    EXPECT_GT(viewer.topic_height(), normal) << "larger text wraps into more, taller lines";
+    viewer.document_font_step_set(-2);
+    EXPECT_LT(viewer.topic_height(), normal);
+    viewer.document_font_step_set(0);
+    EXPECT_EQ(viewer.topic_height(), normal) << "the document's own size comes back";
+
+    // Twice the magnification leaves half the width in layout units: the same words take more lines.
+    viewer.magnification_set(2.0);
+    EXPECT_GT(viewer.topic_height(), normal);
+    viewer.magnification_set(1.0);
+    EXPECT_EQ(viewer.topic_height(), normal);
+}
+
+TEST_F(ViewerTest, SpeakingTakesTheSelectionElseTheWholeTopic)
+{
+    ASSERT_TRUE(viewer.source_set(String(SOURCE)));
+    ASSERT_TRUE(viewer.topic_show(2, 0));
+    EXPECT_NE(std_string(viewer.speak_text_get()).find("The second topic mentions walrus."), std::string::npos);
+    viewer.select_all();
+    ASSERT_TRUE(viewer.has_selection());
+    String selected;
+    ASSERT_TRUE(viewer.selection_text_get(selected));
+    EXPECT_EQ(std_string(viewer.speak_text_get()), std_string(selected));
+    viewer.deselect();
+    ASSERT_TRUE(viewer.topic_show(3, 0));
+    EXPECT_FALSE(viewer.has_selection());
+}
+
+TEST_F(ViewerTest, SideFilesKeepEachDocumentsChoicesAndDocumentsOfOneNameKeepTheirOwn)
+{
+    std::filesystem::create_directories(folder + "/a");
+    std::filesystem::create_directories(folder + "/b");
+    const String first = compiled_write("a/guide.yrfc", SOURCE);
+    const String second = compiled_write("b/guide.yrfc", SOURCE);
+    const String first_side = YRFViewer::side_file_path_for(first);
+    const String second_side = YRFViewer::side_file_path_for(second);
+    EXPECT_NE(std_string(narrow_path(first_side)), std_string(narrow_path(second_side)))
+        << "two folders, two side files";
+    EXPECT_NE(std_string(narrow_path(first_side)).find("/guide-"), std::string::npos);
+    EXPECT_EQ(std_string(narrow_path(first_side)).substr(std_string(narrow_path(first_side)).size() - 5), ".yrfd");
+
+    ASSERT_TRUE(viewer.document_open(first));
+    ASSERT_TRUE(viewer.side_file_set(first));
+    viewer.selection_mode_set(RENDITION_SELECT_BLOCK);
+    viewer.font_step_set(2, false);
+    viewer.print_settings().font_size = 12.5;
+    viewer.print_settings().reverse = true;
+    viewer.print_settings().numbering_format = String("p. ?");
+    ASSERT_TRUE(viewer.settings_exchange(false));
+    EXPECT_TRUE(std::filesystem::exists(std_string(narrow_path(first_side))));
+
+    YRFViewer other;
+    other.measuring_canvas_set(&canvas, 15.0);
+    ASSERT_TRUE(other.side_file_set(second));
+    ASSERT_TRUE(other.settings_exchange(true));
+    EXPECT_EQ(other.selection_mode_get(), RENDITION_SELECT_CHARACTER) << "the other folder's document is untouched";
+    EXPECT_EQ(other.document_font_step(), 0);
+    ASSERT_TRUE(other.side_file_set(first));
+    ASSERT_TRUE(other.settings_exchange(true));
+    EXPECT_EQ(other.selection_mode_get(), RENDITION_SELECT_BLOCK);
+    EXPECT_EQ(other.document_font_step(), 2);
+    EXPECT_DOUBLE_EQ(other.print_settings().font_size, 12.5);
+    EXPECT_TRUE(other.print_settings().reverse);
+    EXPECT_STREQ(other.print_settings().numbering_format.data(), "p. ?");
+    EXPECT_DOUBLE_EQ(other.print_settings().margin_bottom, 0.5) << "defaults stay where nothing was kept";
 }
 
 TEST(ShellAddress, AnAddressGoesToTheOpenerAsOneArgumentAndNothingElseIsOpened)

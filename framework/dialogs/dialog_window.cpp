@@ -104,6 +104,8 @@ int32_t DialogWindow::run()
         if (!is_closing())
             before_modal();
         if (is_valid(this) && has_handle() && !is_closing())
+            modal_start_notify();
+        if (is_valid(this) && has_handle() && !is_closing())
             modal_loop_run();
     }
     return is_valid(this) ? modal_result_get() : DIALOG_RESULT_CLOSED;

@@ -174,6 +174,8 @@ YRFHelpWindow::YRFHelpWindow()
     m_previous.name_set(String("Previous"));
     m_next.setup("Next", nullptr, yrf_command::NEXT, "Go forward to the next sequential topic.");
     m_next.name_set(String("Next"));
+    m_menu_button.setup("Menu", nullptr, yrf_command::CONTEXT_MENU, "Display a menu of tools and options.");
+    m_menu_button.name_set(String("ContextMenu"));
 
     m_drawer.name_set(String("Drawer"));
     m_drawer.folder_add(String("Contents"), String(), &m_toc);
@@ -319,7 +321,7 @@ void YRFHelpWindow::build()
 {
     Window::build();
     for (Control* control : std::initializer_list<Control*> { &m_drawer, &m_back, &m_forward, &m_previous, &m_next,
-                                                                &m_viewer })
+                                                                &m_menu_button, &m_viewer })
         control->window_set(this);
 }
 
@@ -333,7 +335,7 @@ void YRFHelpWindow::layout()
     const int32_t gap = std::max(2, gap_get());
     int32_t x = split + gap;
     int32_t row_bottom = content.top;
-    for (ButtonControl* button : { &m_back, &m_forward, &m_previous, &m_next }) {
+    for (ButtonControl* button : { &m_back, &m_forward, &m_previous, &m_next, &m_menu_button }) {
         const int32_t width = button->width_preferred_get();
         const int32_t height = button->height_preferred_get(width);
         button->rect_set(Rect(x, content.top + gap, x + width - 1, content.top + gap + height - 1));
@@ -562,7 +564,11 @@ bool YRFHelpWindow::command(int32_t id, os::LParam argument)
         break;
     }
     case yrf_command::CONTEXT_MENU:
-        (void)m_viewer.context_menu_show(Point { POINT_NONE, POINT_NONE }, Point { POINT_NONE, POINT_NONE }, 0);
+    {
+        // Opened under the Context Menu button.
+        const Rect& b = m_menu_button.bounds_get();
+        (void)m_viewer.context_menu_show(Point { b.left, b.bottom + 1 }, Point { b.left, b.bottom + 1 }, 0);
+    }
         break;
     default:
         return Window::command(id, argument);

@@ -39,6 +39,7 @@ public:
     ButtonControl& forward_button() { return m_forward; }
     ButtonControl& previous_button() { return m_previous; }
     ButtonControl& next_button() { return m_next; }
+    ButtonControl& menu_button() { return m_menu_button; }
     CheckboxControl& highlight_box() { return m_highlight; }
     ListboxControl& favorites() { return m_favorites; }
     EditboxControl& favorite_topic_field() { return m_fav_topic; }
@@ -107,6 +108,7 @@ private:
     ButtonControl m_forward;
     ButtonControl m_previous;
     ButtonControl m_next;
+    ButtonControl m_menu_button;
     MenuBar m_menu_bar;
     String m_open_path; // the path last used in the open-document dialog
     bool m_built = false;

@@ -253,6 +253,8 @@ public:
     // it to picture tool windows; the hook may close the window, which then ends its run at once.
     using ModalStartHook = void (*)(WindowBase& window, void* data);
     static void modal_start_hook_set(ModalStartHook hook, void* data);
+    // Calls the hook for this window (runs that start their own modal loop call it just before).
+    void modal_start_notify();
     // The system's behaviour for a message the window does not handle: nothing (0) without a handle.
     os::LResult default_process(uint32_t message, os::WParam wparam, os::LParam lparam);
 

@@ -629,6 +629,12 @@ void WindowBase::modal_start_hook_set(ModalStartHook hook, void* data)
     g_modal_start_data = data;
 }
 
+void WindowBase::modal_start_notify()
+{
+    if (g_modal_start_hook && is_valid(this) && has_handle())
+        g_modal_start_hook(*this, g_modal_start_data);
+}
+
 int32_t WindowBase::modal_run(WindowBase* owner, uint32_t style, uint32_t flags)
 {
     balloon_help_hide(nullptr);
@@ -653,8 +659,7 @@ int32_t WindowBase::modal_run(WindowBase* owner, uint32_t style, uint32_t flags)
     controls_enable_update();
     if (!(flags & MODAL_KEEP_INPUT))
         input_discard();
-    if (g_modal_start_hook && is_valid(this) && has_handle())
-        g_modal_start_hook(*this, g_modal_start_data);
+    modal_start_notify();
     if (is_valid(this) && has_handle() && !is_closing())
         modal_loop_run();
     balloon_help_hide(nullptr);

@@ -296,6 +296,43 @@ TEST_F(X11HelpWindowTest, TypingIntoTheIndexFieldFindsTheLongestMatchingKeyword)
     EXPECT_EQ(current(), "server setup") << "no longer match keeps the entry";
 }
 
+// What the print dialog showed when it opened; the test closes it there, so nothing is printed.
+struct PrintDialogSeen {
+    std::vector<std::string> topics;
+    std::vector<bool> chosen;
+    std::string caption;
+};
+
+void print_dialog_look(WindowBase& opened, void* data)
+{
+    auto* seen = static_cast<PrintDialogSeen*>(data);
+    auto* dialog = dynamic_cast<Window*>(&opened);
+    if (!dialog)
+        return;
+    seen->caption = std::string(dialog->title_get().data(), size_t(dialog->title_get().length()));
+    if (auto* list = dynamic_cast<ListboxControl*>(dialog->control_find(String("Topics"))))
+        for (int32_t i = 0; i < list->count_get(); ++i) {
+            seen->topics.push_back(std_text(list->entry_text_get(i)));
+            seen->chosen.push_back(list->entry_selected_get(i));
+        }
+    EXPECT_TRUE(x11_dialog::screenshot_save(os::window_rect_get(dialog->handle_get()), "help_print_dialog"));
+    (void)dialog->close(0);
+}
+
+TEST_F(X11HelpWindowTest, PrintOffersEveryPrintableTopicWithTheShownOneChosen)
+{
+    ASSERT_TRUE(window->viewer().toc_jump(String("options"), 0));
+    PrintDialogSeen seen;
+    WindowBase::modal_start_hook_set(print_dialog_look, &seen);
+    window->command(yrf_command::PRINT, 0);
+    WindowBase::modal_start_hook_set(nullptr, nullptr);
+    EXPECT_EQ(seen.caption, "Print");
+    ASSERT_EQ(seen.topics.size(), 8u) << "every topic after the prologue";
+    for (size_t i = 0; i < seen.topics.size(); ++i)
+        EXPECT_EQ(bool(seen.chosen[i]), seen.topics[i] == "Options") << seen.topics[i];
+    EXPECT_FALSE(window->viewer().print_settings().reverse) << "a cancelled dialog prints nothing and keeps the settings";
+}
+
 TEST_F(X11HelpWindowTest, ASecondLaunchUnderTheCaptionHandsItsKeywordToTheOpenWindow)
 {
     // The launch finds this window by its class and caption, so it opens no second one.

@@ -737,9 +737,22 @@ void YRFHelpWindow::print()
 void YRFHelpWindow::about_show()
 {
     AboutWindow box;
-    box.text_add(String("Ostrevane Help System 15.0"));
-    box.text_add(String("Help documents written in YRF markup, laid out, searched, printed and read aloud."));
-    (void)about_box_run(this, box);
+    StaticEditbox* title = box.text_add(String("Ostrevane Help System 15.0"));
+    if (title)
+        title->font_scale_set(1.4);
+    DialogBuilder& builder = box.builder_get();
+    builder.description_add(
+        String("Help documents written in YRF markup: laid out for the window, searched, printed and read aloud."));
+    builder.divider_add(ROW_NEW);
+    ButtonControl* ok = builder.ok_button_add(ROW_COLLECT_BUTTONS | ROW_NEW);
+    ok->default_set(true);
+    builder.focus_control_set(ok);
+    // The maker's home page, when the product names one, on a button of its own.
+    const char* site = product_identity().maker_web_site;
+    ButtonControl* web = site && *site ? builder.button_add(0, String(site)) : nullptr;
+    const int32_t result = box.run_modal(this, String("About"));
+    if (web && result == builder.control_index(web) + 1)
+        (void)shell_address_open(String(site));
 }
 
 void YRFHelpWindow::settings_exchange(bool load)
@@ -750,6 +763,8 @@ void YRFHelpWindow::settings_exchange(bool load)
     INI_Archive archive;
     archive.file_set_wide(side);
     archive.storing_set(!load);
+    // The window's place, then the path last used for opening a document.
+    Window::state_exchange(archive, STATE_SKIP_CONTROLS);
     if (archive.group_enter("Window")) {
         archive.exchange_wide_text("OpenFilepath", m_open_path);
         archive.group_leave();

@@ -7,6 +7,8 @@
 #include "framework/help/yrf_help_window.h"
 #include "framework/help/yrf_viewer_mode.h"
 
+#include "framework/dialogs/about_window.h"
+#include "framework/controls/editbox/static_editbox.h"
 #include "framework/drawing/clipboard.h"
 #include "framework/window/framework_gui.h"
 
@@ -331,6 +333,31 @@ TEST_F(X11HelpWindowTest, PrintOffersEveryPrintableTopicWithTheShownOneChosen)
     for (size_t i = 0; i < seen.topics.size(); ++i)
         EXPECT_EQ(bool(seen.chosen[i]), seen.topics[i] == "Options") << seen.topics[i];
     EXPECT_FALSE(window->viewer().print_settings().reverse) << "a cancelled dialog prints nothing and keeps the settings";
+}
+
+TEST_F(X11HelpWindowTest, TheHelpMenuShowsTheAboutBox)
+{
+    struct Seen {
+        std::string caption;
+        bool names_the_system = false;
+    } seen;
+    WindowBase::modal_start_hook_set(
+        [](WindowBase& opened, void* data) {
+            auto* seen = static_cast<Seen*>(data);
+            auto* box = dynamic_cast<AboutWindow*>(&opened);
+            if (!box)
+                return;
+            seen->caption = std::string(box->title_get().data(), size_t(box->title_get().length()));
+            seen->names_the_system = box->copy_text_get()
+                && box->copy_text_get()->text_get().equals_cstr("Ostrevane Help System 15.0");
+            EXPECT_TRUE(x11_dialog::screenshot_save(os::window_rect_get(box->handle_get()), "help_about"));
+            (void)box->close(0);
+        },
+        &seen);
+    window->command(yrf_command::ABOUT, 0);
+    WindowBase::modal_start_hook_set(nullptr, nullptr);
+    EXPECT_EQ(seen.caption, "About");
+    EXPECT_TRUE(seen.names_the_system);
 }
 
 TEST_F(X11HelpWindowTest, ASecondLaunchUnderTheCaptionHandsItsKeywordToTheOpenWindow)

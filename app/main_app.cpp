@@ -9,6 +9,7 @@
 #include "app/song_files.h"
 #include "app/song_text.h"
 #include "app/stored_playlists.h"
+#include "app/audio/cd_ripper_dialogs.h"
 #include "app/audio/cd_ripper_window.h"
 #include "framework/interface_editor/interface_menu.h"
 #include "framework/controls/message_window.h"
@@ -496,6 +497,12 @@ bool MainApp::play()
 
 void MainApp::cd_rip()
 {
+    // The ripper's windows show the program's own pictures.
+    ripper_picture_source_set([](RipperPicture picture) {
+        static const std::shared_ptr<CommandImage> rip = app_image_get(2800);
+        static const std::shared_ptr<CommandImage> settings = app_image_get(app_image::SETTINGS);
+        return picture == RipperPicture::RipCd ? rip.get() : settings.get();
+    });
     std::vector<std::u16string> paths;
     {
         CdRipperWindow ripper;

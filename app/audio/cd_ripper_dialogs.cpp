@@ -69,9 +69,18 @@ CheckboxControl* check_add(
 
 // ---- Ripper options -------------------------------------------------------------------------------------
 
+namespace {
+RipperPictureSource g_picture_source = nullptr;
+} // namespace
+
+void ripper_picture_source_set(RipperPictureSource source) { g_picture_source = source; }
+
+CommandImage* ripper_picture_get(RipperPicture picture) { return g_picture_source ? g_picture_source(picture) : nullptr; }
+
 RipperOptionsDialog::RipperOptionsDialog(CdRipperOptions& options)
     : m_options(options)
 {
+    icon_set(ripper_picture_get(RipperPicture::Options));
     DialogBuilder& builder = builder_get();
     builder.group_begin(ROW_NEW, String("Quality"));
     jitter = check_add(builder, ROW_NEW, "Jitter detection", "Jitter Detection",
@@ -179,6 +188,7 @@ void ripper_options_show(Window& owner, CdRipper& ripper)
 Mp3SettingsDialog::Mp3SettingsDialog(CdRipperOptions& options)
     : m_options(options)
 {
+    icon_set(ripper_picture_get(RipperPicture::EncoderSettings));
     DialogBuilder& builder = builder_get();
     builder.group_begin(ROW_NEW, String("Bitrate"));
     builder.description_add(
@@ -473,6 +483,7 @@ class AudioVisualizerWindow : public DialogWindow {
 public:
     AudioVisualizerWindow()
     {
+        icon_set(ripper_picture_get(RipperPicture::RipCd));
         size_default_fraction_set(0.8);
         keep_values_set(true);
         m_visualizer = new AudioVisualizerControl();

@@ -10,9 +10,17 @@
 #include <cstdint>
 
 class CheckboxControl;
+class CommandImage;
 class ComboboxControl;
 class EditboxControl;
 class ScrollbarControl;
+
+// The pictures the ripper's windows show as their icons. The program draws them and gives them here
+// (this layer has no pictures of its own); without a source the windows have none.
+enum class RipperPicture { RipCd, Options, EncoderSettings };
+using RipperPictureSource = CommandImage* (*)(RipperPicture picture);
+void ripper_picture_source_set(RipperPictureSource source);
+CommandImage* ripper_picture_get(RipperPicture picture);
 
 // "Ripper Options".
 class RipperOptionsDialog : public DialogWindow {

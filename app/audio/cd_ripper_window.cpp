@@ -43,6 +43,7 @@ String wide_text_of(EditboxControl* box)
 
 CdRipperWindow::CdRipperWindow()
 {
+    icon_set(ripper_picture_get(RipperPicture::RipCd));
     size_default_fraction_set(WINDOW_SIZE_FRACTION);
     keep_values_set(true);
     settings_file = CdRipper::settings_path();

@@ -3,6 +3,8 @@
 
 #include "app/audio/cd_ripper_dialogs.h"
 #include "framework/controls/check_box.h"
+#include "framework/drawing/command_image.h"
+#include "framework/drawing/stock_images.h"
 #include "framework/controls/editbox/combobox.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/message_window.h"
@@ -63,6 +65,32 @@ protected:
         return dialog.run();
     }
 };
+
+// The ripper's windows take their icons from the program's pictures: the ripper and the visualizer the
+// Rip CD picture, the two settings dialogs the settings picture; without a source they have none. Two
+// stock pictures stand in for the program's.
+CommandImage* rip_picture() { return &stock_image_get(StockImage::AnswerOk); }
+CommandImage* settings_picture() { return &stock_image_get(StockImage::AnswerRetry); }
+
+TEST_F(CdRipperDialogsTest, TheWindowsShowTheProgramsPictures)
+{
+    CdRipperOptions options;
+    {
+        RipperOptionsDialog before(options);
+        EXPECT_EQ(before.icon_get(), nullptr);
+    }
+    stock_images_load();
+    ripper_picture_source_set(
+        [](RipperPicture picture) { return picture == RipperPicture::RipCd ? rip_picture() : settings_picture(); });
+    {
+        RipperOptionsDialog ripper_options(options);
+        Mp3SettingsDialog mp3(options);
+        EXPECT_EQ(ripper_options.icon_get(), settings_picture());
+        EXPECT_EQ(mp3.icon_get(), settings_picture());
+        EXPECT_EQ(ripper_picture_get(RipperPicture::RipCd), rip_picture());
+    }
+    ripper_picture_source_set(nullptr);
+}
 
 TEST_F(CdRipperDialogsTest, RipperOptionsOkStoresTheControlsAndClampsTheThreshold)
 {

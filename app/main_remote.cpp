@@ -15,6 +15,7 @@
 #include "app/media_player_keys.h"
 #include "app/playing.h"
 #include "app/song_text.h"
+#include "framework/controls/editbox/editbox.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/scrollbar.h"
 #include "framework/dialogs/dialog_builder.h"
@@ -52,12 +53,29 @@ std::string utf8_of(const String& text) { return std::string(text.data(), size_t
 // The text of an option control as UTF-8 (its value read as text).
 std::string option_text(const MainApp& app, const char* key)
 {
-    const Control* control = app.option_controls.control_get(key);
+    Control* control = app.option_controls.control_get(key);
+    if (auto* box = dynamic_cast<EditboxControl*>(control)) {
+        String wide;
+        box->text_wide_get(wide);
+        return utf8_from_wide(wide);
+    }
     if (!control)
         return {};
     Var value;
-    const_cast<Control*>(control)->value_get(value);
-    return utf8_from_wide(wide_from_utf8(utf8_of(value.to_string())));
+    control->value_get(value);
+    return utf8_of(value.to_string());
+}
+
+// The sound device the volume goes to: the chosen one with "Volume affects device" on, else the first.
+uint32_t volume_device_get(const MainApp& app)
+{
+    Control* device = app.option_controls.control_get("Device");
+    if (!device || !app.option_controls.control_get("DeviceUsed")
+        || !app.option_controls.control_get("DeviceUsed")->checked_is())
+        return 0;
+    Var value;
+    device->value_get(value);
+    return uint32_t(std::max(0, value.to_int()));
 }
 
 bool option_checked(const MainApp& app, const char* key)
@@ -440,8 +458,7 @@ bool MainRemote::volume_fetch_post()
 
 void MainRemote::volume_set(int32_t volume)
 {
-    const bool device_used = option_checked(m_app, "DeviceUsed");
-    const uint32_t device = device_used ? uint32_t(std::max(0, remote_port_parse(option_text(m_app, "Device")))) : 0;
+    const uint32_t device = volume_device_get(m_app);
     (void)::volume_set(device, volume, volume);
     if (ScrollbarControl* slider = volume_slider_get()) {
         const int32_t now = ::volume_get(device);
@@ -555,8 +572,7 @@ ScrollbarControl* MainRemote::volume_slider_get()
 
 int32_t MainRemote::volume_local_get()
 {
-    const bool device_used = option_checked(m_app, "DeviceUsed");
-    const uint32_t device = device_used ? uint32_t(std::max(0, remote_port_parse(option_text(m_app, "Device")))) : 0;
+    const uint32_t device = volume_device_get(m_app);
     return ::volume_get(device);
 }
 
@@ -565,9 +581,7 @@ void MainRemote::volume_apply()
     ScrollbarControl* slider = volume_slider_get();
     const int32_t value = m_muted || !slider ? 0 : slider->value_get();
     if (!remote_on() || m_in_server_mode) {
-        const bool device_used = option_checked(m_app, "DeviceUsed");
-        const uint32_t device =
-            device_used ? uint32_t(std::max(0, remote_port_parse(option_text(m_app, "Device")))) : 0;
+        const uint32_t device = volume_device_get(m_app);
         (void)::volume_set(device, value, value);
         return;
     }
@@ -862,21 +876,21 @@ void MainRemote::server_test_show(const ServerTestResult& result)
         b.text_add(ROW_NEW, String(result.success ? "A good connection was established with the server's tembrola."
                                                   : "The tembrola server could not be reached."));
         if (result.success) {
-            b.label_add(ROW_NEW, String("Server IP Address"));
+            b.text_add(ROW_NEW, String("Server IP Address"))->font_style_add(FONT_BOLD);
             EditboxControl* address = b.editbox_add(ROW_NEW);
             address->text_set(result.address.c_str());
             address->edit_flags |= editbox_flags::READ_ONLY;
         }
         const std::vector<RemoteInterface> server = remote_interfaces_unique(result.server);
         if (!server.empty()) {
-            b.label_add(ROW_NEW, String("Server MAC Address"));
+            b.text_add(ROW_NEW, String("Server MAC Address"))->font_style_add(FONT_BOLD);
             for (const RemoteInterface& entry : server)
                 field_row(entry);
         }
     }
     if (result.local_shown) {
         if (result.tested)
-            b.label_add(ROW_NEW, String("Local MAC Address"));
+            b.text_add(ROW_NEW, String("Local MAC Address"))->font_style_add(FONT_BOLD);
         else
             b.text_add(ROW_NEW, String("The following MAC addresses were detected on this computer."));
         for (const RemoteInterface& entry : result.local)
@@ -902,6 +916,7 @@ void MainRemote::window_chooser_fill(bool by_class)
         window_chooser_rows_get(by_class ? WINDOW_CHOOSER_CLASSES : WINDOW_CHOOSER_CAPTIONS);
     WindowChooserWindow chooser;
     chooser.on_start = chooser_shown;
+    chooser.size_default_set(110, 24);
     TableControl& table = chooser.table_get();
     table.column_text_add(String("Class"), table_column_flag::READ_ONLY_TEXT, 0, 2.5);
     table.column_text_add(String("Caption"), table_column_flag::READ_ONLY_TEXT, 0, 3.5);
@@ -913,13 +928,13 @@ void MainRemote::window_chooser_fill(bool by_class)
         table.cell_text_set_wide(index, 1, wide_from_utf8(row.caption));
         table.cell_text_set_wide(index, 2, wide_from_utf8(row.application));
     }
-    if (!chooser.open(&m_app, String(by_class ? "List Window Classes" : "List Window Captions")))
-        return;
     ButtonControl* ok = chooser.ok_button_add();
     ok->balloon_help_set("OK", "Choose the selected window.", nullptr, 0);
     chooser.cancel_button_add();
     chooser.enter_is_ok();
     chooser.activation_result_set(-2);
+    if (!chooser.open(&m_app, String(by_class ? "List Window Classes" : "List Window Captions")))
+        return;
     if (table.row_count_get() > 0)
         table.focus_row_set(0);
     const int32_t result = chooser.run(1, 0);

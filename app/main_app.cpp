@@ -66,12 +66,16 @@ void MainProject::on_project_loaded(const String& path, SettingsArchive* archive
     TembrolaProject::on_project_loaded(path, archive);
     m_app.song_table_fill();
     m_app.playlist_show();
+    m_app.remote->server_ip_watch();
     m_app.keystroke_buttons_rebuild();
 }
 
 void MainProject::on_project_closed()
 {
     TembrolaProject::on_project_closed();
+    // Server Mode needs its project: closing it ends serving.
+    if (m_app.remote->in_server_mode())
+        m_app.stop_flag = true;
     m_app.song_table_fill();
     m_app.playlist_show();
     m_app.keystroke_buttons_rebuild();

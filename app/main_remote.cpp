@@ -13,6 +13,7 @@
 #include "app/main_app.h"
 #include "app/main_toolbar.h"
 #include "app/media_player_keys.h"
+#include "app/media_players.h"
 #include "app/playing.h"
 #include "app/song_text.h"
 #include "framework/controls/editbox/editbox.h"
@@ -274,6 +275,10 @@ bool MainRemote::command(int32_t id)
         window_chooser_fill(true);
         return true;
     default:
+        if (id >= KEYSTROKE_COMMAND_FIRST && id <= KEYSTROKE_COMMAND_LAST) {
+            keystroke_button_run(id - KEYSTROKE_COMMAND_FIRST);
+            return true;
+        }
         return false;
     }
 }
@@ -626,8 +631,13 @@ void MainRemote::volume_refresh()
 
 void MainRemote::volume_fetch()
 {
-    if (!remote_on())
+    if (!remote_on() || m_fetching)
         return;
+    m_fetching = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done {m_fetching};
     RemoteEndpoint endpoint;
     if (!endpoint_get(endpoint, true))
         return;
@@ -906,6 +916,53 @@ void MainRemote::server_test_show(const ServerTestResult& result)
     const int32_t answer = dialog.run_modal(&m_app, String("Test Server"));
     if (retry && answer == b.control_index(retry) + 1 && Window::is_valid(&m_app))
         m_app.command_post(remote_command::TEST_SERVER, 0);
+}
+
+// ---- Keystroke buttons ----
+
+void MainRemote::keystroke_button_run(int32_t row)
+{
+    if (!m_app.project_check())
+        return;
+    ButtonControl* button = nullptr;
+    for (const auto& b : m_app.keystroke_buttons)
+        if (b->command_get(BUTTON_CLICK) == KEYSTROKE_COMMAND_FIRST + row)
+            button = b.get();
+    auto report = [&](const std::string& message) {
+        if (button)
+            m_app.control_error_show(button, int32_t(message_flags::ICON_ERROR), String(message.c_str()), String());
+        else
+            m_app.message_show(String("Error"), String(message.c_str()), 0, message_flags::ICON_ERROR);
+    };
+    const bool by_class = option_checked(m_app, "UsePlayerClass");
+    const char* field = by_class ? "PlayerClass" : "PlayerCaption";
+    const std::string window = option_text(m_app, field);
+    if (remote_trim(window).empty()) {
+        option_message(m_app, field, std::string("No window ") + (by_class ? "class" : "caption") + " is defined.");
+        return;
+    }
+    const CellTable& table = m_app.project.library.keystrokes;
+    const std::string keys = row < table.count() ? utf8_from_wide(table.text_get_wide(row, 1)) : std::string();
+    if (remote_trim(keys).empty()) {
+        report("No keystrokes are defined for that function.");
+        return;
+    }
+    if (remote_on()) {
+        RemoteKeystrokes request;
+        request.keys = keys;
+        request.window = window;
+        request.by_class = by_class;
+        (void)send_async(TAG_KEYSTROKE, remote_keystroke_argument_build(request));
+        return;
+    }
+    std::string message;
+    const KeystrokeResult result = media_player_keystrokes_send(window, by_class, keys, message, [](uint32_t ms) {
+        wnd::messages_pump_noninput_for(ms);
+    });
+    if (result == KeystrokeResult::NoKeys)
+        report("No keystrokes are defined for that function.");
+    else if (result != KeystrokeResult::Sent)
+        m_app.message_show(String("Error"), String(message.c_str()), 0, message_flags::ICON_ERROR);
 }
 
 // ---- The window chooser ----

@@ -110,6 +110,10 @@ public:
     // The dialog of a result; a Retry choice posts 1055 again.
     void server_test_show(const ServerTestResult& result);
 
+    // ---- Keystroke buttons ----
+    // Commands 2000-2099: the row's keys to the player's window here or, in remote mode, to the server.
+    void keystroke_button_run(int32_t row);
+
     // ---- The window chooser ----
     // Lists the windows in a table window and puts the chosen caption or class into the Keystroke tab.
     void window_chooser_fill(bool by_class);
@@ -153,6 +157,7 @@ private:
     std::unique_ptr<RemoteAddressWatch> m_watch;
     bool m_in_server_mode = false;
     bool m_muted = false;
+    bool m_fetching = false; // a volume fetch waits for its task
     std::atomic<bool> m_remote_failed { true };
     std::unique_ptr<RemoteSenderPool> m_senders;
     std::unique_ptr<RemoteVolumeSender> m_volume_sender;

@@ -279,6 +279,39 @@ TEST_F(MainRemoteTest, SliderMuteAndPowerCommandsReachTheServer)
     app.close(0);
 }
 
+// A keystroke button in remote mode sends the row's keys and this machine's player window to the
+// server; without a window text it says so and sends nothing.
+TEST_F(MainRemoteTest, KeystrokeButtonSendsItsKeysToTheServer)
+{
+    LoopbackServer loopback;
+    ASSERT_TRUE(loopback.start());
+    MainApp app;
+    ASSERT_TRUE(app.main_window_open());
+    ASSERT_TRUE(app.project.project_new());
+    client_options_set(app, loopback.server.port_get());
+    CellTable& keys = app.project.library.keystrokes;
+    const int32_t row = keys.add();
+    keys.text_set_wide(row, 0, W(u"Pause"));
+    keys.text_set_wide(row, 1, W(u"Ctrl+P"));
+    app.keystroke_buttons_rebuild();
+    ASSERT_EQ(app.keystroke_buttons.size(), 1u);
+
+    g_messages = 0;
+    message_window_shown_hook_set(message_close);
+    option_set(app, "UsePlayerClass", Var(true));
+    EXPECT_TRUE(app.command(2000 + row, 0));
+    EXPECT_EQ(g_messages, 1) << "No window class is defined.";
+    option_set(app, "PlayerClass", Var(String("mpv")));
+    EXPECT_TRUE(app.command(2000 + row, 0));
+    message_window_shown_hook_set(nullptr);
+    ASSERT_NE(app.remote->sender_pool_get(), nullptr);
+    app.remote->sender_pool_get()->wait_idle();
+    EXPECT_EQ(loopback.next(), "<KEYSTROKE><BY CLASS>Ctrl+P\nmpv\n");
+    app.project.globals_save_skipped = true;
+    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    app.close(0);
+}
+
 // Test Server: the dialog lists the server's address and its MAC address once (the shorter description
 // kept); against a port where nobody listens it says "Failed" and offers Retry.
 TEST_F(MainRemoteTest, TestServerDialogShowsTheServersAddresses)

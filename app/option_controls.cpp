@@ -215,7 +215,8 @@ std::vector<OptionEntry> entries_make()
          "The port number (0-65535) that the client and server will communicate through.  The default is %d "
          "(recommended).",
          "port"});
-    add({TAB_REMOTE, "AllowedPeers", K::TEXT, "Accept clients from:", "", 0, 0, 0, 0, nullptr, "Accept Clients From",
+    add({TAB_REMOTE, "AllowedPeers", K::TEXT, "Accept clients from:", nullptr, 0, 0, 0, 0, nullptr,
+         "Accept Clients From",
          "The networks and addresses whose clients Server Mode accepts, separated by commas (\"192.168.1.0/24, "
          "10.0.0.7\").  Empty: this computer and the networks of its own network adapters.",
          "port"});

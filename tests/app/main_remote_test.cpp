@@ -17,6 +17,7 @@
 #include "framework/platform/message_box.h"
 #include "framework/window/keyboard.h"
 #include "tests/app/headless_app_fixture.h"
+#include "tests/app/remote_test_host.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -30,7 +31,20 @@
 
 namespace {
 
-using MainRemoteTest = HeadlessAppTest;
+class MainRemoteTest : public HeadlessAppTest {
+protected:
+    static void opened(MainApp& app)
+    {
+        ASSERT_TRUE(app.main_window_open());
+        ASSERT_TRUE(app.project.project_new());
+    }
+    static void finish(MainApp& app)
+    {
+        app.project.globals_save_skipped = true;
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        app.close(0);
+    }
+};
 
 void option_set(MainApp& app, const char* key, const Var& value)
 {
@@ -40,25 +54,8 @@ void option_set(MainApp& app, const char* key, const Var& value)
 }
 
 // A server on loopback that only queues (and answers the three queries from fixed data).
-class LoopbackHost : public RemoteServerHost {
-public:
-    int32_t volume_read() override { return 20000; }
-    std::string host_name_get() override { return "studio"; }
-    std::vector<RemoteDrive> drives_get() override { return {{"/", 2048, 4096}}; }
-    std::optional<std::vector<RemoteInterface>> interfaces_get() override
-    {
-        return std::vector<RemoteInterface> {{"0A1B2C3D4E5F", "Intel Ethernet"}, {"0A1B2C3D4E5F", "eth0"}};
-    }
-    void event_log(const std::string&) override { }
-    void volume_set(int32_t) override { }
-    void play_text_ansi(const std::string&) override { }
-    void play_text(const std::u16string&) override { }
-    void keystrokes_send(const std::string&) override { }
-    void unplug() override { }
-};
-
 struct LoopbackServer {
-    LoopbackHost host;
+    RemoteTestHost host;
     RemoteServer server {host};
     bool start()
     {
@@ -91,8 +88,7 @@ void client_options_set(MainApp& app, int port)
 TEST_F(MainRemoteTest, ServerModeServesRestartsOnANewAddressAndEndsOnAbort)
 {
     MainApp app;
-    ASSERT_TRUE(app.main_window_open());
-    ASSERT_TRUE(app.project.project_new());
+    ASSERT_NO_FATAL_FAILURE(opened(app));
     option_set(app, "UseRemote", Var(true));
     option_set(app, "RemotePort", Var(String("0")));
     option_set(app, "StoreIP", Var(true));
@@ -167,9 +163,7 @@ TEST_F(MainRemoteTest, ServerModeServesRestartsOnANewAddressAndEndsOnAbort)
     std::stringstream text;
     text << file.rdbuf();
     EXPECT_EQ(text.str(), "10.1.2.4");
-    app.project.globals_save_skipped = true;
-    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
-    app.close(0);
+    finish(app);
 }
 
 std::vector<std::pair<std::string, std::string>> g_boxes;
@@ -186,8 +180,7 @@ int32_t box_answer(os::WindowHandle, const String& text, const String& caption, 
 TEST_F(MainRemoteTest, PortInUseAsksRetryUntilCancel)
 {
     MainApp app;
-    ASSERT_TRUE(app.main_window_open());
-    ASSERT_TRUE(app.project.project_new());
+    ASSERT_NO_FATAL_FAILURE(opened(app));
     // The port is taken on the address the listener binds to.
     IP_Address local;
     local_ip_address_refresh();
@@ -212,9 +205,7 @@ TEST_F(MainRemoteTest, PortInUseAsksRetryUntilCancel)
     EXPECT_EQ(g_boxes[0].second, "Server Mode");
     EXPECT_FALSE(app.remote->in_server_mode());
     EXPECT_FALSE(app.remote->server_get().is_listening());
-    app.project.globals_save_skipped = true;
-    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
-    app.close(0);
+    finish(app);
 }
 
 int32_t g_messages = 0;
@@ -232,8 +223,7 @@ TEST_F(MainRemoteTest, SliderMuteAndPowerCommandsReachTheServer)
     LoopbackServer loopback;
     ASSERT_TRUE(loopback.start());
     MainApp app;
-    ASSERT_TRUE(app.main_window_open());
-    ASSERT_TRUE(app.project.project_new());
+    ASSERT_NO_FATAL_FAILURE(opened(app));
     client_options_set(app, loopback.server.port_get());
     MainRemote& remote = *app.remote;
     ScrollbarControl* slider = remote.volume_slider_get();
@@ -274,9 +264,7 @@ TEST_F(MainRemoteTest, SliderMuteAndPowerCommandsReachTheServer)
     remote.sender_pool_get()->wait_idle();
     std::string none;
     EXPECT_FALSE(loopback.server.message_take(none)) << none;
-    app.project.globals_save_skipped = true;
-    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
-    app.close(0);
+    finish(app);
 }
 
 // A keystroke button in remote mode sends the row's keys and this machine's player window to the
@@ -286,8 +274,7 @@ TEST_F(MainRemoteTest, KeystrokeButtonSendsItsKeysToTheServer)
     LoopbackServer loopback;
     ASSERT_TRUE(loopback.start());
     MainApp app;
-    ASSERT_TRUE(app.main_window_open());
-    ASSERT_TRUE(app.project.project_new());
+    ASSERT_NO_FATAL_FAILURE(opened(app));
     client_options_set(app, loopback.server.port_get());
     CellTable& keys = app.project.library.keystrokes;
     const int32_t row = keys.add();
@@ -307,9 +294,7 @@ TEST_F(MainRemoteTest, KeystrokeButtonSendsItsKeysToTheServer)
     ASSERT_NE(app.remote->sender_pool_get(), nullptr);
     app.remote->sender_pool_get()->wait_idle();
     EXPECT_EQ(loopback.next(), "<KEYSTROKE><BY CLASS>Ctrl+P\nmpv\n");
-    app.project.globals_save_skipped = true;
-    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
-    app.close(0);
+    finish(app);
 }
 
 // Test Server: the dialog lists the server's address and its MAC address once (the shorter description
@@ -319,8 +304,7 @@ TEST_F(MainRemoteTest, TestServerDialogShowsTheServersAddresses)
     LoopbackServer loopback;
     ASSERT_TRUE(loopback.start());
     MainApp app;
-    ASSERT_TRUE(app.main_window_open());
-    ASSERT_TRUE(app.project.project_new());
+    ASSERT_NO_FATAL_FAILURE(opened(app));
     client_options_set(app, loopback.server.port_get());
     std::vector<std::string> texts, buttons;
     app.remote->test_dialog_shown = [&](DialogWindow& dialog) {
@@ -358,9 +342,7 @@ TEST_F(MainRemoteTest, TestServerDialogShowsTheServersAddresses)
     EXPECT_EQ(texts[1], "The tembrola server could not be reached.");
     EXPECT_NE(std::find(buttons.begin(), buttons.end(), "Retry"), buttons.end());
     EXPECT_TRUE(app.remote->remote_failed_get());
-    app.project.globals_save_skipped = true;
-    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
-    app.close(0);
+    finish(app);
 }
 
 } // namespace

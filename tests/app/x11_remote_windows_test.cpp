@@ -8,11 +8,9 @@
 #include "app/remote_server.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/push_button.h"
-#include "framework/dialogs/dialogs_install.h"
 #include "framework/dialogs/table_window.h"
-#include "framework/window/framework_gui.h"
-#include "framework/window/window_layer.h"
-#include "tests/app/app_test_support.h"
+#include "tests/app/x11_app_fixture.h"
+#include "tests/app/remote_test_host.h"
 #include "tests/controls/x11_dialog_fixture.h"
 #include "tests/controls/x11_window_png.h"
 
@@ -20,24 +18,8 @@
 
 namespace {
 
-class X11RemoteWindowsTest : public AppTest {
+class X11RemoteWindowsTest : public X11AppTest {
 protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        ASSERT_NE(getenv("DISPLAY"), nullptr);
-        FrameworkGuiHooks hooks = framework_gui_hooks_standard();
-        window_layer_hooks_fill(hooks);
-        framework_gui_hooks_set(hooks);
-        framework_gui_init();
-        dialogs_install();
-    }
-    void TearDown() override
-    {
-        framework_gui_shutdown();
-        AppTest::TearDown();
-    }
-
     static void window_ready(MainApp& app)
     {
         ASSERT_TRUE(app.main_window_open());
@@ -109,25 +91,11 @@ TEST_F(X11RemoteWindowsTest, WindowChooserPutsTheChosenClassIntoTheKeystrokeTab)
     finish(app);
 }
 
-class QuietHost : public RemoteServerHost {
-public:
-    std::optional<std::vector<RemoteInterface>> interfaces_get() override
-    {
-        return std::vector<RemoteInterface> {{"0A1B2C3D4E5F", "eth0"}};
-    }
-    void event_log(const std::string&) override { }
-    void volume_set(int32_t) override { }
-    void play_text_ansi(const std::string&) override { }
-    void play_text(const std::u16string&) override { }
-    void keystrokes_send(const std::string&) override { }
-    void unplug() override { }
-};
-
 // Test Server against a loopback server: "Success", the address and the MAC address are painted; a
 // click on OK closes the dialog.
 TEST_F(X11RemoteWindowsTest, TestServerDialogIsShownAndClosedWithAClick)
 {
-    QuietHost host;
+    RemoteTestHost host;
     RemoteServer server(host);
     RemoteServerSettings settings;
     settings.bind_address.bytes_set(127, 0, 0, 1);

@@ -1,6 +1,7 @@
 #include "app/main_app.h"
 
 #include "app/command_images.h"
+#include "app/main_remote.h"
 #include "app/main_toolbar.h"
 #include "app/song_search.h"
 #include "app/help_document.h"
@@ -66,12 +67,16 @@ void MainProject::on_project_loaded(const String& path, SettingsArchive* archive
     TembrolaProject::on_project_loaded(path, archive);
     m_app.song_table_fill();
     m_app.playlist_show();
+    m_app.remote->server_ip_watch();
     m_app.keystroke_buttons_rebuild();
 }
 
 void MainProject::on_project_closed()
 {
     TembrolaProject::on_project_closed();
+    // Server Mode needs its project: closing it ends serving.
+    if (m_app.remote->in_server_mode())
+        m_app.stop_flag = true;
     m_app.song_table_fill();
     m_app.playlist_show();
     m_app.keystroke_buttons_rebuild();
@@ -142,11 +147,22 @@ MainApp::MainApp() : project(*this)
     project.file_type_description_wide = String(u"Tembrola Project");
     project.extension_wide = String(u"qvp");
     project_attach(project);
+    remote = std::make_unique<MainRemote>(*this);
 }
 
 MainApp::~MainApp()
 {
+    remote->window_closing();
     controls_release_and_close();
+}
+
+void MainApp::scrollbar_changed(ScrollbarControl* control, int32_t value)
+{
+    if (control && control == remote->volume_slider_get()) {
+        remote->volume_apply();
+        return;
+    }
+    ProjectWindow::scrollbar_changed(control, value);
 }
 
 bool MainApp::main_window_open()
@@ -660,6 +676,8 @@ bool MainApp::command(int32_t id, os::LParam argument)
         autostart_command();
         break;
     default:
+        if (remote->command(id))
+            break;
         if ((id >= 1001 && id <= 1175) || (id >= 2000 && id <= 2099) || id == 11123 || id == 11389) {
             unavailable_report(id);
             break;
@@ -797,6 +815,7 @@ void MainApp::layout()
 
 void MainApp::timer(uint32_t id)
 {
+    remote->timer(id);
     if (id == TIMER_KEYSTROKE_BAR && keystroke_rebuild_at != 0 && os::clock_get().now_ms() >= keystroke_rebuild_at)
         keystroke_buttons_rebuild();
 }
@@ -818,7 +837,11 @@ bool MainApp::close_query(uint32_t flags)
     return ProjectWindow::close_query(flags);
 }
 
-void MainApp::destroyed() { ProjectWindow::destroyed(); }
+void MainApp::destroyed()
+{
+    remote->window_closing();
+    ProjectWindow::destroyed();
+}
 
 os::LResult MainApp::string_message_wide(os::WParam code, const String& text_wide)
 {

@@ -65,6 +65,8 @@ inline constexpr int32_t EXIT = 11140;
 enum MainTab : int32_t { TAB_PLAYLIST, TAB_SONGS, TAB_DETAILS, TAB_REPETITION, TAB_KEYSTROKE, TAB_REMOTE, TAB_COMMERCIALS };
 
 class MainApp;
+class MainRemote;
+class ScrollbarControl;
 struct Mp3ConversionRequest;
 
 // The Song Table control: files dropped on it become rows, except (while "DropSongsOnly" is on) the
@@ -250,6 +252,11 @@ public:
     bool control_key(Control* control, int32_t key, uint32_t modifiers) override;
     void editbox_changed(Control* control) override;
     void dropdown_choice_changed(Control* control, int32_t choice) override;
+
+    // The remote control: Server Mode, the client's commands and the window chooser (main_remote.cpp).
+    std::unique_ptr<MainRemote> remote;
+    // The toolbar's Volume slider moved.
+    void scrollbar_changed(ScrollbarControl* control, int32_t value) override;
 
     SongTableControl song_table;
     EditboxControl playlist_box;

@@ -215,6 +215,15 @@ std::vector<OptionEntry> entries_make()
          "The port number (0-65535) that the client and server will communicate through.  The default is %d "
          "(recommended).",
          "port"});
+    add({TAB_REMOTE, "AllowedPeers", K::TEXT, "Accept clients from:", nullptr, 0, 0, 0, 0, nullptr,
+         "Accept Clients From",
+         "The networks and addresses whose clients Server Mode accepts, separated by commas (\"192.168.1.0/24, "
+         "10.0.0.7\").  Empty: this computer and the networks of its own network adapters.",
+         "port"});
+    add({TAB_REMOTE, "AllowPowerCommands", K::CHECK, "Clients may shut down, reboot, suspend or hibernate this computer",
+         "0", 0, 0, 0, 0, nullptr, "Allow Power Commands",
+         "If checked, a client can shut down, reboot, suspend or hibernate this computer while it is in server mode.",
+         "port"});
     {
         OptionEntry mac {TAB_REMOTE, "WOLAddress", K::HISTORY, "MAC address:", nullptr, 0, 0, 17, 20, nullptr,
                         "WOL MAC Address", "The 12-digit MAC address of the server's network adapter.", "wake on lan"};

@@ -179,7 +179,7 @@ RemoteServer::RemoteServer(RemoteServerHost& host) : m_host(host) { }
 
 RemoteServer::~RemoteServer() { stop(); }
 
-bool RemoteServer::start(const RemoteServerSettings& settings)
+bool RemoteServer::start(const RemoteServerSettings& settings, const std::function<void()>& wait_round)
 {
     if (m_listener_running.load())
         return true;
@@ -197,6 +197,10 @@ bool RemoteServer::start(const RemoteServerSettings& settings)
         return false;
     for (int32_t round = 0; round < START_WAIT_ROUNDS && !m_listener_running.load(); ++round) {
         if (thread_is_finished(m_listener))
+            break;
+        if (wait_round)
+            wait_round();
+        if (m_listener_running.load())
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(START_WAIT_MS));
     }
@@ -216,6 +220,7 @@ void RemoteServer::stop()
         m_listener = nullptr;
     }
     m_bound_port.store(0);
+    m_bound_address.store(0);
 }
 
 uint32_t RemoteServer::listener_entry(void* argument)
@@ -258,6 +263,7 @@ void RemoteServer::listener_run()
     int bound_port = 0;
     listener.local_address_get(nullptr, &bound_port);
     m_bound_port.store(bound_port);
+    m_bound_address.store(address.u32_get());
     m_listener_running.store(true);
     while (!m_stop.load() && !m_restart.load()) {
         if (!listener.accept_wait(ACCEPT_WAIT_MS))

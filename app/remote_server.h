@@ -80,14 +80,19 @@ public:
     bool is_restart_requested() const { return m_restart.load(); }
     // The port the listener is bound to; 0 before it listens.
     int port_get() const { return m_bound_port.load(); }
+    // The address the listener is bound to (IP_Address::u32_get); 0 before it listens.
+    uint32_t address_get() const { return m_bound_address.load(); }
     const RemotePeerFilter& peer_filter_get() const { return m_filter; }
 
     // ---- Commands (main thread) ----
-    // Starts the listener and waits up to 1 s for it to listen. False, with nothing running, when the
-    // peer setting is not valid or the listener did not come up.
-    [[nodiscard]] bool start(const RemoteServerSettings& settings);
+    // Starts the listener and waits up to 100 rounds of 10 ms for it to listen, calling wait_round in
+    // each (the main thread pumps its messages there). False, with nothing running, when the peer
+    // setting is not valid or the listener did not come up.
+    [[nodiscard]] bool start(const RemoteServerSettings& settings, const std::function<void()>& wait_round = nullptr);
     // Sets the stop flag and waits for the listener to end. The queue keeps what it holds.
     void stop();
+    // Sets the stop flag without waiting: the listener ends at its next round.
+    void stop_request() { m_stop.store(true); }
     // The IP watch found a new address: the listener ends and start binds again.
     void restart_request() { m_restart.store(true); }
     // Takes the oldest queued message; a run of "<VOLUME>" messages is taken whole and only its newest
@@ -117,6 +122,7 @@ private:
     std::atomic<bool> m_restart { false };
     std::atomic<bool> m_listener_running { false };
     std::atomic<int> m_bound_port { 0 };
+    std::atomic<uint32_t> m_bound_address { 0 };
     std::mutex m_queue_lock;
     std::deque<std::string> m_queue;
     std::atomic<int32_t> m_volume_exchange { -1 };

@@ -275,6 +275,15 @@ void ToolbarWindow::dropdown_choice_changed(Control* control, int32_t choice) {
     if (!m_toolbar->control_item_changed(control)) Window::dropdown_choice_changed(control, choice);
 }
 
+void ToolbarWindow::scrollbar_changed(ScrollbarControl* control, int32_t value) {
+    if (m_owner_window != nullptr && WindowBase::is_valid(m_owner_window))
+        if (auto* owner = dynamic_cast<Window*>(m_owner_window)) {
+            owner->scrollbar_changed(control, value);
+            return;
+        }
+    Window::scrollbar_changed(control, value);
+}
+
 bool ToolbarWindow::key_char(int32_t key, uint32_t modifiers) {
     if (key >= key_function(1) && key <= key_function(12) && m_owner_window != nullptr &&
         WindowBase::is_valid(m_owner_window))

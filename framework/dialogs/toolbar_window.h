@@ -45,6 +45,8 @@ public:
     void wheel_vertical(int32_t notches, os::Point point, uint32_t flags) override;
     void checkbox_changed(Control* control, bool checked) override;
     void dropdown_choice_changed(Control* control, int32_t choice) override;
+    // An embedded slider moved: the owner window hears of it.
+    void scrollbar_changed(ScrollbarControl* control, int32_t value) override;
 
 private:
     class Host;

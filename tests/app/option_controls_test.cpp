@@ -70,7 +70,7 @@ protected:
 
 TEST_F(OptionControlsTest, EveryOptionHasItsKeyDefaultBalloonAndHelpTopic)
 {
-    EXPECT_EQ(option_entries().size(), 55u);
+    EXPECT_EQ(option_entries().size(), 57u);
     for (const OptionEntry& entry : option_entries()) {
         Control& c = control(entry.key);
         EXPECT_EQ(c.name_get(), String(entry.key));

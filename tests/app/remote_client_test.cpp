@@ -4,6 +4,7 @@
 #include "app/remote_client.h"
 
 #include "app/remote_server.h"
+#include "tests/app/remote_test_host.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -20,22 +21,7 @@
 
 namespace {
 
-class QueueOnlyApplication : public RemoteServerHost {
-public:
-    int32_t volume_read() override { return 20000; }
-    std::string host_name_get() override { return "studio"; }
-    std::vector<RemoteDrive> drives_get() override { return { { "/", 2048, 4096 } }; }
-    std::optional<std::vector<RemoteInterface>> interfaces_get() override
-    {
-        return std::vector<RemoteInterface> { { "0A1B2C3D4E5F", "Intel Ethernet" }, { "0A1B2C3D4E5F", "eth0" } };
-    }
-    void event_log(const std::string&) override { }
-    void volume_set(int32_t) override { }
-    void play_text_ansi(const std::string&) override { }
-    void play_text(const std::u16string&) override { }
-    void keystrokes_send(const std::string&) override { }
-    void unplug() override { }
-};
+using QueueOnlyApplication = RemoteTestHost;
 
 class RemoteClientTest : public ::testing::Test {
 protected:

@@ -26,6 +26,7 @@ using x11_dialog::await;
 
 constexpr int32_t AWAIT_MS = 20000;
 constexpr int32_t LISTBOX_BACKGROUND = 32;
+constexpr int32_t WINDOW_BACKGROUND = 0;
 
 std::function<void(SkinBrowser&)> g_script;
 
@@ -117,6 +118,17 @@ TEST_F(X11SkinBrowserTest, SkinThenFontThenCancelRestoresSkinFacesAndSize)
         };
         const Color hyperborean = colour_surface_get(LISTBOX_BACKGROUND)->color1;
         EXPECT_TRUE(await(handle, [&] { return list_shows(hyperborean); }, AWAIT_MS));
+        // The window's own background: the margin at the right edge, beside the list.
+        const Size client = browser.client_size_get();
+        const os::Rect margin =
+            x11_dialog::screen_rect_of(handle, Rect(client.width - 4, area.top + 4, client.width - 2, area.bottom - 4));
+        auto background_shows = [&](Color colour) {
+            const uint32_t rgb = (uint32_t(colour.red()) << 16) | (uint32_t(colour.green()) << 8) | colour.blue();
+            const x11_dialog::ScreenImage image = x11_dialog::screen_read(margin);
+            return image.width() > 0 && image.dominant(image.rect) == rgb;
+        };
+        ASSERT_GT(client.width - 4, area.right) << "a margin right of the list";
+        EXPECT_TRUE(await(handle, [&] { return background_shows(colour_surface_get(WINDOW_BACKGROUND)->color1); }, AWAIT_MS));
 
         // End in the list: the last skin, Nocturne, applied at once.
         ASSERT_TRUE(await(handle, [&] { return list->has_focus(); }, AWAIT_MS)) << "the list has the focus";
@@ -125,6 +137,10 @@ TEST_F(X11SkinBrowserTest, SkinThenFontThenCancelRestoresSkinFacesAndSize)
         const Color nocturne = colour_surface_get(LISTBOX_BACKGROUND)->color1;
         EXPECT_NE(nocturne.value(), hyperborean.value());
         EXPECT_TRUE(await(handle, [&] { return list_shows(nocturne); }, AWAIT_MS)) << "repainted in Nocturne's colours";
+        const Color nocturne_window = colour_surface_get(WINDOW_BACKGROUND)->color1;
+        EXPECT_EQ(nocturne_window.value(), Color(38, 38, 38).value());
+        EXPECT_TRUE(await(handle, [&] { return background_shows(nocturne_window); }, AWAIT_MS))
+            << "the window background repainted too";
         EXPECT_EQ(faces(), std::vector<std::string>(4, "DejaVu Sans")) << "the face survives the skin";
         EXPECT_TRUE(x11_dialog::screenshot_save(x11_dialog::client_screen_rect(handle), "skin_browser"));
 

@@ -36,6 +36,7 @@
 #include "framework/skins/skin_files.h"
 #include "framework/skins/skin_host.h"
 #include "framework/window/framework_worker.h"
+#include "framework/window/help_launch.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/menu.h"
 
@@ -355,7 +356,10 @@ void InterfaceEditor::menus_build()
     tools->option_add(String("Undo all changes"), UNDO_ALL, nullptr, 0);
 
     Menu* help = m_menu_bar.menu_add(String("&Help"), nullptr);
+    help->option_add(String("Corvane website"), WEBSITE, nullptr, 0);
     help->option_add(String("Help"), HELP, nullptr, 0);
+    help->option_add(String("View revision history"), REVISION_HISTORY, nullptr, 0);
+    help->separator_add();
     help->option_add(String("About"), ABOUT, nullptr, 0);
     menu_bar_set(&m_menu_bar);
 }
@@ -398,6 +402,21 @@ String InterfaceEditor::page_current_get() const
 Control* InterfaceEditor::setting_control_get(int32_t number) const
 {
     return number >= 0 && number < EDITOR_SETTING_COUNT ? m_setting_controls[size_t(number)] : nullptr;
+}
+
+String InterfaceEditor::setting_help_topics_get() const
+{
+    String lines;
+    for (const Control* control : m_setting_controls) {
+        if (!control)
+            continue;
+        const String topic = control->help_topic_get();
+        if (topic.is_empty())
+            break;
+        lines.append(topic);
+        lines.append(String("\r\n"));
+    }
+    return lines;
 }
 
 int32_t InterfaceEditor::control_id_get(const Control* control) const
@@ -991,6 +1010,19 @@ bool InterfaceEditor::command(int32_t id, os::LParam argument)
     case ABOUT:
         ::message_box_show(String("About"), String("Corvane Interface Editor v15.0"), 0, this, 0);
         return true;
+    case WEBSITE:
+        // The framework is its maker's: its page is the maker's web site.
+        if (!ProductIdentity::web_site_open())
+            error_beep();
+        return true;
+    case REVISION_HISTORY: (void)framework_help_show(this, String("revision history")); return true;
+    case HELP_TOPICS_CHECK: {
+        const String lines = setting_help_topics_get();
+        const String list = temp_file_with_content(lines.data(), lines.length(), "txt");
+        if (list.is_empty() || !help_topic_list_show(String(FRAMEWORK_HELP_DOCUMENT), list))
+            error_beep();
+        return true;
+    }
     default: break;
     }
     if (match_source >= 0) {

@@ -13,14 +13,22 @@
 #include "framework/drawing/interface_colors.h"
 #include "framework/persistence/ini_profile.h"
 #include "framework/skins/skin_files.h"
+#include "framework/platform/product_identity.h"
 #include "framework/window/framework_gui.h"
+#include "framework/window/help_launch.h"
 #include "framework/window/window_layer.h"
 #include "framework/os/window/window_system.h"
 #include "tests/interface_editor/editor_test_home.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -286,6 +294,114 @@ TEST_F(InterfaceEditorTest, EditingATextColourRunsThePickerWithUndo)
     EXPECT_TRUE(editor->command(editor_command::UNDO_ELEMENT, 0));
     EXPECT_EQ(colour_rgb_get(1), colour_default_get(1));
     (void)editor->close(CLOSE_FORCED);
+}
+
+} // namespace
+
+namespace {
+
+std::string g_opened;
+
+// The Help menu: the website through the desktop's opener, the revision history topic and the topic
+// list through the help viewer. A stand-in viewer named YHELP.EXE on the search path writes its
+// arguments, each ended by a zero byte, into a pipe the test reads.
+class InterfaceEditorHelpTest : public InterfaceEditorTest {
+protected:
+    void SetUp() override
+    {
+        InterfaceEditorTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        char pattern[] = "/tmp/editor-help.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        fifo = folder + "/arguments";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        const std::string viewer = folder + "/YHELP.EXE";
+        {
+            std::ofstream script(viewer);
+            script << "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" << fifo << "'\n";
+        }
+        ASSERT_EQ(chmod(viewer.c_str(), 0700), 0);
+        const char* path = std::getenv("PATH");
+        old_path = path ? path : "";
+        setenv("PATH", (folder + ":" + old_path).c_str(), 1);
+        help_viewer_builtin_set(false);
+    }
+    void TearDown() override
+    {
+        setenv("PATH", old_path.c_str(), 1);
+        shell_open_hook_set(nullptr);
+        std::filesystem::remove_all(folder);
+        InterfaceEditorTest::TearDown();
+    }
+    std::vector<std::string> viewer_report()
+    {
+        const int fd = open(fifo.c_str(), O_RDONLY);
+        std::string bytes;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(fd, buffer, sizeof buffer)) > 0)
+            bytes.append(buffer, size_t(n));
+        close(fd);
+        std::vector<std::string> parts;
+        size_t start = 0;
+        for (size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
+            parts.push_back(bytes.substr(start, end - start));
+        return parts;
+    }
+    std::string folder;
+    std::string fifo;
+    std::string old_path;
+};
+
+TEST_F(InterfaceEditorHelpTest, WebsiteRevisionHistoryAndTheSettingTopicList)
+{
+    shell_open_hook_set([](const String& target, const String&) {
+        g_opened.clear();
+        for (int32_t i = 0; i < target.length_wide(); ++i)
+            g_opened.push_back(char(target.data_wide()[i]));
+        return true;
+    });
+    EXPECT_TRUE(editor->command(editor_command::WEBSITE, 0));
+    EXPECT_EQ(g_opened, product_identity().maker_web_site);
+
+    EXPECT_TRUE(editor->command(editor_command::REVISION_HISTORY, 0));
+    std::vector<std::string> report = viewer_report();
+    ASSERT_EQ(report.size(), 3u);
+    EXPECT_TRUE(report[0].ends_with("/corvane.yrfc")) << report[0];
+    EXPECT_EQ(report[2], "/krevision history");
+
+    // The topics of the setting controls in setting order, up to the first control without one.
+    std::vector<std::string> captions;
+    Control* untitled = nullptr;
+    for (int32_t number = 0; number < EDITOR_SETTING_COUNT && !untitled; ++number)
+        if (Control* control = editor->setting_control_get(number)) {
+            if (captions.size() == 5)
+                untitled = control;
+            else
+                captions.push_back(setting_get(number)->caption);
+        }
+    ASSERT_NE(untitled, nullptr);
+    std::string expected;
+    for (const std::string& caption : captions)
+        expected += caption + "\r\n";
+    const std::string all(editor->setting_help_topics_get().data());
+    EXPECT_TRUE(all.starts_with(expected));
+    EXPECT_GT(all.size(), expected.size() * 10) << "every control has a topic";
+    untitled->help_topic_set(String(), String());
+    EXPECT_EQ(std::string(editor->setting_help_topics_get().data()), expected);
+
+    EXPECT_TRUE(editor->command(editor_command::HELP_TOPICS_CHECK, 0));
+    report = viewer_report();
+    ASSERT_EQ(report.size(), 3u);
+    EXPECT_TRUE(report[0].ends_with("/corvane.yrfc")) << report[0];
+    ASSERT_TRUE(report[2].starts_with("/t"));
+    const std::string list = report[2].substr(2);
+    std::ifstream written(list, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, expected);
+    std::filesystem::remove(list);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/scrollbar.h"
+#include "framework/controls/vorlex_library.h"
 #include "framework/core/memory_stream.h"
 #include "framework/dialogs/color_picker.h"
 #include "framework/controls/editbox/glyph_combobox.h"
@@ -134,6 +135,7 @@ struct InterfaceEditor::Page {
     String path;
     GroupboxControl* group = nullptr;
     TreeControlBranch* branch = nullptr;
+    Control* first_setting_control = nullptr;
 };
 
 InterfaceEditor::InterfaceEditor()
@@ -185,8 +187,14 @@ void InterfaceEditor::editor_build()
         if (!added[size_t(number)])
             setting_add(number);
 
-    // The spell checker page ends with the window position choice.
+    // The spell checker page: its language choice lists the spelling engine's languages (item value: the
+    // engine's language number), and the page ends with the window position choice.
     Page& spell = page_for(String(SPELL_PAGE));
+    if (auto* languages = dynamic_cast<ComboboxControl*>(spell.first_setting_control)) {
+        languages->list_clear();
+        for (const VorlexLanguage& language : vorlex_language_names_get())
+            (void)languages->entry_add(language.name, language.index, String(), 0);
+    }
     builder.container_push(CONTAINER_GROUPBOX, spell.group);
     builder.text_add(ROW_NEW, String("Window position: "));
     for (const char* caption : {"Remember last position", "Adjacent to misspelled word"}) {
@@ -297,6 +305,8 @@ void InterfaceEditor::setting_add(int32_t number)
         if (settings_control_takes_value(control)) {
             control->help_topic_set(String(), String(setting->caption));
             m_setting_controls[size_t(number)] = control;
+            if (!page.first_setting_control)
+                page.first_setting_control = control;
             break;
         }
     }

@@ -5,7 +5,9 @@
 #include "framework/interface_editor/interface_editor.h"
 
 #include "framework/controls/check_box.h"
+#include "framework/controls/editbox/combobox.h"
 #include "framework/controls/editbox/editbox.h"
+#include "framework/controls/vorlex_library.h"
 #include "framework/controls/list/listbox.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/scrollbar.h"
@@ -402,6 +404,46 @@ TEST_F(InterfaceEditorHelpTest, WebsiteRevisionHistoryAndTheSettingTopicList)
     const std::string content((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, expected);
     std::filesystem::remove(list);
+}
+
+} // namespace
+
+namespace {
+
+// The spell checker page's language choice lists the engine's languages from "vorlex.ini", each with
+// the engine's number for it (a line without a ':' is no language and keeps its number unused).
+TEST_F(InterfaceEditorTest, SpellCheckerLanguagesComeFromTheEngineList)
+{
+    constexpr int32_t SC_LANGUAGE = 85;
+    const std::string engine = home.at("vorlex");
+    std::filesystem::create_directories(engine);
+    {
+        std::ofstream ini(engine + "/vorlex.ini");
+        ini << "[Languages]\nNumLanguages=4\nLanguage0=English (US):en_US.aff;en_US.dic\n"
+               "Language1=broken line\nLanguage2= Deutsch : de_DE.aff;de_DE.dic\nLanguage3=Nederlands:nl.aff;nl.dic\n";
+    }
+    vorlex_folder_set(String(engine.c_str()));
+    (void)editor->close(CLOSE_FORCED);
+    editor.reset();
+    editor = std::make_unique<InterfaceEditor>();
+    editor->editor_build();
+    vorlex_folder_set(String());
+
+    auto* languages = dynamic_cast<ComboboxControl*>(editor->setting_control_get(SC_LANGUAGE));
+    ASSERT_NE(languages, nullptr);
+    std::vector<std::pair<int32_t, std::string>> listed;
+    for (int32_t i = 0; i < languages->list_get().count_get(); ++i) {
+        const ListboxEntry* entry = languages->list_get().entry_get(i);
+        listed.emplace_back(entry->id, std::string(entry->text.data()));
+    }
+    EXPECT_EQ(listed, (std::vector<std::pair<int32_t, std::string>>{ { 0, "English (US)" }, { 2, "Deutsch" },
+                                                                      { 3, "Nederlands" } }));
+    setting_write(SC_LANGUAGE, Var(2), 0);
+    editor->setting_controls_load();
+    EXPECT_EQ(std::string(languages->text_get().data()), "Deutsch");
+    ASSERT_TRUE(languages->entry_select_by_id(3));
+    EXPECT_TRUE(editor->setting_control_apply(languages));
+    EXPECT_EQ(setting_get_int(SC_LANGUAGE), 3);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "framework/drawing/clipboard.h"
 #include "framework/drawing/interface_colors.h"
 #include "framework/interface_editor/settings_pages.h"
+#include "framework/interface_editor/settings_transfer.h"
 #include "framework/interface_editor/surface_editor.h"
 #include "framework/interface_editor/surface_swatch.h"
 #include "framework/persistence/framework_folders.h"
@@ -51,8 +52,6 @@ InterfaceEditor* g_editor = nullptr;
 InterfacePreviewMaker g_preview_maker = nullptr;
 TextureBrowserRunner g_texture_browser = nullptr;
 SettingsTransferCommand g_settings_transfer = nullptr;
-constexpr int32_t COMMAND_SETTINGS_EXPORT = 11381;
-constexpr int32_t COMMAND_SETTINGS_IMPORT = 11382;
 constexpr int32_t KEY_LETTER_C = 'C';
 constexpr int32_t KEY_LETTER_V = 'V';
 constexpr uint32_t MODIFIERS_MASK = 0x7; // Shift, Ctrl, Alt
@@ -94,6 +93,8 @@ const PageTopic PAGE_TOPICS[] = {
     {"Windows\\Caption\\Buttons", "caption button settings"}, {"Skin", "skin settings"},
     {"Skin\\Options", "skin options"}, {"Spell Checker", "spell checker"}, {"Networking\\DNS", "dns settings"},
     {"Networking\\SMTP", "smtp settings"}};
+
+const char* const SKIN_FILTER = "Corvane Skins (*.SKIN)|*.skin";
 
 String wide(const char* ascii)
 {
@@ -852,14 +853,10 @@ void InterfaceEditor::skin_save_as(bool export_only)
     String proposal = folder;
     proposal.append("/");
     proposal.append(file_title(skin_name_get()));
-    String path_wide;
-    (void)path_to_wide(proposal, path_wide);
-    const char* caption = export_only ? "Export Skin" : "Save Skin As";
-    if (!file_dialog_show(this, FILE_DIALOG_SHOW_SAVE, path_wide, wide("Corvane Skins (*.SKIN)|*.skin"), wide("skin"),
-                          wide(caption)))
+    String path = proposal;
+    if (!editor_file_choose(this, FILE_DIALOG_SHOW_SAVE, path, SKIN_FILTER, "skin",
+                            export_only ? "Export Skin" : "Save Skin As"))
         return;
-    String path;
-    wide_to_path(path_wide, path, 0);
     ::skin_save(path, true);
     skin_version_bump(path);
     if (export_only) {
@@ -878,12 +875,11 @@ void InterfaceEditor::skin_save_as(bool export_only)
 void InterfaceEditor::skin_import()
 {
     String start = m_skin_export_path.is_empty() ? skin_host().shared_folder() : m_skin_export_path;
+    if (!editor_file_choose(this, FILE_DIALOG_SHOW_OPEN_EXISTING, start, SKIN_FILTER, "skin", "Import Skin"))
+        return;
+    m_skin_export_path = start;
     String path_wide;
     (void)path_to_wide(start, path_wide);
-    if (!file_dialog_show(this, FILE_DIALOG_SHOW_OPEN_EXISTING, path_wide, wide("Corvane Skins (*.SKIN)|*.skin"),
-                          wide("skin"), wide("Import Skin")))
-        return;
-    wide_to_path(path_wide, m_skin_export_path, 0);
     (void)skin_load(path_wide, SKIN_LOAD_COMMIT);
     setting_controls_load();
     everything_refresh();

@@ -21,12 +21,9 @@
 #include "framework/window/window_layer.h"
 #include "framework/os/window/window_system.h"
 #include "tests/interface_editor/editor_test_home.h"
+#include "tests/support/fake_help_viewer.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -305,56 +302,30 @@ namespace {
 std::string g_opened;
 
 // The Help menu: the website through the desktop's opener, the revision history topic and the topic
-// list through the help viewer. A stand-in viewer named YHELP.EXE on the search path writes its
-// arguments, each ended by a zero byte, into a pipe the test reads.
+// list through a stand-in help viewer.
 class InterfaceEditorHelpTest : public InterfaceEditorTest {
 protected:
     void SetUp() override
     {
         InterfaceEditorTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        char pattern[] = "/tmp/editor-help.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        fifo = folder + "/arguments";
-        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-        const std::string viewer = folder + "/YHELP.EXE";
-        {
-            std::ofstream script(viewer);
-            script << "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" << fifo << "'\n";
-        }
-        ASSERT_EQ(chmod(viewer.c_str(), 0700), 0);
-        const char* path = std::getenv("PATH");
-        old_path = path ? path : "";
-        setenv("PATH", (folder + ":" + old_path).c_str(), 1);
-        help_viewer_builtin_set(false);
+        if (!HasFatalFailure())
+            viewer.start();
     }
     void TearDown() override
     {
-        setenv("PATH", old_path.c_str(), 1);
+        viewer.stop();
         shell_open_hook_set(nullptr);
-        std::filesystem::remove_all(folder);
         InterfaceEditorTest::TearDown();
     }
+    // The viewer's arguments (its working folder left out).
     std::vector<std::string> viewer_report()
     {
-        const int fd = open(fifo.c_str(), O_RDONLY);
-        std::string bytes;
-        char buffer[4096];
-        ssize_t n;
-        while ((n = read(fd, buffer, sizeof buffer)) > 0)
-            bytes.append(buffer, size_t(n));
-        close(fd);
-        std::vector<std::string> parts;
-        size_t start = 0;
-        for (size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
-            parts.push_back(bytes.substr(start, end - start));
+        std::vector<std::string> parts = viewer.report();
+        if (!parts.empty())
+            parts.erase(parts.begin());
         return parts;
     }
-    std::string folder;
-    std::string fifo;
-    std::string old_path;
+    FakeHelpViewer viewer;
 };
 
 TEST_F(InterfaceEditorHelpTest, WebsiteRevisionHistoryAndTheSettingTopicList)

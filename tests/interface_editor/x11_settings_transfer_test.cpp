@@ -15,8 +15,7 @@
 #include "framework/persistence/framework_folders.h"
 #include "framework/persistence/settings_store.h"
 #include "framework/platform/file_dialog.h"
-#include "tests/controls/x11_dialog_fixture.h"
-#include "tests/interface_editor/interface_editor_test_support.h"
+#include "tests/interface_editor/x11_editor_home.h"
 
 #include <gtest/gtest.h>
 
@@ -62,22 +61,13 @@ bool chooser(const std::vector<std::string>& arguments, std::string& output, int
 std::function<void(DialogWindow&)> g_list_script;
 std::function<void(MessageWindow&)> g_message_script;
 
-class X11SettingsTransferTest : public X11DialogTest {
+class X11SettingsTransferTest : public X11EditorHomeTest {
 protected:
     void SetUp() override
     {
-        for (const char* name : { "HOME", "XDG_CONFIG_HOME" }) {
-            const char* value = getenv(name);
-            saved_environment.emplace_back(name, value ? value : "");
-        }
-        setenv("HOME", home.path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        X11DialogTest::SetUp();
+        X11EditorHomeTest::SetUp();
         if (HasFatalFailure())
             return;
-        settings_startup();
-        global_ini_check();
-        settings_register_all();
         previous_chooser = chooser_runner_set(chooser);
         choice_window_start_hook_set([](DialogWindow& window) {
             if (g_list_script)
@@ -98,13 +88,7 @@ protected:
         Var empty;
         empty.set_cstr("");
         setting_write(SMTP_PASSWORD, empty, 0);
-        X11DialogTest::TearDown();
-        for (const auto& [name, value] : saved_environment) {
-            if (value.empty())
-                unsetenv(name.c_str());
-            else
-                setenv(name.c_str(), value.c_str(), 1);
-        }
+        X11EditorHomeTest::TearDown();
     }
     // Waits until a window is shown and holds the server's focus.
     static bool shown(os::WindowHandle handle)
@@ -112,9 +96,7 @@ protected:
         return await(handle, [&] { return os::window_is_visible(handle) && x11_dialog::server_focus_in(handle); },
                      AWAIT_MS);
     }
-    TestFolder home;
     ChooserRunner previous_chooser = nullptr;
-    std::vector<std::pair<std::string, std::string>> saved_environment;
 };
 
 TEST_F(X11SettingsTransferTest, ExportByKeysAndClicksWritesTheKeptGroupsAndSaysWhatWasLeftOut)

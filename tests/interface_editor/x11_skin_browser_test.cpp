@@ -13,8 +13,7 @@
 #include "framework/drawing/interface_colors.h"
 #include "framework/skins/skin_colors.h"
 #include "framework/skins/skin_files.h"
-#include "tests/controls/x11_dialog_fixture.h"
-#include "tests/interface_editor/interface_editor_test_support.h"
+#include "tests/interface_editor/x11_editor_home.h"
 
 #include <gtest/gtest.h>
 
@@ -50,23 +49,13 @@ ButtonControl* button_named(DialogWindow& dialog, const char* part)
     return nullptr;
 }
 
-class X11SkinBrowserTest : public X11DialogTest {
+class X11SkinBrowserTest : public X11EditorHomeTest {
 protected:
     void SetUp() override
     {
-        // A home of the test's own: the skin, faces and size it changes are stored there.
-        for (const char* name : { "HOME", "XDG_CONFIG_HOME" }) {
-            const char* value = getenv(name);
-            saved_environment.emplace_back(name, value ? value : "");
-        }
-        setenv("HOME", home.path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        X11DialogTest::SetUp();
+        X11EditorHomeTest::SetUp();
         if (HasFatalFailure())
             return;
-        settings_startup();
-        global_ini_check();
-        settings_register_all();
         interface_editor_test::shared_folder_prepare(shared, {}, TEMBROLA_SKIN_SET_DIR);
         skin_browser_start_hook_set([](SkinBrowser& browser) {
             if (g_script)
@@ -79,17 +68,9 @@ protected:
         g_script = nullptr;
         (void)skin_apply_by_name(String("Hyperborean"));
         shared_data_directory_set(String());
-        X11DialogTest::TearDown();
-        for (const auto& [name, value] : saved_environment) {
-            if (value.empty())
-                unsetenv(name.c_str());
-            else
-                setenv(name.c_str(), value.c_str(), 1);
-        }
+        X11EditorHomeTest::TearDown();
     }
     TestFolder shared;
-    TestFolder home;
-    std::vector<std::pair<std::string, std::string>> saved_environment;
 };
 
 TEST_F(X11SkinBrowserTest, SkinThenFontThenCancelRestoresSkinFacesAndSize)

@@ -81,7 +81,10 @@ void vorlex_folder_set(const String& folder) { g_data_folder = folder; }
 
 String vorlex_ini_path_get() { return path_join(vorlex_folder_get(), String("vorlex.ini")); }
 
-void vorlex_languages_get(std::vector<String>& list)
+namespace {
+
+// The "Language<n>" lines that hold a ':', trimmed, with their n.
+template <typename Take> void language_lines_visit(Take take)
 {
     const String ini = vorlex_ini_path_get();
     const int32_t count = ini_read_int("Languages", "NumLanguages", 0, ini);
@@ -92,8 +95,28 @@ void vorlex_languages_get(std::vector<String>& list)
         line.trim_start();
         line.trim_end();
         if (!line.is_empty() && std::strchr(line.data(), ':'))
-            list.push_back(line);
+            take(i, line);
     }
+}
+
+} // namespace
+
+void vorlex_languages_get(std::vector<String>& list)
+{
+    language_lines_visit([&](int32_t, const String& line) { list.push_back(line); });
+}
+
+std::vector<VorlexLanguage> vorlex_language_names_get()
+{
+    std::vector<VorlexLanguage> out;
+    language_lines_visit([&](int32_t index, const String& line) {
+        VorlexLanguage language;
+        language.index = index;
+        language.name.assign_bytes(line.data(), int32_t(std::strchr(line.data(), ':') - line.data()));
+        language.name.trim_end();
+        out.push_back(language);
+    });
+    return out;
 }
 
 String vorlex_error_text(int32_t code)

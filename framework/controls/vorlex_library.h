@@ -107,6 +107,13 @@ void vorlex_folder_set(const String& folder);
 String vorlex_ini_path_get();
 // The language lines of "vorlex.ini" that hold a ':', trimmed, in order.
 void vorlex_languages_get(std::vector<String>& list);
+// The languages of "vorlex.ini" as the engine numbers them: the index of each "Language<n>" line that
+// holds a ':' and its name (the trimmed part before the ':'), in order.
+struct VorlexLanguage {
+    int32_t index = 0;
+    String name;
+};
+std::vector<VorlexLanguage> vorlex_language_names_get();
 String vorlex_error_text(int32_t code);
 
 // The framework's spell-check entry: loads the module and the language (-1: the language setting),

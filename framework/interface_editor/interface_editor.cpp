@@ -15,6 +15,7 @@
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/scrollbar.h"
+#include "framework/controls/vorlex_library.h"
 #include "framework/core/memory_stream.h"
 #include "framework/dialogs/color_picker.h"
 #include "framework/controls/editbox/glyph_combobox.h"
@@ -22,6 +23,7 @@
 #include "framework/drawing/clipboard.h"
 #include "framework/drawing/interface_colors.h"
 #include "framework/interface_editor/settings_pages.h"
+#include "framework/interface_editor/settings_transfer.h"
 #include "framework/interface_editor/surface_editor.h"
 #include "framework/interface_editor/surface_swatch.h"
 #include "framework/persistence/framework_folders.h"
@@ -36,6 +38,7 @@
 #include "framework/skins/skin_files.h"
 #include "framework/skins/skin_host.h"
 #include "framework/window/framework_worker.h"
+#include "framework/window/help_launch.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/menu.h"
 
@@ -49,8 +52,6 @@ InterfaceEditor* g_editor = nullptr;
 InterfacePreviewMaker g_preview_maker = nullptr;
 TextureBrowserRunner g_texture_browser = nullptr;
 SettingsTransferCommand g_settings_transfer = nullptr;
-constexpr int32_t COMMAND_SETTINGS_EXPORT = 11381;
-constexpr int32_t COMMAND_SETTINGS_IMPORT = 11382;
 constexpr int32_t KEY_LETTER_C = 'C';
 constexpr int32_t KEY_LETTER_V = 'V';
 constexpr uint32_t MODIFIERS_MASK = 0x7; // Shift, Ctrl, Alt
@@ -93,6 +94,8 @@ const PageTopic PAGE_TOPICS[] = {
     {"Skin\\Options", "skin options"}, {"Spell Checker", "spell checker"}, {"Networking\\DNS", "dns settings"},
     {"Networking\\SMTP", "smtp settings"}};
 
+const char* const SKIN_FILTER = "Corvane Skins (*.SKIN)|*.skin";
+
 String wide(const char* ascii)
 {
     String out;
@@ -133,6 +136,7 @@ struct InterfaceEditor::Page {
     String path;
     GroupboxControl* group = nullptr;
     TreeControlBranch* branch = nullptr;
+    Control* first_setting_control = nullptr;
 };
 
 InterfaceEditor::InterfaceEditor()
@@ -184,8 +188,14 @@ void InterfaceEditor::editor_build()
         if (!added[size_t(number)])
             setting_add(number);
 
-    // The spell checker page ends with the window position choice.
+    // The spell checker page: its language choice lists the spelling engine's languages (item value: the
+    // engine's language number), and the page ends with the window position choice.
     Page& spell = page_for(String(SPELL_PAGE));
+    if (auto* languages = dynamic_cast<ComboboxControl*>(spell.first_setting_control)) {
+        languages->list_clear();
+        for (const VorlexLanguage& language : vorlex_language_names_get())
+            (void)languages->entry_add(language.name, language.index, String(), 0);
+    }
     builder.container_push(CONTAINER_GROUPBOX, spell.group);
     builder.text_add(ROW_NEW, String("Window position: "));
     for (const char* caption : {"Remember last position", "Adjacent to misspelled word"}) {
@@ -296,6 +306,8 @@ void InterfaceEditor::setting_add(int32_t number)
         if (settings_control_takes_value(control)) {
             control->help_topic_set(String(), String(setting->caption));
             m_setting_controls[size_t(number)] = control;
+            if (!page.first_setting_control)
+                page.first_setting_control = control;
             break;
         }
     }
@@ -355,7 +367,10 @@ void InterfaceEditor::menus_build()
     tools->option_add(String("Undo all changes"), UNDO_ALL, nullptr, 0);
 
     Menu* help = m_menu_bar.menu_add(String("&Help"), nullptr);
+    help->option_add(String("Corvane website"), WEBSITE, nullptr, 0);
     help->option_add(String("Help"), HELP, nullptr, 0);
+    help->option_add(String("View revision history"), REVISION_HISTORY, nullptr, 0);
+    help->separator_add();
     help->option_add(String("About"), ABOUT, nullptr, 0);
     menu_bar_set(&m_menu_bar);
 }
@@ -398,6 +413,21 @@ String InterfaceEditor::page_current_get() const
 Control* InterfaceEditor::setting_control_get(int32_t number) const
 {
     return number >= 0 && number < EDITOR_SETTING_COUNT ? m_setting_controls[size_t(number)] : nullptr;
+}
+
+String InterfaceEditor::setting_help_topics_get() const
+{
+    String lines;
+    for (const Control* control : m_setting_controls) {
+        if (!control)
+            continue;
+        const String topic = control->help_topic_get();
+        if (topic.is_empty())
+            break;
+        lines.append(topic);
+        lines.append(String("\r\n"));
+    }
+    return lines;
 }
 
 int32_t InterfaceEditor::control_id_get(const Control* control) const
@@ -823,14 +853,10 @@ void InterfaceEditor::skin_save_as(bool export_only)
     String proposal = folder;
     proposal.append("/");
     proposal.append(file_title(skin_name_get()));
-    String path_wide;
-    (void)path_to_wide(proposal, path_wide);
-    const char* caption = export_only ? "Export Skin" : "Save Skin As";
-    if (!file_dialog_show(this, FILE_DIALOG_SHOW_SAVE, path_wide, wide("Corvane Skins (*.SKIN)|*.skin"), wide("skin"),
-                          wide(caption)))
+    String path = proposal;
+    if (!editor_file_choose(this, FILE_DIALOG_SHOW_SAVE, path, SKIN_FILTER, "skin",
+                            export_only ? "Export Skin" : "Save Skin As"))
         return;
-    String path;
-    wide_to_path(path_wide, path, 0);
     ::skin_save(path, true);
     skin_version_bump(path);
     if (export_only) {
@@ -849,12 +875,11 @@ void InterfaceEditor::skin_save_as(bool export_only)
 void InterfaceEditor::skin_import()
 {
     String start = m_skin_export_path.is_empty() ? skin_host().shared_folder() : m_skin_export_path;
+    if (!editor_file_choose(this, FILE_DIALOG_SHOW_OPEN_EXISTING, start, SKIN_FILTER, "skin", "Import Skin"))
+        return;
+    m_skin_export_path = start;
     String path_wide;
     (void)path_to_wide(start, path_wide);
-    if (!file_dialog_show(this, FILE_DIALOG_SHOW_OPEN_EXISTING, path_wide, wide("Corvane Skins (*.SKIN)|*.skin"),
-                          wide("skin"), wide("Import Skin")))
-        return;
-    wide_to_path(path_wide, m_skin_export_path, 0);
     (void)skin_load(path_wide, SKIN_LOAD_COMMIT);
     setting_controls_load();
     everything_refresh();
@@ -991,6 +1016,19 @@ bool InterfaceEditor::command(int32_t id, os::LParam argument)
     case ABOUT:
         ::message_box_show(String("About"), String("Corvane Interface Editor v15.0"), 0, this, 0);
         return true;
+    case WEBSITE:
+        // The framework is its maker's: its page is the maker's web site.
+        if (!ProductIdentity::web_site_open())
+            error_beep();
+        return true;
+    case REVISION_HISTORY: (void)framework_help_show(this, String("revision history")); return true;
+    case HELP_TOPICS_CHECK: {
+        const String lines = setting_help_topics_get();
+        const String list = temp_file_with_content(lines.data(), lines.length(), "txt");
+        if (list.is_empty() || !help_topic_list_show(String(FRAMEWORK_HELP_DOCUMENT), list))
+            error_beep();
+        return true;
+    }
     default: break;
     }
     if (match_source >= 0) {

@@ -55,6 +55,9 @@ inline constexpr int32_t BUILTIN_COLORS = 1939;
 inline constexpr int32_t NOTHING = 1929;
 inline constexpr int32_t HELP = 11377;
 inline constexpr int32_t ABOUT = 11378;
+inline constexpr int32_t WEBSITE = 11349;
+inline constexpr int32_t REVISION_HISTORY = 11276;
+inline constexpr int32_t HELP_TOPICS_CHECK = 1937;
 } // namespace editor_command
 
 // The control id of a setting, and the setting of a control id.
@@ -78,6 +81,9 @@ public:
 
     // ---- Settings ----
     Control* setting_control_get(int32_t number) const;
+    // The help topics of the setting controls, in setting order, one a line ("\r\n"), up to the first
+    // control without one: the list the help viewer checks against the framework's document.
+    String setting_help_topics_get() const;
     // The control's id: its setting + SETTING_CONTROL_ID_BASE, or 0 for a control that edits none.
     int32_t control_id_get(const Control* control) const;
     // Gives every setting control its setting's value and default.

@@ -10,6 +10,7 @@
 #include "framework/persistence/ini_file.h"
 #include "framework/persistence/settings_store.h"
 #include "framework/platform/file_operations.h"
+#include "framework/platform/path.h"
 #include "framework/skins/skin_files.h"
 #include "framework/window/window_base.h"
 
@@ -24,7 +25,7 @@ namespace {
 
 const char* const EXPORT_CAPTION = "Export Corvane Settings";
 const char* const IMPORT_CAPTION = "Import Corvane Settings";
-const char* const CVX_FILTER = "Corvane Configuration Files (*.CVX)";
+const char* const CVX_FILTER = "Corvane Configuration Files (*.CVX)|*.cvx";
 const char* const CVX_EXTENSION = "cvx";
 const char* const SECTION_COLORS = "Colors";
 const char* const SECTION_SETTINGS = "Corvane";
@@ -197,6 +198,23 @@ SettingsImportResult settings_import_file(const String& path)
 
 // ---- The editor's commands ----
 
+bool editor_file_choose(WindowBase* owner, uint32_t flags, String& path, const char* filter, const char* extension,
+                        const char* caption)
+{
+    auto wide = [](const char* ascii) {
+        String out;
+        for (const char* c = ascii; *c; ++c)
+            out.append_wide_char(char16_t(static_cast<unsigned char>(*c)));
+        return out;
+    };
+    String path_wide;
+    (void)path_to_wide(path, path_wide);
+    if (!file_dialog_show(owner, flags, path_wide, wide(filter), wide(extension), wide(caption)))
+        return false;
+    wide_to_path(path_wide, path, 0);
+    return true;
+}
+
 void settings_export(WindowBase* editor, String& export_path)
 {
     std::vector<String> choices = settings_export_choices();
@@ -217,8 +235,7 @@ void settings_export(WindowBase* editor, String& export_path)
     const bool overwrite = window.checkbox_get().checked_get();
 
     String path = export_path;
-    if (!file_dialog_show(editor, FILE_DIALOG_SHOW_SAVE, path, String(CVX_FILTER), String(CVX_EXTENSION),
-                          String(EXPORT_CAPTION)))
+    if (!editor_file_choose(editor, FILE_DIALOG_SHOW_SAVE, path, CVX_FILTER, CVX_EXTENSION, EXPORT_CAPTION))
         return;
     export_path = path;
 
@@ -238,8 +255,7 @@ void settings_export(WindowBase* editor, String& export_path)
 bool settings_import(WindowBase* editor, String& export_path)
 {
     String path = export_path;
-    if (!file_dialog_show(editor, FILE_DIALOG_SHOW_OPEN_EXISTING, path, String(CVX_FILTER), String(CVX_EXTENSION),
-                          String(IMPORT_CAPTION)))
+    if (!editor_file_choose(editor, FILE_DIALOG_SHOW_OPEN_EXISTING, path, CVX_FILTER, CVX_EXTENSION, IMPORT_CAPTION))
         return false;
     export_path = path;
     wnd::wait_cursor_begin();

@@ -53,6 +53,11 @@ SettingsImportResult settings_import_file(const String& path);
 // Whether the stored text is a value the setting can hold (see above). Unknown settings hold nothing.
 bool settings_import_value_is_valid(int32_t number, const String& text);
 
+// The open or save dialog for the editor's files, with the path in its narrow form on both sides and the
+// filter ("name|patterns"), extension and caption as ASCII. True with the chosen path.
+bool editor_file_choose(WindowBase* owner, uint32_t flags, String& path, const char* filter, const char* extension,
+                        const char* caption);
+
 // ---- The editor's commands (File menu: 11381 "Export settings", 11382 "Import settings") ----
 // Both start at and update the editor's export path. settings_import answers true when the file was
 // applied; the editor then reloads its setting controls and refreshes.

@@ -223,12 +223,10 @@ void SurfaceEditor::form_build()
         nullptr, 0);
     m_use_stock = builder.radio_add(ROW_NEW, String("Use stock texture:"));
     m_use_stock->group_set(1);
-    m_texture = builder.combobox_fixed_add(0);
+    m_texture = new TextureControl();
+    builder.control_add(m_texture, 0);
     m_texture->name_set("Texture");
     m_texture->balloon_help_set("Stock Texture", "Choose a Corvane stock texture.", nullptr, 0);
-    for (int32_t number = 1; number <= stock_texture_count(); ++number)
-        if (const char* name = stock_texture_name(number))
-            m_texture->entry_add(String(name), number, String(), 0);
     m_browse = builder.button_add(0, String("Browse"));
     m_browse->command_set(BUTTON_CLICK, surface_command::BROWSE_TEXTURE);
     m_browse->balloon_help_set("Browse", "Browse the stock textures.", nullptr, 0);
@@ -335,7 +333,7 @@ void SurfaceEditor::fields_put(const SurfaceFields& fields)
     (void)m_use_stock->checked_set(!fields.use_image_file, CHECK_QUIET);
     (void)m_file->text_set(fields.image_file.data());
     if (fields.stock_texture > 0)
-        (void)m_texture->entry_select_by_id(fields.stock_texture);
+        (void)m_texture->texture_select(fields.stock_texture);
     m_loading = false;
     refresh();
 }
@@ -460,7 +458,7 @@ bool SurfaceEditor::command(int32_t id, os::LParam argument)
         }
         (void)m_use_stock->checked_set(true, CHECK_QUIET);
         (void)m_use_file->checked_set(false, CHECK_QUIET);
-        (void)m_texture->entry_select_by_id(chosen);
+        (void)m_texture->texture_select(chosen);
         if (fields.image_type == 0)
             (void)m_image_type->entry_select_by_id(3);
         refresh();

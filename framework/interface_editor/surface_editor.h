@@ -6,6 +6,7 @@
 //
 // Also here: the editor's small dialogs ("Set All Fonts" and the effect and adjustment dialogs).
 
+#include "framework/interface_editor/texture_control.h"
 #include "framework/core/string.h"
 #include "framework/dialogs/dialog_window.h"
 #include "framework/drawing/surface.h"
@@ -97,7 +98,7 @@ private:
     ComboboxControl* m_image_type = nullptr;
     RadioControl* m_use_stock = nullptr;
     RadioControl* m_use_file = nullptr;
-    ComboboxControl* m_texture = nullptr;
+    TextureControl* m_texture = nullptr;
     ButtonControl* m_browse = nullptr;
     FileField* m_file = nullptr;
     CheckboxControl* m_alter[2] = {};

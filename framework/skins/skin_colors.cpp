@@ -15,11 +15,15 @@ public:
 
 SkinColorStore g_store;
 
+// The table is made on first use, and from then on it is what the drawing layer reads as the current
+// colours: a skin applied before the skins' start-up ran (a tool, a window opened early) must paint
+// window backgrounds in its own colours too, not in the built-in ones.
 bool surfaces_made()
 {
     static bool made = [] {
         for (int32_t i = 0; i < INTERFACE_COLOR_COUNT; ++i)
             surface_plain_set(g_surfaces[i], interface_color_entry_get(i)->default_color);
+        interface_color_store_install(&g_store);
         return true;
     }();
     return made;

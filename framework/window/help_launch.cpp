@@ -100,12 +100,12 @@ void help_viewer_arguments_get(String const& document_wide, String const& captio
         out.add(concat_wide("/k", topic_wide));
 }
 
-bool help_show(os::WindowHandle, String const& document, String const& topic, String const& caption)
+namespace {
+
+// Starts the viewer on a compiled document with its caption (blank: the document's own) and, when not
+// empty, one last switch argument (the topic's "/k" or the topic list's "/t").
+bool viewer_start(String const& document, String const& caption, String const& last_argument_wide)
 {
-    if (cstr_is_url(topic.data())) {
-        String target = wide_of_ansi(topic);
-        return shell_open_wide(target, String());
-    }
     if (is_blank(document))
         return false;
     if (extension_is(document, "hlp")) {
@@ -134,8 +134,29 @@ bool help_show(os::WindowHandle, String const& document, String const& topic, St
         path_wide = resolved;
     }
     Deque<String> arguments;
-    help_viewer_arguments_get(path_wide, wide_of_ansi(caption_text), wide_of_ansi(topic), arguments);
+    help_viewer_arguments_get(path_wide, wide_of_ansi(caption_text), String(), arguments);
+    if (last_argument_wide.length_wide() > 0)
+        arguments.add(last_argument_wide);
     return process_run_arguments_wide(arguments, 0, program_directory_get_wide(), nullptr) != PROCESS_NOT_STARTED;
+}
+
+} // namespace
+
+bool help_show(os::WindowHandle, String const& document, String const& topic, String const& caption)
+{
+    if (cstr_is_url(topic.data())) {
+        String target = wide_of_ansi(topic);
+        return shell_open_wide(target, String());
+    }
+    return viewer_start(document, caption, is_blank(topic) ? String() : concat_wide("/k", wide_of_ansi(topic)));
+}
+
+bool help_topic_list_show(String const& document, String const& list_path)
+{
+    String list_wide;
+    if (is_blank(list_path) || !path_to_wide(list_path, list_wide, ANSI_CODE_PAGE))
+        return false;
+    return viewer_start(document, String(), concat_wide("/t", list_wide));
 }
 
 void framework_help_topic_set(WindowBase& window, String const& topic)

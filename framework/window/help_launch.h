@@ -32,6 +32,10 @@ void help_viewer_arguments_get(String const& document_wide, String const& captio
 // empty document, a WinHelp document, any other kind of document, or when starting failed.
 bool help_show(os::WindowHandle owner, String const& document, String const& topic, String const& caption);
 
+// Starts the viewer on a compiled document with a topic list file (one help key a line), which it checks
+// against the document's keys (the viewer's "/t" switch). False as help_show, and for a blank list path.
+bool help_topic_list_show(String const& document, String const& list_path);
+
 // The window's help becomes a topic of the framework's own document.
 void framework_help_topic_set(WindowBase& window, String const& topic);
 // Shows a topic of the framework's own document.

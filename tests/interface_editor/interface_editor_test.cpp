@@ -5,7 +5,9 @@
 #include "framework/interface_editor/interface_editor.h"
 
 #include "framework/controls/check_box.h"
+#include "framework/controls/editbox/combobox.h"
 #include "framework/controls/editbox/editbox.h"
+#include "framework/controls/vorlex_library.h"
 #include "framework/controls/list/listbox.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/scrollbar.h"
@@ -13,14 +15,19 @@
 #include "framework/drawing/interface_colors.h"
 #include "framework/persistence/ini_profile.h"
 #include "framework/skins/skin_files.h"
+#include "framework/platform/product_identity.h"
 #include "framework/window/framework_gui.h"
+#include "framework/window/help_launch.h"
 #include "framework/window/window_layer.h"
 #include "framework/os/window/window_system.h"
 #include "tests/interface_editor/editor_test_home.h"
+#include "tests/support/fake_help_viewer.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -286,6 +293,128 @@ TEST_F(InterfaceEditorTest, EditingATextColourRunsThePickerWithUndo)
     EXPECT_TRUE(editor->command(editor_command::UNDO_ELEMENT, 0));
     EXPECT_EQ(colour_rgb_get(1), colour_default_get(1));
     (void)editor->close(CLOSE_FORCED);
+}
+
+} // namespace
+
+namespace {
+
+std::string g_opened;
+
+// The Help menu: the website through the desktop's opener, the revision history topic and the topic
+// list through a stand-in help viewer.
+class InterfaceEditorHelpTest : public InterfaceEditorTest {
+protected:
+    void SetUp() override
+    {
+        InterfaceEditorTest::SetUp();
+        if (!HasFatalFailure())
+            viewer.start();
+    }
+    void TearDown() override
+    {
+        viewer.stop();
+        shell_open_hook_set(nullptr);
+        InterfaceEditorTest::TearDown();
+    }
+    // The viewer's arguments (its working folder left out).
+    std::vector<std::string> viewer_report()
+    {
+        std::vector<std::string> parts = viewer.report();
+        if (!parts.empty())
+            parts.erase(parts.begin());
+        return parts;
+    }
+    FakeHelpViewer viewer;
+};
+
+TEST_F(InterfaceEditorHelpTest, WebsiteRevisionHistoryAndTheSettingTopicList)
+{
+    shell_open_hook_set([](const String& target, const String&) {
+        g_opened.clear();
+        for (int32_t i = 0; i < target.length_wide(); ++i)
+            g_opened.push_back(char(target.data_wide()[i]));
+        return true;
+    });
+    EXPECT_TRUE(editor->command(editor_command::WEBSITE, 0));
+    EXPECT_EQ(g_opened, product_identity().maker_web_site);
+
+    EXPECT_TRUE(editor->command(editor_command::REVISION_HISTORY, 0));
+    std::vector<std::string> report = viewer_report();
+    ASSERT_EQ(report.size(), 3u);
+    EXPECT_TRUE(report[0].ends_with("/corvane.yrfc")) << report[0];
+    EXPECT_EQ(report[2], "/krevision history");
+
+    // The topics of the setting controls in setting order, up to the first control without one.
+    std::vector<std::string> captions;
+    Control* untitled = nullptr;
+    for (int32_t number = 0; number < EDITOR_SETTING_COUNT && !untitled; ++number)
+        if (Control* control = editor->setting_control_get(number)) {
+            if (captions.size() == 5)
+                untitled = control;
+            else
+                captions.push_back(setting_get(number)->caption);
+        }
+    ASSERT_NE(untitled, nullptr);
+    std::string expected;
+    for (const std::string& caption : captions)
+        expected += caption + "\r\n";
+    const std::string all(editor->setting_help_topics_get().data());
+    EXPECT_TRUE(all.starts_with(expected));
+    EXPECT_GT(all.size(), expected.size() * 10) << "every control has a topic";
+    untitled->help_topic_set(String(), String());
+    EXPECT_EQ(std::string(editor->setting_help_topics_get().data()), expected);
+
+    EXPECT_TRUE(editor->command(editor_command::HELP_TOPICS_CHECK, 0));
+    report = viewer_report();
+    ASSERT_EQ(report.size(), 3u);
+    EXPECT_TRUE(report[0].ends_with("/corvane.yrfc")) << report[0];
+    ASSERT_TRUE(report[2].starts_with("/t"));
+    const std::string list = report[2].substr(2);
+    std::ifstream written(list, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, expected);
+    std::filesystem::remove(list);
+}
+
+} // namespace
+
+namespace {
+
+// The spell checker page's language choice lists the engine's languages from "vorlex.ini", each with
+// the engine's number for it (a line without a ':' is no language and keeps its number unused).
+TEST_F(InterfaceEditorTest, SpellCheckerLanguagesComeFromTheEngineList)
+{
+    constexpr int32_t SC_LANGUAGE = 85;
+    const std::string engine = home.at("vorlex");
+    std::filesystem::create_directories(engine);
+    {
+        std::ofstream ini(engine + "/vorlex.ini");
+        ini << "[Languages]\nNumLanguages=4\nLanguage0=English (US):en_US.aff;en_US.dic\n"
+               "Language1=broken line\nLanguage2= Deutsch : de_DE.aff;de_DE.dic\nLanguage3=Nederlands:nl.aff;nl.dic\n";
+    }
+    vorlex_folder_set(String(engine.c_str()));
+    (void)editor->close(CLOSE_FORCED);
+    editor.reset();
+    editor = std::make_unique<InterfaceEditor>();
+    editor->editor_build();
+    vorlex_folder_set(String());
+
+    auto* languages = dynamic_cast<ComboboxControl*>(editor->setting_control_get(SC_LANGUAGE));
+    ASSERT_NE(languages, nullptr);
+    std::vector<std::pair<int32_t, std::string>> listed;
+    for (int32_t i = 0; i < languages->list_get().count_get(); ++i) {
+        const ListboxEntry* entry = languages->list_get().entry_get(i);
+        listed.emplace_back(entry->id, std::string(entry->text.data()));
+    }
+    EXPECT_EQ(listed, (std::vector<std::pair<int32_t, std::string>>{ { 0, "English (US)" }, { 2, "Deutsch" },
+                                                                      { 3, "Nederlands" } }));
+    setting_write(SC_LANGUAGE, Var(2), 0);
+    editor->setting_controls_load();
+    EXPECT_EQ(std::string(languages->text_get().data()), "Deutsch");
+    ASSERT_TRUE(languages->entry_select_by_id(3));
+    EXPECT_TRUE(editor->setting_control_apply(languages));
+    EXPECT_EQ(setting_get_int(SC_LANGUAGE), 3);
 }
 
 } // namespace

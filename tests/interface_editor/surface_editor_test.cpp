@@ -8,7 +8,12 @@
 #include "framework/window/framework_gui.h"
 #include "framework/window/window_layer.h"
 #include "framework/os/window/window_system.h"
+#include "framework/interface_editor/interface_preview_link.h"
+#include "framework/interface_editor/texture_control.h"
+#include "framework/window/keyboard.h"
+#include "framework/window/menu.h"
 #include "tests/interface_editor/editor_test_home.h"
+#include "tests/interface_editor/interface_editor_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +162,58 @@ TEST(SurfaceColorCommands, CopyAndSwapRows)
     EXPECT_EQ(swap->target, 2);
     EXPECT_EQ(swap->source, 4);
     EXPECT_EQ(surface_color_command_find(11472), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+int32_t g_browsed_from = 0;
+
+// The stock texture field: filled from the texture module when first needed, each entry's id its
+// texture number; the space bar and "Browse" open the texture browser at the current texture and take
+// its choice.
+TEST_F(SurfaceEditorTest, TextureFieldFillsWhenNeededAndBrowsesWithSpaceOrItsMenu)
+{
+    TestFolder shared;
+    interface_editor_test::shared_folder_prepare(shared, { { "Algae", 0x00AA00 }, { "Brick", 0xAA3300 } });
+    Surface plain;
+    plain.solid_set(Color(1, 2, 3));
+    editor->fields_load(plain);
+    auto* texture = dynamic_cast<TextureControl*>(editor->control_find(String("Texture")));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->type_get(), CONTROL_TYPE_TEXTURE);
+    EXPECT_EQ(texture->list_get().count_get(), 0) << "nothing read before it is needed";
+    EXPECT_EQ(texture->texture_get(), -1);
+    ASSERT_TRUE(texture->texture_select(2));
+    ASSERT_EQ(texture->list_get().count_get(), 2);
+    EXPECT_EQ(text(texture->list_get().entry_get(0)->text), "Algae");
+    EXPECT_EQ(texture->texture_get(), 2);
+    EXPECT_FALSE(texture->texture_select(7)) << "no such texture";
+
+    texture_browser_runner_set([](Window*, int32_t current) {
+        g_browsed_from = current;
+        return int32_t(1);
+    });
+    EXPECT_TRUE(texture->key_down(KEY_SPACE, 0));
+    EXPECT_EQ(g_browsed_from, 2);
+    EXPECT_EQ(texture->texture_get(), 1);
+
+    Menu menu;
+    EXPECT_TRUE(texture->context_menu_options(menu, Point {}, 0));
+    MenuOption* browse = menu.option_find(COMMAND_TEXTURE_BROWSE, nullptr, nullptr);
+    ASSERT_NE(browse, nullptr);
+    EXPECT_EQ(text(browse->text_get()), "Browse\tSpacebar");
+    texture_browser_runner_set([](Window*, int32_t current) {
+        g_browsed_from = current;
+        return int32_t(-1);
+    });
+    EXPECT_TRUE(texture->command_handle(COMMAND_TEXTURE_BROWSE));
+    EXPECT_EQ(g_browsed_from, 1);
+    EXPECT_EQ(texture->texture_get(), 1) << "a cancelled browser changes nothing";
+    texture_browser_runner_set(nullptr);
+    shared_data_directory_set(String());
+    stock_textures_load();
 }
 
 } // namespace

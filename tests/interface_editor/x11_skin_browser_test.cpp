@@ -13,8 +13,7 @@
 #include "framework/drawing/interface_colors.h"
 #include "framework/skins/skin_colors.h"
 #include "framework/skins/skin_files.h"
-#include "tests/controls/x11_dialog_fixture.h"
-#include "tests/interface_editor/interface_editor_test_support.h"
+#include "tests/interface_editor/x11_editor_home.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +25,7 @@ using x11_dialog::await;
 
 constexpr int32_t AWAIT_MS = 20000;
 constexpr int32_t LISTBOX_BACKGROUND = 32;
+constexpr int32_t WINDOW_BACKGROUND = 0;
 
 std::function<void(SkinBrowser&)> g_script;
 
@@ -49,23 +49,13 @@ ButtonControl* button_named(DialogWindow& dialog, const char* part)
     return nullptr;
 }
 
-class X11SkinBrowserTest : public X11DialogTest {
+class X11SkinBrowserTest : public X11EditorHomeTest {
 protected:
     void SetUp() override
     {
-        // A home of the test's own: the skin, faces and size it changes are stored there.
-        for (const char* name : { "HOME", "XDG_CONFIG_HOME" }) {
-            const char* value = getenv(name);
-            saved_environment.emplace_back(name, value ? value : "");
-        }
-        setenv("HOME", home.path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        X11DialogTest::SetUp();
+        X11EditorHomeTest::SetUp();
         if (HasFatalFailure())
             return;
-        settings_startup();
-        global_ini_check();
-        settings_register_all();
         interface_editor_test::shared_folder_prepare(shared, {}, TEMBROLA_SKIN_SET_DIR);
         skin_browser_start_hook_set([](SkinBrowser& browser) {
             if (g_script)
@@ -78,17 +68,9 @@ protected:
         g_script = nullptr;
         (void)skin_apply_by_name(String("Hyperborean"));
         shared_data_directory_set(String());
-        X11DialogTest::TearDown();
-        for (const auto& [name, value] : saved_environment) {
-            if (value.empty())
-                unsetenv(name.c_str());
-            else
-                setenv(name.c_str(), value.c_str(), 1);
-        }
+        X11EditorHomeTest::TearDown();
     }
     TestFolder shared;
-    TestFolder home;
-    std::vector<std::pair<std::string, std::string>> saved_environment;
 };
 
 TEST_F(X11SkinBrowserTest, SkinThenFontThenCancelRestoresSkinFacesAndSize)
@@ -117,6 +99,17 @@ TEST_F(X11SkinBrowserTest, SkinThenFontThenCancelRestoresSkinFacesAndSize)
         };
         const Color hyperborean = colour_surface_get(LISTBOX_BACKGROUND)->color1;
         EXPECT_TRUE(await(handle, [&] { return list_shows(hyperborean); }, AWAIT_MS));
+        // The window's own background: the margin at the right edge, beside the list.
+        const Size client = browser.client_size_get();
+        const os::Rect margin =
+            x11_dialog::screen_rect_of(handle, Rect(client.width - 4, area.top + 4, client.width - 2, area.bottom - 4));
+        auto background_shows = [&](Color colour) {
+            const uint32_t rgb = (uint32_t(colour.red()) << 16) | (uint32_t(colour.green()) << 8) | colour.blue();
+            const x11_dialog::ScreenImage image = x11_dialog::screen_read(margin);
+            return image.width() > 0 && image.dominant(image.rect) == rgb;
+        };
+        ASSERT_GT(client.width - 4, area.right) << "a margin right of the list";
+        EXPECT_TRUE(await(handle, [&] { return background_shows(colour_surface_get(WINDOW_BACKGROUND)->color1); }, AWAIT_MS));
 
         // End in the list: the last skin, Nocturne, applied at once.
         ASSERT_TRUE(await(handle, [&] { return list->has_focus(); }, AWAIT_MS)) << "the list has the focus";
@@ -125,6 +118,10 @@ TEST_F(X11SkinBrowserTest, SkinThenFontThenCancelRestoresSkinFacesAndSize)
         const Color nocturne = colour_surface_get(LISTBOX_BACKGROUND)->color1;
         EXPECT_NE(nocturne.value(), hyperborean.value());
         EXPECT_TRUE(await(handle, [&] { return list_shows(nocturne); }, AWAIT_MS)) << "repainted in Nocturne's colours";
+        const Color nocturne_window = colour_surface_get(WINDOW_BACKGROUND)->color1;
+        EXPECT_EQ(nocturne_window.value(), Color(38, 38, 38).value());
+        EXPECT_TRUE(await(handle, [&] { return background_shows(nocturne_window); }, AWAIT_MS))
+            << "the window background repainted too";
         EXPECT_EQ(faces(), std::vector<std::string>(4, "DejaVu Sans")) << "the face survives the skin";
         EXPECT_TRUE(x11_dialog::screenshot_save(x11_dialog::client_screen_rect(handle), "skin_browser"));
 

@@ -8,6 +8,7 @@
 #include "framework/platform/process.h"
 #include "framework/platform/product_identity.h"
 #include "framework/window/window_base.h"
+#include "tests/support/fake_help_viewer.h"
 
 #include <gtest/gtest.h>
 
@@ -99,52 +100,12 @@ TEST(HelpLaunch, AWebTopicOpensInTheBrowser)
     shell_open_hook_set(nullptr);
 }
 
-// A stand-in viewer named YHELP.EXE on the search path writes its working folder and arguments,
-// each ended by a zero byte, into a pipe the test reads.
 class HelpViewerProcess : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/help-viewer.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        fifo = folder + "/arguments";
-        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-        std::string viewer = folder + "/YHELP.EXE";
-        {
-            std::ofstream script(viewer);
-            script << "#!/bin/sh\nprintf '%s\\0' \"$PWD\" \"$@\" > '" << fifo << "'\n";
-        }
-        ASSERT_EQ(chmod(viewer.c_str(), 0700), 0);
-        const char* path = std::getenv("PATH");
-        old_path = path ? path : "";
-        setenv("PATH", (folder + ":" + old_path).c_str(), 1);
-        help_viewer_builtin_set(false);
-    }
-    void TearDown() override
-    {
-        setenv("PATH", old_path.c_str(), 1);
-        std::filesystem::remove_all(folder);
-    }
-    // Waits for the viewer to write (the open blocks until it has opened the pipe).
-    std::vector<std::string> viewer_report()
-    {
-        int fd = open(fifo.c_str(), O_RDONLY);
-        std::string bytes;
-        char buffer[512];
-        ssize_t n;
-        while ((n = read(fd, buffer, sizeof buffer)) > 0)
-            bytes.append(buffer, size_t(n));
-        close(fd);
-        std::vector<std::string> parts;
-        size_t start = 0;
-        for (size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
-            parts.push_back(bytes.substr(start, end - start));
-        return parts;
-    }
-    std::string folder;
-    std::string fifo;
-    std::string old_path;
+    void SetUp() override { viewer.start(); }
+    void TearDown() override { viewer.stop(); }
+    std::vector<std::string> viewer_report() { return viewer.report(); }
+    FakeHelpViewer viewer;
 };
 
 TEST_F(HelpViewerProcess, TheViewerStartsInTheProgramFolderWithHostileTextsIntact)
@@ -164,6 +125,16 @@ TEST_F(HelpViewerProcess, TheViewerStartsInTheProgramFolderWithHostileTextsIntac
     ASSERT_TRUE(help_show({}, "/srv/docs/x.yrfc", "caf\xE9", "Hilfe \x96 Men\xFC"));
     EXPECT_EQ(viewer_report(), (std::vector<std::string> { native_folder, "/srv/docs/x.yrfc",
                                                            "/cHilfe \xE2\x80\x93 Men\xC3\xBC", "/kcaf\xC3\xA9" }));
+}
+
+TEST_F(HelpViewerProcess, ATopicListGoesToTheViewerAfterItsSwitch)
+{
+    const std::string native_folder = std::filesystem::canonical("/proc/self/exe").parent_path().string();
+    ASSERT_TRUE(help_topic_list_show("/srv/docs/corvane.yrfc", "/tmp/topics 1.txt"));
+    EXPECT_EQ(viewer_report(), (std::vector<std::string> { native_folder, "/srv/docs/corvane.yrfc", "/cCorvane Help",
+                                                           "/t/tmp/topics 1.txt" }));
+    EXPECT_FALSE(help_topic_list_show("/srv/docs/corvane.yrfc", "  ")) << "no list, no viewer";
+    EXPECT_FALSE(help_topic_list_show("/srv/docs/corvane.hlp", "/tmp/topics.txt"));
 }
 
 TEST(HelpLaunch, TheFrameworkHelpTopicIsATopicOfItsOwnDocument)

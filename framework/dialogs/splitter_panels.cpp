@@ -395,13 +395,9 @@ TreeSplitterPanel::TreeSplitterPanel()
 
 TreeSplitterPanel::~TreeSplitterPanel()
 {
-    // The branch controls outlive the panel: they leave the window with it.
-    for (auto& [branch, rec] : m_records)
-        for (auto& pair : rec.controls)
-            if (Control::is_valid(pair.first))
-                pair.first->window_set(nullptr);
-    m_right_group.clear();
-    m_left_group.clear();
+    // The groups leave the window with their items (the shown branch's controls, the tree and the
+    // borrowed parts of the left column) when they are destroyed; the hidden branches' controls leave
+    // it with the panel.
     subcontrol_remove(&m_right_group);
     subcontrol_remove(&m_splitter);
     subcontrol_remove(&m_left_group);
@@ -604,8 +600,10 @@ TreeControl* TreeSplitterPanel::tree_of(const TreeControlBranch* branch)
     const TreeControlBranch* top = branch;
     while (top->parent)
         top = top->parent;
-    if (m_second_tree && m_second_tree->table_of(top) == &m_second_tree->main_branches_get())
-        return m_second_tree;
+    if (m_second_tree)
+        for (auto* bucket = m_second_tree->main_branches_get().first_bucket(); bucket; bucket = bucket->next)
+            if (&bucket->value == top)
+                return m_second_tree;
     return &m_tree;
 }
 

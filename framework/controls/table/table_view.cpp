@@ -161,6 +161,7 @@ void TableControl::layout()
     m_horizontal_bar.shown_set(wide);
     headers_place();
     scrollbars_update();
+    cell_controls_place();
 }
 
 void TableControl::headers_place()

@@ -2,12 +2,14 @@
 // window with its File and Options menus on the menu bar and the project's path on its caption; the
 // Project Properties dialog, whose Title box takes typed text that OK stores; and the named texts
 // dialog, where a click on a name shows its text and the name clicked is the one left selected, and a click
-// into its editor takes the keys typed; the tree splitter panel with one tree and with two. Each checks
+// into its editor takes the keys typed; the tree splitter panel with one tree and with two; the busy swirl
+// turning over a dialog on the window's timer. Each checks
 // the screen read back and saves a picture when TEMBROLA_SCREENSHOTS names a folder.
 
 #include "framework/controls/check_box.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/push_button.h"
+#include "framework/dialogs/busy_swirl.h"
 #include "framework/dialogs/named_texts_dialog.h"
 #include "framework/dialogs/project_window.h"
 #include "framework/window/menu.h"
@@ -369,6 +371,57 @@ TEST_F(X11ProjectWindowTest, TreeSplitterPanelShowsTheClickedBranchsControls)
         ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(dialog, *builder.control_at(builder.control_count() - 1))));
     };
     EXPECT_EQ(dialog.run_modal(&main_window, String("Splitter Panels")), DIALOG_RESULT_OK);
+    EXPECT_FALSE(dialog.gave_up);
+}
+
+// Where the leading (red) dot is drawn: the mean of its pixels, or (-1, -1) when none shows.
+std::pair<int32_t, int32_t> red_dot_at(const x11_dialog::ScreenImage& image)
+{
+    int64_t sx = 0, sy = 0, n = 0;
+    for (int32_t y = 0; y < image.height(); ++y)
+        for (int32_t x = 0; x < image.width(); ++x) {
+            const uint32_t p = image.pixels[size_t(y) * size_t(image.width()) + size_t(x)];
+            if (((p >> 16) & 0xFF) > 0xE0 && ((p >> 8) & 0xFF) < 0x30 && (p & 0xFF) < 0x30) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+        }
+    return n == 0 ? std::make_pair(-1, -1) : std::make_pair(int32_t(sx / n), int32_t(sy / n));
+}
+
+TEST_F(X11ProjectWindowTest, BusySwirlTurnsOverADialogOnItsOwn)
+{
+    ScriptedDialog dialog;
+    DialogBuilder& builder = dialog.builder_get();
+    builder.text_add(ROW_NEW, String("Exporting the table..."));
+    builder.spacer_add(10.0); // room for the swirl's square
+    builder.ok_button_add(ROW_NEW);
+    dialog.size_default_set(36, 16);
+    BusySwirl swirl;
+    dialog.script = [&] {
+        const os::WindowHandle handle = dialog.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return os::window_is_visible(handle); }, AWAIT_MS));
+        swirl.start(dialog);
+        const os::Rect square = x11_dialog::screen_rect_of(handle, swirl.rect_get());
+        std::pair<int32_t, int32_t> first { -1, -1 };
+        ASSERT_TRUE(await(handle, [&] {
+            first = red_dot_at(x11_dialog::screen_read(square));
+            return first.first >= 0;
+        }, AWAIT_MS)) << "the leading dot is drawn";
+        // Nothing but the window's timer moves it on.
+        ASSERT_TRUE(await(handle, [&] {
+            const std::pair<int32_t, int32_t> now = red_dot_at(x11_dialog::screen_read(square));
+            return now.first >= 0 && now != first;
+        }, AWAIT_MS)) << "the dots move";
+        EXPECT_GT(swirl.phase, 0.0);
+        EXPECT_TRUE(x11_dialog::screenshot_save(x11_dialog::client_screen_rect(handle), "busy_swirl"));
+        swirl.stop();
+        ASSERT_TRUE(await(handle, [&] { return red_dot_at(x11_dialog::screen_read(square)).first < 0; }, AWAIT_MS))
+            << "stopped, the swirl is gone";
+        ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(dialog, *builder.control_at(builder.control_count() - 1))));
+    };
+    EXPECT_EQ(dialog.run_modal(&main_window, String("Busy")), DIALOG_RESULT_OK);
     EXPECT_FALSE(dialog.gave_up);
 }
 

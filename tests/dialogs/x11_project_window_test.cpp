@@ -78,6 +78,9 @@ void properties_started(ProjectPropertiesDialog& dialog)
 }
 
 class X11ProjectWindowTest : public X11DialogTest {
+public:
+    X11MainWindow& main_window_get() { return main_window; }
+
 protected:
     void TearDown() override
     {
@@ -157,18 +160,36 @@ public:
     }
 };
 
-TEST_F(X11ProjectWindowTest, NamedTextsDialogShowsAClickedNamesText)
+// Runs the dialog over two stored playlists, "Morning" (a.mp3) and "Evening" (b.mp3, selected at the
+// start), with the script once it shows; true when it was confirmed. The table keeps what it left.
+bool named_texts_run(X11ProjectWindowTest& test, ClickedNamedTexts& dialog, NamedTextTable& table,
+                     const std::function<void(os::WindowHandle)>& script)
 {
-    NamedTextTable table;
     table.set_bucket_count(4);
     table.set(String("Morning"), String("a.mp3"));
     table.set(String("Evening"), String("b.mp3"));
-    ClickedNamedTexts dialog;
     dialog.size_default_set(50, 16);
     bool ran = false;
     dialog.script = [&] {
         ran = true;
-        const os::WindowHandle handle = dialog.handle_get();
+        script(dialog.handle_get());
+    };
+    test.main_window_get().give_up_arm(60000, [&] {
+        if (dialog.has_handle())
+            dialog.command(11022, 0);
+    });
+    const bool confirmed
+        = dialog.run(&test.main_window_get(), nullptr, u"Edit Stored Playlist", nullptr, table, 0, String("Evening"));
+    test.main_window_get().give_up_disarm();
+    EXPECT_TRUE(ran);
+    return confirmed;
+}
+
+TEST_F(X11ProjectWindowTest, NamedTextsDialogShowsAClickedNamesText)
+{
+    NamedTextTable table;
+    ClickedNamedTexts dialog;
+    EXPECT_TRUE(named_texts_run(*this, dialog, table, [&](os::WindowHandle handle) {
         ASSERT_TRUE(await(handle, [&] { return os::window_is_visible(handle); }, AWAIT_MS));
         ListSplitterPanel& panel = *dialog.panel_get();
         ListboxControl& list = panel.list_get();
@@ -190,14 +211,7 @@ TEST_F(X11ProjectWindowTest, NamedTextsDialogShowsAClickedNamesText)
         }, AWAIT_MS));
         EXPECT_TRUE(x11_dialog::screenshot_save(x11_dialog::client_screen_rect(handle), "named_texts"));
         ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(dialog, *dialog.confirm_button_get())));
-    };
-    main_window.give_up_arm(60000, [&] {
-        if (dialog.has_handle())
-            dialog.command(11022, 0);
-    });
-    EXPECT_TRUE(dialog.run(&main_window, nullptr, u"Edit Stored Playlist", nullptr, table, 0, String("Evening")));
-    main_window.give_up_disarm();
-    EXPECT_TRUE(ran);
+    }));
     const String* morning = table.find(String("Morning"));
     ASSERT_NE(morning, nullptr);
     EXPECT_STREQ(morning->data(), "a.mp3");
@@ -207,20 +221,13 @@ TEST_F(X11ProjectWindowTest, NamedTextsDialogShowsAClickedNamesText)
 TEST_F(X11ProjectWindowTest, NamedTextsEditorTakesTheKeysAfterAClick)
 {
     NamedTextTable table;
-    table.set_bucket_count(4);
-    table.set(String("Morning"), String("a.mp3"));
-    table.set(String("Evening"), String("b.mp3"));
     ClickedNamedTexts dialog;
-    dialog.size_default_set(50, 16);
-    bool ran = false;
-    dialog.script = [&] {
-        ran = true;
-        const os::WindowHandle handle = dialog.handle_get();
+    EXPECT_TRUE(named_texts_run(*this, dialog, table, [&](os::WindowHandle handle) {
         ASSERT_TRUE(await(handle, [&] { return os::window_is_visible(handle) && x11_dialog::server_focus_in(handle); }, AWAIT_MS));
         ListSplitterPanel& panel = *dialog.panel_get();
         EditboxControl& editor = panel.editor_get();
         ListboxControl& list = panel.list_get();
-        // The list holds the focus at first; a click at the editor's end moves it there.
+        // A click into the list gives it the focus; a click near the editor's end moves the focus there.
         ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(dialog, list)));
         ASSERT_TRUE(await(handle, [&] { return dialog.focus_control_get() == &list; }, AWAIT_MS));
         ASSERT_STREQ(editor.text_get().data(), "b.mp3");
@@ -245,14 +252,7 @@ TEST_F(X11ProjectWindowTest, NamedTextsEditorTakesTheKeysAfterAClick)
         }, AWAIT_MS));
         EXPECT_TRUE(x11_dialog::screenshot_save(x11_dialog::client_screen_rect(handle), "named_texts_typed"));
         ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(dialog, *dialog.confirm_button_get())));
-    };
-    main_window.give_up_arm(60000, [&] {
-        if (dialog.has_handle())
-            dialog.command(11022, 0);
-    });
-    EXPECT_TRUE(dialog.run(&main_window, nullptr, u"Edit Stored Playlist", nullptr, table, 0, String("Evening")));
-    main_window.give_up_disarm();
-    EXPECT_TRUE(ran);
+    }));
     const String* evening = table.find(String("Evening"));
     ASSERT_NE(evening, nullptr);
     EXPECT_STREQ(evening->data(), "late.ogg");

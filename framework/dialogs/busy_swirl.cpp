@@ -18,17 +18,23 @@ constexpr uint8_t DOT_COLORS[BusySwirl::DOT_COUNT][3] = {
 
 void BusySwirl::start(WindowBase& window)
 {
-    m_window = &window;
     const int32_t side = 8 * window.control_font_height_get();
     const Size client = window.client_size_get();
     const int32_t left = (client.width - side) / 2, top = (client.height - side) / 2;
-    m_rect = Rect(left, top, left + side - 1, top + side - 1);
+    rect_set(Rect(left, top, left + side - 1, top + side - 1));
+    duration_set(FRAME_INTERVAL_MS);
+    attach(&window);
+    redraw();
 }
 
-void BusySwirl::redraw()
+void BusySwirl::tick_step(uint32_t)
 {
-    if (m_window != nullptr && WindowBase::is_valid(m_window))
-        m_window->invalidate_rect(m_rect);
+    redraw();
+}
+
+void BusySwirl::draw_step(Canvas& canvas, const Rect& rect, uint32_t elapsed_ms)
+{
+    frame_paint(canvas, rect.left, rect.top, rect.right, rect.bottom, elapsed_ms);
 }
 
 Color BusySwirl::dot_color(int32_t k)

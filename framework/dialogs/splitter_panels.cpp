@@ -1,14 +1,19 @@
 #include "framework/dialogs/splitter_panels.h"
 
+#include "framework/controls/balloon_help.h"
 #include "framework/controls/editbox/editbox.h"
+#include "framework/controls/row_layout.h"
 #include "framework/controls/window.h"
 #include "framework/core/code_page.h"
 #include "framework/core/settings_archive.h"
+#include "framework/drawing/interface_settings.h"
 #include "framework/window/menu.h"
 
 #include <algorithm>
 
 namespace {
+
+constexpr int32_t SETTING_SLIDE_ANIMATION = 123;
 
 // Widens the left column to what it needs: the fraction becomes min(0.5, needed / available + 0.01),
 // available being the control's width less the splitter's. Nothing while the window is minimized or
@@ -44,6 +49,34 @@ void columns_place(const Rect& b, SplitterControl& splitter, Control* left, Cont
         *right_out = rest;
 }
 
+// Arranges the three columns in one row with the window's row layout (never wrapping the row, which
+// would put the right column below the left one); without a window that can arrange, they are placed
+// by hand.
+void columns_arrange(Control& panel, SplitterControl& splitter, const ControlPosition (&columns)[3],
+                     uint32_t arrange_flags, Rect* right_out)
+{
+    const Rect b = panel.bounds_get();
+    if (right_out)
+        *right_out = Rect(b.right, b.top, b.right, b.bottom);
+    if (Window* window = panel.window_get(); window && b.right > b.left) {
+        ControlPositionList list;
+        for (const ControlPosition& column : columns)
+            list.add(column);
+        uint32_t flags = arrange_flags | ARRANGE_NO_WRAP;
+        if (panel.state_has(control_state::HIDDEN))
+            flags |= ARRANGE_HIDE;
+        if (window->arrange_rows(flags, list, b) >= 0) {
+            if (right_out)
+                *right_out = columns[2].control->bounds_get();
+            return;
+        }
+    }
+    columns_place(b, splitter, columns[0].control, columns[2].control, right_out);
+}
+
+// The list's layout flags: it always lets its row take the panel's height.
+constexpr uint32_t LIST_COLUMN_FLAGS = ROW_ALWAYS_STRETCHES;
+
 void minimize_option_add(Menu& menu)
 {
     menu.option_add(String("Minimize splitter\tDbl Clk"), COMMAND_SPLITTER_MINIMIZE, nullptr, 0);
@@ -68,6 +101,8 @@ ListSplitterPanel::ListSplitterPanel()
     m_list.options_set(listbox_option::USER_ADDS | listbox_option::USER_DELETES | listbox_option::USER_RENAMES |
                            listbox_option::USER_INSERTS,
                        true);
+    // The list and the editor take the window's keyboard focus themselves: the panel is no tab stop.
+    m_list.state_set(control_state::FOCUS_ROOT, true);
     subcontrol_add(&m_list);
     subcontrol_add(&m_splitter);
 }
@@ -85,6 +120,7 @@ EditboxControl& ListSplitterPanel::editor_get()
     if (!m_editor) {
         m_editor = std::make_unique<EditboxControl>();
         m_editor->multi_line_set(true);
+        m_editor->state_set(control_state::FOCUS_ROOT, true);
         subcontrol_add(m_editor.get());
         if (window_get())
             m_editor->window_set(window_get());
@@ -328,7 +364,10 @@ void ListSplitterPanel::window_detached()
 
 void ListSplitterPanel::layout()
 {
-    columns_place(bounds_get(), m_splitter, &m_list, &editor_get(), nullptr);
+    const ControlPosition columns[3] = { { &m_list, m_list_no_gap ? LIST_COLUMN_FLAGS | ROW_NO_GAP_BEFORE : LIST_COLUMN_FLAGS },
+                                         { &m_splitter, 0 },
+                                         { &editor_get(), ROW_NO_ROW_GAP | ROW_NO_GAP_BEFORE_END } };
+    columns_arrange(*this, m_splitter, columns, 0, nullptr);
 }
 
 int32_t ListSplitterPanel::width_preferred_get()
@@ -346,15 +385,65 @@ TreeSplitterPanel::TreeSplitterPanel()
     state_set(control_state::TRANSPARENT, true);
     state_set(control_state::NOT_TAB_STOP, true);
     splitter_prepare(m_splitter);
-    subcontrol_add(&m_tree);
+    m_right_group.state_set(control_state::NOT_TAB_STOP, true);
+    m_left_group.state_set(control_state::NOT_TAB_STOP, true);
+    subcontrol_add(&m_left_group);
     subcontrol_add(&m_splitter);
+    subcontrol_add(&m_right_group);
+    left_column_build();
 }
 
 TreeSplitterPanel::~TreeSplitterPanel()
 {
-    // Branch controls still alive are let go by Control's own destructor.
+    // The groups leave the window with their items (the shown branch's controls, the tree and the
+    // borrowed parts of the left column) when they are destroyed; the hidden branches' controls leave
+    // it with the panel.
+    subcontrol_remove(&m_right_group);
     subcontrol_remove(&m_splitter);
-    subcontrol_remove(&m_tree);
+    subcontrol_remove(&m_left_group);
+}
+
+void TreeSplitterPanel::header_set(Control* header)
+{
+    m_header = header;
+    left_column_build();
+}
+
+void TreeSplitterPanel::second_tree_set(TreeControl* tree)
+{
+    m_second_tree = tree;
+    left_column_build();
+}
+
+void TreeSplitterPanel::left_control_add(Control* control)
+{
+    if (control == nullptr)
+        return;
+    m_left_controls.push_back(control);
+    left_column_build();
+}
+
+void TreeSplitterPanel::left_column_build()
+{
+    m_left_group.clear();
+    const bool more = m_header || m_second_tree || !m_left_controls.empty();
+    m_left_group.item_add(&m_tree, more ? ROW_NEW : ROW_NEW | ROW_NO_ROW_GAP);
+    if (m_header)
+        m_left_group.item_add(m_header, ROW_NEW | ROW_NO_ROW_GAP_END);
+    if (m_second_tree)
+        m_left_group.item_add(m_second_tree, m_left_controls.empty() ? ROW_NEW | ROW_NO_ROW_GAP : ROW_NEW);
+    for (size_t i = 0; i < m_left_controls.size(); ++i)
+        m_left_group.item_add(m_left_controls[i],
+                              i + 1 == m_left_controls.size() ? ROW_NEW | ROW_NO_ROW_GAP : ROW_NO_ROW_GAP);
+    if (state_has(control_state::SHOWN))
+        layout();
+}
+
+void TreeSplitterPanel::column_flags_set(uint32_t left, uint32_t splitter, uint32_t right)
+{
+    m_column_flags[0] = left;
+    m_column_flags[1] = splitter;
+    m_column_flags[2] = right;
 }
 
 TreeControlBranch* TreeSplitterPanel::branch_add(const String& name, uint32_t flags, TreeControlBranch* parent)
@@ -408,12 +497,17 @@ void TreeSplitterPanel::branch_control_add(TreeControlBranch* branch, Control* c
     if (branch == nullptr || control == nullptr)
         return;
     record(branch).controls.emplace_back(control, flags);
+    if (branch == m_current) {
+        m_right_group.item_add(control, flags);
+        control->hidden_set(m_right_group.state_has(control_state::HIDDEN));
+        m_right_group.layout();
+        return;
+    }
+    // Kept by the panel, hidden, until its branch is shown.
     subcontrol_add(control);
     if (window_get() && control->window_get() != window_get())
         control->window_set(window_get());
-    control->hidden_set(branch != m_current);
-    if (branch == m_current)
-        layout();
+    control->hidden_set(true);
 }
 
 void TreeSplitterPanel::branch_controls_add_list(TreeControlBranch* branch,
@@ -436,6 +530,12 @@ const SplitterBranchRecord* TreeSplitterPanel::branch_record_get(const TreeContr
     return found == m_records.end() ? nullptr : &found->second;
 }
 
+SplitterBranchRecord* TreeSplitterPanel::branch_record_get(const TreeControlBranch* branch)
+{
+    auto found = m_records.find(branch);
+    return found == m_records.end() ? nullptr : &found->second;
+}
+
 int32_t TreeSplitterPanel::branch_control_count(const TreeControlBranch* branch) const
 {
     const SplitterBranchRecord* rec = branch_record_get(branch);
@@ -444,17 +544,23 @@ int32_t TreeSplitterPanel::branch_control_count(const TreeControlBranch* branch)
 
 void TreeSplitterPanel::branch_hide(TreeControlBranch* branch)
 {
-    auto found = m_records.find(branch);
-    if (found == m_records.end())
+    SplitterBranchRecord* rec = branch_record_get(branch);
+    if (rec == nullptr)
         return;
     Window* window = window_get();
-    for (auto& pair : found->second.controls) {
+    Control* focus = window ? window->focus_control_get() : nullptr;
+    for (auto& pair : rec->controls) {
         if (!Control::is_valid(pair.first))
             continue;
-        if (window && window->focus_control_get() == pair.first)
-            found->second.focus = pair.first;
+        if (focus && (focus == pair.first || focus->ancestor_is(pair.first)))
+            rec->focus = focus;
         pair.first->hidden_set(true);
     }
+    m_right_group.clear();
+    // The panel keeps the branch's controls while they are out of view.
+    for (auto& pair : rec->controls)
+        if (Control::is_valid(pair.first))
+            subcontrol_add(pair.first);
 }
 
 void TreeSplitterPanel::branch_show(TreeControlBranch* branch)
@@ -463,12 +569,121 @@ void TreeSplitterPanel::branch_show(TreeControlBranch* branch)
         return;
     branch_hide(m_current);
     m_current = branch;
-    if (branch)
-        for (auto& pair : record(branch).controls)
-            if (Control::is_valid(pair.first))
-                pair.first->hidden_set(false);
-    layout();
+    m_right_group.clear();
+    if (branch == nullptr) {
+        invalidate();
+        return;
+    }
+    SplitterBranchRecord& rec = record(branch);
+    if (m_branch_margins) {
+        const auto margin = [](double value) { return value == MARGIN_NONE ? 1.0 : value; };
+        m_right_group.margins_set(Margins { margin(rec.margins[0]), margin(rec.margins[1]), margin(rec.margins[2]),
+                                            margin(rec.margins[3]) });
+    }
+    const bool hidden = m_right_group.state_has(control_state::HIDDEN);
+    for (size_t i = 0; i < rec.controls.size(); ++i) {
+        Control* control = rec.controls[i].first;
+        if (!Control::is_valid(control))
+            continue;
+        const uint32_t flags = rec.controls[i].second | ((m_last_fills && i + 1 == rec.controls.size()) ? 8u : 0u);
+        m_right_group.item_add(control, flags);
+        control->hidden_set(hidden);
+    }
+    m_right_group.layout();
     invalidate();
+}
+
+TreeControl* TreeSplitterPanel::tree_of(const TreeControlBranch* branch)
+{
+    if (branch == nullptr)
+        return nullptr;
+    const TreeControlBranch* top = branch;
+    while (top->parent)
+        top = top->parent;
+    if (m_second_tree)
+        for (auto* bucket = m_second_tree->main_branches_get().first_bucket(); bucket; bucket = bucket->next)
+            if (&bucket->value == top)
+                return m_second_tree;
+    return &m_tree;
+}
+
+bool TreeSplitterPanel::branch_after(const TreeControlBranch* branch, const TreeControlBranch* other) const
+{
+    auto* self = const_cast<TreeSplitterPanel*>(this);
+    TreeControl* tree = self->tree_of(branch);
+    TreeControl* other_tree = self->tree_of(other);
+    if (tree != other_tree)
+        return tree == m_second_tree; // the second tree stands below the first
+    return tree->shown_order_compare(branch, other) > 0;
+}
+
+bool TreeSplitterPanel::branch_change_allowed(TreeControlBranch* branch, int32_t reason, uint32_t flags)
+{
+    Window* window = window_get();
+    if (window == nullptr)
+        return true;
+    m_pending = branch;
+    const bool allowed = window->panel_page_changing(this, reason, flags);
+    m_pending = nullptr;
+    return allowed;
+}
+
+bool TreeSplitterPanel::branch_change(TreeControlBranch* branch, int32_t reason, uint32_t flags)
+{
+    if (branch == m_current)
+        return true;
+    if (m_changing || !branch_change_allowed(branch, reason, flags))
+        return false;
+    // The tree shows the choice too; its own notices are the panel's and are not taken again.
+    if (TreeControl* tree = tree_of(branch); tree && branch && tree->current_get() != branch) {
+        m_changing = true;
+        tree->branch_select(branch, tree_select::EXPAND, reason);
+        m_changing = false;
+    }
+    branch_switch(branch, reason, flags);
+    return m_current == branch;
+}
+
+void TreeSplitterPanel::branch_switch(TreeControlBranch* branch, int32_t reason, uint32_t flags)
+{
+    if (branch == m_current || m_changing)
+        return;
+    Window* window = window_get();
+    m_changing = true;
+    // A choice in one tree leaves the other without a selection.
+    if (TreeControl* tree = tree_of(branch)) {
+        TreeControl* other = tree == &m_tree ? m_second_tree : &m_tree;
+        if (other && other->current_get())
+            other->selection_clear();
+    }
+    const bool animate = m_animation == 2 || (m_animation == 1 && interface_setting_bool_get(SETTING_SLIDE_ANIMATION));
+    const bool slide = animate && !(flags & CHANGE_NO_ANIMATION) && window && window->has_handle() && visible_get()
+                       && m_current != nullptr && branch != nullptr;
+    const int32_t serial = serial_get();
+    if (slide) {
+        // Up when the new branch comes later in the trees, down otherwise; the old branch's controls
+        // leave, then the new branch's arrive, each over half the time.
+        const int32_t direction = branch_after(branch, m_current) ? 1 : 3;
+        m_right_group.children_slide(direction, SLIDE_MS / 2, false, nullptr);
+        if (!is_same(this, serial))
+            return;
+        branch_show(branch);
+        m_right_group.children_slide(direction, SLIDE_MS / 2, true, nullptr);
+        if (!is_same(this, serial))
+            return;
+    } else {
+        branch_show(branch);
+    }
+    m_changing = false;
+    if (window) {
+        balloon_help_hide();
+        window->panel_page_changed(this, reason, flags);
+        if (!is_same(this, serial))
+            return;
+    }
+    if (reason == TREE_REASON_KEY && m_current)
+        if (Control* focus = record(m_current).focus; focus && Control::is_valid(focus))
+            focus->focus_request(true);
 }
 
 bool TreeSplitterPanel::control_make_visible(Control* control)
@@ -478,8 +693,8 @@ bool TreeSplitterPanel::control_make_visible(Control* control)
             if (pair.first != control)
                 continue;
             TreeControlBranch* target = const_cast<TreeControlBranch*>(branch);
-            m_tree.branch_select(target, tree_select::EXPAND, TREE_REASON_PROGRAM);
-            branch_show(target);
+            if (!branch_change(target, TREE_REASON_PROGRAM, CHANGE_NO_ANIMATION))
+                return false;
             control->focus_request(true);
             return true;
         }
@@ -518,15 +733,30 @@ bool TreeSplitterPanel::context_menu_options(Menu& menu, Point, int32_t)
     return false;
 }
 
+bool TreeSplitterPanel::child_tree_event_query(Control* child, int32_t event, void* branch, uint32_t flags)
+{
+    const bool ours = child == &m_tree || (m_second_tree && child == m_second_tree);
+    if (ours && !m_changing && event >= TREE_REASON_PROGRAM && event <= TREE_REASON_MOUSE) {
+        if (Window* window = window_get()) {
+            m_pending = static_cast<TreeControlBranch*>(branch);
+            const bool allowed = window->panel_page_changing(this, event, flags);
+            m_pending = nullptr;
+            if (!allowed)
+                return false;
+        }
+    }
+    return Control::child_tree_event_query(child, event, branch, flags);
+}
+
 bool TreeSplitterPanel::child_tree_event(Control* child, int32_t event, void* branch, uint32_t flags)
 {
-    if (child == &m_tree && event >= TREE_REASON_PROGRAM && event <= TREE_REASON_MOUSE) {
-        branch_show(m_tree.current_get());
-        if (event == TREE_REASON_KEY && m_current) {
-            Control* focus = record(m_current).focus;
-            if (focus)
-                focus->focus_request(true);
-        }
+    const bool ours = child == &m_tree || (m_second_tree && child == m_second_tree);
+    if (ours && !m_changing && event >= TREE_REASON_PROGRAM && event <= TREE_REASON_MOUSE) {
+        // The window had its say when the tree asked (child_tree_event_query).
+        const int32_t serial = serial_get();
+        branch_switch(static_cast<TreeControl*>(child)->current_get(), event, 0);
+        if (!is_same(this, serial))
+            return true;
     }
     return Control::child_tree_event(child, event, branch, flags);
 }
@@ -535,12 +765,14 @@ void TreeSplitterPanel::window_attached()
 {
     Control::window_attached();
     Window* window = window_get();
-    m_tree.window_set(window);
+    m_left_group.window_set(window);
     m_splitter.window_set(window);
+    m_right_group.window_set(window);
     for (auto& [branch, rec] : m_records)
         for (auto& pair : rec.controls)
             if (Control::is_valid(pair.first) && pair.first->window_get() != window)
                 pair.first->window_set(window);
+    left_column_build();
 }
 
 void TreeSplitterPanel::window_detached()
@@ -549,28 +781,35 @@ void TreeSplitterPanel::window_detached()
         for (auto& pair : rec.controls)
             if (Control::is_valid(pair.first))
                 pair.first->window_set(nullptr);
+    m_right_group.window_set(nullptr);
     m_splitter.window_set(nullptr);
-    m_tree.window_set(nullptr);
+    m_left_group.window_set(nullptr);
     Control::window_detached();
+}
+
+void TreeSplitterPanel::shown_changed(bool shown)
+{
+    Control::shown_changed(shown);
+    if (shown)
+        left_column_build();
 }
 
 void TreeSplitterPanel::layout()
 {
-    Rect right;
-    columns_place(bounds_get(), m_splitter, &m_tree, nullptr, &right);
-    if (m_current == nullptr)
-        return;
-    auto& controls = record(m_current).controls;
-    int32_t top = right.top;
-    for (size_t i = 0; i < controls.size(); ++i) {
-        Control* control = controls[i].first;
-        if (!Control::is_valid(control))
-            continue;
-        const int32_t width = right.right - right.left;
-        // The last control takes the rest of the column when it asks to fill (flag 8).
-        const bool fill = i + 1 == controls.size() && (controls[i].second & 8);
-        const int32_t height = fill ? std::max(0, right.bottom - top) : control->height_preferred_get(width);
-        control->rect_set(Rect(right.left, top, right.right, std::min(right.bottom, top + height)));
-        top = std::min(right.bottom, top + height);
-    }
+    const ControlPosition columns[3] = { { &m_left_group, m_column_flags[0] },
+                                         { &m_splitter, m_column_flags[1] },
+                                         { &m_right_group, m_column_flags[2] } };
+    columns_arrange(*this, m_splitter, columns, m_plain_arrange ? ARRANGE_NO_GAP_BEFORE | ARRANGE_NO_ROW_GAP : 0,
+                    nullptr);
+    // Placed by hand (no window to arrange them), the groups still lay out their items.
+    m_left_group.layout();
+    m_right_group.layout();
+}
+
+int32_t TreeSplitterPanel::width_preferred_get()
+{
+    if (m_preferred_width > 0)
+        return m_preferred_width;
+    Window* window = window_get();
+    return window ? 6 * window->control_font_height_get() : 0;
 }

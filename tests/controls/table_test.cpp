@@ -8,12 +8,17 @@
 #include "framework/controls/table/table.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/core/var_list.h"
+#include "framework/drawing/command_image.h"
+#include "framework/drawing/dib_bitmap.h"
 #include "framework/drawing/interface_colors.h"
+#include "framework/drawing/surface.h"
+#include "framework/skins/skin_colors.h"
 #include "framework/persistence/ini_archive.h"
 #include "framework/window/keyboard.h"
 #include "tests/controls/buttons_fixture.h"
 #include "tests/platform/platform_test_folder.h"
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -1058,6 +1063,159 @@ TEST_F(TableTest, ABackupListSortsByDateSelectsSavesItsLayoutAndLosesRows)
     EXPECT_EQ(table.row_count_get(), 0);
     EXPECT_EQ(table.selected_row_get(), -1);
     EXPECT_TRUE(table.value_is_default());
+}
+
+} // namespace
+
+// ---- Control, image and meter cells ----
+
+namespace {
+
+class TableCellKindsTest : public TableTest {};
+
+TEST_F(TableCellKindsTest, ACheckBoxColumnGivesEveryRowItsOwnControl)
+{
+    fill("abc");
+    ASSERT_NE(table.column_control_add(String("On"), 0, 0, 1.0, CONTROL_TYPE_CHECKBOX, nullptr), nullptr);
+    table.rows_append(1);
+    ASSERT_EQ(table.row_count_get(), 4);
+    std::vector<Control*> controls;
+    for (int32_t r = 0; r < 4; ++r) {
+        Control* control = table.cell_control_get(r, 1);
+        ASSERT_NE(control, nullptr) << r;
+        EXPECT_EQ(control->type_get(), CONTROL_TYPE_CHECKBOX);
+        EXPECT_EQ(control->parent_control_get(), &table);
+        EXPECT_EQ(control->window_get(), window.get());
+        EXPECT_TRUE(table.cell_get(r, 1)->flags & table_cell_flag::CONTROL);
+        for (Control* other : controls)
+            EXPECT_NE(other, control);
+        controls.push_back(control);
+    }
+    EXPECT_EQ(table.cell_control_get(0, 0), nullptr) << "a text cell has none";
+    EXPECT_TRUE(table.column_is_checkbox(1));
+
+    // The check state is the control's.
+    EXPECT_EQ(table.cell_text_get(1, 1), String("0"));
+    ASSERT_TRUE(table.cell_checked_set(1, 1, true));
+    EXPECT_TRUE(controls[1]->checked_is());
+    EXPECT_TRUE(table.cell_get(1, 1)->checked_get());
+    EXPECT_EQ(table.cell_text_get(1, 1), String("1"));
+    Var value;
+    ASSERT_TRUE(table.cell_value_get(1, 1, value));
+    Var control_value;
+    controls[1]->value_get(control_value);
+    EXPECT_EQ(value.to_int(), control_value.to_int());
+    ASSERT_TRUE(table.cell_value_set(2, 1, control_value));
+    EXPECT_TRUE(controls[2]->checked_is());
+
+    // Enabling goes through the control.
+    ASSERT_TRUE(table.cell_enabled_set(0, 1, false));
+    EXPECT_FALSE(controls[0]->enabled_get());
+    EXPECT_FALSE(table.cell_enabled_is(0, 1));
+    EXPECT_FALSE(table.cell_get(0, 1)->flags & table_cell_flag::DISABLED);
+
+    // Each control stands on its cell; a hidden row's control leaves the view.
+    table.relayout(0);
+    const Rect cell = table.cell_rect_get(2, 1);
+    EXPECT_EQ(controls[2]->bounds_get().left, cell.left);
+    EXPECT_EQ(controls[2]->bounds_get().top, cell.top);
+    EXPECT_FALSE(controls[2]->state_has(control_state::HIDDEN));
+    ASSERT_TRUE(table.row_hidden_set(2, true));
+    table.relayout(0);
+    EXPECT_TRUE(controls[2]->state_has(control_state::HIDDEN));
+    EXPECT_EQ(controls[2]->bounds_get().right, -2);
+
+    // A deleted row takes its control with it.
+    ASSERT_TRUE(table.rows_delete(0, 0));
+    EXPECT_FALSE(Control::is_valid(controls[0]));
+    EXPECT_EQ(table.cell_control_get(0, 1), controls[1]);
+    int32_t row = -1;
+    int32_t column = -1;
+    ASSERT_TRUE(table.cell_of_control(controls[3], row, column));
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(column, 1);
+}
+
+TEST_F(TableCellKindsTest, TextGoesToATemplatesCopyAndTheCellKeepsNone)
+{
+    fill("ab");
+    EditboxControl model;
+    model.text_set("start");
+    ASSERT_NE(table.column_control_add(String("Note"), 0, 0, 1.0, 0, &model), nullptr);
+    Control* first = table.cell_control_get(0, 1);
+    Control* second = table.cell_control_get(1, 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, &model);
+    EXPECT_EQ(first->type_get(), model.type_get());
+    EXPECT_FALSE(table.column_is_checkbox(1));
+    ASSERT_TRUE(table.cell_text_set(0, 1, String("line one\r\nline two")));
+    EXPECT_EQ(first->text_get(), table.cell_text_get(0, 1));
+    EXPECT_TRUE(table.cell_get(0, 1)->text.is_empty()) << "the control holds the text";
+    EXPECT_EQ(model.text_get(), String("start")) << "the template stays as it was";
+    // A duplicated row's control takes the source control's value.
+    table.row_cells_copy(0, 1);
+    EXPECT_EQ(second->text_get(), first->text_get());
+}
+
+TEST_F(TableCellKindsTest, ImagesAndGlyphsTakeEachOthersPlace)
+{
+    fill("ab");
+    table.column_number_add(String("N"), 0, 0, 1.0, TABLE_NUMBER_EMPTY);
+    DibBitmap bitmap;
+    ASSERT_TRUE(bitmap.create(8, 8, 32));
+    CommandImage image;
+    image.bitmap_set(bitmap);
+    ASSERT_TRUE(table.cell_glyph_set(0, 0, 5));
+    ASSERT_TRUE(table.cell_image_set(0, 0, &image));
+    const TableCell* cell = table.cell_get(0, 0);
+    EXPECT_EQ(cell->image_get(), &image);
+    EXPECT_FALSE(cell->flags & table_cell_flag::GLYPH);
+    ASSERT_TRUE(table.cell_glyph_set(0, 0, 7));
+    EXPECT_EQ(cell->image_get(), nullptr);
+    EXPECT_TRUE(cell->flags & table_cell_flag::GLYPH);
+    ASSERT_TRUE(table.cell_image_set(1, 0, &image));
+    ASSERT_TRUE(table.cell_image_set(1, 0, nullptr));
+    EXPECT_FALSE(table.cell_get(1, 0)->flags & table_cell_flag::IMAGE);
+    EXPECT_FALSE(table.cell_image_set(0, 1, &image)) << "number cells show no image";
+    EXPECT_FALSE(table.cell_image_set(9, 0, &image));
+}
+
+TEST_F(TableCellKindsTest, AMeterFillsItsFractionOfTheCell)
+{
+    fill("abc");
+    table.column_number_add(String("N"), 0, 0, 1.0, TABLE_NUMBER_EMPTY);
+    table.alternating_rows_set(0);
+    table.row_dividers_set(0);
+    table.relayout(0);
+    const std::vector<std::pair<float, float>> cases = { { 0.25f, 0.25f }, { 1.5f, 1.0f }, { -2.0f, 0.0f },
+                                                         { std::nanf(""), 0.0f } };
+    for (const auto& [given, kept] : cases) {
+        ASSERT_TRUE(table.cell_meter_set(1, 0, given));
+        EXPECT_EQ(table.cell_get(1, 0)->meter_get(), kept) << given;
+        EXPECT_EQ(bool(table.cell_get(1, 0)->flags & table_cell_flag::METER), kept > 0.0f) << given;
+    }
+    EXPECT_FALSE(table.cell_meter_set(1, 1, 0.5f)) << "only text cells carry a meter";
+
+    // The skin's meter surfaces, plain colours in the default skin.
+    Surface* back = colour_surface_get(79);
+    Surface* bar = colour_surface_get(80);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(bar, nullptr);
+    const uint32_t back_colour = back->average_color_get().value() & 0xFFFFFFu;
+    const uint32_t bar_colour = bar->average_color_get().value() & 0xFFFFFFu;
+    ASSERT_NE(back_colour, bar_colour);
+    ASSERT_TRUE(table.cell_meter_set(1, 0, 0.5f));
+    PaintCanvas painted(Size { 300, 200 });
+    table.paint(painted.canvas);
+    const Rect rect = table.cell_rect_get(1, 0);
+    const int32_t mid_y = (rect.top + rect.bottom) / 2;
+    const int32_t width = rect.right - rect.left + 1;
+    EXPECT_EQ(painted.at(rect.left + width / 4, rect.bottom - 1), bar_colour) << "the bar";
+    EXPECT_EQ(painted.at(rect.left + width / 2 + 3, rect.bottom - 1), back_colour) << "the meter's background";
+    EXPECT_EQ(painted.at(rect.right - 2, mid_y), back_colour);
+    const Rect plain = table.cell_rect_get(2, 0);
+    EXPECT_NE(painted.at(plain.left + 2, plain.bottom - 1), bar_colour) << "no bar without a meter";
 }
 
 } // namespace

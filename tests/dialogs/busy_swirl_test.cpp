@@ -1,5 +1,6 @@
 // The busy swirl's frames: one pass of the figure eight in two seconds, the dots trailing the leader with
-// shrinking sizes in their colours, the square it takes in a window and its painting.
+// shrinking sizes in their colours, the square it takes in a window, and the window's decoration timer
+// running its frames.
 
 #include "framework/dialogs/busy_swirl.h"
 #include "framework/drawing/canvas.h"
@@ -67,6 +68,35 @@ TEST_F(BusySwirlWindowTest, TakesASquareOfEightFontSizesAndPaints)
     const Size client = window.client_size_get();
     EXPECT_EQ(r.left, (client.width - side) / 2) << "centred, even where it reaches beyond the client area";
     swirl.redraw();
+    swirl.stop();
+    window.handle_destroy();
+}
+
+TEST_F(BusySwirlWindowTest, TheWindowsDecorationTimerDrivesTheFrames)
+{
+    RecordingWindow window;
+    ASSERT_TRUE(window.open());
+    BusySwirl swirl;
+    swirl.start(window);
+    EXPECT_EQ(swirl.window_get(), &window);
+    EXPECT_EQ(swirl.duration_get(), uint32_t(BusySwirl::FRAME_INTERVAL_MS));
+    EXPECT_EQ(window.timed_decorations_count(), 1);
+    // Two seconds of frames on the virtual clock: the window's timer asks for each, its paints draw
+    // them, and the swirl has gone once round the figure eight.
+    for (int i = 0; i < 40; ++i) {
+        clock().advance(BusySwirl::FRAME_INTERVAL_MS);
+        messages_pump();
+    }
+    EXPECT_DOUBLE_EQ(swirl.phase, 1.0);
+    // Stopped, it leaves the window and the frames stop.
+    swirl.stop();
+    EXPECT_EQ(window.timed_decorations_count(), 0);
+    EXPECT_EQ(swirl.window_get(), nullptr);
+    for (int i = 0; i < 4; ++i) {
+        clock().advance(BusySwirl::FRAME_INTERVAL_MS);
+        messages_pump();
+    }
+    EXPECT_DOUBLE_EQ(swirl.phase, 1.0);
     window.handle_destroy();
 }
 

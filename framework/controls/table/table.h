@@ -199,6 +199,9 @@ struct TableColumn {
     int32_t clear_mode = 0;
     // The drop-down editor the column's cells are edited with (copied for each edit); none: an editbox.
     std::shared_ptr<ComboboxControl> dropdown;
+    // Control columns: the control copied into every new cell (borrowed; null: a new control of the
+    // column's control type).
+    Control* control_template = nullptr;
 
     // 96 left, 97 centre, 98 right.
     int32_t alignment_get() const;
@@ -217,11 +220,31 @@ struct TableRow {
 };
 CONTAINER_ELEMENT_NAME(TableRow, "struct TableRow");
 
+class CommandImage;
+
 struct TableCell {
     uint32_t flags = 0;
     String text; // narrow, or UTF-16 with table_cell_flag::WIDE
     int32_t data = 0; // number columns: the number; glyph flag: the glyph
+    std::unique_ptr<Control> control; // control columns: the cell's own control (flag CONTROL)
+    CommandImage* image = nullptr;    // borrowed; drawn with flag IMAGE
+    float meter = 0.0f;               // the bar's fraction with flag METER
     bool wide_is() const { return flags & table_cell_flag::WIDE; }
+
+    Control* control_get() const { return (flags & table_cell_flag::CONTROL) ? control.get() : nullptr; }
+    // Takes the control (null: none) and sets or clears the flag.
+    void control_set(std::unique_ptr<Control> owned);
+    CommandImage* image_get() const { return (flags & table_cell_flag::IMAGE) ? image : nullptr; }
+    float meter_get() const { return (flags & table_cell_flag::METER) ? meter : 0.0f; }
+    // The check bit, or the state of the cell's check box or radio control (another control: unchecked).
+    bool checked_get() const;
+    void checked_set(bool checked);
+    // The control's text, or the cell's own.
+    String text_get() const;
+    // Narrow text; a control cell passes it to its control and keeps no text of its own. A single-line
+    // cell loses the line breaks at both ends, each other one becoming a blank.
+    void text_set(const String& narrow, bool single_line);
+    void text_wide_set(const String& wide);
 };
 
 class ByteReader;
@@ -297,6 +320,10 @@ public:
     TableColumn* column_number_add(const String& name, uint32_t flags, int32_t parameter, double width_factor,
                                    int32_t default_number);
     TableColumn* column_text_add_wide(const String& title_wide, uint32_t flags, int32_t parameter, double width_factor);
+    // A control column at the end: every row's cell holds its own control, a copy of the template or
+    // (without one) a new control of the control type.
+    TableColumn* column_control_add(const String& name, uint32_t flags, int32_t parameter, double width_factor,
+                                    int32_t control_type, Control* control_template);
     TableColumn* column_get(int32_t column);
     const TableColumn* column_get(int32_t column) const;
     bool column_hidden_get(int32_t column) const;
@@ -372,6 +399,14 @@ public:
     bool cell_enabled_set(int32_t row, int32_t column, bool enabled);
     bool cell_bold_set(int32_t row, int32_t column, bool bold);
     bool cell_glyph_set(int32_t row, int32_t column, int32_t glyph);
+    // The image drawn at the cell's left (borrowed; null: none); setting it drops the glyph.
+    bool cell_image_set(int32_t row, int32_t column, CommandImage* image);
+    // A bar under the text of a text cell over the fraction (0..1) of the cell's width; 0: none.
+    bool cell_meter_set(int32_t row, int32_t column, float fraction);
+    // The control of a control column's cell; null for other cells.
+    Control* cell_control_get(int32_t row, int32_t column) const;
+    // The cell holding the control, or false.
+    bool cell_of_control(const Control* control, int32_t& row, int32_t& column) const;
     bool cell_focusable(int32_t row, int32_t column) const;
     TableCell* cell_get_display(int32_t display_position, int32_t column) { return cell_get(row_at(display_position), column); }
     bool cell_text_is_empty(int32_t row, int32_t column) const { return cell_text_get(row, column).is_empty(); }
@@ -782,6 +817,9 @@ protected:
     String narrow_from_wide(const String& wide) const;
     String wide_from_narrow(const String& narrow) const;
     void headers_place();
+    // Gives every cell control its cell's rectangle, or an empty one out of view.
+    void cell_controls_place();
+    void cell_control_make(int32_t row, int32_t column);
     void subcontrols_link_headers();
     bool column_dividers_on() const;
     bool row_dividers_on() const;

@@ -4,6 +4,8 @@
 #include "framework/controls/table/table.h"
 #include "framework/controls/editbox/combobox.h"
 
+#include "framework/controls/check_box.h"
+#include "framework/controls/control_factory.h"
 #include "framework/controls/window.h"
 #include "framework/core/code_page.h"
 
@@ -68,7 +70,7 @@ TableColumn* TableControl::column_insert(int32_t index, const String& name, uint
         TableCell cell;
         if (flags & table_column_flag::WIDE)
             cell.flags |= table_cell_flag::WIDE;
-        cells.insert(cells.begin() + index, cell);
+        cells.insert(cells.begin() + index, std::move(cell));
     }
     for (int32_t* stored : { &m_primary_sort, &m_secondary_sort, &m_fallback_secondary, &m_disabling_column,
                              &m_file_drop_column, &m_type_ahead_column, &m_focus_column })
@@ -146,6 +148,65 @@ TableColumn* TableControl::column_text_add_wide(const String& title_wide, uint32
     column->header.text_set_wide(title_wide.data_wide());
     column_width_default_apply(column_count_get() - 1);
     return column;
+}
+
+TableColumn* TableControl::column_control_add(const String& name, uint32_t flags, int32_t parameter,
+                                              double width_factor, int32_t control_type, Control* control_template)
+{
+    TableColumn* column = column_add(name, flags, parameter, width_factor);
+    if (column == nullptr)
+        return nullptr;
+    column->type = TABLE_COLUMN_CONTROL;
+    column->control_type = control_template ? control_template->type_get() : control_type;
+    column->control_template = control_template;
+    const int32_t index = column_count_get() - 1;
+    for (int32_t r = 0; r < row_count_get(); ++r)
+        cell_control_make(r, index);
+    refresh(0);
+    return column;
+}
+
+void TableControl::cell_control_make(int32_t row, int32_t column)
+{
+    TableCell* cell = cell_get(row, column);
+    const TableColumn* record = column_get(column);
+    if (!cell || !record || record->type != TABLE_COLUMN_CONTROL)
+        return;
+    std::unique_ptr<Control> control(record->control_template ? control_clone(record->control_template)
+                                                              : control_create_by_type(record->control_type));
+    if (!control)
+        return;
+    subcontrol_add(control.get());
+    if (window_get())
+        control->window_set(window_get());
+    control->state_set(control_state::OUTSIDE_FOCUS_CHAIN, true);
+    control->padding_fixed_set(true);
+    control->enabled_set(enabled_get());
+    control->hidden_set(true); // until it is placed on its cell
+    cell->control_set(std::move(control));
+}
+
+Control* TableControl::cell_control_get(int32_t row, int32_t column) const
+{
+    const TableCell* cell = cell_get(row, column);
+    return cell ? cell->control_get() : nullptr;
+}
+
+bool TableControl::cell_of_control(const Control* control, int32_t& row, int32_t& column) const
+{
+    if (control == nullptr)
+        return false;
+    for (int32_t c = 0; c < column_count_get(); ++c) {
+        if (column_get(c)->type != TABLE_COLUMN_CONTROL)
+            continue;
+        for (int32_t r = 0; r < row_count_get(); ++r)
+            if (m_cells[r][c].control_get() == control) {
+                row = r;
+                column = c;
+                return true;
+            }
+    }
+    return false;
 }
 
 bool TableControl::column_hidden_get(int32_t column) const
@@ -276,6 +337,8 @@ int32_t TableControl::column_find(const String& name, bool case_sensitive) const
 bool TableControl::column_is_checkbox(int32_t column) const
 {
     const TableColumn* record = column_get(column);
+    if (record && record->type == TABLE_COLUMN_CONTROL)
+        return record->control_type == CONTROL_TYPE_CHECKBOX || record->control_type == CONTROL_TYPE_RADIO;
     return record && record->type == TABLE_COLUMN_CHECKBOX;
 }
 
@@ -339,6 +402,8 @@ String TableControl::cell_text_get(int32_t row, int32_t column) const
         return String();
     if (column_is_checkbox(column))
         return String(cell_checked_get(row, column) ? "1" : "0");
+    if (const Control* control = cell->control_get())
+        return control->text_get();
     if (column_get(column)->type == TABLE_COLUMN_NUMBER) {
         String text;
         if (cell->data != TABLE_NUMBER_EMPTY)
@@ -384,6 +449,55 @@ String single_line_text(const String& text)
 
 } // namespace
 
+// ---- TableCell ----
+
+void TableCell::control_set(std::unique_ptr<Control> owned)
+{
+    control = std::move(owned);
+    flags = control ? (flags | table_cell_flag::CONTROL) : (flags & ~table_cell_flag::CONTROL);
+}
+
+bool TableCell::checked_get() const
+{
+    if (const Control* c = control_get())
+        return (c->type_get() == CONTROL_TYPE_CHECKBOX || c->type_get() == CONTROL_TYPE_RADIO) && c->checked_is();
+    return flags & table_cell_flag::CHECKED;
+}
+
+void TableCell::checked_set(bool checked)
+{
+    if (Control* c = control_get()) {
+        if (auto* box = dynamic_cast<CheckboxControl*>(c))
+            box->checked_set(checked, 0);
+        return;
+    }
+    flags = checked ? (flags | table_cell_flag::CHECKED) : (flags & ~table_cell_flag::CHECKED);
+}
+
+String TableCell::text_get() const
+{
+    if (const Control* c = control_get())
+        return c->text_get();
+    return text;
+}
+
+void TableCell::text_set(const String& narrow, bool single_line)
+{
+    if (Control* c = control_get()) {
+        c->text_set(narrow.data());
+        text.clear();
+        return;
+    }
+    text = single_line ? single_line_text(narrow) : narrow;
+    flags &= ~table_cell_flag::WIDE;
+}
+
+void TableCell::text_wide_set(const String& wide)
+{
+    text = wide;
+    flags |= table_cell_flag::WIDE;
+}
+
 bool TableControl::cell_text_set(int32_t row, int32_t column, const String& text)
 {
     TableCell* cell = cell_get(row, column);
@@ -393,9 +507,9 @@ bool TableControl::cell_text_set(int32_t row, int32_t column, const String& text
     if (record->type == TABLE_COLUMN_NUMBER)
         return cell_number_set(row, column,
                                text.is_empty() ? TABLE_NUMBER_EMPTY : int32_t(std::strtol(text.data(), nullptr, 10)));
-    if (cell->wide_is())
+    if (cell->wide_is() && !cell->control_get())
         return cell_text_set_wide(row, column, wide_from_narrow(text));
-    cell->text = (record->flags & table_column_flag::MULTI_LINE) ? text : single_line_text(text);
+    cell->text_set(text, !(record->flags & table_column_flag::MULTI_LINE));
     if (m_auto_refresh)
         cell_repaint(row, column);
     return true;
@@ -408,8 +522,11 @@ bool TableControl::cell_text_set_wide(int32_t row, int32_t column, const String&
         return false;
     if (column_get(column)->type == TABLE_COLUMN_NUMBER)
         return cell_text_set(row, column, narrow_from_wide(text_wide));
-    cell->text = text_wide;
-    cell->flags |= table_cell_flag::WIDE;
+    if (Control* control = cell->control_get()) {
+        control->text_set_wide(String(text_wide).data_wide());
+        return true;
+    }
+    cell->text_wide_set(text_wide);
     if (m_auto_refresh)
         cell_repaint(row, column);
     return true;
@@ -447,6 +564,10 @@ bool TableControl::cell_value_get(int32_t row, int32_t column, Var& out) const
     if (!cell)
         return false;
     const TableColumn* record = column_get(column);
+    if (Control* control = cell->control_get()) {
+        control->value_get(out);
+        return true;
+    }
     if (column_is_checkbox(column)) {
         if (cell_checked_get(row, column))
             out = Var(String("X"));
@@ -467,6 +588,8 @@ bool TableControl::cell_value_set(int32_t row, int32_t column, const Var& value)
 {
     if (!cell_in_range(row, column))
         return false;
+    if (Control* control = cell_control_get(row, column))
+        return control->value_set(value);
     if (column_is_checkbox(column)) {
         const String text = value.to_string();
         cell_checked_set(row, column, !text.is_empty() && (text == String("X") || value.to_bool()));
@@ -486,6 +609,8 @@ void TableControl::cell_reset(int32_t row, int32_t column)
         return;
     const TableColumn* record = column_get(column);
     switch (record->type) {
+    case TABLE_COLUMN_CONTROL:
+        break;
     case TABLE_COLUMN_CHECKBOX:
         cell->flags = (cell->flags & ~table_cell_flag::CHECKED)
                       | ((record->flags & table_column_flag::CHECKED_DEFAULT) ? table_cell_flag::CHECKED : 0);
@@ -507,6 +632,8 @@ bool TableControl::cell_enabled_is(int32_t row, int32_t column) const
         return false;
     if (column_get(column)->flags & table_column_flag::READ_ONLY)
         return false;
+    if (const Control* control = cell->control_get(); control && !control->enabled_get())
+        return false;
     return column == m_disabling_column || !row_disabled_is(row);
 }
 
@@ -515,6 +642,10 @@ bool TableControl::cell_enabled_set(int32_t row, int32_t column, bool enabled)
     TableCell* cell = cell_get(row, column);
     if (!cell)
         return false;
+    if (Control* control = cell->control_get()) {
+        control->enabled_set(enabled);
+        return true;
+    }
     cell->flags = enabled ? (cell->flags & ~table_cell_flag::DISABLED) : (cell->flags | table_cell_flag::DISABLED);
     if (m_auto_refresh)
         cell_repaint(row, column);
@@ -539,6 +670,32 @@ bool TableControl::cell_glyph_set(int32_t row, int32_t column, int32_t glyph)
         return false;
     cell->flags = (cell->flags & ~table_cell_flag::IMAGE) | table_cell_flag::GLYPH;
     cell->data = glyph;
+    if (m_auto_refresh)
+        cell_repaint(row, column);
+    return true;
+}
+
+bool TableControl::cell_image_set(int32_t row, int32_t column, CommandImage* image)
+{
+    TableCell* cell = cell_get(row, column);
+    if (!cell || column_get(column)->type == TABLE_COLUMN_NUMBER || cell->control_get())
+        return false;
+    cell->image = image;
+    cell->flags = image ? ((cell->flags & ~table_cell_flag::GLYPH) | table_cell_flag::IMAGE)
+                        : (cell->flags & ~table_cell_flag::IMAGE);
+    if (m_auto_refresh)
+        cell_repaint(row, column);
+    return true;
+}
+
+bool TableControl::cell_meter_set(int32_t row, int32_t column, float fraction)
+{
+    TableCell* cell = cell_get(row, column);
+    if (!cell || column_get(column)->type != TABLE_COLUMN_TEXT)
+        return false;
+    // Outside 0..1 (or not a number) the bar would leave its cell.
+    cell->meter = fraction > 0.0f ? std::min(fraction, 1.0f) : 0.0f;
+    cell->flags = cell->meter > 0.0f ? (cell->flags | table_cell_flag::METER) : (cell->flags & ~table_cell_flag::METER);
     if (m_auto_refresh)
         cell_repaint(row, column);
     return true;
@@ -630,7 +787,7 @@ bool TableControl::cells_swap(int32_t row1, int32_t column1, int32_t row2, int32
 bool TableControl::cell_checked_get(int32_t row, int32_t column) const
 {
     const TableCell* cell = cell_get(row, column);
-    return cell && (cell->flags & table_cell_flag::CHECKED);
+    return cell && cell->checked_get();
 }
 
 bool TableControl::cell_checked_set(int32_t row, int32_t column, bool checked)
@@ -638,7 +795,7 @@ bool TableControl::cell_checked_set(int32_t row, int32_t column, bool checked)
     TableCell* cell = cell_get(row, column);
     if (!cell || !column_is_checkbox(column) || cell_checked_get(row, column) == checked)
         return false;
-    cell->flags = checked ? (cell->flags | table_cell_flag::CHECKED) : (cell->flags & ~table_cell_flag::CHECKED);
+    cell->checked_set(checked);
     if (column == m_disabling_column) {
         const bool refresh = m_auto_refresh;
         m_auto_refresh = false;

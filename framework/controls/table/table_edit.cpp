@@ -205,4 +205,5 @@ void TableControl::shown_changed(bool shown)
     if (!shown)
         cell_edit_end(false);
     Control::shown_changed(shown);
+    cell_controls_place();
 }

@@ -324,6 +324,9 @@ bool TableControl::checkbox_cell_click(Point point, int32_t row, int32_t column)
         return false;
     if (!cell_enabled_is(row, column))
         return false;
+    // A cell's own check box or radio control takes its clicks itself.
+    if (cell->control_get())
+        return true;
     cell_checked_toggle(row, column);
     return true;
 }

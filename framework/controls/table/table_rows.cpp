@@ -190,8 +190,10 @@ void TableControl::row_count_set(int32_t count, uint32_t flags, uint32_t delete_
         m_order.push_back(r);
         m_cells.emplace_back(size_t(columns));
         ++m_visible_row_count;
-        for (int32_t c = 0; c < columns; ++c)
+        for (int32_t c = 0; c < columns; ++c) {
+            cell_control_make(r, c);
             cell_reset(r, c);
+        }
     }
     if (!(flags & 2))
         rows_changed();
@@ -270,8 +272,15 @@ void TableControl::row_cells_copy(int32_t from, int32_t to)
             continue;
         const TableCell& source = m_cells[from][c];
         TableCell& target = m_cells[to][c];
-        if (column_is_checkbox(c))
-            target.flags = (target.flags & ~table_cell_flag::CHECKED) | (source.flags & table_cell_flag::CHECKED);
+        if (Control* control = source.control_get()) {
+            // A cell control's copy takes the source control's value.
+            if (Control* copy = target.control_get()) {
+                Var value;
+                control->value_get(value);
+                copy->value_set(value);
+            }
+        } else if (column_is_checkbox(c))
+            target.checked_set(source.checked_get());
         else if (column->type == TABLE_COLUMN_NUMBER)
             target.data = source.data;
         else {

@@ -6,6 +6,7 @@
 #include "framework/controls/window.h"
 #include "framework/drawing/bevels.h"
 #include "framework/drawing/canvas.h"
+#include "framework/drawing/command_image.h"
 #include "framework/drawing/control_faces.h"
 #include "framework/drawing/glyph_table.h"
 #include "framework/drawing/interface_colors.h"
@@ -41,6 +42,8 @@ constexpr int32_t COLOR_DIVIDER_FOCUS_X = 62;
 constexpr int32_t COLOR_DIVIDER_FOCUS_Y = 63;
 constexpr int32_t COLOR_SELECTED_BACKGROUND = 69;
 constexpr int32_t COLOR_SELECTED_TEXT = 70;
+constexpr int32_t COLOR_METER_BACKGROUND = 79; // "MeterBG"
+constexpr int32_t COLOR_METER_BAR = 80;        // "MeterFG"
 
 constexpr uint32_t TEXT_LEFT_FLAGS = 36;
 constexpr uint32_t TEXT_CENTER_FLAGS = 44;
@@ -158,6 +161,7 @@ void TableControl::layout()
     m_horizontal_bar.shown_set(wide);
     headers_place();
     scrollbars_update();
+    cell_controls_place();
 }
 
 void TableControl::headers_place()
@@ -182,10 +186,44 @@ void TableControl::headers_place()
     }
 }
 
+void TableControl::cell_controls_place()
+{
+    const Rect area = rows_area_get();
+    const int32_t gap = column_gap_get();
+    const int32_t row_height = std::max(1, row_height_get());
+    const Rect none(-1, -1, -2, -2);
+    int32_t x = area.left - m_scroll_x;
+    for (int32_t c = 0; c < column_count_get(); ++c) {
+        const TableColumn* column = m_columns.at(c);
+        const bool shown = column->shown_is();
+        if (column->type == TABLE_COLUMN_CONTROL) {
+            for (int32_t r = 0; r < row_count_get(); ++r) {
+                Control* control = m_cells[r][c].control_get();
+                if (!control)
+                    continue;
+                const TableRow* line = m_rows.at(r);
+                const int32_t i = line->display_position - m_top_row;
+                const int32_t top = area.top + i * row_height;
+                const Rect cell(x, top, x + column->width - 1, top + row_height - m_row_divider_height - 1);
+                const bool in_view = shown && !line->hidden && i >= 0 && i < m_rows_visible && cell.left >= area.left
+                                     && cell.right <= area.right && cell.bottom <= area.bottom;
+                control->rect_set(in_view ? cell : none);
+                control->hidden_set(!in_view || !visible_get());
+                if (in_view)
+                    control->shown_set(true);
+            }
+        }
+        if (shown)
+            x += column->width + gap;
+    }
+}
+
 void TableControl::refresh(uint32_t flags)
 {
-    if (!(flags & 4))
+    if (!(flags & 4)) {
         headers_place();
+        cell_controls_place();
+    }
     if (!(flags & 2))
         scrollbars_update();
     if (!(flags & 1))
@@ -249,6 +287,10 @@ void TableControl::enabled_changed(bool enable)
 
 void TableControl::window_attached()
 {
+    for (std::vector<TableCell>& cells : m_cells)
+        for (TableCell& cell : cells)
+            if (Control* control = cell.control_get())
+                control->window_set(window_get());
     m_vertical_bar.window_set(window_get());
     m_horizontal_bar.window_set(window_get());
     for (int32_t c = 0; c < column_count_get(); ++c) {
@@ -845,6 +887,8 @@ void TableControl::paint(Canvas& canvas)
             if (line->hidden)
                 continue;
             const TableCell& cell = m_cells[row][c];
+            if (column->type == TABLE_COLUMN_CONTROL)
+                break; // the cell controls paint themselves
             const int32_t top = area.top + i * row_height;
             const Rect rect(x, top, right, top + row_height - m_row_divider_height - 1);
             if ((column->flags & table_column_flag::OWNER_PAINTS) && cell_paint_hook(canvas, rect, row, c))
@@ -880,12 +924,25 @@ void TableControl::paint(Canvas& canvas)
                            text);
                 continue;
             }
-            if (fill)
+            const float meter = column->type == TABLE_COLUMN_TEXT ? cell.meter_get() : 0.0f;
+            if (meter > 0.0f) {
+                // A meter: its background over the cell and a bar over the fraction of its width.
+                if (Surface* back = colour_surface_get(COLOR_METER_BACKGROUND))
+                    surface_fill(canvas, filled, *back, 1.0, 0);
+                const int32_t bar = int32_t(std::lround((rect.right - rect.left + 1) * double(meter)));
+                if (Surface* front = colour_surface_get(COLOR_METER_BAR); front && bar > 0)
+                    surface_fill(canvas, Rect(rect.left, rect.top, rect.left + bar - 1, rect.bottom), *front, 1.0, 0);
+            } else if (fill) {
                 surface_fill(canvas, filled, *fill, 1.0, 0);
+            }
             if (column->type == TABLE_COLUMN_NUMBER && cell.data == TABLE_NUMBER_EMPTY)
                 continue;
             Rect text_rect = rect;
-            if (cell.flags & table_cell_flag::GLYPH) {
+            if (CommandImage* image = cell.image_get()) {
+                const int32_t side = rect.height();
+                image_draw(canvas, *image, Rect(rect.left, rect.top, rect.left + side - 1, rect.bottom), 0, 2, 1.0);
+                text_rect.left += side;
+            } else if (cell.flags & table_cell_flag::GLYPH) {
                 const int32_t side = rect.height();
                 glyph_draw(canvas, cell.data, Rect(rect.left, rect.top, rect.left + side - 1, rect.bottom), text);
                 text_rect.left += side;

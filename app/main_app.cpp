@@ -652,6 +652,12 @@ bool MainApp::command(int32_t id, os::LParam argument)
     case 1143:
         autostart_command();
         break;
+    case 1135:
+        tags_edit();
+        break;
+    case 1138:
+        mpeg_analyzer_test();
+        break;
     default:
         if ((id >= 1001 && id <= 1175) || (id >= 2000 && id <= 2099) || id == 11123 || id == 11389) {
             unavailable_report(id);

@@ -164,6 +164,16 @@ public:
     bool auto_rename = true; // "AutoRename"
     int32_t directory_deletion = 2; // "DirectoryDeletion": 0 always, 1 never, 2 prompt
 
+    // ---- The audio tools on songs of the table (main_app_audio_tools.cpp) ----
+    // Edit Tags: the tag editor on the focus song of the Song Table or the caret's line of the playlist.
+    void tags_edit();
+    // The tag editor on a path (nothing for a blank one); the window is redrawn after a save.
+    void tags_edit_for(const String& path_wide);
+    // Test MPEG Analysis: every MP3/MP2 of the table through the analyser, from where the last run ended;
+    // the files it finds fault with in a text window.
+    void mpeg_analyzer_test();
+    String mpeg_test_resume_path; // UTF-16
+
     // ---- Starting from the desktop (shell_integration_window.cpp) ----
     // "Shell integration" (and the switch "SI"): the "Play with Tembrola" entry for the chosen
     // extensions. It is the user's own entry, so no other rights are ever asked for.

@@ -111,15 +111,13 @@ void MainApp::convert_to_mp3(const Mp3ConversionRequest& request)
     song_table_collect();
     (void)progress_window_open(this, String(CAPTION), String("Converting..."), nullptr, 0);
     String log;
-    operation_log_header_append(u"Convert To MP3", log, 0);
-    const Mp3ConversionCounts counts = mp3_conversion_run(
+    const Mp3ConversionCounts counts = mp3_conversion_run_logged(
         request, &project.library.songs,
         [](double fraction) {
             messages_pump(50);
             return progress_window_update(fraction);
         },
         [](const String& path) { progress_window_subtext_set(path); }, log);
-    operation_log_footer_append_now(log, OPERATION_LOG_NO_BLANK_LINES);
     progress_window_close();
     if (counts.first_changed_row >= 0) {
         song_table_fill();

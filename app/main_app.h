@@ -174,6 +174,24 @@ public:
     void mpeg_analyzer_test();
     String mpeg_test_resume_path; // UTF-16
 
+    // ---- Search and Search and Replace over the Song Table (main_app_search.cpp) ----
+    enum class SearchOrigin { Window, QuickSearch, Continue, Lookup };
+    // The program-wide request of Search, Search and Replace and Search/Next and Previous.
+    static SearchSpec& search_spec_get();
+    // Search (1017), Search and Replace (1019), and the search window from the quick search (1146).
+    void search_start(bool replace, bool from_quick_search);
+    // Search/Next (+1) and Search/Previous (-1); the search window while no search was ever set.
+    void search_continue(int32_t step);
+    // The first row of the Song Table holding the text (a playlist line), from the top.
+    void search_in_table(const String& text_wide);
+    // The engine run with the table, the files and the playlists, then its report.
+    void search_replace_run(SearchSpec& spec, int32_t step, SearchOrigin origin);
+    bool auto_rename_get(const SearchSpec& spec) const;
+    // Selects the row (an index) alone and makes its File cell the focus cell, in view.
+    void search_row_show(int32_t row);
+    bool search_ever_set = false;
+    int32_t search_row = -1; // the current search row, a display position; -1 before the first
+
     // ---- Starting from the desktop (shell_integration_window.cpp) ----
     // "Shell integration" (and the switch "SI"): the "Play with Tembrola" entry for the chosen
     // extensions. It is the user's own entry, so no other rights are ever asked for.
@@ -285,6 +303,7 @@ private:
     ButtonControl m_generate_button, m_play_button;
     std::vector<std::unique_ptr<Control>> m_owned;
     bool m_built = false;
+    bool m_search_running = false;
     // Whether a project is open; otherwise the "Project Not Open" report.
     bool project_required();
 };

@@ -97,6 +97,7 @@ SongReplaceOutcome song_search_replace_run(SearchSpec& spec, const SongSearchRow
             String error;
             if (!hooks.file_move(old_text, new_text, error)) {
                 const std::u16string line = song_rename_failure_text(old_text, new_text, error);
+                outcome.failed_moves.emplace_back(old_text, new_text);
                 if (hooks.text_set)
                     hooks.text_set(position, old_text);
                 if (prompting) {

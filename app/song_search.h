@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "framework/core/string.h"
 
@@ -53,6 +55,7 @@ struct SongReplaceOutcome {
     int32_t last_row = -1;  // the last of them
     bool aborted = false;   // the progress hook stopped the run
     std::u16string failures; // "Failed to change ..." lines of the moves that failed
+    std::vector<std::pair<String, String>> failed_moves; // (old, new) of each of them
 };
 
 // Runs the request from `current` by `step` over the visible rows, wrapping, at most once round: a search

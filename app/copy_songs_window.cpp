@@ -1,4 +1,5 @@
 #include "app/copy_songs_window.h"
+#include "app/tool_window_state.h"
 
 #include "app/song_text.h"
 #include "framework/controls/check_box.h"
@@ -85,8 +86,10 @@ bool CopySongsWindow::open(WindowBase* main_window)
 {
     parent_set(main_window);
     copy_list_sort(paths);
+    keep_position_set(true);
     if (!DialogWindow::open(main_window, String("Copy Songs")))
         return false;
+    state_file_exchange(tool_state_file_path_narrow("CopySongs.xml"), true, STATE_SKIP_CONTROLS);
     activate();
     target->focus_set(true, true);
     return true;
@@ -134,4 +137,15 @@ void CopySongsWindow::before_modal()
     target->focus_set(true, true);
     if (g_shown_hook)
         g_shown_hook(*this);
+}
+
+void CopySongsWindow::on_close()
+{
+    state_file_exchange(tool_state_file_path_narrow("CopySongs.xml"), false, STATE_SKIP_CONTROLS);
+    DialogWindow::on_close();
+}
+
+void CopySongsWindow::window_position_exchange(SettingsArchive& archive)
+{
+    (void)position_exchange(archive, String());
 }

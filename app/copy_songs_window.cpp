@@ -1,5 +1,6 @@
 #include "app/copy_songs_window.h"
 #include "app/tool_window_state.h"
+#include "framework/platform/file_operations.h"
 
 #include "app/song_text.h"
 #include "framework/controls/check_box.h"
@@ -86,7 +87,8 @@ bool CopySongsWindow::open(WindowBase* main_window)
 {
     parent_set(main_window);
     copy_list_sort(paths);
-    keep_position_set(true);
+    // Without a state file the window takes its default placement when it runs.
+    keep_position_set(file_exists_wide(tool_state_file_path("CopySongs.xml")));
     if (!DialogWindow::open(main_window, String("Copy Songs")))
         return false;
     state_file_exchange(tool_state_file_path_narrow("CopySongs.xml"), true, STATE_SKIP_CONTROLS);

@@ -157,7 +157,8 @@ void FolderRenameWindow::before_modal()
 
 bool FolderRenameWindow::open_at(WindowBase* owner)
 {
-    keep_position_set(true);
+    // Without a kept position the window takes its default placement when it runs.
+    keep_position_set(position_text && !position_text->is_empty());
     if (!open(owner, String(CAPTION)))
         return false;
     if (position_text && !position_text->is_empty())

@@ -1,5 +1,6 @@
 #include "app/tool_window_state.h"
 
+#include "framework/platform/file_operations.h"
 #include "framework/platform/folders.h"
 #include "framework/platform/path.h"
 
@@ -17,7 +18,8 @@ String tool_state_file_path_narrow(const char* file_name)
 
 bool PositionKeptDialog::open_at(WindowBase* owner, const String& title)
 {
-    keep_position_set(true);
+    // Without a kept position the dialog takes its default placement when it runs.
+    keep_position_set(!m_position.is_empty());
     if (!open(owner, title))
         return false;
     if (!m_position.is_empty())
@@ -35,7 +37,8 @@ void PositionKeptDialog::on_close()
 
 bool StateFileDialog::open_with_state(WindowBase* owner, const String& title)
 {
-    keep_position_set(true);
+    // Without a state file the dialog takes its default placement when it runs.
+    keep_position_set(file_exists_wide(tool_state_file_path(m_file_name)));
     if (!open(owner, title))
         return false;
     state_file_exchange(tool_state_file_path_narrow(m_file_name), true, STATE_CONTENTS);

@@ -8,13 +8,8 @@
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
-#include "framework/dialogs/dialogs_install.h"
-#include "framework/os/window/message_registry.h"
-#include "framework/window/framework_gui.h"
-#include "framework/window/window_layer.h"
-#include "tests/app/app_test_support.h"
+#include "tests/app/x11_app_fixture.h"
 #include "tests/audio/audio_fixtures.h"
-#include "tests/controls/x11_dialog_fixture.h"
 #include "tests/controls/x11_window_png.h"
 
 #include <filesystem>
@@ -29,18 +24,11 @@ struct Seen {
 };
 Seen g_seen;
 
-class X11TagEditorTest : public AppTest {
+class X11TagEditorTest : public X11AppTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        ASSERT_NE(getenv("DISPLAY"), nullptr);
-        os::message_registry_path_set("");
-        FrameworkGuiHooks hooks = framework_gui_hooks_standard();
-        window_layer_hooks_fill(hooks);
-        framework_gui_hooks_set(hooks);
-        framework_gui_init();
-        dialogs_install();
+        X11AppTest::SetUp();
         g_seen = Seen {};
         message_window_shown_hook_set([](MessageWindow& message) {
             g_seen.messages.push_back(message.message_pane().text_get().data());
@@ -51,8 +39,7 @@ protected:
     {
         TagEditorWindow::shown_hook_set(nullptr);
         message_window_shown_hook_set(nullptr);
-        framework_gui_shutdown();
-        AppTest::TearDown();
+        X11AppTest::TearDown();
     }
 };
 
@@ -129,16 +116,12 @@ TEST_F(X11TagEditorTest, EditTagsOpensTheEditorOnTheFocusSongAndSaveWritesTheTyp
     audio_test::file_put(wav, audio_test::wav_file(audio_test::sine_pcm16(44100, 2, 44100), 2, 44100, 16));
     ASSERT_EQ(audio_test::run_tool({"lame", "--quiet", "--tt", "Old title", wav, mp3}), 0);
     MainApp app;
-    ASSERT_TRUE(app.main_window_open());
+    ASSERT_TRUE(main_window_ready(app));
     const os::WindowHandle handle = app.handle_get();
-    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.project.project_open_flag; }, 20000));
     app.project.library.songs.add(wide_from_utf8(mp3), 50);
     app.song_table_fill();
     app.command_states_refresh();
-    os::window_position_set(handle, os::HWND_TOP, 20, 20, 900, 600, 0);
-    app.activate();
     app.drawer.folder_set(TAB_SONGS);
-    ASSERT_TRUE(x11_dialog::await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
     ASSERT_TRUE(x11_dialog::await(handle, [&] {
         return app.drawer.current_get() == TAB_SONGS && (app.song_table.focus_row_set(0), app.song_table.focus_row_get() == 0);
     }, 20000));
@@ -152,9 +135,7 @@ TEST_F(X11TagEditorTest, EditTagsOpensTheEditorOnTheFocusSongAndSaveWritesTheTyp
     EXPECT_EQ(g_seen.file, U(wide_from_utf8(mp3)));
     EXPECT_TRUE(g_seen.title_redrawn);
     EXPECT_TRUE(g_seen.messages.empty());
-    app.project.globals_save_skipped = true;
-    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
-    app.close(0);
+    main_window_close(app);
 }
 
 } // namespace

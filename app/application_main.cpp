@@ -10,6 +10,7 @@
 #include "framework/interface_editor/interface_menu.h"
 #include "framework/os/window/window_system.h"
 #include "framework/platform/crash_report.h"
+#include "framework/platform/operation_log.h"
 #include "framework/platform/product_identity.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/help_launch.h"
@@ -71,6 +72,12 @@ void application_help_viewer_set(ApplicationHelpSwitch switch_present, Applicati
 void application_identity_set()
 {
     product_identity_product_set(APPLICATION_NAME, u"Tembrola", "", "", APPLICATION_VERSION, 0);
+    // The library tools' operation logs open with the program's name and version.
+    operation_log_product_getter_set([](String& name, String& version) {
+        const ProductIdentity& identity = product_identity();
+        name = String(identity.product_name ? identity.product_name : "");
+        version = String(identity.version ? identity.version : "");
+    });
 }
 
 void application_crash_handling_install()

@@ -1,4 +1,6 @@
 #include "app/copy_songs_window.h"
+#include "app/tool_window_state.h"
+#include "framework/platform/file_operations.h"
 
 #include "app/song_text.h"
 #include "framework/controls/check_box.h"
@@ -85,8 +87,11 @@ bool CopySongsWindow::open(WindowBase* main_window)
 {
     parent_set(main_window);
     copy_list_sort(paths);
+    // Without a state file the window takes its default placement when it runs.
+    keep_position_set(file_exists_wide(tool_state_file_path("CopySongs.xml")));
     if (!DialogWindow::open(main_window, String("Copy Songs")))
         return false;
+    state_file_exchange(tool_state_file_path_narrow("CopySongs.xml"), true, STATE_SKIP_CONTROLS);
     activate();
     target->focus_set(true, true);
     return true;
@@ -134,4 +139,15 @@ void CopySongsWindow::before_modal()
     target->focus_set(true, true);
     if (g_shown_hook)
         g_shown_hook(*this);
+}
+
+void CopySongsWindow::on_close()
+{
+    state_file_exchange(tool_state_file_path_narrow("CopySongs.xml"), false, STATE_SKIP_CONTROLS);
+    DialogWindow::on_close();
+}
+
+void CopySongsWindow::window_position_exchange(SettingsArchive& archive)
+{
+    (void)position_exchange(archive, String());
 }

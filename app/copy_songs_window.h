@@ -40,4 +40,7 @@ protected:
     bool ok_pressed() override;
     bool button_pressed(Control* control) override;
     void before_modal() override;
+    // The window's position and options go to "CopySongs.xml"; its choices are per-user settings.
+    void on_close() override;
+    void window_position_exchange(SettingsArchive& archive) override;
 };

@@ -154,3 +154,24 @@ void FolderRenameWindow::before_modal()
     if (g_shown_hook)
         g_shown_hook(*this);
 }
+
+bool FolderRenameWindow::open_at(WindowBase* owner)
+{
+    // Without a kept position the window takes its default placement when it runs.
+    keep_position_set(position_text && !position_text->is_empty());
+    if (!open(owner, String(CAPTION)))
+        return false;
+    if (position_text && !position_text->is_empty())
+        (void)position_text_apply(*position_text);
+    return true;
+}
+
+void FolderRenameWindow::on_close()
+{
+    if (position_text) {
+        const String position = position_text_get();
+        if (!position.is_empty())
+            *position_text = position;
+    }
+    DialogWindow::on_close();
+}

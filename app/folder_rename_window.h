@@ -29,6 +29,11 @@ public:
     ButtonControl* preview_button = nullptr;
     ButtonControl* ok_button = nullptr;
 
+    // The per-user position text the window opens at and writes back when it closes (null: none).
+    String* position_text = nullptr;
+    // Opens over the owner at the kept position.
+    bool open_at(WindowBase* owner);
+
     // Tests watch the window once it shows (null: none).
     using ShownHook = void (*)(FolderRenameWindow& window);
     static void shown_hook_set(ShownHook hook);
@@ -38,6 +43,7 @@ protected:
     bool button_pressed(Control* control) override;
     void editbox_changed(Control* control) override;
     void before_modal() override;
+    void on_close() override;
 
 private:
     void states_update();

@@ -1,4 +1,6 @@
 #include "app/library_windows.h"
+#include "framework/dialogs/drop_boxes.h"
+#include "framework/controls/row_layout.h"
 
 #include "app/song_text.h"
 
@@ -133,27 +135,35 @@ bool itunes_ratings_ask(WindowBase* owner, int32_t track_count, const char* prod
 
 bool find_all_ask(WindowBase* owner, String& folders_wide, String& types_wide)
 {
-    static const char description[] =
-        "'x';"
-        "edit { label='Folders'; name='folders'; multiline=6; limit=4000; wide; focus; tips='The folders specified "
-        "here will be searched for songs.  There should be one folder per line.  Click the Browse button to locate "
-        "a folder and add it to the list.  A drive letter, followed by a colon, can be specified if the entire drive "
-        "should be searched.' };"
-        "edit { label='File types: '; name='types'; limit=1000; wide; tips='A comma-separated list of filename "
-        "extensions that are considered songs.  Only files with one of these extensions will be added to the Song "
-        "Table.' };";
     LibraryDialog dialog;
-    if (!dialog.build_from(description))
-        return false;
+    DialogBuilder& builder = dialog.builder_get();
+    builder.description_wide_add(String(u"This tool will search the drives/folders specified below for all music "
+                                        u"files, and add them to the Song Table.\r\nIt is recommended that you change "
+                                        u"this to the folder that contains your music."));
+    // Folders come one a line: typed, pasted, dropped from the file manager or added with Browse.
+    auto* folders = new FolderDropBox;
+    builder.control_add(folders, ROW_NEW | ROW_STRETCH_VERTICAL);
+    folders->label_set("Folders");
+    folders->edit_flags |= editbox_flags::LABEL_ABOVE;
+    folders->name_set("folders");
+    folders->wide_storage_set();
+    folders->limit_set(4000);
+    folders->balloon_help_set("Folders",
+                              "The folders specified here will be searched for songs.  There should be one folder per "
+                              "line.  Click the Browse button to locate a folder and add it to the list.  A drive "
+                              "letter, followed by a colon, can be specified if the entire drive should be searched.",
+                              nullptr, 0);
+    EditboxControl* types = builder.editbox_wide_add(ROW_NEW);
+    types->label_set("File types: ");
+    types->name_set("types");
+    types->limit_set(1000);
+    types->balloon_help_set("File Types",
+                            "A comma-separated list of filename extensions that are considered songs.  Only files with "
+                            "one of these extensions will be added to the Song Table.",
+                            nullptr, 0);
+    builder.focus_control_set(folders);
     dialog.buttons_standard_add(standard_buttons::OK_DEFAULT);
     dialog.help_topic_set(String(), String("find all songs"));
-    first_text_set_wide(dialog, String(u"This tool will search the drives/folders specified below for all music "
-                                       u"files, and add them to the Song Table.\r\nIt is recommended that you change "
-                                       u"this to the folder that contains your music."));
-    EditboxControl* folders = dialog.field("folders");
-    EditboxControl* types = dialog.field("types");
-    if (!folders || !types)
-        return false;
     folders->text_set_wide(folders_wide.data_wide());
     types->text_set_wide(types_wide.data_wide());
     if (dialog.run_modal(owner, String("Find All Songs")) != DIALOG_RESULT_OK)

@@ -675,6 +675,27 @@ bool MainApp::command(int32_t id, os::LParam argument)
     case 1143:
         autostart_command();
         break;
+    case 1135:
+        tags_edit();
+        break;
+    case 1017:
+        search_start(false, false);
+        break;
+    case 1019:
+        search_start(true, false);
+        break;
+    case main_command::SEARCH_FROM_QUICK:
+        search_start(false, true);
+        break;
+    case 1015:
+        search_continue(1);
+        break;
+    case 1016:
+        search_continue(-1);
+        break;
+    case 1138:
+        mpeg_analyzer_test();
+        break;
     default:
         if (remote->command(id))
             break;

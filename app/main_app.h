@@ -166,6 +166,34 @@ public:
     bool auto_rename = true; // "AutoRename"
     int32_t directory_deletion = 2; // "DirectoryDeletion": 0 always, 1 never, 2 prompt
 
+    // ---- The audio tools on songs of the table (main_app_audio_tools.cpp) ----
+    // Edit Tags: the tag editor on the focus song of the Song Table or the caret's line of the playlist.
+    void tags_edit();
+    // The tag editor on a path (nothing for a blank one); the window is redrawn after a save.
+    void tags_edit_for(const String& path_wide);
+    // Test MPEG Analysis: every MP3/MP2 of the table through the analyser, from where the last run ended;
+    // the files it finds fault with in a text window.
+    void mpeg_analyzer_test();
+    String mpeg_test_resume_path; // UTF-16
+
+    // ---- Search and Search and Replace over the Song Table (main_app_search.cpp) ----
+    enum class SearchOrigin { Window, QuickSearch, Continue, Lookup };
+    // The program-wide request of Search, Search and Replace and Search/Next and Previous.
+    static SearchSpec& search_spec_get();
+    // Search (1017), Search and Replace (1019), and the search window from the quick search (1146).
+    void search_start(bool replace, bool from_quick_search);
+    // Search/Next (+1) and Search/Previous (-1); the search window while no search was ever set.
+    void search_continue(int32_t step);
+    // The first row of the Song Table holding the text (a playlist line), from the top.
+    void search_in_table(const String& text_wide);
+    // The engine run with the table, the files and the playlists, then its report.
+    void search_replace_run(SearchSpec& spec, int32_t step, SearchOrigin origin);
+    bool auto_rename_get(const SearchSpec& spec) const;
+    // Selects the row (an index) alone and makes its File cell the focus cell, in view.
+    void search_row_show(int32_t row);
+    bool search_ever_set = false;
+    int32_t search_row = -1; // the current search row, a display position; -1 before the first
+
     // ---- Starting from the desktop (shell_integration_window.cpp) ----
     // "Shell integration" (and the switch "SI"): the "Play with Tembrola" entry for the chosen
     // extensions. It is the user's own entry, so no other rights are ever asked for.
@@ -282,6 +310,7 @@ private:
     ButtonControl m_generate_button, m_play_button;
     std::vector<std::unique_ptr<Control>> m_owned;
     bool m_built = false;
+    bool m_search_running = false;
     // Whether a project is open; otherwise the "Project Not Open" report.
     bool project_required();
 };

@@ -5,6 +5,7 @@
 #include "app/mp3_conversion.h"
 #include "app/song_copy.h"
 #include "app/song_text.h"
+#include "app/tool_window_state.h"
 #include "framework/containers/deque.h"
 #include "framework/controls/check_box.h"
 #include "framework/controls/message_window.h"
@@ -32,22 +33,26 @@ bool is_convertible(const String& name)
 
 void MainApp::convert_to_mp3_command()
 {
-    DialogWindow dialog;
+    StateFileDialog dialog("ConvertToMP3.xml");
     DialogBuilder& builder = dialog.builder_get();
     builder.description_add("This tool converts FLAC and WAV files to MP3.");
     RadioControl* folder_used = builder.radio_add(ROW_NEW, "All files in folder:");
+    folder_used->name_set("FolderUsed");
     folder_used->balloon_help_set("All Files In Folder",
                                   "If checked, the conversion will affect all files in the chosen folder.  This does "
                                   "not include sub-folders.",
                                   nullptr, 0);
     EditboxControl* folder = builder.editbox_wide_add(ROW_NEW | ROW_INDENT);
+    folder->name_set("Folder");
     folder->balloon_help_set("Folder", "The conversion is performed on all FLAC and WAV files in this folder.", nullptr,
                              0);
     RadioControl* files_used = builder.radio_add(ROW_NEW, "Specific files:");
+    files_used->name_set("FilespecUsed");
     files_used->balloon_help_set("Specific Files", "If checked, the conversion is performed on the files specified below.",
                                  nullptr, 0);
     EditboxControl* files = builder.editbox_wide_add(ROW_NEW | ROW_INDENT | ROW_STRETCH_VERTICAL);
     files->multi_line_set(true);
+    files->name_set("Filespec");
     files->balloon_help_set("Files", "The conversion is performed on the files listed here.", nullptr, 0);
     CheckboxControl* replace = builder.checkbox_add(ROW_NEW, "Replace in Song Table");
     replace->balloon_help_set("Replace In Song Table",
@@ -60,8 +65,12 @@ void MainApp::convert_to_mp3_command()
     dialog.keep_values_set(true);
     Mp3ConversionRequest request;
     for (;;) {
+        // The state of the last run comes back first; the focus then goes to the field of the chosen way.
+        if (!dialog.open_with_state(this, String(CAPTION)))
+            return;
         builder.focus_control_set(folder_used->checked_get() ? folder : files);
-        if (dialog.run_modal(this, String(CAPTION)) != DIALOG_RESULT_OK)
+        (folder_used->checked_get() ? folder : files)->focus_set(true, true);
+        if (dialog.run() != DIALOG_RESULT_OK)
             return;
         request.sources.clear();
         request.specific_files = !folder_used->checked_get();
@@ -111,15 +120,13 @@ void MainApp::convert_to_mp3(const Mp3ConversionRequest& request)
     song_table_collect();
     (void)progress_window_open(this, String(CAPTION), String("Converting..."), nullptr, 0);
     String log;
-    operation_log_header_append(u"Convert To MP3", log, 0);
-    const Mp3ConversionCounts counts = mp3_conversion_run(
+    const Mp3ConversionCounts counts = mp3_conversion_run_logged(
         request, &project.library.songs,
         [](double fraction) {
             messages_pump(50);
             return progress_window_update(fraction);
         },
         [](const String& path) { progress_window_subtext_set(path); }, log);
-    operation_log_footer_append_now(log, OPERATION_LOG_NO_BLANK_LINES);
     progress_window_close();
     if (counts.first_changed_row >= 0) {
         song_table_fill();

@@ -8,6 +8,7 @@
 #include "app/rating_tools.h"
 #include "app/song_files.h"
 #include "app/song_text.h"
+#include "app/tool_window_state.h"
 #include "framework/controls/message_window.h"
 #include "framework/platform/last_error.h"
 #include "framework/window/framework_worker.h"
@@ -55,7 +56,9 @@ void MainApp::folder_rename()
     const int32_t focus = song_table.focus_row_get();
     const String first = song_first_path(current_song_text_get());
     FolderRenameWindow window(project.library, first.is_empty() ? String() : path_directory_get_wide(first));
-    window.run_modal(this, String("Rename/Move Folder"));
+    window.position_text = &project.user.rename_dialog_pos;
+    if (window.open_at(this))
+        (void)window.run();
     if (!window.applied_get())
         return;
     song_table_fill();
@@ -89,7 +92,7 @@ void MainApp::songs_delete_command()
         (void)interface_sound_play(String("SystemHand"));
         return;
     }
-    DialogWindow dialog;
+    PositionKeptDialog dialog(project.user.kill_dialog_pos);
     DialogBuilder& builder = dialog.builder_get();
     const int32_t count = int32_t(rows.size());
     builder.description_wide_add(songs_delete_question(count, SongDeletion::Permanent));
@@ -106,7 +109,7 @@ void MainApp::songs_delete_command()
         ok->text_set("Delete");
     dialog.escape_closes_set(true);
     dialog.keep_values_set(true);
-    if (dialog.run_modal(this, String("Delete File")) != DIALOG_RESULT_OK)
+    if (!dialog.open_at(this, String("Delete File")) || dialog.run() != DIALOG_RESULT_OK)
         return;
     const SongDeletion how = trash->checked_get() ? SongDeletion::Trash : SongDeletion::Permanent;
     const SongsDeleteResult result = songs_delete(project.library.songs, rows, how, [this](const String& path) {

@@ -104,7 +104,8 @@ Mp3ConversionCounts mp3_conversion_run(const Mp3ConversionRequest& request, Song
     encoder.vbr_method_set(0);
     (void)encoder.vbr_quality_set(2);
     log += u"LAME encoder version ";
-    log += wide_view(encoder.version_text());
+    const String version = encoder.version_text(); // narrow text
+    log += ascii(std::string(version.data(), size_t(version.length())));
     log += u"\r\n";
     bool stop = false;
     const size_t n = request.sources.size();
@@ -253,5 +254,15 @@ Mp3ConversionCounts mp3_conversion_run(const Mp3ConversionRequest& request, Song
         log += u" songs.\r\n";
     }
     log_wide.append_wide(log.data(), int32_t(log.size()));
+    return counts;
+}
+
+Mp3ConversionCounts mp3_conversion_run_logged(const Mp3ConversionRequest& request, SongTable* table,
+                                              const Mp3ConversionProgress& progress,
+                                              const Mp3ConversionFileShown& shown, String& log_wide)
+{
+    operation_log_header_append(u"Convert To MP3", log_wide, 0);
+    const Mp3ConversionCounts counts = mp3_conversion_run(request, table, progress, shown, log_wide);
+    operation_log_footer_append_now(log_wide, OPERATION_LOG_NO_BLANK_LINES);
     return counts;
 }

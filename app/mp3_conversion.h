@@ -42,3 +42,9 @@ String flac_stream_text(uint32_t sample_rate, uint32_t channels, uint32_t bits_p
 Mp3ConversionCounts mp3_conversion_run(const Mp3ConversionRequest& request, SongTable* table,
                                        const Mp3ConversionProgress& progress, const Mp3ConversionFileShown& shown,
                                        String& log_wide);
+
+// The whole operation log of a run: the operation-log header ("Convert To MP3"), the run's lines as
+// mp3_conversion_run writes them, and the footer with the time the run took.
+Mp3ConversionCounts mp3_conversion_run_logged(const Mp3ConversionRequest& request, SongTable* table,
+                                              const Mp3ConversionProgress& progress,
+                                              const Mp3ConversionFileShown& shown, String& log_wide);

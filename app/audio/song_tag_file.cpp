@@ -155,6 +155,30 @@ void SongTagFile::genre_set_wide(const String& text)
     value_set(Field::Genre, &value);
 }
 
+void SongTagFile::comment_set_wide(const String& text)
+{
+    const TagLib::String value = taglib_of_wide(text);
+    value_set(Field::Comment, &value);
+}
+
+String SongTagFile::text_get_wide(Field field) const
+{
+    const TagLib::Tag* tag = d->tag();
+    if (!tag)
+        return String();
+    const std::string utf8 = field_of(*tag, int(field)).to8Bit(true);
+    const std::u16string wide = os::utf8_to_utf16(utf8);
+    String out;
+    out.assign_wide(wide.data(), int32_t(wide.size()));
+    return out;
+}
+
+String SongTagFile::title_get_wide() const { return text_get_wide(Field::Title); }
+String SongTagFile::artist_get_wide() const { return text_get_wide(Field::Artist); }
+String SongTagFile::album_get_wide() const { return text_get_wide(Field::Album); }
+String SongTagFile::comment_get_wide() const { return text_get_wide(Field::Comment); }
+String SongTagFile::genre_get_wide() const { return text_get_wide(Field::Genre); }
+
 String SongTagFile::title_get() const { return text_get(Field::Title); }
 String SongTagFile::artist_get() const { return text_get(Field::Artist); }
 String SongTagFile::album_get() const { return text_get(Field::Album); }

@@ -30,6 +30,12 @@ public:
     String album_get() const;
     String comment_get() const;
     String genre_get() const;
+    // UTF-16 texts, every character kept.
+    String title_get_wide() const;
+    String artist_get_wide() const;
+    String album_get_wide() const;
+    String comment_get_wide() const;
+    String genre_get_wide() const;
     uint32_t year_get() const;
     uint32_t track_get() const;
     void title_set(const String& text);
@@ -42,6 +48,7 @@ public:
     void artist_set_wide(const String& text);
     void album_set_wide(const String& text);
     void genre_set_wide(const String& text);
+    void comment_set_wide(const String& text);
     void year_set(uint32_t year);
     void track_set(uint32_t track);
 
@@ -71,6 +78,7 @@ private:
     struct Private;
     enum class Field { Title, Artist, Album, Comment, Genre };
     String text_get(Field field) const;
+    String text_get_wide(Field field) const;
     void text_set(Field field, const String& text);
     void value_set(Field field, const void* value);
 

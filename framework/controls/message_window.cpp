@@ -922,6 +922,14 @@ int32_t message_box_choose(const String& caption, const String& message, const s
     return box_run(window, caption, message, flags, owner, icon, false);
 }
 
+int32_t message_box_choose_wide(const String& caption, const String& message, const std::vector<String>& answers,
+                                uint32_t flags, WindowBase* owner, uint32_t icon)
+{
+    MessageWindow window;
+    window.answers_from_list(answers);
+    return box_run(window, caption, message, flags, owner, icon, true);
+}
+
 bool message_box_yes_no(const String& caption, const String& message, uint32_t flags, WindowBase* owner,
                         uint32_t icon)
 {

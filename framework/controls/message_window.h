@@ -266,6 +266,9 @@ bool message_box_retry_abort(const String& caption, const String& message, uint3
                              uint32_t icon);
 int32_t message_box_choose(const String& caption, const String& message, const std::vector<String>& answers,
                            uint32_t flags, WindowBase* owner, uint32_t icon);
+// The same with a UTF-16 caption and message (the answers stay narrow).
+int32_t message_box_choose_wide(const String& caption, const String& message, const std::vector<String>& answers,
+                                uint32_t flags, WindowBase* owner, uint32_t icon);
 bool message_box_yes_no(const String& caption, const String& message, uint32_t flags, WindowBase* owner,
                         uint32_t icon);
 bool message_box_yes_no_wide(const String& caption, const String& message, uint32_t flags, WindowBase* owner,

@@ -7,6 +7,7 @@
 #include "app/mp3_conversion.h"
 #include "app/song_table.h"
 #include "framework/core/memory_stream.h"
+#include "framework/platform/operation_log.h"
 #include "tests/app/app_test_support.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -101,7 +104,7 @@ TEST_F(Mp3ConversionTest, FlacAndWavBecomeMp3sWithTheTagsAndTheTableFollows)
     EXPECT_EQ(U(table.row(1).file), U(wide("a.mp3")));
     EXPECT_EQ(counts.first_changed_row, 0);
     const std::u16string text = U(log);
-    EXPECT_EQ(text.find(u"LAME encoder version "), 0u);
+    EXPECT_EQ(text.find(u"LAME encoder version 3."), 0u);
     EXPECT_NE(text.find(u"\r\n" + U(wide("a.flac")) + u"\r\n    Sample rate: 44100 Hz\r\n       Channels: 2\r\n"
                         u"Bits per sample: 16\r\n       Duration: 0:01\r\nFLAC decode successful.  "),
               std::u16string::npos);
@@ -148,6 +151,41 @@ TEST_F(Mp3ConversionTest, AStoppedRunLeavesNothingBehind)
     EXPECT_EQ(counts.failed, 1);
     EXPECT_EQ(names(), (std::set<std::string> {"a.flac", "b.wav"}));
     EXPECT_NE(U(log).find(u"Failed, code 1: "), std::u16string::npos);
+}
+
+// The log as the window shows it, from the operation header to the footer, against the kept copy with
+// the folder, the dates and times and the durations masked (TEMBROLA_GOLDEN_WRITE=1 writes the copy anew).
+TEST_F(Mp3ConversionTest, TheLogOfARunMatchesItsGoldenCopy)
+{
+    flac_write("a.flac", RATE, u"Title \u00e9");
+    wav_write("b.wav", RATE / 2);
+    std::ofstream(at("c.mp3")) << "not ours to touch";
+    Mp3ConversionRequest request;
+    request.sources = {wide("a.flac"), wide("b.wav"), wide("c.mp3")};
+    request.specific_files = true;
+    String log;
+    operation_log_product_getter_set([](String& name, String& version) {
+        name = String("Tembrola");
+        version = String("24.0");
+    });
+    const Mp3ConversionCounts counts = mp3_conversion_run_logged(request, nullptr, nullptr, nullptr, log);
+    EXPECT_EQ(counts.converted, 2);
+    std::string text = utf8_from_wide(log);
+    EXPECT_EQ(std::regex_search(text, std::regex("[^\r]\n")), false) << "every line ends in CR LF";
+    text = std::regex_replace(text, std::regex("\r\n"), "\n");
+    for (size_t at = text.find(home.at("c")); at != std::string::npos; at = text.find(home.at("c")))
+        text.replace(at, home.at("c").size(), "<folder>");
+    text = std::regex_replace(text, std::regex("[0-9]{1,4}[-/.][0-9]{1,2}[-/.][0-9]{1,4},? [0-9]{1,2}:[0-9]{2}(:[0-9]{2})?( ?[AaPp][Mm])?"),
+                              "<date and time>");
+    text = std::regex_replace(text, std::regex("(successful\\.  |Elapsed time: ).*"), "$1<elapsed>");
+    const std::string golden = std::string(TEMBROLA_SOURCE_DIR) + "/tests/app/data/convert_to_mp3_log.txt";
+    if (getenv("TEMBROLA_GOLDEN_WRITE"))
+        std::ofstream(golden, std::ios::binary) << text;
+    std::ifstream in(golden, std::ios::binary);
+    std::stringstream expected;
+    expected << in.rdbuf();
+    EXPECT_EQ(text, expected.str());
+    operation_log_product_getter_set(nullptr);
 }
 
 TEST_F(Mp3ConversionTest, StreamTextShowsTheDurationWithTwoDigitSeconds)

@@ -8,12 +8,7 @@
 #include "app/folder_rename_window.h"
 #include "app/main_app.h"
 #include "framework/controls/message_window.h"
-#include "framework/dialogs/dialogs_install.h"
-#include "framework/os/window/message_registry.h"
-#include "framework/window/framework_gui.h"
-#include "framework/window/window_layer.h"
-#include "tests/app/app_test_support.h"
-#include "tests/controls/x11_dialog_fixture.h"
+#include "tests/app/x11_app_fixture.h"
 #include "tests/controls/x11_window_png.h"
 
 #include <filesystem>
@@ -30,18 +25,11 @@ struct Seen {
 };
 Seen g_seen;
 
-class X11FileToolsTest : public AppTest {
+class X11FileToolsTest : public X11AppTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        ASSERT_NE(getenv("DISPLAY"), nullptr);
-        os::message_registry_path_set("");
-        FrameworkGuiHooks hooks = framework_gui_hooks_standard();
-        window_layer_hooks_fill(hooks);
-        framework_gui_hooks_set(hooks);
-        framework_gui_init();
-        dialogs_install();
+        X11AppTest::SetUp();
         g_seen = Seen {};
         // Every message is written down and answered with its first answer, so none waits for a user.
         message_window_shown_hook_set([](MessageWindow& message) {
@@ -53,8 +41,7 @@ protected:
     {
         FolderRenameWindow::shown_hook_set(nullptr);
         message_window_shown_hook_set(nullptr);
-        framework_gui_shutdown();
-        AppTest::TearDown();
+        X11AppTest::TearDown();
     }
 };
 
@@ -153,9 +140,7 @@ TEST_F(X11FileToolsTest, RenameMoveFolderMovesTheFocusSongsFolderAndTheTableFoll
     }, 20000));
     // "Musical" is another folder, whatever its name begins with.
     EXPECT_EQ(U(app.song_table.cell_text_get_wide(1, SONG_COLUMN_FILE)), U(wide_from_utf8(home.at("Musical/b.mp3"))));
-    app.project.globals_save_skipped = true;
-    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
-    app.close(0);
+    main_window_close(app);
 }
 
 TEST_F(X11FileToolsTest, CopySongsWindowOpensWithItsSongsSorted)
@@ -185,9 +170,7 @@ TEST_F(X11FileToolsTest, CopySongsWindowOpensWithItsSongsSorted)
     CopySongsWindow::shown_hook_set(nullptr);
     EXPECT_TRUE(shown_visible);
     EXPECT_EQ(U(window.target_get()), u"/tmp/target");
-    app.project.globals_save_skipped = true;
-    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
-    app.close(0);
+    main_window_close(app);
 }
 
 } // namespace

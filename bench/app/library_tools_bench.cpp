@@ -1,0 +1,204 @@
+// The library tools that search and convert, each against a plain reference in the same run:
+//   - Find All Songs over a generated tree of 100,000 files (1,000 album folders of 90 songs and 10
+//     other files) against `find DIR -type f -iname '*.mp3'` on the same tree: within 1.5 times;
+//   - Find Duplicate Songs over a Song Table of 10,000 files (one in ten a copy of another) against a
+//     plain pass that groups the files by size and compares each pair of a group byte for byte;
+//   - Convert To MP3 of ten 60-second FLAC files against `flac -d` piped into `lame -V2` for the same
+//     files: within 1.2 times.
+// Run from an optimised build with interleaved repetitions (see the README).
+
+#include "app/mp3_conversion.h"
+#include "app/song_finder.h"
+#include "app/song_table.h"
+#include "bench/audio/audio_bench_tools.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unordered_map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- Find All Songs ----
+
+const BenchFolder& tree()
+{
+    static const BenchFolder made = [] {
+        BenchFolder bench("tb-find-all-bench");
+        char name[64];
+        for (int artist = 0; artist < 100; ++artist)
+            for (int album = 0; album < 10; ++album) {
+                std::snprintf(name, sizeof name, "/Artist %03d/Album %02d", artist, album);
+                const std::string folder = bench.path() + name;
+                fs::create_directories(folder);
+                for (int song = 0; song < 100; ++song) {
+                    if (song < 90)
+                        std::snprintf(name, sizeof name, "/%02d - Song %d.%s", song, song, song % 9 ? "mp3" : "MP3");
+                    else
+                        std::snprintf(name, sizeof name, "/cover %d.jpg", song);
+                    std::ofstream(folder + name);
+                }
+            }
+        return bench;
+    }();
+    return made;
+}
+
+void find_all_songs(benchmark::State& state)
+{
+    const String root = bench_wide(tree().path());
+    for (auto _ : state) {
+        FindAllTask task;
+        task.folders = {root};
+        task.types_set(String(u"mp3"));
+        if (!task.search() || task.found.size() != 90000)
+            state.SkipWithError("the search did not find every song");
+        benchmark::DoNotOptimize(task.found.data());
+    }
+}
+BENCHMARK(find_all_songs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void find_all_reference_find(benchmark::State& state)
+{
+    const std::string root = tree().path();
+    for (auto _ : state)
+        if (!bench_run({"find", root, "-type", "f", "-iname", "*.mp3"}))
+            state.SkipWithError("find failed");
+}
+BENCHMARK(find_all_reference_find)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- Find Duplicate Songs ----
+
+const BenchFolder& duplicates_folder()
+{
+    static const BenchFolder made = [] {
+        BenchFolder bench("tb-duplicates-bench");
+        uint32_t seed = 2024;
+        auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+        std::vector<std::string> contents;
+        for (int i = 0; i < 10000; ++i) {
+            std::string bytes;
+            if (i % 10 == 9) {
+                bytes = contents[next() % contents.size()]; // a copy of an earlier file
+            } else {
+                // Sizes from a few hundred values, so that files of one size are common.
+                bytes.resize(16384 + (next() % 400) * 64);
+                for (char& c : bytes)
+                    c = char(next() >> 24);
+            }
+            contents.push_back(bytes);
+            std::ofstream(bench.path() + "/song " + std::to_string(i) + ".mp3", std::ios::binary) << bytes;
+        }
+        return bench;
+    }();
+    return made;
+}
+
+void find_duplicate_songs(benchmark::State& state)
+{
+    SongTable table;
+    for (int i = 0; i < 10000; ++i)
+        table.add(bench_wide(duplicates_folder().path() + "/song " + std::to_string(i) + ".mp3"));
+    for (auto _ : state) {
+        DuplicateSearch search;
+        int32_t identical = 0;
+        if (!search.groups_build(table, nullptr)
+            || !search.compare([&](const DuplicateEntry&, const DuplicateEntry&) { ++identical; return DuplicateChoice::SKIP; },
+                               nullptr)
+            || identical < 900)
+            state.SkipWithError("the duplicates were not found");
+    }
+}
+BENCHMARK(find_duplicate_songs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+bool same_bytes(const std::string& a, const std::string& b)
+{
+    std::ifstream one(a, std::ios::binary), two(b, std::ios::binary);
+    char x[65536], y[65536];
+    for (;;) {
+        one.read(x, sizeof x);
+        two.read(y, sizeof y);
+        if (one.gcount() != two.gcount() || std::memcmp(x, y, size_t(one.gcount())) != 0)
+            return false;
+        if (one.gcount() < std::streamsize(sizeof x))
+            return true;
+    }
+}
+
+void find_duplicates_reference(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::unordered_map<uintmax_t, std::vector<std::string>> by_size;
+        for (int i = 0; i < 10000; ++i) {
+            std::string path = duplicates_folder().path() + "/song " + std::to_string(i) + ".mp3";
+            by_size[fs::file_size(path)].push_back(std::move(path));
+        }
+        int32_t identical = 0;
+        for (const auto& [size, group] : by_size)
+            for (size_t a = 0; a < group.size(); ++a)
+                for (size_t b = a + 1; b < group.size(); ++b)
+                    identical += same_bytes(group[a], group[b]);
+        if (identical < 900)
+            state.SkipWithError("the duplicates were not found");
+    }
+}
+BENCHMARK(find_duplicates_reference)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- Convert To MP3 ----
+
+const BenchFolder& flac_folder()
+{
+    static const BenchFolder made = [] {
+        BenchFolder bench("tb-convert-bench");
+        bench_music_wav(bench.path() + "/music.wav", 60);
+        for (int i = 0; i < 10; ++i)
+            bench_run({"flac", "-5", "-s", "-f", "-o", bench.path() + "/song " + std::to_string(i) + ".flac",
+                       bench.path() + "/music.wav"});
+        fs::remove(bench.path() + "/music.wav");
+        return bench;
+    }();
+    return made;
+}
+
+void mp3s_remove()
+{
+    for (int i = 0; i < 10; ++i)
+        fs::remove(flac_folder().path() + "/song " + std::to_string(i) + ".mp3");
+}
+
+void convert_to_mp3(benchmark::State& state)
+{
+    Mp3ConversionRequest request;
+    for (int i = 0; i < 10; ++i)
+        request.sources.push_back(bench_wide(flac_folder().path() + "/song " + std::to_string(i) + ".flac"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        mp3s_remove();
+        state.ResumeTiming();
+        String log;
+        if (mp3_conversion_run(request, nullptr, nullptr, nullptr, log).converted != 10)
+            state.SkipWithError("the conversion failed");
+    }
+    mp3s_remove();
+}
+BENCHMARK(convert_to_mp3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void convert_reference_flac_lame(benchmark::State& state)
+{
+    for (auto _ : state)
+        for (int i = 0; i < 10; ++i) {
+            const std::string base = flac_folder().path() + "/song " + std::to_string(i);
+            // The paths reach the shell as positional parameters, never as part of the command text.
+            if (!bench_run({"sh", "-c", "flac -d -c -s \"$1\" | lame --quiet -V2 - \"$2\"", "sh", base + ".flac",
+                            base + ".tool.mp3"}))
+                state.SkipWithError("flac | lame failed");
+        }
+}
+BENCHMARK(convert_reference_flac_lame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+} // namespace

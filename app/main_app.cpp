@@ -17,6 +17,7 @@
 #include "framework/window/framework_worker.h"
 #include "framework/os/window/clock.h"
 #include "framework/controls/row_layout.h"
+#include "framework/drawing/message_pumps.h"
 #include "framework/platform/file_dialog.h"
 #include "framework/platform/shell.h"
 #include "framework/window/keyboard.h"
@@ -65,6 +66,7 @@ void MainProject::on_project_loaded(const String& path, SettingsArchive* archive
     TembrolaProject::on_project_loaded(path, archive);
     m_app.song_table_fill();
     m_app.playlist_show();
+    m_app.option_tables_show();
     m_app.keystroke_buttons_rebuild();
 }
 
@@ -73,6 +75,7 @@ void MainProject::on_project_closed()
     TembrolaProject::on_project_closed();
     m_app.song_table_fill();
     m_app.playlist_show();
+    m_app.option_tables_show();
     m_app.keystroke_buttons_rebuild();
 }
 
@@ -81,6 +84,7 @@ void MainProject::project_new_reset()
     TembrolaProject::project_new_reset();
     m_app.song_table_fill();
     m_app.playlist_show();
+    m_app.option_tables_show();
     m_app.keystroke_buttons_rebuild();
 }
 
@@ -111,6 +115,7 @@ bool MainProject::on_project_saving(const String* path, uint32_t flags)
 {
     m_app.song_table_collect();
     m_app.playlist_collect();
+    m_app.option_tables_collect();
     return TembrolaProject::on_project_saving(path, flags);
 }
 
@@ -263,7 +268,9 @@ void MainApp::tabs_build()
                         "buttons appear at the bottom of this window, and can perform any function that has a hotkey.  "
                         "This feature is especially useful when using a remote server.");
     // The option tabs: every option control, bound to the project under its key.
+    option_tables_build(true);
     option_controls.build(drawer, project);
+    option_tables_build(false);
     drawer.window_set(this);
     option_controls.window_attach(*this);
     options_collect();
@@ -441,7 +448,10 @@ void MainApp::command_states_refresh()
     main_toolbar_states_apply(toolbar_window.toolbar(), c, project.options.use_remote);
     if (toolbar_window.has_handle())
         toolbar_window.invalidate();
-    option_controls.enabled_set(c.open);
+    keystroke_table.enabled_set(c.open);
+    commercials_table.enabled_set(c.open);
+    option_controls.states_update(c.open, commercials_table.row_count_get());
+    commercial_rows_grey();
 }
 
 void MainApp::options_collect()
@@ -472,6 +482,7 @@ bool MainApp::generate(bool append)
     }
     song_table_collect();
     playlist_collect();
+    option_tables_collect();
     options_collect();
     const bool produced = playlist_generate_into_box(project.library, project.options, GenerateFilters {},
                                                      GENERATE_LIST_LENGTH, append);
@@ -537,7 +548,7 @@ void MainApp::unavailable_report(int32_t id)
 bool MainApp::command(int32_t id, os::LParam argument)
 {
     using namespace main_command;
-    if (parts_command(id)) {
+    if (parts_command(id) || keystroke_command(id)) {
         command_states_refresh();
         return true;
     }
@@ -683,6 +694,7 @@ String song_path_normalise(const String& text_wide)
 
 void MainApp::table_cell_committed(Control* table, int32_t row, int32_t column, const String& old)
 {
+    option_table_changed(table, false);
     const Control* auto_rename = option_controls.control_get("AutoRename");
     if (table != &song_table || column != SONG_COLUMN_FILE || (auto_rename && !auto_rename->checked_is()) || !song_table.cell_is_wide(row, column)
         || wide_is_blank(wide_view(old)))
@@ -915,6 +927,13 @@ bool MainApp::command_line_run(const CommandLine& line)
     }
     default:
         break;
+    }
+    // The keys follow the posted commands: they run first, then the keys reach the player.
+    const bool keys_follow = line.action == CommandLineAction::GENERATE_PLAY || line.action == CommandLineAction::PLAY
+        || line.action == CommandLineAction::SHUFFLE_PLAY || line.action == CommandLineAction::GENERATE_PLAY_SAVE;
+    if (keys_follow && !line.keys.empty()) {
+        (void)wnd::messages_pump_noninput_for(1000);
+        keystrokes_to_player(line.keys);
     }
     messages_pump(100);
     if (line.close) {

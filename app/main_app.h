@@ -8,6 +8,7 @@
 
 #include "app/command_line.h"
 #include "app/command_states.h"
+#include "app/media_player_keys.h"
 #include "app/option_controls.h"
 #include "app/tembrola_project.h"
 #include "framework/controls/check_box.h"
@@ -20,6 +21,7 @@
 #include "framework/controls/window.h"
 #include "framework/dialogs/dialog_window.h"
 #include "framework/dialogs/drawer.h"
+#include "framework/dialogs/file_table.h"
 #include "framework/dialogs/project_window.h"
 #include "framework/dialogs/search_spec.h"
 #include "framework/dialogs/toolbar_window.h"
@@ -65,6 +67,7 @@ inline constexpr int32_t EXIT = 11140;
 enum MainTab : int32_t { TAB_PLAYLIST, TAB_SONGS, TAB_DETAILS, TAB_REPETITION, TAB_KEYSTROKE, TAB_REMOTE, TAB_COMMERCIALS };
 
 class MainApp;
+class TableWindow;
 struct Mp3ConversionRequest;
 
 // The Song Table control: files dropped on it become rows, except (while "DropSongsOnly" is on) the
@@ -239,6 +242,41 @@ public:
     // The project options from their controls (read when an option is needed).
     void options_collect();
 
+    // ---- The keystroke and commercials tables (main_app_keystrokes.cpp) ----
+    TableControl keystroke_table;         // "KeyTable": function name, keys, icon, ignore
+    FileTableControl commercials_table;   // "ComTab": file, frequency, disable
+    // Adds the tables to their tabs: the commercials table before the tab's options, the keystroke
+    // table after them.
+    void option_tables_build(bool before_options);
+    // The tables from the project's data, and back.
+    void option_tables_show();
+    void option_tables_collect();
+    // Each commercial whose Disable box is checked shows its file and frequency greyed (nothing while
+    // the table is disabled).
+    void commercial_rows_grey();
+    // Commands 2000-2099 and the two "List" buttons; false for any other id.
+    bool keystroke_command(int32_t id);
+    // A keystroke button: the row's keys to the media player's window, here or (with "Use remote
+    // tembrola") on the server. Reports a missing window text or key text at its field.
+    void keystroke_button_run(int32_t row);
+    void keystrokes_dispatch(int32_t row, const std::string& window_text, const std::string& keys, bool by_class);
+    // Finds the player's window on this display and types the keys into it. With a row (not -1) a
+    // failure is shown to the user; keystroke_message keeps the text of the last one either way.
+    KeystrokeResult keystrokes_send(int32_t row, const std::string& window_text, const std::string& keys,
+                                    bool by_class);
+    std::string keystroke_message;
+    // The command line's keys to the player named on the Keystroke tab.
+    void keystrokes_to_player(const std::string& keys);
+    // Sends a "<KEYSTROKE>" argument to the server; installed by the remote client.
+    std::function<void(const std::string& argument)> keystrokes_remote_send;
+    // "List" of the Keystroke tab: the open windows, and the chosen one's class or caption into its field.
+    void window_chooser_fill(bool by_class);
+    // Called when the chooser is open, before its modal run (the display test answers it from there).
+    std::function<void(TableWindow&)> window_chooser_started;
+    // The sound device the volume features use: the one chosen in "Device" while "DeviceUsed" is on,
+    // else the first.
+    int32_t volume_device_get();
+
     // ---- Window operations ----
     void layout() override;
     void timer(uint32_t id) override;
@@ -250,6 +288,12 @@ public:
     bool control_key(Control* control, int32_t key, uint32_t modifiers) override;
     void editbox_changed(Control* control) override;
     void dropdown_choice_changed(Control* control, int32_t choice) override;
+    void checkbox_changed(Control* control, bool checked) override;
+    void radio_changed(Control* control, int32_t group) override;
+    void table_cell_value_changed(Control* table, Control* editor, int32_t row, int32_t column) override;
+    void table_row_appended(Control* table, int32_t row) override;
+    void table_row_inserted(Control* table, int32_t row, int32_t count) override;
+    void table_rows_deleted(Control* table, int32_t row, int32_t count) override;
 
     SongTableControl song_table;
     EditboxControl playlist_box;
@@ -266,6 +310,8 @@ private:
     void unavailable_report(int32_t id);
     void toolbar_build();
     bool parts_command(int32_t id);
+    void option_table_changed(Control* table, bool rows_changed);
+    void keystroke_key_cell_report(int32_t row);
 
     StaticEditbox m_quick_search_label;
     int32_t m_toolbar_height = 0; // the room the toolbar takes at the top of the content

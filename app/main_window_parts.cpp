@@ -367,6 +367,18 @@ void MainApp::dropdown_choice_changed(Control* control, int32_t choice)
     Window::dropdown_choice_changed(control, choice);
 }
 
+void MainApp::checkbox_changed(Control* control, bool checked)
+{
+    Window::checkbox_changed(control, checked);
+    command_states_refresh();
+}
+
+void MainApp::radio_changed(Control* control, int32_t group)
+{
+    Window::radio_changed(control, group);
+    command_states_refresh();
+}
+
 void MainApp::minimized_changed(bool minimized, uint32_t flags)
 {
     Window::minimized_changed(minimized, flags);

@@ -24,9 +24,6 @@ constexpr SizeEntry SIZES[Toolbar::SIZE_COUNT] = {
     {0.9, "Small"},    {0.8, "Smaller"}, {0.65, "Tiny"}, {0.5, "Miniscule"},
 };
 
-// The thumb of a slider item, as a part of its track.
-constexpr float SLIDER_THUMB_FRACTION = 0.125f;
-
 constexpr const char* HELP_TITLE =
     "Open the help file.  To get help for a specific control, right click on it and choose \"Help\".";
 
@@ -148,8 +145,6 @@ ToolItem* Toolbar::slider_add(double width_factor, const String& title, const St
     ToolItem* item = item_add(ToolItem::KIND_SLIDER, COMMAND_NONE, 0, title, caption, flags);
     item->width_factor = width_factor;
     auto bar = std::make_unique<ScrollbarControl>();
-    // A slider's thumb marks a position on its track; a scroll bar's default thumb would fill the track
-    // and leave nothing to slide.
     bar->thumb_fraction_set(SLIDER_THUMB_FRACTION);
     item->control = std::move(bar);
     control_join(*item);

@@ -760,7 +760,10 @@ void MainApp::layout()
 {
     toolbar_place();
     Rect area = content_rect_get();
-    // The keystroke buttons in one row at the bottom, each at its own width, under a divider line.
+    // The keystroke buttons in one row at the bottom, each at its own width, under a divider line; they
+    // are placed after the framework's layout, which knows nothing of them.
+    std::vector<Rect> button_rects;
+    Rect divider_rect;
     if (!keystroke_buttons.empty()) {
         int32_t height = 0;
         for (const auto& button : keystroke_buttons)
@@ -770,21 +773,27 @@ void MainApp::layout()
         int32_t x = area.left + gap;
         for (const auto& button : keystroke_buttons) {
             const int32_t width = button->width_preferred_get();
-            button->rect_set(Rect(x, top, x + width - 1, top + height - 1));
-            button->shown_set(true);
+            button_rects.push_back(Rect(x, top, x + width - 1, top + height - 1));
             x += width + gap;
         }
         const int32_t line = std::max(2, gap);
-        if (m_keystroke_divider.window_get() != this)
-            m_keystroke_divider.window_set(this);
-        m_keystroke_divider.rect_set(Rect(area.left, top - gap - line, area.right, top - gap - 1));
-        m_keystroke_divider.shown_set(true);
+        divider_rect = Rect(area.left, top - gap - line, area.right, top - gap - 1);
         area.bottom = top - gap - line - 1;
     }
     drawer.rect_set(area);
     drawer.shown_set(true);
     drawer.layout();
     ProjectWindow::layout();
+    for (size_t i = 0; i < button_rects.size() && i < keystroke_buttons.size(); ++i) {
+        keystroke_buttons[i]->rect_set(button_rects[i]);
+        keystroke_buttons[i]->shown_set(true);
+    }
+    if (!button_rects.empty()) {
+        if (m_keystroke_divider.window_get() != this)
+            m_keystroke_divider.window_set(this);
+        m_keystroke_divider.rect_set(divider_rect);
+        m_keystroke_divider.shown_set(true);
+    }
     // The song's path takes what the number columns leave.
     const int32_t unit = std::max(8, control_font_height_get());
     const int32_t width = song_table.bounds_get().width();

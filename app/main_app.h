@@ -271,7 +271,7 @@ public:
     std::function<void(const std::string& argument)> keystrokes_remote_send;
     // "List" of the Keystroke tab: the open windows, and the chosen one's class or caption into its field.
     void window_chooser_fill(bool by_class);
-    // Called when the chooser is open, before its modal run (the display test answers it from there).
+    // Called when the chooser is shown, before its modal run (the display test answers it from there).
     std::function<void(TableWindow&)> window_chooser_started;
     // The sound device the volume features use: the one chosen in "Device" while "DeviceUsed" is on,
     // else the first.

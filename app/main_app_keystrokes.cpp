@@ -16,6 +16,7 @@
 #include "framework/os/utf.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 
 namespace {
@@ -99,6 +100,40 @@ const String& commercial_filter()
     }();
     return filter;
 }
+
+// The window chooser keeps the row in focus when it ends (closing the window lets the table go).
+class WindowChooser : public TableWindow {
+public:
+    int32_t chosen = -1;
+    std::function<void(TableWindow&)> on_shown;
+    void shown() override
+    {
+        if (on_shown)
+            on_shown(*this);
+    }
+    bool command(int32_t id, os::LParam argument) override
+    {
+        chosen_keep();
+        return TableWindow::command(id, argument);
+    }
+    bool table_mouse(Control* control, int32_t row, int32_t column) override
+    {
+        chosen_keep();
+        return TableWindow::table_mouse(control, row, column);
+    }
+
+private:
+    // The focus row, else the selected row (the cells are read-only, so a row may be chosen without a
+    // focus cell).
+    void chosen_keep()
+    {
+        TableControl& table = table_get();
+        int32_t selected = -1;
+        chosen = table.focus_row_get();
+        if (chosen < 0 && table.selected_rows_count(&selected) > 0)
+            chosen = selected;
+    }
+};
 
 } // namespace
 
@@ -276,7 +311,7 @@ void MainApp::window_chooser_fill(bool by_class)
 {
     const std::vector<WindowChooserRow> rows
         = window_chooser_rows_get(by_class ? WINDOW_CHOOSER_CLASSES : WINDOW_CHOOSER_CAPTIONS);
-    TableWindow chooser;
+    WindowChooser chooser;
     chooser.class_name_set(String(MAIN_WINDOW_CLASS));
     TableControl& table = chooser.table_get();
     table.name_set(String("WindowList"));
@@ -297,12 +332,11 @@ void MainApp::window_chooser_fill(bool by_class)
     chooser.enter_is_ok();
     chooser.activation_result_set(CHOOSER_ROW_ACTIVATED);
     chooser.settings_set(String("WindowChooser"), String());
+    chooser.on_shown = window_chooser_started;
     if (!chooser.open(this, String(by_class ? "List Window Classes" : "List Window Captions")))
         return;
-    if (window_chooser_started)
-        window_chooser_started(chooser);
     const int32_t result = chooser.run(1, 0);
-    const int32_t chosen = table.focus_row_get();
+    const int32_t chosen = chooser.chosen;
     if ((result != CHOOSER_OK && result != CHOOSER_ROW_ACTIVATED) || chosen < 0 || chosen >= int32_t(rows.size()))
         return;
     Control* field = option_controls.control_get(by_class ? "PlayerClass" : "PlayerCaption");

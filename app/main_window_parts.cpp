@@ -122,7 +122,9 @@ void MainApp::keystroke_buttons_rebuild()
         return;
     if (keystroke_buttons.empty())
         m_keystroke_divider.shown_set(false);
-    relayout();
+    // Laid out at once: the buttons are placed by this window's own layout.
+    if (has_handle())
+        layout();
     invalidate();
 }
 

@@ -467,14 +467,18 @@ TEST_F(X11MainWindowTest, KeystrokeButtonTypesIntoThePlayer) {
     const os::WindowHandle handle = app.handle_get();
     auto* caption = static_cast<EditboxControl*>(app.option_controls.control_get("PlayerCaption"));
     // "List Window Captions": the stand-in player's row is chosen.
-    app.window_chooser_started = [](TableWindow& chooser) {
+    int32_t listed = -1;
+    app.window_chooser_started = [&](TableWindow& chooser) {
         TableControl& table = chooser.table_get();
         for (int32_t row = 0; row < table.row_count_get(); ++row)
             if (U(table.cell_text_get_wide(row, 1)) == u"Key Log Player")
-                table.focus_cell_set(row, 0, table_focus::NO_EDIT);
-        os::message_post(chooser.handle_get(), os::WM_KEYDOWN, os::WParam(KEY_ENTER), 0);
+                listed = row;
+        if (listed >= 0)
+            table.row_selected_set(listed, true);
+        chooser.command_post(11021, 0); // OK
     };
     app.command(1047, 0);
+    EXPECT_GE(listed, 0) << "the player's window is listed";
     String chosen;
     caption->text_wide_get(chosen);
     EXPECT_EQ(U(chosen), u"Key Log Player");
@@ -487,7 +491,8 @@ TEST_F(X11MainWindowTest, KeystrokeButtonTypesIntoThePlayer) {
     app.keystroke_buttons_rebuild();
     ASSERT_EQ(app.keystroke_buttons.size(), 1u);
     ButtonControl& button = *app.keystroke_buttons[0];
-    ASSERT_TRUE(x11_dialog::await(handle, [&] { return button.visible_get() && button.bounds_get().width() > 0; }, 20000));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return button.visible_get() && button.bounds_get().width() > 0; }, 20000))
+        << x11_dialog::describe(button.bounds_get()) << " shown " << button.visible_get();
     const char* shot = getenv("TEMBROLA_KEYSTROKE_SCREENSHOT");
     if (shot) {
         app.drawer.folder_set(TAB_KEYSTROKE);

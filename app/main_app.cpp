@@ -135,6 +135,8 @@ bool MainProject::project_save_as_path_ask(String& path) { return m_app.ProjectW
 
 void MainProject::error_sound_play() { sound_system_hand_play(); }
 
+void MainProject::peers_notify() { m_app.peer_instances_notify(); }
+
 WindowBase* MainProject::owner_window_get() { return m_app.has_handle() ? &m_app : nullptr; }
 
 // ---- MainApp ----
@@ -155,7 +157,9 @@ MainApp::~MainApp()
 
 bool MainApp::main_window_open()
 {
-    // A second copy reaches this one through the framework's string message.
+    // The other copies tell this one through the window's own message that the per-user data changed,
+    // and a second copy hands its command line over through the framework's string message.
+    (void)own_message_register(PEER_MESSAGE_NAME);
     string_messages_register();
     if (!window_class_is_registered(MAIN_WINDOW_CLASS))
         window_class_register_wide(window_procedure, MAIN_WINDOW_CLASS, os::IconHandle {}, CLASS_STYLE_DEFAULT);
@@ -596,6 +600,7 @@ bool MainApp::command(int32_t id, os::LParam argument)
     case 1030:
         song_table.column_hidden_set(SONG_COLUMN_BAD, !project.user.show_bad);
         relayout();
+        peers_tell();
         break;
     case 1037: // "Set to current automatic value" of the no-repeat count
         if (!project.project_open_flag) {
@@ -604,7 +609,10 @@ bool MainApp::command(int32_t id, os::LParam argument)
         }
         option_controls.norepeat_automatic_set(song_table.row_count_get());
         break;
-    case 1001: case 1002: case 1029: case 1129: case 1154: case 1155: case 1156: case 1157: case 1169: case 11529:
+    case 1001: case 1002: case 1029: case 1129: case 1154: case 1155: case 1156: case 1157: case 1169:
+        peers_tell();
+        break;
+    case 11529:
         break;
     case RIP_CD:
         cd_rip();

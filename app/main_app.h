@@ -29,6 +29,8 @@
 
 inline constexpr const char* MAIN_WINDOW_CLASS = "Tembrola Window Class";
 inline constexpr uint32_t TIMER_KEYSTROKE_BAR = 1098;
+// The window's own message that tells the other running copies to reload the per-user data.
+inline constexpr const char* PEER_MESSAGE_NAME = "Ostrevane.osync.73105";
 // The code of the string message that hands a second copy's command line to the running copy: the
 // working folder on the first line, then one argument a line.
 inline constexpr uint32_t HANDOVER_CODE = 73105;
@@ -103,6 +105,7 @@ public:
     bool project_save_as_path_ask(String& path) override;
     WindowBase* owner_window_get() override;
     void error_sound_play() override;
+    void peers_notify() override;
 
 private:
     MainApp& m_app;
@@ -209,6 +212,11 @@ public:
     // The keystroke table changed: the bar is rebuilt 700 ms from now by the window's timer.
     void keystroke_buttons_rebuild_later();
     std::vector<std::unique_ptr<ButtonControl>> keystroke_buttons;
+    // A per-user option changed: the per-user data is saved and the other running copies are told,
+    // through the window's own message, to reload theirs.
+    void peers_tell();
+    // Another copy changed the per-user data: it is read again and shown.
+    void peer_message_received() override;
     uint64_t keystroke_rebuild_at = 0; // a tick count in ms; 0 when nothing waits
     HistoryCombobox quick_search;
     SearchSpec quick_search_spec;

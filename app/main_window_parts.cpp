@@ -369,6 +369,26 @@ void MainApp::dropdown_choice_changed(Control* control, int32_t choice)
     Window::dropdown_choice_changed(control, choice);
 }
 
+// ---- The other running copies ----
+
+void MainApp::peers_tell()
+{
+    // Saved first, so that what the others read is what this copy shows.
+    if (!project.global_data_exchange(false, 0))
+        return;
+    peer_instances_notify();
+}
+
+void MainApp::peer_message_received()
+{
+    if (!project.global_data_exchange(true, 0))
+        return;
+    rating_layout_apply();
+    relayout();
+    invalidate();
+    command_states_refresh();
+}
+
 void MainApp::checkbox_changed(Control* control, bool checked)
 {
     Window::checkbox_changed(control, checked);

@@ -457,3 +457,30 @@ TEST_F(MainAppTest, VolumeDeviceIsTheChosenOneOnlyWhileAsked)
 }
 
 } // namespace
+
+namespace {
+
+// A per-user option changed in one copy is saved at once, and another copy that hears the window's own
+// message reads it again and shows it.
+TEST_F(MainAppTest, PerUserOptionReachesTheOtherCopy)
+{
+    MainApp first, second;
+    ASSERT_TRUE(first.main_window_open());
+    ASSERT_TRUE(second.main_window_open());
+    EXPECT_NE(first.own_message_get(), 0u);
+    EXPECT_EQ(first.own_message_get(), os::message_register(PEER_MESSAGE_NAME));
+    ASSERT_TRUE(second.project.user.show_bad);
+    first.project.user.show_bad = false; // the menu's check option flips it, then sends the command
+    first.command(1030, 0);
+    EXPECT_TRUE(first.song_table.column_hidden_get(SONG_COLUMN_BAD));
+    second.peer_message_received();
+    EXPECT_FALSE(second.project.user.show_bad);
+    EXPECT_TRUE(second.song_table.column_hidden_get(SONG_COLUMN_BAD));
+    for (MainApp* app : {&first, &second}) {
+        app->project.globals_save_skipped = true;
+        app->project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        app->close(0);
+    }
+}
+
+} // namespace

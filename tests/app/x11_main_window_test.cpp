@@ -361,6 +361,33 @@ TEST_F(X11MainWindowTest, ToolbarClickAndQuickSearch) {
     const char* shot = getenv("TEMBROLA_TOOLBAR_SCREENSHOT");
     if (shot)
         x11_dialog::window_png_write(handle, shot);
+
+    // With text labels, "New Project" shows its label on two lines under its picture: the rows of the
+    // label's half of the button hold two separate runs of text.
+    bar.appearance_set(1);
+    app.relayout();
+    const ToolItem* create = bar.item_at(bar.item_find(11373));
+    ASSERT_NE(create, nullptr);
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return !bar.layout_dirty() && create->is_placed(); }, 20000));
+    x11_dialog::await(handle, [] { return false; }, 400);
+    const os::Rect button = x11_dialog::screen_rect_of(
+        app.toolbar_window.handle_get(),
+        Rect(create->rect.left, (create->rect.top + create->rect.bottom) / 2, create->rect.right - 1, create->rect.bottom - 1));
+    const x11_dialog::ScreenImage labels = x11_dialog::screen_read(button);
+    const uint32_t background = labels.dominant(labels.rect);
+    int32_t runs = 0;
+    bool in_run = false;
+    for (int32_t y = labels.rect.top; y < labels.rect.bottom; ++y) {
+        bool text_row = false;
+        for (int32_t x = labels.rect.left; x < labels.rect.right && !text_row; ++x)
+            text_row = labels.at(x, y) != background;
+        if (text_row && !in_run)
+            ++runs;
+        in_run = text_row;
+    }
+    EXPECT_EQ(runs, 2) << "two lines of label text";
+    if (const char* labelled = getenv("TEMBROLA_LABELS_SCREENSHOT"))
+        x11_dialog::window_png_write(handle, labelled);
     app.project.globals_save_skipped = true;
     app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
     app.close(0);

@@ -19,6 +19,7 @@
 #include "framework/window/framework_worker.h"
 #include "framework/os/window/clock.h"
 #include "framework/controls/row_layout.h"
+#include "framework/drawing/message_pumps.h"
 #include "framework/platform/file_dialog.h"
 #include "framework/platform/shell.h"
 #include "framework/window/keyboard.h"
@@ -68,6 +69,7 @@ void MainProject::on_project_loaded(const String& path, SettingsArchive* archive
     m_app.song_table_fill();
     m_app.playlist_show();
     m_app.remote->server_ip_watch();
+    m_app.option_tables_show();
     m_app.keystroke_buttons_rebuild();
 }
 
@@ -79,6 +81,7 @@ void MainProject::on_project_closed()
         m_app.stop_flag = true;
     m_app.song_table_fill();
     m_app.playlist_show();
+    m_app.option_tables_show();
     m_app.keystroke_buttons_rebuild();
 }
 
@@ -87,6 +90,7 @@ void MainProject::project_new_reset()
     TembrolaProject::project_new_reset();
     m_app.song_table_fill();
     m_app.playlist_show();
+    m_app.option_tables_show();
     m_app.keystroke_buttons_rebuild();
 }
 
@@ -117,6 +121,7 @@ bool MainProject::on_project_saving(const String* path, uint32_t flags)
 {
     m_app.song_table_collect();
     m_app.playlist_collect();
+    m_app.option_tables_collect();
     return TembrolaProject::on_project_saving(path, flags);
 }
 
@@ -135,6 +140,8 @@ void MainProject::project_controls_exchange(SettingsArchive& archive)
 bool MainProject::project_save_as_path_ask(String& path) { return m_app.ProjectWindow::project_save_as_path_ask(path); }
 
 void MainProject::error_sound_play() { sound_system_hand_play(); }
+
+void MainProject::peers_notify() { m_app.peer_instances_notify(); }
 
 WindowBase* MainProject::owner_window_get() { return m_app.has_handle() ? &m_app : nullptr; }
 
@@ -167,7 +174,9 @@ void MainApp::scrollbar_changed(ScrollbarControl* control, int32_t value)
 
 bool MainApp::main_window_open()
 {
-    // A second copy reaches this one through the framework's string message.
+    // The other copies tell this one through the window's own message that the per-user data changed,
+    // and a second copy hands its command line over through the framework's string message.
+    (void)own_message_register(PEER_MESSAGE_NAME);
     string_messages_register();
     if (!window_class_is_registered(MAIN_WINDOW_CLASS))
         window_class_register_wide(window_procedure, MAIN_WINDOW_CLASS, os::IconHandle {}, CLASS_STYLE_DEFAULT);
@@ -280,7 +289,9 @@ void MainApp::tabs_build()
                         "buttons appear at the bottom of this window, and can perform any function that has a hotkey.  "
                         "This feature is especially useful when using a remote server.");
     // The option tabs: every option control, bound to the project under its key.
+    option_tables_build(true);
     option_controls.build(drawer, project);
+    option_tables_build(false);
     drawer.window_set(this);
     option_controls.window_attach(*this);
     options_collect();
@@ -458,7 +469,10 @@ void MainApp::command_states_refresh()
     main_toolbar_states_apply(toolbar_window.toolbar(), c, project.options.use_remote);
     if (toolbar_window.has_handle())
         toolbar_window.invalidate();
-    option_controls.enabled_set(c.open);
+    keystroke_table.enabled_set(c.open);
+    commercials_table.enabled_set(c.open);
+    option_controls.states_update(c.open, commercials_table.row_count_get());
+    commercial_rows_grey();
 }
 
 void MainApp::options_collect()
@@ -489,6 +503,7 @@ bool MainApp::generate(bool append)
     }
     song_table_collect();
     playlist_collect();
+    option_tables_collect();
     options_collect();
     const bool produced = playlist_generate_into_box(project.library, project.options, GenerateFilters {},
                                                      GENERATE_LIST_LENGTH, append);
@@ -560,7 +575,7 @@ void MainApp::unavailable_report(int32_t id)
 bool MainApp::command(int32_t id, os::LParam argument)
 {
     using namespace main_command;
-    if (parts_command(id)) {
+    if (parts_command(id) || keystroke_command(id)) {
         command_states_refresh();
         return true;
     }
@@ -608,6 +623,7 @@ bool MainApp::command(int32_t id, os::LParam argument)
     case 1030:
         song_table.column_hidden_set(SONG_COLUMN_BAD, !project.user.show_bad);
         relayout();
+        peers_tell();
         break;
     case 1037: // "Set to current automatic value" of the no-repeat count
         if (!project.project_open_flag) {
@@ -616,7 +632,10 @@ bool MainApp::command(int32_t id, os::LParam argument)
         }
         option_controls.norepeat_automatic_set(song_table.row_count_get());
         break;
-    case 1001: case 1002: case 1029: case 1129: case 1154: case 1155: case 1156: case 1157: case 1169: case 11529:
+    case 1001: case 1002: case 1029: case 1129: case 1154: case 1155: case 1156: case 1157: case 1169:
+        peers_tell();
+        break;
+    case 11529:
         break;
     case RIP_CD:
         cd_rip();
@@ -729,6 +748,7 @@ String song_path_normalise(const String& text_wide)
 
 void MainApp::table_cell_committed(Control* table, int32_t row, int32_t column, const String& old)
 {
+    option_table_changed(table, false);
     const Control* auto_rename = option_controls.control_get("AutoRename");
     if (table != &song_table || column != SONG_COLUMN_FILE || (auto_rename && !auto_rename->checked_is()) || !song_table.cell_is_wide(row, column)
         || wide_is_blank(wide_view(old)))
@@ -794,7 +814,10 @@ void MainApp::layout()
 {
     toolbar_place();
     Rect area = content_rect_get();
-    // The keystroke buttons in one row at the bottom, each at its own width, under a divider line.
+    // The keystroke buttons in one row at the bottom, each at its own width, under a divider line; they
+    // are placed after the framework's layout, which knows nothing of them.
+    std::vector<Rect> button_rects;
+    Rect divider_rect;
     if (!keystroke_buttons.empty()) {
         int32_t height = 0;
         for (const auto& button : keystroke_buttons)
@@ -804,21 +827,27 @@ void MainApp::layout()
         int32_t x = area.left + gap;
         for (const auto& button : keystroke_buttons) {
             const int32_t width = button->width_preferred_get();
-            button->rect_set(Rect(x, top, x + width - 1, top + height - 1));
-            button->shown_set(true);
+            button_rects.push_back(Rect(x, top, x + width - 1, top + height - 1));
             x += width + gap;
         }
         const int32_t line = std::max(2, gap);
-        if (m_keystroke_divider.window_get() != this)
-            m_keystroke_divider.window_set(this);
-        m_keystroke_divider.rect_set(Rect(area.left, top - gap - line, area.right, top - gap - 1));
-        m_keystroke_divider.shown_set(true);
+        divider_rect = Rect(area.left, top - gap - line, area.right, top - gap - 1);
         area.bottom = top - gap - line - 1;
     }
     drawer.rect_set(area);
     drawer.shown_set(true);
     drawer.layout();
     ProjectWindow::layout();
+    for (size_t i = 0; i < button_rects.size() && i < keystroke_buttons.size(); ++i) {
+        keystroke_buttons[i]->rect_set(button_rects[i]);
+        keystroke_buttons[i]->shown_set(true);
+    }
+    if (!button_rects.empty()) {
+        if (m_keystroke_divider.window_get() != this)
+            m_keystroke_divider.window_set(this);
+        m_keystroke_divider.rect_set(divider_rect);
+        m_keystroke_divider.shown_set(true);
+    }
     // The song's path takes what the number columns leave.
     const int32_t unit = std::max(8, control_font_height_get());
     const int32_t width = song_table.bounds_get().width();
@@ -966,6 +995,13 @@ bool MainApp::command_line_run(const CommandLine& line)
     }
     default:
         break;
+    }
+    // The keys follow the posted commands: they run first, then the keys reach the player.
+    const bool keys_follow = line.action == CommandLineAction::GENERATE_PLAY || line.action == CommandLineAction::PLAY
+        || line.action == CommandLineAction::SHUFFLE_PLAY || line.action == CommandLineAction::GENERATE_PLAY_SAVE;
+    if (keys_follow && !line.keys.empty()) {
+        (void)wnd::messages_pump_noninput_for(1000);
+        keystrokes_to_player(line.keys);
     }
     messages_pump(100);
     if (line.close) {

@@ -8,6 +8,7 @@
 
 #include "app/command_line.h"
 #include "app/command_states.h"
+#include "app/media_player_keys.h"
 #include "app/option_controls.h"
 #include "app/tembrola_project.h"
 #include "framework/controls/check_box.h"
@@ -20,6 +21,7 @@
 #include "framework/controls/window.h"
 #include "framework/dialogs/dialog_window.h"
 #include "framework/dialogs/drawer.h"
+#include "framework/dialogs/file_table.h"
 #include "framework/dialogs/project_window.h"
 #include "framework/dialogs/search_spec.h"
 #include "framework/dialogs/toolbar_window.h"
@@ -27,6 +29,8 @@
 
 inline constexpr const char* MAIN_WINDOW_CLASS = "Tembrola Window Class";
 inline constexpr uint32_t TIMER_KEYSTROKE_BAR = 1098;
+// The window's own message that tells the other running copies to reload the per-user data.
+inline constexpr const char* PEER_MESSAGE_NAME = "Ostrevane.osync.73105";
 // The code of the string message that hands a second copy's command line to the running copy: the
 // working folder on the first line, then one argument a line.
 inline constexpr uint32_t HANDOVER_CODE = 73105;
@@ -67,6 +71,7 @@ enum MainTab : int32_t { TAB_PLAYLIST, TAB_SONGS, TAB_DETAILS, TAB_REPETITION, T
 class MainApp;
 class MainRemote;
 class ScrollbarControl;
+class TableWindow;
 struct Mp3ConversionRequest;
 
 // The Song Table control: files dropped on it become rows, except (while "DropSongsOnly" is on) the
@@ -102,6 +107,7 @@ public:
     bool project_save_as_path_ask(String& path) override;
     WindowBase* owner_window_get() override;
     void error_sound_play() override;
+    void peers_notify() override;
 
 private:
     MainApp& m_app;
@@ -236,6 +242,11 @@ public:
     // The keystroke table changed: the bar is rebuilt 700 ms from now by the window's timer.
     void keystroke_buttons_rebuild_later();
     std::vector<std::unique_ptr<ButtonControl>> keystroke_buttons;
+    // A per-user option changed: the per-user data is saved and the other running copies are told,
+    // through the window's own message, to reload theirs.
+    void peers_tell();
+    // Another copy changed the per-user data: it is read again and shown.
+    void peer_message_received() override;
     uint64_t keystroke_rebuild_at = 0; // a tick count in ms; 0 when nothing waits
     HistoryCombobox quick_search;
     SearchSpec quick_search_spec;
@@ -269,6 +280,41 @@ public:
     // The project options from their controls (read when an option is needed).
     void options_collect();
 
+    // ---- The keystroke and commercials tables (main_app_keystrokes.cpp) ----
+    TableControl keystroke_table;         // "KeyTable": function name, keys, icon, ignore
+    FileTableControl commercials_table;   // "ComTab": file, frequency, disable
+    // Adds the tables to their tabs: the commercials table before the tab's options, the keystroke
+    // table after them.
+    void option_tables_build(bool before_options);
+    // The tables from the project's data, and back.
+    void option_tables_show();
+    void option_tables_collect();
+    // Each commercial whose Disable box is checked shows its file and frequency greyed (nothing while
+    // the table is disabled).
+    void commercial_rows_grey();
+    // Commands 2000-2099 and the two "List" buttons; false for any other id.
+    bool keystroke_command(int32_t id);
+    // A keystroke button: the row's keys to the media player's window, here or (with "Use remote
+    // tembrola") on the server. Reports a missing window text or key text at its field.
+    void keystroke_button_run(int32_t row);
+    void keystrokes_dispatch(int32_t row, const std::string& window_text, const std::string& keys, bool by_class);
+    // Finds the player's window on this display and types the keys into it. With a row (not -1) a
+    // failure is shown to the user; keystroke_message keeps the text of the last one either way.
+    KeystrokeResult keystrokes_send(int32_t row, const std::string& window_text, const std::string& keys,
+                                    bool by_class);
+    std::string keystroke_message;
+    // The command line's keys to the player named on the Keystroke tab.
+    void keystrokes_to_player(const std::string& keys);
+    // Sends a "<KEYSTROKE>" argument to the server; installed by the remote client.
+    std::function<void(const std::string& argument)> keystrokes_remote_send;
+    // "List" of the Keystroke tab: the open windows, and the chosen one's class or caption into its field.
+    void window_chooser_fill(bool by_class);
+    // Called when the chooser is shown, before its modal run (the display test answers it from there).
+    std::function<void(TableWindow&)> window_chooser_started;
+    // The sound device the volume features use: the one chosen in "Device" while "DeviceUsed" is on,
+    // else the first.
+    int32_t volume_device_get();
+
     // ---- Window operations ----
     void layout() override;
     void timer(uint32_t id) override;
@@ -280,6 +326,12 @@ public:
     bool control_key(Control* control, int32_t key, uint32_t modifiers) override;
     void editbox_changed(Control* control) override;
     void dropdown_choice_changed(Control* control, int32_t choice) override;
+    void checkbox_changed(Control* control, bool checked) override;
+    void radio_changed(Control* control, int32_t group) override;
+    void table_cell_value_changed(Control* table, Control* editor, int32_t row, int32_t column) override;
+    void table_row_appended(Control* table, int32_t row) override;
+    void table_row_inserted(Control* table, int32_t row, int32_t count) override;
+    void table_rows_deleted(Control* table, int32_t row, int32_t count) override;
 
     // The remote control: Server Mode, the client's commands and the window chooser (main_remote.cpp).
     std::unique_ptr<MainRemote> remote;
@@ -301,6 +353,8 @@ private:
     void unavailable_report(int32_t id);
     void toolbar_build();
     bool parts_command(int32_t id);
+    void option_table_changed(Control* table, bool rows_changed);
+    void keystroke_key_cell_report(int32_t row);
 
     StaticEditbox m_quick_search_label;
     int32_t m_toolbar_height = 0; // the room the toolbar takes at the top of the content

@@ -161,29 +161,19 @@ public:
     }
 };
 
-// The chooser of a window: tells its owner when its modal run starts.
-class WindowChooserWindow : public TableWindow {
-public:
-    std::function<void(TableWindow&)> on_start;
-
-protected:
-    void shown() override
-    {
-        if (on_start)
-            on_start(*this);
-    }
-};
-
 } // namespace
 
 MainRemote::MainRemote(MainApp& app) : m_app(app), m_server(*this)
 {
     s_active = this;
     remote_play_sender_set(play_request_send);
+    // The main window's keystroke buttons and -keys send through the server while the remote is used.
+    m_app.keystrokes_remote_send = [this](const std::string& argument) { (void)send_async(TAG_KEYSTROKE, argument); };
 }
 
 MainRemote::~MainRemote()
 {
+    m_app.keystrokes_remote_send = nullptr;
     window_closing();
     if (s_active == this) {
         s_active = nullptr;
@@ -268,17 +258,7 @@ bool MainRemote::command(int32_t id)
     case WAKE:
         server_wake();
         return true;
-    case LIST_CAPTIONS:
-        window_chooser_fill(false);
-        return true;
-    case LIST_CLASSES:
-        window_chooser_fill(true);
-        return true;
     default:
-        if (id >= KEYSTROKE_COMMAND_FIRST && id <= KEYSTROKE_COMMAND_LAST) {
-            keystroke_button_run(id - KEYSTROKE_COMMAND_FIRST);
-            return true;
-        }
         return false;
     }
 }
@@ -918,91 +898,3 @@ void MainRemote::server_test_show(const ServerTestResult& result)
         m_app.command_post(remote_command::TEST_SERVER, 0);
 }
 
-// ---- Keystroke buttons ----
-
-void MainRemote::keystroke_button_run(int32_t row)
-{
-    if (!m_app.project_check())
-        return;
-    ButtonControl* button = nullptr;
-    for (const auto& b : m_app.keystroke_buttons)
-        if (b->command_get(BUTTON_CLICK) == KEYSTROKE_COMMAND_FIRST + row)
-            button = b.get();
-    auto report = [&](const std::string& message) {
-        if (button)
-            m_app.control_error_show(button, int32_t(message_flags::ICON_ERROR), String(message.c_str()), String());
-        else
-            m_app.message_show(String("Error"), String(message.c_str()), 0, message_flags::ICON_ERROR);
-    };
-    const bool by_class = option_checked(m_app, "UsePlayerClass");
-    const char* field = by_class ? "PlayerClass" : "PlayerCaption";
-    const std::string window = option_text(m_app, field);
-    if (remote_trim(window).empty()) {
-        option_message(m_app, field, std::string("No window ") + (by_class ? "class" : "caption") + " is defined.");
-        return;
-    }
-    const CellTable& table = m_app.project.library.keystrokes;
-    const std::string keys = row < table.count() ? utf8_from_wide(table.text_get_wide(row, 1)) : std::string();
-    if (remote_trim(keys).empty()) {
-        report("No keystrokes are defined for that function.");
-        return;
-    }
-    if (remote_on()) {
-        RemoteKeystrokes request;
-        request.keys = keys;
-        request.window = window;
-        request.by_class = by_class;
-        (void)send_async(TAG_KEYSTROKE, remote_keystroke_argument_build(request));
-        return;
-    }
-    std::string message;
-    const KeystrokeResult result = media_player_keystrokes_send(window, by_class, keys, message, [](uint32_t ms) {
-        wnd::messages_pump_noninput_for(ms);
-    });
-    if (result == KeystrokeResult::NoKeys)
-        report("No keystrokes are defined for that function.");
-    else if (result != KeystrokeResult::Sent)
-        m_app.message_show(String("Error"), String(message.c_str()), 0, message_flags::ICON_ERROR);
-}
-
-// ---- The window chooser ----
-
-void MainRemote::window_chooser_fill(bool by_class)
-{
-    const std::vector<WindowChooserRow> rows =
-        window_chooser_rows_get(by_class ? WINDOW_CHOOSER_CLASSES : WINDOW_CHOOSER_CAPTIONS);
-    WindowChooserWindow chooser;
-    chooser.on_start = chooser_shown;
-    chooser.size_default_set(110, 24);
-    TableControl& table = chooser.table_get();
-    table.column_text_add(String("Class"), table_column_flag::READ_ONLY_TEXT, 0, 2.5);
-    table.column_text_add(String("Caption"), table_column_flag::READ_ONLY_TEXT, 0, 3.5);
-    table.column_text_add(String("Application"), table_column_flag::READ_ONLY_TEXT, 0, 2.0);
-    table.selection_mode_row_set();
-    for (const WindowChooserRow& row : rows) {
-        const int32_t index = table.row_add();
-        table.cell_text_set_wide(index, 0, wide_from_utf8(row.class_name));
-        table.cell_text_set_wide(index, 1, wide_from_utf8(row.caption));
-        table.cell_text_set_wide(index, 2, wide_from_utf8(row.application));
-    }
-    ButtonControl* ok = chooser.ok_button_add();
-    ok->balloon_help_set("OK", "Choose the selected window.", nullptr, 0);
-    chooser.cancel_button_add();
-    chooser.enter_is_ok();
-    chooser.activation_result_set(-2);
-    if (!chooser.open(&m_app, String(by_class ? "List Window Classes" : "List Window Captions")))
-        return;
-    if (table.row_count_get() > 0)
-        table.focus_row_set(0);
-    const int32_t result = chooser.run(1, 0);
-    const int32_t row = table.focus_row_get();
-    if (result != -2 || row < 0 || row >= table.row_count_get() || !Window::is_valid(&m_app))
-        return;
-    const char* key = by_class ? "PlayerClass" : "PlayerCaption";
-    Control* field = m_app.option_controls.control_get(key);
-    if (!field)
-        return;
-    const String text = table.cell_text_get_wide(row, by_class ? 0 : 1);
-    field->text_set_wide(std::u16string(wide_view(text)).c_str());
-    field->focus_set(true, true);
-}

@@ -111,12 +111,6 @@ public:
     void server_test_show(const ServerTestResult& result);
 
     // ---- Keystroke buttons ----
-    // Commands 2000-2099: the row's keys to the player's window here or, in remote mode, to the server.
-    void keystroke_button_run(int32_t row);
-
-    // ---- The window chooser ----
-    // Lists the windows in a table window and puts the chosen caption or class into the Keystroke tab.
-    void window_chooser_fill(bool by_class);
 
     // ---- RemoteServerHost ----
     int32_t volume_read() override;
@@ -132,9 +126,8 @@ public:
     // ---- Seams for tests ----
     // Called on the main thread in every round of the Server Mode loop.
     std::function<void(MainRemote&)> server_round;
-    // Called once a dialog of this part runs (the Test Server dialog, the window chooser).
+    // Called once a dialog of this part runs (the Test Server dialog).
     std::function<void(DialogWindow&)> test_dialog_shown;
-    std::function<void(TableWindow&)> chooser_shown;
     // The machine's address as the address watch sees it (null: the system's).
     RemoteAddressWatch::AddressSource address_source;
     // The last Test Server result shown.

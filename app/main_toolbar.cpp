@@ -146,15 +146,8 @@ bool group_has_shown_item(const std::vector<MainToolbarEntry>& entries, size_t f
     return false;
 }
 
-// The toolbar draws a label on one line: the short caption's line break becomes a blank.
-String label_of(const char* short_caption)
-{
-    std::string text(short_caption ? short_caption : "");
-    for (char& c : text)
-        if (c == '\n')
-            c = ' ';
-    return String(text.c_str());
-}
+// The short caption is the label; a line break in it makes two lines.
+String label_of(const char* short_caption) { return String(short_caption ? short_caption : ""); }
 
 } // namespace
 

@@ -122,7 +122,9 @@ void MainApp::keystroke_buttons_rebuild()
         return;
     if (keystroke_buttons.empty())
         m_keystroke_divider.shown_set(false);
-    relayout();
+    // Laid out at once: the buttons are placed by this window's own layout.
+    if (has_handle())
+        layout();
     invalidate();
 }
 
@@ -365,6 +367,38 @@ void MainApp::dropdown_choice_changed(Control* control, int32_t choice)
         return;
     }
     Window::dropdown_choice_changed(control, choice);
+}
+
+// ---- The other running copies ----
+
+void MainApp::peers_tell()
+{
+    // Saved first, so that what the others read is what this copy shows.
+    if (!project.global_data_exchange(false, 0))
+        return;
+    peer_instances_notify();
+}
+
+void MainApp::peer_message_received()
+{
+    if (!project.global_data_exchange(true, 0))
+        return;
+    rating_layout_apply();
+    relayout();
+    invalidate();
+    command_states_refresh();
+}
+
+void MainApp::checkbox_changed(Control* control, bool checked)
+{
+    Window::checkbox_changed(control, checked);
+    command_states_refresh();
+}
+
+void MainApp::radio_changed(Control* control, int32_t group)
+{
+    Window::radio_changed(control, group);
+    command_states_refresh();
 }
 
 void MainApp::minimized_changed(bool minimized, uint32_t flags)

@@ -295,9 +295,10 @@ std::vector<std::string> adapter_addresses()
     return found;
 }
 
-// A slider wide enough to aim at.
+// A slider wide enough to aim at, whose thumb marks the value on its track.
 class OptionSlider : public ScrollbarControl {
 public:
+    OptionSlider() { thumb_fraction_set(SLIDER_THUMB_FRACTION); }
     int32_t width_preferred_get() override { return 16 * thickness_get(); }
 };
 
@@ -510,6 +511,66 @@ void OptionControls::enabled_set(bool enabled)
 {
     for (const auto& [entry, control] : m_bound)
         control->enabled_set(enabled);
+}
+
+namespace {
+
+// A box that must be checked (or, with `unchecked`, must not be) for a control to be usable.
+struct OptionCondition {
+    const char* key;
+    const char* box;
+    bool unchecked = false;
+};
+
+constexpr OptionCondition OPTION_CONDITIONS[] = {
+    {"MinimumRating", "UseMinimumRating"},
+    {"UnratedRating", "PlayUnrated"},
+    {"Freshness", "FavorFreshness"},
+    {"Player", "UsePlayer"},
+    {"PlaylistFilepath", "OverridePlaylist"},
+    {"Device", "DeviceUsed"},
+    {"NorepeatCustom", "PreventRepetition"},
+    {"Norepeat", "PreventRepetition"},
+    {"Norepeat", "NorepeatCustom"},
+    {"ArtistRepetition", "ConsecutiveArtist"},
+    {"ConsecutiveAlbum", "ConsecutiveArtist", true},
+    {"AlbumRepetition", "ConsecutiveArtist", true},
+    {"AlbumRepetition", "ConsecutiveAlbum"},
+    {"NameRepetition", "ConsecutiveName"},
+    {"UseStaticIP", "UseRemote"},
+    {"RemoteIP", "UseRemote"},
+    {"RemoteIP", "UseStaticIP"},
+    {"ResolveServer", "UseRemote"},
+    {"ServerName", "UseRemote"},
+    {"ServerName", "ResolveServer"},
+    {"UseIPFile", "UseRemote"},
+    {"IPFile", "UseRemote"},
+    {"IPFile", "UseIPFile"},
+    {"StoreIPFile", "StoreIP"},
+    {"WOLPassword", "WOLPasswordUsed"},
+    {"AdapterIP", "AdapterIPUsed"},
+};
+
+// The options of the commercials, usable only while there is a commercial.
+constexpr const char* COMMERCIAL_KEYS[] = {"CommFactor", "CommRepetition"};
+
+} // namespace
+
+void OptionControls::states_update(bool open, int32_t commercial_rows)
+{
+    for (const auto& [entry, control] : m_bound) {
+        bool usable = open;
+        for (const OptionCondition& condition : OPTION_CONDITIONS) {
+            if (!usable || std::strcmp(condition.key, entry->key) != 0)
+                continue;
+            const Control* box = control_get(condition.box);
+            usable = box && box->checked_is() != condition.unchecked;
+        }
+        for (const char* key : COMMERCIAL_KEYS)
+            if (std::strcmp(key, entry->key) == 0)
+                usable = usable && commercial_rows > 0;
+        control->enabled_set(usable);
+    }
 }
 
 void OptionControls::options_read(AppOptions& options) const

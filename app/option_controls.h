@@ -72,6 +72,12 @@ public:
     Control* control_get(const char* key) const;
     // Every option control enabled or disabled (a project is open or not).
     void enabled_set(bool enabled);
+    // Which option controls can be used now. Nothing without an open project; with one, every check box
+    // and choice, and each value field only while the boxes it belongs to are checked: the Client group
+    // of the Remote tab also needs "Use remote tembrola", "Prevent album repetition:" needs "Prevent
+    // artist repetition:" unchecked, and the commercials' own options need a row in the commercials
+    // table. The two sliders "RatingFactor" and "InitialVolume" follow only the project.
+    void states_update(bool open, int32_t commercial_rows);
     // The project options as the controls show them; numbers outside their range count as the nearest
     // end of it.
     void options_read(AppOptions& options) const;

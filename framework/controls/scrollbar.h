@@ -41,6 +41,10 @@ inline constexpr uint32_t SCROLLBAR_WHEEL_REVERSED = 0x80;
 inline constexpr uint32_t SCROLLBAR_REPEAT_DELAY_MS = 201;
 inline constexpr uint32_t SCROLLBAR_BLINK_MS = 400;
 
+// The share of its track that a slider's thumb takes: a slider marks a position, and a scroll bar's
+// default thumb (the whole track while no button size is set) would leave nothing to slide.
+inline constexpr float SLIDER_THUMB_FRACTION = 0.125f;
+
 // Where the thumb lies in a track of `track` pixels: its start (from the track's start) and length.
 struct ThumbPlace {
     int32_t start = 0;

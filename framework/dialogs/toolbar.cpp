@@ -24,9 +24,6 @@ constexpr SizeEntry SIZES[Toolbar::SIZE_COUNT] = {
     {0.9, "Small"},    {0.8, "Smaller"}, {0.65, "Tiny"}, {0.5, "Miniscule"},
 };
 
-// The thumb of a slider item, as a part of its track.
-constexpr float SLIDER_THUMB_FRACTION = 0.125f;
-
 constexpr const char* HELP_TITLE =
     "Open the help file.  To get help for a specific control, right click on it and choose \"Help\".";
 
@@ -148,8 +145,6 @@ ToolItem* Toolbar::slider_add(double width_factor, const String& title, const St
     ToolItem* item = item_add(ToolItem::KIND_SLIDER, COMMAND_NONE, 0, title, caption, flags);
     item->width_factor = width_factor;
     auto bar = std::make_unique<ScrollbarControl>();
-    // A slider's thumb marks a position on its track; a scroll bar's default thumb would fill the track
-    // and leave nothing to slide.
     bar->thumb_fraction_set(SLIDER_THUMB_FRACTION);
     item->control = std::move(bar);
     control_join(*item);
@@ -384,6 +379,19 @@ void Toolbar::settings_exchange(SettingsArchive& archive, const String& prefix, 
 
 // ---- Layout ----
 
+namespace {
+
+// A line break splits a label in two lines: the wider one counts.
+int32_t label_width_measure(Toolbar& toolbar, const String& label) {
+    const std::string text(label.data(), static_cast<size_t>(label.length()));
+    const size_t cut = text.find('\n');
+    if (cut == std::string::npos) return toolbar.text_width_measure(label, true);
+    return std::max(toolbar.text_width_measure(String(text.substr(0, cut).c_str()), true),
+                    toolbar.text_width_measure(String(text.substr(cut + 1).c_str()), true));
+}
+
+} // namespace
+
 void Toolbar::calcs(const Rect& area, const ToolbarMetrics& metrics) {
     const bool labels = has_labels();
     m_rect = area;
@@ -422,7 +430,7 @@ void Toolbar::calcs(const Rect& area, const ToolbarMetrics& metrics) {
                     width = m_item_height * item.image->bitmap.width() / std::abs(item.image->bitmap.height());
                 if (labels && (item.flags & ToolItem::NO_LABEL)) width = m_item_height / 2;
                 else if (labels)
-                    width = std::max(width, text_width_measure(item.label.is_empty() ? item.caption : item.label, true) +
+                    width = std::max(width, label_width_measure(*this, item.label.is_empty() ? item.caption : item.label) +
                                                 static_cast<int32_t>(0.105 * m_item_height));
                 else if (item.flags & ToolItem::DROPDOWN_ARROW) width += m_item_height / 3;
                 break;

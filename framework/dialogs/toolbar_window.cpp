@@ -3,6 +3,7 @@
 #include "framework/dialogs/toolbar_window.h"
 
 #include <algorithm>
+#include <string>
 
 #include "framework/controls/balloon_request.h"
 #include "framework/dialogs/customize_toolbar_dialog.h"
@@ -200,8 +201,12 @@ void ToolbarWindow::paint(Canvas& canvas, Rect const& area) {
         }
         const bool label = m_toolbar->has_labels() && item.kind == ToolItem::KIND_BUTTON &&
                            !(item.flags & ToolItem::NO_LABEL);
+        const String& label_words = item.label.is_empty() ? item.caption : item.label;
+        const std::string label_text(label_words.data(), static_cast<size_t>(label_words.length()));
+        const size_t line_break = label ? label_text.find('\n') : std::string::npos;
+        // A label of two lines takes the lower half of the button, one line the lower quarter.
         Rect image_rect = r;
-        if (label) image_rect.bottom = r.top + (r.bottom - r.top) * 3 / 4;
+        if (label) image_rect.bottom = r.top + (r.bottom - r.top) * (line_break != std::string::npos ? 2 : 3) / 4;
         if (item.image) {
             const double brightness = (item.flags & ToolItem::DISABLED) ? 0.5 : 1.0;
             const int32_t side = std::min(image_rect.right - image_rect.left, image_rect.bottom - image_rect.top);
@@ -216,7 +221,16 @@ void ToolbarWindow::paint(Canvas& canvas, Rect const& area) {
             const Color previous = canvas.text_color_set(text);
             const Rect area = label ? Rect(r.left, image_rect.bottom, r.right + 1, r.bottom + 1)
                                     : Rect(r.left, r.top, r.right + 1, r.bottom + 1);
-            canvas.text_draw(area, words.data(), TEXT_CENTER | TEXT_CENTER_VERTICAL, words.length(), nullptr);
+            if (line_break == std::string::npos) {
+                canvas.text_draw(area, words.data(), TEXT_CENTER | TEXT_CENTER_VERTICAL, words.length(), nullptr);
+            } else {
+                const int32_t middle = (area.top + area.bottom) / 2;
+                const std::string first = label_text.substr(0, line_break), second = label_text.substr(line_break + 1);
+                canvas.text_draw(Rect(area.left, area.top, area.right, middle), first.c_str(),
+                                 TEXT_CENTER | TEXT_CENTER_VERTICAL, static_cast<int32_t>(first.size()), nullptr);
+                canvas.text_draw(Rect(area.left, middle, area.right, area.bottom), second.c_str(),
+                                 TEXT_CENTER | TEXT_CENTER_VERTICAL, static_cast<int32_t>(second.size()), nullptr);
+            }
             canvas.text_color_set(previous);
             if (pushed) canvas.font_pop();
         }

@@ -4,6 +4,7 @@
 #include "app/audio/cd_ripper_window.h"
 #include "app/audio/cd_simulated_drive.h"
 #include "app/main_app.h"
+#include "framework/controls/editbox/combobox.h"
 #include "framework/controls/message_window.h"
 #include "framework/dialogs/dialogs_install.h"
 #include "framework/drawing/clipboard.h"
@@ -308,6 +309,178 @@ TEST_F(MainAppTest, PastedDroppedAndAddedFilesBecomeRows)
     EXPECT_EQ(U(app.song_table.cell_text_get_wide(2, SONG_COLUMN_FILE)), u"/m/B/\u00c9t\u00e9.mp3");
     app.project.globals_save_skipped = true;
     app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+}
+
+} // namespace
+
+namespace {
+
+// The main window that keeps the reports it shows at a control.
+class ReportingApp : public MainApp {
+public:
+    void control_error_report(Control* control, const String& message, const String&, int32_t) override
+    {
+        reports.push_back({control, message.data()});
+    }
+    std::vector<std::pair<Control*, std::string>> reports;
+};
+
+// A keystroke button: without a project it asks for one; a missing window text is reported at its field
+// ("caption" or "class" as the tab says), a row without keys at the keystroke table, and a window that
+// is not there in an error box.
+TEST_F(MainAppTest, KeystrokeButtonReportsWhatIsMissing)
+{
+    static std::vector<std::string> shown;
+    shown.clear();
+    WindowBase::message_show_display_set([](WindowBase&, WindowBase::MessageKind, String const& caption,
+                                            String const& text, uint32_t, uint32_t, bool) {
+        shown.push_back(std::string(caption.data()) + ": " + text.data());
+        return 1;
+    });
+    ReportingApp app;
+    ASSERT_TRUE(app.main_window_open());
+    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    app.command(2000, 0);
+    EXPECT_EQ(shown, std::vector<std::string> {"Project Not Open: Please open or create a project first."});
+    ASSERT_TRUE(app.project.project_new());
+    CellTable& keys = app.project.library.keystrokes;
+    keys.text_set_wide(keys.add(), 0, W(u"Play"));
+    keys.text_set_wide(0, 1, W(u"Ctrl+P"));
+    keys.text_set_wide(keys.add(), 0, W(u"Pause"));
+    keys.text_set_wide(1, 1, W(u" \t"));
+    app.option_tables_show();
+    EXPECT_EQ(app.keystroke_table.row_count_get(), 2);
+
+    Control* caption = app.option_controls.control_get("PlayerCaption");
+    Control* window_class = app.option_controls.control_get("PlayerClass");
+    app.command(2000, 0);
+    ASSERT_EQ(app.reports.size(), 1u);
+    EXPECT_EQ(app.reports[0], std::make_pair(caption, std::string("No window caption is defined.")));
+    app.option_controls.control_get("UsePlayerClass")->value_set(Var(true));
+    app.command(2000, 0);
+    ASSERT_EQ(app.reports.size(), 2u);
+    EXPECT_EQ(app.reports[1], std::make_pair(window_class, std::string("No window class is defined.")));
+
+    static_cast<EditboxControl*>(window_class)->text_set_wide(u"NoSuchPlayerClass");
+    app.command(2001, 0);
+    ASSERT_EQ(app.reports.size(), 3u);
+    EXPECT_EQ(app.reports[2],
+              std::make_pair(static_cast<Control*>(&app.keystroke_table),
+                             std::string("No keystrokes are defined for that function.")));
+    shown.clear();
+    app.command(2000, 0);
+    EXPECT_EQ(shown, std::vector<std::string> {"Error: Window class \"NoSuchPlayerClass\" not found."});
+    // A key text that holds only a modifier sends nothing and says so at the table.
+    app.keystroke_table.cell_text_set_wide(0, 1, W(u"Shift+"));
+    app.command(2000, 0);
+    ASSERT_EQ(app.reports.size(), 4u);
+    EXPECT_EQ(app.reports[3].second, "No keystrokes are defined for that function.");
+    WindowBase::message_show_display_set(nullptr);
+    app.project.globals_save_skipped = true;
+    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    app.close(0);
+}
+
+// The commercials table shows the project's commercials, greys those with Disable checked at once, and
+// its edits travel with the project file.
+TEST_F(MainAppTest, CommercialsTableGreysDisabledRowsAndIsSaved)
+{
+    MainApp app;
+    ASSERT_TRUE(app.main_window_open());
+    ASSERT_TRUE(app.project.project_new());
+    CellTable& commercials = app.project.library.commercials;
+    for (const char16_t* path : {u"/ads/one.mp3", u"/ads/twö.mp3"}) {
+        const int32_t row = commercials.add();
+        commercials.text_set_wide(row, COMMERCIAL_COMM, W(path));
+        commercials.cell(row, COMMERCIAL_FREQ) = Var(int32_t(40));
+    }
+    commercials.checked_set(1, COMMERCIAL_DIS, true);
+    app.option_tables_show();
+    app.command_states_refresh();
+    TableControl& table = app.commercials_table;
+    ASSERT_EQ(table.row_count_get(), 2);
+    EXPECT_EQ(U(table.cell_text_get_wide(1, 0)), u"/ads/twö.mp3");
+    EXPECT_EQ(table.cell_number_get(0, 1), 40);
+    EXPECT_TRUE(table.cell_enabled_is(0, 0));
+    EXPECT_FALSE(table.cell_enabled_is(1, 0));
+    EXPECT_FALSE(table.cell_enabled_is(1, 1));
+    // Checking Disable greys the row at once.
+    ASSERT_TRUE(table.cell_checked_set_notify(0, 2, true));
+    EXPECT_FALSE(table.cell_enabled_is(0, 0));
+    EXPECT_FALSE(table.cell_enabled_is(0, 1));
+    ASSERT_TRUE(table.cell_checked_set_notify(1, 2, false));
+    EXPECT_TRUE(table.cell_enabled_is(1, 0));
+
+    table.cell_number_set(1, 1, 75);
+    const std::string path = home.at("ads.qvp");
+    ASSERT_TRUE(app.project.project_save_to(String(path.c_str()), 0));
+    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    EXPECT_EQ(table.row_count_get(), 0);
+    ASSERT_EQ(app.project.project_open_wide(wide_from_utf8(path), 0), PROJECT_OPENED);
+    ASSERT_EQ(table.row_count_get(), 2);
+    EXPECT_TRUE(table.cell_checked_get(0, 2));
+    EXPECT_FALSE(table.cell_checked_get(1, 2));
+    EXPECT_EQ(table.cell_number_get(1, 1), 75);
+    EXPECT_FALSE(table.cell_enabled_is(0, 0));
+    app.project.globals_save_skipped = true;
+    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    app.close(0);
+}
+
+// The volume features use the device chosen in "Device" only while "Volume affects device:" is on.
+TEST_F(MainAppTest, VolumeDeviceIsTheChosenOneOnlyWhileAsked)
+{
+    MainApp app;
+    ASSERT_TRUE(app.main_window_open());
+    ASSERT_TRUE(app.project.project_new());
+    auto* devices = static_cast<ComboboxControl*>(app.option_controls.control_get("Device"));
+    while (devices->list_get().count_get() < 3)
+        devices->entry_add(String("Test device"), 0, String(), 0);
+    Control* used = app.option_controls.control_get("DeviceUsed");
+    const struct {
+        bool used;
+        int32_t chosen;
+        int32_t expected;
+    } cases[] = {{false, 2, 0}, {true, 2, 2}, {true, -1, 0}, {true, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        used->value_set(Var(c.used));
+        if (c.chosen < 0)
+            static_cast<ComboboxList&>(devices->list_get()).current_forget();
+        else
+            static_cast<ComboboxList&>(devices->list_get()).current_put(c.chosen);
+        EXPECT_EQ(app.volume_device_get(), c.expected);
+    }
+    app.project.globals_save_skipped = true;
+    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    app.close(0);
+}
+
+} // namespace
+
+namespace {
+
+// A per-user option changed in one copy is saved at once, and another copy that hears the window's own
+// message reads it again and shows it.
+TEST_F(MainAppTest, PerUserOptionReachesTheOtherCopy)
+{
+    MainApp first, second;
+    ASSERT_TRUE(first.main_window_open());
+    ASSERT_TRUE(second.main_window_open());
+    EXPECT_NE(first.own_message_get(), 0u);
+    EXPECT_EQ(first.own_message_get(), os::message_register(PEER_MESSAGE_NAME));
+    ASSERT_TRUE(second.project.user.show_bad);
+    first.project.user.show_bad = false; // the menu's check option flips it, then sends the command
+    first.command(1030, 0);
+    EXPECT_TRUE(first.song_table.column_hidden_get(SONG_COLUMN_BAD));
+    second.peer_message_received();
+    EXPECT_FALSE(second.project.user.show_bad);
+    EXPECT_TRUE(second.song_table.column_hidden_get(SONG_COLUMN_BAD));
+    for (MainApp* app : {&first, &second}) {
+        app->project.globals_save_skipped = true;
+        app->project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        app->close(0);
+    }
 }
 
 } // namespace

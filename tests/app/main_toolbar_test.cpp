@@ -58,8 +58,8 @@ TEST(MainToolbar, ShownItemsInTheirOrderWithGroupCaptions)
         ASSERT_TRUE(item->image) << entry.caption;
         EXPECT_FALSE(item->image->is_empty()) << entry.caption;
     }
-    // The short caption is the label, on one line; Mute has none; Remote is a toggle.
-    EXPECT_EQ(text_of(toolbar.item_at(toolbar.item_find(1075))->label), "Generate, Play, Save");
+    // The short caption is the label, its line break kept for two lines; Mute has none; Remote is a toggle.
+    EXPECT_EQ(text_of(toolbar.item_at(toolbar.item_find(1075))->label), "Generate,\nPlay, Save");
     EXPECT_TRUE(toolbar.item_at(toolbar.item_find(main_toolbar::MUTE))->flags & ToolItem::NO_LABEL);
     EXPECT_EQ(toolbar.item_at(toolbar.item_find(main_toolbar::REMOTE))->group, ToolItem::GROUP_TOGGLE);
     // The short captions of the table keep their line breaks.

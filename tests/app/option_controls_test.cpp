@@ -9,6 +9,7 @@
 #include "framework/core/var_list.h"
 #include "tests/app/headless_app_fixture.h"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -125,8 +126,15 @@ TEST_F(OptionControlsTest, NewProjectShowsTheDefaultsAndClosedProjectDisablesThe
     EXPECT_FALSE(o.party);
     EXPECT_TRUE(app->project.project_controls_are_default());
 
+    // Every box and choice can be used in an open project (the value fields follow their boxes).
     for (const OptionEntry& entry : option_entries())
-        EXPECT_TRUE(control(entry.key).enabled_get()) << entry.key;
+        if (entry.kind == OptionKind::CHECK || entry.kind == OptionKind::RADIO || entry.kind == OptionKind::CHOICE) {
+            EXPECT_EQ(control(entry.key).enabled_get(), std::strcmp(entry.key, "UseStaticIP") != 0
+                                                             && std::strcmp(entry.key, "ResolveServer") != 0
+                                                             && std::strcmp(entry.key, "UseIPFile") != 0
+                                                             && std::strcmp(entry.key, "CommRepetition") != 0)
+                << entry.key;
+        }
     app->project.project_close(PROJECT_CLOSE_NO_NOTICE);
     for (const OptionEntry& entry : option_entries())
         EXPECT_FALSE(control(entry.key).enabled_get()) << entry.key;
@@ -249,6 +257,66 @@ TEST_F(OptionControlsTest, AutomaticNoRepeatCount)
     EXPECT_EQ(shown("Norepeat"), "5");
     app->option_controls.norepeat_automatic_set(100000);
     EXPECT_EQ(shown("Norepeat"), "400");
+}
+
+// A value field can be used only while the boxes it belongs to allow it; the Client group needs "Use
+// remote tembrola", and the commercials' options need a commercial.
+TEST_F(OptionControlsTest, ValueFieldsFollowTheirBoxes)
+{
+    const struct {
+        const char* field;
+        std::vector<const char*> checked; // the boxes checked before the check
+        bool enabled;
+    } cases[] = {
+        {"MinimumRating", {}, false},
+        {"MinimumRating", {"UseMinimumRating"}, true},
+        {"UnratedRating", {}, true}, // "Play unrated songs" is on in a new project
+        {"Freshness", {"FavorFreshness"}, true},
+        {"Freshness", {}, false},
+        {"RatingFactor", {}, true}, // the two sliders follow only the project
+        {"InitialVolume", {}, true},
+        {"Player", {"UsePlayer"}, true},
+        {"Device", {}, false},
+        {"Device", {"DeviceUsed"}, true},
+        {"Norepeat", {"NorepeatCustom"}, true},
+        {"ArtistRepetition", {"ConsecutiveArtist"}, true},
+        {"ConsecutiveAlbum", {}, true},
+        {"ConsecutiveAlbum", {"ConsecutiveArtist"}, false},
+        {"AlbumRepetition", {"ConsecutiveAlbum"}, true},
+        {"AlbumRepetition", {"ConsecutiveAlbum", "ConsecutiveArtist"}, false},
+        {"RemoteIP", {}, false},
+        {"RemoteIP", {"UseRemote"}, true}, // "Server has static IP:" is the default choice
+        {"ResolveServer", {"UseRemote"}, true},
+        {"ServerName", {"UseRemote"}, false},
+        {"ServerName", {"UseRemote", "ResolveServer"}, true},
+        {"StoreIPFile", {"StoreIP"}, true},
+        {"WOLPassword", {}, false},
+        {"AdapterIP", {"AdapterIPUsed"}, true},
+        {"RemotePort", {}, true},
+        {"CommFactor", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        ASSERT_TRUE(app->project.project_new());
+        for (const char* box : c.checked)
+            set(box, "1");
+        app->command_states_refresh();
+        EXPECT_EQ(control(c.field).enabled_get(), c.enabled);
+    }
+    // "Prevent repetition" off takes the custom count with it.
+    ASSERT_TRUE(app->project.project_new());
+    set("NorepeatCustom", "1");
+    set("PreventRepetition", "0");
+    app->command_states_refresh();
+    EXPECT_FALSE(control("NorepeatCustom").enabled_get());
+    EXPECT_FALSE(control("Norepeat").enabled_get());
+    // A commercial makes the commercials' options usable.
+    const int32_t row = app->project.library.commercials.add();
+    app->project.library.commercials.text_set_wide(row, COMMERCIAL_COMM, W(u"/ads/one.mp3"));
+    app->option_tables_show();
+    app->command_states_refresh();
+    EXPECT_TRUE(control("CommFactor").enabled_get());
+    EXPECT_TRUE(control("CommRepetition").enabled_get());
 }
 
 } // namespace

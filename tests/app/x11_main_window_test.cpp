@@ -6,12 +6,14 @@
 #include "app/main_toolbar.h"
 #include "framework/controls/check_box.h"
 #include "framework/controls/scrollbar.h"
+#include "framework/dialogs/table_window.h"
 #include "framework/core/var_list.h"
 #include "framework/dialogs/dialogs_install.h"
 #include "framework/os/window/message_registry.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/window_layer.h"
 #include "tests/app/app_test_support.h"
+#include "tests/app/x11_key_log_client.h"
 #include "tests/controls/x11_dialog_fixture.h"
 #include "tests/controls/x11_window_png.h"
 
@@ -200,6 +202,22 @@ TEST_F(X11MainWindowTest, OptionsTabControlsChangeTheProjectKeys) {
     x11_dialog::await(handle, [] { return false; }, 400);
     const x11_dialog::ScreenImage shown = x11_dialog::screen_read(x11_dialog::client_screen_rect(handle));
     EXPECT_GT(shown.colours_in(shown.rect), 8u) << "the Details tab is painted";
+    // Each slider's thumb marks its value on the track: a small part of it, in a colour of its own, with
+    // the track bare beside it.
+    for (const char* key : {"RatingFactor", "Freshness", "InitialVolume"}) {
+        SCOPED_TRACE(key);
+        auto* slider = static_cast<ScrollbarControl*>(app.option_controls.control_get(key));
+        const Rect track = slider->track_get();
+        const Rect thumb = slider->thumb_rect_get();
+        ASSERT_GT(track.width(), 20);
+        EXPECT_LT(thumb.width() * 4, track.width());
+        const bool room_left = thumb.left - track.left > track.right - thumb.right;
+        const Rect bare = room_left ? Rect(track.left + 1, track.top + 1, thumb.left - 2, track.bottom - 1)
+                                    : Rect(thumb.right + 2, track.top + 1, track.right - 1, track.bottom - 1);
+        const Rect grip(thumb.left + 1, thumb.top + 1, thumb.right - 1, thumb.bottom - 1);
+        EXPECT_NE(shown.dominant(x11_dialog::screen_rect_of(handle, bare)),
+                  shown.dominant(x11_dialog::screen_rect_of(handle, grip)));
+    }
     const char* shot = getenv("TEMBROLA_OPTIONS_SCREENSHOT");
     const std::string png = shot ? shot : home.at("options-tab.png");
     EXPECT_TRUE(x11_dialog::window_png_write(handle, png));
@@ -343,6 +361,33 @@ TEST_F(X11MainWindowTest, ToolbarClickAndQuickSearch) {
     const char* shot = getenv("TEMBROLA_TOOLBAR_SCREENSHOT");
     if (shot)
         x11_dialog::window_png_write(handle, shot);
+
+    // With text labels, "New Project" shows its label on two lines under its picture: the rows of the
+    // label's half of the button hold two separate runs of text.
+    bar.appearance_set(1);
+    app.relayout();
+    const ToolItem* create = bar.item_at(bar.item_find(11373));
+    ASSERT_NE(create, nullptr);
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return !bar.layout_dirty() && create->is_placed(); }, 20000));
+    x11_dialog::await(handle, [] { return false; }, 400);
+    const os::Rect button = x11_dialog::screen_rect_of(
+        app.toolbar_window.handle_get(),
+        Rect(create->rect.left, (create->rect.top + create->rect.bottom) / 2, create->rect.right - 1, create->rect.bottom - 1));
+    const x11_dialog::ScreenImage labels = x11_dialog::screen_read(button);
+    const uint32_t background = labels.dominant(labels.rect);
+    int32_t runs = 0;
+    bool in_run = false;
+    for (int32_t y = labels.rect.top; y < labels.rect.bottom; ++y) {
+        bool text_row = false;
+        for (int32_t x = labels.rect.left; x < labels.rect.right && !text_row; ++x)
+            text_row = labels.at(x, y) != background;
+        if (text_row && !in_run)
+            ++runs;
+        in_run = text_row;
+    }
+    EXPECT_EQ(runs, 2) << "two lines of label text";
+    if (const char* labelled = getenv("TEMBROLA_LABELS_SCREENSHOT"))
+        x11_dialog::window_png_write(handle, labelled);
     app.project.globals_save_skipped = true;
     app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
     app.close(0);
@@ -430,6 +475,107 @@ TEST_F(X11MainWindowTest, WelcomeWindowGreetsAndClosesWithEnter) {
     // Nothing was posted: the project stays as it was.
     messages_pump(100);
     EXPECT_EQ(app.song_table.row_count_get(), 0);
+    app.project.globals_save_skipped = true;
+    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    app.close(0);
+}
+
+} // namespace
+
+namespace {
+
+// A keystroke button clicked with the pointer types its keys into the media player's window, found by a
+// part of its caption; the Keystroke tab's "List" puts the chosen window's caption into its field.
+TEST_F(X11MainWindowTest, KeystrokeButtonTypesIntoThePlayer) {
+    KeyLogClient player;
+    ASSERT_TRUE(player.is_valid());
+    MainApp app;
+    ASSERT_NO_FATAL_FAILURE(toolbar_shown(app));
+    const os::WindowHandle handle = app.handle_get();
+    auto* caption = static_cast<EditboxControl*>(app.option_controls.control_get("PlayerCaption"));
+    // "List Window Captions": the stand-in player's row is chosen.
+    int32_t listed = -1;
+    app.window_chooser_started = [&](TableWindow& chooser) {
+        TableControl& table = chooser.table_get();
+        for (int32_t row = 0; row < table.row_count_get(); ++row)
+            if (U(table.cell_text_get_wide(row, 1)) == u"Key Log Player")
+                listed = row;
+        if (listed >= 0)
+            table.row_selected_set(listed, true);
+        chooser.command_post(11021, 0); // OK
+    };
+    app.command(1047, 0);
+    EXPECT_GE(listed, 0) << "the player's window is listed";
+    String chosen;
+    caption->text_wide_get(chosen);
+    EXPECT_EQ(U(chosen), u"Key Log Player");
+    caption->text_set_wide(u"key log");
+
+    app.keystroke_table.row_count_set(1);
+    app.keystroke_table.cell_text_set_wide(0, 0, W(u"Next"));
+    app.keystroke_table.cell_text_set_wide(0, 1, W(u"x,End"));
+    app.option_tables_collect();
+    app.keystroke_buttons_rebuild();
+    ASSERT_EQ(app.keystroke_buttons.size(), 1u);
+    ButtonControl& button = *app.keystroke_buttons[0];
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return button.visible_get() && button.bounds_get().width() > 0; }, 20000))
+        << x11_dialog::describe(button.bounds_get()) << " shown " << button.visible_get();
+    const char* shot = getenv("TEMBROLA_KEYSTROKE_SCREENSHOT");
+    if (shot) {
+        app.drawer.folder_set(TAB_KEYSTROKE);
+        x11_dialog::await(handle, [] { return false; }, 600);
+        x11_dialog::window_png_write(handle, shot);
+    }
+    ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(app, button)));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return os::window_foreground_get() != handle; },
+                                  20000))
+        << app.keystroke_message;
+    const std::vector<std::string> expected = {"press x", "release x", "press End", "release End"};
+    EXPECT_EQ(player.log_read(expected.size()), expected);
+    app.project.globals_save_skipped = true;
+    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    app.close(0);
+}
+
+// The Commercials tab: the table of commercials, a click on a row's Disable box greys the row's file name
+// and frequency, and the commercials' own options become usable with the first commercial. A picture of
+// the tab is kept as a PNG.
+TEST_F(X11MainWindowTest, CommercialsTabGreysADisabledCommercial) {
+    MainApp app;
+    ASSERT_NO_FATAL_FAILURE(toolbar_shown(app));
+    const os::WindowHandle handle = app.handle_get();
+    CellTable& commercials = app.project.library.commercials;
+    for (const char16_t* path : {u"/ads/Radio Jingle.mp3", u"/ads/Station Promo.mp3"}) {
+        const int32_t row = commercials.add();
+        commercials.text_set_wide(row, COMMERCIAL_COMM, W(path));
+        commercials.cell(row, COMMERCIAL_FREQ) = Var(int32_t(50));
+    }
+    app.option_tables_show();
+    app.command_states_refresh();
+    EXPECT_TRUE(app.option_controls.control_get("CommFactor")->enabled_get());
+    const Rect tab = app.drawer.folder_get(TAB_COMMERCIALS)->tab.rect;
+    ASSERT_TRUE(x11_dialog::click_at(
+        os::window_client_to_screen(handle, os::Point {(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2})));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.drawer.current_get() == TAB_COMMERCIALS; }, 20000));
+    TableControl& table = app.commercials_table;
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return table.visible_get() && table.bounds_get().height() > 40; }, 20000));
+    x11_dialog::await(handle, [] { return false; }, 600);
+    const Rect box = table.cell_rect_get(1, COMMERCIAL_DIS);
+    ASSERT_TRUE(x11_dialog::click_at(
+        os::window_client_to_screen(handle, os::Point {(box.left + box.right) / 2, (box.top + box.bottom) / 2})));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return table.cell_checked_get(1, COMMERCIAL_DIS); }, 20000))
+        << x11_dialog::describe(box);
+    EXPECT_FALSE(table.cell_enabled_is(1, 0));
+    EXPECT_FALSE(table.cell_enabled_is(1, 1));
+    EXPECT_TRUE(table.cell_enabled_is(0, 0));
+    x11_dialog::await(handle, [] { return false; }, 400);
+    const char* shot = getenv("TEMBROLA_COMMERCIALS_SCREENSHOT");
+    const std::string png = shot ? shot : home.at("commercials-tab.png");
+    EXPECT_TRUE(x11_dialog::window_png_write(handle, png));
+    if (!shot)
+        std::remove(png.c_str());
+    app.option_tables_collect();
+    EXPECT_TRUE(commercials.checked_get(1, COMMERCIAL_DIS));
     app.project.globals_save_skipped = true;
     app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
     app.close(0);

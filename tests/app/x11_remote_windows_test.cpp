@@ -54,7 +54,7 @@ TEST_F(X11RemoteWindowsTest, WindowChooserPutsTheChosenClassIntoTheKeystrokeTab)
     bool listed = false, painted = false;
     size_t colours = 0;
     const std::string png = picture_path("window-chooser.png");
-    app.remote->chooser_shown = [&](TableWindow& chooser) {
+    app.window_chooser_started = [&](TableWindow& chooser) {
         TableControl& table = chooser.table_get();
         for (int32_t row = 0; row < table.row_count_get(); ++row)
             if (utf8_from_wide(table.cell_text_get_wide(row, 0)) == MAIN_WINDOW_CLASS) {

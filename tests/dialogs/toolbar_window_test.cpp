@@ -112,6 +112,13 @@ TEST_F(ToolbarWindowTest, StaticTextsAndLabelsTakeTheRoomOfTheirWords) {
     toolbar->place(600);
     const Rect& labelled = toolbar->toolbar().item_at(0)->rect;
     EXPECT_GT(labelled.right - labelled.left, toolbar->toolbar().item_height());
+    // A label with a line break takes the width of its wider line, not of both lines side by side.
+    const int32_t one_line = labelled.right - labelled.left;
+    toolbar->toolbar().item_at(0)->caption = "A rather\nlong caption";
+    toolbar->place(600);
+    const int32_t two_lines = toolbar->toolbar().item_at(0)->rect.right - toolbar->toolbar().item_at(0)->rect.left;
+    EXPECT_LT(two_lines, one_line);
+    EXPECT_GE(two_lines, toolbar->toolbar().text_width_measure(String("long caption"), true));
 }
 
 TEST_F(ToolbarWindowTest, PaintsEveryKindOfItem) {

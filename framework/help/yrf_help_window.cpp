@@ -191,12 +191,14 @@ YRFHelpWindow::YRFHelpWindow()
     m_drawer.controls_add(PAGE_CONTENTS, { { &m_toc_caption, ROW_CENTER }, { &m_toc, ROW_NEW | ROW_STRETCH_VERTICAL } });
 
     m_index_field.name_set(String("IndexSearch"));
+    m_index_field.limits_set(1024, 40);
     m_index_field.text_set("");
     m_index_list.name_set(String("IndexList"));
     m_index_list.options_set(listbox_option::SORTED, true);
     m_drawer.controls_add(PAGE_INDEX, { { &m_index_field, 0 }, { &m_index_list, ROW_NEW | ROW_STRETCH_VERTICAL } });
 
     m_search_field.name_set(String("Search"));
+    m_search_field.limits_set(1024, 40);
     m_search_field.text_set("");
     m_search_field.balloon_help_set(
         "Search Expression",
@@ -427,6 +429,7 @@ void YRFHelpWindow::index_search()
 
 void YRFHelpWindow::search()
 {
+    m_search_field.text_commit();
     m_search_results.clear();
     std::vector<YRFSearchEntry> entries;
     if (!m_viewer.search_run(m_search_field.text_get(), entries))
@@ -785,6 +788,9 @@ void YRFHelpWindow::settings_exchange(bool load)
             for (int32_t i = 0; i < m_favorites.count_get(); ++i)
                 kept.add(m_favorites.entry_text_get(i));
         archive.string_list_exchange("Favorites", kept);
+        // The two search fields remember what was typed into them.
+        m_index_field.options_exchange(archive);
+        m_search_field.options_exchange(archive);
         if (load) {
             m_favorites.clear();
             for (int32_t i = 0; i < kept.count(); ++i)

@@ -9,6 +9,7 @@
 
 #include "framework/controls/check_box.h"
 #include "framework/controls/editbox/editbox.h"
+#include "framework/controls/editbox/history_combobox.h"
 #include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/list/listbox.h"
 #include "framework/controls/list/tree.h"
@@ -96,9 +97,9 @@ private:
     DrawerControl m_drawer;
     StaticEditbox m_toc_caption;
     TreeControl m_toc;
-    EditboxControl m_index_field;
+    HistoryCombobox m_index_field;
     ListboxControl m_index_list;
-    EditboxControl m_search_field;
+    HistoryCombobox m_search_field;
     ButtonControl m_search_button;
     ListboxControl m_search_results;
     CheckboxControl m_highlight;

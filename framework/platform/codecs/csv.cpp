@@ -316,7 +316,8 @@ void record_split(const String& record, Collection<String>& fields, const char* 
     }
 }
 
-bool needs_quotes(const uint32_t* units, int32_t n)
+template <typename Unit>
+bool needs_quotes(const Unit* units, int32_t n)
 {
     if (n == 0)
         return false;
@@ -325,7 +326,78 @@ bool needs_quotes(const uint32_t* units, int32_t n)
         if (c == ',' || c == '"' || c == '\t' || c == '\r' || c == '\n' || c == ';' || c == '|')
             return true;
     }
-    return units[0] == ' ' || units[0] == '\'' || units[0] == '#' || units[n - 1] == ' ';
+    return units[0] == Unit(' ') || units[0] == Unit('\'') || units[0] == Unit('#') || units[n - 1] == Unit(' ');
+}
+
+// Gathers a field's bytes in a block of its own and hands them to the writer a block at a time, so
+// writing a field allocates nothing.
+class FieldOutput {
+public:
+    FieldOutput(ByteWriter& writer, int encoding) : m_writer(writer), m_wide(csv_encoding_is_utf16(encoding)),
+        m_big_endian(encoding == CSV_UTF16_BE)
+    {
+    }
+    void put(uint32_t unit)
+    {
+        if (m_used + 2 > BLOCK)
+            flush();
+        if (!m_wide) {
+            m_block[m_used++] = char(uint8_t(unit));
+        } else if (m_big_endian) {
+            m_block[m_used++] = char(uint8_t(unit >> 8));
+            m_block[m_used++] = char(uint8_t(unit));
+        } else {
+            m_block[m_used++] = char(uint8_t(unit));
+            m_block[m_used++] = char(uint8_t(unit >> 8));
+        }
+    }
+    // False when a block could not be written.
+    bool flush()
+    {
+        if (m_used > 0 && !m_writer.write(m_block, m_used))
+            m_ok = false;
+        m_used = 0;
+        return m_ok;
+    }
+
+private:
+    static constexpr int32_t BLOCK = 512;
+    ByteWriter& m_writer;
+    bool m_wide = false;
+    bool m_big_endian = false;
+    bool m_ok = true;
+    int32_t m_used = 0;
+    char m_block[BLOCK];
+};
+
+template <typename Unit>
+bool field_write(ByteWriter& writer, const Unit* units, int32_t n, int encoding, uint32_t flags,
+                 const String* line_break)
+{
+    const bool wide = csv_encoding_is_utf16(encoding);
+    const bool quoted = (flags & CSV_ALWAYS_QUOTE) || needs_quotes(units, n);
+    const bool replace_breaks = line_break && !line_break->is_empty();
+    FieldOutput out(writer, encoding);
+    if (quoted)
+        out.put('"');
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t c = units[i];
+        if (c == '"' || ((flags & CSV_BACKSLASH) && c == '\\')) {
+            out.put(c);
+            out.put(c);
+        } else if (replace_breaks && is_break(c)) {
+            if (i + 1 < n && is_break(units[i + 1]) && units[i + 1] != units[i])
+                ++i;
+            const int32_t count = wide ? line_break->length_wide() : line_break->length();
+            for (int32_t k = 0; k < count; ++k)
+                out.put(wide ? line_break->data_wide()[k] : uint8_t(line_break->data()[k]));
+        } else {
+            out.put(c);
+        }
+    }
+    if (quoted)
+        out.put('"');
+    return out.flush();
 }
 
 } // namespace
@@ -467,48 +539,8 @@ void csv_fields_to_wide(Collection<String>& fields, int encoding, int code_page)
 
 bool csv_field_write(ByteWriter& writer, const String& field, int encoding, uint32_t flags, const String* line_break)
 {
-    const bool wide = csv_encoding_is_utf16(encoding);
-    const int32_t n = wide ? field.length_wide() : field.length();
-    // The field as units, whatever its width.
-    String unit_text;
-    uint32_t* units = reinterpret_cast<uint32_t*>(unit_text.set_length(n * 4 + 4));
-    for (int32_t i = 0; i < n; ++i)
-        units[i] = wide ? field.data_wide()[i] : uint8_t(field.data()[i]);
-    const bool quoted = (flags & CSV_ALWAYS_QUOTE) || needs_quotes(units, n);
-    const bool replace_breaks = line_break && !line_break->is_empty();
-
-    String out;
-    out.reserve((n + 4) * (wide ? 2 : 1) * 2);
-    auto put = [&](uint32_t unit) {
-        if (!wide) {
-            const uint8_t byte = uint8_t(unit);
-            out.append_bytes(&byte, 1);
-        } else if (encoding == CSV_UTF16_BE) {
-            const uint8_t bytes[2] = {uint8_t(unit >> 8), uint8_t(unit)};
-            out.append_bytes(bytes, 2);
-        } else {
-            const uint8_t bytes[2] = {uint8_t(unit), uint8_t(unit >> 8)};
-            out.append_bytes(bytes, 2);
-        }
-    };
-    if (quoted)
-        put('"');
-    for (int32_t i = 0; i < n; ++i) {
-        const uint32_t c = units[i];
-        if (c == '"' || ((flags & CSV_BACKSLASH) && c == '\\')) {
-            put(c);
-            put(c);
-        } else if (replace_breaks && is_break(c)) {
-            if (i + 1 < n && is_break(units[i + 1]) && units[i + 1] != c)
-                ++i;
-            const int32_t count = wide ? line_break->length_wide() : line_break->length();
-            for (int32_t k = 0; k < count; ++k)
-                put(wide ? line_break->data_wide()[k] : uint8_t(line_break->data()[k]));
-        } else {
-            put(c);
-        }
-    }
-    if (quoted)
-        put('"');
-    return writer.write(out.data(), out.length()) || out.is_empty();
+    if (csv_encoding_is_utf16(encoding))
+        return field_write(writer, field.data_wide(), field.length_wide(), encoding, flags, line_break);
+    return field_write(writer, reinterpret_cast<const uint8_t*>(field.data()), field.length(), encoding, flags,
+                       line_break);
 }

@@ -284,14 +284,12 @@ int32_t TableControl::csv_import_read(ByteReader& reader, uint32_t flags, int co
     if (flags & 0x2)
         row_count_set(0, 3);
     int32_t added = 0;
+    std::vector<String> record_fields; // reused from record to record
     while (csv_record_text_read(reader, record, encoding, comments, nullptr, &comment)) {
         if (record.is_empty())
             continue;
-        fields.clear();
-        csv_record_split(record, fields, separator, encoding, 0);
-        if (fields.count() != field_count)
+        if (csv_record_split_wide(record, record_fields, separator, encoding, code_page) != field_count)
             continue;
-        csv_fields_to_wide(fields, encoding, code_page);
         const int32_t row = row_count_get();
         row_count_set(row + 1, 3);
         ++added;
@@ -299,7 +297,7 @@ int32_t TableControl::csv_import_read(ByteReader& reader, uint32_t flags, int co
             const int32_t column = columns[size_t(i)];
             if (column < 0 || column >= column_count_get())
                 continue;
-            cell_text_set_wide(row, column, *fields.at(i));
+            cell_text_set_wide(row, column, record_fields[size_t(i)]);
         }
     }
     rows_changed();

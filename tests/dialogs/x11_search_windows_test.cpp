@@ -298,6 +298,36 @@ TEST_F(X11SearchWindowsTest, Utf16RequestKeepsItsOwnKeysAndNoRegexFallsBack)
     EXPECT_EQ(ini.find("SearchString=zed"), std::string::npos) << ini;
 }
 
+TEST_F(X11SearchWindowsTest, MultiLineFieldsKeepARequestOfSeveralLinesWhole)
+{
+    SearchSpec spec;
+    spec.search_text_set_cstr("one\r\ntwo");
+    // A plain window shows the first line only, and a multi-line one the whole text.
+    SearchReplaceWindow plain;
+    Script<SearchReplaceWindow>::run = [&](SearchReplaceWindow& shown) {
+        os::WindowHandle const handle = shown.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+        EXPECT_FALSE(shown.search_field()->multi_line_is());
+        EXPECT_EQ(utf8_of(*shown.search_field()), "one");
+        shown.command_post(COMMAND_CANCEL, 0);
+    };
+    EXPECT_FALSE(plain.run(&main_window, spec, search_open::NO_SPEC_SETTINGS, nullptr, String()));
+
+    SearchReplaceWindow window;
+    window.multiline_set(false);
+    Script<SearchReplaceWindow>::run = [&](SearchReplaceWindow& shown) {
+        os::WindowHandle const handle = shown.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+        EXPECT_TRUE(shown.search_field()->multi_line_is());
+        EXPECT_TRUE(shown.replacement_field()->multi_line_is());
+        EXPECT_EQ(utf8_of(*shown.search_field()), "one\r\ntwo");
+        ASSERT_TRUE(click(shown, *shown.begin_button()));
+    };
+    EXPECT_TRUE(window.run(&main_window, spec, search_open::NO_SPEC_SETTINGS, nullptr, String()));
+    EXPECT_TRUE(spec.multiline);
+    EXPECT_EQ(narrow(spec.search_text), "one\r\ntwo");
+}
+
 struct Refusal {
     const char* keys;     // typed into the search field
     int32_t mode;         // the advanced list's choice

@@ -14,7 +14,10 @@
 #include "framework/dialogs/regex.h"
 #include "framework/dialogs/search_spec.h"
 #include "framework/persistence/ini_archive.h"
+#include "framework/persistence/settings_store.h"
 #include "framework/platform/shell.h"
+
+#include <utility>
 
 namespace {
 
@@ -22,6 +25,7 @@ constexpr const char* SECTION = "Search";
 constexpr int32_t FIELD_LIMIT = 4096;
 constexpr int32_t HISTORY_ENTRIES = 25;
 constexpr double BUTTON_FONT_SCALE = 1.175;
+constexpr int32_t SETTING_MULTILINE_SEARCH = 120; // "MultilineSearch"
 constexpr const char* REGEX_SYNTAX_PAGE = "https://www.pcre.org/current/doc/html/pcre2pattern.html";
 
 struct Entry {
@@ -259,6 +263,17 @@ bool SearchReplaceWindow::open(WindowBase* owner, SearchSpec& spec, uint32_t ope
         if (wide)
             field->unicode_set(LIST_TEXT_UTF16);
     }
+    const std::pair<HistoryCombobox*, bool> multiline[] = { { m_search, m_search_multiline },
+                                                            { m_replacement, m_replace_multiline } };
+    for (const auto& [field, on] : multiline) {
+        if (!on)
+            continue;
+        field->multi_line_set(true);
+        if (m_lf_only)
+            field->edit_flags2 |= editbox_flags2::BREAKS_AS_GIVEN;
+        else
+            field->edit_flags2 &= ~editbox_flags2::BREAKS_AS_GIVEN;
+    }
     m_search->name_set(wide ? "Search2" : "Search");
     m_replacement->name_set(wide ? "Replace2" : "Replace");
     position_place_set(String(SECTION), String("WindowPosition"));
@@ -278,15 +293,17 @@ void SearchReplaceWindow::interface_fill()
     if (wide) {
         spec.search_text_get_wide(text, 0);
         spec.replacement_get_wide(replacement, 0);
-        text = first_line(text, true);
-        replacement = first_line(replacement, true);
+        if (!m_search_multiline)
+            text = first_line(text, true);
+        if (!m_replace_multiline)
+            replacement = first_line(replacement, true);
         m_search->text_set_wide_units(text.data_wide(), text.length_wide());
         m_replacement->text_set_wide_units(replacement.data_wide(), replacement.length_wide());
     } else {
         spec.search_text_get(text, 0);
         spec.replacement_get(replacement, 0);
-        m_search->text_set(first_line(text, false).data());
-        m_replacement->text_set(first_line(replacement, false).data());
+        m_search->text_set((m_search_multiline ? text : first_line(text, false)).data());
+        m_replacement->text_set((m_replace_multiline ? replacement : first_line(replacement, false)).data());
     }
     settings_exchange(true);
 
@@ -420,6 +437,20 @@ void SearchReplaceWindow::settings_exchange(bool loading)
     archive.storing_set(!loading);
     m_search->options_exchange(archive);
     m_replacement->options_exchange(archive);
+    // The histories hold single lines: a multi-line field starts from its own text, not the request's.
+    if (loading && m_spec) {
+        if (m_search_multiline)
+            m_spec->search_text_set_cstr("");
+        if (m_replace_multiline)
+            m_spec->replacement_set_cstr("");
+    }
+}
+
+void SearchReplaceWindow::multiline_set(bool lf_only)
+{
+    m_search_multiline = true;
+    m_replace_multiline = true;
+    m_lf_only = lf_only;
 }
 
 void SearchReplaceWindow::on_close()
@@ -454,6 +485,9 @@ bool editbox_search_window_show(EditboxControl& box, bool replace)
         box.selection_text_get(initial);
     }
     SearchReplaceWindow window;
+    const bool multiline = box.multi_line_is() && setting_get_bool(SETTING_MULTILINE_SEARCH);
+    if (multiline)
+        window.multiline_set((box.edit_flags2 & editbox_flags2::BREAKS_AS_GIVEN) != 0);
     if (!window.run(box.window_get(), spec, flags, replace ? "Search and Replace" : "Search", initial))
         return false;
     spec.report = true;
@@ -465,6 +499,8 @@ bool editbox_search_window_show(EditboxControl& box, bool replace)
         if (result != SEARCH_REVISE)
             return true;
         SearchReplaceWindow again;
+        if (multiline)
+            again.multiline_set((box.edit_flags2 & editbox_flags2::BREAKS_AS_GIVEN) != 0);
         String text;
         spec.search_text_get(text, 0);
         if (spec.wide)

@@ -40,6 +40,11 @@ public:
     // The second one is set up by the caller directly, with open flag 0x8.
     CheckboxControl* option2_get() const { return m_option2; }
 
+    // Makes both text fields multi-line (before opening); their line breaks are single LF with lf_only,
+    // else CR LF. Multi-line fields keep a search of several lines whole.
+    void multiline_set(bool lf_only);
+    bool search_multiline_is() const { return m_search_multiline; }
+
     // Prepares the window for the request and opens it over the owner, captioned as given or "Search and
     // Replace"; a one-line initial text becomes the search text.
     bool open(WindowBase* owner, SearchSpec& spec, uint32_t open_flags, const char* caption, const String& initial);
@@ -92,11 +97,15 @@ private:
     CheckboxControl* m_option1 = nullptr;
     CheckboxControl* m_option2 = nullptr;
     ButtonControl* m_begin = nullptr;
+    bool m_search_multiline = false;
+    bool m_replace_multiline = false;
+    bool m_lf_only = false;
 };
 
 // The editbox's Search and Search and Replace commands: the window for the editbox (the replace form
-// unless the editbox is read-only, UTF-16 for a UTF-16 editbox) with the selected text, then the run
-// forward from the caret; false when the window was cancelled.
+// unless the editbox is read-only, UTF-16 for a UTF-16 editbox, multi-line fields for a multi-line
+// editbox while the setting "MultilineSearch" is on) with the selected text, then the run forward from
+// the caret; false when the window was cancelled.
 bool editbox_search_window_show(EditboxControl& box, bool replace);
 
 // A hook tests use to drive the window: called once it is shown, before its modal loop starts.

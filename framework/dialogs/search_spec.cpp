@@ -5,6 +5,7 @@
 #include "framework/dialogs/search_spec.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "framework/controls/editbox/editbox.h"
@@ -458,6 +459,28 @@ template <typename Ch> bool box_text_set(EditboxControl& box, const String& text
         return box.text_set_wide_notify(text, true);
 }
 
+// Rewrites every line break (CR LF, LF CR, a lone CR or LF) as CR LF, or as a single LF.
+template <typename Ch> void line_breaks_rewrite(String& text, bool crlf)
+{
+    const Ch* p = chars<Ch>(text);
+    const int32_t n = units<Ch>(text);
+    std::basic_string<Ch> out;
+    out.reserve(size_t(n) + 8);
+    for (int32_t i = 0; i < n; ++i) {
+        const Ch c = p[i];
+        if (c != Ch('\r') && c != Ch('\n')) {
+            out.push_back(c);
+            continue;
+        }
+        if (i + 1 < n && (p[i + 1] == Ch('\r') || p[i + 1] == Ch('\n')) && p[i + 1] != c)
+            ++i;
+        if (crlf)
+            out.push_back(Ch('\r'));
+        out.push_back(Ch('\n'));
+    }
+    assign_units<Ch>(text, out.data(), int32_t(out.size()));
+}
+
 template <typename Ch> int32_t editbox_run(SearchSpec& spec, EditboxControl& box, int32_t* hits, bool reverse,
                                            int32_t* length_out)
 {
@@ -469,6 +492,12 @@ template <typename Ch> int32_t editbox_run(SearchSpec& spec, EditboxControl& box
     } else {
         spec.search_text_get_wide(run.search, code_page);
         spec.replacement_get_wide(run.replacement, code_page);
+    }
+    // A multi-line editbox holds its line breaks in one form: the texts' breaks are rewritten to it.
+    if (box.multi_line_is()) {
+        const bool crlf = !(box.edit_flags2 & editbox_flags2::BREAKS_AS_GIVEN);
+        line_breaks_rewrite<Ch>(run.search, crlf);
+        line_breaks_rewrite<Ch>(run.replacement, crlf);
     }
     if (run.search.is_empty())
         return SEARCH_INVALID;

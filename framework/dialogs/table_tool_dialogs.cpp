@@ -11,6 +11,8 @@
 #include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/table/table.h"
 #include "framework/controls/table/table_commands.h"
+#include "framework/dialogs/search_replace_window.h"
+#include "framework/dialogs/search_spec.h"
 #include "framework/dialogs/table_tool_dialog.h"
 #include "framework/controls/text_view_window.h"
 #include "framework/core/format.h"
@@ -170,53 +172,9 @@ int32_t TableControl::table_search_ask(bool new_search)
 
 // ---- Searching a column ----
 
-bool TableControl::column_search_dialog(int32_t column, bool can_replace)
-{
-    TableToolDialogPtr dialog = tool_dialog_get(*this);
-    DialogBuilder& builder = dialog->builder_get();
-    builder.text_add(ROW_NEW, "Find:");
-    EditboxControl* find = builder.editbox_wide_add(ROW_NEW);
-    find->name_set("text");
-    find->limit_set(SEARCH_TEXT_MAX);
-    String initial = m_column_search_text;
-    if (initial.length_wide() == 0)
-        wnd::clipboard_unicode_text_get(initial);
-    find->text_set_wide(initial.data_wide());
-    EditboxControl* replace = nullptr;
-    CheckboxControl* mode = nullptr;
-    CheckboxControl* confirm = nullptr;
-    CheckboxControl* all = nullptr;
-    if (can_replace) {
-        builder.text_add(ROW_NEW, "Replace with:");
-        replace = builder.editbox_wide_add(ROW_NEW);
-        replace->name_set("replace");
-        replace->limit_set(SEARCH_TEXT_MAX);
-        replace->text_set_wide(m_replace_text.data_wide());
-        mode = builder.checkbox_add(ROW_NEW, "Replace");
-        mode->name_set("replace_mode");
-        mode->checked_set(m_replace_mode, 0);
-        confirm = builder.checkbox_add(ROW_NEW, "Confirm each replacement");
-        confirm->name_set("confirm");
-        confirm->checked_set(m_replace_confirm, 0);
-        all = builder.checkbox_add(ROW_NEW, "Replace all");
-        all->name_set("replace_all");
-        all->checked_set(m_replace_all, 0);
-    }
-    const TableColumn* record = column_get(column);
-    if (record && !record->header.help_topic_get().is_empty())
-        dialog->help_topic_set(String(), record->header.help_topic_get());
-    if (dialog_run(*dialog, find, window_get(), "Search Column") != DIALOG_RESULT_OK)
-        return false;
-    m_column_search_text = editbox_text_wide(*find, *this);
-    m_replace_mode = mode && mode->checked_get();
-    if (replace) {
-        m_replace_text = editbox_text_wide(*replace, *this);
-        m_replace_confirm = confirm->checked_get();
-        m_replace_all = all->checked_get();
-    }
-    return m_column_search_text.length_wide() > 0;
-}
-
+// The column search runs the shared search request (the one every editbox's continue-search repeats)
+// over the column's cells: a search focuses the first hit, a replacement asks in each cell's editor or
+// rewrites the cells at once. Positions are in UTF-16 units: the cells are searched as UTF-16 texts.
 int32_t TableControl::column_search_ask(int32_t column, bool continue_search)
 {
     const TableColumn* record = column_get(column);
@@ -224,39 +182,92 @@ int32_t TableControl::column_search_ask(int32_t column, bool continue_search)
         return -1;
     const bool read_only = (record->type == TABLE_COLUMN_TEXT && (record->flags & table_column_flag::READ_ONLY_TEXT))
         || record->type == TABLE_COLUMN_NUMBER;
-    const bool continuing = continue_search && m_column_search_text.length_wide() > 0 && m_search_position >= 0
-        && m_search_column == column;
+    const bool wide_column = record->all_wide_is() || column_has_wide(column);
+    SearchSpec& spec = editbox_search_spec();
+    String search_wide;
+    spec.search_text_get_wide(search_wide, 0);
+    const bool continuing = continue_search && search_wide.length_wide() > 0 && m_search_position >= 0;
     m_search_column = column;
-    if (!continuing) {
-        if (!column_search_dialog(column, !read_only))
+    if (continuing) {
+        spec.wide_set(wide_column, 0);
+    } else {
+        spec.replace = false;
+        uint32_t flags = search_open::NO_DIRECTION;
+        if (read_only)
+            flags |= search_open::READ_ONLY;
+        if (wide_column)
+            flags |= search_open::WIDE;
+        // With nothing searched for yet, the clipboard offers a start.
+        String initial;
+        if (search_wide.length_wide() == 0) {
+            String clipboard;
+            wnd::clipboard_unicode_text_get(clipboard);
+            initial = wide_column ? clipboard : narrow_from_wide(clipboard);
+        }
+        SearchReplaceWindow window;
+        if (!window.run(window_get(), spec, flags, "Search Column", initial))
             return -2;
         m_search_offset = 0;
         m_search_match_row = -1;
     }
-    const bool replacing = m_replace_mode && !read_only;
-    bool replace_all = replacing && m_replace_all;
-    bool confirm = replacing && m_replace_confirm;
-    const String& pattern = m_column_search_text;
-    const int32_t length = pattern.length_wide();
+    const bool replacing = spec.replace && !read_only;
+    const bool saved_replace = spec.replace;
+    const bool saved_report = spec.report;
+    const bool saved_wrap = spec.wrap_around;
+    const int32_t saved_direction = spec.direction;
+    // The table walks its cells forward and wraps around itself; each cell is one run without messages.
+    spec.report = false;
+    spec.wrap_around = false;
+    spec.direction = SEARCH_FORWARD;
+    struct Restore {
+        SearchSpec& spec;
+        bool replace, report, wrap;
+        int32_t direction;
+        ~Restore()
+        {
+            spec.replace = replace;
+            spec.report = report;
+            spec.wrap_around = wrap;
+            spec.direction = direction;
+        }
+    } restore { spec, saved_replace, saved_report, saved_wrap, saved_direction };
+
     const int32_t rows = row_count_get();
     int32_t start = row_display_position(m_focus_row);
     if (start >= 0 && read_only)
         ++start;
     if (start < 0 || start >= rows)
         start = 0;
-    // A continuation in the row of the last match goes on after that match.
+    // A continuation in the row of the last match goes on after that match; a new search in the focus
+    // cell starts at the editor's caret, unless it rewrites everything at once.
     int32_t offset = 0;
     if (continuing && m_focus_column == column && m_search_match_row == m_focus_row && m_focus_row >= 0) {
         start = row_display_position(m_focus_row);
         offset = m_search_offset;
+    } else if (m_focus_column == column && m_focus_row >= 0 && !(replacing && spec.replace_all && !spec.prompt_on_replace)) {
+        if (auto* editbox = dynamic_cast<EditboxControl*>(editor_get())) {
+            int32_t anchor = 0;
+            int32_t caret = 0;
+            editbox->selection_get(anchor, caret);
+            start = row_display_position(m_focus_row);
+            offset = caret;
+        }
     }
     m_search_position = start;
-    cell_edit_end(false);
+    cell_edit_end(false); // commits an edit in progress
     int32_t changes = 0;
     int32_t cells = 0;
     int64_t skipped = 0;
+    // Finds the next hit in a cell's text from the offset, replace switched off: its position, or -1.
+    auto hit_find = [&](String& text, int32_t from, int32_t& length) {
+        spec.replace = false;
+        int32_t position = from;
+        length = 0;
+        const int32_t result = spec.string_wide_execute(text, &position, 0, &length);
+        spec.replace = saved_replace;
+        return result == SEARCH_FOUND ? position : -1;
+    };
     auto cell_write = [&](int32_t row, const String& text) {
-        cell_edit_end(true);
         if (cell_is_wide(row, column) || record->all_wide_is())
             cell_text_set_wide(row, column, text);
         else
@@ -272,67 +283,65 @@ int32_t TableControl::column_search_ask(int32_t column, bool continue_search)
         if (row_hidden_get(row))
             continue;
         String text = cell_text_get_wide(row, column);
-        int32_t limit = step == rows ? offset : INT32_MAX;
-        int32_t from = step == 0 ? offset : 0;
-        bool cell_changed = false;
-        for (;;) {
-            const int32_t found = text.find_wide(pattern.data_wide(), from, FIND_NOCASE, length);
-            if (found < 0 || found + length > limit)
-                break;
-            int32_t answer = 0;
-            if (!replacing || confirm) {
-                if (m_selection_mode == 2 && read_only) {
-                    rows_select_all(false, false);
-                    row_selected_set(row, true, 0);
-                }
-                row_scroll_into_view(p, 0x1);
-                focus_cell_set(row, column, replacing ? 0 : table_focus::NO_EDIT);
-                if (auto* editbox = dynamic_cast<EditboxControl*>(editor_get()))
-                    editbox->selection_set(found, found + length);
-                m_search_match_row = row;
-                m_search_offset = found + length;
-                m_search_position = p;
-                if (!replacing)
-                    return 0;
-                answer = tool_message_show("Search Column", String(u"Replace this occurrence?"),
-                                           message_flags::ICON_QUESTION,
-                                           { "Replace", "Skip", "Replace all", "Replace and stop", "Stop" });
-                if (answer == 4)
-                    return changes;
-                if (answer == 1) {
-                    ++skipped;
-                    from = found + length;
-                    continue;
-                }
-                if (answer == 2) {
-                    confirm = false;
-                    replace_all = true;
-                }
+        const int32_t limit = step == rows ? offset : INT32_MAX;
+        const int32_t from = step == 0 ? offset : 0;
+        int32_t length = 0;
+        const int32_t found = hit_find(text, from, length);
+        if (found < 0 || found + length > limit)
+            continue;
+        m_search_position = p;
+        if (!replacing) {
+            if (m_selection_mode == 2 && read_only) {
+                rows_select_all(false, false);
+                row_selected_set(row, true, 0);
             }
-            String replaced;
-            replaced.append_wide(text.data_wide(), found);
-            replaced.append_wide(m_replace_text.data_wide(), m_replace_text.length_wide());
-            replaced.append_wide(text.data_wide() + found + length, text.length_wide() - found - length);
-            text = replaced;
-            from = found + m_replace_text.length_wide();
-            if (limit != INT32_MAX)
-                limit += m_replace_text.length_wide() - length;
-            ++changes;
-            cell_changed = true;
-            if (confirm || replace_all) {
-                cell_write(row, text);
-                m_search_offset = from;
-            }
-            if ((answer == 3 && !replace_all) || (!confirm && !replace_all)) {
-                cell_write(row, text);
-                m_search_match_row = row;
-                m_search_offset = from;
+            row_scroll_into_view(p, 0x1);
+            focus_cell_set(row, column, table_focus::NO_EDIT);
+            if (auto* editbox = dynamic_cast<EditboxControl*>(editor_get()))
+                editbox->selection_set(found, found + length);
+            m_search_match_row = row;
+            m_search_offset = found + length;
+            return 0;
+        }
+        if (!spec.prompt_on_replace) {
+            // Everything in the cell from the hit on (or the hit alone) is rewritten at once.
+            int32_t position = found;
+            int32_t inserted = 0;
+            if (spec.string_wide_execute(text, &position, 0, &inserted) != SEARCH_FOUND)
+                continue;
+            changes += spec.replaced_count;
+            ++cells;
+            cell_write(row, text);
+            if (!spec.replace_all) {
                 focus_cell_set(row, column, table_focus::NO_EDIT);
+                m_search_match_row = row;
+                m_search_offset = position + inserted;
                 return changes;
             }
+            continue;
         }
-        if (cell_changed)
+        // Asked for each hit in the cell's own editor.
+        row_scroll_into_view(p, 0x1);
+        focus_cell_set(row, column, 0);
+        auto* editbox = dynamic_cast<EditboxControl*>(editor_get());
+        if (!editbox)
+            continue;
+        editbox->selection_set(found, found);
+        const int32_t result = spec.editbox_execute(editbox, nullptr, false, nullptr);
+        changes += spec.replaced_count;
+        skipped += spec.skipped_count;
+        if (spec.replaced_count > 0)
             ++cells;
+        int32_t anchor = 0;
+        int32_t caret = 0;
+        editbox->selection_get(anchor, caret);
+        m_search_match_row = row;
+        m_search_offset = std::max(anchor, caret);
+        cell_edit_end(false); // commits what was replaced
+        if (result == SEARCH_STOPPED_AFTER_REPLACING || result == SEARCH_STOPPED || result == SEARCH_UNDONE_ALL)
+            return changes;
+        if (!spec.replace_all && (result == SEARCH_ALL_DECLINED || spec.replaced_count > 0))
+            return changes;
     }
     m_search_match_row = -1;
     m_search_offset = 0;

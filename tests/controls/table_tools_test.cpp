@@ -7,9 +7,13 @@
 #include "framework/controls/editbox/combobox.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/editbox/glyph_combobox.h"
+#include "framework/controls/editbox/history_combobox.h"
 #include "framework/controls/table/table.h"
 #include "framework/controls/table/table_commands.h"
+#include "framework/controls/message_window.h"
 #include "framework/dialogs/dialogs_install.h"
+#include "framework/dialogs/search_replace_window.h"
+#include "framework/dialogs/search_spec.h"
 #include "framework/dialogs/table_tool_dialog.h"
 #include "framework/drawing/clipboard.h"
 #include "framework/drawing/drop_info.h"
@@ -111,6 +115,64 @@ void text_set(DialogBuilder& builder, const char* name, const char* text)
         box->text_set(text);
 }
 
+// The column search's window: a script fills it and presses Begin; without one it is cancelled.
+struct SearchRequest {
+    const char* text = "";
+    bool replace = false;
+    const char* replacement = "";
+    bool prompt = false;
+    bool all = true;
+    int32_t mode = 0; // an advanced mode, chosen from the window's list
+};
+std::vector<SearchRequest> g_search_requests;
+int32_t g_search_windows = 0;
+uint32_t g_search_open_flags = 0;
+std::vector<int32_t> g_prompt_answers; // the replacement prompt's answers, in turn (Yes 0, No 1, Stop 2)
+int32_t g_prompts = 0;
+
+void search_window_shown(SearchReplaceWindow& window)
+{
+    ++g_search_windows;
+    g_search_open_flags = window.open_flags_get();
+    if (g_search_requests.empty()) {
+        window.command_post(COMMAND_CANCEL, 0);
+        return;
+    }
+    const SearchRequest request = g_search_requests.front();
+    g_search_requests.erase(g_search_requests.begin());
+    auto field_set = [&](ComboboxControl* field, const char* text) {
+        if (field->wide_is())
+            field->text_set_wide(wide_of(text).data_wide());
+        else
+            field->text_set(text);
+    };
+    field_set(window.search_field(), request.text);
+    window.case_box()->checked_set(false, 0);
+    window.whole_word_box()->checked_set(false, 0);
+    window.advanced_box()->checked_set(request.mode != 0, 0);
+    if (request.mode != 0)
+        window.advanced_list()->entry_select(request.mode - 1);
+    if (window.replace_box()->enabled_get()) {
+        window.replace_box()->checked_set(request.replace, 0);
+        field_set(window.replacement_field(), request.replacement);
+        window.prompt_box()->checked_set(request.prompt, 0);
+        window.replace_all_box()->checked_set(request.all, 0);
+    }
+    window.controls_enable_update();
+    window.command_post(COMMAND_DIALOG_OK, 0);
+}
+
+void prompt_shown(MessageWindow& window)
+{
+    ++g_prompts;
+    int32_t answer = 0;
+    if (!g_prompt_answers.empty()) {
+        answer = g_prompt_answers.front();
+        g_prompt_answers.erase(g_prompt_answers.begin());
+    }
+    window.command_post(COMMAND_MESSAGE_ANSWER_FIRST + answer, 0);
+}
+
 class TableToolsTest : public WindowLayerTest {
 protected:
     void SetUp() override
@@ -124,9 +186,21 @@ protected:
         table.shown_set(true);
         table.rect_set(Rect(0, 0, 299, 199));
         wnd::clipboard_clear();
+        SearchSpec& spec = editbox_search_spec();
+        spec.options_reset();
+        spec.search_text_set_cstr("");
+        spec.replacement_set_cstr("");
+        g_search_requests.clear();
+        g_search_windows = 0;
+        g_prompt_answers.clear();
+        g_prompts = 0;
+        search_replace_shown_hook_set(search_window_shown);
+        message_window_shown_hook_set(prompt_shown);
     }
     void TearDown() override
     {
+        search_replace_shown_hook_set(nullptr);
+        message_window_shown_hook_set(nullptr);
         window.reset();
         WindowLayerTest::TearDown();
     }
@@ -373,9 +447,10 @@ TEST_F(TableToolsTest, TheContinueOptionAppearsOnlyAfterAFirstColumnSearch)
     table.column_menu_add(before, 0);
     EXPECT_TRUE(has(before, "Search column"));
     EXPECT_FALSE(has(before, "Search column/continue\tCtrl+N"));
-    table.scripts.push_back([](DialogBuilder& b) { text_set(b, "text", "ap"); });
+    g_search_requests.push_back({ "ap" });
     EXPECT_EQ(table.column_search(0, false), 0);
     EXPECT_EQ(table.focus_row_get(), 0);
+    EXPECT_EQ(g_search_open_flags, search_open::NO_DIRECTION) << "a plain column: no direction, replacing offered";
     Menu after;
     table.column_menu_add(after, 0);
     EXPECT_TRUE(has(after, "Search column/continue\tCtrl+N"));
@@ -384,7 +459,9 @@ TEST_F(TableToolsTest, TheContinueOptionAppearsOnlyAfterAFirstColumnSearch)
     EXPECT_EQ(table.focus_row_get(), 2);
     EXPECT_EQ(table.column_search(0, true), 0);
     EXPECT_EQ(table.focus_row_get(), 0) << "wrapped";
-    EXPECT_EQ(table.dialogs.size(), 1u) << "continuations ask nothing";
+    EXPECT_EQ(g_search_windows, 1) << "continuations ask nothing";
+    // The request is the one every editbox's continue-search repeats.
+    EXPECT_STREQ(editbox_search_spec().search_text.data(), "ap");
 }
 
 // ---- Feature buttons ----
@@ -906,27 +983,22 @@ TEST_F(TableToolsTest, DraggedRowsOfferTheirTextsAndAMoveDeletesThem)
 
 namespace {
 
-void check(DialogBuilder& builder, const char* name, bool on)
-{
-    auto* box = dynamic_cast<CheckboxControl*>(builder.control_find(name));
-    ASSERT_NE(box, nullptr) << name;
-    box->checked_set(on, 0);
-}
-
 TEST_F(TableToolsTest, AColumnSearchReplacesEverywhereOrAsksEachTime)
 {
     struct Case {
         const char* name;
-        bool confirm;
-        std::vector<int32_t> answers;
+        bool prompt;
+        bool all;
+        std::vector<int32_t> answers; // Yes 0, No 1, Stop 2
         std::vector<std::string> texts;
         int32_t changes;
         const char* message;
     } const cases[] = {
-        { "all at once", false, {}, { "o-o", "b", "xo" }, 3, "Search Column: 3 changes in 2 cells were made." },
-        { "confirmed, one skipped", true, { 0, 1, 0 }, { "o-a", "b", "xo" }, 2,
+        { "all at once", false, true, {}, { "o-o", "b", "xo" }, 3, "Search Column: 3 changes in 2 cells were made." },
+        { "the first hit alone", false, false, {}, { "o-a", "b", "xa" }, 1, nullptr },
+        { "asked, one declined", true, true, { 0, 1, 0 }, { "o-a", "b", "xo" }, 2,
           "Search Column: 2 changes in 2 cells, 1 occurrences skipped." },
-        { "stopped at once", true, { 4 }, { "a-a", "b", "xa" }, 0, nullptr },
+        { "stopped at once", true, true, { 2 }, { "a-a", "b", "xa" }, 0, nullptr },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -941,24 +1013,19 @@ TEST_F(TableToolsTest, AColumnSearchReplacesEverywhereOrAsksEachTime)
         for (int32_t r = 0; r < 3; ++r)
             fresh.cell_text_set(r, 0, texts[r]);
         fresh.relayout(0);
-        const bool confirm = c.confirm;
-        fresh.scripts.push_back([confirm](DialogBuilder& b) {
-            text_set(b, "text", "A");
-            text_set(b, "replace", "o");
-            check(b, "replace_mode", true);
-            check(b, "confirm", confirm);
-            check(b, "replace_all", true);
-        });
-        fresh.answers = c.answers;
+        g_search_requests = { { "A", true, "o", c.prompt, c.all } };
+        g_prompt_answers = c.answers;
+        g_prompts = 0;
         EXPECT_EQ(fresh.column_search(0, false), c.changes);
         std::vector<std::string> now;
         for (int32_t r = 0; r < 3; ++r)
             now.push_back(fresh.cell_text_get(r, 0).data());
         EXPECT_EQ(now, c.texts);
+        EXPECT_EQ(g_prompts, int32_t(c.answers.size())) << "one question for each hit asked about";
         if (c.message)
             EXPECT_EQ(fresh.messages.back(), c.message);
         else
-            EXPECT_EQ(fresh.messages.size(), 1u) << "only the confirmation was shown";
+            EXPECT_TRUE(fresh.messages.empty());
     }
 }
 
@@ -969,18 +1036,37 @@ TEST_F(TableToolsTest, AReadOnlyColumnIsSearchedButNeverReplaced)
     table.rows_append(3);
     table.cell_text_set(2, 0, "needle");
     table.relayout(0);
-    table.scripts.push_back([](DialogBuilder& b) {
-        EXPECT_EQ(b.control_find("replace"), nullptr);
-        text_set(b, "text", "need");
-    });
+    g_search_requests.push_back({ "need", true, "x" });
     EXPECT_EQ(table.column_search(0, false), 0);
+    EXPECT_EQ(g_search_open_flags, search_open::NO_DIRECTION | search_open::READ_ONLY);
     EXPECT_EQ(table.selected_rows_get(0), (std::vector<int32_t> { 2 }));
     EXPECT_STREQ(table.cell_text_get(2, 0).data(), "needle");
-    table.scripts.push_back([](DialogBuilder& b) { text_set(b, "text", "hay"); });
+    g_search_requests.push_back({ "hay" });
     table.column_search(0, false);
     EXPECT_EQ(table.messages.back(), "Search Column: No occurrences found.");
     EXPECT_EQ(table.column_search(5, false), -1);
-    EXPECT_EQ(table.column_search(0, false), -2) << "the dialog was cancelled";
+    EXPECT_EQ(table.column_search(0, false), -2) << "the window was cancelled";
+}
+
+TEST_F(TableToolsTest, AColumnSearchFollowsTheRequestsModeInAUtf16Column)
+{
+    table.column_text_add("Wide", table_column_flag::WIDE, 0, 1.0);
+    table.rows_append(3);
+    const char16_t* texts[] = { u"dog", u"caf\u00e9 cat", u"CUT" };
+    for (int32_t r = 0; r < 3; ++r)
+        table.cell_text_set_wide(r, 0, String(texts[r]));
+    table.relayout(0);
+    g_search_requests.push_back({ "c?t", false, "", false, true, SEARCH_QUESTION });
+    EXPECT_EQ(table.column_search(0, false), 0);
+    EXPECT_EQ(g_search_open_flags, search_open::NO_DIRECTION | search_open::WIDE);
+    EXPECT_EQ(editbox_search_spec().advanced_mode, SEARCH_QUESTION);
+    EXPECT_EQ(table.focus_row_get(), 1) << "caf\u00e9 holds no c?t; cat does";
+    EXPECT_EQ(table.column_search(0, true), 0);
+    EXPECT_EQ(table.focus_row_get(), 2) << "case is ignored";
+    g_search_requests.push_back({ "c?t", true, "d?g", false, true, SEARCH_QUESTION });
+    EXPECT_EQ(table.column_search(0, false), 2);
+    EXPECT_EQ(narrow_of(table.cell_text_get_wide(1, 0)), std::string("caf\xe9 dag"));
+    EXPECT_EQ(narrow_of(table.cell_text_get_wide(2, 0)), "dUg") << "each ? takes the character it matched";
 }
 
 } // namespace

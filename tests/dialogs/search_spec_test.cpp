@@ -277,3 +277,36 @@ TEST_F(SearchEditboxTest, WildcardAndRegexReplacementInTheBox)
 }
 
 } // namespace
+
+TEST_F(SearchEditboxTest, AMultiLineEditboxMatchesTheTextsLineBreaksInItsOwnForm)
+{
+    box->multi_line_set(true);
+    const struct {
+        bool breaks_as_given;
+        const char* text;
+        const char* search;
+        const char* replacement;
+        const char* expected;
+    } cases[] = {
+        { false, "one\r\ntwo\r\nthree", "two\nthree", "2\r3", "one\r\n2\r\n3" },
+        { true, "one\ntwo\nthree", "two\r\nthree", "2\n\r3", "one\n2\n3" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.breaks_as_given)
+            box->edit_flags2 |= editbox_flags2::BREAKS_AS_GIVEN;
+        else
+            box->edit_flags2 &= ~editbox_flags2::BREAKS_AS_GIVEN;
+        box->text_set(c.text);
+        box->selection_set(0, 0);
+        SearchSpec spec;
+        spec.search_text_set_cstr(c.search);
+        spec.replacement_set_cstr(c.replacement);
+        spec.replace = true;
+        spec.replace_all = true;
+        spec.prompt_on_replace = false;
+        spec.report = false;
+        EXPECT_EQ(spec.editbox_execute(box.get(), nullptr, false, nullptr), 0);
+        EXPECT_EQ(text(), c.expected);
+    }
+}

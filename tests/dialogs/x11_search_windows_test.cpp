@@ -179,6 +179,62 @@ TEST_F(X11SearchWindowsTest, CtrlRTypedQuestionMarkPatternReplacesAllInTheEditbo
     EXPECT_TRUE(stored.replace_all);
 }
 
+TEST_F(X11SearchWindowsTest, ColumnSearchTypedWildcardReplacesInEachCellAfterAsking)
+{
+    ScriptedDialog dialog;
+    DialogBuilder& builder = dialog.builder_get();
+    TableControl* table = builder.table_add(ROW_NEW);
+    table->column_text_add(String("Name"), 0, 0, 1.0);
+    table->rows_append(3);
+    const char* texts[] = { "cat", "dog", "cut" };
+    for (int32_t r = 0; r < 3; ++r)
+        table->cell_text_set(r, 0, texts[r]);
+    builder.buttons_standard_add(0);
+    builder.focus_control_set(table);
+    uint32_t open_flags = 0;
+
+    Script<SearchReplaceWindow>::run = [&](SearchReplaceWindow& window) {
+        os::WindowHandle const handle = window.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+        open_flags = window.open_flags_get();
+        EXPECT_EQ(window.direction_list(), nullptr) << "a column is searched from the focus row on";
+        ASSERT_TRUE(x11_dialog::type(handle, "c, Shift+/, t"));
+        ASSERT_TRUE(await(handle, [&] { return narrow(window.search_field()->text_get()) == "c?t"; }, 20000));
+        ASSERT_TRUE(click(window, *window.advanced_box()));
+        ASSERT_TRUE(click(window, *window.replace_box()));
+        ASSERT_TRUE(await(handle, [&] {
+            return window.advanced_box()->checked_get() && window.replacement_field()->enabled_get();
+        }, 20000));
+        ASSERT_TRUE(click(window, *window.replacement_field()));
+        ASSERT_TRUE(x11_dialog::type(handle, "b, Shift+/, g"));
+        ASSERT_TRUE(await(handle, [&] { return narrow(window.replacement_field()->text_get()) == "b?g"; }, 20000));
+        ASSERT_TRUE(click(window, *window.replace_all_box()));
+        ASSERT_TRUE(await(handle, [&] { return window.replace_all_box()->checked_get(); }, 20000));
+        EXPECT_TRUE(window.prompt_box()->checked_get()) << "each replacement is asked about";
+        os::window_update(handle);
+        EXPECT_TRUE(x11_dialog::screenshot_save(os::window_rect_get(handle), "search_column_typed"));
+        ASSERT_TRUE(click(window, *window.begin_button()));
+    };
+
+    int32_t changes = -9;
+    dialog.script = [&] {
+        os::WindowHandle const handle = dialog.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+        changes = table->column_search(0, false);
+        dialog.command_post(COMMAND_CANCEL, 0);
+    };
+    EXPECT_EQ(dialog.run_modal(&main_window, String("Songs")), DIALOG_RESULT_CANCEL);
+    EXPECT_FALSE(dialog.gave_up);
+    EXPECT_EQ(open_flags, search_open::NO_DIRECTION);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(narrow(table->cell_text_get(0, 0)), "bag");
+    EXPECT_EQ(narrow(table->cell_text_get(1, 0)), "dog");
+    EXPECT_EQ(narrow(table->cell_text_get(2, 0)), "bug");
+    EXPECT_EQ(g_messages, (std::vector<std::string> { "Replace this occurrence?", "Replace this occurrence?",
+                                                      "2 changes in 2 cells were made." }));
+    EXPECT_EQ(editbox_search_spec().advanced_mode, SEARCH_QUESTION) << "the shared request";
+}
+
 TEST_F(X11SearchWindowsTest, ReadOnlyWithoutDirectionLocksTheReplacement)
 {
     // A stored request that replaces everything without asking.
@@ -240,6 +296,36 @@ TEST_F(X11SearchWindowsTest, Utf16RequestKeepsItsOwnKeysAndNoRegexFallsBack)
     EXPECT_NE(ini.find("SearchString2=zed"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Search2List="), std::string::npos) << ini;
     EXPECT_EQ(ini.find("SearchString=zed"), std::string::npos) << ini;
+}
+
+TEST_F(X11SearchWindowsTest, MultiLineFieldsKeepARequestOfSeveralLinesWhole)
+{
+    SearchSpec spec;
+    spec.search_text_set_cstr("one\r\ntwo");
+    // A plain window shows the first line only, and a multi-line one the whole text.
+    SearchReplaceWindow plain;
+    Script<SearchReplaceWindow>::run = [&](SearchReplaceWindow& shown) {
+        os::WindowHandle const handle = shown.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+        EXPECT_FALSE(shown.search_field()->multi_line_is());
+        EXPECT_EQ(utf8_of(*shown.search_field()), "one");
+        shown.command_post(COMMAND_CANCEL, 0);
+    };
+    EXPECT_FALSE(plain.run(&main_window, spec, search_open::NO_SPEC_SETTINGS, nullptr, String()));
+
+    SearchReplaceWindow window;
+    window.multiline_set(false);
+    Script<SearchReplaceWindow>::run = [&](SearchReplaceWindow& shown) {
+        os::WindowHandle const handle = shown.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+        EXPECT_TRUE(shown.search_field()->multi_line_is());
+        EXPECT_TRUE(shown.replacement_field()->multi_line_is());
+        EXPECT_EQ(utf8_of(*shown.search_field()), "one\r\ntwo");
+        ASSERT_TRUE(click(shown, *shown.begin_button()));
+    };
+    EXPECT_TRUE(window.run(&main_window, spec, search_open::NO_SPEC_SETTINGS, nullptr, String()));
+    EXPECT_TRUE(spec.multiline);
+    EXPECT_EQ(narrow(spec.search_text), "one\r\ntwo");
 }
 
 struct Refusal {

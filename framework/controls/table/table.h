@@ -909,15 +909,8 @@ protected:
     uint32_t m_search_flags = 0;
     int32_t m_search_column = -1;
     int32_t m_search_position = -1;
-    String m_column_search_text; // UTF-16
     int32_t m_search_match_row = -1;
     int32_t m_search_offset = 0; // the end of the last match in its row
-    // The column search's replacing: the replacement (UTF-16), replace mode, confirming each match,
-    // replacing every match.
-    String m_replace_text;
-    bool m_replace_mode = false;
-    bool m_replace_confirm = false;
-    bool m_replace_all = true;
     bool m_edit_before_command = false;
     bool m_left_held = false;
     bool m_drag_armed = false;
@@ -934,8 +927,6 @@ protected:
     bool paths_drop_wide(const std::vector<String>& paths_wide);
     // A one-field prompt (UTF-16 text in and out); false when cancelled.
     bool text_prompt(const char* title, const char* prompt, const char* label, String& text_wide);
-    // The column search's dialog: the search text and, where the column can be changed, the replacing.
-    bool column_search_dialog(int32_t column, bool can_replace);
     // Each row that counts in the column tools: neither hidden nor the summary row.
     void counted_rows_visit(const std::function<void(int32_t row)>& visit) const;
     // The value of a text cell through its column's drop-down by the drop-down's storage mode; false

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 int32_t TableColumn::alignment_get() const
 {
@@ -526,7 +527,12 @@ bool TableControl::cell_text_set_wide(int32_t row, int32_t column, const String&
         control->text_set_wide(String(text_wide).data_wide());
         return true;
     }
-    cell->text_wide_set(text_wide);
+    // Sized to the text: a table holds many cells, and an edit's spare room would double their memory.
+    if (&cell->text != &text_wide) {
+        if (char* bytes = cell->text.set_length(text_wide.length()))
+            std::memcpy(bytes, text_wide.data(), size_t(text_wide.length()));
+    }
+    cell->flags |= table_cell_flag::WIDE;
     if (m_auto_refresh)
         cell_repaint(row, column);
     return true;

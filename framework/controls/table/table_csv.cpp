@@ -54,6 +54,23 @@ private:
     std::vector<char> m_buffer;
 };
 
+// A line gathered in memory; clearing keeps the room for the next one.
+class UnitBuffer : public ByteWriter {
+public:
+    bool write(const void* buffer, int32_t n) override
+    {
+        const char* bytes = static_cast<const char*>(buffer);
+        if (n > 0)
+            m_bytes.insert(m_bytes.end(), bytes, bytes + n);
+        return true;
+    }
+    const std::vector<char>& bytes() const { return m_bytes; }
+    void clear() { m_bytes.clear(); }
+
+private:
+    std::vector<char> m_bytes;
+};
+
 // "," and CR LF in an encoding's units.
 bool csv_text_write(ByteWriter& writer, const char* ascii, int32_t encoding)
 {
@@ -83,35 +100,59 @@ bool TableControl::csv_export_write(ByteWriter& writer, int32_t encoding, uint32
     for (int32_t c = 0; c < column_count_get(); ++c)
         if (!(column_get(c)->flags & (table_column_flag::NOT_IN_VALUE | table_column_flag::PASSWORD)))
             columns.push_back(c);
-    // UTF-16 stays; UTF-8 and the code page are converted.
-    auto csv_field_for = [&](const String& wide, int32_t in) {
-        if (csv_encoding_is_utf16(in))
-            return wide;
-        return in == CSV_UTF8 ? utf8_from_wide(wide) : narrow_from_wide(wide);
+    // UTF-16 stays and the code page is converted field by field. A UTF-8 line is gathered in UTF-16
+    // and converted once: every character that decides the quoting is ASCII, so the fields are quoted
+    // alike in both forms. Buffers are reused and a UTF-16 cell is read in place, so a field costs no
+    // allocation of its own.
+    const bool utf8 = encoding == CSV_UTF8;
+    UnitBuffer line_wide;
+    String converted;
+    ByteWriter& field_writer = utf8 ? static_cast<ByteWriter&>(line_wide) : writer;
+    const int32_t field_encoding = utf8 ? CSV_UTF16_LE : encoding;
+    auto field_write = [&](const String& wide) {
+        if (encoding != CSV_ANSI)
+            return csv_field_write(field_writer, wide, field_encoding, 0, nullptr);
+        converted = narrow_from_wide(wide);
+        return csv_field_write(writer, converted, encoding, 0, nullptr);
     };
-    auto line = [&](const std::function<String(int32_t)>& text_of) {
+    auto line = [&](auto&& text_write) {
         for (size_t i = 0; i < columns.size(); ++i) {
-            if (i > 0 && !csv_text_write(writer, ",", encoding))
+            if (i > 0 && !csv_text_write(field_writer, ",", field_encoding))
                 return false;
-            if (!csv_field_write(writer, csv_field_for(text_of(columns[i]), encoding), encoding, 0, nullptr))
+            if (!text_write(columns[i]))
                 return false;
         }
-        return csv_text_write(writer, "\r\n", encoding);
+        if (!csv_text_write(field_writer, "\r\n", field_encoding))
+            return false;
+        if (!utf8)
+            return true;
+        const std::vector<char>& units = line_wide.bytes();
+        wide_to_multibyte(reinterpret_cast<const char16_t*>(units.data()), int32_t(units.size() / 2), converted,
+                          CODE_PAGE_UTF8, nullptr, 0);
+        line_wide.clear();
+        return writer.write(converted.data(), converted.length());
     };
-    if (!(options & 0x8) && !line([&](int32_t c) { return column_title_get(c); }))
+    if (!(options & 0x8) && !line([&](int32_t c) { return field_write(column_title_get(c)); }))
         return false;
+    std::vector<bool> checkbox(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i)
+        checkbox[i] = column_is_checkbox(columns[i]);
+    const String checked_text(u"X");
+    const String unchecked_text;
     for (int32_t r = 0; r < row_count_get(); ++r) {
         if (row_hidden_get(r))
             continue;
+        size_t index = 0;
         const bool written = line([&](int32_t c) {
-            if (column_is_checkbox(c)) {
+            if (checkbox[index++]) {
                 Var value;
                 const bool checked = cell_value_get(r, c, value) && value.to_int() != 0;
-                String x;
-                x.assign_wide(u"X", checked ? 1 : 0);
-                return x;
+                return field_write(checked ? checked_text : unchecked_text);
             }
-            return cell_text_get_wide(r, c);
+            const TableCell* cell = cell_get(r, c);
+            if (cell && cell->wide_is())
+                return field_write(cell->text);
+            return field_write(cell_text_get_wide(r, c));
         });
         if (!written)
             return false;
@@ -243,14 +284,12 @@ int32_t TableControl::csv_import_read(ByteReader& reader, uint32_t flags, int co
     if (flags & 0x2)
         row_count_set(0, 3);
     int32_t added = 0;
+    std::vector<String> record_fields; // reused from record to record
     while (csv_record_text_read(reader, record, encoding, comments, nullptr, &comment)) {
         if (record.is_empty())
             continue;
-        fields.clear();
-        csv_record_split(record, fields, separator, encoding, 0);
-        if (fields.count() != field_count)
+        if (csv_record_split_wide(record, record_fields, separator, encoding, code_page) != field_count)
             continue;
-        csv_fields_to_wide(fields, encoding, code_page);
         const int32_t row = row_count_get();
         row_count_set(row + 1, 3);
         ++added;
@@ -258,7 +297,7 @@ int32_t TableControl::csv_import_read(ByteReader& reader, uint32_t flags, int co
             const int32_t column = columns[size_t(i)];
             if (column < 0 || column >= column_count_get())
                 continue;
-            cell_text_set_wide(row, column, *fields.at(i));
+            cell_text_set_wide(row, column, record_fields[size_t(i)]);
         }
     }
     rows_changed();

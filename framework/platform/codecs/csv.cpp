@@ -4,6 +4,9 @@
 #include "framework/core/byte_stream.h"
 #include "framework/core/code_page.h"
 
+#include <cstddef>
+#include <vector>
+
 namespace {
 
 constexpr int32_t RECORD_RESERVE = 1024;
@@ -24,8 +27,9 @@ bool is_separator(uint32_t u, const char* separators)
     return false;
 }
 
-// Reads the stream in the encoding's units, with one unit of look-ahead that goes back to the stream
-// when the reading ends.
+// Reads the stream in the encoding's units, with one unit of look-ahead. Bytes are taken from the
+// stream a block at a time; whatever was read but not used goes back to the stream when the reading
+// ends, so the stream stands right after the last unit used.
 class UnitSource {
 public:
     UnitSource(ByteReader& reader, int encoding) : m_reader(reader), m_wide(csv_encoding_is_utf16(encoding)),
@@ -36,8 +40,9 @@ public:
     UnitSource& operator=(const UnitSource&) = delete;
     ~UnitSource()
     {
-        if (m_held)
-            m_reader.skip(m_wide ? -2 : -1);
+        const int32_t unused = (m_end - m_position) + (m_held ? unit_size() : 0);
+        if (unused > 0)
+            m_reader.skip(-unused);
     }
 
     bool next(uint32_t& unit)
@@ -47,9 +52,10 @@ public:
             unit = m_held_unit;
             return true;
         }
-        uint8_t bytes[2];
-        if (!m_reader.read(bytes, m_wide ? 2 : 1))
+        if (m_end - m_position < unit_size() && !refill())
             return false;
+        const uint8_t* bytes = m_block + m_position;
+        m_position += unit_size();
         unit = !m_wide ? bytes[0] : m_big_endian ? uint32_t(bytes[0] << 8 | bytes[1]) : uint32_t(bytes[1] << 8 | bytes[0]);
         return true;
     }
@@ -73,11 +79,39 @@ public:
     }
 
 private:
+    // A block small enough that a short record does not copy much more than itself.
+    static constexpr int32_t BLOCK = 256;
+
+    int32_t unit_size() const { return m_wide ? 2 : 1; }
+    // Moves what is left (less than a unit) to the start and reads on; false when no whole unit came.
+    bool refill()
+    {
+        const int32_t left = m_end - m_position;
+        for (int32_t i = 0; i < left; ++i)
+            m_block[i] = m_block[m_position + i];
+        m_position = 0;
+        m_end = left;
+        while (m_end < unit_size()) {
+            int32_t got = m_reader.read_some(m_block + m_end, BLOCK - m_end);
+            // A reader that only reads whole requests gives nothing for a block that runs past its end:
+            // it is then read unit by unit.
+            if (got <= 0)
+                got = m_reader.read(m_block + m_end, unit_size() - m_end) ? unit_size() - m_end : 0;
+            if (got <= 0)
+                return false;
+            m_end += got;
+        }
+        return true;
+    }
+
     ByteReader& m_reader;
     bool m_wide = false;
     bool m_big_endian = false;
     bool m_held = false;
     uint32_t m_held_unit = 0;
+    int32_t m_position = 0;
+    int32_t m_end = 0;
+    uint8_t m_block[BLOCK];
 };
 
 // Reads to the end of the line; the line break is consumed.
@@ -108,57 +142,88 @@ void collect_comment(String& line, int encoding, String* comment)
     comment->append(line);
 }
 
+// Gathers a record's units in a block and appends them to its String a block at a time.
+class UnitCollector {
+public:
+    UnitCollector(String& text, bool wide) : m_text(text), m_wide(wide) {}
+    UnitCollector(const UnitCollector&) = delete;
+    UnitCollector& operator=(const UnitCollector&) = delete;
+    ~UnitCollector() { flush(); }
+
+    void add(uint32_t unit)
+    {
+        if (m_count + 2 > BLOCK)
+            flush();
+        m_bytes[m_count++] = uint8_t(unit);
+        if (m_wide)
+            m_bytes[m_count++] = uint8_t(unit >> 8);
+    }
+    void flush()
+    {
+        if (m_count > 0)
+            m_text.append_bytes(m_bytes, m_count);
+        m_count = 0;
+    }
+
+private:
+    static constexpr int32_t BLOCK = 256;
+    String& m_text;
+    bool m_wide = false;
+    int32_t m_count = 0;
+    uint8_t m_bytes[BLOCK];
+};
+
 // The record after its first unit: up to a line break outside double quotes.
-void read_record_unsplit(UnitSource& source, String& record, uint32_t unit, uint32_t flags)
+void read_record_unsplit(UnitSource& source, UnitCollector& record, uint32_t unit, uint32_t flags)
 {
     bool inside = false;
     for (;;) {
         if (unit == '"')
             inside = !inside;
         if ((flags & CSV_BACKSLASH) && unit == '\\') {
-            source.append(record, unit);
+            record.add(unit);
             if (!source.next(unit))
                 return;
         } else if (!inside && is_break(unit)) {
             source.take_partner(unit);
             return;
         }
-        source.append(record, unit);
+        record.add(unit);
         if (!source.next(unit))
             return;
     }
 }
 
 // The record after its first unit, field by field.
-void read_record_fields(UnitSource& source, String& record, uint32_t unit, uint32_t flags, const char* separators)
+void read_record_fields(UnitSource& source, UnitCollector& record, uint32_t unit, uint32_t flags, const char* separators)
 {
     const bool backslash = flags & CSV_BACKSLASH;
     for (;;) { // one field
         while (unit == ' ') {
-            source.append(record, unit);
+            record.add(unit);
             if (!source.next(unit))
                 return;
         }
         if (unit == '"') {
-            source.append(record, unit);
+            record.add(unit);
             for (;;) {
                 if (!source.next(unit))
                     return;
                 if (backslash && unit == '\\') {
-                    source.append(record, unit);
+                    record.add(unit);
                     if (!source.next(unit))
                         return;
-                    source.append(record, unit);
+                    record.add(unit);
                     continue;
                 }
-                source.append(record, unit);
+                record.add(unit);
                 if (unit != '"')
                     continue;
                 if (!source.next(unit))
                     return;
                 if (unit != '"')
                     break; // the closing quote; unit is what follows it
-                source.append(record, unit);
+                record.add(unit);
             }
         }
         for (;;) { // the rest of the field
@@ -166,13 +231,13 @@ void read_record_fields(UnitSource& source, String& record, uint32_t unit, uint3
                 source.take_partner(unit);
                 return;
             }
-            source.append(record, unit);
+            record.add(unit);
             const bool escaped = backslash && unit == '\\';
             const bool separator = !escaped && is_separator(unit, separators);
             if (escaped) {
                 if (!source.next(unit))
                     return;
-                source.append(record, unit);
+                record.add(unit);
             }
             if (!source.next(unit))
                 return;
@@ -224,12 +289,12 @@ bool is_trimmed(uint32_t u)
     return u == ' ' || u == '\t' || u == '\r' || u == '\n';
 }
 
+// Unescapes a field's units into out, which must not hold them; out is overwritten, reusing its room.
 template <typename Unit>
-void field_unescape(String& field, uint32_t flags)
+void field_unescape_into(const Unit* p, int32_t count, String& out, uint32_t flags)
 {
-    const Unit* p = units_of<Unit>(field);
     int32_t start = 0;
-    int32_t end = count_of<Unit>(field);
+    int32_t end = count;
     if (!(flags & CSV_NO_TRIM)) {
         while (start < end && is_trimmed(p[start]))
             ++start;
@@ -240,34 +305,46 @@ void field_unescape(String& field, uint32_t flags)
         ++start;
         --end;
     }
-    String out;
-    out.reserve((end - start + 1) * int32_t(sizeof(Unit)) + 2);
+    if (end <= start) {
+        out.set_length(0);
+        return;
+    }
+    Unit* w = reinterpret_cast<Unit*>(out.set_length((end - start) * int32_t(sizeof(Unit))));
+    int32_t n = 0;
     for (int32_t i = start; i < end; ++i) {
         const Unit c = p[i];
         if (c == Unit('"') && i + 1 < end && p[i + 1] == Unit('"')) {
-            append_unit(out, c);
+            w[n++] = c;
             ++i;
         } else if ((flags & CSV_BACKSLASH) && c == Unit('\\') && i + 1 < end) {
-            const Unit n = p[i + 1];
-            if (n == Unit('n') || n == Unit('r') || n == Unit('\\')) {
-                append_unit(out, n == Unit('n') ? Unit('\n') : n == Unit('r') ? Unit('\r') : n);
+            const Unit next = p[i + 1];
+            if (next == Unit('n') || next == Unit('r') || next == Unit('\\')) {
+                w[n++] = next == Unit('n') ? Unit('\n') : next == Unit('r') ? Unit('\r') : next;
                 ++i;
             } else if constexpr (sizeof(Unit) == 2) {
-                append_unit(out, n);
+                w[n++] = next;
                 ++i;
             } else {
-                append_unit(out, c);
+                w[n++] = c;
             }
         } else {
-            append_unit(out, c);
+            w[n++] = c;
         }
     }
-    field.take(out);
+    out.set_length(n * int32_t(sizeof(Unit)));
 }
 
 template <typename Unit>
-void record_split(const String& record, Collection<String>& fields, const char* separators, int encoding,
-                  uint32_t flags)
+void field_unescape(String& field, uint32_t flags)
+{
+    String out;
+    field_unescape_into<Unit>(units_of<Unit>(field), count_of<Unit>(field), out, flags);
+    field.take(out);
+}
+
+// Finds the fields of a record and hands each one's raw units to field_found (units, count).
+template <typename Unit, typename FieldFound>
+void record_fields_find(const String& record, const char* separators, uint32_t flags, FieldFound&& field_found)
 {
     const Unit* p = units_of<Unit>(record);
     const int32_t n = count_of<Unit>(record);
@@ -300,23 +377,53 @@ void record_split(const String& record, Collection<String>& fields, const char* 
         }
         if (pos > n)
             pos = n;
-        String field;
-        assign_units(field, p + start, pos - start);
-        field_unescape<Unit>(field, flags);
-        if (encoding == CSV_UTF8)
-            string_multibyte_to_wide_in_place(field, CODE_PAGE_UTF8);
-        fields.add(field);
+        field_found(p + start, pos - start);
         if (pos >= n)
             return;
         ++pos; // the separator
         if (pos == n) {
-            fields.add(String());
+            field_found(p + n, 0);
             return;
         }
     }
 }
 
-bool needs_quotes(const uint32_t* units, int32_t n)
+template <typename Unit>
+void record_split(const String& record, Collection<String>& fields, const char* separators, int encoding,
+                  uint32_t flags)
+{
+    record_fields_find<Unit>(record, separators, flags, [&](const Unit* units, int32_t count) {
+        String field;
+        field_unescape_into<Unit>(units, count, field, flags);
+        if (encoding == CSV_UTF8)
+            string_multibyte_to_wide_in_place(field, CODE_PAGE_UTF8);
+        fields.add(field);
+    });
+}
+
+template <typename Unit>
+int32_t record_split_wide(const String& record, std::vector<String>& fields, const char* separators, int encoding,
+                          int code_page, uint32_t flags, String& scratch)
+{
+    std::size_t count = 0;
+    record_fields_find<Unit>(record, separators, flags, [&](const Unit* units, int32_t length) {
+        if (count == fields.size())
+            fields.emplace_back();
+        String& field = fields[count++];
+        if (encoding == CSV_ANSI || encoding == CSV_UTF8) {
+            field_unescape_into<Unit>(units, length, scratch, flags);
+            multibyte_to_wide(scratch.data(), scratch.length(), field,
+                              encoding == CSV_UTF8 ? CODE_PAGE_UTF8 : code_page);
+        } else {
+            field_unescape_into<Unit>(units, length, field, flags);
+        }
+    });
+    return int32_t(count);
+}
+
+
+template <typename Unit>
+bool needs_quotes(const Unit* units, int32_t n)
 {
     if (n == 0)
         return false;
@@ -325,7 +432,78 @@ bool needs_quotes(const uint32_t* units, int32_t n)
         if (c == ',' || c == '"' || c == '\t' || c == '\r' || c == '\n' || c == ';' || c == '|')
             return true;
     }
-    return units[0] == ' ' || units[0] == '\'' || units[0] == '#' || units[n - 1] == ' ';
+    return units[0] == Unit(' ') || units[0] == Unit('\'') || units[0] == Unit('#') || units[n - 1] == Unit(' ');
+}
+
+// Gathers a field's bytes in a block of its own and hands them to the writer a block at a time, so
+// writing a field allocates nothing.
+class FieldOutput {
+public:
+    FieldOutput(ByteWriter& writer, int encoding) : m_writer(writer), m_wide(csv_encoding_is_utf16(encoding)),
+        m_big_endian(encoding == CSV_UTF16_BE)
+    {
+    }
+    void put(uint32_t unit)
+    {
+        if (m_used + 2 > BLOCK)
+            flush();
+        if (!m_wide) {
+            m_block[m_used++] = char(uint8_t(unit));
+        } else if (m_big_endian) {
+            m_block[m_used++] = char(uint8_t(unit >> 8));
+            m_block[m_used++] = char(uint8_t(unit));
+        } else {
+            m_block[m_used++] = char(uint8_t(unit));
+            m_block[m_used++] = char(uint8_t(unit >> 8));
+        }
+    }
+    // False when a block could not be written.
+    bool flush()
+    {
+        if (m_used > 0 && !m_writer.write(m_block, m_used))
+            m_ok = false;
+        m_used = 0;
+        return m_ok;
+    }
+
+private:
+    static constexpr int32_t BLOCK = 512;
+    ByteWriter& m_writer;
+    bool m_wide = false;
+    bool m_big_endian = false;
+    bool m_ok = true;
+    int32_t m_used = 0;
+    char m_block[BLOCK];
+};
+
+template <typename Unit>
+bool field_write(ByteWriter& writer, const Unit* units, int32_t n, int encoding, uint32_t flags,
+                 const String* line_break)
+{
+    const bool wide = csv_encoding_is_utf16(encoding);
+    const bool quoted = (flags & CSV_ALWAYS_QUOTE) || needs_quotes(units, n);
+    const bool replace_breaks = line_break && !line_break->is_empty();
+    FieldOutput out(writer, encoding);
+    if (quoted)
+        out.put('"');
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t c = units[i];
+        if (c == '"' || ((flags & CSV_BACKSLASH) && c == '\\')) {
+            out.put(c);
+            out.put(c);
+        } else if (replace_breaks && is_break(c)) {
+            if (i + 1 < n && is_break(units[i + 1]) && units[i + 1] != units[i])
+                ++i;
+            const int32_t count = wide ? line_break->length_wide() : line_break->length();
+            for (int32_t k = 0; k < count; ++k)
+                out.put(wide ? line_break->data_wide()[k] : uint8_t(line_break->data()[k]));
+        } else {
+            out.put(c);
+        }
+    }
+    if (quoted)
+        out.put('"');
+    return out.flush();
 }
 
 } // namespace
@@ -374,10 +552,11 @@ bool csv_record_text_read(ByteReader& reader, String& record, int encoding, uint
         read_line_rest(source, line);
         collect_comment(line, encoding, comment);
     }
+    UnitCollector collected(record, csv_encoding_is_utf16(encoding));
     if (separators && *separators)
-        read_record_fields(source, record, unit, flags, separators);
+        read_record_fields(source, collected, unit, flags, separators);
     else
-        read_record_unsplit(source, record, unit, flags);
+        read_record_unsplit(source, collected, unit, flags);
     return true;
 }
 
@@ -442,6 +621,17 @@ void csv_record_split(const String& record, Collection<String>& fields, const ch
         record_split<uint8_t>(record, fields, separators, encoding, flags);
 }
 
+int32_t csv_record_split_wide(const String& record, std::vector<String>& fields, const char* separators,
+                              int encoding, int code_page)
+{
+    if (!separators || !*separators)
+        separators = ",";
+    String scratch;
+    if (csv_encoding_is_utf16(encoding))
+        return record_split_wide<char16_t>(record, fields, separators, encoding, code_page, 0, scratch);
+    return record_split_wide<uint8_t>(record, fields, separators, encoding, code_page, 0, scratch);
+}
+
 void csv_field_unescape(String& field, uint32_t flags)
 {
     field_unescape<uint8_t>(field, flags);
@@ -467,48 +657,8 @@ void csv_fields_to_wide(Collection<String>& fields, int encoding, int code_page)
 
 bool csv_field_write(ByteWriter& writer, const String& field, int encoding, uint32_t flags, const String* line_break)
 {
-    const bool wide = csv_encoding_is_utf16(encoding);
-    const int32_t n = wide ? field.length_wide() : field.length();
-    // The field as units, whatever its width.
-    String unit_text;
-    uint32_t* units = reinterpret_cast<uint32_t*>(unit_text.set_length(n * 4 + 4));
-    for (int32_t i = 0; i < n; ++i)
-        units[i] = wide ? field.data_wide()[i] : uint8_t(field.data()[i]);
-    const bool quoted = (flags & CSV_ALWAYS_QUOTE) || needs_quotes(units, n);
-    const bool replace_breaks = line_break && !line_break->is_empty();
-
-    String out;
-    out.reserve((n + 4) * (wide ? 2 : 1) * 2);
-    auto put = [&](uint32_t unit) {
-        if (!wide) {
-            const uint8_t byte = uint8_t(unit);
-            out.append_bytes(&byte, 1);
-        } else if (encoding == CSV_UTF16_BE) {
-            const uint8_t bytes[2] = {uint8_t(unit >> 8), uint8_t(unit)};
-            out.append_bytes(bytes, 2);
-        } else {
-            const uint8_t bytes[2] = {uint8_t(unit), uint8_t(unit >> 8)};
-            out.append_bytes(bytes, 2);
-        }
-    };
-    if (quoted)
-        put('"');
-    for (int32_t i = 0; i < n; ++i) {
-        const uint32_t c = units[i];
-        if (c == '"' || ((flags & CSV_BACKSLASH) && c == '\\')) {
-            put(c);
-            put(c);
-        } else if (replace_breaks && is_break(c)) {
-            if (i + 1 < n && is_break(units[i + 1]) && units[i + 1] != c)
-                ++i;
-            const int32_t count = wide ? line_break->length_wide() : line_break->length();
-            for (int32_t k = 0; k < count; ++k)
-                put(wide ? line_break->data_wide()[k] : uint8_t(line_break->data()[k]));
-        } else {
-            put(c);
-        }
-    }
-    if (quoted)
-        put('"');
-    return writer.write(out.data(), out.length()) || out.is_empty();
+    if (csv_encoding_is_utf16(encoding))
+        return field_write(writer, field.data_wide(), field.length_wide(), encoding, flags, line_break);
+    return field_write(writer, reinterpret_cast<const uint8_t*>(field.data()), field.length(), encoding, flags,
+                       line_break);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "framework/core/string.h"
 
@@ -49,6 +50,12 @@ bool csv_record_read_auto(ByteReader& reader, Collection<String>& fields, int en
 char csv_separator_detect(const String& record, int encoding);
 void csv_record_split(const String& record, Collection<String>& fields, const char* separators, int encoding,
                       uint32_t flags);
+// Splits as csv_record_split does without flags and gives every field in UTF-16 (ANSI fields converted
+// from the code page). The first fields of the list are overwritten, reusing their room, so a reader of
+// many records allocates for a field only when it outgrows the one before; the list may hold more
+// entries than the record's field count, which is returned.
+int32_t csv_record_split_wide(const String& record, std::vector<String>& fields, const char* separators,
+                              int encoding, int code_page);
 
 // Trims (unless CSV_NO_TRIM), removes one enclosing pair of double quotes and reads doubled quotes; with
 // CSV_BACKSLASH "\n" and "\r" become LF and CR and a doubled backslash one backslash. Another backslash

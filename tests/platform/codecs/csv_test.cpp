@@ -1,5 +1,6 @@
 #include "framework/platform/codecs/csv.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -251,4 +252,79 @@ TEST(CsvFields, AnsiFieldsConvertToWide)
     EXPECT_EQ(std::u16string(list.at(0)->data_wide(), size_t(list.at(0)->length_wide())), u"caf\u00e9");
     csv_fields_to_wide(list, CSV_UTF8, 1252);
     EXPECT_EQ(list.at(0)->length_wide(), 4);
+}
+
+TEST(CsvSplit, WideSplitAgreesWithTheListSplitAndReusesItsEntries)
+{
+    const struct {
+        std::string record;
+        int encoding;
+    } rows[] = {
+        {"a,,b", CSV_ANSI},
+        {"  \"x, \"\"y\"\"\" ,caf\xe9,", CSV_ANSI},
+        {"\"caf\xc3\xa9\",\xe2\x82\xac", CSV_UTF8},
+        {"", CSV_ANSI},
+    };
+    std::vector<String> reused(5, make("left over from a longer record"));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.record);
+        Deque<String> list;
+        csv_record_split(make(row.record), list, ",", row.encoding, 0);
+        csv_fields_to_wide(list, row.encoding, 1252);
+        const int32_t count = csv_record_split_wide(make(row.record), reused, ",", row.encoding, 1252);
+        ASSERT_EQ(count, list.count());
+        for (int32_t i = 0; i < count; ++i)
+            EXPECT_EQ(utf8_of_wide(reused[size_t(i)]), utf8_of_wide(*list.at(i))) << i;
+    }
+    // UTF-16 records split in place.
+    String wide;
+    wide.assign_wide(u"\"\u00e9, x\",y", 8);
+    ASSERT_EQ(csv_record_split_wide(wide, reused, ",", CSV_UTF16_LE, 1252), 2);
+    EXPECT_EQ(utf8_of_wide(reused[0]), "\xc3\xa9, x");
+    EXPECT_EQ(utf8_of_wide(reused[1]), "y");
+}
+
+namespace {
+
+// A reader that can only read whole requests, as a plain ByteReader does.
+class WholeRequestReader : public ByteReader {
+public:
+    explicit WholeRequestReader(std::string bytes) : m_bytes(std::move(bytes)) {}
+    bool read(void* buffer, int32_t n) override
+    {
+        if (n < 0 || size_t(n) > m_bytes.size() - m_position)
+            return false;
+        std::memcpy(buffer, m_bytes.data() + m_position, size_t(n));
+        m_position += size_t(n);
+        return true;
+    }
+    bool skip(int32_t n) override
+    {
+        const int64_t target = int64_t(m_position) + n;
+        if (target < 0 || target > int64_t(m_bytes.size()))
+            return false;
+        m_position = size_t(target);
+        return true;
+    }
+    size_t position() const { return m_position; }
+
+private:
+    std::string m_bytes;
+    size_t m_position = 0;
+};
+
+} // namespace
+
+TEST(CsvRead, ReadsToTheEndOfAReaderWithoutPartialReadsAndStopsAfterEachRecord)
+{
+    // Longer than one read-ahead block, so the tail comes unit by unit.
+    std::string text = "first," + std::string(300, 'x') + "\r\nlast,row";
+    WholeRequestReader reader(text);
+    Deque<String> list;
+    ASSERT_TRUE(csv_record_read(reader, list, CSV_ANSI, 0, ",", nullptr));
+    EXPECT_EQ(list.count(), 2);
+    EXPECT_EQ(reader.position(), text.find("last")) << "the unused read-ahead goes back to the reader";
+    ASSERT_TRUE(csv_record_read(reader, list, CSV_ANSI, 0, ",", nullptr));
+    EXPECT_EQ(fields_of(list, false), (Fields{"last", "row"}));
+    EXPECT_FALSE(csv_record_read(reader, list, CSV_ANSI, 0, ",", nullptr));
 }

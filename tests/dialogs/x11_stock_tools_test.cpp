@@ -8,6 +8,7 @@
 #include "framework/dialogs/calendar.h"
 #include "framework/dialogs/datetime_format.h"
 #include "framework/dialogs/editbox_files_dialog.h"
+#include "framework/dialogs/path_bar.h"
 #include "framework/controls/check_box.h"
 #include "framework/controls/push_button.h"
 #include "framework/dialogs/speech_window.h"
@@ -371,6 +372,55 @@ TEST_F(X11StockToolsTest, DroppedFilesGoInAsTheClickedChoicesSay)
     EXPECT_EQ(std::string(box.text_get().data()), "Songs:\r\none.flac");
     EXPECT_FALSE(main_window.gave_up);
     box.window_set(nullptr);
+}
+
+// The path bar's list hangs over the editbox below the bar (which the window holds first): it shows on
+// top, and a click on one of its rows picks there instead of reaching the editbox.
+TEST_F(X11StockToolsTest, PathBarListOpensOverTheEditboxBelow)
+{
+    EditboxControl below;
+    below.window_set(&main_window);
+    below.multi_line_set(true);
+    below.rect_set(Rect(20, 52, 420, 300));
+    below.shown_set(true);
+    below.text_set("Every line of this editbox lies under the list.\r\nSecond line.\r\nThird line.");
+    PathBarControl bar;
+    bar.window_set(&main_window);
+    bar.associated_editbox = &below;
+    bar.dropdown_add();
+    bar.element_add(String("Music"));
+    bar.dropdown_add();
+    bar.element_add(String("Albums"));
+    bar.levels = { { String("Music"), String("Talk") }, { String("Albums"), String("Singles"), String("Live") } };
+    bar.rect_set(Rect(20, 20, 420, 50));
+    bar.shown_set(true);
+    bar.layout();
+    main_window.invalidate();
+    const os::WindowHandle main = main_window.handle_get();
+    ButtonControl* dropdown = bar.button_get(2);
+    ASSERT_NE(dropdown, nullptr);
+    ASSERT_TRUE(await(main, [&] {
+        const x11_dialog::ScreenImage image = x11_dialog::screen_read(x11_dialog::screen_rect_of(main, below.bounds_get()));
+        return image.width() > 0 && image.colours_in(image.rect) > 2;
+    }, AWAIT_MS));
+    ASSERT_TRUE(x11_dialog::click_at(centre_on_screen(main_window, dropdown->bounds_get())));
+    ASSERT_TRUE(await(main, [&] { return bar.list_is_open(); }, AWAIT_MS));
+    ListboxControl& list = bar.choice_list_get();
+    const Rect row = list.entry_rect_get(1);
+    ASSERT_TRUE(below.bounds_get().contains(Point { (row.left + row.right) / 2, (row.top + row.bottom) / 2 }));
+    // The window hands the list the pointer first and paints it last, over the editbox.
+    EXPECT_EQ(main_window.popup_control_get(), &list);
+    os::window_update(main);
+    const x11_dialog::ScreenImage open = x11_dialog::screen_read(x11_dialog::screen_rect_of(main, list.bounds_get()));
+    EXPECT_GT(open.colours_in(open.rect), 2u);
+    if (const char* shot = std::getenv("TEMBROLA_SCREENSHOT"))
+        x11_dialog::window_png_write(main, std::string(shot) + ".path-bar-list.png");
+    ASSERT_TRUE(x11_dialog::click_at(centre_on_screen(main_window, row)));
+    EXPECT_TRUE(await(main, [&] { return below.text_get() == String("/Music/Singles"); }, AWAIT_MS))
+        << below.text_get().data();
+    EXPECT_FALSE(bar.list_is_open());
+    bar.window_set(nullptr);
+    below.window_set(nullptr);
 }
 
 TEST_F(X11StockToolsTest, DateFormatChooserTakesADoubleClickedFormat)

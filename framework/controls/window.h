@@ -70,6 +70,8 @@ public:
     Control* first_control_get() const { return m_first; }
     Control* last_control_get() const { return m_last; }
     std::vector<Control*> controls_get() const;
+    // The controls as the pointer meets them: the popup control first, then the others in order.
+    std::vector<Control*> controls_pointer_order() const;
     void controls_release();
     // For the destructors of windows that own their controls: the controls leave the window, then a
     // window still open is closed at once.
@@ -88,7 +90,10 @@ public:
     void focus_remember(Control* control) { m_remembered = control; }
     void focus_restore();
     void initial_focus_set(Control* control) { m_initial_focus = control; }
+    // The control that lies over the others while it is open (a list dropped from a control): it is
+    // painted after them and offered the pointer before them.
     void popup_control_set(Control* control) { m_popup = control; }
+    Control* popup_control_get() const { return m_popup; }
     Control* default_button_get() const;
     bool default_button_press();
     uint32_t mnemonic_modifiers_get() const { return m_mnemonic_modifiers; }

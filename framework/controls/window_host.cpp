@@ -121,6 +121,15 @@ std::vector<Control*> Window::controls_get() const
     return list;
 }
 
+std::vector<Control*> Window::controls_pointer_order() const
+{
+    std::vector<Control*> list = controls_get();
+    auto popup = std::find(list.begin(), list.end(), m_popup);
+    if (popup != list.end())
+        std::rotate(list.begin(), popup, popup + 1);
+    return list;
+}
+
 void Window::controls_release()
 {
     for (Control* c : controls_get()) {

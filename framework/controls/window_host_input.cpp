@@ -203,7 +203,7 @@ bool Window::per_control_dispatch(Control* c, int32_t x, int32_t y, uint32_t eve
 bool Window::mouse_button_route(int32_t x, int32_t y, uint32_t event)
 {
     if (!m_capture) {
-        for (Control* c : controls_get())
+        for (Control* c : controls_pointer_order())
             if (Control::is_valid(c) && c->visible_get() && c->point_test(x, y) && per_control_dispatch(c, x, y, event))
                 return true;
         return false;
@@ -264,9 +264,20 @@ bool Window::mouse_move_route(int32_t x, int32_t y, uint32_t modifiers)
         return true;
     }
     bool taken = false;
-    for (Control* c : controls_get()) {
+    // Under an open popup control nothing else is hovered.
+    Control* popup = m_popup;
+    const bool over_popup = popup && Control::is_valid(popup) && popup->visible_get() && popup->point_test(x, y);
+    for (Control* c : controls_pointer_order()) {
         if (!Control::is_valid(c) || !c->visible_get())
             continue;
+        if (over_popup && c != popup) {
+            if (c->state_has(MOUSE_INSIDE)) {
+                c->state_set(MOUSE_INSIDE, false);
+                m_hover.erase(c);
+                c->mouse_leave();
+            }
+            continue;
+        }
         const bool inside = track(c);
         if (inside && !taken && Control::is_valid(c) && !c->parent_control_get()) {
             c->mouse_move(x, y, modifiers);
@@ -303,7 +314,7 @@ bool Window::wheel_route(Point point, double delta, bool horizontal, uint32_t mo
     };
     if (offer(m_capture))
         return true;
-    for (Control* c : controls_get())
+    for (Control* c : controls_pointer_order())
         if (Control::is_valid(c) && c->usable_get() && c->point_test(point.x, point.y) && offer(c))
             return true;
     return offer(m_focus);
@@ -317,7 +328,11 @@ void Window::controls_paint(Canvas& canvas)
         return;
     if (m_header && m_header->image)
         dib_draw(canvas, *m_header->image, m_header->rect, 0);
-    for (Control* c : controls_get()) {
+    // The popup control comes last, over the others.
+    std::vector<Control*> order = controls_pointer_order();
+    if (!order.empty() && order.front() == m_popup)
+        std::rotate(order.begin(), order.begin() + 1, order.end());
+    for (Control* c : order) {
         if (!Control::is_valid(c) || !c->visible_get() || c->state_has(UNCLIPPED))
             continue;
         const Rect& r = c->bounds_get();

@@ -5,17 +5,25 @@
 #include "framework/core/code_page.h"
 #include "framework/core/format.h"
 #include "framework/core/memory_stream.h"
+#include "framework/drawing/canvas.h"
 #include "framework/drawing/clipboard.h"
+#include "framework/drawing/dib_bitmap.h"
+#include "framework/drawing/interface_colors.h"
+#include "framework/persistence/ini_archive.h"
 #include "framework/os/window/clipboard.h"
 #include "framework/os/window/messages.h"
 #include "framework/persistence/framework_folders.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr uint32_t TIMER_REFRESH = 11138;
 constexpr uint32_t REFRESH_DELAY_MS = 1000;
+constexpr const char* SETTINGS_SECTION = "ClipboardInspector";
+constexpr double SPLITTER_START = 0.28;
+constexpr int32_t SPLITTER_PIXELS = 6;
 
 ClipboardInspectorWindow::ShownHook g_shown_hook = nullptr;
 
@@ -39,14 +47,31 @@ ClipboardInspectorWindow::ClipboardInspectorWindow()
     m_text.multi_line_set(true);
     m_text.wide_storage_set();
     m_text.edit_flags |= editbox_flags::READ_ONLY;
+    m_splitter.vertical_set(true);
+    m_splitter.thickness_set(SPLITTER_PIXELS);
+    m_splitter.fraction_limits_set(0.05, 0.95);
+    (void)m_splitter.fraction_set(SPLITTER_START);
+    m_image.fixed_rect = true;
+    m_image.options |= IMAGE_STRETCH;
     hotkey_add(KEY_F1 + 4, 0, COMMAND_REFRESH); // F5
 }
 
 ClipboardInspectorWindow::~ClipboardInspectorWindow()
 {
-    for (Control* c : { static_cast<Control*>(&m_formats), static_cast<Control*>(&m_text),
-                        static_cast<Control*>(&m_hex), static_cast<Control*>(&m_table) })
+    m_formats.window_set(nullptr);
+    m_splitter.window_set(nullptr);
+    for (Control* c : viewers())
         c->window_set(nullptr);
+}
+
+std::vector<Control*> ClipboardInspectorWindow::viewers()
+{
+    return { &m_text, &m_hex, &m_table, &m_rich, &m_image };
+}
+
+bool ClipboardInspectorWindow::image_format_is(uint32_t format) const
+{
+    return format == wnd::CLIPBOARD_BITMAP || format == wnd::CLIPBOARD_DIB || format == wnd::CLIPBOARD_DIBV5;
 }
 
 uint32_t ClipboardInspectorWindow::current_format_get() const
@@ -118,8 +143,12 @@ void ClipboardInspectorWindow::table_fill(const String& csv)
 Control* ClipboardInspectorWindow::viewer_for(uint32_t format) const
 {
     Control* text = const_cast<EditboxControl*>(&m_text);
-    if (format == 0 || text_format_is(format) || format == m_html || format == m_xml || format == m_rtf)
+    if (format == 0 || text_format_is(format) || format == m_html || format == m_xml)
         return text;
+    if (format == m_rtf)
+        return const_cast<RichEditControl*>(&m_rich);
+    if (image_format_is(format))
+        return const_cast<DibImageControl*>(&m_image);
     if (format == m_csv || format == 4) // CF_SYLK
         return const_cast<TableControl*>(&m_table);
     return const_cast<HexViewControl*>(&m_hex);
@@ -158,7 +187,22 @@ void ClipboardInspectorWindow::format_load()
                                                         int(locale & 0xFFFF), int((locale >> 16) & 0xF),
                                                         int((locale >> 20) & 0xF));
         string_multibyte_to_wide(text, wide, 0);
-    } else if (format == m_html || format == m_xml || format == m_rtf) {
+    } else if (image_format_is(format)) {
+        // The bitmap formats all arrive as a packed DIB; an unreadable one leaves the viewer empty.
+        wnd::clipboard_get(data, wnd::CLIPBOARD_DIB);
+        DibBitmap* dib = m_image.dib_get();
+        if (data.is_empty() || !dib->memory_load(data.data(), size_t(data.length())))
+            dib->clear();
+        m_zoom = 1.0;
+        m_image.invalidate();
+    } else if (format == m_rtf) {
+        wnd::clipboard_get(data, format);
+        m_rtf_pending = data;
+        if (m_rich.has_viewer()) {
+            (void)m_rich.rtf_set(m_rtf_pending); // text that is not RTF leaves the viewer empty
+            m_rtf_pending = String();
+        }
+    } else if (format == m_html || format == m_xml) {
         wnd::clipboard_get(data, format);
         string_multibyte_to_wide(data, wide, 65001);
     } else if (format == m_csv || format == 4) {
@@ -176,16 +220,89 @@ void ClipboardInspectorWindow::format_load()
 void ClipboardInspectorWindow::layout()
 {
     const Size client = client_size_get();
-    const int32_t split = int32_t(client.width * 0.28);
-    m_formats.rect_set(Rect(0, 0, std::max(0, split - 3), client.height - 1));
+    m_splitter.drag_span_set(std::max(1, client.width));
+    const int32_t split = std::clamp(int32_t(client.width * m_splitter.fraction_get()), 0, std::max(0, client.width - 1));
+    const int32_t half = SPLITTER_PIXELS / 2;
+    m_formats.rect_set(Rect(0, 0, std::max(0, split - half - 1), client.height - 1));
+    m_splitter.rect_set(Rect(std::max(0, split - half), 0, split - half + SPLITTER_PIXELS - 1, client.height - 1));
+    m_viewer_rect = Rect(split - half + SPLITTER_PIXELS, 0, client.width - 1, client.height - 1);
     Control* shown = viewer_for(current_format_get());
-    for (Control* viewer : { static_cast<Control*>(&m_text), static_cast<Control*>(&m_hex),
-                             static_cast<Control*>(&m_table) }) {
+    for (Control* viewer : viewers()) {
         viewer->shown_set(viewer == shown);
         if (viewer == shown)
-            viewer->rect_set(Rect(split + 3, 0, client.width - 1, client.height - 1));
+            viewer->rect_set(m_viewer_rect);
+    }
+    if (shown == &m_image) {
+        // The picture at its size times the zoom, from the viewer's corner; a line of room below for
+        // its size and colour.
+        const Size size = m_image.image_size_get();
+        const int32_t room = control_font_height_get() + 4;
+        const Rect& area = m_viewer_rect;
+        const int32_t width = int32_t(std::lround(size.width * m_zoom));
+        const int32_t height = int32_t(std::lround(size.height * m_zoom));
+        m_image.rect_set(Rect(area.left, area.top, std::min(area.right, area.left + std::max(1, width) - 1),
+                              std::min(area.bottom - room, area.top + std::max(1, height) - 1)));
+    }
+    if (shown == &m_rich && !m_rtf_pending.is_empty() && m_rich.viewer_create()) {
+        (void)m_rich.rtf_set(m_rtf_pending);
+        m_rtf_pending = String();
     }
     Window::layout();
+    invalidate();
+}
+
+String ClipboardInspectorWindow::image_info_get()
+{
+    DibBitmap* dib = m_image.bitmap_get();
+    if (!dib || dib->is_empty())
+        return String();
+    const Size size = m_image.image_size_get();
+    String text = string_format("Size: %d x %d", size.width, size.height);
+    const Color average = dib->average_color_get();
+    if (!average.is_none())
+        text.append(string_format("\r\nAverage color: %02X%02X%02X", average.red(), average.green(), average.blue()));
+    return text;
+}
+
+void ClipboardInspectorWindow::controls_paint(Canvas& canvas)
+{
+    Window::controls_paint(canvas);
+    if (!m_image.visible_get())
+        return;
+    const String info = image_info_get();
+    if (info.is_empty())
+        return;
+    // The lines stand at the lower right of the viewer.
+    if (!canvas.control_font_push())
+        return;
+    const Color before = canvas.text_color_set(interface_color_get(INTERFACE_COLOR_WINDOW_TEXT));
+    const int32_t line = control_font_height_get() + 2;
+    Deque<String> lines;
+    info.split(lines, "\r\n", 0);
+    int32_t bottom = m_viewer_rect.bottom - 2;
+    for (int32_t i = lines.count() - 1; i >= 0; --i) {
+        const String& text = *lines.at(i);
+        (void)canvas.text_draw_aligned(Rect(m_viewer_rect.left, bottom - line + 1, m_viewer_rect.right - 4, bottom),
+                                       text.data(), 'b', text.length(), nullptr);
+        bottom -= line;
+    }
+    canvas.text_color_set(before);
+    canvas.font_pop();
+}
+
+void ClipboardInspectorWindow::zoom_step(int32_t notches)
+{
+    m_zoom = std::clamp(m_zoom + 0.1 * notches, ZOOM_MINIMUM, ZOOM_MAXIMUM);
+    layout();
+}
+
+void ClipboardInspectorWindow::wheel_vertical(int32_t notches, os::Point point, uint32_t flags)
+{
+    if (m_image.visible_get() && m_viewer_rect.contains(Point { point.x, point.y })) {
+        zoom_step(notches);
+        return;
+    }
+    Window::wheel_vertical(notches, point, flags);
 }
 
 bool ClipboardInspectorWindow::list_notification(Control* control, int32_t code)
@@ -226,8 +343,27 @@ bool ClipboardInspectorWindow::message_other(uint32_t message, os::WParam wparam
     return Window::message_other(message, wparam, lparam);
 }
 
+void ClipboardInspectorWindow::settings_exchange(bool loading)
+{
+    INI_Archive archive;
+    if (archive.file().is_empty() || !archive.enter_path(SETTINGS_SECTION))
+        return;
+    archive.storing_set(!loading);
+    options_exchange(archive);
+    (void)position_exchange(archive, String("WindowPosition"));
+    Var fraction;
+    if (!loading)
+        m_splitter.value_get(fraction);
+    if (archive.exchange("Splitter", fraction) && loading)
+        (void)m_splitter.value_set(fraction);
+    bool fixed = m_text.state_has(control_state::FIXED_PITCH);
+    if (archive.bool_exchange("FixedPitch", fixed) && loading)
+        (void)m_text.fixed_pitch_set(fixed);
+}
+
 void ClipboardInspectorWindow::on_close()
 {
+    settings_exchange(false);
     if (m_listening)
         os::clipboard_listener_remove(handle_get());
     m_listening = false;
@@ -241,10 +377,13 @@ void ClipboardInspectorWindow::run(WindowBase* owner)
     title_set(String("Clipboard Inspector"));
     if (!open_stored())
         return;
-    for (Control* c : { static_cast<Control*>(&m_formats), static_cast<Control*>(&m_text),
-                        static_cast<Control*>(&m_hex), static_cast<Control*>(&m_table) })
+    m_formats.window_set(this);
+    m_splitter.window_set(this);
+    for (Control* c : viewers())
         c->window_set(this);
     m_formats.shown_set(true);
+    m_splitter.shown_set(true);
+    settings_exchange(true);
     m_listening = os::clipboard_listener_add(handle_get());
     open_activate();
     refresh();

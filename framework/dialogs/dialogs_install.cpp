@@ -17,6 +17,7 @@
 #include "framework/dialogs/color_picker.h"
 #include "framework/dialogs/dialog_window.h"
 #include "framework/dialogs/editbox_discard_dialog.h"
+#include "framework/dialogs/editbox_files_dialog.h"
 #include "framework/dialogs/clipboard_inspector.h"
 #include "framework/dialogs/editbox_statistics_window.h"
 #include "framework/dialogs/macro_manager.h"
@@ -94,6 +95,7 @@ void dialogs_install()
     regex_tester_opener_install();
     editbox_macro_manager_set(macro_manager_run);
     editbox_statistics_window_set(editbox_statistics_window_show);
+    editbox_files_insert_chooser_set(editbox_files_insert_choose);
     clipboard_inspector_install();
     dialog_hooks_install();
     stock_tools_install();

@@ -136,6 +136,9 @@ void PathBarControl::level_open(int32_t index)
     m_list_rect = Rect(b.left, b.bottom + 1, b.left + width - 1, b.bottom + rows * row_height + 6);
     m_list.rect_set(m_list_rect);
     m_list.hidden_set(false);
+    // The list hangs below the bar over whatever the window placed there.
+    if (Window* window = window_get())
+        window->popup_control_set(&m_list);
     m_list.focus_request(true);
     button->icon_set(PATH_BAR_GLYPH_OPEN);
     m_busy = false;
@@ -152,8 +155,11 @@ void PathBarControl::list_close()
         button->icon_set(PATH_BAR_GLYPH_CLOSED);
     m_open_child = -1;
     m_open_level = -1;
-    if (Window* window = window_get())
+    if (Window* window = window_get()) {
+        if (window->popup_control_get() == &m_list)
+            window->popup_control_set(nullptr);
         window->invalidate_rect(m_list_rect);
+    }
     m_busy = false;
     invalidate();
 }

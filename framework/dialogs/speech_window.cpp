@@ -2,6 +2,7 @@
 // done, pause and sentence skipping, and the stop on every close.
 
 #include "framework/dialogs/speech_window.h"
+#include "framework/dialogs/tool_icons.h"
 
 #include "framework/controls/message_window.h"
 #include "framework/controls/row_layout.h"
@@ -41,6 +42,7 @@ void speech_window_start_hook_set(SpeechWindowStartHook hook) { g_start_hook = h
 
 SpeechWindow::SpeechWindow()
 {
+    icon_set(&tool_icon_get(ToolIcon::Speech));
     button_make(m_skip_back, GLYPH_SKIP_BACK, speech_command::SKIP_BACK, "Skip back to the previous sentence.");
     button_make(m_pause, GLYPH_PAUSE, speech_command::PAUSE, "Pause/unpause the speech.");
     button_make(m_stop, GLYPH_STOP, speech_command::STOP, "Stop speaking.");

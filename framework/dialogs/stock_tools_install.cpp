@@ -6,6 +6,7 @@
 #include "framework/core/date_locale.h"
 #include "framework/dialogs/calculator.h"
 #include "framework/dialogs/calendar.h"
+#include "framework/dialogs/character_map.h"
 #include "framework/dialogs/datetime_format.h"
 #include "framework/dialogs/speech_window.h"
 #include "framework/dialogs/unicode_character_map.h"
@@ -45,10 +46,23 @@ bool text_speak(WindowBase* owner, const String& text, bool wide)
     return wide ? speech_window_run(owner, text) : speech_window_run_narrow(owner, text);
 }
 
+// A UTF-16 editbox gets the Unicode map in its own face; a narrow one the map of its code page, which
+// inserts through its "Insert" button.
+bool editbox_character_map(EditboxControl& box, char16_t initial)
+{
+    if (box.wide_is())
+        return unicode_character_map_insert_run(box, initial);
+    const String before = box.text_get();
+    const int32_t serial = box.serial_get();
+    (void)character_map_run(box.window_get(), initial ? int32_t(initial) : -1, 0, box.font_get().face, &box, nullptr);
+    return Control::is_same(&box, serial) && !(box.text_get() == before);
+}
+
 } // namespace
 
 void stock_tools_install()
 {
+    editbox_character_map_set(editbox_character_map);
     editbox_calculator_set(editbox_calculator);
     editbox_calendar_set(editbox_calendar);
     ControlDialogHooks hooks = control_dialog_hooks();

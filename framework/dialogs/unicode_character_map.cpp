@@ -851,10 +851,12 @@ void EditboxUnicodeCharacterMap::accept(const String& text_wide)
     m_box.text_insert(text_wide, editbox_insert::WIDE, 0);
 }
 
-bool unicode_character_map_insert_run(EditboxControl& box)
+bool unicode_character_map_insert_run(EditboxControl& box, char16_t initial)
 {
     EditboxUnicodeCharacterMap window(box);
     if (!window.open(box.window_get(), String("Unicode Character Map")))
         return false;
+    if (initial >= 32)
+        window.character_go_to(initial);
     return window.run() == DIALOG_RESULT_OK;
 }

@@ -206,5 +206,6 @@ void unicode_character_map_start_hook_set(UnicodeCharacterMapStartHook hook);
 // Opens the map owned by the caller ("Unicode Character Map") and runs it; a non-zero initial character
 // is selected, its range checked.
 void unicode_character_map_run(WindowBase* caller, char16_t initial);
-// Opens the editbox's map over the editbox's window; true when text was inserted.
-bool unicode_character_map_insert_run(EditboxControl& box);
+// Opens the editbox's map over the editbox's window, the initial character (0 none) selected; true
+// when text was inserted.
+bool unicode_character_map_insert_run(EditboxControl& box, char16_t initial = 0);

@@ -5,6 +5,7 @@
 
 #include "framework/controls/list/listbox.h"
 #include "framework/controls/message_window.h"
+#include "framework/dialogs/tool_icons.h"
 #include "framework/dialogs/calculator.h"
 
 #include <cstdlib>
@@ -77,6 +78,7 @@ void unit_converter_start_hook_set(UnitConverterStartHook hook) { g_start_hook =
 
 UnitConverterDialog::UnitConverterDialog(int32_t category)
 {
+    icon_set(&tool_icon_get(ToolIcon::UnitConverter));
     DialogBuilder& b = builder_get();
     m_measurement = b.listbox_add(ROW_NEW | ROW_STRETCH_VERTICAL);
     m_measurement->name_set(String("Measurement"));

@@ -1125,8 +1125,8 @@ public:
     os::Rect caption_button_screen_rect(int32_t zone);
     // A window whose frame follows "NCAppearance" takes the frame the setting asks for now.
     void frame_setting_follow();
-    // Draws the caption icon into its rectangle.
-    virtual void caption_icon_paint(Canvas&, os::Rect const&) {}
+    // Draws the caption icon into its rectangle: the picture given to icon_set, nothing otherwise.
+    virtual void caption_icon_paint(Canvas& canvas, os::Rect const& rect);
     // The narrowest window width at which the caption shows its title and its buttons.
     int32_t caption_width_min_get();
     // Whether the system draws a drop shadow under the window (system frame, not a child window).

@@ -8,6 +8,7 @@
 
 #include "framework/drawing/bevels.h"
 #include "framework/drawing/canvas.h"
+#include "framework/drawing/command_image.h"
 #include "framework/drawing/glyph_table.h"
 #include "framework/drawing/interface_colors.h"
 #include "framework/drawing/interface_measures.h"
@@ -494,4 +495,16 @@ void WindowBase::frame_draw_into(Canvas& canvas)
             rect_fill(canvas, Rect(m.left, m.bottom - 1, m.right - 1, m.bottom - 1), interface_color_get(COLOR_MENU_BAR_DIVIDER));
         }
     }
+}
+
+void WindowBase::caption_icon_paint(Canvas& canvas, os::Rect const& rect)
+{
+    if (!m_icon || m_icon_kind != 3 || rect.right <= rect.left || rect.bottom <= rect.top)
+        return;
+    Rect const dest(rect.left, rect.top, rect.right - 1, rect.bottom - 1);
+    // A picture with an alpha channel is blended onto the caption; others go through their transparent colour.
+    if (m_icon->bitmap.bits() == 32)
+        (void)image_alpha_draw(canvas, *m_icon, dest, 0, 1.0);
+    else
+        (void)image_draw(canvas, *m_icon, dest, 0, 2, 1.0);
 }

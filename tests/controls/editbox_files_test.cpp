@@ -1,6 +1,7 @@
 // Inserting dropped files into a multi-line editbox: contents with a failure reported inside the text,
 // names of a dropped folder's files (never a link that leads out of the folder), links, and refusals.
 #include "tests/controls/editbox_fixture.h"
+#include "framework/drawing/drop_info.h"
 #include "tests/platform/platform_test_folder.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,40 @@ TEST_F(EditboxFilesTest, LinksAndRefusals)
     box->multi_line_set(false);
     box->files_insert_mode = 0;
     EXPECT_FALSE(box->files_insert({ path("picked/a.txt") }, String(), String())) << "single-line editboxes take no files";
+}
+
+String g_caption;
+String g_message;
+
+// Names at the caret, with the question's words kept.
+int32_t names_chosen(Window*, const String& caption, const String& message, bool, bool)
+{
+    g_caption = caption;
+    g_message = message;
+    return 6;
+}
+
+TEST_F(EditboxFilesTest, PastedAndDroppedFilesAskInTheirOwnWords)
+{
+    editbox_files_insert_chooser_set(names_chosen);
+    Deque<String> names;
+    const std::string picked = folder.at("picked/a.txt");
+    String wide;
+    wide.assign_widened(picked.data(), int32_t(picked.size())); // an ASCII path
+    names.add(wide);
+    ASSERT_TRUE(wnd::clipboard_files_set(names));
+    EXPECT_TRUE(box->paste());
+    EXPECT_EQ(text(), "a.txt");
+    EXPECT_STREQ(g_caption.data(), "Paste Files");
+    EXPECT_STREQ(g_message.data(), "You have pasted 1 file into an editbox.");
+
+    box->text_set("");
+    DropInfo drop;
+    EXPECT_TRUE(box->files_drop(drop, { path("picked/a.txt"), path("picked/b.txt") }));
+    EXPECT_EQ(text(), "a.txt\r\nb.txt");
+    EXPECT_STREQ(g_caption.data(), "Drop Files");
+    EXPECT_STREQ(g_message.data(), "You have dropped 2 files on an editbox.");
+    editbox_files_insert_chooser_set(nullptr);
 }
 
 } // namespace

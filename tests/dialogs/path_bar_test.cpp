@@ -7,6 +7,7 @@
 
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/push_button.h"
+#include "framework/controls/window.h"
 #include "tests/controls/controls_fixture.h"
 
 #include <memory>
@@ -85,6 +86,37 @@ TEST_F(PathBarTest, ARowWiderThanTheBarKeepsItsLastButtonAtTheRightEdge)
     bar.layout();
     EXPECT_EQ(bar.button_get(bar.button_count() - 1)->bounds_get().right, 99);
     EXPECT_LT(bar.button_get(0)->bounds_get().left, 0);
+}
+
+// An editbox the window holds before the bar, placed where the open list hangs: the list lies over it
+// (painted after it, the pointer offered to it first) until it closes.
+TEST_F(PathBarTest, TheOpenListLiesOverAnEditboxBelowTheBar)
+{
+    EditboxControl below;
+    below.window_set(window.get());
+    bar.window_set(nullptr);
+    bar.window_set(window.get()); // now after the editbox in the window's order
+    below.rect_set(Rect(0, 24, 279, 200));
+    below.shown_set(true);
+    bar.shown_set(true);
+    bar.button_press(2);
+    ASSERT_TRUE(bar.list_is_open());
+    ListboxControl& list = bar.choice_list_get();
+    EXPECT_EQ(window->popup_control_get(), &list);
+    EXPECT_EQ(window->controls_pointer_order().front(), &list);
+    ASSERT_TRUE(list.bounds_get().bottom > 24) << "the list hangs over the editbox's place";
+    const Rect row = list.entry_rect_get(1);
+    const int32_t x = (row.left + row.right) / 2, y = (row.top + row.bottom) / 2;
+    ASSERT_TRUE(below.bounds_get().contains(Point { x, y }));
+    const bool pressed = window->mouse_button_route(x, y, 0);
+    const bool released = window->mouse_button_route(x, y, MOUSE_EVENT_RELEASED | MOUSE_EVENT_CLICK);
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(released);
+    EXPECT_STREQ(editbox.text_get().data(), "/A/C") << "the click picked in the list";
+    EXPECT_TRUE(below.text_get().is_empty());
+    EXPECT_FALSE(bar.list_is_open());
+    EXPECT_EQ(window->popup_control_get(), nullptr);
+    below.window_set(nullptr);
 }
 
 TEST_F(PathBarTest, ClearEmptiesLevelsAndButtons)

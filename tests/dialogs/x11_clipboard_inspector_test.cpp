@@ -4,6 +4,8 @@
 
 #include "framework/dialogs/clipboard_inspector.h"
 #include "framework/drawing/clipboard.h"
+#include "framework/drawing/dib_bitmap.h"
+#include "framework/persistence/framework_folders.h"
 #include "tests/controls/home_folder.h"
 #include "tests/controls/x11_window_png.h"
 
@@ -98,6 +100,106 @@ TEST_F(X11ClipboardInspectorTest, OwnTextShowsUnicodeTextAndCsvGoesToTheTable)
     EXPECT_TRUE(g_seen.home_loaded);
     EXPECT_TRUE(g_seen.csv_in_table);
     EXPECT_EQ(g_seen.csv_cell, "75");
+}
+
+struct ViewersSeen {
+    bool image_shown = false;
+    std::string image_info;
+    double zoom_low = 0;
+    double zoom_high = 0;
+    bool image_painted = false;
+    bool rich_shown = false;
+    std::string rich_text;
+    bool splitter_shown = false;
+    int32_t list_right = 0;
+};
+ViewersSeen g_viewers;
+
+void viewers_steps(ClipboardInspectorWindow& window)
+{
+    const os::WindowHandle handle = window.handle_get();
+    g_viewers.splitter_shown = window.splitter().visible_get();
+    g_viewers.list_right = window.format_list().bounds_get().right;
+    // A 4 x 3 picture of grey: the image viewer with its size and average colour.
+    g_viewers.image_shown = window.current_format_get() == wnd::CLIPBOARD_DIB && window.image_viewer().visible_get();
+    g_viewers.image_info = window.image_info_get().data();
+    g_viewers.image_painted = await(handle, [&] {
+        const x11_dialog::ScreenImage image
+            = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, window.image_viewer().bounds_get()));
+        return image.width() > 0 && image.dominant(image.rect) == 0x808080;
+    }, 20000);
+    window.zoom_step(-30);
+    g_viewers.zoom_low = window.zoom_get();
+    window.zoom_step(2000);
+    g_viewers.zoom_high = window.zoom_get();
+    // Sixty times: the picture fills 240 by 180 pixels.
+    window.zoom_step(-400);
+    EXPECT_NEAR(window.zoom_get(), 60.0, 1e-9);
+    EXPECT_EQ(window.image_viewer().bounds_get().width(), 240);
+    EXPECT_TRUE(await(handle, [&] {
+        const Rect b = window.image_viewer().bounds_get();
+        const x11_dialog::ScreenImage image = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, b));
+        // Grey throughout but for the smoothing at its edges.
+        return image.width() == 240
+            && image.count_other_than(image.rect, 0x808080) < image.width() * image.height() / 10;
+    }, 20000));
+    os::window_update(handle);
+    if (const char* shot = std::getenv("TEMBROLA_SCREENSHOT"))
+        x11_dialog::window_png_write(handle, std::string(shot) + ".clipboard-inspector-image.png");
+    // Rich text from another program: the rich text viewer.
+    const String rtf("{\\rtf1\\ansi{\\colortbl;\\red200\\green0\\blue0;}Plain {\\b bold} and {\\cf1 red} text\\par "
+                     "Second line}");
+    wnd::clipboard_set(rtf, wnd::clipboard_format_register(String("Rich Text Format")), 0);
+    window.command(ClipboardInspectorWindow::COMMAND_REFRESH, 0);
+    g_viewers.rich_shown = await(handle, [&] { return window.rich_viewer().visible_get(); }, 20000);
+    g_viewers.rich_text = window.rich_viewer().document_get().text_get().data();
+    // Painted: the picture is gone and the text shows.
+    EXPECT_TRUE(await(handle, [&] {
+        const Rect b = window.rich_viewer().bounds_get();
+        const x11_dialog::ScreenImage image = x11_dialog::screen_read(
+            x11_dialog::screen_rect_of(handle, Rect(b.left, b.top, b.left + 239, b.top + 179)));
+        const int32_t area = image.width() * image.height();
+        return area > 0 && image.colours_in(image.rect) > 2
+            && area - image.count_other_than(image.rect, 0x808080) < area / 10;
+    }, 20000));
+    os::window_update(handle);
+    if (const char* shot = std::getenv("TEMBROLA_SCREENSHOT"))
+        x11_dialog::window_png_write(handle, std::string(shot) + ".clipboard-inspector-rich.png");
+    (void)window.splitter().fraction_set(0.4);
+    window.close(0);
+}
+
+TEST_F(X11ClipboardInspectorTest, ImagesAndRichTextHaveTheirViewersAndTheSplitterIsKept)
+{
+    DibBitmap grey;
+    ASSERT_TRUE(grey.create(4, 3, 24));
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            ASSERT_TRUE(grey.pixel_set(x, y, 0x808080));
+    ASSERT_TRUE(grey.clipboard_copy());
+    ClipboardInspectorWindow::shown_hook_set(viewers_steps);
+    g_viewers = ViewersSeen {};
+    clipboard_inspector_run(main_window);
+    ClipboardInspectorWindow::shown_hook_set(nullptr);
+    EXPECT_TRUE(g_viewers.splitter_shown);
+    EXPECT_GT(g_viewers.list_right, 0);
+    EXPECT_TRUE(g_viewers.image_shown);
+    EXPECT_EQ(g_viewers.image_info, "Size: 4 x 3\r\nAverage color: 808080");
+    EXPECT_TRUE(g_viewers.image_painted);
+    EXPECT_DOUBLE_EQ(g_viewers.zoom_low, 0.1);
+    EXPECT_DOUBLE_EQ(g_viewers.zoom_high, 100.0);
+    EXPECT_TRUE(g_viewers.rich_shown);
+    EXPECT_EQ(g_viewers.rich_text, "Plain bold and red text\r\nSecond line");
+    // The splitter's place is kept in the inspector's settings and comes back.
+    double stored = 0;
+    ClipboardInspectorWindow::shown_hook_set([](ClipboardInspectorWindow& window) {
+        g_viewers.zoom_low = window.splitter().fraction_get();
+        window.close(0);
+    });
+    clipboard_inspector_run(main_window);
+    ClipboardInspectorWindow::shown_hook_set(nullptr);
+    stored = g_viewers.zoom_low;
+    EXPECT_NEAR(stored, 0.4, 0.001);
 }
 
 } // namespace

@@ -7,6 +7,10 @@
 #include "framework/dialogs/calculator.h"
 #include "framework/dialogs/calendar.h"
 #include "framework/dialogs/datetime_format.h"
+#include "framework/dialogs/editbox_files_dialog.h"
+#include "framework/dialogs/path_bar.h"
+#include "framework/controls/check_box.h"
+#include "framework/controls/push_button.h"
 #include "framework/dialogs/speech_window.h"
 #include "framework/dialogs/unicode_character_map.h"
 #include "framework/dialogs/unit_converter.h"
@@ -17,9 +21,15 @@
 #include <gtest/gtest.h>
 
 #include "tests/controls/x11_dialog_fixture.h"
+#include "tests/controls/x11_window_png.h"
 #include "tests/dialogs/holding_speech_engine.h"
 
+#include <cstdlib>
 #include <functional>
+#include <string>
+
+// stock_tools_install.cpp: the editbox's calculator, calendar and character map behind the editbox.
+void stock_tools_install();
 
 namespace {
 
@@ -54,6 +64,7 @@ protected:
         unicode_character_map_start_hook_set(nullptr);
         datetime_format_start_hook_set(nullptr);
         speech_window_start_hook_set(nullptr);
+        editbox_character_map_set(nullptr);
         speech_shutdown();
         speech_engine_factory_set(nullptr);
         holding_speech_quick = false;
@@ -160,6 +171,8 @@ TEST_F(X11StockToolsTest, CalculatorKeypadClicksComputeWithPrecedence)
             dialog.relayout();
             ASSERT_TRUE(await(converter, [&] { return dialog.ok_get()->enabled_get(); }, AWAIT_MS));
             EXPECT_TRUE(screenshot_settled(converter, "unit_converter"));
+            if (const char* shot = std::getenv("TEMBROLA_SCREENSHOT"))
+                x11_dialog::window_png_write(converter, std::string(shot) + ".unit-converter.png");
             ASSERT_TRUE(x11_dialog::click_at(centre_on_screen(dialog, dialog.ok_get()->bounds_get())));
         };
         ASSERT_TRUE(x11_dialog::type(handle, "F8"));
@@ -247,6 +260,169 @@ TEST_F(X11StockToolsTest, UnicodeMapDoubleClickCollectsTheCharacter)
     EXPECT_TRUE(ran);
 }
 
+// Ctrl+M typed into a UTF-16 editbox opens the Unicode map at the character after the caret; a
+// double-clicked character and the "Insert" button put it into the editbox at the caret.
+TEST_F(X11StockToolsTest, EditboxCtrlMInsertsTheCharacterPickedInTheUnicodeMap)
+{
+    stock_tools_install();
+    EditboxControl box;
+    box.wide_storage_set();
+    box.window_set(&main_window);
+    box.rect_set(Rect(20, 20, 420, 50));
+    box.shown_set(true);
+    ASSERT_TRUE(box.text_set_wide(u"xy"));
+    box.caret_move(1, true);
+    const os::WindowHandle main = main_window.handle_get();
+    (void)main_window.activate();
+    ASSERT_TRUE(await(main, [&] { return x11_dialog::server_focus_in(main); }, AWAIT_MS));
+    box.focus_set(true, true);
+    ASSERT_TRUE(await(main, [&] { return box.has_focus(); }, AWAIT_MS));
+
+    bool ran = false;
+    char16_t started_at = 0;
+    UnicodeCharacterMapWindow* running = nullptr;
+    main_window.give_up_arm(60000, [&] {
+        if (running)
+            running->command(11022, 0);
+    });
+    g_unicode = [&](UnicodeCharacterMapWindow& map) {
+        ran = true;
+        running = &map;
+        const os::WindowHandle handle = map.handle_get();
+        ASSERT_TRUE(shown(handle));
+        UnicodeCharGrid& grid = map.characters_get();
+        ASSERT_TRUE(await(handle, [&] { return grid.bounds_get().right > grid.bounds_get().left && grid.columns_get() > 2; }, AWAIT_MS));
+        started_at = grid.selected_get();
+        ASSERT_TRUE(grid.character_select(u'\u00E9'));
+        const Rect cell = grid.cell_rect_get(grid.selected_index_get());
+        ASSERT_TRUE(await(handle, [&] {
+            const x11_dialog::ScreenImage image = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, cell));
+            return image.width() > 0 && image.colours_in(image.rect) > 3;
+        }, AWAIT_MS));
+        const os::Point at = centre_on_screen(map, cell);
+        ASSERT_TRUE(x11_dialog::click_at(at));
+        ASSERT_TRUE(x11_dialog::click_at(at));
+        ASSERT_TRUE(await(handle, [&] { return map.characters_text_get().text_get() == String(u"\u00E9"); }, AWAIT_MS));
+        ButtonControl* insert = map.insert_button_get();
+        ASSERT_NE(insert, nullptr);
+        ASSERT_TRUE(await(handle, [&] { return insert->visible_get() && insert->enabled_get(); }, AWAIT_MS));
+        os::window_update(handle);
+        if (const char* shot = std::getenv("TEMBROLA_SCREENSHOT"))
+            x11_dialog::window_png_write(handle, std::string(shot) + ".editbox-character-map.png");
+        ASSERT_TRUE(x11_dialog::click_at(centre_on_screen(map, insert->bounds_get())));
+    };
+    ASSERT_TRUE(x11_dialog::type(main, "Ctrl+M"));
+    String text;
+    EXPECT_TRUE(await(main, [&] {
+        box.text_wide_get(text);
+        return std::u16string(text.data_wide(), size_t(text.length_wide())) == u"x\u00E9y";
+    }, AWAIT_MS));
+    main_window.give_up_disarm();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(started_at, u'y') << "the map opens at the character after the caret";
+    EXPECT_FALSE(main_window.gave_up);
+    box.window_set(nullptr);
+}
+
+// Files dropped on an editbox that asks: a click on "Filenames", one on "Insert at end" and one on OK
+// put the file's name on a line after the text.
+TEST_F(X11StockToolsTest, DroppedFilesGoInAsTheClickedChoicesSay)
+{
+    EditboxFilesDialog* running = nullptr;
+    main_window.give_up_arm(60000, [&] {
+        if (running)
+            running->command(11022, 0);
+    });
+    static std::function<void(EditboxFilesDialog&)> steps;
+    steps = [&](EditboxFilesDialog& dialog) {
+        running = &dialog;
+        const os::WindowHandle handle = dialog.handle_get();
+        ASSERT_TRUE(shown(handle));
+        ButtonControl* ok = dialog.ok_button_get();
+        ASSERT_NE(ok, nullptr);
+        for (Control* control : { static_cast<Control*>(&dialog.what_get(1)), static_cast<Control*>(&dialog.where_get(1)),
+                                  static_cast<Control*>(ok) })
+            ASSERT_TRUE(await(handle, [&] {
+                const x11_dialog::ScreenImage image
+                    = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, control->bounds_get()));
+                return image.width() > 0 && image.colours_in(image.rect) > 2;
+            }, AWAIT_MS));
+        ASSERT_TRUE(x11_dialog::click_at(centre_on_screen(dialog, dialog.what_get(1).bounds_get())));
+        ASSERT_TRUE(await(handle, [&] { return dialog.what_get(1).checked_get(); }, AWAIT_MS));
+        ASSERT_TRUE(x11_dialog::click_at(centre_on_screen(dialog, dialog.where_get(1).bounds_get())));
+        ASSERT_TRUE(await(handle, [&] { return dialog.mode_get() == 7; }, AWAIT_MS));
+        os::window_update(handle);
+        if (const char* shot = std::getenv("TEMBROLA_SCREENSHOT"))
+            x11_dialog::window_png_write(handle, std::string(shot) + ".editbox-files-dialog.png");
+        ASSERT_TRUE(x11_dialog::click_at(centre_on_screen(dialog, ok->bounds_get())));
+    };
+    editbox_files_dialog_start_hook_set([](EditboxFilesDialog& dialog) { steps(dialog); });
+    editbox_files_insert_chooser_set(editbox_files_insert_choose);
+    EditboxControl box;
+    box.multi_line_set(true);
+    box.window_set(&main_window);
+    box.text_set("Songs:");
+    const bool inserted = box.files_insert({ String("/music/Albums/one.flac") }, String("Drop Files"),
+                                           String("You have dropped 1 file on an editbox."));
+    editbox_files_dialog_start_hook_set(nullptr);
+    editbox_files_insert_chooser_set(nullptr);
+    main_window.give_up_disarm();
+    EXPECT_TRUE(running != nullptr);
+    EXPECT_TRUE(inserted);
+    EXPECT_EQ(std::string(box.text_get().data()), "Songs:\r\none.flac");
+    EXPECT_FALSE(main_window.gave_up);
+    box.window_set(nullptr);
+}
+
+// The path bar's list hangs over the editbox below the bar (which the window holds first): it shows on
+// top, and a click on one of its rows picks there instead of reaching the editbox.
+TEST_F(X11StockToolsTest, PathBarListOpensOverTheEditboxBelow)
+{
+    EditboxControl below;
+    below.window_set(&main_window);
+    below.multi_line_set(true);
+    below.rect_set(Rect(20, 52, 420, 300));
+    below.shown_set(true);
+    below.text_set("Every line of this editbox lies under the list.\r\nSecond line.\r\nThird line.");
+    PathBarControl bar;
+    bar.window_set(&main_window);
+    bar.associated_editbox = &below;
+    bar.dropdown_add();
+    bar.element_add(String("Music"));
+    bar.dropdown_add();
+    bar.element_add(String("Albums"));
+    bar.levels = { { String("Music"), String("Talk") }, { String("Albums"), String("Singles"), String("Live") } };
+    bar.rect_set(Rect(20, 20, 420, 50));
+    bar.shown_set(true);
+    bar.layout();
+    main_window.invalidate();
+    const os::WindowHandle main = main_window.handle_get();
+    ButtonControl* dropdown = bar.button_get(2);
+    ASSERT_NE(dropdown, nullptr);
+    ASSERT_TRUE(await(main, [&] {
+        const x11_dialog::ScreenImage image = x11_dialog::screen_read(x11_dialog::screen_rect_of(main, below.bounds_get()));
+        return image.width() > 0 && image.colours_in(image.rect) > 2;
+    }, AWAIT_MS));
+    ASSERT_TRUE(x11_dialog::click_at(centre_on_screen(main_window, dropdown->bounds_get())));
+    ASSERT_TRUE(await(main, [&] { return bar.list_is_open(); }, AWAIT_MS));
+    ListboxControl& list = bar.choice_list_get();
+    const Rect row = list.entry_rect_get(1);
+    ASSERT_TRUE(below.bounds_get().contains(Point { (row.left + row.right) / 2, (row.top + row.bottom) / 2 }));
+    // The window hands the list the pointer first and paints it last, over the editbox.
+    EXPECT_EQ(main_window.popup_control_get(), &list);
+    os::window_update(main);
+    const x11_dialog::ScreenImage open = x11_dialog::screen_read(x11_dialog::screen_rect_of(main, list.bounds_get()));
+    EXPECT_GT(open.colours_in(open.rect), 2u);
+    if (const char* shot = std::getenv("TEMBROLA_SCREENSHOT"))
+        x11_dialog::window_png_write(main, std::string(shot) + ".path-bar-list.png");
+    ASSERT_TRUE(x11_dialog::click_at(centre_on_screen(main_window, row)));
+    EXPECT_TRUE(await(main, [&] { return below.text_get() == String("/Music/Singles"); }, AWAIT_MS))
+        << below.text_get().data();
+    EXPECT_FALSE(bar.list_is_open());
+    bar.window_set(nullptr);
+    below.window_set(nullptr);
+}
+
 TEST_F(X11StockToolsTest, DateFormatChooserTakesADoubleClickedFormat)
 {
     bool ran = false;
@@ -295,6 +471,8 @@ TEST_F(X11StockToolsTest, SpeechWindowPausesAndStopsOnClicks)
         ASSERT_TRUE(x11_dialog::click_at(centre_on_screen(window, pause.bounds_get())));
         EXPECT_TRUE(await(handle, [&] { return window.paused_get(); }, AWAIT_MS));
         EXPECT_TRUE(screenshot_settled(handle, "speech_window"));
+        if (const char* shot = std::getenv("TEMBROLA_SCREENSHOT"))
+            x11_dialog::window_png_write(handle, std::string(shot) + ".speech-window.png");
         ASSERT_TRUE(x11_dialog::click_at(centre_on_screen(window, window.stop_button_get().bounds_get())));
     };
     EXPECT_TRUE(speech_window_run(&main_window, String(u"One sentence. Another sentence.")));

@@ -188,6 +188,11 @@ using EditboxMacroManagerRun = int32_t (*)(Window* owner);
 using EditboxStatisticsShow = void (*)(Window* owner, const String& report, const String& caption);
 void editbox_macro_manager_set(EditboxMacroManagerRun run);
 void editbox_statistics_window_set(EditboxStatisticsShow show);
+// The character map for an editbox, run modally, starting at `initial` (0 for none): true when
+// characters went into the editbox.
+class EditboxControl;
+using EditboxCharacterMapRun = bool (*)(EditboxControl& box, char16_t initial);
+void editbox_character_map_set(EditboxCharacterMapRun run);
 // The choice of how dropped or pasted files go in (mode 0-12 but 9), -1 when cancelled.
 using EditboxFilesInsertChoose = int32_t (*)(Window* owner, const String& caption, const String& message,
                                              bool has_selection, bool empty);
@@ -400,7 +405,8 @@ public:
     virtual bool paste_hook() { return false; }
     virtual bool paste_text_hook(const String&) { return false; }
     virtual bool paste_available();
-    virtual void files_pasted_notice() {}
+    // Files on the clipboard without text: inserted by files_insert as "Paste Files".
+    virtual void files_pasted_notice();
 
     // ---- Undo ----
     bool undo_record_push();
@@ -476,6 +482,8 @@ public:
     bool drag_start(int32_t x, int32_t y, uint32_t flags) override;
     bool drop_accept_query(DropInfo& drop) override;
     bool drop(DropInfo& drop, const String& text, const String& text_wide) override;
+    // Files dropped on a multi-line editbox go to files_insert as "Drop Files".
+    bool files_drop(DropInfo& drop, const std::vector<String>& paths) override;
     // Drops text of the editbox's width at a position; a move applies only to its own dragged text.
     bool text_drop(int32_t position, const String& own, bool move);
     bool text_drag_enabled() const;
@@ -648,6 +656,9 @@ public:
     String statistics_text_get();
     void statistics_show(const String& report, const String& caption);
     virtual bool statistics_menu_show();
+    // Ctrl+M and command 11161: the character map over the editbox's window, starting at the single
+    // selected character or the one at the caret (none in a password field); nothing unless usable.
+    virtual bool character_map_show();
     // ---- Hyperlinks (editbox_hyperlinks.cpp) ----
     // Opens the selected hyperlink, or the one at (or just before) the caret; flag 1 silent.
     bool hyperlink_visit(uint32_t flags);

@@ -56,8 +56,14 @@ bool EditboxControl::drop_accept_query(DropInfo& drop)
         drop.effect_set(os::DROPEFFECT_NONE);
         return false;
     }
-    if (!drop.format_available(wnd::CLIPBOARD_TEXT) && !drop.format_available(wnd::CLIPBOARD_UNICODETEXT))
-        return Control::drop_accept_query(drop);
+    if (!drop.format_available(wnd::CLIPBOARD_TEXT) && !drop.format_available(wnd::CLIPBOARD_UNICODETEXT)) {
+        if (!drop.format_available(wnd::CLIPBOARD_HDROP) || !(edit_flags & editbox_flags::MULTI_LINE_MARK))
+            return Control::drop_accept_query(drop);
+        // Files go in where they are let go (files_insert takes the place from drop_caret).
+        drop_caret = position_at_point(drop.position.x, drop.position.y, true);
+        drop.effect_set(os::DROPEFFECT_COPY);
+        return true;
+    }
     if (!has_focus())
         focus_set(true, true);
     const int32_t position = position_at_point(drop.position.x, drop.position.y, true);

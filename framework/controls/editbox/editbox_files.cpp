@@ -3,6 +3,9 @@
 #include "framework/controls/editbox/editbox.h"
 
 #include "framework/core/code_page.h"
+#include "framework/core/format.h"
+#include "framework/drawing/clipboard.h"
+#include "framework/drawing/drop_info.h"
 #include "framework/platform/codecs/transfer_encoding.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/last_error.h"
@@ -51,6 +54,29 @@ std::vector<String> editbox_folder_files(const String& folder)
     for (const std::string& name : names)
         files.emplace_back(name.c_str());
     return files;
+}
+
+bool EditboxControl::files_drop(DropInfo&, const std::vector<String>& paths)
+{
+    if (read_only_is() || !usable_get() || !(edit_flags & editbox_flags::MULTI_LINE_MARK))
+        return false;
+    const int32_t count = int32_t(paths.size());
+    (void)files_insert(paths, String("Drop Files"),
+                       string_format("You have dropped %d file%s on an editbox.", count, count > 1 ? "s" : ""));
+    return true;
+}
+
+void EditboxControl::files_pasted_notice()
+{
+    Deque<String> list;
+    if (read_only_is() || !wnd::clipboard_files_get(list, 0))
+        return;
+    std::vector<String> paths;
+    for (int32_t i = 0; i < list.count(); ++i)
+        paths.push_back(*list.at(i));
+    const int32_t count = int32_t(paths.size());
+    (void)files_insert(paths, String("Paste Files"),
+                       string_format("You have pasted %d file%s into an editbox.", count, count > 1 ? "s" : ""));
 }
 
 bool EditboxControl::files_insert(const std::vector<String>& paths, const String& caption, const String& message)

@@ -17,6 +17,7 @@ namespace {
 
 EditboxMacroManagerRun g_macro_manager = nullptr;
 EditboxStatisticsShow g_statistics_window = nullptr;
+EditboxCharacterMapRun g_character_map = nullptr;
 
 // The window types the keystroke of command 11223: modifiers above the key code.
 constexpr int32_t COMMAND_KEY_TYPE = 11223;
@@ -34,6 +35,7 @@ int32_t macro_of_digit(int32_t key)
 
 void editbox_macro_manager_set(EditboxMacroManagerRun run) { g_macro_manager = run; }
 void editbox_statistics_window_set(EditboxStatisticsShow show) { g_statistics_window = show; }
+void editbox_character_map_set(EditboxCharacterMapRun run) { g_character_map = run; }
 
 bool EditboxControl::tool_window_open(int32_t id)
 {
@@ -47,6 +49,8 @@ bool EditboxControl::tool_window_open(int32_t id)
         return macro_play(0);
     case 11380:
         return statistics_menu_show();
+    case 11161:
+        return character_map_show();
     case 11228:
         return hyperlink_visit(0);
     case 11257:
@@ -54,6 +58,22 @@ bool EditboxControl::tool_window_open(int32_t id)
     default:
         return false;
     }
+}
+
+bool EditboxControl::character_map_show()
+{
+    if (!usable_get() || !g_character_map)
+        return false;
+    char16_t initial = 0;
+    if (!password_is) {
+        const int32_t selected = selected_character_get();
+        const int32_t position = selection_end_get();
+        if (selected >= 0)
+            initial = char16_t(selected);
+        else if (!stream_selection_exists() && position >= 0 && position < length_get())
+            initial = char16_t(unit_at(position));
+    }
+    return g_character_map(*this, initial);
 }
 
 // ---- Macros ----

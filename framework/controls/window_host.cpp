@@ -475,11 +475,12 @@ int32_t Window::gap_get() const { return std::max(1, gap_size_get().width); }
 
 void Window::relayout()
 {
-    if (m_layout_guard)
+    // Its own guard: the row layout's resize guard would keep the window from growing to its content.
+    if (m_rows_arranging || m_layout_guard)
         return;
-    m_layout_guard = true;
+    m_rows_arranging = true;
     layout_rows();
-    m_layout_guard = false;
+    m_rows_arranging = false;
 }
 
 // ---- Errors ----

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -229,6 +230,43 @@ TEST_P(X11ControlLookTest, CheckBoxesAndRadioButtonsStandApartAndShowTheFocus)
             ASSERT_TRUE(dialog.control_focus(ok));
             control->invalidate();
         }
+    });
+}
+
+// A radio button shows a dot in its middle only while it is checked: unchecked, the middle is the
+// colour of the face around it, under light and dark skins alike.
+TEST_P(X11ControlLookTest, OnlyTheCheckedRadioButtonShowsADot)
+{
+    LookProbe dialog;
+    DialogBuilder& builder = dialog.builder_get();
+    RadioControl* on = builder.radio_add(ROW_NEW, String("Play in order"));
+    RadioControl* off = builder.radio_add(ROW_NEW, String("Play at random"));
+    ButtonControl* ok = builder.ok_button_add(ROW_NEW);
+    builder.focus_control_set(ok);
+    on_screen(dialog, [&] {
+        os::WindowHandle const handle = dialog.handle_get();
+        (void)on->checked_set(true, 0);
+        ASSERT_TRUE(on->checked_get());
+        ASSERT_FALSE(off->checked_get());
+        on->invalidate();
+        off->invalidate();
+        dialog.update_now();
+        x11_dialog::await(handle, [] { return false; }, 200);
+        ScreenImage const screen = x11_dialog::screen_read(x11_dialog::client_screen_rect(handle));
+        ASSERT_GT(screen.width(), 0);
+        // The middle, and the face left and right of it halfway to the ring.
+        auto middle_and_face = [&](RadioControl& radio) {
+            os::Rect const box = x11_dialog::screen_rect_of(handle, radio.box_rect_get());
+            int32_t const cx = (box.left + box.right - 1) / 2, cy = (box.top + box.bottom - 1) / 2;
+            int32_t const reach = (box.right - box.left) * 3 / 10;
+            return std::array<uint32_t, 3> { screen.at(cx, cy), screen.at(cx - reach, cy), screen.at(cx + reach, cy) };
+        };
+        auto const unchecked = middle_and_face(*off);
+        EXPECT_LT(distance(unchecked[0], unchecked[1]), 24) << std::hex << unchecked[0] << " in " << unchecked[1];
+        EXPECT_LT(distance(unchecked[0], unchecked[2]), 24);
+        auto const checked = middle_and_face(*on);
+        EXPECT_GE(distance(checked[0], checked[1]), 60) << std::hex << checked[0] << " in " << checked[1];
+        EXPECT_TRUE(x11_dialog::screenshot_save(x11_dialog::screen_rect_of(handle, off->bounds_get()), "radio_unchecked"));
     });
 }
 

@@ -3,6 +3,7 @@
 // their measured width away from the window's edges.
 
 #include "framework/controls/check_box.h"
+#include "framework/controls/editbox/combobox.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/list/listbox.h"
@@ -267,6 +268,54 @@ TEST_P(X11ControlLookTest, OnlyTheCheckedRadioButtonShowsADot)
         auto const checked = middle_and_face(*on);
         EXPECT_GE(distance(checked[0], checked[1]), 60) << std::hex << checked[0] << " in " << checked[1];
         EXPECT_TRUE(x11_dialog::screenshot_save(x11_dialog::screen_rect_of(handle, off->bounds_get()), "radio_unchecked"));
+    });
+}
+
+// A combo box and a list box with the keyboard focus show it round their edge, as a ring a person can
+// find from across the dialog (not only a caret or a dotted line inside).
+TEST_P(X11ControlLookTest, ComboAndListBoxesShowTheFocusRoundTheirEdge)
+{
+    LookProbe dialog;
+    DialogBuilder& builder = dialog.builder_get();
+    ComboboxControl* combo = builder.combobox_fixed_add(ROW_NEW);
+    for (char const* text : { "FLAC", "MP3", "Ogg Vorbis" })
+        combo->entry_add(String(text), 0, String(), 0);
+    combo->entry_select(1);
+    ListboxControl* list = builder.listbox_add(ROW_NEW);
+    for (char const* text : { "Intro", "A Long Walk Home", "Evening" })
+        ASSERT_NE(list->entry_insert(String(text), 0, String(), 0), nullptr);
+    ButtonControl* ok = builder.ok_button_add(ROW_NEW);
+    builder.focus_control_set(ok);
+    on_screen(dialog, [&] {
+        os::WindowHandle const handle = dialog.handle_get();
+        auto look = [&](Control& control) {
+            control.invalidate();
+            x11_dialog::await(handle, [] { return false; }, 100);
+            dialog.update_now();
+            x11_dialog::await(handle, [] { return false; }, 100);
+            return x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, control.bounds_get()));
+        };
+        for (Control* control : { static_cast<Control*>(combo), static_cast<Control*>(list) }) {
+            SCOPED_TRACE(control == combo ? "combo box" : "list box");
+            ASSERT_TRUE(dialog.control_focus(ok));
+            ScreenImage const plain = look(*control);
+            ASSERT_GT(plain.width(), 0);
+            ASSERT_TRUE(dialog.control_focus(control));
+            ASSERT_TRUE(control->has_focus());
+            ScreenImage const focused = look(*control);
+            ASSERT_EQ(focused.pixels.size(), plain.pixels.size());
+            // The pixels that changed within three of the edge: a ring changes at least its length.
+            os::Rect const r = plain.rect;
+            int32_t changed = 0;
+            for (int32_t y = r.top; y < r.bottom; ++y)
+                for (int32_t x = r.left; x < r.right; ++x) {
+                    bool const edge = x < r.left + 3 || x >= r.right - 3 || y < r.top + 3 || y >= r.bottom - 3;
+                    changed += edge && distance(plain.at(x, y), focused.at(x, y)) >= 60;
+                }
+            EXPECT_GE(changed, 2 * (r.width() + r.height()) * 3 / 4) << "the focus shows round the edge";
+            EXPECT_TRUE(x11_dialog::screenshot_save(focused.rect, control == combo ? "combo_box_focused" : "list_box_focused"));
+        }
+        ASSERT_TRUE(dialog.control_focus(ok));
     });
 }
 

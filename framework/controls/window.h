@@ -419,8 +419,7 @@ private:
     int32_t m_tracked_command = COMMAND_NONE;
     uint32_t m_tracked_flags = 0;
     bool m_release_on_close = false;
-    bool m_layout_guard = false; // set while the row layout resizes the window
-    bool m_rows_arranging = false; // set while the kept row list is arranged
+    bool m_layout_guard = false;
     bool m_ticks_running = false;
     bool m_ticks_paused = false;
     std::unordered_set<Control*> m_hover;

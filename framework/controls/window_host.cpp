@@ -12,6 +12,7 @@
 #include "framework/window/window_timers.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <cstdarg>
 #include <cmath>
 
@@ -475,12 +476,13 @@ int32_t Window::gap_get() const { return std::max(1, gap_size_get().width); }
 
 void Window::relayout()
 {
-    // Its own guard: the row layout's resize guard would keep the window from growing to its content.
-    if (m_rows_arranging || m_layout_guard)
+    // A guard of its own: the row layout's resize guard would keep the window from growing to its
+    // content.
+    static std::unordered_set<Window const*> s_arranging;
+    if (m_layout_guard || !s_arranging.insert(this).second)
         return;
-    m_rows_arranging = true;
     layout_rows();
-    m_rows_arranging = false;
+    s_arranging.erase(this);
 }
 
 // ---- Errors ----

@@ -3,7 +3,6 @@
 #include "framework/dialogs/dialogs_install.h"
 #include "framework/dialogs/print_options.h"
 
-#include "framework/controls/balloon_help.h"
 #include "framework/controls/dialog_hooks.h"
 #include "framework/dialogs/search_replace_window.h"
 #include "framework/dialogs/table_file_commands.h"
@@ -87,10 +86,6 @@ bool window_size_ask(Window& window, int32_t& width, int32_t& height)
 
 void dialogs_install()
 {
-    // The controls' balloon help, its window destroyed when the framework shuts down.
-    FrameworkGuiHooks gui_hooks = framework_gui_hooks_get();
-    balloon_help_hooks_fill(gui_hooks);
-    framework_gui_hooks_set(gui_hooks);
     message_windows_install();
     net_windows_install();
     backup_restore_dialog_install();

@@ -1,5 +1,5 @@
 #pragma once
-// Puts the dialogs in place behind the lower layers: the controls' balloon help, the message windows (message_windows_install), the
+// Puts the dialogs in place behind the lower layers: the message windows (message_windows_install), the
 // windows of the network layer, the Restore Backup and window capture dialogs, the colour picker's
 // opener, the hooks through which controls open dialogs (dialog_hooks.h), and the stock tools behind
 // the editbox and the framework's tool commands (calculator, calendar, date format, speech). A program calls it once

@@ -137,8 +137,6 @@ void framework_gui_hooks_set(FrameworkGuiHooks const& hooks)
     gui().hooks = hooks;
 }
 
-FrameworkGuiHooks framework_gui_hooks_get() { return gui().hooks; }
-
 FrameworkGuiHooks framework_gui_hooks_standard()
 {
     FrameworkGuiHooks hooks;

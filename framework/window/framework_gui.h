@@ -63,8 +63,6 @@ struct FrameworkGuiHooks {
     void (*framework_worker_stop)() = nullptr;     // stops the framework worker and waits for it
 };
 void framework_gui_hooks_set(FrameworkGuiHooks const& hooks);
-// The hooks in place (a layer installed after start-up adds its own to them).
-FrameworkGuiHooks framework_gui_hooks_get();
 // The framework's own steps, for a program to start from: settings_startup sets up the framework folders
 // and globals.ini, registers the named settings and runs the skin layer's start-up (hot keys, first-start
 // copies, upgrade); skin_load loads settings.ini as the current skin, then a newer version of the stock

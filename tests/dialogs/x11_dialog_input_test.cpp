@@ -9,7 +9,6 @@
 #include "framework/controls/editbox/history_combobox.h"
 #include "framework/dialogs/dialog_builder.h"
 #include "framework/dialogs/dialog_window.h"
-#include "framework/dialogs/dialogs_install.h"
 #include "framework/dialogs/feedback_dialog.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/list/listbox.h"
@@ -139,7 +138,7 @@ TEST_F(X11DialogInputTest, EscapeAltF4AndTheCloseButtonEndTheDialog)
 // has been in front a moment), without taking the focus; moving off the control takes it away.
 TEST_F(X11DialogInputTest, TheBalloonHelpOfAControlAppearsUnderTheRestingPointer)
 {
-    dialogs_install(); // as the program's start-up does
+    balloon_help_install(); // as the program's start-up does
     ScriptedDialog dialog;
     DialogBuilder& builder = dialog.builder_get();
     builder.text_add(ROW_NEW, String("Songs of the evening playlist"));
@@ -174,13 +173,14 @@ TEST_F(X11DialogInputTest, TheBalloonHelpOfAControlAppearsUnderTheRestingPointer
     };
     EXPECT_EQ(dialog.run_modal(&main_window, String("Balloons")), DIALOG_RESULT_CANCEL);
     EXPECT_FALSE(dialog.gave_up);
+    balloon_help_destroy();
 }
 
 // Contact Us opens with its e-mail field's balloon up: a readable block of a few lines beside the field,
 // not a band across the screen.
 TEST_F(X11DialogInputTest, ContactUsExplainsItsEmailFieldInABalloonOfReadableWidth)
 {
-    dialogs_install();
+    balloon_help_install();
     static std::function<void(FeedbackDialog&)> s_check;
     bool checked = false;
     s_check = [&](FeedbackDialog& dialog) {
@@ -202,6 +202,7 @@ TEST_F(X11DialogInputTest, ContactUsExplainsItsEmailFieldInABalloonOfReadableWid
     (void)feedback_dialog_run(&main_window, String("support@example.com"), String("https://example.com/support"));
     feedback_dialog_hook_set(nullptr);
     s_check = nullptr;
+    balloon_help_destroy();
     EXPECT_TRUE(checked);
 }
 

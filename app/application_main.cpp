@@ -4,6 +4,7 @@
 #include "app/help_document.h"
 #include "app/main_app.h"
 #include "app/song_text.h"
+#include "framework/controls/balloon_help.h"
 #include "framework/core/fatal_error.h"
 #include "framework/dialogs/dialogs_install.h"
 #include "framework/interface_editor/interface_editor_install.h"
@@ -43,11 +44,13 @@ std::string crash_report_helper_path()
 ApplicationHelpSwitch g_help_switch = nullptr;
 ApplicationHelpViewer g_help_viewer = nullptr;
 
-// The framework on the window system started: the standard and window-layer hooks, the dialogs.
+// The framework on the window system started: the standard, window-layer and balloon-help hooks, the
+// dialogs.
 void framework_gui_start()
 {
     FrameworkGuiHooks hooks = framework_gui_hooks_standard();
     window_layer_hooks_fill(hooks);
+    balloon_help_hooks_fill(hooks);
     framework_gui_hooks_set(hooks);
     framework_gui_init();
     dialogs_install();

@@ -22,7 +22,9 @@ constexpr int32_t COLOR_BALLOON_BACKGROUND = 15;
 constexpr int32_t COLOR_BALLOON_TEXT = 16;
 constexpr int32_t COLOR_BALLOON_BORDER = 68;
 constexpr double PADDING_SHARE = 0.9;
-constexpr double WRAP_EM = 65;
+// Lines wrap at about 80 average characters (an average character is 0.38 control-font sizes): wider
+// balloons read as a band across the screen.
+constexpr double WRAP_EM = 30;
 constexpr double WRAP_SCREEN_SHARE = 0.75;
 
 double balloon_scale_get()

@@ -12,6 +12,7 @@
 #include "framework/window/window_timers.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <cstdarg>
 #include <cmath>
 
@@ -484,11 +485,13 @@ int32_t Window::gap_get() const { return std::max(1, gap_size_get().width); }
 
 void Window::relayout()
 {
-    if (m_layout_guard)
+    // A guard of its own: the row layout's resize guard would keep the window from growing to its
+    // content.
+    static std::unordered_set<Window const*> s_arranging;
+    if (m_layout_guard || !s_arranging.insert(this).second)
         return;
-    m_layout_guard = true;
     layout_rows();
-    m_layout_guard = false;
+    s_arranging.erase(this);
 }
 
 // ---- Errors ----

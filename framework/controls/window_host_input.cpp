@@ -241,6 +241,8 @@ bool Window::mouse_move_route(int32_t x, int32_t y, uint32_t modifiers)
         if (inside && !c->state_has(MOUSE_INSIDE)) {
             c->state_set(MOUSE_INSIDE, true);
             m_hover.insert(c);
+            // Entering a control arms its balloon help: the move that reaches it asks for the balloon.
+            c->balloon_armed_set(true);
             c->mouse_enter(x, y, modifiers);
             if (c->state_has(REPAINT_ON_HOVER))
                 c->invalidate();
@@ -280,8 +282,11 @@ bool Window::mouse_move_route(int32_t x, int32_t y, uint32_t modifiers)
         }
         const bool inside = track(c);
         if (inside && !taken && Control::is_valid(c) && !c->parent_control_get()) {
+            const int32_t serial = c->serial_get();
             c->mouse_move(x, y, modifiers);
             taken = true;
+            if (Control::is_same(c, serial))
+                (void)c->balloon_hover_check(x, y);
         }
     }
     return taken;

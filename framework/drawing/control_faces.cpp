@@ -218,8 +218,10 @@ bool caption_face_draw(Canvas& canvas, const Rect& rect, Color color)
 bool radio_face_draw(Canvas& canvas, const Rect& rect, Color ring, Color dot, uint32_t flags)
 {
     const bool checked = (flags & FACE_CHECKED) != 0;
+    // Unchecked, the middle takes the face's colour: in the ring's own colour it would stand out as a
+    // dot wherever the face is shaded apart from the ring (a dark skin's light face round a dark middle).
     if (!checked)
-        dot = ring;
+        dot = ring.shade_get(0.6);
     FaceCache& cache = checked ? g_radio_checked_cache : g_radio_unchecked_cache;
     CommandImage* image = cache.get(STOCK_IMAGE_RADIO, ring, dot, [&](DibBitmap& b) {
         b.palette_set(18, ring);

@@ -3,6 +3,7 @@
 // their measured width away from the window's edges.
 
 #include "framework/controls/check_box.h"
+#include "framework/controls/editbox/combobox.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/list/listbox.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -229,6 +231,91 @@ TEST_P(X11ControlLookTest, CheckBoxesAndRadioButtonsStandApartAndShowTheFocus)
             ASSERT_TRUE(dialog.control_focus(ok));
             control->invalidate();
         }
+    });
+}
+
+// A radio button shows a dot in its middle only while it is checked: unchecked, the middle is the
+// colour of the face around it, under light and dark skins alike.
+TEST_P(X11ControlLookTest, OnlyTheCheckedRadioButtonShowsADot)
+{
+    LookProbe dialog;
+    DialogBuilder& builder = dialog.builder_get();
+    RadioControl* on = builder.radio_add(ROW_NEW, String("Play in order"));
+    RadioControl* off = builder.radio_add(ROW_NEW, String("Play at random"));
+    ButtonControl* ok = builder.ok_button_add(ROW_NEW);
+    builder.focus_control_set(ok);
+    on_screen(dialog, [&] {
+        os::WindowHandle const handle = dialog.handle_get();
+        (void)on->checked_set(true, 0);
+        ASSERT_TRUE(on->checked_get());
+        ASSERT_FALSE(off->checked_get());
+        on->invalidate();
+        off->invalidate();
+        dialog.update_now();
+        x11_dialog::await(handle, [] { return false; }, 200);
+        ScreenImage const screen = x11_dialog::screen_read(x11_dialog::client_screen_rect(handle));
+        ASSERT_GT(screen.width(), 0);
+        // The middle, and the face left and right of it halfway to the ring.
+        auto middle_and_face = [&](RadioControl& radio) {
+            os::Rect const box = x11_dialog::screen_rect_of(handle, radio.box_rect_get());
+            int32_t const cx = (box.left + box.right - 1) / 2, cy = (box.top + box.bottom - 1) / 2;
+            int32_t const reach = (box.right - box.left) * 3 / 10;
+            return std::array<uint32_t, 3> { screen.at(cx, cy), screen.at(cx - reach, cy), screen.at(cx + reach, cy) };
+        };
+        auto const unchecked = middle_and_face(*off);
+        EXPECT_LT(distance(unchecked[0], unchecked[1]), 24) << std::hex << unchecked[0] << " in " << unchecked[1];
+        EXPECT_LT(distance(unchecked[0], unchecked[2]), 24);
+        auto const checked = middle_and_face(*on);
+        EXPECT_GE(distance(checked[0], checked[1]), 60) << std::hex << checked[0] << " in " << checked[1];
+        EXPECT_TRUE(x11_dialog::screenshot_save(x11_dialog::screen_rect_of(handle, off->bounds_get()), "radio_unchecked"));
+    });
+}
+
+// A combo box and a list box with the keyboard focus show it round their edge, as a ring a person can
+// find from across the dialog (not only a caret or a dotted line inside).
+TEST_P(X11ControlLookTest, ComboAndListBoxesShowTheFocusRoundTheirEdge)
+{
+    LookProbe dialog;
+    DialogBuilder& builder = dialog.builder_get();
+    ComboboxControl* combo = builder.combobox_fixed_add(ROW_NEW);
+    for (char const* text : { "FLAC", "MP3", "Ogg Vorbis" })
+        combo->entry_add(String(text), 0, String(), 0);
+    combo->entry_select(1);
+    ListboxControl* list = builder.listbox_add(ROW_NEW);
+    for (char const* text : { "Intro", "A Long Walk Home", "Evening" })
+        ASSERT_NE(list->entry_insert(String(text), 0, String(), 0), nullptr);
+    ButtonControl* ok = builder.ok_button_add(ROW_NEW);
+    builder.focus_control_set(ok);
+    on_screen(dialog, [&] {
+        os::WindowHandle const handle = dialog.handle_get();
+        auto look = [&](Control& control) {
+            control.invalidate();
+            x11_dialog::await(handle, [] { return false; }, 100);
+            dialog.update_now();
+            x11_dialog::await(handle, [] { return false; }, 100);
+            return x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, control.bounds_get()));
+        };
+        for (Control* control : { static_cast<Control*>(combo), static_cast<Control*>(list) }) {
+            SCOPED_TRACE(control == combo ? "combo box" : "list box");
+            ASSERT_TRUE(dialog.control_focus(ok));
+            ScreenImage const plain = look(*control);
+            ASSERT_GT(plain.width(), 0);
+            ASSERT_TRUE(dialog.control_focus(control));
+            ASSERT_TRUE(control->has_focus());
+            ScreenImage const focused = look(*control);
+            ASSERT_EQ(focused.pixels.size(), plain.pixels.size());
+            // The pixels that changed within three of the edge: a ring changes at least its length.
+            os::Rect const r = plain.rect;
+            int32_t changed = 0;
+            for (int32_t y = r.top; y < r.bottom; ++y)
+                for (int32_t x = r.left; x < r.right; ++x) {
+                    bool const edge = x < r.left + 3 || x >= r.right - 3 || y < r.top + 3 || y >= r.bottom - 3;
+                    changed += edge && distance(plain.at(x, y), focused.at(x, y)) >= 60;
+                }
+            EXPECT_GE(changed, 2 * (r.width() + r.height()) * 3 / 4) << "the focus shows round the edge";
+            EXPECT_TRUE(x11_dialog::screenshot_save(focused.rect, control == combo ? "combo_box_focused" : "list_box_focused"));
+        }
+        ASSERT_TRUE(dialog.control_focus(ok));
     });
 }
 

@@ -3,10 +3,13 @@
 // drop-down's popup list, a click on OK ending the dialog with the values typed; Escape with the escape
 // bit. The dialog opens on the screen at a size that holds its controls.
 
+#include "framework/controls/balloon_help.h"
 #include "framework/controls/check_box.h"
 #include "framework/controls/editbox/combobox.h"
+#include "framework/controls/editbox/history_combobox.h"
 #include "framework/dialogs/dialog_builder.h"
 #include "framework/dialogs/dialog_window.h"
+#include "framework/dialogs/feedback_dialog.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/list/listbox.h"
 #include "framework/controls/push_button.h"
@@ -14,6 +17,8 @@
 #include "framework/window/framework_gui.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "tests/controls/x11_dialog_fixture.h"
 
@@ -127,6 +132,78 @@ TEST_F(X11DialogInputTest, EscapeAltF4AndTheCloseButtonEndTheDialog)
         EXPECT_EQ(dialog.run_modal(&main_window, String("Closing")), c.result ? c.result : DIALOG_RESULT_OK);
         EXPECT_FALSE(dialog.gave_up);
     }
+}
+
+// Resting the pointer on a control with balloon help brings its balloon up beside it (once the dialog
+// has been in front a moment), without taking the focus; moving off the control takes it away.
+TEST_F(X11DialogInputTest, TheBalloonHelpOfAControlAppearsUnderTheRestingPointer)
+{
+    balloon_help_install(); // as the program's start-up does
+    ScriptedDialog dialog;
+    DialogBuilder& builder = dialog.builder_get();
+    builder.text_add(ROW_NEW, String("Songs of the evening playlist"));
+    ButtonControl* preview = builder.button_add(ROW_NEW, String("Preview"));
+    preview->balloon_help_set("Preview", "Plays the first ten seconds of each song.", nullptr, 0);
+    builder.ok_button_add(ROW_NEW);
+    builder.cancel_button_add(0);
+    dialog.script = [&] {
+        os::WindowHandle const handle = dialog.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }));
+        Control* const focus = dialog.focus_control_get();
+        ASSERT_TRUE(os::input_mouse_move_send(x11_dialog::control_centre_screen(dialog, *preview)));
+        ASSERT_TRUE(await(handle, [&] { return balloon_help_is_up() && balloon_help_control_get() == preview; }, 20000))
+            << "a balloon over the resting pointer";
+        BalloonHelpWindow* balloon = balloon_help_window_get();
+        ASSERT_NE(balloon, nullptr);
+        EXPECT_TRUE(os::window_is_visible(balloon->handle_get()));
+        EXPECT_EQ(std::u16string(balloon->text_get().data_wide(), size_t(balloon->text_get().length_wide())),
+                  u"Plays the first ten seconds of each song.");
+        EXPECT_EQ(dialog.focus_control_get(), focus) << "the balloon leaves the focus where it was";
+        EXPECT_TRUE(x11_dialog::server_focus_in(handle));
+        // Next to the button: the balloon's nearest edge within a line of it.
+        os::Rect const button = x11_dialog::screen_rect_of(handle, preview->bounds_get());
+        os::Rect const placed = os::window_rect_get(balloon->handle_get());
+        int32_t const line = dialog.control_font_height_get();
+        EXPECT_LE(std::max({ placed.top - button.bottom, button.top - placed.bottom, 0 }), line);
+        // Off the button, on the dialog's empty margin, the balloon goes.
+        os::Rect const client = x11_dialog::client_screen_rect(handle);
+        ASSERT_TRUE(os::input_mouse_move_send({ client.right - 2, client.top + 2 }));
+        EXPECT_TRUE(await(handle, [&] { return !balloon_help_is_up(); }, 20000));
+        dialog.command_post(COMMAND_CANCEL, 0);
+    };
+    EXPECT_EQ(dialog.run_modal(&main_window, String("Balloons")), DIALOG_RESULT_CANCEL);
+    EXPECT_FALSE(dialog.gave_up);
+    balloon_help_destroy();
+}
+
+// Contact Us opens with its e-mail field's balloon up: a readable block of a few lines beside the field,
+// not a band across the screen.
+TEST_F(X11DialogInputTest, ContactUsExplainsItsEmailFieldInABalloonOfReadableWidth)
+{
+    balloon_help_install();
+    static std::function<void(FeedbackDialog&)> s_check;
+    bool checked = false;
+    s_check = [&](FeedbackDialog& dialog) {
+        checked = true;
+        os::WindowHandle const handle = dialog.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return balloon_help_is_up(); }, 20000)) << "the e-mail field's balloon";
+        EXPECT_EQ(balloon_help_control_get(), static_cast<Control*>(&dialog.address_get()));
+        BalloonHelpWindow* balloon = balloon_help_window_get();
+        ASSERT_NE(balloon, nullptr);
+        os::Rect const placed = os::window_rect_get(balloon->handle_get());
+        int32_t const line = dialog.control_font_height_get();
+        EXPECT_LE(placed.right - placed.left, 40 * line) << "at most some 90 characters a line";
+        EXPECT_GE(placed.bottom - placed.top, 3 * line * 9 / 10) << "the text wraps onto several lines";
+        os::Rect const window = os::window_rect_get(handle);
+        EXPECT_LT(placed.right - placed.left, (window.right - window.left) * 3 / 4) << "well inside the dialog's width";
+        dialog.command_post(COMMAND_CANCEL, 0);
+    };
+    feedback_dialog_hook_set([](FeedbackDialog& dialog) { s_check(dialog); });
+    (void)feedback_dialog_run(&main_window, String("support@example.com"), String("https://example.com/support"));
+    feedback_dialog_hook_set(nullptr);
+    s_check = nullptr;
+    balloon_help_destroy();
+    EXPECT_TRUE(checked);
 }
 
 } // namespace

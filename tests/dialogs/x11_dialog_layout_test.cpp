@@ -3,6 +3,7 @@
 // a size that holds their controls, with or without an owner.
 
 #include "framework/controls/check_box.h"
+#include "framework/dialogs/color_picker.h"
 #include "framework/dialogs/dialog_builder.h"
 #include "framework/dialogs/dialog_window.h"
 #include "framework/controls/editbox/editbox.h"
@@ -196,6 +197,45 @@ TEST_F(X11DialogLayoutTest, DialogsOpenOnTheScreenAtASizeThatHoldsTheirControls)
         EXPECT_EQ(dialog.run_modal(c.owned ? &main_window : nullptr, String("Songs")), DIALOG_RESULT_CANCEL);
         EXPECT_TRUE(checked);
     }
+}
+
+// The colour picker opened on its own (no field to open at): the window grows to hold its rows, so the
+// map, the common colours and the buttons all show, each painted on the screen.
+TEST_F(X11DialogLayoutTest, TheColourPickerGrowsToHoldItsControls)
+{
+    static std::function<void(ColorPickerWindow&)> s_check;
+    bool checked = false;
+    s_check = [&](ColorPickerWindow& picker) {
+        checked = true;
+        os::WindowHandle const handle = picker.handle_get();
+        Control* const shown[] = { &picker.map_get(), &picker.common_get(), &picker.accept_get(), &picker.undo_button_get() };
+        auto inside = [&] {
+            Size const client = picker.client_size_get();
+            for (Control* control : shown)
+                if (control->bounds_get().bottom >= client.height || control->bounds_get().height() < 4)
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(await(handle, inside, 20000)) << "client " << picker.client_size_get().width << "x"
+                                                  << picker.client_size_get().height;
+        picker.update_now();
+        await(handle, [] { return false; }, 200);
+        x11_dialog::ScreenImage const image = x11_dialog::screen_read(x11_dialog::client_screen_rect(handle));
+        ASSERT_GT(image.width(), 0);
+        for (Control* control : shown) {
+            SCOPED_TRACE(x11_dialog::describe(control->bounds_get()));
+            EXPECT_GE(image.colours_in(x11_dialog::screen_rect_of(handle, control->bounds_get())), 2u) << "painted";
+        }
+        // Not much taller than its rows: the buttons end a few gaps above the window's bottom.
+        EXPECT_LT(picker.client_size_get().height - picker.accept_get().bounds_get().bottom, 4 * picker.gap_get() + 4);
+        picker.command_post(COMMAND_PICKER_CANCEL, 0);
+    };
+    color_picker_start_hook_set([](ColorPickerWindow& picker) { s_check(picker); });
+    Color colour(0x3C78B4u);
+    EXPECT_FALSE(color_picker_run(&main_window, colour, 0, nullptr));
+    color_picker_start_hook_set(nullptr);
+    s_check = nullptr;
+    EXPECT_TRUE(checked);
 }
 
 } // namespace

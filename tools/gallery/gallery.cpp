@@ -8,6 +8,7 @@
 // back at the end). Each picture is read back from the X server (what a person sees), one file per
 // window: DIR/NAME.png.
 
+#include "framework/controls/balloon_help.h"
 #include "framework/controls/check_box.h"
 #include "framework/controls/debug_window.h"
 #include "framework/controls/editbox/editbox.h"
@@ -547,6 +548,7 @@ int main(int argc, char** argv)
     shared_data_directory_set(String(TEMBROLA_SKIN_SET_DIR));
     FrameworkGuiHooks hooks = framework_gui_hooks_standard();
     window_layer_hooks_fill(hooks);
+    balloon_help_hooks_fill(hooks);
     framework_gui_hooks_set(hooks);
     framework_gui_init();
     dialogs_install();

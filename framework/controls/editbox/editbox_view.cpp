@@ -257,11 +257,15 @@ bool EditboxControl::background_paint(Canvas& canvas)
             rect_fill(canvas, Rect(area.left, y, area.right, y), rule);
     }
     if (!(edit_flags2 & editbox_flags2::NO_FRAME)) {
-        const Color line = frame_color_get();
-        rect_fill(canvas, Rect(area.left, area.top, area.right, area.top), line);
-        rect_fill(canvas, Rect(area.left, area.bottom, area.right, area.bottom), line);
-        rect_fill(canvas, Rect(area.left, area.top, area.left, area.bottom), line);
-        rect_fill(canvas, Rect(area.right, area.top, area.right, area.bottom), line);
+        // With the keyboard focus the frame becomes a ring in the text's colour, two pixels wide: a
+        // drop-down list shows no caret, and a ring is found from across the window.
+        const bool focused = has_focus();
+        const Color line = focused ? text_color_get() : frame_color_get();
+        const int32_t t = focused ? 2 : 1;
+        rect_fill(canvas, Rect(area.left, area.top, area.right, area.top + t - 1), line);
+        rect_fill(canvas, Rect(area.left, area.bottom - t + 1, area.right, area.bottom), line);
+        rect_fill(canvas, Rect(area.left, area.top, area.left + t - 1, area.bottom), line);
+        rect_fill(canvas, Rect(area.right - t + 1, area.top, area.right, area.bottom), line);
     }
     return true;
 }

@@ -393,6 +393,9 @@ void ListboxControl::paint(Canvas& canvas)
     }
     if (setting_get_bool(SETTING_BLACK_CONTROL_EDGE))
         frame_draw(canvas, field, 0, Color(0), 1, 0);
+    // The keyboard focus: a ring in the text's colour round the field, as the edit fields show it.
+    if (has_focus())
+        frame_draw(canvas, field, 0, state_text_color_get(), 2, 0);
     const Rect rows = rows_rect_get();
     if (!empty(rows))
         entries_paint(canvas, rows);

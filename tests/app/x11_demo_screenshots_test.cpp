@@ -2,14 +2,9 @@
 // screenshot hook writes the numbered JPEGs of the seven drawer folders and puts the main window back.
 
 #include "app/main_app.h"
-#include "framework/dialogs/dialogs_install.h"
 #include "framework/interface_editor/interface_menu.h"
-#include "framework/os/window/message_registry.h"
 #include "framework/persistence/project_application.h"
-#include "framework/window/framework_gui.h"
-#include "framework/window/window_layer.h"
-#include "tests/app/app_test_support.h"
-#include "tests/controls/x11_dialog_fixture.h"
+#include "tests/app/x11_app_fixture.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -17,24 +12,12 @@
 
 namespace {
 
-class X11DemoScreenshotsTest : public AppTest {
+class X11DemoScreenshotsTest : public X11AppTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        ASSERT_NE(getenv("DISPLAY"), nullptr);
-        os::message_registry_path_set("");
-        FrameworkGuiHooks hooks = framework_gui_hooks_standard();
-        window_layer_hooks_fill(hooks);
-        framework_gui_hooks_set(hooks);
-        framework_gui_init();
-        dialogs_install();
+        X11AppTest::SetUp();
         interface_tools_install();
-    }
-    void TearDown() override
-    {
-        framework_gui_shutdown();
-        AppTest::TearDown();
     }
     static std::vector<std::string> files_in(const std::string& folder, const char* extension)
     {

@@ -30,6 +30,14 @@ constexpr uint32_t SELECTION = 0xB4D6F5; // the selection band under the text
 
 std::string std_text(const String& text) { return std::string(text.data(), size_t(text.length())); }
 
+// The viewer's pixels of one colour, as the server shows them, once the view has been painted (0 before).
+int32_t viewer_pixels_of(YRFHelpWindow& window, os::WindowHandle handle, uint32_t colour)
+{
+    const x11_dialog::ScreenImage shown
+        = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, window.viewer().bounds_get()));
+    return shown.width() * shown.height() - shown.count_other_than(shown.rect, colour);
+}
+
 class X11HelpWindowTest : public X11DialogTest {
 protected:
     void SetUp() override
@@ -173,25 +181,14 @@ TEST_F(X11HelpWindowTest, ATypedSearchListsTheTopicAndAClickShowsIt)
     EXPECT_TRUE(await(handle, [&] { return window->viewer().topic_current() == remote; }, 20000))
         << "a click on the result shows its topic";
     EXPECT_TRUE(window->viewer().highlight_active());
-    EXPECT_TRUE(await(
-        handle,
-        [&] {
-            const x11_dialog::ScreenImage shown = viewer_screen();
-            return shown.width() * shown.height() - shown.count_other_than(shown.rect, MARK) > 40;
-        },
-        20000))
+    EXPECT_TRUE(await(handle, [&] { return viewer_pixels_of(*window, handle, MARK) > 40; }, 20000))
         << "the searched word is marked on the page";
     EXPECT_TRUE(x11_dialog::screenshot_save(os::window_rect_get(handle), "help_search_marks"));
 
     // Unchecking "Highlight occurrences" takes the marks away.
     ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(*window, window->highlight_box())));
     EXPECT_TRUE(await(
-        handle,
-        [&] {
-            const x11_dialog::ScreenImage shown = viewer_screen();
-            return shown.width() > 0 && shown.count_other_than(shown.rect, MARK) == shown.width() * shown.height();
-        },
-        20000));
+        handle, [&] { return viewer_screen().width() > 0 && viewer_pixels_of(*window, handle, MARK) == 0; }, 20000));
 }
 
 TEST_F(X11HelpWindowTest, DraggedTextIsCopiedAndAFavoriteComesBackWithTheDocument)
@@ -225,13 +222,7 @@ TEST_F(X11HelpWindowTest, DraggedTextIsCopiedAndAFavoriteComesBackWithTheDocumen
     String selected;
     ASSERT_TRUE(viewer.selection_text_get(selected));
     EXPECT_FALSE(selected.is_empty());
-    EXPECT_TRUE(await(
-        handle,
-        [&] {
-            const x11_dialog::ScreenImage shown = viewer_screen();
-            return shown.width() * shown.height() - shown.count_other_than(shown.rect, SELECTION) > 100;
-        },
-        20000))
+    EXPECT_TRUE(await(handle, [&] { return viewer_pixels_of(*window, handle, SELECTION) > 100; }, 20000))
         << "the selection is painted under the text";
     EXPECT_TRUE(x11_dialog::screenshot_save(os::window_rect_get(handle), "help_selection"));
 

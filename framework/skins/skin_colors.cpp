@@ -17,12 +17,13 @@ SkinColorStore g_store;
 
 // The table is made on first use, and from then on it is what the drawing layer reads as the current
 // colours: a skin applied before the skins' start-up ran (a tool, a window opened early) must paint
-// window backgrounds in its own colours too, not in the built-in ones.
+// window backgrounds in its own colours too, not in the built-in ones. Colours set before that are kept.
 bool surfaces_made()
 {
     static bool made = [] {
+        // It starts from the colours current until now (the built-in ones, or colours already set).
         for (int32_t i = 0; i < INTERFACE_COLOR_COUNT; ++i)
-            surface_plain_set(g_surfaces[i], interface_color_entry_get(i)->default_color);
+            surface_plain_set(g_surfaces[i], interface_color_get(i));
         interface_color_store_install(&g_store);
         return true;
     }();

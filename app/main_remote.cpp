@@ -380,7 +380,8 @@ bool MainRemote::listener_question_answer()
     std::string text;
     {
         std::lock_guard guard(m_question_lock);
-        if (!m_question || m_question_showing)
+        // A question already answered waits for the listener to take the answer: it is not asked twice.
+        if (!m_question || m_question_showing || m_question_answer >= 0)
             return false;
         text = *m_question;
         m_question_showing = true;

@@ -280,6 +280,7 @@ TEST_F(MainRemoteTest, KeystrokeButtonSendsItsKeysToTheServer)
     const int32_t row = keys.add();
     keys.text_set_wide(row, 0, W(u"Pause"));
     keys.text_set_wide(row, 1, W(u"Ctrl+P"));
+    app.option_tables_show(); // the Keystroke tab's table shows what the project holds
     app.keystroke_buttons_rebuild();
     ASSERT_EQ(app.keystroke_buttons.size(), 1u);
 

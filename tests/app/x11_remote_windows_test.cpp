@@ -59,7 +59,7 @@ TEST_F(X11RemoteWindowsTest, WindowChooserPutsTheChosenClassIntoTheKeystrokeTab)
         for (int32_t row = 0; row < table.row_count_get(); ++row)
             if (utf8_from_wide(table.cell_text_get_wide(row, 0)) == MAIN_WINDOW_CLASS) {
                 listed = true;
-                table.focus_row_set(row);
+                table.row_selected_set(row, true);
                 break;
             }
         const os::WindowHandle handle = chooser.handle_get();

@@ -623,8 +623,6 @@ void YRFViewer::layout()
     }
 }
 
-void YRFViewer::content_width_changed(int32_t) {} // the viewer lays out for its own width in layout()
-
 void YRFViewer::paint(Canvas& canvas)
 {
     const Rect b = bounds_get();

@@ -193,7 +193,6 @@ public:
     bool wheel(int32_t x, int32_t y, double delta) override;
     bool key_down(int32_t key, uint32_t modifiers) override;
     void layout() override;
-    void content_width_changed(int32_t width) override;
     void selection_changed() override;
     void child_scrolled(ScrollbarControl* bar, int32_t value) override;
     bool context_menu_options(Menu& menu, Point point, int32_t flags) override;

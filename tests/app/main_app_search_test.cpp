@@ -4,9 +4,9 @@
 // says so; Search/Next goes on from the current row.
 
 #include "app/main_app.h"
-#include "framework/controls/message_window.h"
 #include "framework/dialogs/search_spec.h"
 #include "tests/app/headless_app_fixture.h"
+#include "tests/app/message_answers.h"
 
 #include <filesystem>
 #include <fstream>
@@ -21,15 +21,11 @@ protected:
     {
         HeadlessAppTest::SetUp();
         g_messages.clear();
-        message_window_shown_hook_set([](MessageWindow& window) {
-            const String text = window.message_pane().text_get();
-            g_messages.push_back(window.message_pane().wide_is() ? utf8_from_wide(text) : std::string(text.data()));
-            window.command_post(COMMAND_MESSAGE_ANSWER_FIRST, 0);
-        });
+        message_answers::answer_first(g_messages);
     }
     void TearDown() override
     {
-        message_window_shown_hook_set(nullptr);
+        message_answers::stop();
         HeadlessAppTest::TearDown();
     }
     std::string song(const std::string& name)

@@ -7,7 +7,7 @@
 #include "app/copy_songs_window.h"
 #include "app/folder_rename_window.h"
 #include "app/main_app.h"
-#include "framework/controls/message_window.h"
+#include "tests/app/message_answers.h"
 #include "tests/app/x11_app_fixture.h"
 #include "tests/controls/x11_window_png.h"
 
@@ -31,16 +31,12 @@ protected:
     {
         X11AppTest::SetUp();
         g_seen = Seen {};
-        // Every message is written down and answered with its first answer, so none waits for a user.
-        message_window_shown_hook_set([](MessageWindow& message) {
-            g_seen.messages.push_back(message.message_pane().text_get().data());
-            message.command_post(COMMAND_MESSAGE_ANSWER_FIRST, 0);
-        });
+        message_answers::answer_first(g_seen.messages);
     }
     void TearDown() override
     {
         FolderRenameWindow::shown_hook_set(nullptr);
-        message_window_shown_hook_set(nullptr);
+        message_answers::stop();
         X11AppTest::TearDown();
     }
 };

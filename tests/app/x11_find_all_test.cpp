@@ -6,10 +6,10 @@
 
 #include "app/library_windows.h"
 #include "app/main_app.h"
-#include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/text_view_window.h"
 #include "framework/dialogs/drop_boxes.h"
+#include "tests/app/message_answers.h"
 #include "tests/app/x11_app_fixture.h"
 #include "tests/controls/x11_window_png.h"
 
@@ -93,11 +93,7 @@ protected:
         X11AppTest::SetUp();
         g_seen = Seen {};
         library_dialog_hook_set(on_dialog);
-        // A message (none is expected) is written down and answered, so none waits for a user.
-        message_window_shown_hook_set([](MessageWindow& message) {
-            g_seen.messages.push_back(message.message_pane().text_get().data());
-            message.command_post(COMMAND_MESSAGE_ANSWER_FIRST, 0);
-        });
+        message_answers::answer_first(g_seen.messages);
         text_view_shown_hook_set([](TextViewWindow& window) {
             const String bytes = window.text_bytes_get();
             g_seen.report.assign(bytes.data(), size_t(bytes.length()));
@@ -108,7 +104,7 @@ protected:
     {
         text_view_shown_hook_set(nullptr);
         library_dialog_hook_set(nullptr);
-        message_window_shown_hook_set(nullptr);
+        message_answers::stop();
         X11AppTest::TearDown();
     }
 };

@@ -6,8 +6,8 @@
 #include "app/audio/tag_editor_window.h"
 #include "app/main_app.h"
 #include "framework/controls/editbox/editbox.h"
-#include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
+#include "tests/app/message_answers.h"
 #include "tests/app/x11_app_fixture.h"
 #include "tests/audio/audio_fixtures.h"
 #include "tests/controls/x11_window_png.h"
@@ -30,15 +30,12 @@ protected:
     {
         X11AppTest::SetUp();
         g_seen = Seen {};
-        message_window_shown_hook_set([](MessageWindow& message) {
-            g_seen.messages.push_back(message.message_pane().text_get().data());
-            message.command_post(COMMAND_MESSAGE_ANSWER_FIRST, 0);
-        });
+        message_answers::answer_first(g_seen.messages);
     }
     void TearDown() override
     {
         TagEditorWindow::shown_hook_set(nullptr);
-        message_window_shown_hook_set(nullptr);
+        message_answers::stop();
         X11AppTest::TearDown();
     }
 };

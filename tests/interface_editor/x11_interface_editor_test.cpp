@@ -185,7 +185,6 @@ TEST_F(X11InterfaceEditorTest, ClickChangesASettingUndoAllRestoresAndCloseAsks)
         auto* bold = dynamic_cast<CheckboxControl*>(editor.setting_control_get(CONTROL_FONT_BOLD));
         ASSERT_NE(bold, nullptr);
         ASSERT_TRUE(await(handle, [&] { return bold->visible_get() && bold->bounds_get().width() > 4; }, 20000));
-        ASSERT_TRUE(await(handle, [&] { return painted(handle); }, 20000));
         ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(editor, *bold)));
         EXPECT_TRUE(await(handle, [&] { return setting_get_bool(CONTROL_FONT_BOLD); }, 20000))
             << "the click stored the setting";

@@ -106,6 +106,15 @@ void InterfacePreviewWindow::sample_set(Control* control, std::vector<int32_t> c
         m_samples[control] = Sample { std::move(candidates), passes_click };
 }
 
+void InterfacePreviewWindow::disabled_samples_set(std::initializer_list<Control*> controls, bool selecting)
+{
+    for (Control* control : controls) {
+        control->enabled_set(false);
+        if (selecting)
+            sample_set(control, {CONTROL_BACKGROUND_DISABLED, CONTROL_TEXT_DISABLED});
+    }
+}
+
 void InterfacePreviewWindow::samples_first_build()
 {
     DialogBuilder& builder = builder_get();
@@ -162,11 +171,7 @@ void InterfacePreviewWindow::samples_first_build()
     EditboxControl* disabled_edit = builder.editbox_add(0);
     disabled_edit->text_set("Disabled editbox");
     builder.container_end();
-    for (Control* control : {static_cast<Control*>(disabled_box), static_cast<Control*>(disabled_button),
-                             static_cast<Control*>(disabled_radio), static_cast<Control*>(disabled_edit)}) {
-        control->enabled_set(false);
-        sample_set(control, {CONTROL_BACKGROUND_DISABLED, CONTROL_TEXT_DISABLED});
-    }
+    disabled_samples_set({disabled_box, disabled_button, disabled_radio, disabled_edit}, true);
     EditboxControl* edit = named(builder.editbox_add(ROW_NEW), "Editbox");
     edit->label_set("Editbox");
     sample_set(edit, {EDITBOX_BACKGROUND, EDITBOX_TEXT});
@@ -191,9 +196,7 @@ void InterfacePreviewWindow::samples_second_build()
     EditboxControl* disabled_edit = builder.editbox_add(0);
     disabled_edit->text_set("Disabled editbox");
     builder.container_end();
-    for (Control* control : {static_cast<Control*>(disabled_box), static_cast<Control*>(disabled_button),
-                             static_cast<Control*>(disabled_radio), static_cast<Control*>(disabled_edit)})
-        control->enabled_set(false);
+    disabled_samples_set({disabled_box, disabled_button, disabled_radio, disabled_edit}, false);
     builder.button_add(ROW_NEW, String("Regular Button"));
     ButtonControl* default_button = builder.button_add(0, String("Default Button"));
     default_button->default_set(true);

@@ -10,6 +10,7 @@
 #include "framework/interface_editor/texture_browser.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -52,6 +53,8 @@ private:
     void samples_first_build();
     void samples_second_build();
     void sample_set(Control* control, std::vector<int32_t> candidates, bool passes_click = false);
+    // Disables the samples; `selecting`: a click on one selects the disabled colours.
+    void disabled_samples_set(std::initializer_list<Control*> controls, bool selecting);
     bool select(const std::vector<int32_t>& candidates);
     // Whether the click stays with the window (a sample keeps it; the groupbox's inside does not).
     bool keeps_click(Control* control, int32_t x, int32_t y) const;

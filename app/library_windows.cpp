@@ -2,7 +2,9 @@
 #include "framework/dialogs/drop_boxes.h"
 #include "framework/controls/row_layout.h"
 
+#include "app/reports.h"
 #include "app/song_text.h"
+#include "framework/dialogs/choice_windows.h"
 
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/editbox/static_editbox.h"
@@ -170,6 +172,31 @@ bool find_all_ask(WindowBase* owner, String& folders_wide, String& types_wide)
         return false;
     folders->text_wide_get(folders_wide);
     types->text_wide_get(types_wide);
+    return true;
+}
+
+// ---- Print Song List ----
+
+bool song_list_options_ask(WindowBase* owner, SongListOptions& options)
+{
+    std::vector<String> entries = {String("Print albums"), String("Print songs"),
+                                   String("Line-break after each album")};
+    CheckListWindow window;
+    window.help_set(String(), String("print song list"));
+    if (!window.check_list_run(owner, String("Print Song List"),
+                               String("This tool will print a list of artists, and optionally their albums and each "
+                                      "song on the albums."),
+                               entries, choice_flags::ALL_SELECTED | choice_flags::KEEP_CHECKED))
+        return false;
+    auto kept = [&](const char* text) {
+        for (const String& entry : entries)
+            if (entry.compare(String(text)) == 0)
+                return true;
+        return false;
+    };
+    options.albums = kept("Print albums");
+    options.songs = kept("Print songs");
+    options.album_line_break = kept("Line-break after each album");
     return true;
 }
 

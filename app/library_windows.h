@@ -33,6 +33,10 @@ bool itunes_ratings_ask(WindowBase* owner, int32_t track_count, const char* prod
 // "Find All Songs": the folder list and the file types. False unless OK.
 bool find_all_ask(WindowBase* owner, String& folders_wide, String& types_wide);
 
+// "Print Song List": what the printed list holds. False unless OK.
+struct SongListOptions;
+bool song_list_options_ask(WindowBase* owner, SongListOptions& options);
+
 // The pair dialog; the results of its buttons.
 enum DuplicateDialogResult : int32_t {
     DUPLICATE_DELETE_1 = 1158,

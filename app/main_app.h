@@ -70,6 +70,7 @@ enum MainTab : int32_t { TAB_PLAYLIST, TAB_SONGS, TAB_DETAILS, TAB_REPETITION, T
 
 class MainApp;
 class MainRemote;
+struct RenameProposal;
 class ScrollbarControl;
 class TableWindow;
 struct Mp3ConversionRequest;
@@ -81,6 +82,10 @@ public:
     const bool* drop_songs_only = nullptr;
     bool file_drop_row_fill_wide(int32_t row, const String& path_wide, bool& filled) override;
 };
+
+// The rename preview: the proposals in a table, "Ignore" and "New Filename" the user's to change. False
+// unless OK.
+bool rename_preview_run(WindowBase* owner, const char* title, std::vector<RenameProposal>& proposals);
 
 // Dispatches up to `limit` pending messages of the thread.
 void messages_pump(int32_t limit);
@@ -270,6 +275,8 @@ public:
     int32_t screenshots_make() override;
     // Opens one drawer folder, sizes the window to it and saves the next numbered JPEG.
     void folder_screenshot_save(int32_t folder);
+    // The twelve tool windows with sample content, each saved as its bitmap in help-graphics/.
+    void tool_screenshots_save();
     // "$HOME/Tembrola Demo" unless set: demo.qvp, help-graphics/ (bitmaps), web-images/ (JPEGs).
     void demo_paths_default();
     String demo_folder;

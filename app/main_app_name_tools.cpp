@@ -40,7 +40,8 @@ int32_t dialog_begin_run(DialogWindow& dialog, WindowBase* owner, const char* ti
     return dialog.run_modal(owner, String(title));
 }
 
-// The proposals in a table: "Ignore" and "New Filename" are the user's to change. False unless OK.
+} // namespace
+
 bool rename_preview_run(WindowBase* owner, const char* title, std::vector<RenameProposal>& proposals)
 {
     DialogWindow window;
@@ -72,6 +73,8 @@ bool rename_preview_run(WindowBase* owner, const char* title, std::vector<Rename
     }
     return true;
 }
+
+namespace {
 
 std::vector<bool> selected_mask(TableControl& table, int32_t rows)
 {

@@ -308,7 +308,7 @@ bool MainRemote::listener_start()
     });
 }
 
-void MainRemote::server_loop(bool minimized)
+WaitWindow* MainRemote::server_wait_open(bool minimized)
 {
     const int32_t flags = wait_flags::ABORT_BUTTON | wait_flags::ABORT_AT_ONCE | wait_flags::ESCAPE_ABORTS
                           | (minimized ? wait_flags::MINIMIZED : 0);
@@ -316,6 +316,12 @@ void MainRemote::server_loop(bool minimized)
                                         flags, nullptr);
     if (wait)
         wait->abort_balloon_set(String("Stop listening and resume normal operation."));
+    return wait;
+}
+
+void MainRemote::server_loop(bool minimized)
+{
+    (void)server_wait_open(minimized);
     auto aborted = [&] {
         return !Window::is_valid(&m_app) || m_app.is_closing() || wait_window_aborted(0);
     };

@@ -64,6 +64,8 @@ struct ServerTestResult {
     std::string status;       // why a test failed
 };
 
+class WaitWindow;
+
 class MainRemote : public RemoteServerHost {
 public:
     explicit MainRemote(MainApp& app);
@@ -122,6 +124,10 @@ public:
     void keystrokes_send(const std::string& keys) override;
     void power_prepare() override;
     void unplug() override;
+
+    // The "Server Mode" wait window over the main window (minimized with it when asked); null when it
+    // could not be opened.
+    WaitWindow* server_wait_open(bool minimized);
 
     // ---- Seams for tests ----
     // Called on the main thread in every round of the Server Mode loop.

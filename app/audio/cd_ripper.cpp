@@ -193,6 +193,29 @@ void CdRipper::album_apply(const CddbAlbum& record)
     table_fill();
 }
 
+void CdRipper::disc_describe(const std::vector<int32_t>& lengths, const CddbAlbum& record)
+{
+    const size_t count = std::min(lengths.size(), size_t(99));
+    m_toc = CDROM_TOC {};
+    m_toc.FirstTrack = 1;
+    m_toc.LastTrack = uint8_t(count);
+    int32_t frame = 150; // the lead-in
+    for (size_t i = 0; i <= count; ++i) {
+        TRACK_DATA& entry = m_toc.TrackData[i];
+        entry.Control_Adr = 0x10;
+        entry.TrackNumber = i < count ? uint8_t(i + 1) : uint8_t(0xAA);
+        CDROM_TOC::address_set(entry, frame);
+        if (i < count)
+            frame += std::max(lengths[i], 0);
+    }
+    const int32_t length = 2 + 8 * int32_t(count + 1);
+    m_toc.Length[0] = uint8_t(length >> 8);
+    m_toc.Length[1] = uint8_t(length);
+    m_rows.clear();
+    m_cd_read = true;
+    album_apply(record);
+}
+
 void CdRipper::table_fill()
 {
     if (m_album.valid) {

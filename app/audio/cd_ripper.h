@@ -109,6 +109,9 @@ public:
     bool cd_read(bool silent);
     bool cddb_search(bool silent, CddbSession& session);
     void album_apply(const CddbAlbum& record);
+    // A disc given by the caller instead of read from a drive (the documentation pictures): one audio
+    // track per length (in frames, 75 a second), each placed after the one before, then the album.
+    void disc_describe(const std::vector<int32_t>& lengths, const CddbAlbum& record);
     void table_fill();
     void row_fill(int32_t track, const String& title);
     String file_name_build(int32_t track, const String& title) const;

@@ -229,6 +229,14 @@ void CdRipperWindow::fields_show()
     m_showing = false;
 }
 
+void CdRipperWindow::disc_show(const std::vector<int32_t>& lengths, const CddbAlbum& record)
+{
+    fields_collect();
+    m_ripper.disc_describe(lengths, record);
+    fields_show();
+    table_show();
+}
+
 void CdRipperWindow::source_select(const String& device)
 {
     ListboxControl& list = m_source->list_get();

@@ -97,6 +97,8 @@ public:
     // Copies the controls into the engine's fields, and the engine's fields into the controls.
     void fields_collect();
     void fields_show();
+    // Shows a disc given by the caller (CdRipper::disc_describe) in the fields and the table.
+    void disc_show(const std::vector<int32_t>& lengths, const CddbAlbum& record);
 
     // ---- Controls (found by the tests as well) ----
     ComboboxControl* source_list() const { return m_source; }

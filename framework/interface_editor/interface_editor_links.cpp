@@ -2,6 +2,7 @@
 // and the settings export and import behind the editor's File menu.
 
 #include "framework/interface_editor/interface_editor.h"
+#include "framework/interface_editor/interface_preview.h"
 #include "framework/interface_editor/interface_preview_link.h"
 #include "framework/interface_editor/settings_transfer.h"
 #include "framework/interface_editor/texture_browser.h"
@@ -34,5 +35,6 @@ bool settings_transfer_run(InterfaceEditor& editor, int32_t command)
 void interface_editor_links_install()
 {
     texture_browser_runner_set(texture_browser_show);
+    interface_preview_maker_set(interface_preview_make);
     settings_transfer_command_set(settings_transfer_run);
 }

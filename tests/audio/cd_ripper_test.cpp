@@ -158,6 +158,32 @@ TEST_F(CdRipperTest, DataTrackGetsNoRowAndAudioRowsTheirNamesAndDurations)
     EXPECT_EQ(utf8_of(ripper.rows()[1].destination), output(2, ".mp3"));
 }
 
+TEST(CdRipperDescribedDisc, TracksFollowOneAnotherWithTheGivenLengthsAndTheAlbumsTitles)
+{
+    RecordingHost host;
+    CdRipper described { host };
+    described.filename_format = u"[track] - [title]";
+    CddbAlbum album;
+    album.artist = "The Lanterns";
+    album.album = "Harbour Lights";
+    album.titles.add("Low Tide");
+    album.titles.add("Fog Bell");
+    album.titles.add("Breakwater");
+    album.valid = true;
+    // The durations count from a track's first to its last sector.
+    described.disc_describe({ 9001, 24001, 15076 }, album);
+    ASSERT_TRUE(described.is_cd_read());
+    ASSERT_EQ(described.rows().size(), 3u);
+    const char* durations[] = { "2:00", "5:20", "3:21" };
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(described.rows()[i].track, int32_t(i + 1));
+        EXPECT_EQ(utf8_of(described.rows()[i].duration), durations[i]);
+    }
+    EXPECT_EQ(utf8_of(described.rows()[2].title), "Breakwater");
+    EXPECT_EQ(utf8_of(described.artist), "The Lanterns");
+    EXPECT_EQ(described.toc().start(2), 9001) << "the second track starts where the first ends";
+}
+
 struct EncoderCase {
     int32_t encoder;
     const char* extension;

@@ -9,7 +9,7 @@
 #include "framework/window/menu.h"
 #include "framework/window/window_layer.h"
 #include "framework/window/window_menu.h"
-#include "tests/persistence/persistence_test_home.h"
+#include "tests/interface_editor/headless_settings_fixture.h"
 #include "tests/window/window_fixture.h"
 
 #include "framework/os/window/window_system.h"
@@ -24,29 +24,7 @@ namespace {
 
 std::string text_of(const String& s) { return std::string(s.data(), size_t(s.length())); }
 
-class InterfaceMenuTest : public TempHome {
-protected:
-    void SetUp() override
-    {
-        TempHome::SetUp();
-        FrameworkGuiHooks hooks;
-        window_layer_hooks_fill(hooks);
-        framework_gui_hooks_set(hooks);
-        ASSERT_TRUE(os::window_system_start(os::BackendKind::Headless));
-        framework_gui_init();
-        settings_startup();
-        global_ini_check();
-        settings_register_all();
-        settings_broadcast_sender_set([](uint32_t, int64_t, void*) {}, nullptr);
-    }
-    void TearDown() override
-    {
-        settings_broadcast_sender_set(nullptr, nullptr);
-        framework_gui_shutdown();
-        os::window_system_stop();
-        TempHome::TearDown();
-    }
-};
+class InterfaceMenuTest : public HeadlessSettingsTest { };
 
 TEST_F(InterfaceMenuTest, TheMenuListsItsItemsInOrder)
 {

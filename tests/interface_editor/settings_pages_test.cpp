@@ -13,7 +13,7 @@
 #include "framework/persistence/ini_file.h"
 #include "framework/persistence/ini_profile.h"
 #include "framework/persistence/settings_store.h"
-#include "tests/persistence/persistence_test_home.h"
+#include "tests/interface_editor/headless_settings_fixture.h"
 #include "framework/window/window_layer.h"
 #include "tests/window/window_fixture.h"
 
@@ -47,34 +47,18 @@ public:
     std::function<void()> on_start;
 };
 
-class SettingsPages : public TempHome {
+class SettingsPages : public HeadlessSettingsTest {
 protected:
     void SetUp() override
     {
-        TempHome::SetUp();
-        FrameworkGuiHooks hooks;
-        window_layer_hooks_fill(hooks);
-        framework_gui_hooks_set(hooks);
-        ASSERT_TRUE(os::window_system_start(os::BackendKind::Headless));
-        framework_gui_init();
-        settings_startup();
-        global_ini_check();
-        settings_register_all();
+        HeadlessSettingsTest::SetUp();
         settings_broadcast_sender_set(&spy, &sent);
-        INI_File empty;
-        settings_load_all(empty, SETTINGS_LOAD_RESET_OTHERS | SETTINGS_LOAD_RESET_SKIN);
-        settings_reset_all();
         page = std::make_unique<SamplesPage>();
     }
     void TearDown() override
     {
         page.reset();
-        settings_broadcast_sender_set(nullptr, nullptr);
-        INI_File empty;
-        settings_load_all(empty, SETTINGS_LOAD_RESET_OTHERS | SETTINGS_LOAD_RESET_SKIN);
-        framework_gui_shutdown();
-        os::window_system_stop();
-        TempHome::TearDown();
+        HeadlessSettingsTest::TearDown();
     }
     static void spy(uint32_t code, int64_t argument, void* data)
     {

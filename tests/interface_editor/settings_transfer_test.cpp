@@ -12,7 +12,7 @@
 #include "framework/persistence/ini_profile.h"
 #include "framework/persistence/settings_store.h"
 #include "framework/window/window_layer.h"
-#include "tests/persistence/persistence_test_home.h"
+#include "tests/interface_editor/headless_settings_fixture.h"
 
 #include "framework/os/window/window_system.h"
 #include "framework/window/framework_gui.h"
@@ -38,33 +38,8 @@ enum : int32_t { CONTROL_FONT_SIZE = 1, BORDERLESS_CHECKBOXES = 31, SMTP_PASSWOR
                  TOOLBAR_HEIGHT = 52 };
 constexpr int32_t WINDOW_BACKGROUND = 0;
 
-class SettingsTransfer : public TempHome {
+class SettingsTransfer : public HeadlessSettingsTest {
 protected:
-    void SetUp() override
-    {
-        TempHome::SetUp();
-        FrameworkGuiHooks hooks;
-        window_layer_hooks_fill(hooks);
-        framework_gui_hooks_set(hooks);
-        ASSERT_TRUE(os::window_system_start(os::BackendKind::Headless));
-        framework_gui_init();
-        settings_startup();
-        global_ini_check();
-        settings_register_all();
-        settings_broadcast_sender_set([](uint32_t, int64_t, void*) {}, nullptr);
-        INI_File empty;
-        settings_load_all(empty, SETTINGS_LOAD_RESET_OTHERS | SETTINGS_LOAD_RESET_SKIN);
-        settings_reset_all();
-    }
-    void TearDown() override
-    {
-        settings_broadcast_sender_set(nullptr, nullptr);
-        INI_File empty;
-        settings_load_all(empty, SETTINGS_LOAD_RESET_OTHERS | SETTINGS_LOAD_RESET_SKIN);
-        framework_gui_shutdown();
-        os::window_system_stop();
-        TempHome::TearDown();
-    }
     std::string file_path(const char* name) const { return home.at(name); }
     static std::string read_all(const std::string& path)
     {

@@ -1,9 +1,11 @@
 // The Interface Editor on the X server, driven as a user drives it: a click on a setting's check box
 // changes the setting, Undo All puts it back, a pasted element shows in the swatch on the screen, and
-// closing asks only after a change. The editor (and the Surface Editor) are written as PNG files into
+// closing asks only after a change; the preview's two sample windows show a colour change and select the
+// element of a clicked sample. The editor (and the Surface Editor) are written as PNG files into
 // the folder TEMBROLA_SCREENSHOTS names, for a developer to look at.
 
 #include "framework/interface_editor/interface_editor.h"
+#include "framework/interface_editor/interface_preview.h"
 #include "framework/interface_editor/surface_editor.h"
 #include "framework/interface_editor/surface_swatch.h"
 
@@ -14,6 +16,7 @@
 #include "framework/persistence/framework_folders.h"
 #include "framework/persistence/ini_file.h"
 #include "framework/persistence/settings_store.h"
+#include "framework/platform/ticks.h"
 #include "framework/skins/skin_colors.h"
 #include "framework/skins/skin_host.h"
 #include "framework/skins/skin_textures.h"
@@ -259,6 +262,66 @@ TEST_F(X11InterfaceEditorTest, SurfaceEditorShowsTheSurface)
         editor.command_post(COMMAND_CANCEL, 0);
     };
     EXPECT_EQ(editor.run_modal(&main_window, String("Surface Editor - window background")), DIALOG_RESULT_CANCEL);
+}
+
+TEST_F(X11InterfaceEditorTest, ThePreviewWindowsShowAColourChangeAndSelectTheClickedElement)
+{
+    interface_preview_maker_set(interface_preview_make);
+    ScriptedEditor editor;
+    editor.editor_build();
+    interface_preview_maker_set(nullptr);
+    ASSERT_NE(editor.preview_get(), nullptr);
+    auto* control = dynamic_cast<InterfacePreviewControl*>(editor.preview_get()->control_get());
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->type_get(), CONTROL_TYPE_INTERFACE_PREVIEW);
+    InterfacePreviewWindow* first = control->preview_get(1);
+    InterfacePreviewWindow* second = control->preview_get(2);
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(editor.open(&main_window, interface_editor_title_get()));
+    editor.script = [&] {
+        const os::WindowHandle handle = editor.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return os::window_is_visible(handle); }, 20000));
+        ASSERT_TRUE(await(handle, [&] {
+            return first->has_handle() && second->has_handle() && os::window_is_visible(first->handle_get())
+                   && os::window_is_visible(second->handle_get());
+        }, 20000)) << "the preview windows show with the editor's Skin page";
+        EXPECT_EQ(first->title_get().compare(String("Active Window, Sizable")), 0);
+        EXPECT_EQ(second->title_get().compare(String("Inactive Window, Unsizable")), 0);
+
+        // A colour change shows in the preview once its refresh ran: two requests make one refresh.
+        const int32_t refreshes = second->refreshes_get();
+        ASSERT_TRUE(editor.element_changes_get().paste(0, String("#30A050")));
+        editor.preview_get()->refresh_request(false);
+        editor.preview_get()->refresh_request(true);
+        ASSERT_TRUE(await(handle, [&] { return second->refreshes_get() > refreshes; }, 20000));
+        const os::Rect inside = os::window_client_rect_get(second->handle_get());
+        const os::Point corner = os::window_client_to_screen(second->handle_get(), {inside.right - 6, inside.bottom - 6});
+        const os::Rect spot{corner.x - 2, corner.y - 2, corner.x + 2, corner.y + 2};
+        EXPECT_TRUE(await(handle, [&] { return x11_dialog::screen_read(spot).dominant(spot) == 0x30A050u; }, 20000))
+            << std::hex << x11_dialog::screen_read(spot).dominant(spot);
+        EXPECT_EQ(second->refreshes_get(), refreshes + 1);
+
+        // A click on the list sample selects the list's background; a click on the second window's
+        // empty background (after the pause between sample selections) selects the window background.
+        Control* list = first->control_find(String("Listbox"));
+        ASSERT_NE(list, nullptr);
+        const os::Rect list_rect = x11_dialog::screen_rect_of(first->handle_get(), list->bounds_get());
+        ASSERT_TRUE(x11_dialog::click_at({(list_rect.left + list_rect.right) / 2, (list_rect.top + list_rect.bottom) / 2}));
+        EXPECT_TRUE(await(handle, [&] { return editor.element_selected_get() == 32; }, 20000))
+            << editor.element_selected_get();
+        const uint32_t selected_at = tick_count_get();
+        ASSERT_TRUE(await(handle, [&] { return tick_count_get() - selected_at > 2 * EDITOR_SAMPLE_CLICK_GAP_MS; }, 20000));
+        ASSERT_TRUE(x11_dialog::click_at(corner));
+        EXPECT_TRUE(await(handle, [&] { return editor.element_selected_get() == 0; }, 20000))
+            << editor.element_selected_get();
+        ASSERT_TRUE(await(handle, [&] { return painted(handle); }, 20000));
+        png_save(handle, "interface_editor_preview");
+        editor.element_changes_get().reload(0, editor.snapshot_get());
+        g_answer = 1;
+        (void)editor.close(0);
+    };
+    (void)editor.run();
+    EXPECT_FALSE(editor.gave_up);
 }
 
 } // namespace

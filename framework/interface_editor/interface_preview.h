@@ -1,0 +1,99 @@
+#pragma once
+// The Interface Editor's live preview: two sample windows, hosted inside the editor, whose controls show
+// the skin elements; a click on a sample asks the editor to select the element it shows. The windows
+// are children of one hosting window that InterfacePreviewControl places over its rectangle, and they
+// are shown and hidden with that control. The preview refreshes through command 1936 posted to the
+// second window, so any number of requests before it arrives make one refresh.
+
+#include "framework/dialogs/dialog_window.h"
+#include "framework/interface_editor/interface_preview_link.h"
+#include "framework/interface_editor/texture_browser.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <vector>
+
+class GroupboxControl;
+class InterfaceEditor;
+
+inline constexpr int32_t CONTROL_TYPE_INTERFACE_PREVIEW = 14;
+inline constexpr const char* PREVIEW_WINDOW_CLASS_1 = "Corvane Interface Preview Window 1";
+inline constexpr const char* PREVIEW_WINDOW_CLASS_2 = "Corvane Interface Preview Window 2";
+
+// One of the two sample windows: 1 "Active Window, Sizable" (drawn active), 2 "Inactive Window,
+// Unsizable" (drawn inactive, fixed border).
+class InterfacePreviewWindow : public DialogWindow {
+public:
+    InterfacePreviewWindow(InterfaceEditor* editor, int32_t number);
+    ~InterfacePreviewWindow() override;
+
+    int32_t number_get() const { return m_number; }
+    // Opens the window as a child of the parent (not shown).
+    bool open_in(WindowBase& parent);
+    // What a click on the control (null: on no control) selects: colour indices of the skin's table,
+    // one, a pair that alternates or three in a cycle; empty for nothing.
+    std::vector<int32_t> candidates_for(Control* control, int32_t x, int32_t y) const;
+    // The focus brightness the first window draws with: 1.0 with "SeparateFocus" on, else the
+    // "FocusBrightness" setting.
+    static double focus_brightness_get();
+    // The refresh the editor requests (served on command 1936 by the second window).
+    PreviewRefresh refresh;
+    // How many refreshes ran (tests).
+    int32_t refreshes_get() const { return m_refreshes; }
+
+    bool left_down_filter(Control* control, int32_t x, int32_t y, uint32_t event) override;
+    bool left_up_filter(Control* control, int32_t x, int32_t y, uint32_t event) override;
+    bool left_click_filter(Control* control, int32_t x, int32_t y, uint32_t event) override;
+    void left_down(int32_t x, int32_t y, uint32_t flags) override;
+    bool command(int32_t id, os::LParam argument) override;
+
+private:
+    void samples_first_build();
+    void samples_second_build();
+    void sample_set(Control* control, std::vector<int32_t> candidates, bool passes_click = false);
+    // Disables the samples; `selecting`: a click on one selects the disabled colours.
+    void disabled_samples_set(std::initializer_list<Control*> controls, bool selecting);
+    bool select(const std::vector<int32_t>& candidates);
+    // Whether the click stays with the window (a sample keeps it; the groupbox's inside does not).
+    bool keeps_click(Control* control, int32_t x, int32_t y) const;
+
+    InterfaceEditor* m_editor;
+    int32_t m_number;
+    int32_t m_refreshes = 0;
+    struct Sample {
+        std::vector<int32_t> candidates;
+        bool passes_click = false;
+    };
+    std::map<const Control*, Sample> m_samples;
+    GroupboxControl* m_group = nullptr;
+};
+
+// Control type 14: hosts the two sample windows, created when the control is first shown as children
+// of the control's window, placed over the control's rectangle at every layout, and shown and hidden
+// with the control.
+class InterfacePreviewControl : public Control {
+public:
+    InterfacePreviewControl();
+    ~InterfacePreviewControl() override;
+
+    InterfacePreviewWindow* preview_get(int32_t number) const;
+    // Makes the sample windows (before the control is first shown).
+    void previews_make(InterfaceEditor* editor);
+
+    int32_t width_preferred_get() override;
+    int32_t height_preferred_get(int32_t width) override;
+    void layout() override;
+    void shown_changed(bool shown) override;
+
+private:
+    bool previews_open();
+    void previews_place();
+    void previews_show(bool show);
+
+    std::unique_ptr<InterfacePreviewWindow> m_first, m_second;
+};
+
+// The preview maker the editor uses (installed with the editor's links).
+std::unique_ptr<InterfacePreview> interface_preview_make(InterfaceEditor& editor);

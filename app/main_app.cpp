@@ -71,6 +71,9 @@ void MainProject::on_project_loaded(const String& path, SettingsArchive* archive
     m_app.remote->server_ip_watch();
     m_app.option_tables_show();
     m_app.keystroke_buttons_rebuild();
+    const Control* listen = m_app.option_controls.control_get("ListenImmediately");
+    if (listen && listen->checked_is() && !m_app.command_line_action)
+        m_app.command_post(remote_command::SERVER_MODE, 0);
 }
 
 void MainProject::on_project_closed()
@@ -924,6 +927,12 @@ os::LResult MainApp::string_message_wide(os::WParam code, const String& text_wid
     return 1;
 }
 
+void MainApp::main_loop_start()
+{
+    command_line_action = false;
+    remote->main_loop_start();
+}
+
 bool MainApp::command_line_run(const CommandLine& line)
 {
     if (line.new_version) {
@@ -959,8 +968,10 @@ bool MainApp::command_line_run(const CommandLine& line)
             minimize(SHOW_FLAG_QUIET);
         return true;
     }
-    if (line.action != CommandLineAction::NONE)
+    if (line.action != CommandLineAction::NONE) {
         startup_sound_done = true;
+        command_line_action = true;
+    }
     if (project.project_open_wide(wide_from_utf8(line.project_path), 0) != PROJECT_OPENED)
         return true;
     if (line.minimise)

@@ -21,6 +21,7 @@
 #include "framework/controls/scrollbar.h"
 #include "framework/dialogs/dialog_builder.h"
 #include "framework/dialogs/dialog_window.h"
+#include "framework/controls/image_control.h"
 #include "framework/dialogs/table_window.h"
 #include "framework/dialogs/toolbar.h"
 #include "framework/dialogs/wait_window.h"
@@ -34,6 +35,8 @@
 #include "framework/platform/message_box.h"
 #include "framework/platform/sound.h"
 #include "framework/platform/thread.h"
+#include "framework/window/keyboard.h"
+#include "framework/window/message_table.h"
 
 #include <algorithm>
 #include <chrono>
@@ -314,8 +317,18 @@ void MainRemote::server_loop(bool minimized)
                           | (minimized ? wait_flags::MINIMIZED : 0);
     WaitWindow* wait = wait_window_open(&m_app, String("Server Mode"), String("Listening for remote commands..."),
                                         flags, nullptr);
-    if (wait)
+    if (wait) {
         wait->abort_balloon_set(String("Stop listening and resume normal operation."));
+        // The program's Exit (Alt+F4 as in the main window) ends Server Mode like Abort.
+        wait->hotkey_add(key_function(4), INPUT_ALT, remote_command::EXIT);
+        wait->command_take = [](WaitWindow& window, int32_t id) {
+            if (id != remote_command::EXIT)
+                return false;
+            window.aborted_set(true);
+            window.command_post(main_command::EXIT, 0);
+            return true;
+        };
+    }
     auto aborted = [&] {
         return !Window::is_valid(&m_app) || m_app.is_closing() || wait_window_aborted(0);
     };
@@ -610,9 +623,16 @@ void MainRemote::volume_refresh()
         slider->value_set(volume, false);
 }
 
+void MainRemote::main_loop_start()
+{
+    m_main_loop_started = true;
+    if (remote_on())
+        m_app.command_post(remote_command::VOLUME_FETCH, 0);
+}
+
 void MainRemote::volume_fetch()
 {
-    if (!remote_on() || m_fetching)
+    if (!m_main_loop_started || !remote_on() || m_fetching)
         return;
     m_fetching = true;
     struct Done {
@@ -676,12 +696,25 @@ void MainRemote::power_command(int32_t id)
         if (!m_app.message_box_yes_no(String(power->caption), String(power->question), 0,
                                       message_flags::ICON_QUESTION))
             return;
-    } else if (m_app.project.user.confirm_shutdown
-               && !m_app.message_box_yes_no(String(power->caption), String(power->question), 0,
-                                            message_flags::ICON_QUESTION)) {
+    } else if (!power_confirm(power->caption, power->question)) {
         return;
     }
     (void)send_async(power->tag, "");
+}
+
+bool MainRemote::power_confirm(const char* caption, const char* question)
+{
+    bool& confirm = m_app.project.user.confirm_shutdown;
+    if (!confirm)
+        return true;
+    // The box's tick is the per-user "ConfirmShutdown" (also the menu's "Confirm server shutdown").
+    MessageWindow window;
+    window.answer_yes_no_add();
+    window.check_box_add(String("Always ask this question"), &confirm, String());
+    const int32_t answer = window.run(&m_app, String(caption), String(question),
+                                      message_flags::FIRST_DEFAULT | message_flags::ICON_QUESTION);
+    m_app.command_states_refresh();
+    return answer == 0;
 }
 
 void MainRemote::free_space_local()
@@ -862,7 +895,12 @@ void MainRemote::server_test_show(const ServerTestResult& result)
         dialog.copies.emplace_back(b.control_index(copy), field);
     };
     if (result.tested) {
-        StaticEditbox* status = b.text_add(ROW_NEW, String(result.success ? "Success" : "Failed"));
+        // The status line with its icon before it.
+        CommandImage* icon = MessageWindow::icon_image_get(result.success ? message_flags::ICON_INFORMATION
+                                                                          : message_flags::ICON_ERROR);
+        if (icon)
+            b.image_add(ROW_NEW | ROW_CENTER_VERTICAL, icon, 2.0, true)->name_set(String("StatusIcon"));
+        StaticEditbox* status = b.text_add(icon ? ROW_CENTER_VERTICAL : ROW_NEW, String(result.success ? "Success" : "Failed"));
         status->font_style_add(FONT_BOLD);
         b.text_add(ROW_NEW, String(result.success ? "A good connection was established with the server's tembrola."
                                                   : "The tembrola server could not be reached."));

@@ -1,12 +1,21 @@
 // The remote control's windows on the X server: the window chooser of the Keystroke tab lists the
 // program's own main window among the display's windows and a click on OK puts the chosen class into
-// "PlayerClass"; the Test Server dialog against a loopback server shows the server's address and is
-// closed with a click. Pictures of both are kept as PNGs.
+// "PlayerClass"; a media player's default keys chosen from the tab's list and taken in with a click,
+// and the balloon at the Key cell of a row without keys; the Test Server dialog against a loopback
+// server shows the server's address and its status icon and is closed with a click; the power
+// question's "Always ask this question" box; Alt+F4 in the Server Mode window. Pictures are kept as
+// PNGs.
 
 #include "app/main_app.h"
 #include "app/main_remote.h"
 #include "app/remote_server.h"
+#include "framework/controls/balloon_help.h"
+#include "framework/controls/check_box.h"
 #include "framework/controls/editbox/editbox.h"
+#include "framework/controls/message_window.h"
+#include "framework/dialogs/wait_window.h"
+#include "framework/os/utf.h"
+#include "framework/controls/image_control.h"
 #include "framework/controls/push_button.h"
 #include "framework/dialogs/table_window.h"
 #include "tests/app/x11_app_fixture.h"
@@ -15,6 +24,7 @@
 #include "tests/controls/x11_window_png.h"
 
 #include <cstdio>
+#include <fstream>
 
 namespace {
 
@@ -89,6 +99,108 @@ TEST_F(X11RemoteWindowsTest, WindowChooserPutsTheChosenClassIntoTheKeystrokeTab)
     if (!getenv("TEMBROLA_SCREENSHOT"))
         std::remove(png.c_str());
     finish(app);
+}
+
+// What the message windows of a test showed, each answered with a click on its first answer.
+std::vector<std::string> g_messages;
+void message_first_answer_clicked(MessageWindow& window)
+{
+    g_messages.push_back(os::utf16_to_utf8(os::window_text_get(window.handle_get())));
+    if (ButtonControl* first = window.answer_get(0))
+        (void)x11_dialog::click_at(x11_dialog::control_centre_screen(window, *first));
+}
+
+// "Use default settings for:": the player list opens with the players of the file, one is chosen by
+// keys, a click on the button shows the player's comments and fills the tab (window caption, the keys
+// of the three-field entries). A row without keys then gets a balloon pointing at its Key cell when
+// its button is clicked.
+TEST_F(X11RemoteWindowsTest, DefaultKeysOfTheChosenPlayerFillTheTabAndAKeylessRowGetsABalloon)
+{
+    const std::string players = home.at("Media Players.INI");
+    std::ofstream(players) << "[Players]\nNumPlayers=2\nPlayer1=Other Player\nPlayer2=Key Log Player\n\n"
+                              "[Other Player]\nNumKeys=1\nKey1=Play;p;1\n\n"
+                              "[Key Log Player]\nComments=Keys as the player has them.\nWindowCaption=key log\n"
+                              "NumKeys=4\nKey1=Next;x,End;2\nKey2=Broken;y\nKey3=Stop;Ctrl+S;4\nKey4=Silent;;5\n";
+    balloon_help_install(); // as the program's start-up does
+    MainApp app;
+    app.media_players_path = players;
+    ASSERT_NO_FATAL_FAILURE(window_ready(app));
+    const os::WindowHandle handle = app.handle_get();
+    const Rect tab = app.drawer.folder_get(TAB_KEYSTROKE)->tab.rect;
+    ASSERT_TRUE(x11_dialog::click_at(
+        os::window_client_to_screen(handle, os::Point {(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2})));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] {
+        return app.drawer.current_get() == TAB_KEYSTROKE && app.player_list.visible_get()
+            && app.player_list.bounds_get().width() > 10 && app.player_keys_button.visible_get();
+    }, 20000));
+    // The list is read from the file as it opens; Down and Enter choose the first player, Down again
+    // (the list open once more) the second.
+    for (int32_t wanted : {0, 1}) {
+        ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(app, app.player_list.drop_button_get())));
+        ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.player_list.list_shown(); }, 20000));
+        EXPECT_EQ(app.player_names, (std::vector<std::string> {"Other Player", "Key Log Player"}));
+        ASSERT_TRUE(x11_dialog::type(handle, "Down, Enter"));
+        ASSERT_TRUE(x11_dialog::await(handle, [&] {
+            return !app.player_list.list_shown() && app.player_list.current_index_get() == wanted;
+        }, 20000)) << "chosen " << app.player_list.current_index_get();
+    }
+    g_messages.clear();
+    message_window_shown_hook_set(message_first_answer_clicked);
+    ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(app, app.player_keys_button)));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.keystroke_table.row_count_get() == 3; }, 20000));
+    message_window_shown_hook_set(nullptr);
+    EXPECT_EQ(g_messages, (std::vector<std::string> {"Comments - Key Log Player"}));
+    String caption;
+    static_cast<EditboxControl*>(app.option_controls.control_get("PlayerCaption"))->text_wide_get(caption);
+    EXPECT_EQ(utf8_from_wide(caption), "key log");
+    EXPECT_TRUE(app.option_controls.control_get("UsePlayerCaption")->checked_is());
+    EXPECT_FALSE(app.option_controls.control_get("UsePlayerClass")->checked_is());
+    const std::vector<std::pair<std::string, std::string>> expected
+        = {{"Next", "x,End"}, {"Stop", "Ctrl+S"}, {"Silent", ""}};
+    for (int32_t row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(utf8_from_wide(app.keystroke_table.cell_text_get_wide(row, 0)), expected[size_t(row)].first);
+        EXPECT_EQ(utf8_from_wide(app.keystroke_table.cell_text_get_wide(row, 1)), expected[size_t(row)].second);
+    }
+    ASSERT_EQ(app.keystroke_buttons.size(), 3u);
+    ButtonControl& silent = *app.keystroke_buttons[2];
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return silent.visible_get() && silent.bounds_get().width() > 0; },
+                                  20000));
+    x11_dialog::await(handle, [] { return false; }, 300);
+    const std::string tab_png = picture_path("default-keys.png");
+    EXPECT_TRUE(x11_dialog::window_png_write(handle, tab_png));
+
+    ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(app, silent)));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] {
+        const BalloonHelpWindow* balloon = balloon_help_window_get();
+        return balloon_help_is_up() && balloon && balloon->has_handle();
+    }, 20000));
+    const BalloonHelpWindow& balloon = *balloon_help_window_get();
+    EXPECT_EQ(utf8_from_wide(balloon.text_get()), "No keystrokes are defined for that function.");
+    // The balloon lies against the cell (just above or below it) and over its columns.
+    const os::Rect cell = x11_dialog::screen_rect_of(handle, app.keystroke_table.cell_rect_get(2, 1));
+    const Rect placed = balloon.placed_get();
+    EXPECT_TRUE(placed.top >= cell.bottom - 2 || placed.bottom <= cell.top + 2) << x11_dialog::describe(placed);
+    EXPECT_LT(std::abs(std::min(std::abs(placed.top - cell.bottom), std::abs(placed.bottom - cell.top))), 40)
+        << x11_dialog::describe(placed);
+    EXPECT_TRUE(placed.left < cell.right && placed.right > cell.left) << x11_dialog::describe(placed);
+    // Inside the balloon (below its tail when it hangs under the cell): the text on its own background.
+    const os::Rect inside {placed.left + 8, (placed.top + placed.bottom) / 2 - 4, placed.right - 8,
+                           placed.bottom - 4};
+    bool painted = x11_dialog::await(handle, [&] {
+        const x11_dialog::ScreenImage image = x11_dialog::screen_read(inside);
+        return image.colours_in(image.rect) > 2 && image.dominant(image.rect) != 0;
+    }, 20000);
+    EXPECT_TRUE(painted) << "the balloon's text is on the screen";
+    const std::string balloon_png = picture_path("key-cell-balloon.png");
+    EXPECT_TRUE(x11_dialog::window_png_write(handle, balloon_png));
+    if (!getenv("TEMBROLA_SCREENSHOT")) {
+        std::remove(tab_png.c_str());
+        std::remove(balloon_png.c_str());
+    }
+    balloon_help_hide();
+    finish(app);
+    balloon_help_destroy();
 }
 
 // Test Server against a loopback server: "Success", the address and the MAC address are painted; a

@@ -23,6 +23,7 @@
 #include "tests/controls/x11_dialog_fixture.h"
 #include "tests/controls/x11_window_png.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 
@@ -219,7 +220,8 @@ TEST_F(X11RemoteWindowsTest, TestServerDialogIsShownAndClosedWithAClick)
                               {"RemoteIP", Var(String("127.0.0.1"))},
                               {"RemotePort", Var(String(std::to_string(server.port_get()).c_str()))}})
         app.option_controls.control_get(key)->value_set(value);
-    bool painted = false, closed_by_click = false;
+    bool painted = false, closed_by_click = false, status_icon = false;
+    size_t icon_colours = 0;
     const std::string png = picture_path("test-server.png");
     app.remote->test_dialog_shown = [&](DialogWindow& dialog) {
         const os::WindowHandle handle = dialog.handle_get();
@@ -231,6 +233,14 @@ TEST_F(X11RemoteWindowsTest, TestServerDialogIsShownAndClosedWithAClick)
         }, 20000);
         EXPECT_TRUE(x11_dialog::window_png_write(handle, png));
         const DialogBuilder& b = dialog.builder_get();
+        // The status line's icon is drawn before "Success".
+        for (int32_t i = 0; i < b.control_count(); ++i)
+            if (Control* control = b.control_at(i); control && control->name_get() == String("StatusIcon")) {
+                status_icon = true;
+                const x11_dialog::ScreenImage image
+                    = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, control->bounds_get()));
+                icon_colours = image.colours_in(image.rect);
+            }
         for (int32_t i = 0; i < b.control_count(); ++i)
             if (auto* button = dynamic_cast<ButtonControl*>(b.control_at(i)); button && button->is_default_button()) {
                 closed_by_click = x11_dialog::click_at(x11_dialog::control_centre_screen(dialog, *button));
@@ -240,8 +250,124 @@ TEST_F(X11RemoteWindowsTest, TestServerDialogIsShownAndClosedWithAClick)
     EXPECT_TRUE(app.command(remote_command::TEST_SERVER, 0));
     EXPECT_TRUE(painted);
     EXPECT_TRUE(closed_by_click);
+    EXPECT_TRUE(status_icon);
+    EXPECT_GT(icon_colours, 3u) << "the icon is painted";
     EXPECT_TRUE(app.remote->last_test.success) << app.remote->last_test.status;
     EXPECT_EQ(app.remote->last_test.address, "127.0.0.1");
+    if (!getenv("TEMBROLA_SCREENSHOT"))
+        std::remove(png.c_str());
+    finish(app);
+}
+
+// The power question while "Confirm server shutdown" is on: its "Always ask this question" box is
+// ticked; a click clears it, and Yes sends the command. The setting is off afterwards.
+MainApp* g_power_app = nullptr;
+bool g_box_cleared = false;
+std::string g_power_png;
+void power_question_answered(MessageWindow& window)
+{
+    g_messages.push_back(os::utf16_to_utf8(os::window_text_get(window.handle_get())));
+    const os::WindowHandle handle = window.handle_get();
+    CheckboxControl* box = window.check_box_get(0);
+    ButtonControl* yes = window.answer_get(0);
+    if (!box || !yes)
+        return;
+    EXPECT_EQ(box->text_get(), String("Always ask this question"));
+    EXPECT_TRUE(box->checked_is());
+    EXPECT_TRUE(x11_dialog::await(handle, [&] {
+        if (!x11_dialog::server_focus_in(handle))
+            return false;
+        const x11_dialog::ScreenImage image = x11_dialog::screen_read(os::window_rect_get(handle));
+        return image.colours_in(image.rect) > 4;
+    }, 20000));
+    EXPECT_TRUE(x11_dialog::window_png_write(handle, g_power_png));
+    EXPECT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(window, *box)));
+    g_box_cleared = x11_dialog::await(handle, [&] { return !box->checked_is(); }, 20000);
+    EXPECT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(window, *yes)));
+}
+
+TEST_F(X11RemoteWindowsTest, PowerQuestionsAlwaysAskBoxIsTheConfirmSetting)
+{
+    RemoteTestHost host;
+    RemoteServer server(host);
+    RemoteServerSettings settings;
+    settings.bind_address.bytes_set(127, 0, 0, 1);
+    settings.port = 0;
+    ASSERT_TRUE(server.start(settings));
+    MainApp app;
+    ASSERT_NO_FATAL_FAILURE(window_ready(app));
+    for (auto [key, value] : {std::pair<const char*, Var> {"UseRemote", Var(true)}, {"UseStaticIP", Var(true)},
+                              {"RemoteIP", Var(String("127.0.0.1"))},
+                              {"RemotePort", Var(String(std::to_string(server.port_get()).c_str()))}})
+        app.option_controls.control_get(key)->value_set(value);
+    app.project.user.confirm_shutdown = true;
+    g_power_app = &app;
+    g_messages.clear();
+    g_box_cleared = false;
+    g_power_png = picture_path("power-question.png");
+    message_window_shown_hook_set(power_question_answered);
+    EXPECT_TRUE(app.command(remote_command::SUSPEND, 0));
+    message_window_shown_hook_set(nullptr);
+    EXPECT_EQ(g_messages, (std::vector<std::string> {"Suspend Server"}));
+    EXPECT_TRUE(g_box_cleared);
+    EXPECT_FALSE(app.project.user.confirm_shutdown) << "the box's tick is the setting";
+    // The next message the server queued, waiting for it as long as the test's bound allows.
+    auto next = [&] {
+        std::string message;
+        x11_dialog::await(app.handle_get(), [&] { return server.message_take(message); }, 20000);
+        return message;
+    };
+    EXPECT_EQ(next(), "<SUSPEND>");
+    // Now it is not asked again.
+    g_messages.clear();
+    message_window_shown_hook_set(message_first_answer_clicked);
+    EXPECT_TRUE(app.command(remote_command::HIBERNATE, 0));
+    message_window_shown_hook_set(nullptr);
+    EXPECT_TRUE(g_messages.empty());
+    EXPECT_EQ(next(), "<HIBERNATE>");
+    if (!getenv("TEMBROLA_SCREENSHOT"))
+        std::remove(g_power_png.c_str());
+    finish(app);
+}
+
+// Server Mode's window takes the program's Exit key (Alt+F4) and ends Server Mode as Abort does.
+TEST_F(X11RemoteWindowsTest, ExitKeyInTheServerModeWindowEndsServerMode)
+{
+    MainApp app;
+    ASSERT_NO_FATAL_FAILURE(window_ready(app));
+    app.option_controls.control_get("RemotePort")->value_set(Var(String("0")));
+    bool typed = false, listening = false;
+    const std::string png = picture_path("server-mode.png");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    app.remote->server_round = [&](MainRemote& remote) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            app.stop_flag = true; // the key never came through: end the test's Server Mode anyway
+            return;
+        }
+        WaitWindow* wait = wait_window_get();
+        if (typed || !wait || !wait->has_handle() || !remote.server_get().is_listening())
+            return;
+        listening = true;
+        const os::WindowHandle handle = wait->handle_get();
+        if (!os::window_is_visible(handle))
+            return;
+        if (!x11_dialog::server_focus_in(handle)) {
+            wait->activate();
+            return;
+        }
+        const x11_dialog::ScreenImage image = x11_dialog::screen_read(os::window_rect_get(handle));
+        if (image.colours_in(image.rect) <= 4)
+            return;
+        EXPECT_TRUE(x11_dialog::window_png_write(handle, png));
+        typed = x11_dialog::type(handle, "Alt+F4");
+    };
+    EXPECT_TRUE(app.command(remote_command::SERVER_MODE, 0));
+    EXPECT_TRUE(listening);
+    EXPECT_TRUE(typed);
+    EXPECT_LT(std::chrono::steady_clock::now(), deadline) << "Server Mode ended by the key, not by the test";
+    EXPECT_FALSE(app.remote->in_server_mode());
+    EXPECT_EQ(wait_window_get(), nullptr);
+    EXPECT_FALSE(app.remote->server_get().is_listening());
     if (!getenv("TEMBROLA_SCREENSHOT"))
         std::remove(png.c_str());
     finish(app);

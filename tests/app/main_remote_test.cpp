@@ -346,4 +346,55 @@ TEST_F(MainRemoteTest, TestServerDialogShowsTheServersAddresses)
     finish(app);
 }
 
+// "Enter server mode when project is opened": a project opened with it on enters Server Mode, unless
+// a command line's action runs against it; the flag of that action ends as the message loop starts.
+TEST_F(MainRemoteTest, ListenImmediatelyEntersServerModeUnlessACommandLineActionOpenedTheProject)
+{
+    MainApp app;
+    ASSERT_NO_FATAL_FAILURE(opened(app));
+    option_set(app, "ListenImmediately", Var(true));
+    option_set(app, "RemotePort", Var(String("0")));
+    const std::string path = home.at("listening.qvp");
+    ASSERT_TRUE(app.project.project_save_to(String(path.c_str()), 0));
+    int32_t rounds = 0;
+    app.remote->server_round = [&](MainRemote&) {
+        ++rounds;
+        app.stop_flag = true;
+    };
+    for (bool from_command_line : {true, false}) {
+        SCOPED_TRACE(from_command_line);
+        rounds = 0;
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        app.command_line_action = from_command_line;
+        ASSERT_EQ(app.project.project_open(String(path.c_str()), 0), PROJECT_OPENED);
+        messages_pump(100);
+        EXPECT_EQ(rounds > 0, !from_command_line) << rounds << " rounds of Server Mode";
+        EXPECT_FALSE(app.remote->in_server_mode());
+        app.main_loop_start();
+        EXPECT_FALSE(app.command_line_action);
+    }
+    finish(app);
+}
+
+// The server's volume is fetched only once the message loop runs; starting it fetches at once in
+// remote mode, so the slider shows the server's volume.
+TEST_F(MainRemoteTest, ServerVolumeIsFetchedWhenTheMessageLoopStarts)
+{
+    LoopbackServer loopback;
+    ASSERT_TRUE(loopback.start());
+    MainApp app;
+    ASSERT_NO_FATAL_FAILURE(opened(app));
+    client_options_set(app, loopback.server.port_get());
+    ScrollbarControl* slider = app.remote->volume_slider_get();
+    ASSERT_NE(slider, nullptr);
+    slider->value_set(1000, false);
+    EXPECT_TRUE(app.command(remote_command::VOLUME_FETCH, 0));
+    EXPECT_EQ(slider->value_get(), 1000) << "no fetch before the loop";
+    app.main_loop_start();
+    messages_pump(100);
+    EXPECT_EQ(slider->value_get(), 20000);
+    EXPECT_EQ(app.project.user.last_remote_volume, 20000);
+    finish(app);
+}
+
 } // namespace

@@ -71,9 +71,7 @@ void MainProject::on_project_loaded(const String& path, SettingsArchive* archive
     m_app.remote->server_ip_watch();
     m_app.option_tables_show();
     m_app.keystroke_buttons_rebuild();
-    const Control* listen = m_app.option_controls.control_get("ListenImmediately");
-    if (listen && listen->checked_is() && !m_app.command_line_action)
-        m_app.command_post(remote_command::SERVER_MODE, 0);
+    m_app.remote->project_loaded();
 }
 
 void MainProject::on_project_closed()

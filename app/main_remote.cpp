@@ -70,18 +70,6 @@ std::string option_text(const MainApp& app, const char* key)
     return utf8_of(value.to_string());
 }
 
-// The sound device the volume goes to: the chosen one with "Volume affects device" on, else the first.
-uint32_t volume_device_get(const MainApp& app)
-{
-    Control* device = app.option_controls.control_get("Device");
-    if (!device || !app.option_controls.control_get("DeviceUsed")
-        || !app.option_controls.control_get("DeviceUsed")->checked_is())
-        return 0;
-    Var value;
-    device->value_get(value);
-    return uint32_t(std::max(0, value.to_int()));
-}
-
 bool option_checked(const MainApp& app, const char* key)
 {
     const Control* control = app.option_controls.control_get(key);
@@ -457,10 +445,9 @@ bool MainRemote::volume_fetch_post()
 
 void MainRemote::volume_set(int32_t volume)
 {
-    const uint32_t device = volume_device_get(m_app);
-    (void)::volume_set(device, volume, volume);
+    (void)device_volume_write(volume);
     if (ScrollbarControl* slider = volume_slider_get()) {
-        const int32_t now = ::volume_get(device);
+        const int32_t now = ::volume_get(uint32_t(m_app.volume_device_get()));
         slider->value_set(now >= 0 ? now : volume, false);
     }
 }
@@ -571,8 +558,7 @@ ScrollbarControl* MainRemote::volume_slider_get()
 
 int32_t MainRemote::volume_local_get()
 {
-    const uint32_t device = volume_device_get(m_app);
-    return ::volume_get(device);
+    return ::volume_get(uint32_t(m_app.volume_device_get()));
 }
 
 void MainRemote::volume_apply()
@@ -580,8 +566,7 @@ void MainRemote::volume_apply()
     ScrollbarControl* slider = volume_slider_get();
     const int32_t value = m_muted || !slider ? 0 : slider->value_get();
     if (!remote_on() || m_in_server_mode) {
-        const uint32_t device = volume_device_get(m_app);
-        (void)::volume_set(device, value, value);
+        (void)device_volume_write(value);
         return;
     }
     if (!m_volume_sender) {
@@ -621,6 +606,27 @@ void MainRemote::volume_refresh()
     const int32_t volume = volume_local_get();
     if (ScrollbarControl* slider = volume_slider_get(); slider && volume >= 0)
         slider->value_set(volume, false);
+}
+
+bool MainRemote::device_volume_write(int32_t volume)
+{
+    if (device_volume_written)
+        device_volume_written(volume);
+    return ::volume_set(uint32_t(m_app.volume_device_get()), volume, volume);
+}
+
+void MainRemote::project_loaded()
+{
+    if (option_checked(m_app, "InitializeVolume")) {
+        Var initial;
+        if (Control* slider = m_app.option_controls.control_get("InitialVolume"))
+            slider->value_get(initial);
+        (void)device_volume_write(std::clamp(initial.to_int(), 0, 65535));
+    }
+    volume_refresh();
+    // A command line's action decides what the project it named is opened for.
+    if (option_checked(m_app, "ListenImmediately") && !m_app.command_line_action)
+        m_app.command_post(remote_command::SERVER_MODE, 0);
 }
 
 void MainRemote::main_loop_start()

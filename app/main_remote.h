@@ -99,6 +99,12 @@ public:
     void volume_apply();
     void volume_refresh();
     void volume_fetch();
+    // A project was loaded: the initial volume when "InitializeVolume" asks for it, the volume display
+    // refreshed, and Server Mode entered when "ListenImmediately" asks for it (not for a project a
+    // command line's action opened).
+    void project_loaded();
+    // The volume to this machine's chosen sound device, both channels; false when it cannot be set.
+    bool device_volume_write(int32_t volume);
     // The program's message loop is about to run: the server's volume is fetched from now on, and at
     // once in remote mode so the slider shows it.
     void main_loop_start();
@@ -134,6 +140,8 @@ public:
     std::function<void(DialogWindow&)> test_dialog_shown;
     // The machine's address as the address watch sees it (null: the system's).
     RemoteAddressWatch::AddressSource address_source;
+    // Called with every volume written to this machine's device.
+    std::function<void(int32_t volume)> device_volume_written;
     // The last Test Server result shown.
     ServerTestResult last_test;
 

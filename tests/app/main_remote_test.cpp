@@ -376,6 +376,28 @@ TEST_F(MainRemoteTest, ListenImmediatelyEntersServerModeUnlessACommandLineAction
     finish(app);
 }
 
+// A project loaded with "Initialize volume:" on sets its initial volume on this machine's device; with it
+// off the device is left alone.
+TEST_F(MainRemoteTest, ProjectLoadedSetsTheInitialVolumeOnlyWhenAsked)
+{
+    MainApp app;
+    ASSERT_NO_FATAL_FAILURE(opened(app));
+    std::vector<int32_t> written;
+    app.remote->device_volume_written = [&](int32_t volume) { written.push_back(volume); };
+    option_set(app, "InitialVolume", Var(int32_t(30000)));
+    for (bool initialize : {true, false}) {
+        SCOPED_TRACE(initialize);
+        written.clear();
+        option_set(app, "InitializeVolume", Var(initialize));
+        const std::string path = home.at(initialize ? "initialized.qvp" : "left-alone.qvp");
+        ASSERT_TRUE(app.project.project_save_to(String(path.c_str()), 0));
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        ASSERT_EQ(app.project.project_open(String(path.c_str()), 0), PROJECT_OPENED);
+        EXPECT_EQ(written, initialize ? std::vector<int32_t> {30000} : std::vector<int32_t> {});
+    }
+    finish(app);
+}
+
 // The server's volume is fetched only once the message loop runs; starting it fetches at once in
 // remote mode, so the slider shows the server's volume.
 TEST_F(MainRemoteTest, ServerVolumeIsFetchedWhenTheMessageLoopStarts)

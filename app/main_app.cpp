@@ -922,6 +922,8 @@ os::LResult MainApp::string_message_wide(os::WParam code, const String& text_wid
         return 0;
     line.close = false;
     command_line_run(line);
+    // Only the project this command line opened is kept out of Server Mode.
+    command_line_action = false;
     return 1;
 }
 

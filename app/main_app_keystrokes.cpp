@@ -1,7 +1,7 @@
 // The main window's two option tables and what hangs on them: the Keystroke tab's table with the
-// keystroke buttons it makes and the keys they send to the media player, the window chooser of its two
-// "List" buttons, the Commercials tab's table with its disabled rows greyed, and the sound device the
-// volume features use.
+// keystroke buttons it makes and the keys they send to the media player, a known player's default keys
+// taken from "Media Players.INI", the window chooser of its two "List" buttons, the Commercials tab's
+// table with its disabled rows greyed, and the sound device the volume features use.
 
 #include "app/help_document.h"
 #include "app/main_app.h"
@@ -88,6 +88,13 @@ void cell_table_collect(TableControl& from, CellTable& to, const CellKind (&kind
 }
 
 std::string utf8_text(const String& wide) { return os::utf16_to_utf8(std::u16string(wide_view(wide))); }
+
+// The player chosen in the list (empty when none is).
+std::string player_chosen_get(const ComboboxControl& list, const std::vector<std::string>& names)
+{
+    const int32_t index = list.current_index_get();
+    return index >= 0 && index < int32_t(names.size()) ? names[size_t(index)] : std::string();
+}
 
 // The song files the commercials table's file dialog offers.
 const String& commercial_filter()
@@ -406,12 +413,11 @@ bool MainApp::player_list_load()
     std::vector<std::string> names;
     std::string message;
     if (!MediaPlayerCatalog(media_players_path_get()).names_load(names, message)) {
-        message_show(String("Error"), String(message.c_str()), 0, message_flags::ICON_ERROR);
+        message_show_wide(wide_from_utf8("Error"), wide_from_utf8(message), 0, message_flags::ICON_ERROR);
         return false;
     }
     // The chosen player stays chosen when it is still listed.
-    const int32_t index = player_list.current_index_get();
-    const std::string chosen = index >= 0 && index < int32_t(player_names.size()) ? player_names[size_t(index)] : "";
+    const std::string chosen = player_chosen_get(player_list, player_names);
     player_list.list_clear();
     player_names = names;
     for (int32_t i = 0; i < int32_t(names.size()); ++i)
@@ -432,18 +438,17 @@ void MainApp::dropdown_list_shown(Control* control, bool shown)
 
 void MainApp::player_keystrokes_import()
 {
-    const int32_t index = player_list.current_index_get();
-    const std::string name = index >= 0 && index < int32_t(player_names.size()) ? player_names[size_t(index)] : "";
+    const std::string name = player_chosen_get(player_list, player_names);
     MediaPlayerPreset preset;
     std::string message;
     if (!MediaPlayerCatalog(media_players_path_get()).preset_load(name, preset, message)) {
-        if (song_search_text_is_blank(String(name.c_str())))
+        if (remote_trim(name).empty())
             control_error_show(&player_list, int32_t(message_flags::ICON_ERROR), String(message.c_str()), String());
         else
-            message_show(String("Error"), String(message.c_str()), 0, message_flags::ICON_ERROR);
+            message_show_wide(wide_from_utf8("Error"), wide_from_utf8(message), 0, message_flags::ICON_ERROR);
         return;
     }
-    if (!song_search_text_is_blank(String(preset.comments.c_str())))
+    if (!remote_trim(preset.comments).empty())
         message_show_wide(wide_from_utf8("Comments - " + preset.name), wide_from_utf8(preset.comments), 0,
                           message_flags::ICON_INFORMATION);
     KeystrokeSettings settings;
@@ -487,8 +492,8 @@ bool MainApp::keystroke_command(int32_t id)
     if (id == PLAYERS_FILE_EDIT_COMMAND) {
         const std::string path = media_players_path_get();
         if (!shell_open_wide(wide_from_utf8(path), String()))
-            message_show(String("Error"), String(("The file \"" + path + "\" could not be opened.").c_str()), 0,
-                         message_flags::ICON_ERROR);
+            message_show_wide(wide_from_utf8("Error"), wide_from_utf8("The file \"" + path + "\" could not be opened."),
+                              0, message_flags::ICON_ERROR);
         return true;
     }
     return false;

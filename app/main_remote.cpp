@@ -906,7 +906,8 @@ void MainRemote::server_test_show(const ServerTestResult& result)
                                                                           : message_flags::ICON_ERROR);
         if (icon)
             b.image_add(ROW_NEW | ROW_CENTER_VERTICAL, icon, 2.0, true)->name_set(String("StatusIcon"));
-        StaticEditbox* status = b.text_add(icon ? ROW_CENTER_VERTICAL : ROW_NEW, String(result.success ? "Success" : "Failed"));
+        StaticEditbox* status
+            = b.text_add(icon ? ROW_CENTER_VERTICAL : ROW_NEW, String(result.success ? "Success" : "Failed"));
         status->font_style_add(FONT_BOLD);
         b.text_add(ROW_NEW, String(result.success ? "A good connection was established with the server's tembrola."
                                                   : "The tembrola server could not be reached."));

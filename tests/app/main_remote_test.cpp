@@ -38,6 +38,13 @@ protected:
         ASSERT_TRUE(app.main_window_open());
         ASSERT_TRUE(app.project.project_new());
     }
+    // Saves the project under the path, closes it and opens it again (the project-loaded steps run).
+    static void reopened(MainApp& app, const std::string& path)
+    {
+        ASSERT_TRUE(app.project.project_save_to(String(path.c_str()), 0));
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        ASSERT_EQ(app.project.project_open(String(path.c_str()), 0), PROJECT_OPENED);
+    }
     static void finish(MainApp& app)
     {
         app.project.globals_save_skipped = true;
@@ -355,7 +362,6 @@ TEST_F(MainRemoteTest, ListenImmediatelyEntersServerModeUnlessACommandLineAction
     option_set(app, "ListenImmediately", Var(true));
     option_set(app, "RemotePort", Var(String("0")));
     const std::string path = home.at("listening.qvp");
-    ASSERT_TRUE(app.project.project_save_to(String(path.c_str()), 0));
     int32_t rounds = 0;
     app.remote->server_round = [&](MainRemote&) {
         ++rounds;
@@ -364,9 +370,8 @@ TEST_F(MainRemoteTest, ListenImmediatelyEntersServerModeUnlessACommandLineAction
     for (bool from_command_line : {true, false}) {
         SCOPED_TRACE(from_command_line);
         rounds = 0;
-        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
         app.command_line_action = from_command_line;
-        ASSERT_EQ(app.project.project_open(String(path.c_str()), 0), PROJECT_OPENED);
+        ASSERT_NO_FATAL_FAILURE(reopened(app, path));
         messages_pump(100);
         EXPECT_EQ(rounds > 0, !from_command_line) << rounds << " rounds of Server Mode";
         EXPECT_FALSE(app.remote->in_server_mode());
@@ -389,10 +394,7 @@ TEST_F(MainRemoteTest, ProjectLoadedSetsTheInitialVolumeOnlyWhenAsked)
         SCOPED_TRACE(initialize);
         written.clear();
         option_set(app, "InitializeVolume", Var(initialize));
-        const std::string path = home.at(initialize ? "initialized.qvp" : "left-alone.qvp");
-        ASSERT_TRUE(app.project.project_save_to(String(path.c_str()), 0));
-        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
-        ASSERT_EQ(app.project.project_open(String(path.c_str()), 0), PROJECT_OPENED);
+        ASSERT_NO_FATAL_FAILURE(reopened(app, home.at(initialize ? "initialized.qvp" : "left-alone.qvp")));
         EXPECT_EQ(written, initialize ? std::vector<int32_t> {30000} : std::vector<int32_t> {});
     }
     finish(app);

@@ -48,6 +48,22 @@ protected:
         return shot ? std::string(shot) + "." + name : home.at(name);
     }
 
+    // A server on loopback at a port of the system's choice, and the client's options pointing at it.
+    static bool loopback_started(RemoteServer& server)
+    {
+        RemoteServerSettings settings;
+        settings.bind_address.bytes_set(127, 0, 0, 1);
+        settings.port = 0;
+        return server.start(settings);
+    }
+    static void client_options_set(MainApp& app, const RemoteServer& server)
+    {
+        for (auto [key, value] : {std::pair<const char*, Var> {"UseRemote", Var(true)}, {"UseStaticIP", Var(true)},
+                                  {"RemoteIP", Var(String("127.0.0.1"))},
+                                  {"RemotePort", Var(String(std::to_string(server.port_get()).c_str()))}})
+            app.option_controls.control_get(key)->value_set(value);
+    }
+
     static void finish(MainApp& app)
     {
         app.project.globals_save_skipped = true;
@@ -210,16 +226,10 @@ TEST_F(X11RemoteWindowsTest, TestServerDialogIsShownAndClosedWithAClick)
 {
     RemoteTestHost host;
     RemoteServer server(host);
-    RemoteServerSettings settings;
-    settings.bind_address.bytes_set(127, 0, 0, 1);
-    settings.port = 0;
-    ASSERT_TRUE(server.start(settings));
+    ASSERT_TRUE(loopback_started(server));
     MainApp app;
     ASSERT_NO_FATAL_FAILURE(window_ready(app));
-    for (auto [key, value] : {std::pair<const char*, Var> {"UseRemote", Var(true)}, {"UseStaticIP", Var(true)},
-                              {"RemoteIP", Var(String("127.0.0.1"))},
-                              {"RemotePort", Var(String(std::to_string(server.port_get()).c_str()))}})
-        app.option_controls.control_get(key)->value_set(value);
+    client_options_set(app, server);
     bool painted = false, closed_by_click = false, status_icon = false;
     size_t icon_colours = 0;
     const std::string png = picture_path("test-server.png");
@@ -259,9 +269,8 @@ TEST_F(X11RemoteWindowsTest, TestServerDialogIsShownAndClosedWithAClick)
     finish(app);
 }
 
-// The power question while "Confirm server shutdown" is on: its "Always ask this question" box is
-// ticked; a click clears it, and Yes sends the command. The setting is off afterwards.
-MainApp* g_power_app = nullptr;
+// Answers the power question: its "Always ask this question" box, ticked, is cleared by a click, then
+// Yes is clicked.
 bool g_box_cleared = false;
 std::string g_power_png;
 void power_question_answered(MessageWindow& window)
@@ -286,22 +295,17 @@ void power_question_answered(MessageWindow& window)
     EXPECT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(window, *yes)));
 }
 
+// The power question while "Confirm server shutdown" is on: a click clears its "Always ask this
+// question" box and Yes sends the command; the setting is then off and the next command is not asked.
 TEST_F(X11RemoteWindowsTest, PowerQuestionsAlwaysAskBoxIsTheConfirmSetting)
 {
     RemoteTestHost host;
     RemoteServer server(host);
-    RemoteServerSettings settings;
-    settings.bind_address.bytes_set(127, 0, 0, 1);
-    settings.port = 0;
-    ASSERT_TRUE(server.start(settings));
+    ASSERT_TRUE(loopback_started(server));
     MainApp app;
     ASSERT_NO_FATAL_FAILURE(window_ready(app));
-    for (auto [key, value] : {std::pair<const char*, Var> {"UseRemote", Var(true)}, {"UseStaticIP", Var(true)},
-                              {"RemoteIP", Var(String("127.0.0.1"))},
-                              {"RemotePort", Var(String(std::to_string(server.port_get()).c_str()))}})
-        app.option_controls.control_get(key)->value_set(value);
+    client_options_set(app, server);
     app.project.user.confirm_shutdown = true;
-    g_power_app = &app;
     g_messages.clear();
     g_box_cleared = false;
     g_power_png = picture_path("power-question.png");

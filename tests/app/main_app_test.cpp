@@ -326,10 +326,10 @@ public:
     std::vector<std::pair<Control*, std::string>> reports;
 };
 
-// "Use default settings for:" (1051): each missing piece is reported where the user looks (the list
+// "Use default settings for:" (1051): what is missing is reported where the user looks (the list
 // when no player is chosen, a box for the file) and leaves the tab as it was; a player with both a
 // caption and a class is found by its class. "Edit configuration file" (1130) opens the file.
-TEST_F(MainAppTest, DefaultKeysImportReportsEachMissingPieceAndTheClassWins)
+TEST_F(MainAppTest, DefaultKeysImportReportsWhatIsMissingAndTheClassWins)
 {
     static std::vector<std::string> shown;
     shown.clear();

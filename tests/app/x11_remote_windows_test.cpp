@@ -15,6 +15,8 @@
 #include "framework/controls/message_window.h"
 #include "framework/dialogs/wait_window.h"
 #include "framework/os/utf.h"
+#include "framework/platform/product_identity.h"
+#include "framework/window/menu_window.h"
 #include "framework/controls/image_control.h"
 #include "framework/controls/push_button.h"
 #include "framework/dialogs/table_window.h"
@@ -127,10 +129,30 @@ void message_first_answer_clicked(MessageWindow& window)
         (void)x11_dialog::click_at(x11_dialog::control_centre_screen(window, *first));
 }
 
+// The main window that clicks the option of a text in each popup menu it shows.
+class MenuClickingApp : public MainApp {
+public:
+    std::string option_text;
+    std::string options_seen;
+    void menu_shown(MenuWindow* popup) override
+    {
+        Menu* menu = popup->menu_get();
+        for (int32_t i = 0; menu && i < menu->count(); ++i) {
+            const std::string text = menu->option_get(i)->text_get().data();
+            options_seen += text + "|";
+            if (text != option_text)
+                continue;
+            const Rect option = popup->option_rect_get(i);
+            EXPECT_TRUE(x11_dialog::click_at(os::window_client_to_screen(
+                popup->handle_get(), os::Point {(option.left + option.right) / 2, (option.top + option.bottom) / 2})));
+        }
+    }
+};
+
 // "Use default settings for:": the player list opens with the players of the file, one is chosen by
 // keys, a click on the button shows the player's comments and fills the tab (window caption, the keys
-// of the three-field entries). A row without keys then gets a balloon pointing at its Key cell when
-// its button is clicked.
+// of the three-field entries); the list's context menu opens the file for editing. A row without keys
+// then gets a balloon pointing at its Key cell when its button is clicked.
 TEST_F(X11RemoteWindowsTest, DefaultKeysOfTheChosenPlayerFillTheTabAndAKeylessRowGetsABalloon)
 {
     const std::string players = home.at("Media Players.INI");
@@ -139,7 +161,7 @@ TEST_F(X11RemoteWindowsTest, DefaultKeysOfTheChosenPlayerFillTheTabAndAKeylessRo
                               "[Key Log Player]\nComments=Keys as the player has them.\nWindowCaption=key log\n"
                               "NumKeys=4\nKey1=Next;x,End;2\nKey2=Broken;y\nKey3=Stop;Ctrl+S;4\nKey4=Silent;;5\n";
     balloon_help_install(); // as the program's start-up does
-    MainApp app;
+    MenuClickingApp app;
     app.media_players_path = players;
     ASSERT_NO_FATAL_FAILURE(window_ready(app));
     const os::WindowHandle handle = app.handle_get();
@@ -186,6 +208,21 @@ TEST_F(X11RemoteWindowsTest, DefaultKeysOfTheChosenPlayerFillTheTabAndAKeylessRo
     x11_dialog::await(handle, [] { return false; }, 300);
     const std::string tab_png = picture_path("default-keys.png");
     EXPECT_TRUE(x11_dialog::window_png_write(handle, tab_png));
+
+    // "Edit configuration file" in the list's context menu opens the file.
+    static std::string opened;
+    opened.clear();
+    app.option_text = "Edit configuration file";
+    shell_open_hook_set([](const String& target, const String&) {
+        opened = utf8_from_wide(target);
+        return true;
+    });
+    const os::Point list_centre = x11_dialog::control_centre_screen(app, app.player_list);
+    ASSERT_TRUE(os::input_mouse_move_send(list_centre) && os::input_mouse_button_send(1, false)
+                && os::input_mouse_button_send(1, true));
+    EXPECT_TRUE(x11_dialog::await(handle, [&] { return opened == players && !menu_window_open_get(); }, 20000))
+        << opened << " from " << app.options_seen;
+    shell_open_hook_set(nullptr);
 
     ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(app, silent)));
     ASSERT_TRUE(x11_dialog::await(handle, [&] {

@@ -185,8 +185,10 @@ int application_main(int argc, char** argv)
                 app.startup_checks_run();
                 app.startup_sound_play();
             }
-            if (go_on)
+            if (go_on) {
+                app.main_loop_start();
                 app.message_loop_run();
+            }
             else if (app.has_handle())
                 app.close(0);
         }

@@ -17,7 +17,7 @@ bool is_file(const std::string& path)
 
 } // namespace
 
-std::string help_document_path_get()
+std::string program_data_path_get(const char* name)
 {
     String folder_wide = program_directory_get_wide();
     String folder_narrow;
@@ -27,13 +27,15 @@ std::string help_document_path_get()
         folder.erase(0, 1);
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    const std::string beside = folder + "/" + HELP_DOCUMENT_NAME;
+    const std::string beside = folder + "/" + name;
     if (is_file(beside))
         return beside;
     const size_t slash = folder.rfind('/');
     const std::string prefix = slash == std::string::npos ? std::string() : folder.substr(0, slash);
-    return prefix + "/share/tembrola/" + HELP_DOCUMENT_NAME;
+    return prefix + "/share/tembrola/" + name;
 }
+
+std::string help_document_path_get() { return program_data_path_get(HELP_DOCUMENT_NAME); }
 
 bool help_topic_show(WindowBase* owner, const char* keyword)
 {

@@ -71,6 +71,7 @@ void MainProject::on_project_loaded(const String& path, SettingsArchive* archive
     m_app.remote->server_ip_watch();
     m_app.option_tables_show();
     m_app.keystroke_buttons_rebuild();
+    m_app.remote->project_loaded();
 }
 
 void MainProject::on_project_closed()
@@ -921,7 +922,15 @@ os::LResult MainApp::string_message_wide(os::WParam code, const String& text_wid
         return 0;
     line.close = false;
     command_line_run(line);
+    // Only the project this command line opened is kept out of Server Mode.
+    command_line_action = false;
     return 1;
+}
+
+void MainApp::main_loop_start()
+{
+    command_line_action = false;
+    remote->main_loop_start();
 }
 
 bool MainApp::command_line_run(const CommandLine& line)
@@ -959,8 +968,10 @@ bool MainApp::command_line_run(const CommandLine& line)
             minimize(SHOW_FLAG_QUIET);
         return true;
     }
-    if (line.action != CommandLineAction::NONE)
+    if (line.action != CommandLineAction::NONE) {
         startup_sound_done = true;
+        command_line_action = true;
+    }
     if (project.project_open_wide(wide_from_utf8(line.project_path), 0) != PROJECT_OPENED)
         return true;
     if (line.minimise)

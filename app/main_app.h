@@ -132,6 +132,11 @@ public:
     // Carries out a parsed command line after the window was opened (posted commands run at the next
     // dispatch). Answers false when the program should end now.
     bool command_line_run(const CommandLine& line);
+    // Set while a command line's action runs against the project it named: loading that project does
+    // not enter Server Mode by itself ("ListenImmediately"). Cleared before the message loop.
+    bool command_line_action = false;
+    // Just before the message loop runs.
+    void main_loop_start();
 
     // ---- The data and its controls ----
     void song_table_fill();    // the Song Table control from the library
@@ -318,6 +323,18 @@ public:
     void window_chooser_fill(bool by_class);
     // Called when the chooser is shown, before its modal run (the display test answers it from there).
     std::function<void(TableWindow&)> window_chooser_started;
+    // "AddDefaultKeys" and the media-player list on its row: the list is read from "Media Players.INI"
+    // as it opens; the button (1051) takes the chosen player's window and keys into the tab, and the
+    // list's "Edit configuration file" (1130) opens the file with the user's editor.
+    ButtonControl player_keys_button;
+    ComboboxControl player_list;
+    std::vector<std::string> player_names; // the list's entries, in order
+    // The file of known players (empty: the program's own, beside it or in its share folder).
+    std::string media_players_path;
+    std::string media_players_path_get() const;
+    bool player_list_load();
+    void player_keystrokes_import();
+    void dropdown_list_shown(Control* control, bool shown) override;
     // The sound device the volume features use: the one chosen in "Device" while "DeviceUsed" is on,
     // else the first.
     int32_t volume_device_get();

@@ -1,19 +1,24 @@
 // The main window's two option tables and what hangs on them: the Keystroke tab's table with the
-// keystroke buttons it makes and the keys they send to the media player, the window chooser of its two
-// "List" buttons, the Commercials tab's table with its disabled rows greyed, and the sound device the
-// volume features use.
+// keystroke buttons it makes and the keys they send to the media player, a known player's default keys
+// taken from "Media Players.INI", the window chooser of its two "List" buttons, the Commercials tab's
+// table with its disabled rows greyed, and the sound device the volume features use.
 
+#include "app/help_document.h"
 #include "app/main_app.h"
 #include "app/media_player_keys.h"
+#include "app/media_players.h"
 #include "app/remote_protocol.h"
 #include "app/song_finder.h"
 #include "app/song_search.h"
+#include "framework/controls/balloon_help.h"
 #include "framework/controls/check_box.h"
+#include "framework/controls/message_window.h"
 #include "framework/controls/editbox/combobox.h"
 #include "framework/controls/row_layout.h"
 #include "framework/dialogs/table_window.h"
 #include "framework/drawing/message_pumps.h"
 #include "framework/os/utf.h"
+#include "framework/platform/product_identity.h"
 
 #include <algorithm>
 #include <functional>
@@ -28,6 +33,8 @@ constexpr CellKind COMMERCIAL_CELLS[] = {CellKind::TEXT, CellKind::NUMBER, CellK
 constexpr int32_t KEYSTROKE_COLUMN_KEYS = 1;
 constexpr int32_t WINDOW_CHOOSER_CAPTIONS_COMMAND = 1047;
 constexpr int32_t WINDOW_CHOOSER_CLASSES_COMMAND = 1049;
+constexpr int32_t PLAYER_KEYS_IMPORT_COMMAND = 1051;
+constexpr int32_t PLAYERS_FILE_EDIT_COMMAND = 1130;
 // What the chooser answers for OK and for a double click on a row.
 constexpr int32_t CHOOSER_OK = -2;
 constexpr int32_t CHOOSER_ROW_ACTIVATED = 1;
@@ -81,6 +88,13 @@ void cell_table_collect(TableControl& from, CellTable& to, const CellKind (&kind
 }
 
 std::string utf8_text(const String& wide) { return os::utf16_to_utf8(std::u16string(wide_view(wide))); }
+
+// The player chosen in the list (empty when none is).
+std::string player_chosen_get(const ComboboxControl& list, const std::vector<std::string>& names)
+{
+    const int32_t index = list.current_index_get();
+    return index >= 0 && index < int32_t(names.size()) ? names[size_t(index)] : std::string();
+}
 
 // The song files the commercials table's file dialog offers.
 const String& commercial_filter()
@@ -157,6 +171,26 @@ void MainApp::option_tables_build(bool before_options)
         if (ButtonControl* add = commercials_table.browse_button_add())
             add->text_set("Add Commercial");
         drawer.controls_add(TAB_COMMERCIALS, {{&commercials_table, ROW_NEW | ROW_STRETCH_VERTICAL}});
+        // The Keystroke tab's first row, before the window options: a player's default keys.
+        player_keys_button.name_set(String("AddDefaultKeys"));
+        player_keys_button.setup(" Use default settings for: ", nullptr, PLAYER_KEYS_IMPORT_COMMAND,
+                                 "Use the default settings for the selected media player.  This will overwrite all of "
+                                 "the settings in the Keystroke tab.");
+        player_keys_button.balloon_help_set("Use Default Settings",
+                                            "Use the default settings for the selected media player.  This will "
+                                            "overwrite all of the settings in the Keystroke tab.",
+                                            nullptr, 0);
+        player_keys_button.help_topic_set(String(), String("default keystroke settings"));
+        player_list.name_set(String("MediaPlayers"));
+        player_list.list_only_set();
+        player_list.wide_storage_set();
+        player_list.combo_flags_value |= combo_flags::LIST_ONLY_BUILT;
+        player_list.balloon_help_set("Use Default Settings",
+                                     "Choose the media player that you would like to use the default keystrokes for.",
+                                     nullptr, 0);
+        player_list.help_topic_set(String(), String("default keystroke settings"));
+        player_list.menu_option_add(String("Edit configuration file"), PLAYERS_FILE_EDIT_COMMAND, nullptr, 0);
+        drawer.controls_add(TAB_KEYSTROKE, {{&player_keys_button, ROW_NEW | ROW_KEEP_PREFERRED}, {&player_list, 0}});
         return;
     }
     keystroke_table.name_set(String("KeyTable"));
@@ -260,11 +294,31 @@ void MainApp::keystroke_button_run(int32_t row)
 
 void MainApp::keystroke_key_cell_report(int32_t row)
 {
+    static const char* const text = "No keystrokes are defined for that function.";
     if (row >= 0 && row < keystroke_table.row_count_get()) {
         drawer.folder_set(TAB_KEYSTROKE);
         keystroke_table.focus_cell_set(row, KEYSTROKE_COLUMN_KEYS, table_focus::NO_EDIT);
+        // The balloon points at the row's Key cell; it goes with the next input.
+        const Rect cell = keystroke_table.cell_rect_get(row, KEYSTROKE_COLUMN_KEYS);
+        if (has_handle() && cell.is_valid() && cell.width() > 1 && keystroke_table.visible_get()) {
+            const Point origin = client_origin_screen_get();
+            BalloonShowRequest request;
+            request.title = String("Keystroke(s)");
+            request.text = String(text);
+            request.target = Rect(cell.left + origin.x, cell.top + origin.y, cell.right + origin.x,
+                                  cell.bottom + origin.y);
+            request.owner = this;
+            request.flags = BALLOON_REQUEST_AT_ONCE | BALLOON_REQUEST_KEEP | BALLOON_ABOVE_ALL;
+            request.mode = BALLOON_MODE_FULL;
+            request.control = &keystroke_table;
+            request.force = true;
+            if (balloon_help_request(request)) {
+                balloon_help_timer_step(true);
+                return;
+            }
+        }
     }
-    control_error_showf(&keystroke_table, "%s", "No keystrokes are defined for that function.");
+    control_error_showf(&keystroke_table, "%s", text);
 }
 
 void MainApp::keystrokes_dispatch(int32_t row, const std::string& window_text, const std::string& keys, bool by_class)
@@ -347,6 +401,80 @@ void MainApp::window_chooser_fill(bool by_class)
     }
 }
 
+// ---- The media players' default keys ----
+
+std::string MainApp::media_players_path_get() const
+{
+    return media_players_path.empty() ? program_data_path_get(MEDIA_PLAYERS_FILE_NAME) : media_players_path;
+}
+
+bool MainApp::player_list_load()
+{
+    std::vector<std::string> names;
+    std::string message;
+    if (!MediaPlayerCatalog(media_players_path_get()).names_load(names, message)) {
+        message_show_wide(wide_from_utf8("Error"), wide_from_utf8(message), 0, message_flags::ICON_ERROR);
+        return false;
+    }
+    // The chosen player stays chosen when it is still listed.
+    const std::string chosen = player_chosen_get(player_list, player_names);
+    player_list.list_clear();
+    player_names = names;
+    for (int32_t i = 0; i < int32_t(names.size()); ++i)
+        player_list.entry_add_wide(wide_from_utf8(names[size_t(i)]), i, String(), 0);
+    player_list.entries_changed();
+    const auto kept = std::find(names.begin(), names.end(), chosen);
+    if (!chosen.empty() && kept != names.end())
+        (void)player_list.entry_select(int32_t(kept - names.begin()));
+    return true;
+}
+
+void MainApp::dropdown_list_shown(Control* control, bool shown)
+{
+    if (control == &player_list && shown)
+        (void)player_list_load();
+    ProjectWindow::dropdown_list_shown(control, shown);
+}
+
+void MainApp::player_keystrokes_import()
+{
+    const std::string name = player_chosen_get(player_list, player_names);
+    MediaPlayerPreset preset;
+    std::string message;
+    if (!MediaPlayerCatalog(media_players_path_get()).preset_load(name, preset, message)) {
+        if (remote_trim(name).empty())
+            control_error_show(&player_list, int32_t(message_flags::ICON_ERROR), String(message.c_str()), String());
+        else
+            message_show_wide(wide_from_utf8("Error"), wide_from_utf8(message), 0, message_flags::ICON_ERROR);
+        return;
+    }
+    if (!remote_trim(preset.comments).empty())
+        message_show_wide(wide_from_utf8("Comments - " + preset.name), wide_from_utf8(preset.comments), 0,
+                          message_flags::ICON_INFORMATION);
+    KeystrokeSettings settings;
+    keystroke_settings_import(settings, preset);
+    for (const auto& [key, text] : {std::pair<const char*, const std::string&> {"PlayerCaption", settings.caption},
+                                    {"PlayerClass", settings.class_name}})
+        if (auto* box = dynamic_cast<EditboxControl*>(option_controls.control_get(key)))
+            box->text_set_wide(os::utf8_to_utf16(text).c_str());
+    // The caption's choice first, then the class's, so the class wins when both are given.
+    if (auto* by_caption = dynamic_cast<CheckboxControl*>(option_controls.control_get("UsePlayerCaption")))
+        by_caption->checked_set(settings.use_caption, 0);
+    if (auto* by_class = dynamic_cast<CheckboxControl*>(option_controls.control_get("UsePlayerClass")))
+        by_class->checked_set(settings.use_class, 0);
+    CellTable& table = project.library.keystrokes;
+    table.clear();
+    for (const MediaPlayerKey& key : settings.table) {
+        const int32_t row = table.add();
+        table.text_set_wide(row, 0, wide_from_utf8(key.function));
+        table.text_set_wide(row, KEYSTROKE_COLUMN_KEYS, wide_from_utf8(key.keys));
+        table.cell(row, 2) = Var(key.icon);
+    }
+    cell_table_show(table, keystroke_table, KEYSTROKE_CELLS);
+    keystroke_buttons_rebuild();
+    command_states_refresh();
+}
+
 bool MainApp::keystroke_command(int32_t id)
 {
     if (id >= main_command::KEYSTROKE_FIRST && id <= main_command::KEYSTROKE_LAST) {
@@ -355,6 +483,17 @@ bool MainApp::keystroke_command(int32_t id)
     }
     if (id == WINDOW_CHOOSER_CAPTIONS_COMMAND || id == WINDOW_CHOOSER_CLASSES_COMMAND) {
         window_chooser_fill(id == WINDOW_CHOOSER_CLASSES_COMMAND);
+        return true;
+    }
+    if (id == PLAYER_KEYS_IMPORT_COMMAND) {
+        player_keystrokes_import();
+        return true;
+    }
+    if (id == PLAYERS_FILE_EDIT_COMMAND) {
+        const std::string path = media_players_path_get();
+        if (!shell_open_wide(wide_from_utf8(path), String()))
+            message_show_wide(wide_from_utf8("Error"), wide_from_utf8("The file \"" + path + "\" could not be opened."),
+                              0, message_flags::ICON_ERROR);
         return true;
     }
     return false;

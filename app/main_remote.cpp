@@ -21,6 +21,7 @@
 #include "framework/controls/scrollbar.h"
 #include "framework/dialogs/dialog_builder.h"
 #include "framework/dialogs/dialog_window.h"
+#include "framework/controls/image_control.h"
 #include "framework/dialogs/table_window.h"
 #include "framework/dialogs/toolbar.h"
 #include "framework/dialogs/wait_window.h"
@@ -34,6 +35,8 @@
 #include "framework/platform/message_box.h"
 #include "framework/platform/sound.h"
 #include "framework/platform/thread.h"
+#include "framework/window/keyboard.h"
+#include "framework/window/message_table.h"
 
 #include <algorithm>
 #include <chrono>
@@ -65,18 +68,6 @@ std::string option_text(const MainApp& app, const char* key)
     Var value;
     control->value_get(value);
     return utf8_of(value.to_string());
-}
-
-// The sound device the volume goes to: the chosen one with "Volume affects device" on, else the first.
-uint32_t volume_device_get(const MainApp& app)
-{
-    Control* device = app.option_controls.control_get("Device");
-    if (!device || !app.option_controls.control_get("DeviceUsed")
-        || !app.option_controls.control_get("DeviceUsed")->checked_is())
-        return 0;
-    Var value;
-    device->value_get(value);
-    return uint32_t(std::max(0, value.to_int()));
 }
 
 bool option_checked(const MainApp& app, const char* key)
@@ -314,8 +305,18 @@ WaitWindow* MainRemote::server_wait_open(bool minimized)
                           | (minimized ? wait_flags::MINIMIZED : 0);
     WaitWindow* wait = wait_window_open(&m_app, String("Server Mode"), String("Listening for remote commands..."),
                                         flags, nullptr);
-    if (wait)
+    if (wait) {
         wait->abort_balloon_set(String("Stop listening and resume normal operation."));
+        // The program's Exit (Alt+F4 as in the main window) ends Server Mode like Abort.
+        wait->hotkey_add(key_function(4), INPUT_ALT, remote_command::EXIT);
+        wait->command_take = [](WaitWindow& window, int32_t id) {
+            if (id != remote_command::EXIT)
+                return false;
+            window.aborted_set(true);
+            window.command_post(main_command::EXIT, 0);
+            return true;
+        };
+    }
     return wait;
 }
 
@@ -450,10 +451,9 @@ bool MainRemote::volume_fetch_post()
 
 void MainRemote::volume_set(int32_t volume)
 {
-    const uint32_t device = volume_device_get(m_app);
-    (void)::volume_set(device, volume, volume);
+    (void)device_volume_write(volume);
     if (ScrollbarControl* slider = volume_slider_get()) {
-        const int32_t now = ::volume_get(device);
+        const int32_t now = ::volume_get(uint32_t(m_app.volume_device_get()));
         slider->value_set(now >= 0 ? now : volume, false);
     }
 }
@@ -564,8 +564,7 @@ ScrollbarControl* MainRemote::volume_slider_get()
 
 int32_t MainRemote::volume_local_get()
 {
-    const uint32_t device = volume_device_get(m_app);
-    return ::volume_get(device);
+    return ::volume_get(uint32_t(m_app.volume_device_get()));
 }
 
 void MainRemote::volume_apply()
@@ -573,8 +572,7 @@ void MainRemote::volume_apply()
     ScrollbarControl* slider = volume_slider_get();
     const int32_t value = m_muted || !slider ? 0 : slider->value_get();
     if (!remote_on() || m_in_server_mode) {
-        const uint32_t device = volume_device_get(m_app);
-        (void)::volume_set(device, value, value);
+        (void)device_volume_write(value);
         return;
     }
     if (!m_volume_sender) {
@@ -616,9 +614,37 @@ void MainRemote::volume_refresh()
         slider->value_set(volume, false);
 }
 
+bool MainRemote::device_volume_write(int32_t volume)
+{
+    if (device_volume_written)
+        device_volume_written(volume);
+    return ::volume_set(uint32_t(m_app.volume_device_get()), volume, volume);
+}
+
+void MainRemote::project_loaded()
+{
+    if (option_checked(m_app, "InitializeVolume")) {
+        Var initial;
+        if (Control* slider = m_app.option_controls.control_get("InitialVolume"))
+            slider->value_get(initial);
+        (void)device_volume_write(std::clamp(initial.to_int(), 0, 65535));
+    }
+    volume_refresh();
+    // A command line's action decides what the project it named is opened for.
+    if (option_checked(m_app, "ListenImmediately") && !m_app.command_line_action)
+        m_app.command_post(remote_command::SERVER_MODE, 0);
+}
+
+void MainRemote::main_loop_start()
+{
+    m_main_loop_started = true;
+    if (remote_on())
+        m_app.command_post(remote_command::VOLUME_FETCH, 0);
+}
+
 void MainRemote::volume_fetch()
 {
-    if (!remote_on() || m_fetching)
+    if (!m_main_loop_started || !remote_on() || m_fetching)
         return;
     m_fetching = true;
     struct Done {
@@ -682,12 +708,25 @@ void MainRemote::power_command(int32_t id)
         if (!m_app.message_box_yes_no(String(power->caption), String(power->question), 0,
                                       message_flags::ICON_QUESTION))
             return;
-    } else if (m_app.project.user.confirm_shutdown
-               && !m_app.message_box_yes_no(String(power->caption), String(power->question), 0,
-                                            message_flags::ICON_QUESTION)) {
+    } else if (!power_confirm(power->caption, power->question)) {
         return;
     }
     (void)send_async(power->tag, "");
+}
+
+bool MainRemote::power_confirm(const char* caption, const char* question)
+{
+    bool& confirm = m_app.project.user.confirm_shutdown;
+    if (!confirm)
+        return true;
+    // The box's tick is the per-user "ConfirmShutdown" (also the menu's "Confirm server shutdown").
+    MessageWindow window;
+    window.answer_yes_no_add();
+    window.check_box_add(String("Always ask this question"), &confirm, String());
+    const int32_t answer = window.run(&m_app, String(caption), String(question),
+                                      message_flags::FIRST_DEFAULT | message_flags::ICON_QUESTION);
+    m_app.command_states_refresh();
+    return answer == 0;
 }
 
 void MainRemote::free_space_local()
@@ -868,7 +907,13 @@ void MainRemote::server_test_show(const ServerTestResult& result)
         dialog.copies.emplace_back(b.control_index(copy), field);
     };
     if (result.tested) {
-        StaticEditbox* status = b.text_add(ROW_NEW, String(result.success ? "Success" : "Failed"));
+        // The status line with its icon before it.
+        CommandImage* icon = MessageWindow::icon_image_get(result.success ? message_flags::ICON_INFORMATION
+                                                                          : message_flags::ICON_ERROR);
+        if (icon)
+            b.image_add(ROW_NEW | ROW_CENTER_VERTICAL, icon, 2.0, true)->name_set(String("StatusIcon"));
+        StaticEditbox* status
+            = b.text_add(icon ? ROW_CENTER_VERTICAL : ROW_NEW, String(result.success ? "Success" : "Failed"));
         status->font_style_add(FONT_BOLD);
         b.text_add(ROW_NEW, String(result.success ? "A good connection was established with the server's tembrola."
                                                   : "The tembrola server could not be reached."));

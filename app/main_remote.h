@@ -44,6 +44,7 @@ inline constexpr int32_t HIBERNATE = 1127;
 inline constexpr int32_t SUSPEND = 1128;
 inline constexpr int32_t MUTE = 1132;
 inline constexpr int32_t VOLUME_LOCAL = 1145;
+inline constexpr int32_t EXIT = 1153; // the program's Exit, taken by the Server Mode window
 inline constexpr int32_t COPY = 1166;
 inline constexpr int32_t VOLUME_DOWN = 1174;
 inline constexpr int32_t VOLUME_UP = 1175;
@@ -100,6 +101,15 @@ public:
     void volume_apply();
     void volume_refresh();
     void volume_fetch();
+    // A project was loaded: the initial volume when "InitializeVolume" asks for it, the volume display
+    // refreshed, and Server Mode entered when "ListenImmediately" asks for it (not for a project a
+    // command line's action opened).
+    void project_loaded();
+    // The volume to this machine's chosen sound device, both channels; false when it cannot be set.
+    bool device_volume_write(int32_t volume);
+    // The program's message loop is about to run: the server's volume is fetched from now on, and at
+    // once in remote mode so the slider shows it.
+    void main_loop_start();
     int32_t volume_local_get();
     bool muted_get() const { return m_muted; }
     bool remote_failed_get() const { return m_remote_failed.load(); }
@@ -136,6 +146,8 @@ public:
     std::function<void(DialogWindow&)> test_dialog_shown;
     // The machine's address as the address watch sees it (null: the system's).
     RemoteAddressWatch::AddressSource address_source;
+    // Called with every volume written to this machine's device.
+    std::function<void(int32_t volume)> device_volume_written;
     // The last Test Server result shown.
     ServerTestResult last_test;
 
@@ -144,6 +156,9 @@ private:
     bool listener_start();
     RemoteServerSettings server_settings_get();
     void power_command(int32_t id);
+    // The question of a power command while "ConfirmShutdown" is on, with its "Always ask this
+    // question" box bound to that setting; true for Yes (and at once while the setting is off).
+    bool power_confirm(const char* caption, const char* question);
     void free_space_local();
     void free_space_remote();
     void server_wake();
@@ -157,6 +172,7 @@ private:
     bool m_in_server_mode = false;
     bool m_muted = false;
     bool m_fetching = false; // a volume fetch waits for its task
+    bool m_main_loop_started = false;
     std::atomic<bool> m_remote_failed { true };
     std::unique_ptr<RemoteSenderPool> m_senders;
     std::unique_ptr<RemoteVolumeSender> m_volume_sender;

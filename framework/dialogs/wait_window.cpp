@@ -305,6 +305,8 @@ void WaitWindow::after_layout()
 
 bool WaitWindow::command(int32_t id, os::LParam argument)
 {
+    if (command_take && command_take(*this, id))
+        return true;
     if (id == COMMAND_ABORT) {
         if (!m_abort_running) {
             m_abort_running = true;

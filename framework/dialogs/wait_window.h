@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -103,6 +104,9 @@ public:
     void build() override;
     void after_layout() override;
     bool close_query(uint32_t flags) override;
+
+    // Commands of the operation's owner the window takes before its own (true: taken).
+    std::function<bool(WaitWindow& window, int32_t id)> command_take;
 
 private:
     void show_now();

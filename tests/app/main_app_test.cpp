@@ -9,6 +9,7 @@
 #include "framework/dialogs/dialogs_install.h"
 #include "framework/drawing/clipboard.h"
 #include "framework/platform/path.h"
+#include "framework/platform/product_identity.h"
 #include "framework/os/window/window_system.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/window_layer.h"
@@ -324,6 +325,79 @@ public:
     }
     std::vector<std::pair<Control*, std::string>> reports;
 };
+
+// "Use default settings for:" (1051): what is missing is reported where the user looks (the list
+// when no player is chosen, a box for the file) and leaves the tab as it was; a player with both a
+// caption and a class is found by its class. "Edit configuration file" (1130) opens the file.
+TEST_F(MainAppTest, DefaultKeysImportReportsWhatIsMissingAndTheClassWins)
+{
+    static std::vector<std::string> shown;
+    shown.clear();
+    WindowBase::message_show_display_set([](WindowBase&, WindowBase::MessageKind, String const& caption,
+                                            String const& text, uint32_t, uint32_t, bool wide) {
+        shown.push_back((wide ? utf8_from_wide(caption) : std::string(caption.data())) + ": "
+                        + (wide ? utf8_from_wide(text) : std::string(text.data())));
+        return 1;
+    });
+    ReportingApp app;
+    ASSERT_TRUE(app.main_window_open());
+    ASSERT_TRUE(app.project.project_new());
+    const std::string path = home.at("players.ini");
+    app.media_players_path = path;
+    // No file, then a file without players.
+    EXPECT_FALSE(app.player_list_load());
+    std::ofstream(path) << "[Players]\nNumPlayers=0\n";
+    EXPECT_FALSE(app.player_list_load());
+    EXPECT_EQ(shown, (std::vector<std::string> {"Error: The file \"" + path + "\" could not be opened.",
+                                                "Error: The file \"" + path + "\" does not list any media players."}));
+    // No player chosen: at the list.
+    app.command(1051, 0);
+    ASSERT_EQ(app.reports.size(), 1u);
+    EXPECT_EQ(app.reports[0].first, &app.player_list);
+    EXPECT_EQ(app.reports[0].second, "You must select your media player first.\r\n\r\nNote:  this button will "
+                                     "overwrite all settings in the Keystroke tab.");
+    std::ofstream(path) << "[Players]\nNumPlayers=3\nPlayer1=Empty\nPlayer2= \nPlayer3=Both\n\n[Empty]\nNumKeys=0\n\n"
+                           "[Both]\nWindowCaption=Both Player\nWindowClass=both\nNumKeys=3\nKey1=Play;p;1\n"
+                           "Key2=Too;many;fields;here\nKey3=Stop;Ctrl+S;x\n";
+    ASSERT_TRUE(app.player_list_load());
+    EXPECT_EQ(app.player_names, (std::vector<std::string> {"Empty", "Both"})) << "a blank name is left out";
+    CellTable& keys = app.project.library.keystrokes;
+    keys.text_set_wide(keys.add(), 0, W(u"Kept"));
+    app.option_tables_show();
+    shown.clear();
+    ASSERT_TRUE(app.player_list.entry_select(0));
+    app.command(1051, 0);
+    EXPECT_EQ(shown, (std::vector<std::string> {"Error: The file \"" + path
+                                                + "\" does not list any keys for \"Empty\"."}));
+    EXPECT_EQ(app.keystroke_table.row_count_get(), 1) << "the tab is left as it was";
+    ASSERT_TRUE(app.player_list.entry_select(1));
+    app.command(1051, 0);
+    ASSERT_EQ(app.keystroke_table.row_count_get(), 2);
+    EXPECT_EQ(utf8_from_wide(app.keystroke_table.cell_text_get_wide(0, 0)), "Play");
+    EXPECT_EQ(utf8_from_wide(app.keystroke_table.cell_text_get_wide(1, 1)), "Ctrl+S");
+    EXPECT_EQ(app.keystroke_table.cell_number_get(0, 2), 1);
+    EXPECT_EQ(app.keystroke_table.cell_number_get(1, 2), TABLE_NUMBER_EMPTY) << "an image number that is no number";
+    EXPECT_TRUE(app.option_controls.control_get("UsePlayerClass")->checked_is());
+    EXPECT_FALSE(app.option_controls.control_get("UsePlayerCaption")->checked_is());
+    String text;
+    static_cast<EditboxControl*>(app.option_controls.control_get("PlayerCaption"))->text_wide_get(text);
+    EXPECT_EQ(utf8_from_wide(text), "Both Player");
+    ASSERT_EQ(app.keystroke_buttons.size(), 2u) << "the buttons follow at once";
+    EXPECT_EQ(app.project.library.keystrokes.count(), 2);
+
+    static std::string opened;
+    shell_open_hook_set([](const String& target, const String&) {
+        opened = utf8_from_wide(target);
+        return true;
+    });
+    app.command(1130, 0);
+    shell_open_hook_set(nullptr);
+    EXPECT_EQ(opened, path);
+    WindowBase::message_show_display_set(nullptr);
+    app.project.globals_save_skipped = true;
+    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    app.close(0);
+}
 
 // A keystroke button: without a project it asks for one; a missing window text is reported at its field
 // ("caption" or "class" as the tab says), a row without keys at the keystroke table, and a window that

@@ -38,6 +38,13 @@ protected:
         ASSERT_TRUE(app.main_window_open());
         ASSERT_TRUE(app.project.project_new());
     }
+    // Saves the project under the path, closes it and opens it again (the project-loaded steps run).
+    static void reopened(MainApp& app, const std::string& path)
+    {
+        ASSERT_TRUE(app.project.project_save_to(String(path.c_str()), 0));
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        ASSERT_EQ(app.project.project_open(String(path.c_str()), 0), PROJECT_OPENED);
+    }
     static void finish(MainApp& app)
     {
         app.project.globals_save_skipped = true;
@@ -343,6 +350,74 @@ TEST_F(MainRemoteTest, TestServerDialogShowsTheServersAddresses)
     EXPECT_EQ(texts[1], "The tembrola server could not be reached.");
     EXPECT_NE(std::find(buttons.begin(), buttons.end(), "Retry"), buttons.end());
     EXPECT_TRUE(app.remote->remote_failed_get());
+    finish(app);
+}
+
+// "Enter server mode when project is opened": a project opened with it on enters Server Mode, unless
+// a command line's action runs against it; the flag of that action ends as the message loop starts.
+TEST_F(MainRemoteTest, ListenImmediatelyEntersServerModeUnlessACommandLineActionOpenedTheProject)
+{
+    MainApp app;
+    ASSERT_NO_FATAL_FAILURE(opened(app));
+    option_set(app, "ListenImmediately", Var(true));
+    option_set(app, "RemotePort", Var(String("0")));
+    const std::string path = home.at("listening.qvp");
+    int32_t rounds = 0;
+    app.remote->server_round = [&](MainRemote&) {
+        ++rounds;
+        app.stop_flag = true;
+    };
+    for (bool from_command_line : {true, false}) {
+        SCOPED_TRACE(from_command_line);
+        rounds = 0;
+        app.command_line_action = from_command_line;
+        ASSERT_NO_FATAL_FAILURE(reopened(app, path));
+        messages_pump(100);
+        EXPECT_EQ(rounds > 0, !from_command_line) << rounds << " rounds of Server Mode";
+        EXPECT_FALSE(app.remote->in_server_mode());
+        app.main_loop_start();
+        EXPECT_FALSE(app.command_line_action);
+    }
+    finish(app);
+}
+
+// A project loaded with "Initialize volume:" on sets its initial volume on this machine's device; with it
+// off the device is left alone.
+TEST_F(MainRemoteTest, ProjectLoadedSetsTheInitialVolumeOnlyWhenAsked)
+{
+    MainApp app;
+    ASSERT_NO_FATAL_FAILURE(opened(app));
+    std::vector<int32_t> written;
+    app.remote->device_volume_written = [&](int32_t volume) { written.push_back(volume); };
+    option_set(app, "InitialVolume", Var(int32_t(30000)));
+    for (bool initialize : {true, false}) {
+        SCOPED_TRACE(initialize);
+        written.clear();
+        option_set(app, "InitializeVolume", Var(initialize));
+        ASSERT_NO_FATAL_FAILURE(reopened(app, home.at(initialize ? "initialized.qvp" : "left-alone.qvp")));
+        EXPECT_EQ(written, initialize ? std::vector<int32_t> {30000} : std::vector<int32_t> {});
+    }
+    finish(app);
+}
+
+// The server's volume is fetched only once the message loop runs; starting it fetches at once in
+// remote mode, so the slider shows the server's volume.
+TEST_F(MainRemoteTest, ServerVolumeIsFetchedWhenTheMessageLoopStarts)
+{
+    LoopbackServer loopback;
+    ASSERT_TRUE(loopback.start());
+    MainApp app;
+    ASSERT_NO_FATAL_FAILURE(opened(app));
+    client_options_set(app, loopback.server.port_get());
+    ScrollbarControl* slider = app.remote->volume_slider_get();
+    ASSERT_NE(slider, nullptr);
+    slider->value_set(1000, false);
+    EXPECT_TRUE(app.command(remote_command::VOLUME_FETCH, 0));
+    EXPECT_EQ(slider->value_get(), 1000) << "no fetch before the loop";
+    app.main_loop_start();
+    messages_pump(100);
+    EXPECT_EQ(slider->value_get(), 20000);
+    EXPECT_EQ(app.project.user.last_remote_volume, 20000);
     finish(app);
 }
 

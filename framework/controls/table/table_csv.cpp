@@ -10,6 +10,7 @@
 #include "framework/platform/file_object.h"
 #include "framework/platform/file_result.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -87,7 +88,18 @@ bool csv_text_write(ByteWriter& writer, const char* ascii, int32_t encoding)
 
 } // namespace
 
-bool TableControl::csv_export_write(ByteWriter& writer, int32_t encoding, uint32_t options)
+std::vector<int32_t> TableControl::csv_export_columns() const
+{
+    // A password column's texts are secrets: they never leave the table in clear.
+    std::vector<int32_t> columns;
+    for (int32_t c = 0; c < column_count_get(); ++c)
+        if (!(column_get(c)->flags & (table_column_flag::NOT_IN_VALUE | table_column_flag::PASSWORD)))
+            columns.push_back(c);
+    return columns;
+}
+
+bool TableControl::csv_export_write(ByteWriter& writer, int32_t encoding, uint32_t options,
+                                    const CsvExportChoice* choice)
 {
     static const char* const marks[] = {"", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
     if (encoding < CSV_ANSI || encoding > CSV_UTF16_BE)
@@ -95,11 +107,16 @@ bool TableControl::csv_export_write(ByteWriter& writer, int32_t encoding, uint32
     const char* mark = marks[encoding];
     if (!writer.write(mark, int32_t(strlen(mark))))
         return false;
-    // A password column's texts are secrets: they never leave the table in clear.
+    const std::vector<int32_t> allowed = csv_export_columns();
     std::vector<int32_t> columns;
-    for (int32_t c = 0; c < column_count_get(); ++c)
-        if (!(column_get(c)->flags & (table_column_flag::NOT_IN_VALUE | table_column_flag::PASSWORD)))
-            columns.push_back(c);
+    if (!choice) {
+        columns = allowed;
+    } else {
+        for (int32_t c : choice->columns)
+            if (std::find(allowed.begin(), allowed.end(), c) != allowed.end())
+                columns.push_back(c);
+    }
+    const bool selected_only = choice && choice->selected_rows_only;
     // UTF-16 stays and the code page is converted field by field. A UTF-8 line is gathered in UTF-16
     // and converted once: every character that decides the quoting is ASCII, so the fields are quoted
     // alike in both forms. Buffers are reused and a UTF-16 cell is read in place, so a field costs no
@@ -140,7 +157,7 @@ bool TableControl::csv_export_write(ByteWriter& writer, int32_t encoding, uint32
     const String checked_text(u"X");
     const String unchecked_text;
     for (int32_t r = 0; r < row_count_get(); ++r) {
-        if (row_hidden_get(r))
+        if (row_hidden_get(r) || (selected_only && !row_selected_get(r)))
             continue;
         size_t index = 0;
         const bool written = line([&](int32_t c) {
@@ -160,6 +177,26 @@ bool TableControl::csv_export_write(ByteWriter& writer, int32_t encoding, uint32
     return true;
 }
 
+namespace {
+
+// Creates (or replaces) a file named in UTF-16 and hands `write` a buffered writer on it; false with
+// the system's error text when the file cannot be made or written.
+template <typename Write>
+bool file_write_wide(const String& path_wide, String& error_text, Write&& write)
+{
+    FileObject file;
+    if (file.open_wide(path_wide, FILE_CREATE_ALWAYS) != FILE_OK) {
+        error_text = file.error_text_get();
+        return false;
+    }
+    BufferedFileWriter writer(file);
+    const bool ok = write(writer) && writer.flush();
+    error_text = file.error_text_get();
+    return file.close() && ok;
+}
+
+} // namespace
+
 bool TableControl::csv_export_file(const String& path, uint32_t options)
 {
     FileObject file;
@@ -170,18 +207,19 @@ bool TableControl::csv_export_file(const String& path, uint32_t options)
     return file.close() && ok;
 }
 
+bool TableControl::csv_export_file_wide(const String& path_wide, uint32_t options, const CsvExportChoice& choice,
+                                        String& error_text)
+{
+    return file_write_wide(path_wide, error_text, [&](ByteWriter& writer) {
+        return csv_export_write(writer, m_text_encoding, options, &choice);
+    });
+}
+
 bool TableControl::export_file_wide(const String& path_wide, bool html, String& error_text)
 {
-    FileObject file;
-    if (file.open_wide(path_wide, FILE_CREATE_ALWAYS) != FILE_OK) {
-        error_text = file.error_text_get();
-        return false;
-    }
-    BufferedFileWriter writer(file);
-    const bool ok = (html ? html_export_write(writer, 0x18, 2) : csv_export_write(writer, m_text_encoding, 0))
-        && writer.flush();
-    error_text = file.error_text_get();
-    return file.close() && ok;
+    return file_write_wide(path_wide, error_text, [&](ByteWriter& writer) {
+        return html ? html_export_write(writer, 0x18, 2) : csv_export_write(writer, m_text_encoding, 0);
+    });
 }
 
 bool TableControl::html_export_write(ByteWriter& writer, uint32_t options, int32_t cell_padding)
@@ -236,6 +274,9 @@ bool TableControl::csv_import_header_read(ByteReader& reader, int code_page, Csv
 {
     format.encoding = csv_encoding_detect(reader);
     format.code_page = code_page == 0 ? ansi_code_page_get() : code_page;
+    // Without a byte-order mark, a UTF-16 character set switches the reader to 16-bit units.
+    if (format.encoding == CSV_ANSI && (code_page == CODE_PAGE_UTF16_LE || code_page == CODE_PAGE_UTF16_BE))
+        format.encoding = code_page == CODE_PAGE_UTF16_LE ? CSV_UTF16_LE : CSV_UTF16_BE;
     // Comment lines are recognised when the file's first character is '#'.
     const char16_t first = csv_encoding_is_utf16(format.encoding) ? reader.peek_wide() : char16_t(reader.peek_byte());
     const bool hash = format.encoding == CSV_UTF16_BE ? first == 0x2300 : first == u'#';

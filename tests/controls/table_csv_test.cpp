@@ -165,6 +165,33 @@ TEST_F(TableCsvTest, ImportReadsAFileWithoutMarkInTheGivenCharacterSet)
     }
 }
 
+TEST_F(TableCsvTest, ExportWritesNarrowNumberAndCheckBoxCellsByTheirExportTexts)
+{
+    table.column_text_add("Narrow", 0, 0, 1.0);
+    table.column_number_add("Count", 0, 0, 1.0, TABLE_NUMBER_EMPTY);
+    table.column_checkbox_add("Done", 0, 0, 1.0);
+    table.rows_append(3);
+    table.cell_text_set(0, 0, "caf\xE9, #1");
+    table.cell_number_set(0, 1, 42);
+    table.cell_checked_set(0, 2, true);
+    table.cell_text_set(1, 0, "plain");
+    table.cell_number_set(1, 1, -7);
+    // Row 2: an empty text, no number and an unchecked box.
+    struct Case {
+        int32_t encoding;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {0, "Narrow,Count,Done\r\n\"caf\xE9, #1\",42,X\r\nplain,-7,\r\n,,\r\n"},
+        {1, "\xEF\xBB\xBFNarrow,Count,Done\r\n\"caf\xC3\xA9, #1\",42,X\r\nplain,-7,\r\n,,\r\n"},
+    };
+    for (const Case& c : cases) {
+        MemoryStream out;
+        ASSERT_TRUE(table.csv_export_write(out, c.encoding, 0));
+        EXPECT_EQ(bytes_of(out), c.expected) << c.encoding;
+    }
+}
+
 TEST_F(TableCsvTest, HtmlExportParses)
 {
     fill();

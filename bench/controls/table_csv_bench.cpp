@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -83,13 +84,19 @@ void BM_TableCsvImport(benchmark::State& state)
 {
     MemoryStream bytes;
     table().csv_export_write(bytes, 1, 0);
+    // The import alone: making the empty table and freeing the filled one are left out of the time.
     for (auto _ : state) {
-        TableControl copy;
+        state.PauseTiming();
+        auto copy = std::make_unique<TableControl>();
         for (int32_t c = 0; c < COLUMNS; ++c)
-            copy.column_text_add(String(("Column " + std::to_string(c)).c_str()), table_column_flag::WIDE, 0, 1.0);
+            copy->column_text_add(String(("Column " + std::to_string(c)).c_str()), table_column_flag::WIDE, 0, 1.0);
         bytes.seek(0);
-        if (copy.csv_import_read(bytes, 0, 1252, nullptr) != ROWS)
+        state.ResumeTiming();
+        if (copy->csv_import_read(bytes, 0, 1252, nullptr) != ROWS)
             state.SkipWithError("import lost rows");
+        state.PauseTiming();
+        copy.reset();
+        state.ResumeTiming();
     }
 }
 

@@ -262,6 +262,11 @@ void ListChoiceWindow::extra_control_set(std::unique_ptr<Control> control)
     m_extra = std::move(control);
 }
 
+void ListChoiceWindow::extra_control_add(Control* control, uint32_t row_flags)
+{
+    m_extras.emplace_back(control, row_flags);
+}
+
 void ListChoiceWindow::list_fill(const std::vector<String>& entries)
 {
     if (m_flags & choice_flags::MULTIPLE)
@@ -295,6 +300,8 @@ void ListChoiceWindow::layout_prepare()
         position_add(list, &m_checkbox, ROW_NEW);
     if (m_extra)
         position_add(list, m_extra.get(), ROW_NEW);
+    for (const auto& [control, row_flags] : m_extras)
+        position_add(list, control, row_flags);
     position_add(list, &m_divider, ROW_NEW);
     position_add(list, &m_ok, ROW_COLLECT_BUTTONS | ROW_NEW);
     if (m_delete_shown)

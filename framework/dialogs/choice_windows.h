@@ -19,6 +19,7 @@
 #include "framework/controls/editbox/static_editbox.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CommandImage;
@@ -91,6 +92,9 @@ public:
     void checkbox_set(const String& caption, const String& balloon, const String& balloon_title);
     // An extra control under the list; the window owns it.
     void extra_control_set(std::unique_ptr<Control> control);
+    // A control of the caller's placed after the check box with the row flags (ROW_NEW starts a row);
+    // the caller keeps it alive while the window runs. Added in order before the window opens.
+    void extra_control_add(Control* control, uint32_t row_flags);
     // A Delete button (command 11387).
     void delete_button_enable(bool on) { m_delete_shown = on; }
     // Fills the list and opens the window (not yet shown) with the first entry current.
@@ -118,6 +122,7 @@ protected:
     ListboxControl m_list;
     CheckboxControl m_checkbox;
     std::unique_ptr<Control> m_extra;
+    std::vector<std::pair<Control*, uint32_t>> m_extras;
     DividerControl m_divider;
     ButtonControl m_ok;
     ButtonControl m_cancel;

@@ -9,6 +9,7 @@
 #include "framework/controls/list/listbox.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
+#include "framework/controls/row_layout.h"
 #include "framework/core/code_page.h"
 #include "framework/drawing/stock_images.h"
 
@@ -158,4 +159,51 @@ bool csv_import_mapping_ask(TableControl& table, const Deque<String>& names_wide
         reset = box && box->enabled_get() && box->checked_get();
         return true;
     }
+}
+
+CsvCharsetWindow::CsvCharsetWindow(int32_t code_page)
+{
+    DialogBuilder& b = builder_get();
+    b.description_add(String("If the file is in a different character set, you may choose that here."));
+    String system_name("The file is in the default character set:  ");
+    system_name.append(code_page_name_get(ansi_code_page_get()));
+    m_default = b.radio_add(ROW_NEW, system_name);
+    m_alternate = b.radio_add(ROW_NEW, String("Alternate character set:"));
+    m_pages = b.combobox_fixed_add(0);
+    m_pages->encodings_fill(0x1 | 0x4);
+    if (!m_pages->entry_select_by_id(code_page))
+        m_pages->entry_select_by_id(0);
+    m_default->checked_set(code_page == 0, 0);
+    m_alternate->checked_set(code_page != 0, 0);
+    buttons_standard_add(standard_buttons::OK_DEFAULT);
+    escape_closes_set(true);
+    size_default_set(85, 19);
+    b.focus_control_set(code_page != 0 ? static_cast<Control*>(m_alternate) : m_default);
+}
+
+int32_t CsvCharsetWindow::code_page_chosen() const
+{
+    if (!m_alternate->checked_get())
+        return 0;
+    const int32_t id = m_pages->list_get().current_id_get();
+    return id > 0 ? id : 0;
+}
+
+void CsvCharsetWindow::dropdown_choice_changed(Control* control, int32_t choice)
+{
+    DialogWindow::dropdown_choice_changed(control, choice);
+    // Picking a character set means the alternate one.
+    if (control == m_pages && !m_alternate->checked_get()) {
+        m_alternate->checked_set(true, 0);
+        m_default->checked_set(false, 0);
+    }
+}
+
+bool csv_import_charset_ask(WindowBase* owner, int32_t& code_page)
+{
+    CsvCharsetWindow window(code_page);
+    if (window.run_modal(owner, String(CAPTION)) != DIALOG_RESULT_OK)
+        return false;
+    code_page = window.code_page_chosen();
+    return true;
 }

@@ -4,12 +4,14 @@
 // the table first. Import refuses a mapping without any column and one that sends two file columns
 // to the same table column, keeping the choices for the user to mend.
 
+#include "framework/dialogs/dialog_window.h"
 #include "framework/dialogs/table_window.h"
 
 #include <cstdint>
 #include <vector>
 
 class ComboboxControl;
+class RadioControl;
 template <typename T> class Deque;
 
 class CsvImportWindow : public TableWindow {
@@ -41,3 +43,28 @@ bool csv_import_mapping_ask(TableControl& table, const Deque<String>& names_wide
 // A hook tests use to drive the window: called each time it is shown, before its modal loop starts.
 using CsvImportShownHook = void (*)(CsvImportWindow& window);
 void csv_import_shown_hook_set(CsvImportShownHook hook);
+
+// The character-set question of an import whose file has no byte-order mark: the system's default
+// character set, or an alternate one from the list of encodings (preset to the given code page; that
+// choice starts ticked when a code page is given).
+class CsvCharsetWindow : public DialogWindow {
+public:
+    explicit CsvCharsetWindow(int32_t code_page);
+
+    RadioControl* default_get() const { return m_default; }
+    RadioControl* alternate_get() const { return m_alternate; }
+    ComboboxControl* pages_get() const { return m_pages; }
+    // After OK: 0 for the system's character set, else the chosen code page (1200 and 1201 are UTF-16).
+    int32_t code_page_chosen() const;
+
+    void dropdown_choice_changed(Control* control, int32_t choice) override;
+
+private:
+    RadioControl* m_default = nullptr;
+    RadioControl* m_alternate = nullptr;
+    ComboboxControl* m_pages = nullptr;
+};
+
+// Asks the character set of a file without a byte-order mark; true with the code page (0: the
+// system's), false when cancelled.
+bool csv_import_charset_ask(WindowBase* owner, int32_t& code_page);

@@ -9,6 +9,7 @@
 #include "framework/controls/table/table_commands.h"
 #include "framework/core/code_page.h"
 #include "framework/core/memory_stream.h"
+#include "framework/dialogs/csv_export_window.h"
 #include "framework/dialogs/csv_import_window.h"
 #include "framework/dialogs/file_prompts.h"
 #include "framework/persistence/framework_folders.h"
@@ -66,14 +67,27 @@ bool export_to(TableControl& table, bool html)
                      html ? "HTML Files (*.htm;*.html)|*.htm;*.html" : "CSV Files (*.csv)|*.csv", html ? "htm" : "csv",
                      caption, path_wide))
         return true;
+    if (!html)
+        return table_csv_export_path(table, path_wide, 0x20);
     return table_export_path(table, path_wide, html);
+}
+
+// True when the bytes begin with a byte-order mark of UTF-8 or UTF-16.
+bool byte_order_mark_is(const String& bytes)
+{
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+    const int32_t n = bytes.length();
+    return (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+        || (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF)));
 }
 
 } // namespace
 
 bool table_export_path(TableControl& table, const String& path_wide, bool html)
 {
-    const char* caption = html ? "Export To HTML File" : "Export To CSV File";
+    if (!html)
+        return table_csv_export_path(table, path_wide, 0);
+    const char* caption = "Export To HTML File";
     String error;
     if (!table.export_file_wide(path_wide, html, error)) {
         failure_show(table, "Failed to create export file \"%s\".", path_wide, error, caption);
@@ -83,7 +97,22 @@ bool table_export_path(TableControl& table, const String& path_wide, bool html)
     return true;
 }
 
-int32_t table_import_path(TableControl& table, const String& path_wide)
+bool table_csv_export_path(TableControl& table, const String& path_wide, uint32_t options)
+{
+    const char* caption = "Export To CSV File";
+    TableControl::CsvExportChoice choice;
+    if (!csv_export_options_ask(table, options, choice))
+        return true;
+    String error;
+    if (!table.csv_export_file_wide(path_wide, options, choice, error)) {
+        failure_show(table, "Failed to create export file \"%s\".", path_wide, error, caption);
+        return false;
+    }
+    file_created_report(table.window_get(), path_wide, String(caption), String(), nullptr, 0);
+    return true;
+}
+
+int32_t table_import_path(TableControl& table, const String& path_wide, int32_t code_page)
 {
     const char* caption = "Import From CSV File";
     FileObject file;
@@ -93,12 +122,14 @@ int32_t table_import_path(TableControl& table, const String& path_wide)
         return -1;
     }
     file.close();
+    if (!byte_order_mark_is(bytes) && !csv_import_charset_ask(table.window_get(), code_page))
+        return -1;
     MemoryStream in;
     in.write(bytes.data(), bytes.length());
     in.seek(0);
     TableControl::CsvImportFormat format;
     Deque<String> names;
-    if (!table.csv_import_header_read(in, 0, format, names) || names.count() == 0) {
+    if (!table.csv_import_header_read(in, code_page, format, names) || names.count() == 0) {
         message_box_show(String(caption), String("The CSV data does not contain column names on the first line."), 0,
                          table.window_get(), message_flags::ICON_ERROR);
         return -1;
@@ -108,7 +139,7 @@ int32_t table_import_path(TableControl& table, const String& path_wide)
     if (!csv_import_mapping_ask(table, names, mapping, reset))
         return -1;
     in.seek(0);
-    return table.csv_import_read(in, reset ? 0x2 : 0, 0, &mapping);
+    return table.csv_import_read(in, reset ? 0x2 : 0, code_page, &mapping);
 }
 
 bool table_file_command(TableControl& table, int32_t command)

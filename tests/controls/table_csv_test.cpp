@@ -9,6 +9,7 @@
 #include "tests/platform/codecs/python_check.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -100,6 +101,95 @@ TEST_F(TableCsvTest, ExportIsByteExactInEveryEncoding)
     MemoryStream out;
     ASSERT_TRUE(table.csv_export_write(out, 1, 0x8));
     EXPECT_EQ(bytes_of(out).substr(0, 16), "\xEF\xBB\xBF" "caf\xC3\xA9,plain\r\n");
+}
+
+TEST_F(TableCsvTest, ExportWritesTheChosenColumnsAndOnlyTheSelectedRows)
+{
+    fill();
+    table.selection_mode_rows_set();
+    table.row_selected_set(1, true);
+    table.row_selected_set(2, true); // hidden: stays out even when selected
+    EXPECT_EQ(table.csv_export_columns(), (std::vector<int32_t> { 0, 1 })) << "never the password column";
+    struct Case {
+        std::vector<int32_t> columns;
+        bool selected_only;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{1}, false, "Note\r\nplain\r\n\"say \"\"hi\"\"\r\nthere\"\r\n"},
+        {{0}, true, "Name\r\n\"a,b\"\r\n"},
+        {{0, 2}, true, "Name\r\n\"a,b\"\r\n"}, // a password column given anyway is left out
+        {{}, false, "\r\n\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        TableControl::CsvExportChoice choice;
+        choice.columns = c.columns;
+        choice.selected_rows_only = c.selected_only;
+        MemoryStream out;
+        ASSERT_TRUE(table.csv_export_write(out, 0, 0, &choice));
+        EXPECT_EQ(bytes_of(out), c.expected) << c.columns.size() << c.selected_only;
+    }
+}
+
+TEST_F(TableCsvTest, ImportReadsAFileWithoutMarkInTheGivenCharacterSet)
+{
+    table.column_text_add("Name", table_column_flag::WIDE, 0, 1.0);
+    std::string le;
+    std::string be;
+    for (char16_t c : std::u16string(u"Name\r\n\u0416uk\r\n")) {
+        le += char(c & 0xFF);
+        le += char(c >> 8);
+        be += char(c >> 8);
+        be += char(c & 0xFF);
+    }
+    struct Case {
+        std::string bytes;
+        int code_page;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {le, 1200, u"\u0416uk"},
+        {be, 1201, u"\u0416uk"},
+        {"Name\r\n\xC6uk\r\n", 1251, u"\u0416uk"},
+        {"Name\r\n\xC6uk\r\n", 1252, u"\u00C6uk"},
+        {"Name\r\n\xD0\x96uk\r\n", 65001, u"\u0416uk"},
+        // A byte-order mark decides over the given character set.
+        {"\xEF\xBB\xBFName\r\n\xD0\x96uk\r\n", 1200, u"\u0416uk"},
+    };
+    for (const Case& c : cases) {
+        MemoryStream in;
+        in.write(c.bytes.data(), int32_t(c.bytes.size()));
+        in.seek(0);
+        EXPECT_EQ(table.csv_import_read(in, 0x2, c.code_page, nullptr), 1) << c.code_page;
+        EXPECT_EQ(table.cell_text_get_wide(0, 0), String(c.expected.c_str())) << c.code_page;
+    }
+}
+
+TEST_F(TableCsvTest, ExportWritesNarrowNumberAndCheckBoxCellsByTheirExportTexts)
+{
+    table.column_text_add("Narrow", 0, 0, 1.0);
+    table.column_number_add("Count", 0, 0, 1.0, TABLE_NUMBER_EMPTY);
+    table.column_checkbox_add("Done", 0, 0, 1.0);
+    table.rows_append(3);
+    table.cell_text_set(0, 0, "caf\xE9, #1");
+    table.cell_number_set(0, 1, 42);
+    table.cell_checked_set(0, 2, true);
+    table.cell_text_set(1, 0, "plain");
+    table.cell_number_set(1, 1, -7);
+    // Row 2: an empty text, no number and an unchecked box.
+    struct Case {
+        int32_t encoding;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {0, "Narrow,Count,Done\r\n\"caf\xE9, #1\",42,X\r\nplain,-7,\r\n,,\r\n"},
+        {1, "\xEF\xBB\xBFNarrow,Count,Done\r\n\"caf\xC3\xA9, #1\",42,X\r\nplain,-7,\r\n,,\r\n"},
+    };
+    for (const Case& c : cases) {
+        MemoryStream out;
+        ASSERT_TRUE(table.csv_export_write(out, c.encoding, 0));
+        EXPECT_EQ(bytes_of(out), c.expected) << c.encoding;
+    }
 }
 
 TEST_F(TableCsvTest, HtmlExportParses)

@@ -13,6 +13,8 @@
 #include "framework/dialogs/dialogs_install.h"
 #include "framework/dialogs/copy_files.h"
 #include "framework/dialogs/copy_files_dialog.h"
+#include "framework/dialogs/choice_windows.h"
+#include "framework/dialogs/csv_export_window.h"
 #include "framework/dialogs/csv_import_window.h"
 #include "framework/dialogs/path_field.h"
 #include "framework/controls/text_view_window.h"
@@ -106,6 +108,9 @@ protected:
         Script<RegexTesterWindow>::run = nullptr;
         Script<CsvImportWindow>::run = nullptr;
         Script<CopyFilesDialog>::run = nullptr;
+        Script<DialogWindow>::run = nullptr;
+        choice_window_start_hook_set(nullptr);
+        WindowBase::modal_start_hook_set(nullptr, nullptr);
         search_replace_shown_hook_set(nullptr);
         regex_tester_shown_hook_set(nullptr);
         csv_import_shown_hook_set(nullptr);
@@ -458,7 +463,8 @@ std::string cell(TableControl& table, int32_t row, int32_t column)
 TEST_F(X11SearchWindowsTest, CsvImportMappingRefusesADuplicateAndImportsTheChoice)
 {
     const std::string path = config.path() + "/songs.csv";
-    std::ofstream(path, std::ios::binary) << "Artist;Title;Rating\r\nNina;Sinnerman;5\r\nOtis;Dock;4\r\n";
+    // A byte-order mark: the file's character set is not asked.
+    std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF" "Artist;Title;Rating\r\nNina;Sinnerman;5\r\nOtis;Dock;4\r\n";
     String path_wide;
     string_multibyte_to_wide(String(path.c_str()), path_wide, CODE_PAGE_UTF8);
 
@@ -547,7 +553,16 @@ TEST_F(X11SearchWindowsTest, TableExportsWriteTheFileAndReportIt)
     string_multibyte_to_wide(String(html.c_str()), html_wide, CODE_PAGE_UTF8);
     string_multibyte_to_wide(String((config.path() + "/none/out.csv").c_str()), missing_wide, CODE_PAGE_UTF8);
 
+    // The CSV export asks its choices first: OK keeps them all.
+    int32_t asked = 0;
+    choice_window_start_hook_set(Script<DialogWindow>::shown);
+    Script<DialogWindow>::run = [&](DialogWindow& window) {
+        ++asked;
+        EXPECT_NE(dynamic_cast<CsvExportWindow*>(&window), nullptr);
+        window.command_post(COMMAND_DIALOG_OK, 0);
+    };
     EXPECT_TRUE(table_export_path(table, csv_wide, false));
+    EXPECT_EQ(asked, 1);
     EXPECT_EQ(file_bytes(csv), "Name\r\n\"a,b\"\r\n") << "the password column is never written";
     EXPECT_TRUE(table_export_path(table, html_wide, true));
     EXPECT_NE(file_bytes(html).find("<td>a,b</td>"), std::string::npos);
@@ -556,6 +571,7 @@ TEST_F(X11SearchWindowsTest, TableExportsWriteTheFileAndReportIt)
     EXPECT_EQ(g_messages[0].rfind("The file was created successfully.", 0), 0u) << g_messages[0];
 
     EXPECT_FALSE(table_export_path(table, missing_wide, false));
+    EXPECT_EQ(asked, 2);
     ASSERT_EQ(g_messages.size(), 3u);
     EXPECT_EQ(g_messages[2].rfind("Failed to create export file \"", 0), 0u) << g_messages[2];
     table.window_set(nullptr);
@@ -650,6 +666,199 @@ TEST_F(X11SearchWindowsTest, CopyFilesCreatesTheDestinationAndLogsEveryFile)
     EXPECT_EQ(files_copy(&main_window, none, String(u"bad*spec"), nullptr, String(), String(), String()), -1);
     ASSERT_EQ(g_messages.size(), 1u) << "no second message";
     EXPECT_EQ(g_messages[0].rfind("The following problems occurred in the file specification.", 0), 0u);
+}
+
+TEST_F(X11SearchWindowsTest, CsvExportWindowWritesTheTickedColumnsOfTheSelectedRowsInTheChosenEncoding)
+{
+    const std::string path = config.path() + "/chosen.csv";
+    String path_wide;
+    string_multibyte_to_wide(String(path.c_str()), path_wide, CODE_PAGE_UTF8);
+    ScriptedDialog dialog;
+    DialogBuilder& builder = dialog.builder_get();
+    TableControl* table = builder.table_add(ROW_NEW);
+    for (const char* name : { "Title", "Artist", "Rating" })
+        table->column_text_add(String(name), table_column_flag::WIDE, 0, 1.0);
+    table->column_text_add(String("Secret"), table_column_flag::WIDE | table_column_flag::PASSWORD, 0, 1.0);
+    table->selection_mode_rows_set();
+    table->text_encoding_set(1);
+    const char16_t* const rows[][4] = {
+        { u"Sinnerman", u"Nina", u"5", u"pw1" },
+        { u"Dock", u"Otis", u"4", u"pw2" },
+        { u"Caf\u00e9, night", u"Edith", u"3", u"pw3" },
+    };
+    table->rows_append(3);
+    for (int32_t r = 0; r < 3; ++r)
+        for (int32_t c = 0; c < 4; ++c)
+            table->cell_text_set_wide(r, c, String(rows[r][c]));
+    table->row_selected_set(0, true);
+    table->row_selected_set(2, true);
+    builder.buttons_standard_add(0);
+
+    int32_t shown = 0;
+    choice_window_start_hook_set(Script<DialogWindow>::shown);
+    Script<DialogWindow>::run = [&](DialogWindow& dialog_window) {
+        auto* window = dynamic_cast<CsvExportWindow*>(&dialog_window);
+        ASSERT_NE(window, nullptr);
+        ++shown;
+        os::WindowHandle const handle = window->handle_get();
+        ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+        ListboxControl& list = window->list_get();
+        ASSERT_EQ(list.count_get(), 3) << "the password column is not offered";
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_TRUE(list.entry_get(i)->selected()) << i;
+        EXPECT_EQ(narrow(window->checkbox_get().text_get()), "Export column names on first line");
+        EXPECT_TRUE(window->checkbox_get().checked_get());
+        ASSERT_TRUE(window->selected_rows_offered());
+        EXPECT_FALSE(window->selected_rows_get().checked_get());
+        ASSERT_TRUE(window->encoding_offered());
+        EXPECT_EQ(window->encoding_get().list_get().current_id_get(), 1) << "starts at the remembered encoding";
+        // A click on Artist (the second entry) unticks it; Space on Rating unticks and ticks it again.
+        const Rect artist = list.entry_rect_get(1);
+        ASSERT_TRUE(x11_dialog::click_at(os::window_client_to_screen(
+            handle, os::Point { (artist.left + artist.right) / 2, (artist.top + artist.bottom) / 2 })));
+        ASSERT_TRUE(await(handle, [&] { return list.has_focus() && !list.entry_get(1)->selected(); }, 20000));
+        EXPECT_TRUE(list.entry_get(0)->selected());
+        ASSERT_TRUE(x11_dialog::type(handle, "Down"));
+        ASSERT_TRUE(await(handle, [&] { return list.current_index_get() == 2; }, 20000));
+        ASSERT_TRUE(x11_dialog::type(handle, "Space"));
+        ASSERT_TRUE(await(handle, [&] { return !list.entry_get(2)->selected(); }, 20000));
+        ASSERT_TRUE(x11_dialog::type(handle, "Space"));
+        ASSERT_TRUE(await(handle, [&] { return list.entry_get(2)->selected(); }, 20000));
+        // The rows' choice and the encoding by clicks and keys.
+        ASSERT_TRUE(click(*window, window->selected_rows_get()));
+        ASSERT_TRUE(await(handle, [&] { return window->selected_rows_get().checked_get(); }, 20000));
+        ComboboxControl& encoding = window->encoding_get();
+        ASSERT_TRUE(click(*window, encoding));
+        ASSERT_TRUE(await(handle, [&] { return encoding.has_focus(); }, 20000));
+        ASSERT_TRUE(x11_dialog::type(handle, "End"));
+        ASSERT_TRUE(x11_dialog::type(handle, "Enter"));
+        ASSERT_TRUE(await(handle, [&] { return encoding.list_get().current_id_get() == 3; }, 20000));
+        EXPECT_TRUE(await(handle, [&] { return window->has_focus() || x11_dialog::server_focus_in(handle); }, 20000));
+        // The rows: prompt, list, the two check boxes side by side, then the encoding row.
+        const Rect header = window->checkbox_get().bounds_get();
+        const Rect selected = window->selected_rows_get().bounds_get();
+        EXPECT_EQ(header.top, selected.top) << "one row";
+        EXPECT_LT(header.right, selected.left);
+        EXPECT_GT(encoding.bounds_get().top, selected.bottom);
+        EXPECT_GT(window->encoding_help_get().bounds_get().left, encoding.bounds_get().right);
+        // For the picture: the closed drop-down's place is painted again and the unticked entry shows.
+        const os::Rect below = x11_dialog::screen_rect_of(
+            handle, Rect(encoding.bounds_get().left, encoding.bounds_get().bottom + 2, encoding.bounds_get().right,
+                         encoding.bounds_get().bottom + 8));
+        const auto box_of = [&](int32_t entry) {
+            const Rect r = list.entry_rect_get(entry);
+            return x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, Rect(r.left, r.top, r.left + r.height(), r.bottom))).pixels;
+        };
+        EXPECT_TRUE(await(handle, [&] {
+            return x11_dialog::screen_read(below).dominant(below) != 0 && box_of(1) != box_of(0);
+        }, 20000)) << "the screen shows the choices";
+        EXPECT_TRUE(x11_dialog::screenshot_save(os::window_rect_get(handle), "csv_export_window"));
+        ASSERT_TRUE(click(*window, window->ok_get()));
+    };
+    bool exported = false;
+    dialog.script = [&] {
+        os::WindowHandle const handle = dialog.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+        exported = table_csv_export_path(*table, path_wide, 0x20);
+        dialog.command_post(COMMAND_CANCEL, 0);
+    };
+    EXPECT_EQ(dialog.run_modal(&main_window, String("Songs")), DIALOG_RESULT_CANCEL);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(exported);
+    EXPECT_EQ(table->text_encoding_get(), 3) << "the chosen encoding is remembered";
+    std::string expected = "\xFE\xFF";
+    for (char16_t c : std::u16string(u"Title,Rating\r\nSinnerman,5\r\n\"Caf\u00e9, night\",3\r\n")) {
+        expected += char(c >> 8);
+        expected += char(c & 0xFF);
+    }
+    EXPECT_EQ(file_bytes(path), expected);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].rfind("The file was created successfully.", 0), 0u) << g_messages[0];
+}
+
+struct CharsetScript {
+    std::function<void(CsvCharsetWindow&)> run;
+};
+
+void on_modal_start(WindowBase& window, void* data)
+{
+    auto* charset = dynamic_cast<CsvCharsetWindow*>(&window);
+    auto* script = static_cast<CharsetScript*>(data);
+    if (charset && script->run)
+        script->run(*charset);
+}
+
+TEST_F(X11SearchWindowsTest, CsvImportAsksTheCharacterSetOfAFileWithoutMark)
+{
+    const std::string path = config.path() + "/cyrillic.csv";
+    std::ofstream(path, std::ios::binary) << "Name\r\n\xC6uk\r\n"; // Windows-1251
+    String path_wide;
+    string_multibyte_to_wide(String(path.c_str()), path_wide, CODE_PAGE_UTF8);
+    ScriptedDialog dialog;
+    DialogBuilder& builder = dialog.builder_get();
+    TableControl* table = builder.table_add(ROW_NEW);
+    table->column_text_add(String("Name"), table_column_flag::WIDE, 0, 1.0);
+    builder.buttons_standard_add(0);
+
+    int32_t asked = 0;
+    CharsetScript charset;
+    charset.run = [&](CsvCharsetWindow& window) {
+        ++asked;
+        os::WindowHandle const handle = window.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+        EXPECT_EQ(narrow(window.default_get()->text_get()).rfind("The file is in the default character set:  ", 0),
+                  0u);
+        EXPECT_TRUE(window.default_get()->checked_get());
+        EXPECT_FALSE(window.alternate_get()->checked_get());
+        if (asked == 1) {
+            ASSERT_TRUE(x11_dialog::type(handle, "Escape"));
+            return;
+        }
+        const os::Rect radio = x11_dialog::screen_rect_of(handle, window.alternate_get()->bounds_get());
+        const os::Rect pages = x11_dialog::screen_rect_of(handle, window.pages_get()->bounds_get());
+        const std::vector<uint32_t> radio_before = x11_dialog::screen_read(radio).pixels;
+        const std::vector<uint32_t> pages_before = x11_dialog::screen_read(pages).pixels;
+        ASSERT_TRUE(click(window, *window.alternate_get()));
+        ASSERT_TRUE(await(handle, [&] { return window.alternate_get()->checked_get(); }, 20000));
+        EXPECT_FALSE(window.default_get()->checked_get());
+        ASSERT_TRUE(window.pages_get()->entry_select_by_id(1251));
+        EXPECT_EQ(window.code_page_chosen(), 1251);
+        EXPECT_TRUE(await(handle, [&] {
+            return x11_dialog::screen_read(radio).pixels != radio_before
+                && x11_dialog::screen_read(pages).pixels != pages_before;
+        }, 20000)) << "the screen shows the choice";
+        EXPECT_TRUE(x11_dialog::screenshot_save(os::window_rect_get(handle), "csv_import_charset"));
+        ButtonControl* ok = ok_button_of(window);
+        ASSERT_NE(ok, nullptr);
+        ASSERT_TRUE(click(window, *ok));
+    };
+    int32_t mapped = 0;
+    Script<CsvImportWindow>::run = [&](CsvImportWindow& window) {
+        ++mapped;
+        os::WindowHandle const handle = window.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+        EXPECT_EQ(window.mapping_get(), (std::vector<int32_t> { 0 }));
+        ASSERT_TRUE(click(window, *window.import_button_get()));
+    };
+    csv_import_shown_hook_set(Script<CsvImportWindow>::shown);
+    WindowBase::modal_start_hook_set(on_modal_start, &charset);
+    int32_t cancelled = -9;
+    int32_t added = -9;
+    dialog.script = [&] {
+        os::WindowHandle const handle = dialog.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+        cancelled = table_import_path(*table, path_wide);
+        added = table_import_path(*table, path_wide);
+        dialog.command_post(COMMAND_CANCEL, 0);
+    };
+    EXPECT_EQ(dialog.run_modal(&main_window, String("Songs")), DIALOG_RESULT_CANCEL);
+    WindowBase::modal_start_hook_set(nullptr, nullptr);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(cancelled, -1) << "cancelling the question ends the import";
+    EXPECT_EQ(mapped, 1);
+    EXPECT_EQ(added, 1);
+    ASSERT_EQ(table->row_count_get(), 1);
+    EXPECT_EQ(table->cell_text_get_wide(0, 0), String(u"\u0416uk"));
 }
 
 TEST(CsvImportMappingTest, EveryRefusal)

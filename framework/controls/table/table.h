@@ -121,6 +121,7 @@ inline constexpr uint32_t PLAIN_ROW_DIVIDERS = 0x20000;
 inline constexpr uint32_t PLAIN_COLUMN_DIVIDERS = 0x40000;
 inline constexpr uint32_t HIDE_COLUMNS = 0x200000;
 inline constexpr uint32_t PICK_CELLS = 0x1000000;
+inline constexpr uint32_t KEEPS_ENCODING = 0x80000000; // the CSV export offers no encoding choice
 } // namespace table_flag
 
 // Flags of a feature button below the grid.
@@ -307,6 +308,7 @@ public:
     void value_mode_set(int32_t mode) { m_value_mode = mode; }
     // Encoding of the CSV value: 1 UTF-8, 2 UTF-16, others the control's code page.
     void text_encoding_set(int32_t encoding) { m_text_encoding = encoding; }
+    int32_t text_encoding_get() const { return m_text_encoding; }
 
     // ---- Columns ----
     int32_t column_count_get() const { return m_columns.count(); }
@@ -563,10 +565,22 @@ public:
     // The CSV export: a header line of the exported columns' titles (unless options 0x8), then each row
     // that is not hidden, in storage order. encoding is a CsvEncoding (byte-order mark, units, "," and
     // CR LF in that encoding). Columns with flag 0x800 and password columns are never written.
-    bool csv_export_write(ByteWriter& writer, int32_t encoding, uint32_t options);
+    // choice, when given, names the columns to write (in that order) and whether only the selected
+    // rows go out.
+    struct CsvExportChoice {
+        std::vector<int32_t> columns;
+        bool selected_rows_only = false;
+    };
+    bool csv_export_write(ByteWriter& writer, int32_t encoding, uint32_t options,
+                          const CsvExportChoice* choice = nullptr);
+    // The columns an export may write, in order: all but those with flag 0x800 and password columns.
+    std::vector<int32_t> csv_export_columns() const;
     // The same into a file (created or replaced) in the table's remembered encoding; false with the
     // file left incomplete when it cannot be written.
     bool csv_export_file(const String& path, uint32_t options);
+    // The same into a file named in UTF-16; false with the system's error text when it fails.
+    bool csv_export_file_wide(const String& path_wide, uint32_t options, const CsvExportChoice& choice,
+                              String& error_text);
     // The menu's export into a file named in UTF-16: CSV in the remembered encoding, or HTML with the
     // row rules and a cell padding of 2; false with the system's error text when it fails.
     bool export_file_wide(const String& path_wide, bool html, String& error_text);

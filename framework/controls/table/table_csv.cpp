@@ -10,7 +10,9 @@
 #include "framework/platform/file_object.h"
 #include "framework/platform/file_result.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -54,40 +56,20 @@ private:
     std::vector<char> m_buffer;
 };
 
-// A line gathered in memory; clearing keeps the room for the next one.
-class UnitBuffer : public ByteWriter {
-public:
-    bool write(const void* buffer, int32_t n) override
-    {
-        const char* bytes = static_cast<const char*>(buffer);
-        if (n > 0)
-            m_bytes.insert(m_bytes.end(), bytes, bytes + n);
-        return true;
-    }
-    const std::vector<char>& bytes() const { return m_bytes; }
-    void clear() { m_bytes.clear(); }
-
-private:
-    std::vector<char> m_bytes;
-};
-
-// "," and CR LF in an encoding's units.
-bool csv_text_write(ByteWriter& writer, const char* ascii, int32_t encoding)
-{
-    const int32_t n = int32_t(strlen(ascii));
-    if (!csv_encoding_is_utf16(encoding))
-        return writer.write(ascii, n);
-    char units[8];
-    for (int32_t i = 0; i < n; ++i) {
-        units[2 * i] = encoding == CSV_UTF16_BE ? 0 : ascii[i];
-        units[2 * i + 1] = encoding == CSV_UTF16_BE ? ascii[i] : 0;
-    }
-    return writer.write(units, 2 * n);
-}
-
 } // namespace
 
-bool TableControl::csv_export_write(ByteWriter& writer, int32_t encoding, uint32_t options)
+std::vector<int32_t> TableControl::csv_export_columns() const
+{
+    // A password column's texts are secrets: they never leave the table in clear.
+    std::vector<int32_t> columns;
+    for (int32_t c = 0; c < column_count_get(); ++c)
+        if (!(column_get(c)->flags & (table_column_flag::NOT_IN_VALUE | table_column_flag::PASSWORD)))
+            columns.push_back(c);
+    return columns;
+}
+
+bool TableControl::csv_export_write(ByteWriter& writer, int32_t encoding, uint32_t options,
+                                    const CsvExportChoice* choice)
 {
     static const char* const marks[] = {"", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
     if (encoding < CSV_ANSI || encoding > CSV_UTF16_BE)
@@ -95,70 +77,132 @@ bool TableControl::csv_export_write(ByteWriter& writer, int32_t encoding, uint32
     const char* mark = marks[encoding];
     if (!writer.write(mark, int32_t(strlen(mark))))
         return false;
-    // A password column's texts are secrets: they never leave the table in clear.
+    const std::vector<int32_t> allowed = csv_export_columns();
     std::vector<int32_t> columns;
-    for (int32_t c = 0; c < column_count_get(); ++c)
-        if (!(column_get(c)->flags & (table_column_flag::NOT_IN_VALUE | table_column_flag::PASSWORD)))
-            columns.push_back(c);
-    // UTF-16 stays and the code page is converted field by field. A UTF-8 line is gathered in UTF-16
-    // and converted once: every character that decides the quoting is ASCII, so the fields are quoted
-    // alike in both forms. Buffers are reused and a UTF-16 cell is read in place, so a field costs no
-    // allocation of its own.
-    const bool utf8 = encoding == CSV_UTF8;
-    UnitBuffer line_wide;
+    if (!choice) {
+        columns = allowed;
+    } else {
+        for (int32_t c : choice->columns)
+            if (std::find(allowed.begin(), allowed.end(), c) != allowed.end())
+                columns.push_back(c);
+    }
+    const bool selected_only = choice && choice->selected_rows_only;
+    // Each line is gathered in one reused text, in UTF-16 for the Unicode encodings (a UTF-8 line is
+    // converted once: every character that decides the quoting is ASCII, so the fields are quoted alike
+    // in both forms) and in the code page's bytes otherwise (each field converted before its quoting is
+    // decided). Lines go into one output block handed to the writer when it is full. UTF-16 cells are
+    // read in place and plain narrow ones converted into a reused text, so a field costs no allocation.
+    const bool ansi = encoding == CSV_ANSI;
+    const int code_page = code_page_get();
+    std::u16string line_wide;
+    std::string line_narrow;
     String converted;
-    ByteWriter& field_writer = utf8 ? static_cast<ByteWriter&>(line_wide) : writer;
-    const int32_t field_encoding = utf8 ? CSV_UTF16_LE : encoding;
-    auto field_write = [&](const String& wide) {
-        if (encoding != CSV_ANSI)
-            return csv_field_write(field_writer, wide, field_encoding, 0, nullptr);
-        converted = narrow_from_wide(wide);
-        return csv_field_write(writer, converted, encoding, 0, nullptr);
-    };
-    auto line = [&](auto&& text_write) {
-        for (size_t i = 0; i < columns.size(); ++i) {
-            if (i > 0 && !csv_text_write(field_writer, ",", field_encoding))
-                return false;
-            if (!text_write(columns[i]))
-                return false;
+    String narrow_cell;
+    std::string out;
+    constexpr size_t OUT_BLOCK = 1 << 16;
+    out.reserve(OUT_BLOCK + 4096);
+    auto field_add = [&](const char16_t* units, int32_t n) {
+        if (!ansi) {
+            csv_field_append(line_wide, units, n);
+            return;
         }
-        if (!csv_text_write(field_writer, "\r\n", field_encoding))
-            return false;
-        if (!utf8)
-            return true;
-        const std::vector<char>& units = line_wide.bytes();
-        wide_to_multibyte(reinterpret_cast<const char16_t*>(units.data()), int32_t(units.size() / 2), converted,
-                          CODE_PAGE_UTF8, nullptr, 0);
-        line_wide.clear();
-        return writer.write(converted.data(), converted.length());
+        if (n <= 0)
+            return; // an empty field is nothing (and the conversion would give up the buffer's room)
+        wide_to_multibyte(units, n, converted, code_page, "?", 0);
+        csv_field_append(line_narrow, converted.data(), converted.length());
     };
-    if (!(options & 0x8) && !line([&](int32_t c) { return field_write(column_title_get(c)); }))
+    auto line = [&](auto&& text_add) {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (i > 0) {
+                if (ansi)
+                    line_narrow.push_back(',');
+                else
+                    line_wide.push_back(u',');
+            }
+            text_add(columns[i]);
+        }
+        if (ansi) {
+            line_narrow.append("\r\n");
+            out.append(line_narrow);
+            line_narrow.clear();
+        } else {
+            line_wide.append(u"\r\n");
+            if (encoding == CSV_UTF8) {
+                wide_to_multibyte(line_wide.data(), int32_t(line_wide.size()), converted, CODE_PAGE_UTF8, nullptr, 0);
+                out.append(converted.data(), size_t(converted.length()));
+            } else {
+                const bool big_endian = encoding == CSV_UTF16_BE;
+                for (char16_t unit : line_wide) {
+                    const char low = char(uint8_t(unit));
+                    const char high = char(uint8_t(unit >> 8));
+                    out.push_back(big_endian ? high : low);
+                    out.push_back(big_endian ? low : high);
+                }
+            }
+            line_wide.clear();
+        }
+        if (out.size() < OUT_BLOCK)
+            return true;
+        const bool written = writer.write(out.data(), int32_t(out.size()));
+        out.clear();
+        return written;
+    };
+    auto text_add = [&](const String& wide) { field_add(wide.data_wide(), wide.length_wide()); };
+    if (!(options & 0x8) && !line([&](int32_t c) { text_add(column_title_get(c)); }))
         return false;
     std::vector<bool> checkbox(columns.size());
-    for (size_t i = 0; i < columns.size(); ++i)
+    std::vector<bool> number(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i) {
         checkbox[i] = column_is_checkbox(columns[i]);
-    const String checked_text(u"X");
-    const String unchecked_text;
+        number[i] = column_get(columns[i])->type == TABLE_COLUMN_NUMBER;
+    }
     for (int32_t r = 0; r < row_count_get(); ++r) {
-        if (row_hidden_get(r))
+        if (row_hidden_get(r) || (selected_only && !row_selected_get(r)))
             continue;
         size_t index = 0;
         const bool written = line([&](int32_t c) {
-            if (checkbox[index++]) {
-                Var value;
-                const bool checked = cell_value_get(r, c, value) && value.to_int() != 0;
-                return field_write(checked ? checked_text : unchecked_text);
+            const size_t i = index++;
+            if (checkbox[i]) {
+                field_add(u"X", cell_checked_get(r, c) ? 1 : 0);
+                return;
             }
             const TableCell* cell = cell_get(r, c);
-            if (cell && cell->wide_is())
-                return field_write(cell->text);
-            return field_write(cell_text_get_wide(r, c));
+            if (cell && cell->wide_is()) {
+                text_add(cell->text);
+            } else if (cell && cell->text.is_empty() && !number[i] && !cell->control_get()) {
+                return;
+            } else if (cell && !number[i] && !cell->control_get()) {
+                multibyte_to_wide(cell->text.data(), cell->text.length(), narrow_cell, code_page);
+                text_add(narrow_cell);
+            } else {
+                text_add(cell_text_get_wide(r, c));
+            }
         });
         if (!written)
             return false;
     }
-    return true;
+    return out.empty() || writer.write(out.data(), int32_t(out.size()));
 }
+
+namespace {
+
+// Creates (or replaces) a file named in UTF-16 and hands `write` a buffered writer on it; false with
+// the system's error text when the file cannot be made or written.
+template <typename Write>
+bool file_write_wide(const String& path_wide, String& error_text, Write&& write)
+{
+    FileObject file;
+    if (file.open_wide(path_wide, FILE_CREATE_ALWAYS) != FILE_OK) {
+        error_text = file.error_text_get();
+        return false;
+    }
+    BufferedFileWriter writer(file);
+    const bool ok = write(writer) && writer.flush();
+    error_text = file.error_text_get();
+    return file.close() && ok;
+}
+
+} // namespace
 
 bool TableControl::csv_export_file(const String& path, uint32_t options)
 {
@@ -170,18 +214,19 @@ bool TableControl::csv_export_file(const String& path, uint32_t options)
     return file.close() && ok;
 }
 
+bool TableControl::csv_export_file_wide(const String& path_wide, uint32_t options, const CsvExportChoice& choice,
+                                        String& error_text)
+{
+    return file_write_wide(path_wide, error_text, [&](ByteWriter& writer) {
+        return csv_export_write(writer, m_text_encoding, options, &choice);
+    });
+}
+
 bool TableControl::export_file_wide(const String& path_wide, bool html, String& error_text)
 {
-    FileObject file;
-    if (file.open_wide(path_wide, FILE_CREATE_ALWAYS) != FILE_OK) {
-        error_text = file.error_text_get();
-        return false;
-    }
-    BufferedFileWriter writer(file);
-    const bool ok = (html ? html_export_write(writer, 0x18, 2) : csv_export_write(writer, m_text_encoding, 0))
-        && writer.flush();
-    error_text = file.error_text_get();
-    return file.close() && ok;
+    return file_write_wide(path_wide, error_text, [&](ByteWriter& writer) {
+        return html ? html_export_write(writer, 0x18, 2) : csv_export_write(writer, m_text_encoding, 0);
+    });
 }
 
 bool TableControl::html_export_write(ByteWriter& writer, uint32_t options, int32_t cell_padding)
@@ -236,6 +281,9 @@ bool TableControl::csv_import_header_read(ByteReader& reader, int code_page, Csv
 {
     format.encoding = csv_encoding_detect(reader);
     format.code_page = code_page == 0 ? ansi_code_page_get() : code_page;
+    // Without a byte-order mark, a UTF-16 character set switches the reader to 16-bit units.
+    if (format.encoding == CSV_ANSI && (code_page == CODE_PAGE_UTF16_LE || code_page == CODE_PAGE_UTF16_BE))
+        format.encoding = code_page == CODE_PAGE_UTF16_LE ? CSV_UTF16_LE : CSV_UTF16_BE;
     // Comment lines are recognised when the file's first character is '#'.
     const char16_t first = csv_encoding_is_utf16(format.encoding) ? reader.peek_wide() : char16_t(reader.peek_byte());
     const bool hash = format.encoding == CSV_UTF16_BE ? first == 0x2300 : first == u'#';
@@ -283,15 +331,20 @@ int32_t TableControl::csv_import_read(ByteReader& reader, uint32_t flags, int co
     }
     if (flags & 0x2)
         row_count_set(0, 3);
+    // Rows are made a batch at a time and the unused ones of the last batch removed at the end.
+    constexpr int32_t ROW_BATCH = 256;
+    const int32_t first = row_count_get();
     int32_t added = 0;
     std::vector<String> record_fields; // reused from record to record
+    String scratch;
     while (csv_record_text_read(reader, record, encoding, comments, nullptr, &comment)) {
         if (record.is_empty())
             continue;
-        if (csv_record_split_wide(record, record_fields, separator, encoding, code_page) != field_count)
+        if (csv_record_split_wide(record, record_fields, separator, encoding, code_page, scratch) != field_count)
             continue;
-        const int32_t row = row_count_get();
-        row_count_set(row + 1, 3);
+        const int32_t row = first + added;
+        if (row >= row_count_get())
+            row_count_set(row + ROW_BATCH, 3);
         ++added;
         for (int32_t i = 0; i < field_count; ++i) {
             const int32_t column = columns[size_t(i)];
@@ -300,6 +353,8 @@ int32_t TableControl::csv_import_read(ByteReader& reader, uint32_t flags, int co
             cell_text_set_wide(row, column, record_fields[size_t(i)]);
         }
     }
+    if (row_count_get() > first + added)
+        row_count_set(first + added, 3, table_delete::NO_WINDOW | table_delete::NO_PARENTS);
     rows_changed();
     return added;
 }

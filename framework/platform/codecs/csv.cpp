@@ -306,7 +306,7 @@ void field_unescape_into(const Unit* p, int32_t count, String& out, uint32_t fla
         --end;
     }
     if (end <= start) {
-        out.set_length(0);
+        out.empty(); // keeps the room for the next field
         return;
     }
     Unit* w = reinterpret_cast<Unit*>(out.set_length((end - start) * int32_t(sizeof(Unit))));
@@ -412,8 +412,11 @@ int32_t record_split_wide(const String& record, std::vector<String>& fields, con
         String& field = fields[count++];
         if (encoding == CSV_ANSI || encoding == CSV_UTF8) {
             field_unescape_into<Unit>(units, length, scratch, flags);
-            multibyte_to_wide(scratch.data(), scratch.length(), field,
-                              encoding == CSV_UTF8 ? CODE_PAGE_UTF8 : code_page);
+            if (scratch.is_empty())
+                field.empty();
+            else
+                multibyte_to_wide(scratch.data(), scratch.length(), field,
+                                  encoding == CSV_UTF8 ? CODE_PAGE_UTF8 : code_page);
         } else {
             field_unescape_into<Unit>(units, length, field, flags);
         }
@@ -433,6 +436,27 @@ bool needs_quotes(const Unit* units, int32_t n)
             return true;
     }
     return units[0] == Unit(' ') || units[0] == Unit('\'') || units[0] == Unit('#') || units[n - 1] == Unit(' ');
+}
+
+// Appends a field's units to a text, quoted where needed and with its double quotes doubled; the runs
+// between double quotes go in whole.
+template <typename Text, typename Unit>
+void field_append(Text& out, const Unit* units, int32_t n)
+{
+    const bool quoted = needs_quotes(units, n);
+    if (quoted)
+        out.push_back(Unit('"'));
+    int32_t run = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (units[i] != Unit('"'))
+            continue;
+        out.append(units + run, size_t(i + 1 - run));
+        out.push_back(Unit('"'));
+        run = i + 1;
+    }
+    out.append(units + run, size_t(n - run));
+    if (quoted)
+        out.push_back(Unit('"'));
 }
 
 // Gathers a field's bytes in a block of its own and hands them to the writer a block at a time, so
@@ -624,9 +648,15 @@ void csv_record_split(const String& record, Collection<String>& fields, const ch
 int32_t csv_record_split_wide(const String& record, std::vector<String>& fields, const char* separators,
                               int encoding, int code_page)
 {
+    String scratch;
+    return csv_record_split_wide(record, fields, separators, encoding, code_page, scratch);
+}
+
+int32_t csv_record_split_wide(const String& record, std::vector<String>& fields, const char* separators,
+                              int encoding, int code_page, String& scratch)
+{
     if (!separators || !*separators)
         separators = ",";
-    String scratch;
     if (csv_encoding_is_utf16(encoding))
         return record_split_wide<char16_t>(record, fields, separators, encoding, code_page, 0, scratch);
     return record_split_wide<uint8_t>(record, fields, separators, encoding, code_page, 0, scratch);
@@ -661,4 +691,14 @@ bool csv_field_write(ByteWriter& writer, const String& field, int encoding, uint
         return field_write(writer, field.data_wide(), field.length_wide(), encoding, flags, line_break);
     return field_write(writer, reinterpret_cast<const uint8_t*>(field.data()), field.length(), encoding, flags,
                        line_break);
+}
+
+void csv_field_append(std::u16string& out, const char16_t* units, int32_t n)
+{
+    field_append(out, units, n);
+}
+
+void csv_field_append(std::string& out, const char* bytes, int32_t n)
+{
+    field_append(out, bytes, n);
 }

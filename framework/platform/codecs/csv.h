@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "framework/core/string.h"
@@ -56,6 +57,10 @@ void csv_record_split(const String& record, Collection<String>& fields, const ch
 // entries than the record's field count, which is returned.
 int32_t csv_record_split_wide(const String& record, std::vector<String>& fields, const char* separators,
                               int encoding, int code_page);
+// The same with the caller's scratch text for a narrow field before its conversion, kept from record
+// to record.
+int32_t csv_record_split_wide(const String& record, std::vector<String>& fields, const char* separators,
+                              int encoding, int code_page, String& scratch);
 
 // Trims (unless CSV_NO_TRIM), removes one enclosing pair of double quotes and reads doubled quotes; with
 // CSV_BACKSLASH "\n" and "\r" become LF and CR and a doubled backslash one backslash. Another backslash
@@ -66,6 +71,10 @@ void csv_field_unescape_wide(String& field, uint32_t flags);
 void csv_fields_to_wide(Collection<String>& fields, int encoding, int code_page);
 void csv_field_to_wide(String& field, int encoding, int code_page);
 
+// Appends a field as csv_field_write writes it with flags 0 and no line-break replacement, to UTF-16
+// units or to narrow bytes gathered by the caller (no allocation once the text has room).
+void csv_field_append(std::u16string& out, const char16_t* units, int32_t n);
+void csv_field_append(std::string& out, const char* bytes, int32_t n);
 // Writes one field, quoted where needed; line breaks become line_break (UTF-16 for the UTF-16 encodings)
 // when it is given and not empty. The caller writes separators and the record's line break.
 bool csv_field_write(ByteWriter& writer, const String& field, int encoding, uint32_t flags,

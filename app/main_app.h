@@ -192,6 +192,10 @@ public:
     void search_continue(int32_t step);
     // The first row of the Song Table holding the text (a playlist line), from the top.
     void search_in_table(const String& text_wide);
+    // A line of the playlist box (the caret's for -1), trimmed; command 1041 and a double click on a
+    // line without a modifier key look it up in the Song Table.
+    String playlist_line_get(int32_t line);
+    bool left_double_click_filter(Control* control, int32_t x, int32_t y, uint32_t event) override;
     // The engine run with the table, the files and the playlists, then its report.
     void search_replace_run(SearchSpec& spec, int32_t step, SearchOrigin origin);
     bool auto_rename_get(const SearchSpec& spec) const;

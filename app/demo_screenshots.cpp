@@ -12,11 +12,13 @@
 
 #include "app/audio/cd_ripper_window.h"
 #include "app/audio/tag_editor_window.h"
+#include "app/command_images.h"
 #include "app/copy_songs_window.h"
 #include "app/filenames_normalize.h"
 #include "app/folder_rename_window.h"
 #include "app/library_windows.h"
 #include "app/main_remote.h"
+#include "app/rename_preview_window.h"
 #include "app/reports.h"
 #include "app/song_text.h"
 #include "framework/controls/check_box.h"
@@ -334,20 +336,11 @@ void MainApp::tool_screenshots_save()
             proposal.new_name = filename_normalize(proposal.old_name, options);
             proposals.push_back(proposal);
         }
-        shot.fill = [](WindowBase& window) {
-            DialogWindow* dialog = dialog_titled(window, "Normalize Filenames");
-            if (!dialog)
-                return false;
-            for (Control* control : dialog->controls_get())
-                if (auto* table = dynamic_cast<TableControl*>(control)) {
-                    const int32_t widths[] = {60, 280, 170, 170};
-                    for (int32_t column = 0; column < 4; ++column)
-                        (void)table->column_width_set(column, widths[column]);
-                    break;
-                }
-            return true;
-        };
-        (void)tool_shot_take(shot, [&] { (void)rename_preview_run(this, "Normalize Filenames", proposals); });
+        // The preview applies kept column widths when it shows.
+        String widths("60,280,170,170");
+        RenamePreviewWindow preview(proposals, widths, app_image_get(1054).get(), String("normalize filenames"));
+        shot.fill = [](WindowBase& window) { return dynamic_cast<RenamePreviewWindow*>(&window) != nullptr; };
+        (void)tool_shot_take(shot, [&] { (void)preview.run_for(this, String("Normalize Filenames"), proposals); });
     }
 
     // 6. The Print Song List options.

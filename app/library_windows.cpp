@@ -62,6 +62,12 @@ bool rating_field_read(LibraryDialog& dialog, int32_t index, int32_t& value)
 
 void library_dialog_hook_set(LibraryDialogHook hook) { g_hook = hook; }
 
+void library_dialog_hook_run(DialogWindow& dialog)
+{
+    if (g_hook)
+        g_hook(dialog);
+}
+
 bool LibraryDialog::build_from(const char* description)
 {
     MemoryStream text;
@@ -75,11 +81,7 @@ EditboxControl* LibraryDialog::field(const char* name)
     return dynamic_cast<EditboxControl*>(builder_get().control_find(String(name)));
 }
 
-void LibraryDialog::before_modal()
-{
-    if (g_hook)
-        g_hook(*this);
-}
+void LibraryDialog::before_modal() { library_dialog_hook_run(*this); }
 
 bool LibraryDialog::ok_pressed()
 {

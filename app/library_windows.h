@@ -14,6 +14,8 @@ String setting_narrow(const String& wide);
 // Tests drive these windows: called with each one as its modal loop is about to start (null: none).
 using LibraryDialogHook = void (*)(DialogWindow& dialog);
 void library_dialog_hook_set(LibraryDialogHook hook);
+// Calls the hook (when one is set) on a dialog of the library tools whose modal loop is about to start.
+void library_dialog_hook_run(DialogWindow& dialog);
 
 // A dialog made from a description, with the hook called before its modal loop and an OK check.
 class LibraryDialog : public DialogWindow {

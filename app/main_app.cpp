@@ -701,6 +701,9 @@ bool MainApp::command(int32_t id, os::LParam argument)
     case 1017:
         search_start(false, false);
         break;
+    case 1041: // Locate Song
+        search_in_table(playlist_line_get(-1));
+        break;
     case 1019:
         search_start(true, false);
         break;

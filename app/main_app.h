@@ -83,9 +83,6 @@ public:
     bool file_drop_row_fill_wide(int32_t row, const String& path_wide, bool& filled) override;
 };
 
-// The rename preview: the proposals in a table, "Ignore" and "New Filename" the user's to change. False
-// unless OK.
-bool rename_preview_run(WindowBase* owner, const char* title, std::vector<RenameProposal>& proposals);
 
 // Dispatches up to `limit` pending messages of the thread.
 void messages_pump(int32_t limit);
@@ -202,6 +199,10 @@ public:
     void search_continue(int32_t step);
     // The first row of the Song Table holding the text (a playlist line), from the top.
     void search_in_table(const String& text_wide);
+    // A line of the playlist box (the caret's for -1), trimmed; command 1041 and a double click on a
+    // line without a modifier key look it up in the Song Table.
+    String playlist_line_get(int32_t line);
+    bool left_double_click_filter(Control* control, int32_t x, int32_t y, uint32_t event) override;
     // The engine run with the table, the files and the playlists, then its report.
     void search_replace_run(SearchSpec& spec, int32_t step, SearchOrigin origin);
     bool auto_rename_get(const SearchSpec& spec) const;

@@ -14,23 +14,6 @@
 
 namespace {
 
-// The line of a text (lines end in LF, CR LF or CR) at a zero-based index; empty past the end.
-std::u16string line_at(std::u16string_view text, int32_t index)
-{
-    size_t start = 0;
-    for (int32_t line = 0; start <= text.size(); ++line) {
-        size_t end = text.find_first_of(u"\r\n", start);
-        if (end == std::u16string_view::npos)
-            end = text.size();
-        if (line == index)
-            return std::u16string(text.substr(start, end - start));
-        if (end == text.size())
-            break;
-        start = end + (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1);
-    }
-    return std::u16string();
-}
-
 std::u16string wide_of_int(int32_t value)
 {
     const std::string digits = std::to_string(value);
@@ -51,9 +34,7 @@ void MainApp::tags_edit()
     if (drawer.current_get() == TAB_SONGS) {
         path = current_song_text_get();
     } else if (drawer.current_get() == TAB_PLAYLIST) {
-        String text;
-        playlist_box.text_wide_get(text);
-        path = wide_string(wide_trim(line_at(wide_view(text), playlist_box.caret_line_get())));
+        path = playlist_line_get(-1);
     } else {
         message_box_show(String("Edit Tags"),
                          String("Before using this tool, please click on a song in the Song Table, or a line in the "

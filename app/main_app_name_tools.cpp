@@ -2,8 +2,11 @@
 // Selected Songs. The work itself is in filenames_normalize and rating_tools.
 
 #include "app/filenames_normalize.h"
+#include "app/library_windows.h"
 #include "app/main_app.h"
 #include "app/rating_tools.h"
+#include "app/rename_preview_window.h"
+#include "app/command_images.h"
 #include "app/song_text.h"
 #include "framework/controls/check_box.h"
 #include "framework/controls/editbox/combobox.h"
@@ -22,8 +25,6 @@ namespace {
 
 constexpr const char* NORMALIZE_CAPTION = "Normalize Filenames";
 
-enum PreviewColumn : int32_t { PREVIEW_IGNORE = 0, PREVIEW_LOCATION = 1, PREVIEW_OLD = 2, PREVIEW_NEW = 3 };
-
 CheckboxControl* check_add(DialogBuilder& builder, const char* caption, const char* title, const char* tip, bool on)
 {
     CheckboxControl* box = builder.checkbox_add(ROW_NEW, caption);
@@ -32,6 +33,12 @@ CheckboxControl* check_add(DialogBuilder& builder, const char* caption, const ch
     return box;
 }
 
+// A dialog of these tools; tests reach it through the library tools' dialog hook.
+class ToolDialog : public DialogWindow {
+public:
+    void before_modal() override { library_dialog_hook_run(*this); }
+};
+
 int32_t dialog_begin_run(DialogWindow& dialog, WindowBase* owner, const char* title, uint32_t buttons)
 {
     dialog.buttons_standard_add(buttons);
@@ -39,42 +46,6 @@ int32_t dialog_begin_run(DialogWindow& dialog, WindowBase* owner, const char* ti
     dialog.keep_values_set(true);
     return dialog.run_modal(owner, String(title));
 }
-
-} // namespace
-
-bool rename_preview_run(WindowBase* owner, const char* title, std::vector<RenameProposal>& proposals)
-{
-    DialogWindow window;
-    DialogBuilder& builder = window.builder_get();
-    TableControl* table = builder.table_add(ROW_NEW | ROW_STRETCH_VERTICAL);
-    table->column_checkbox_add(String("Ignore"), 0, 0, 0.6);
-    table->column_text_add_wide(String(u"Location"), table_column_flag::READ_ONLY_TEXT, 1024, 3.0);
-    table->column_text_add_wide(String(u"Old Filename"), table_column_flag::READ_ONLY_TEXT, 256, 2.0);
-    table->column_text_add_wide(String(u"New Filename"), 0, 256, 2.0);
-    table->row_count_set(int32_t(proposals.size()));
-    for (size_t i = 0; i < proposals.size(); ++i) {
-        const int32_t row = int32_t(i);
-        table->cell_checked_set(row, PREVIEW_IGNORE, proposals[i].ignore);
-        table->cell_text_set_wide(row, PREVIEW_LOCATION, proposals[i].folder);
-        table->cell_text_set_wide(row, PREVIEW_OLD, proposals[i].old_name);
-        table->cell_text_set_wide(row, PREVIEW_NEW, proposals[i].new_name);
-        table->row_value_set(row, row);
-    }
-    builder.focus_control_set(table);
-    if (dialog_begin_run(window, owner, title, standard_buttons::OK_DEFAULT) != DIALOG_RESULT_OK)
-        return false;
-    table->cell_edit_commit();
-    for (int32_t row = 0; row < table->row_count_get(); ++row) {
-        const int32_t index = table->row_value_get(row);
-        if (index < 0 || index >= int32_t(proposals.size()))
-            continue;
-        proposals[size_t(index)].ignore = table->cell_checked_get(row, PREVIEW_IGNORE);
-        proposals[size_t(index)].new_name = table->cell_text_get_wide(row, PREVIEW_NEW);
-    }
-    return true;
-}
-
-namespace {
 
 std::vector<bool> selected_mask(TableControl& table, int32_t rows)
 {
@@ -98,7 +69,7 @@ void MainApp::filenames_normalize()
                          message_flags::ICON_ERROR);
         return;
     }
-    DialogWindow dialog;
+    ToolDialog dialog;
     DialogBuilder& builder = dialog.builder_get();
     builder.description_add("This tool is useful for cleaning up the filenames of the songs in the Song Table.");
     builder.group_begin(ROW_NEW, String("Actions"));
@@ -152,7 +123,9 @@ void MainApp::filenames_normalize()
                          message_flags::ICON_INFORMATION);
         return;
     }
-    if (!rename_preview_run(this, NORMALIZE_CAPTION, proposals))
+    RenamePreviewWindow preview(proposals, project.user.remove_tracks_column_widths, app_image_get(1054).get(),
+                                String("normalize filenames"));
+    if (!preview.run_for(this, String(NORMALIZE_CAPTION), proposals))
         return;
     String log;
     operation_log_header_append(u"Normalize Filenames", log, 0);

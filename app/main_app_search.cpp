@@ -22,6 +22,23 @@ namespace {
 constexpr int32_t SEARCH_COMMAND = 1017;
 constexpr int32_t PROGRESS_DELAY_MS = 500;
 
+// The line of a text (lines end in LF, CR LF or CR) at a zero-based index; empty past the end.
+std::u16string line_at(std::u16string_view text, int32_t index)
+{
+    size_t start = 0;
+    for (int32_t line = 0; start <= text.size(); ++line) {
+        size_t end = text.find_first_of(u"\r\n", start);
+        if (end == std::u16string_view::npos)
+            end = text.size();
+        if (line == index)
+            return std::u16string(text.substr(start, end - start));
+        if (end == text.size())
+            break;
+        start = end + (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1);
+    }
+    return std::u16string();
+}
+
 void spec_copy(const SearchSpec& from, SearchSpec& to)
 {
     to.search_text = from.search_text;
@@ -103,6 +120,28 @@ void MainApp::search_in_table(const String& text_wide)
     search_replace_run(spec, 1, SearchOrigin::Lookup);
     if (song_table.focus_row_get() != focus && song_table.focus_row_get() >= 0)
         song_table.focus_cell_scroll_set(song_table.focus_row_get(), 1);
+}
+
+String MainApp::playlist_line_get(int32_t line)
+{
+    String text;
+    playlist_box.text_wide_get(text);
+    return wide_string(wide_trim(line_at(wide_view(text), line < 0 ? playlist_box.caret_line_get() : line)));
+}
+
+bool MainApp::left_double_click_filter(Control* control, int32_t x, int32_t y, uint32_t event)
+{
+    // Locate Song: a double click on a playlist line without a modifier key.
+    if (control != &playlist_box || (event & KEY_MODIFIER_MASK) || playlist_box.length_get() == 0)
+        return ProjectWindow::left_double_click_filter(control, x, y, event);
+    int32_t line = -1;
+    if (playlist_box.position_at_point(x, y, false, &line) < 0 || line < 0)
+        return ProjectWindow::left_double_click_filter(control, x, y, event);
+    const String text = playlist_line_get(line);
+    if (wide_is_blank(wide_view(text)))
+        return ProjectWindow::left_double_click_filter(control, x, y, event);
+    search_in_table(text);
+    return true;
 }
 
 void MainApp::search_replace_run(SearchSpec& spec, int32_t step, SearchOrigin origin)

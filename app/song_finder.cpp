@@ -21,13 +21,23 @@ std::u16string number_text(int64_t n)
     return std::u16string(digits.begin(), digits.end());
 }
 
-// The lower-case extension of a path's file name; empty when it has none.
+// The lower-case extension of a path's file name; empty when it has none. ASCII is lowered directly, the
+// rest as wide_lower does.
 std::u16string extension_lower(std::u16string_view path)
 {
     const size_t slash = path.find_last_of(u'/');
     const std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
     const size_t dot = name.find_last_of(u'.');
-    return dot == std::u16string_view::npos ? std::u16string() : wide_lower(name.substr(dot + 1));
+    if (dot == std::u16string_view::npos)
+        return std::u16string();
+    std::u16string extension(name.substr(dot + 1));
+    for (char16_t& unit : extension) {
+        if (unit >= 0x80)
+            return wide_lower(name.substr(dot + 1));
+        if (unit >= u'A' && unit <= u'Z')
+            unit = char16_t(unit + 32);
+    }
+    return extension;
 }
 
 int32_t find_all_filter(const FileInfoW& entry, const String& directory_wide, void* user)
@@ -38,7 +48,7 @@ int32_t find_all_filter(const FileInfoW& entry, const String& directory_wide, vo
     // Folders are taken so that the recursive scan enters them; the scan lists no folder.
     if (entry.is_directory())
         return FILE_FILTER_TAKE;
-    task->file_met(path_join_wide(directory_wide, entry.name));
+    task->entry_met(directory_wide, entry.name);
     return FILE_FILTER_SKIP;
 }
 
@@ -142,22 +152,52 @@ bool FindAllTask::known_fill(const SongTable& table, const std::function<bool()>
     return true;
 }
 
+bool FindAllTask::type_wanted(std::u16string_view path_or_name) const
+{
+    return extensions.count(extension_lower(path_or_name)) != 0;
+}
+
 void FindAllTask::file_met(const String& path_wide)
 {
     const std::u16string_view path = wide_view(path_wide);
-    if (!extensions.count(extension_lower(path)) || find_all_path_is_trash(path))
+    if (type_wanted(path) && !find_all_path_is_trash(path))
+        song_met(path_wide);
+}
+
+void FindAllTask::entry_met(const String& directory_wide, const String& name_wide)
+{
+    const std::u16string_view name = wide_view(name_wide);
+    if (!type_wanted(name))
         return;
+    // A file lies in a waste folder when its folder does (the test is made once a folder), or when its
+    // own name starts a ".Trash-" folder's pattern.
+    if (!m_trash_folder_known || m_trash_folder_checked.compare_wide(directory_wide) != 0) {
+        std::u16string folder(wide_view(directory_wide));
+        if (folder.empty() || folder.back() != u'/')
+            folder += u'/';
+        m_trash_folder = find_all_path_is_trash(folder);
+        m_trash_folder_checked = directory_wide;
+        m_trash_folder_known = true;
+    }
+    if (m_trash_folder || (name.size() >= 7 && wide_equals_nocase(name.substr(0, 7), u".trash-")))
+        return;
+    song_met(path_join_wide(directory_wide, name_wide));
+}
+
+void FindAllTask::song_met(String path_wide)
+{
+    const std::u16string_view path = wide_view(path_wide);
     const int64_t count = examined.fetch_add(1) + 1;
-    if (known.count(std::u16string(path))) {
+    if (!known.empty() && known.count(path)) {
         already.fetch_add(1);
     } else {
-        found.push_back(path_wide);
         if (int32_t(log.size()) < FIND_ALL_LOG_MAX) {
             log += path;
             log += u"\r\n";
         } else {
             log_truncated = true;
         }
+        found.push_back(std::move(path_wide));
     }
     if (count % FIND_ALL_PROGRESS_EVERY == 0)
         reply_post(GenericCommand {FIND_ALL_PROGRESS_CODE, int32_t(std::min<int64_t>(count, INT32_MAX)),
@@ -171,7 +211,8 @@ bool FindAllTask::search()
             return false;
         Deque<FileInfoW> entries;
         const String pattern = path_join_wide(folder, String(u"*"));
-        if (directory_scan_filtered_wide(pattern, entries, SCAN_RECURSIVE | SCAN_NO_MESSAGES, find_all_filter, this)
+        if (directory_scan_filtered_wide(pattern, entries, SCAN_RECURSIVE | SCAN_NO_MESSAGES | SCAN_TYPES_ONLY,
+                                         find_all_filter, this)
             == -2)
             return false;
     }

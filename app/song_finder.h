@@ -38,7 +38,12 @@ class FindAllTask : public ThreadBase {
 public:
     std::vector<String> folders;
     std::unordered_set<std::u16string> extensions; // lower case
-    std::unordered_set<std::u16string> known;      // the paths already in the Song Table
+    // The paths already in the Song Table (looked up by view).
+    struct PathHash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view path) const { return std::hash<std::u16string_view> {}(path); }
+    };
+    std::unordered_set<std::u16string, PathHash, std::equal_to<>> known;
     std::vector<String> found;                      // new song paths
     std::u16string log;                             // one new path a line
     bool log_truncated = false;
@@ -54,8 +59,19 @@ public:
     // The header the log gets when the task ended with new songs, and the text of no new song.
     String report_text() const;
     String nothing_found_text() const;
-    // One file met by the search (its full path).
+    // One file met by the search: by its full path, or by its folder and name.
     void file_met(const String& path_wide);
+    void entry_met(const String& directory_wide, const String& name_wide);
+
+private:
+    // Whether a file's extension is one of the types.
+    bool type_wanted(std::u16string_view path_or_name) const;
+    // A file of a wanted type outside the waste folders: counted, and kept unless known.
+    void song_met(String path_wide);
+
+    String m_trash_folder_checked; // the folder whose waste test is remembered
+    bool m_trash_folder_known = false;
+    bool m_trash_folder = false;
 };
 
 // ---- Find Duplicate Songs ----

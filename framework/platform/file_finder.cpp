@@ -18,7 +18,8 @@
 #include <vector>
 
 // The finder reads a directory stream and reports the entries whose names match the pattern's name
-// part, with their attributes, sizes and times from one statx call each. The scans build on it: one
+// part, with their attributes, sizes and times from one statx call each (or, for a walk that needs
+// names and types only, with the stream's own entry types and no statx but where they are unknown). The scans build on it: one
 // pass over a folder reports its entries, and a recursive scan then visits the subfolders (found in
 // that same pass when the pattern matches every name, else by a second pass that needs no statx).
 
@@ -110,6 +111,18 @@ void fill_entry(FileInfoW& entry, const char* name, size_t length, const struct 
     entry.accessed = stamp(info.stx_atime);
     entry.modified = stamp(info.stx_mtime);
     entry.created = stamp((info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime);
+}
+
+// An entry of a names-and-types walk: no size, times or read-only attribute.
+void fill_entry_typed(FileInfoW& entry, const char* name, size_t length, bool is_directory)
+{
+    entry.attributes = (is_directory ? 0x10 : 0) | (name[0] == '.' ? 0x2 : 0);
+    if (!entry.attributes)
+        entry.attributes = 0x80;
+    entry.size = 0;
+    entry.name = wide_of_native(name, length);
+    entry.short_name.clear();
+    entry.accessed = entry.modified = entry.created = FileStamp();
 }
 
 bool stat_entry(int directory_fd, const char* name, struct statx& info)
@@ -224,10 +237,21 @@ bool FileFinder::next_entry(FileInfoW& out)
             if (!matched)
                 continue;
         }
-        struct statx info;
-        if (!stat_entry(dirfd(dir), name, info))
-            continue; // vanished meanwhile
-        fill_entry(out, name, strlen(name), info, utc);
+        if (types_only) {
+            bool is_directory = item->d_type == DT_DIR;
+            if (item->d_type == DT_UNKNOWN || item->d_type == DT_LNK) {
+                struct statx info;
+                if (!stat_entry(dirfd(dir), name, info))
+                    continue; // vanished meanwhile
+                is_directory = S_ISDIR(info.stx_mode);
+            }
+            fill_entry_typed(out, name, strlen(name), is_directory);
+        } else {
+            struct statx info;
+            if (!stat_entry(dirfd(dir), name, info))
+                continue; // vanished meanwhile
+            fill_entry(out, name, strlen(name), info, utc);
+        }
         int32_t decision = FILE_FILTER_TAKE;
         if (m_filter_narrow)
             decision = m_filter_narrow(narrow_entry(out, code_page), m_directory, m_user);
@@ -390,6 +414,7 @@ int64_t scan(const String& pattern_given, Deque<FileInfoW>& entries, uint32_t fl
 
     FileFinder finder;
     finder.utc = !(flags & SCAN_LOCAL_TIMES);
+    finder.types_only = flags & SCAN_TYPES_ONLY;
     if (filter.narrow)
         finder.filter_set_narrow(filter.narrow, filter.user);
     else if (filter.wide)

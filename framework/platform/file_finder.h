@@ -53,6 +53,9 @@ enum ScanFlags : uint32_t {
     SCAN_ONLY_DIRECTORIES = 0x10000,
     SCAN_LOCAL_TIMES = 0x20000,
     SCAN_SKIP_SHELL_FILES = 0x80000, // thumbs.db and desktop.ini
+    // The entries carry their names and types only (FileFinder::types_only): no sizes, times or read-only
+    // attribute, and the scan's total is 0. A walk that only needs names saves a statx per entry.
+    SCAN_TYPES_ONLY = 0x100000,
 };
 
 // The scans keep a window thread painted by calling this between entries (unless SCAN_NO_MESSAGES);
@@ -103,6 +106,10 @@ public:
 
     bool utc = true;
     int code_page = 0;
+    // Names and types only: an entry's attributes are the folder (0x10) and hidden (0x2) ones or 0x80, its
+    // size and times stay zero. The type comes from the directory stream; statx is called only where the
+    // stream does not know it or the entry is a symbolic link (whose target's type counts).
+    bool types_only = false;
 
 private:
     bool next_entry(FileInfoW& entry);

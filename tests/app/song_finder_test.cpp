@@ -59,6 +59,8 @@ TEST_F(SongFinderTest, FindAllWalksATreeWithALoopAnUnreadableFolderAndOddNames)
     file_put(root + "/RECYCLED/gone.mp3", Bytes(10, 1));
     std::filesystem::create_directories(root + "/.local/share/Trash/files");
     file_put(root + "/.local/share/Trash/files/old.mp3", Bytes(10, 1));
+    std::filesystem::create_directories(root + "/.Trash-1000/files");
+    file_put(root + "/.Trash-1000/files/older.mp3", Bytes(10, 1));
     // A link back up the tree, and a folder nobody may read (root still can).
     std::filesystem::create_directory_symlink(root, root + "/Artist/loop");
     std::filesystem::create_directories(root + "/locked");

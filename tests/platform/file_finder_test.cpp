@@ -280,3 +280,35 @@ TEST_F(FileFinderLinksTest, TwoLinksBackEnd)
 }
 
 } // namespace
+
+TEST_F(FileFinderLinksTest, ANamesAndTypesWalkReportsWhatAFullWalkDoes)
+{
+    link("..", "top/sub/back");
+    link(folder.at("nowhere"), "top/dangling");
+    folder.write("top/.hidden.mp3", "12");
+    const uint32_t flags = SCAN_RECURSIVE | SCAN_DIRECTORIES | SCAN_NO_MESSAGES;
+    Deque<FileInfoW> full, typed;
+    directory_scan_wide(wide("top/*"), full, flags);
+    EXPECT_EQ(directory_scan_wide(wide("top/*"), typed, flags | SCAN_TYPES_ONLY), 0);
+    // The same entries with the same folder and hidden attributes (a link counts as what it points at,
+    // a dangling one as a file); no sizes or times.
+    auto kinds = [](Deque<FileInfoW>& entries, bool with_read_only) {
+        std::map<std::string, uint32_t> out;
+        for (int32_t i = 0; i < entries.count(); ++i) {
+            const String& name = entries.at(i)->name;
+            out[std::string(name.data_wide(), name.data_wide() + name.length_wide())]
+                = entries.at(i)->attributes & (with_read_only ? ~0u : ~0x1u);
+        }
+        return out;
+    };
+    const std::map<std::string, uint32_t> expected = kinds(full, false);
+    EXPECT_EQ(kinds(typed, true), expected);
+    EXPECT_EQ(expected.at(folder.at("top/kept")), 0x10u);
+    EXPECT_EQ(expected.at(folder.at("top/dangling")), 0x80u);
+    EXPECT_EQ(expected.at(folder.at("top/.hidden.mp3")), 0x2u);
+    EXPECT_EQ(expected.count(folder.at("top/kept/c.mp3")), 1u);
+    for (int32_t i = 0; i < typed.count(); ++i) {
+        EXPECT_EQ(typed.at(i)->size, 0);
+        EXPECT_EQ(file_stamp_compare(typed.at(i)->modified, FileStamp()), 0);
+    }
+}

@@ -185,6 +185,7 @@ int application_main(int argc, char** argv)
                 app.startup_checks_run();
                 app.startup_sound_play();
             }
+            app.command_line_action = false;
             if (go_on)
                 app.message_loop_run();
             else if (app.has_handle())

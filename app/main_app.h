@@ -92,6 +92,8 @@ public:
 
     void command_states_update() override;
     void window_caption_set(const String& caption_wide) override;
+    // The Song Table filter goes off: a project opens with every row shown.
+    void on_project_opening(const String& path) override;
     void on_project_loaded(const String& path, SettingsArchive* archive) override;
     void on_project_closed() override;
     void project_new_reset() override;
@@ -127,6 +129,9 @@ public:
     // Carries out a parsed command line after the window was opened (posted commands run at the next
     // dispatch). Answers false when the program should end now.
     bool command_line_run(const CommandLine& line);
+    // Set while the command line runs an action on the project it named: that project's opening does
+    // not enter Server Mode by itself. Cleared before the message loop.
+    bool command_line_action = false;
 
     // ---- The data and its controls ----
     void song_table_fill();    // the Song Table control from the library
@@ -192,8 +197,10 @@ public:
     void search_continue(int32_t step);
     // The first row of the Song Table holding the text (a playlist line), from the top.
     void search_in_table(const String& text_wide);
-    // The engine run with the table, the files and the playlists, then its report.
-    void search_replace_run(SearchSpec& spec, int32_t step, SearchOrigin origin);
+    // The engine run with the table, the files and the playlists, then its report; true when it found
+    // or replaced something. When nothing matched while the filter hides rows, "No Filter" shows every
+    // row and runs the same search again.
+    bool search_replace_run(SearchSpec& spec, int32_t step, SearchOrigin origin);
     bool auto_rename_get(const SearchSpec& spec) const;
     // Selects the row (an index) alone and makes its File cell the focus cell, in view.
     void search_row_show(int32_t row);
@@ -254,6 +261,14 @@ public:
     // plain edit (typing) looks from the focus row itself and only beeps when nothing matches. Answers
     // the row found (a display position), -1 for none.
     int32_t quick_search_continue(bool plain_edit = false);
+    // The Song Table filter: while "Table filter:" is checked only the rows whose File text holds the
+    // filter text (case ignored) show; the generator, the play commands and the search see only those.
+    CheckboxControl filter_check; // "Table filter:"
+    HistoryCombobox filter_box;   // "Filter"
+    void song_table_filter_apply();
+    // Checks or unchecks "Table filter:" and applies the filter.
+    void song_table_filter_set(bool on);
+    bool song_table_filter_on() const { return filter_check.checked_get(); }
     // The first-run steps: the welcome window while the per-user data has never been saved.
     void startup_checks_run();
     void welcome_show();
@@ -357,6 +372,7 @@ private:
     void keystroke_key_cell_report(int32_t row);
 
     StaticEditbox m_quick_search_label;
+    void filter_controls_build();
     int32_t m_toolbar_height = 0; // the room the toolbar takes at the top of the content
     DividerControl m_keystroke_divider;
 

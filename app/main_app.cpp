@@ -301,7 +301,7 @@ void MainApp::tabs_build()
                                     {&song_table, ROW_NEW | ROW_STRETCH_VERTICAL},
                                     {&m_quick_search_label, ROW_NEW | ROW_CENTER_VERTICAL | ROW_KEEP_PREFERRED},
                                     {&quick_search, 0},
-                                    {&filter_check, ROW_CENTER_VERTICAL | ROW_KEEP_PREFERRED},
+                                    {&filter_check, ROW_CENTER_VERTICAL},
                                     {&filter_box, 0}});
 
     tab_placeholder_add(TAB_KEYSTROKE,

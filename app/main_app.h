@@ -265,9 +265,11 @@ public:
     // filter text (case ignored) show; the generator, the play commands and the search see only those.
     CheckboxControl filter_check; // "Table filter:"
     HistoryCombobox filter_box;   // "Filter"
-    void song_table_filter_apply();
+    // Pending keyboard and mouse input is dropped afterwards, except while the filter follows the typing
+    // in its field (the keys typed meanwhile are the rest of the text).
+    void song_table_filter_apply(bool input_discard = true);
     // Checks or unchecks "Table filter:" and applies the filter.
-    void song_table_filter_set(bool on);
+    void song_table_filter_set(bool on, bool input_discard = true);
     bool song_table_filter_on() const { return filter_check.checked_get(); }
     // The first-run steps: the welcome window while the per-user data has never been saved.
     void startup_checks_run();

@@ -202,13 +202,13 @@ void MainApp::filter_controls_build()
     filter_box.help_topic_set(String(), String("table filter"));
 }
 
-void MainApp::song_table_filter_set(bool on)
+void MainApp::song_table_filter_set(bool on, bool input_discard)
 {
     filter_check.checked_set(on, CHECK_QUIET);
-    song_table_filter_apply();
+    song_table_filter_apply(input_discard);
 }
 
-void MainApp::song_table_filter_apply()
+void MainApp::song_table_filter_apply(bool input_discard)
 {
     wnd::wait_cursor_begin();
     const bool on = filter_check.checked_get();
@@ -231,7 +231,8 @@ void MainApp::song_table_filter_apply()
         song_table.focus_row_scroll_into_view();
     song_table.invalidate();
     wnd::wait_cursor_end();
-    (void)wnd::input_messages_discard();
+    if (input_discard)
+        (void)wnd::input_messages_discard();
 }
 
 // ---- Start-up: welcome window and sound ----
@@ -415,7 +416,7 @@ void MainApp::editbox_changed(Control* control)
         return;
     }
     if (control == &filter_box) {
-        song_table_filter_set(true);
+        song_table_filter_set(true, false);
         return;
     }
     Window::editbox_changed(control);

@@ -88,6 +88,18 @@ protected:
         ASSERT_TRUE(x11_dialog::await(handle, [&] { return bar.toolbar_height() > 0 && !bar.layout_dirty(); }, 20000));
     }
 
+    // Songs "/music/Artist <i % 17>/Album/<i> Song <i>.flac" in the Song Table, rated 50.
+    static void songs_add(MainApp& app, int32_t count)
+    {
+        for (int32_t i = 0; i < count; ++i) {
+            const std::string path = "/music/Artist " + std::to_string(i % 17) + "/Album/" + std::to_string(i)
+                + " Song " + std::to_string(i) + ".flac";
+            app.project.library.songs.add(wide_from_utf8(path), 50);
+        }
+        app.song_table_fill();
+        app.command_states_refresh();
+    }
+
     std::string saved_path, saved_runtime, bin, argv_file;
 };
 
@@ -324,13 +336,7 @@ TEST_F(X11MainWindowTest, ToolbarClickAndQuickSearch) {
     EXPECT_EQ(app.playlist_box.length_get(), 0);
 
     // With songs it is enabled, and a click generates the playlist.
-    for (int32_t i = 0; i < 400; ++i) {
-        const std::string path = "/music/Artist " + std::to_string(i % 17) + "/Album/" + std::to_string(i) + " Song "
-            + std::to_string(i) + ".flac";
-        app.project.library.songs.add(wide_from_utf8(path), 50);
-    }
-    app.song_table_fill();
-    app.command_states_refresh();
+    songs_add(app, 400);
     EXPECT_FALSE(generate->flags & ToolItem::DISABLED);
     ASSERT_TRUE(x11_dialog::click_at(item_centre(*generate)));
     ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.playlist_box.length_get() > 0; }, 20000));
@@ -621,13 +627,7 @@ TEST_F(X11MainWindowTest, TableFilterShowsTheMatchingRowsAndNoFilterShowsThemAll
     MainApp app;
     ASSERT_NO_FATAL_FAILURE(toolbar_shown(app));
     const os::WindowHandle handle = app.handle_get();
-    for (int32_t i = 0; i < 400; ++i) {
-        const std::string path = "/music/Artist " + std::to_string(i % 17) + "/Album/" + std::to_string(i) + " Song "
-            + std::to_string(i) + ".flac";
-        app.project.library.songs.add(wide_from_utf8(path), 50);
-    }
-    app.song_table_fill();
-    app.command_states_refresh();
+    songs_add(app, 400);
     app.drawer.folder_set(TAB_SONGS);
     ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.filter_box.bounds_get().width() > 0; }, 20000));
     // The k-th row place of the table from the top, on the screen.

@@ -44,9 +44,16 @@ std::string crash_report_helper_path()
 ApplicationHelpSwitch g_help_switch = nullptr;
 ApplicationHelpViewer g_help_viewer = nullptr;
 
-// The framework on the window system started: the standard, window-layer and balloon-help hooks, the
-// dialogs.
-void framework_gui_start()
+
+std::string working_folder_get()
+{
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
+}
+
+} // namespace
+
+void application_gui_start()
 {
     FrameworkGuiHooks hooks = framework_gui_hooks_standard();
     window_layer_hooks_fill(hooks);
@@ -57,14 +64,6 @@ void framework_gui_start()
     interface_editor_install();
     interface_tools_install();
 }
-
-std::string working_folder_get()
-{
-    char buffer[PATH_MAX];
-    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
-}
-
-} // namespace
 
 void application_help_viewer_set(ApplicationHelpSwitch switch_present, ApplicationHelpViewer viewer)
 {
@@ -108,7 +107,7 @@ int application_main(int argc, char** argv)
             std::fprintf(stderr, "Tembrola needs an X display to show a help document.\n");
             return 1;
         }
-        framework_gui_start();
+        application_gui_start();
         g_help_viewer(tokens, working_folder_get());
         framework_gui_exit(0);
         os::window_system_stop();
@@ -129,7 +128,7 @@ int application_main(int argc, char** argv)
         if (!os::window_system_start(os::BackendKind::Headless))
             return 1;
     }
-    framework_gui_start();
+    application_gui_start();
     if (!line.fatal.empty())
         fatal_error_exit(line.fatal.c_str());
 

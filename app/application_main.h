@@ -24,3 +24,6 @@ void application_identity_set();
 // Installs the crash handling: the report's product line, the helper program found next to the running
 // executable (without it a report goes to standard error), the crash filter and the out-of-memory handler.
 void application_crash_handling_install();
+// Starts the framework on the window system already started: its hooks (window layer, balloon help),
+// the dialogs and the Interface Editor's tools.
+void application_gui_start();

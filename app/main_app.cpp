@@ -63,6 +63,12 @@ void MainProject::window_caption_set(const String& caption_wide)
         m_app.title_set_wide(caption_wide);
 }
 
+void MainProject::on_project_opening(const String& path)
+{
+    TembrolaProject::on_project_opening(path);
+    m_app.filter_check.checked_set(false, CHECK_QUIET);
+}
+
 void MainProject::on_project_loaded(const String& path, SettingsArchive* archive)
 {
     TembrolaProject::on_project_loaded(path, archive);
@@ -90,6 +96,7 @@ void MainProject::project_new_reset()
 {
     TembrolaProject::project_new_reset();
     m_app.song_table_fill();
+    m_app.song_table_filter_set(false);
     m_app.playlist_show();
     m_app.option_tables_show();
     m_app.keystroke_buttons_rebuild();
@@ -182,8 +189,14 @@ bool MainApp::main_window_open()
     if (!window_class_is_registered(MAIN_WINDOW_CLASS))
         window_class_register_wide(window_procedure, MAIN_WINDOW_CLASS, os::IconHandle {}, CLASS_STYLE_DEFAULT);
     interface_build_all();
+    // The program's icon on the window and in the notification area (minimising to the tray), with the
+    // product name as the tray's tip.
+    CommandImage* icon = app_image_get(app_image::ICON).get();
+    tray_image_set(icon);
+    tray_tip_set(String(u"Tembrola"));
     if (!open(31))
         return false;
+    icon_set(icon);
     title_set_wide(String(u"Tembrola"));
     toolbar_window.attach(this, 0);
     timer_set(699, TIMER_KEYSTROKE_BAR);
@@ -280,10 +293,13 @@ void MainApp::tabs_build()
     quick_search.feature_button_add(String(), main_command::QUICK_SEARCH, String("Search for the next matching song."),
                                     0, app_image_get(app_image::FIND_NEXT).get(), String("Continue Quick Search"));
     quick_search_spec.wide_set(true, 0);
+    filter_controls_build();
     drawer.controls_add(TAB_SONGS, {{&m_songs_title, ROW_CENTER},
                                     {&song_table, ROW_NEW | ROW_STRETCH_VERTICAL},
                                     {&m_quick_search_label, ROW_NEW | ROW_CENTER_VERTICAL | ROW_KEEP_PREFERRED},
-                                    {&quick_search, 0}});
+                                    {&quick_search, 0},
+                                    {&filter_check, ROW_CENTER_VERTICAL},
+                                    {&filter_box, 0}});
 
     tab_placeholder_add(TAB_KEYSTROKE,
                         "This tab is used to create custom buttons that will send keystrokes to the media player.  The "
@@ -467,6 +483,8 @@ void MainApp::command_states_refresh()
     m_generate_button.enabled_set(c.songs);
     m_play_button.enabled_set(c.playlist);
     quick_search.enabled_set(c.open);
+    filter_check.enabled_set(c.open);
+    filter_box.enabled_set(c.open);
     main_toolbar_states_apply(toolbar_window.toolbar(), c, project.options.use_remote);
     if (toolbar_window.has_handle())
         toolbar_window.invalidate();
@@ -924,7 +942,13 @@ os::LResult MainApp::string_message_wide(os::WParam code, const String& text_wid
     if (!line.fatal.empty() || line.help)
         return 0;
     line.close = false;
+    // The sending copy waits for this answer: Server Mode is entered afterwards, from the queue.
+    const bool listen = line.action == CommandLineAction::LISTEN && !line.project_path.empty();
+    if (listen)
+        line.action = CommandLineAction::NONE;
     command_line_run(line);
+    if (listen && is_valid(this) && project.project_open_flag)
+        command_post(remote_command::SERVER_MODE, 0);
     // Only the project this command line opened is kept out of Server Mode.
     command_line_action = false;
     return 1;
@@ -956,10 +980,6 @@ bool MainApp::command_line_run(const CommandLine& line)
         project.globals_save_skipped = true;
         return false;
     }
-    if (line.action == CommandLineAction::LISTEN) {
-        unavailable_report(0);
-        return true;
-    }
     if (line.project_path.empty()) {
         if (line.action != CommandLineAction::NONE) {
             std::string text(COMMAND_LINE_NO_PROJECT_TEXT);
@@ -977,9 +997,17 @@ bool MainApp::command_line_run(const CommandLine& line)
     }
     if (project.project_open_wide(wide_from_utf8(line.project_path), 0) != PROJECT_OPENED)
         return true;
-    if (line.minimise)
+    // Server Mode minimises the window itself.
+    if (line.minimise && line.action != CommandLineAction::LISTEN)
         minimize(SHOW_FLAG_QUIET);
     switch (line.action) {
+    case CommandLineAction::LISTEN:
+        // Serves until Server Mode ends; a close switch cannot come with it.
+        (void)wnd::messages_pump_noninput();
+        if (!is_valid(this))
+            return false;
+        remote->server_mode_enter(line.minimise);
+        return is_valid(this) && has_handle() && !is_closing();
     case CommandLineAction::GENERATE_PLAY:
         command_post(main_command::GENERATE, 0);
         command_post(main_command::PLAY, 0);

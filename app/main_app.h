@@ -94,6 +94,8 @@ public:
 
     void command_states_update() override;
     void window_caption_set(const String& caption_wide) override;
+    // The Song Table filter goes off: a project opens with every row shown.
+    void on_project_opening(const String& path) override;
     void on_project_loaded(const String& path, SettingsArchive* archive) override;
     void on_project_closed() override;
     void project_new_reset() override;
@@ -203,8 +205,10 @@ public:
     // line without a modifier key look it up in the Song Table.
     String playlist_line_get(int32_t line);
     bool left_double_click_filter(Control* control, int32_t x, int32_t y, uint32_t event) override;
-    // The engine run with the table, the files and the playlists, then its report.
-    void search_replace_run(SearchSpec& spec, int32_t step, SearchOrigin origin);
+    // The engine run with the table, the files and the playlists, then its report; true when it found
+    // or replaced something. When nothing matched while the filter hides rows, "No Filter" shows every
+    // row and runs the same search again.
+    bool search_replace_run(SearchSpec& spec, int32_t step, SearchOrigin origin);
     bool auto_rename_get(const SearchSpec& spec) const;
     // Selects the row (an index) alone and makes its File cell the focus cell, in view.
     void search_row_show(int32_t row);
@@ -265,6 +269,16 @@ public:
     // plain edit (typing) looks from the focus row itself and only beeps when nothing matches. Answers
     // the row found (a display position), -1 for none.
     int32_t quick_search_continue(bool plain_edit = false);
+    // The Song Table filter: while "Table filter:" is checked only the rows whose File text holds the
+    // filter text (case ignored) show; the generator, the play commands and the search see only those.
+    CheckboxControl filter_check; // "Table filter:"
+    HistoryCombobox filter_box;   // "Filter"
+    // Pending keyboard and mouse input is dropped afterwards, except while the filter follows the typing
+    // in its field (the keys typed meanwhile are the rest of the text).
+    void song_table_filter_apply(bool input_discard = true);
+    // Checks or unchecks "Table filter:" and applies the filter.
+    void song_table_filter_set(bool on, bool input_discard = true);
+    bool song_table_filter_on() const { return filter_check.checked_get(); }
     // The first-run steps: the welcome window while the per-user data has never been saved.
     void startup_checks_run();
     void welcome_show();
@@ -382,6 +396,7 @@ private:
     void keystroke_key_cell_report(int32_t row);
 
     StaticEditbox m_quick_search_label;
+    void filter_controls_build();
     int32_t m_toolbar_height = 0; // the room the toolbar takes at the top of the content
     DividerControl m_keystroke_divider;
 

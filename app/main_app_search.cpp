@@ -144,10 +144,13 @@ bool MainApp::left_double_click_filter(Control* control, int32_t x, int32_t y, u
     return true;
 }
 
-void MainApp::search_replace_run(SearchSpec& spec, int32_t step, SearchOrigin origin)
+bool MainApp::search_replace_run(SearchSpec& spec, int32_t step, SearchOrigin origin)
 {
     if (m_search_running)
-        return;
+        return false;
+    // The row the run starts after, as a row of the table: its display position changes when the
+    // filter goes.
+    const int32_t start_row = song_table.row_at(search_row);
     m_search_running = true;
     drawer.folder_set(TAB_SONGS);
     song_table.cell_edit_commit();
@@ -224,7 +227,7 @@ void MainApp::search_replace_run(SearchSpec& spec, int32_t step, SearchOrigin or
         progress_window_close();
     m_search_running = false;
     if (outcome.aborted)
-        return;
+        return false;
     String searched;
     spec.search_text_get_wide(searched, 0);
     if (outcome.count > 0) {
@@ -258,18 +261,32 @@ void MainApp::search_replace_run(SearchSpec& spec, int32_t step, SearchOrigin or
             message_box_show_wide(caption_wide, wide_string(message), 0, this,
                                   outcome.failures.empty() ? message_flags::ICON_INFORMATION : message_flags::ICON_WARNING);
         }
-        return;
+        return true;
     }
     search_row = -1;
     std::vector<String> answers {String("OK")};
-    const bool revise = origin == SearchOrigin::Window || origin == SearchOrigin::QuickSearch;
-    if (revise)
-        answers.push_back(String("Revise"));
+    int32_t revise = -1, no_filter = -1;
+    if (origin == SearchOrigin::Window || origin == SearchOrigin::QuickSearch) {
+        revise = int32_t(answers.size());
+        answers.push_back(String("Revise~!~Edit the search options and try again."));
+    }
+    if (song_table_filter_on()) {
+        no_filter = int32_t(answers.size());
+        answers.push_back(String("No Filter~!~Disable the row filter and retry the search."));
+    }
     const std::u16string message = u"No occurrences of \"" + std::u16string(wide_view(searched)) + u"\" were found.";
     const int32_t answer = message_box_choose_wide(caption_wide, wide_string(message), answers, 0, this,
                                               message_flags::ICON_INFORMATION);
-    if (revise && answer == 1)
+    if (!is_valid(this))
+        return false;
+    if (answer >= 0 && answer == revise)
         command_post(origin == SearchOrigin::QuickSearch ? main_command::SEARCH_FROM_QUICK : SEARCH_COMMAND, 0);
+    if (answer >= 0 && answer == no_filter) {
+        song_table_filter_set(false);
+        search_row = start_row >= 0 ? song_table.row_display_position(start_row) : -1;
+        return search_replace_run(spec, step, origin);
+    }
+    return false;
 }
 
 void MainApp::search_row_show(int32_t row)

@@ -144,41 +144,95 @@ int32_t MainApp::quick_search_continue(bool plain_edit)
         return -1;
     }
     quick_search_spec.search_text_set_wide(text);
-    quick_search_spec.offer_revise = false;
+    quick_search_spec.offer_revise = !plain_edit;
     // The Song Table comes into view first.
     if (drawer.current_get() != TAB_SONGS) {
         drawer.folder_set(TAB_SONGS);
         layout_if_needed();
     }
     song_table.cell_edit_commit();
-    SongSearchRows rows;
-    rows.count = song_table.row_count_get();
-    rows.text = [this](int32_t position) { return song_table.cell_text_get_wide(song_table.row_at(position), SONG_COLUMN_FILE); };
-    rows.hidden = [this](int32_t position) { return song_table.row_hidden_get(song_table.row_at(position)); };
-    int32_t current = song_table.focus_row_get() >= 0 ? song_table.focus_row_display_get() : -1;
-    // Typing looks at the focus row first, so a row that still matches keeps the focus.
-    if (plain_edit && current >= 0)
-        --current;
-    const int32_t found = song_search_next(quick_search_spec, rows, current, 1);
-    if (found < 0) {
-        if (plain_edit) {
+    Control* typing_in = focus_control_get();
+    int32_t found = -1;
+    if (plain_edit) {
+        // Typing looks at the focus row first, so a row that still matches keeps the focus; a text that
+        // matches nothing only beeps.
+        SongSearchRows rows;
+        rows.count = song_table.row_count_get();
+        rows.text = [this](int32_t position) { return song_table.cell_text_get_wide(song_table.row_at(position), SONG_COLUMN_FILE); };
+        rows.hidden = [this](int32_t position) { return song_table.row_hidden_get(song_table.row_at(position)); };
+        const int32_t current = song_table.focus_row_get() >= 0 ? song_table.focus_row_display_get() - 1 : -1;
+        found = song_search_next(quick_search_spec, rows, current, 1);
+        if (found < 0) {
             (void)interface_sound_play(String("SystemHand"));
-        } else {
-            String message;
-            message.assign_format("No occurrences of \"%s\" were found.", utf8_from_wide(text).c_str());
-            message_show(String("Quick Search"), message, 0, 0);
+            return -1;
         }
-        return -1;
+        const int32_t column = std::max(0, song_table.focus_column_get());
+        song_table.focus_cell_set(song_table.row_at(found), column, table_focus::NO_EDIT);
+        song_table.focus_row_scroll_into_view();
+        song_table.invalidate();
+    } else {
+        // Enter, F10 or a choice: the search engine from the row after the focus row, with Revise (and
+        // No Filter while the filter hides rows) when nothing matches.
+        search_row = song_table.focus_row_get() >= 0 ? song_table.focus_row_display_get() : -1;
+        if (!search_replace_run(quick_search_spec, 1, SearchOrigin::QuickSearch) || !is_valid(this))
+            return -1;
+        found = search_row;
     }
     // The table's focus row moves without opening the cell for editing; the typing goes on in the field.
-    Control* typing_in = focus_control_get();
-    const int32_t column = std::max(0, song_table.focus_column_get());
-    song_table.focus_cell_set(song_table.row_at(found), column, table_focus::NO_EDIT);
-    song_table.focus_row_scroll_into_view();
     if (typing_in == &quick_search && focus_control_get() != &quick_search)
         control_focus(&quick_search);
-    song_table.invalidate();
     return found;
+}
+
+// ---- The Song Table filter ----
+
+void MainApp::filter_controls_build()
+{
+    filter_check.text_set("Table filter:");
+    filter_check.balloon_help_set("Table Filter",
+                                  "If checked, you may enter some text, and only rows containing this text will be "
+                                  "visible.",
+                                  nullptr, 0);
+    filter_check.help_topic_set(String(), String("table filter"));
+    filter_box.name_set(String("Filter"));
+    filter_box.wide_storage_set();
+    filter_box.limits_set(256, 20);
+    filter_box.balloon_help_set("Filter", "Only rows that contain this text will be visible.  Press Enter to apply.",
+                                nullptr, 0);
+    filter_box.help_topic_set(String(), String("table filter"));
+}
+
+void MainApp::song_table_filter_set(bool on, bool input_discard)
+{
+    filter_check.checked_set(on, CHECK_QUIET);
+    song_table_filter_apply(input_discard);
+}
+
+void MainApp::song_table_filter_apply(bool input_discard)
+{
+    wnd::wait_cursor_begin();
+    const bool on = filter_check.checked_get();
+    std::u16string filter;
+    if (on) {
+        filter_box.text_commit();
+        String text;
+        filter_box.text_wide_get(text);
+        filter = wide_lower(wide_view(text));
+    }
+    song_table.cell_edit_commit();
+    const int32_t count = song_table.row_count_get();
+    for (int32_t row = 0; row < count; ++row) {
+        const bool hidden = on && !song_filter_passes(song_table.cell_text_get_wide(row, SONG_COLUMN_FILE), filter);
+        // Sorted once at the end.
+        song_table.row_hidden_set(row, hidden, 1);
+    }
+    song_table.rows_sort(7);
+    if (song_table.focus_row_get() >= 0 && !song_table.row_hidden_get(song_table.focus_row_get()))
+        song_table.focus_row_scroll_into_view();
+    song_table.invalidate();
+    wnd::wait_cursor_end();
+    if (input_discard)
+        (void)wnd::input_messages_discard();
 }
 
 // ---- Start-up: welcome window and sound ----
@@ -348,6 +402,10 @@ bool MainApp::control_key(Control* control, int32_t key, uint32_t modifiers)
         quick_search_continue(false);
         return true;
     }
+    if (control == &filter_box && key == KEY_ENTER && (modifiers & MODIFIERS) == 0) {
+        song_table_filter_set(true);
+        return true;
+    }
     return Window::control_key(control, key, modifiers);
 }
 
@@ -357,6 +415,10 @@ void MainApp::editbox_changed(Control* control)
         quick_search_continue(true);
         return;
     }
+    if (control == &filter_box) {
+        song_table_filter_set(true, false);
+        return;
+    }
     Window::editbox_changed(control);
 }
 
@@ -364,6 +426,10 @@ void MainApp::dropdown_choice_changed(Control* control, int32_t choice)
 {
     if (control == &quick_search) {
         quick_search_continue(false);
+        return;
+    }
+    if (control == &filter_box) {
+        song_table_filter_set(true);
         return;
     }
     Window::dropdown_choice_changed(control, choice);
@@ -392,6 +458,10 @@ void MainApp::peer_message_received()
 void MainApp::checkbox_changed(Control* control, bool checked)
 {
     Window::checkbox_changed(control, checked);
+    if (control == &filter_check) {
+        song_table_filter_apply();
+        return;
+    }
     command_states_refresh();
 }
 

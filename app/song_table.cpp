@@ -97,13 +97,13 @@ int32_t SongTable::row_find(const String& path_wide) const
 void SongTable::filter_apply(bool on, const String& text_wide)
 {
     const std::u16string needle = wide_lower(wide_view(text_wide));
-    for (SongRow& r : m_rows) {
-        if (!on || needle.empty()) {
-            r.hidden = false;
-            continue;
-        }
-        r.hidden = wide_lower(wide_view(r.file)).find(needle) == std::u16string::npos;
-    }
+    for (SongRow& r : m_rows)
+        r.hidden = on && !song_filter_passes(r.file, needle);
+}
+
+bool song_filter_passes(const String& file_wide, std::u16string_view filter_lower)
+{
+    return filter_lower.empty() || wide_lower(wide_view(file_wide)).find(filter_lower) != std::u16string::npos;
 }
 
 // ---- Method 2 ----

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "app/song_text.h"
@@ -79,6 +80,10 @@ public:
 private:
     std::vector<SongRow> m_rows;
 };
+
+// Whether a "File" text passes the filter: it holds the filter text, which is given in lower case (an
+// empty filter text is held by every text).
+bool song_filter_passes(const String& file_wide, std::u16string_view filter_lower);
 
 // Every path of every row (hidden rows too unless visible_only), each taken apart: visit(path, file name,
 // album folder, artist folder) for the paths that have an artist folder.

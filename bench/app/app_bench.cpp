@@ -19,6 +19,7 @@
 #include "app/playlist_generator.h"
 #include "app/song_text.h"
 #include "app/tembrola_project.h"
+#include "bench/app/song_rows_bench_support.h"
 #include "bench/persistence/raw_file_bench_support.h"
 #include "framework/core/random.h"
 #include "framework/platform/product_identity.h"
@@ -35,22 +36,7 @@ const std::string& folder()
 
 std::string project_path() { return folder() + "/library.qvp"; }
 
-void library_fill(SongLibrary& library)
-{
-    std::vector<SongRow>& rows = library.songs.rows();
-    rows.reserve(SONGS);
-    char path[160];
-    for (int32_t i = 0; i < SONGS; ++i) {
-        std::snprintf(path, sizeof path, "/home/user/Music/Artist %04d/Album %03d (%d)/%02d - Song title %07d.mp3",
-                      i / 200, (i / 12) % 1000, 1960 + i % 60, i % 12 + 1, i);
-        SongRow& row = rows.emplace_back();
-        row.file = wide_from_utf8(path);
-        row.rating1 = i % 7 == 0 ? SONG_NUMBER_EMPTY : i % 101;
-        row.rating2 = i % 5 == 0 ? SONG_NUMBER_EMPTY : (i * 7) % 101;
-        row.picks = i % 11 == 0 ? SONG_NUMBER_EMPTY : i % 40;
-        row.bad = i % 97 == 0;
-    }
-}
+void library_fill(SongLibrary& library) { bench_support::song_rows_fill(library.songs.rows(), SONGS); }
 
 // The saved project, made once.
 TembrolaProject& saved_project()

@@ -239,10 +239,10 @@ TEST_F(MainAppTest, QuickSearchFindsTheNextMatchOrSaysSo)
     app.command_states_refresh();
     static std::vector<std::string> shown;
     shown.clear();
-    WindowBase::message_show_display_set([](WindowBase&, WindowBase::MessageKind, String const&, String const& text,
-                                            uint32_t, uint32_t, bool wide) {
-        shown.push_back(wide ? utf8_from_wide(text) : std::string(text.data(), size_t(text.length())));
-        return 1;
+    message_window_shown_hook_set([](MessageWindow& window) {
+        const String text = window.message_pane().text_get();
+        shown.push_back(window.message_pane().wide_is() ? utf8_from_wide(text) : std::string(text.data()));
+        window.command_post(COMMAND_MESSAGE_ANSWER_FIRST, 0);
     });
     app.quick_search.text_set_wide(u"queen");
     {
@@ -265,7 +265,7 @@ TEST_F(MainAppTest, QuickSearchFindsTheNextMatchOrSaysSo)
     app.quick_search.text_set_wide(u"  ");
     EXPECT_EQ(app.quick_search_continue(), -1);
     EXPECT_EQ(shown.size(), 1u);
-    WindowBase::message_show_display_set(nullptr);
+    message_window_shown_hook_set(nullptr);
     // "Continue quick search" in the Search menu needs text in the field.
     EXPECT_FALSE(app.conditions_get().quick_search);
     app.quick_search.text_set_wide(u"abba");

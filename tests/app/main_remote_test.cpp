@@ -3,6 +3,7 @@
 // in use, and the client's volume slider, Mute, power commands and Test Server dialog against a loopback
 // server.
 
+#include "app/command_line.h"
 #include "app/main_app.h"
 #include "app/main_remote.h"
 #include "app/remote_client.h"
@@ -418,6 +419,67 @@ TEST_F(MainRemoteTest, ServerVolumeIsFetchedWhenTheMessageLoopStarts)
     messages_pump(100);
     EXPECT_EQ(slider->value_get(), 20000);
     EXPECT_EQ(app.project.user.last_remote_volume, 20000);
+std::vector<std::string> g_texts;
+void message_noted(MessageWindow& window)
+{
+    const String text = window.message_pane().text_get();
+    g_texts.push_back(window.message_pane().wide_is() ? utf8_from_wide(text) : std::string(text.data()));
+    window.command_post(COMMAND_MESSAGE_ANSWER_FIRST, 0);
+}
+
+// "-l project.qvp": the project opens and Server Mode serves until Abort, after which the program goes
+// on. The project's "Enter server mode when project is opened" does not enter it a second time then,
+// but does when the project is opened later without the command line. "-l" without a project says
+// that one is needed.
+TEST_F(MainRemoteTest, ListenSwitchServesTheNamedProjectUntilAbort)
+{
+    const std::string project = home.at("served.qvp");
+    {
+        MainApp app;
+        ASSERT_NO_FATAL_FAILURE(opened(app));
+        option_set(app, "RemotePort", Var(String("0")));
+        option_set(app, "ListenImmediately", Var(true));
+        ASSERT_TRUE(app.project.project_save_to(String(project.c_str()), PROJECT_SILENT));
+        finish(app);
+    }
+    MainApp app;
+    ASSERT_TRUE(app.main_window_open());
+    bool served = false, project_open = false;
+    int32_t rounds = 0;
+    app.remote->server_round = [&](MainRemote& r) {
+        ++rounds;
+        served = served || r.server_get().is_listening();
+        project_open = app.project.project_open_flag;
+        if (WaitWindow* wait = wait_window_get(); wait && (served || rounds > 2000))
+            wait->aborted_set(true);
+    };
+    g_texts.clear();
+    message_window_shown_hook_set(message_noted);
+    const CommandLine line = command_line_parse({"-l", project}, home.at(""));
+    ASSERT_TRUE(line.fatal.empty()) << line.fatal;
+    EXPECT_TRUE(app.command_line_run(line)) << "the program goes on after Server Mode";
+    EXPECT_TRUE(served);
+    EXPECT_TRUE(project_open);
+    EXPECT_FALSE(app.remote->in_server_mode());
+    EXPECT_TRUE(app.startup_sound_done);
+    // The project's own Server Mode request was not posted: the queue holds no 1028.
+    auto server_mode_posted = [&] {
+        os::Message message;
+        bool posted = false;
+        while (os::message_peek(message, app.handle_get(), os::WM_COMMAND, os::WM_COMMAND, os::PM_REMOVE))
+            posted = posted || (message.wparam & 0xFFFF) == uint32_t(remote_command::SERVER_MODE);
+        return posted;
+    };
+    EXPECT_FALSE(server_mode_posted());
+    app.command_line_action = false;
+    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    ASSERT_EQ(app.project.project_open_wide(wide_from_utf8(project), 0), PROJECT_OPENED);
+    EXPECT_TRUE(server_mode_posted()) << "opened without the command line, the project enters Server Mode";
+
+    // Without a project the switch is refused with a message; the window stays.
+    EXPECT_TRUE(app.command_line_run(command_line_parse({"-l"}, home.at(""))));
+    message_window_shown_hook_set(nullptr);
+    EXPECT_EQ(g_texts, (std::vector<std::string> {"A project file must be specified with the /L switch."}));
     finish(app);
 }
 

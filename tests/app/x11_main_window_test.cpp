@@ -5,6 +5,7 @@
 #include "app/main_app.h"
 #include "app/main_toolbar.h"
 #include "framework/controls/check_box.h"
+#include "framework/controls/message_window.h"
 #include "framework/controls/scrollbar.h"
 #include "framework/dialogs/table_window.h"
 #include "framework/core/var_list.h"
@@ -85,6 +86,18 @@ protected:
         Toolbar& bar = app.toolbar_window.toolbar();
         ASSERT_TRUE(app.toolbar_window.has_handle());
         ASSERT_TRUE(x11_dialog::await(handle, [&] { return bar.toolbar_height() > 0 && !bar.layout_dirty(); }, 20000));
+    }
+
+    // Songs "/music/Artist <i % 17>/Album/<i> Song <i>.flac" in the Song Table, rated 50.
+    static void songs_add(MainApp& app, int32_t count)
+    {
+        for (int32_t i = 0; i < count; ++i) {
+            const std::string path = "/music/Artist " + std::to_string(i % 17) + "/Album/" + std::to_string(i)
+                + " Song " + std::to_string(i) + ".flac";
+            app.project.library.songs.add(wide_from_utf8(path), 50);
+        }
+        app.song_table_fill();
+        app.command_states_refresh();
     }
 
     std::string saved_path, saved_runtime, bin, argv_file;
@@ -323,13 +336,7 @@ TEST_F(X11MainWindowTest, ToolbarClickAndQuickSearch) {
     EXPECT_EQ(app.playlist_box.length_get(), 0);
 
     // With songs it is enabled, and a click generates the playlist.
-    for (int32_t i = 0; i < 400; ++i) {
-        const std::string path = "/music/Artist " + std::to_string(i % 17) + "/Album/" + std::to_string(i) + " Song "
-            + std::to_string(i) + ".flac";
-        app.project.library.songs.add(wide_from_utf8(path), 50);
-    }
-    app.song_table_fill();
-    app.command_states_refresh();
+    songs_add(app, 400);
     EXPECT_FALSE(generate->flags & ToolItem::DISABLED);
     ASSERT_TRUE(x11_dialog::click_at(item_centre(*generate)));
     ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.playlist_box.length_get() > 0; }, 20000));
@@ -576,6 +583,106 @@ TEST_F(X11MainWindowTest, CommercialsTabGreysADisabledCommercial) {
         std::remove(png.c_str());
     app.option_tables_collect();
     EXPECT_TRUE(commercials.checked_get(1, COMMERCIAL_DIS));
+    app.project.globals_save_skipped = true;
+    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    app.close(0);
+}
+
+} // namespace
+
+namespace {
+
+// The Song Table filter on the screen: a click on "Table filter:" and "237" typed into the filter field
+// leave one row in the table; a quick search for a song the filter hides offers "No Filter", and a click
+// on it brings every row back and finds the song.
+MessageWindow* g_no_filter_box = nullptr;
+std::vector<std::string> g_no_filter_answers;
+
+void no_filter_click(MessageWindow& box)
+{
+    g_no_filter_box = &box;
+    g_no_filter_answers.clear();
+    for (int32_t i = 0; i < box.answer_count(); ++i) {
+        const String label = box.answer_get(i)->text_get_narrow();
+        g_no_filter_answers.emplace_back(label.data(), size_t(label.length()));
+    }
+    const os::WindowHandle handle = box.handle_get();
+    ButtonControl* no_filter = box.answer_count() == 3 ? box.answer_get(2) : nullptr;
+    const bool shown = no_filter
+        && x11_dialog::await(handle, [&] {
+               return x11_dialog::server_focus_in(handle) && no_filter->bounds_get().width() > 0;
+           }, 20000);
+    if (!shown) {
+        box.command_post(COMMAND_MESSAGE_ANSWER_FIRST, 0); // the test fails instead of waiting for ever
+        return;
+    }
+    box.update_now();
+    if (const char* shot = getenv("TEMBROLA_NO_FILTER_SCREENSHOT"))
+        x11_dialog::window_png_write(handle, shot);
+    if (!x11_dialog::click_at(x11_dialog::control_centre_screen(box, *no_filter)))
+        box.command_post(COMMAND_MESSAGE_ANSWER_FIRST, 0);
+}
+
+TEST_F(X11MainWindowTest, TableFilterShowsTheMatchingRowsAndNoFilterShowsThemAll) {
+    MainApp app;
+    ASSERT_NO_FATAL_FAILURE(toolbar_shown(app));
+    const os::WindowHandle handle = app.handle_get();
+    songs_add(app, 400);
+    app.drawer.folder_set(TAB_SONGS);
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.filter_box.bounds_get().width() > 0; }, 20000));
+    // The k-th row place of the table from the top, on the screen.
+    auto row_place = [&](int32_t k) {
+        const Rect area = app.song_table.rows_area_get();
+        const int32_t height = app.song_table.row_height_get();
+        return x11_dialog::screen_rect_of(handle, Rect(area.left, area.top + k * height, area.right - 1,
+                                                       area.top + (k + 1) * height - 1));
+    };
+    auto row_place_has_text = [&](int32_t k) {
+        const x11_dialog::ScreenImage place = x11_dialog::screen_read(row_place(k));
+        return place.colours_in(place.rect) > 2;
+    };
+    x11_dialog::await(handle, [] { return false; }, 300);
+    EXPECT_TRUE(row_place_has_text(1));
+
+    // A click on the check box, then the text typed into the field: one row is left.
+    ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(app, app.filter_check)));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.song_table_filter_on(); }, 20000));
+    ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(app, app.filter_box)));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.focus_control_get() == &app.filter_box; }, 20000));
+    ASSERT_TRUE(x11_dialog::type(handle, "2, 3, 7"));
+    auto visible_rows = [&] {
+        int32_t count = 0;
+        for (int32_t row = 0; row < app.song_table.row_count_get(); ++row)
+            count += app.song_table.row_hidden_get(row) ? 0 : 1;
+        return count;
+    };
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return visible_rows() == 1; }, 20000)) << visible_rows() << " rows";
+    EXPECT_FALSE(app.song_table.row_hidden_get(237));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return row_place_has_text(0) && !row_place_has_text(1); }, 20000))
+        << "the table shows one row";
+    if (const char* shot = getenv("TEMBROLA_FILTER_SCREENSHOT"))
+        x11_dialog::window_png_write(handle, shot);
+
+    // Quick search for song 99, which the filter hides: "No Filter" clicked in the answer.
+    ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(app, app.quick_search)));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.focus_control_get() == &app.quick_search; }, 20000));
+    ASSERT_TRUE(x11_dialog::type(handle, "Shift+S, o, n, g, Space, 9, 9"));
+    String typed;
+    ASSERT_TRUE(x11_dialog::await(handle, [&] {
+        app.quick_search.text_wide_get(typed);
+        return utf8_from_wide(typed) == "Song 99";
+    }, 20000));
+    g_no_filter_box = nullptr;
+    message_window_shown_hook_set(no_filter_click);
+    ASSERT_TRUE(x11_dialog::type(handle, "Enter"));
+    const bool found = x11_dialog::await(handle, [&] { return !app.song_table_filter_on() && app.song_table.focus_row_get() == 99; }, 20000);
+    message_window_shown_hook_set(nullptr);
+    ASSERT_NE(g_no_filter_box, nullptr) << "no message";
+    EXPECT_EQ(g_no_filter_answers, (std::vector<std::string> {"OK", "Revise", "No Filter"}));
+    EXPECT_TRUE(found) << "focus row " << app.song_table.focus_row_get();
+    EXPECT_EQ(visible_rows(), 400);
+    EXPECT_FALSE(app.filter_check.checked_get());
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return row_place_has_text(1); }, 20000)) << "every row is back";
     app.project.globals_save_skipped = true;
     app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
     app.close(0);

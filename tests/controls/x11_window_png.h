@@ -1,5 +1,5 @@
 #pragma once
-// A window's part of the screen as a PNG file, for a developer to look at what a test saw.
+// A window's part of the screen (or any part) as a PNG file, for a developer to look at what a test saw.
 
 #include "framework/os/window/window_system.h"
 #include "tests/controls/x11_dialog_fixture.h"
@@ -10,9 +10,9 @@
 
 namespace x11_dialog {
 
-inline bool window_png_write(os::WindowHandle window, const std::string& path)
+// A rectangle of the screen.
+inline bool screen_png_write(const os::Rect& rect, const std::string& path)
 {
-    const os::Rect rect = os::window_rect_get(window);
     const ScreenImage image = screen_read(rect);
     if (image.width() <= 0)
         return false;
@@ -26,6 +26,11 @@ inline bool window_png_write(os::WindowHandle window, const std::string& path)
     const bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     return written;
+}
+
+inline bool window_png_write(os::WindowHandle window, const std::string& path)
+{
+    return screen_png_write(os::window_rect_get(window), path);
 }
 
 } // namespace x11_dialog

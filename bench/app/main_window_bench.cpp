@@ -1,0 +1,200 @@
+// The program's start-up with a project of 100,000 songs, each round in a new process:
+//   - StartupToFirstBlockingWait: from starting the process to the main window's first blocking wait
+//     (the window open and painted, the project opened from the command line, the Song Table filled,
+//     nothing left to do), on the X server of DISPLAY: under 1 s;
+//   - ProjectOpenWithoutWindow, the reference: from starting the process to the same project opened
+//     without a window system; the report's ratio counter is the window's time over this one.
+// The child process is this program started again with "--startup-window" or "--startup-open"; it
+// writes one byte to descriptor 3 at the moment measured and ends at once.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "app/application_main.h"
+#include "app/command_line.h"
+#include "app/main_app.h"
+#include "bench/app/song_rows_bench_support.h"
+#include "bench/persistence/raw_file_bench_support.h"
+#include "framework/os/window/window_system.h"
+#include "framework/platform/product_identity.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int32_t SONGS = 100000;
+constexpr int REPORT_FD = 3;
+
+const std::string& folder()
+{
+    static const bench_support::ScratchFolder scratch("tb-window-bench");
+    return scratch.path();
+}
+
+std::string project_path() { return folder() + "/library.qvp"; }
+
+void project_make()
+{
+    static const bool made = [] {
+        ProductIdentity& identity = product_identity();
+        identity.version = "24.0";
+        identity.project_backups_folder = nullptr;
+        TembrolaProject project;
+        project.auto_backup = false;
+        project.globals_save_skipped = true;
+        project.project_new();
+        bench_support::song_rows_fill(project.library.songs.rows(), SONGS);
+        if (!project.project_save_to(String(project_path().c_str()), PROJECT_SILENT))
+            std::abort();
+        project.project_close(PROJECT_CLOSE_NO_NOTICE | PROJECT_CLOSE_NO_HISTORY);
+        return true;
+    }();
+    (void)made;
+}
+
+[[noreturn]] void reported_exit()
+{
+    const char byte = 1;
+    if (write(REPORT_FD, &byte, 1) != 1)
+        _exit(4);
+    _exit(0);
+}
+
+// The main window that reports its first blocking wait: its idle work is done and the loop would block.
+class FirstWaitApp : public MainApp {
+public:
+    bool idle() override
+    {
+        if (MainApp::idle())
+            return true;
+        reported_exit();
+    }
+};
+
+// The program's own start-up steps with the project on the command line.
+int child_window(const char* project)
+{
+    application_identity_set();
+    if (!os::window_system_start(os::BackendKind::X11))
+        return 2;
+    application_gui_start();
+    FirstWaitApp app;
+    app.project.globals_save_skipped = true;
+    app.project.ProjectApplication::options |= PROJECT_OPTION_NO_AUTO_OPEN | PROJECT_OPTION_NO_NEW_AT_START;
+    if (!app.main_window_open())
+        return 3;
+    const CommandLine line = command_line_parse({project}, "/");
+    if (!app.command_line_run(line) || !app.project.project_open_flag)
+        return 5;
+    app.command_line_action = false;
+    app.message_loop_run();
+    return 6; // the loop ended without waiting
+}
+
+int child_open(const char* project)
+{
+    application_identity_set();
+    TembrolaProject opened;
+    opened.auto_backup = false;
+    opened.globals_save_skipped = true;
+    if (opened.project_open(String(project), PROJECT_SILENT) != PROJECT_OPENED || opened.library.songs.count() != SONGS)
+        return 5;
+    reported_exit();
+}
+
+// One child run: the time from its start to its report, in seconds; negative when it did not report.
+double child_time(const char* mode)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], REPORT_FD);
+    char self[] = "/proc/self/exe";
+    std::string mode_arg = mode, path_arg = project_path();
+    char* argv[] = {self, mode_arg.data(), path_arg.data(), nullptr};
+    const auto started = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    double seconds = -1;
+    if (spawned == 0) {
+        pollfd p {fds[0], POLLIN, 0};
+        char byte = 0;
+        if (poll(&p, 1, 60000) == 1 && read(fds[0], &byte, 1) == 1)
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    close(fds[0]);
+    return seconds;
+}
+
+double g_window_seconds = 0, g_open_seconds = 0;
+
+void measured(benchmark::State& state, const char* mode, double& last)
+{
+    project_make();
+    double total = 0;
+    int64_t runs = 0;
+    for (auto _ : state) {
+        const double seconds = child_time(mode);
+        if (seconds < 0) {
+            state.SkipWithError("the child process did not report");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+        ++runs;
+    }
+    if (runs > 0)
+        last = total / double(runs);
+}
+
+void StartupToFirstBlockingWait(benchmark::State& state)
+{
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("needs an X display");
+        return;
+    }
+    measured(state, "--startup-window", g_window_seconds);
+    if (g_open_seconds > 0)
+        state.counters["ratio_to_open"] = g_window_seconds / g_open_seconds;
+}
+BENCHMARK(StartupToFirstBlockingWait)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void ProjectOpenWithoutWindow(benchmark::State& state)
+{
+    measured(state, "--startup-open", g_open_seconds);
+    if (g_window_seconds > 0)
+        state.counters["ratio_window_to_this"] = g_window_seconds / g_open_seconds;
+}
+BENCHMARK(ProjectOpenWithoutWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--startup-window") == 0)
+        return child_window(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--startup-open") == 0)
+        return child_open(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

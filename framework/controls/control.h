@@ -279,7 +279,8 @@ public:
     // Moves the bounds (and the subcontrols' bounds) by an offset.
     void move_by(int32_t dx, int32_t dy);
     // Slides the subcontrols over the bounds: direction 1 up, 2 right, 3 down, 4 left; arriving (from
-    // outside to their place) or leaving (from their place to outside), eased at both ends.
+    // outside to their place) or leaving (from their place to outside), eased at both ends. Controls that
+    // leave are put back in their places afterwards, unpainted, for the caller to hide or replace.
     void children_slide(int32_t direction, int32_t duration_ms, bool arrive, Control* notify);
     // Hosts the control in its own unclipped window while it draws outside its parent's clip (a
     // native handle, when given, becomes that window's own); the window records it as its popup control.

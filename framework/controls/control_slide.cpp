@@ -34,6 +34,7 @@ void Control::children_slide(int32_t direction, int32_t duration_ms, bool arrive
     default: return;
     }
     const int32_t serial = m_serial;
+    const std::vector<Control*> leaving = m_subcontrols;
     // The window system's clock: on a virtual clock the slide moves the clock instead of sleeping, so
     // it runs the same steps without waiting.
     os::Clock& clock = os::clock_get();
@@ -77,6 +78,11 @@ void Control::children_slide(int32_t direction, int32_t duration_ms, bool arrive
         if (t >= 1.0)
             break;
     }
+    // Controls that left stand outside the bounds now: they go back to their places unpainted, for the
+    // caller to hide or replace, so that the next layout or arrival starts from where they belong.
+    if (!arrive && applied != Point { 0, 0 } && m_subcontrols == leaving)
+        for (Control* child : leaving)
+            child->move_by(-applied.x, -applied.y);
 }
 
 bool Control::point_hit(Point point)

@@ -290,15 +290,8 @@ void DrawerControl::panels_slide(int32_t animation, int32_t old, uint32_t flags)
     GroupboxControl& out = *leaving->panel;
     out.hidden_set(false);
     out.layout();
-    const std::vector<Control*> children = out.subcontrols_get();
-    const int32_t before = children.empty() ? 0 : children.front()->bounds_get().left;
     out.children_slide(direction, SLIDE_MS / 2, false, nullptr);
     if (!is_same(this, serial)) return;
-    // The controls that left stand outside the panel now: put them back and hide the panel.
-    if (!children.empty() && out.subcontrols_get() == children) {
-        const int32_t moved = children.front()->bounds_get().left - before;
-        for (Control* child : children) child->move_by(-moved, 0);
-    }
     out.hidden_set(true);
     opened->panel->layout();
     opened->panel->children_slide(direction, SLIDE_MS / 2, true, nullptr);

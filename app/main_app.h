@@ -315,6 +315,34 @@ public:
     // else the first.
     int32_t volume_device_get();
 
+    // ---- Play commands, stored playlists, repetition memory and reports (main_app_playlists.cpp) ----
+    // The commands of those; false for any other id.
+    bool playlist_command(int32_t id);
+    // Play: the playlist box's text, or (while it is empty) the offer to generate one first.
+    void playlist_play();
+    // Play Selected (1011), Play Unrated Song (1125), Play Zero Rated Song (1170), Play Fresh Song (1137).
+    void song_play_command(int32_t id);
+    // "Please select one or more songs first. ..." with the Song Table tab open.
+    void selection_none_report();
+    // The text of the playlist box's line that holds the caret.
+    String playlist_current_line_get();
+    // Locate Song: the line (trimmed) looked up in the Song Table.
+    void playlist_locate_song(const String& line_wide);
+    void repetition_reset_command();
+    void playlist_store_command();
+    void playlist_load_command();
+    // Delete Stored Playlist (1077) and Add Selections To Stored Playlist (1126).
+    void stored_playlist_choose_command(int32_t id);
+    void stored_playlist_edit_command();
+    void playlist_validate_command();
+    // The artist folder of the current song: the Song Table's focus row, or the playlist's caret line.
+    String current_song_artist_get();
+    void artist_stats_show();
+    // Top 25 (1087), Print Song List (1093), List All Bad Songs (1081).
+    void report_command(int32_t id);
+    bool left_double_click_filter(Control* control, int32_t x, int32_t y, uint32_t event) override;
+    bool context_menu_opening(Control* control, Menu& menu, Point point) override;
+
     // ---- Window operations ----
     void layout() override;
     void timer(uint32_t id) override;

@@ -340,6 +340,8 @@ public:
     void artist_stats_show();
     // Top 25 (1087), Print Song List (1093), List All Bad Songs (1081).
     void report_command(int32_t id);
+    // Generate From Artist (1131), Decade (1168) and Year (1172): the chooser, then the generator.
+    void generate_from_command(int32_t id);
     bool left_double_click_filter(Control* control, int32_t x, int32_t y, uint32_t event) override;
     bool context_menu_opening(Control* control, Menu& menu, Point point) override;
 

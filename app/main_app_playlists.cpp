@@ -5,6 +5,7 @@
 #include "app/artist_stats_window.h"
 #include "app/main_app.h"
 #include "app/playing.h"
+#include "app/playlist_generator.h"
 #include "app/reports.h"
 #include "app/song_text.h"
 #include "app/stored_playlists.h"
@@ -15,6 +16,10 @@
 #include "framework/dialogs/named_texts_dialog.h"
 #include "framework/controls/editbox/combobox.h"
 #include "framework/window/framework_worker.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -127,6 +132,11 @@ bool MainApp::playlist_command(int32_t id)
     case 1149:
         artist_stats_show();
         return true;
+    case 1131:
+    case 1168:
+    case 1172:
+        generate_from_command(id);
+        return true;
     case 1087:
     case 1093:
     case 1081:
@@ -135,6 +145,119 @@ bool MainApp::playlist_command(int32_t id)
     default:
         return false;
     }
+}
+
+// ---- Generate From Artist, Decade and Year ----
+
+void MainApp::generate_from_command(int32_t id)
+{
+    if (!project_check())
+        return;
+    song_table_collect();
+    playlist_collect();
+    option_tables_collect();
+    options_collect();
+    SongLibrary& library = project.library;
+    UserSettings& user = project.user;
+    const bool artists = id == 1131, decades = id == 1168;
+    std::vector<String> entries;
+    std::vector<int32_t> numbers;
+    if (artists) {
+        entries = generate_artists_get(library);
+        if (entries.empty()) {
+            drawer.folder_set(TAB_SONGS);
+            song_table.error_report("There are no artists.  The list of artists is obtained from the names of the "
+                                    "parent folders of the songs in the Song Table.",
+                                    String());
+            return;
+        }
+    } else {
+        numbers = decades ? generate_decades_get(library) : generate_years_get(library);
+        if (numbers.empty()) {
+            std::string text = decades ? "No decades could be detected." : "No years could be detected.";
+            text += "  All songs must be grouped in albums, and each album must have its own folder.  The album/folder "
+                    "name must have a year at the end, inside parenthesis or brackets.\r\n\r\nExample:\r\n"
+                    "/home/music/Artist/Album (1999)/01 - Song.mp3";
+            message_box_show(String(decades ? "Generate From Decade" : "Generate From Year"), String(text.c_str()), 0,
+                             this, message_flags::ICON_INFORMATION);
+            return;
+        }
+        for (int32_t number : numbers)
+            entries.push_back(String((std::to_string(number) + (decades ? "s" : "")).c_str()));
+    }
+    bool& play_now = artists ? user.gen_artist_play : user.gen_decade_play;
+    int32_t& count = artists ? user.gen_artist_count : user.gen_decade_count;
+    if (count < 1)
+        count = project.options.list_length;
+    CheckListWindow window;
+    window.help_set(String(), String(artists ? "generate from artist" : decades ? "generate from decade" : "generate from year"));
+    window.checkbox_set(String("Play immediately"),
+                        String("If checked, the generated playlist will begin to play automatically."),
+                        String("Play Immediately"));
+    auto number = std::make_unique<EditboxControl>();
+    EditboxControl* number_field = number.get();
+    number_field->label_set(String("Number of songs:"));
+    number_field->limit_set(3);
+    number_field->balloon_help_set("Number Of Songs", "This is the number of songs that will be generated in the playlist.",
+                                   nullptr, 0);
+    number_field->text_set(std::to_string(std::clamp(count, 1, 999)).c_str());
+    window.extra_control_set(std::move(number));
+    const char* caption = artists ? "Generate From Artist" : decades ? "Generate From Decade" : "Generate From Year";
+    const char* prompt = artists ? "Choose the artist(s) to generate a playlist for."
+                         : decades ? "Choose the decade(s) to generate a playlist for."
+                                   : "Choose the year(s) to generate a playlist for.";
+    if (!window.open_with_entries(this, String(caption), String(prompt), entries, choice_flags::WIDE | choice_flags::MULTIPLE))
+        return;
+    window.checkbox_get().checked_set(play_now, 0);
+    if (artists) {
+        const String current = current_song_artist_get();
+        if (!current.is_empty())
+            user.gen_artist_name2 = folder_name_capitalise(current);
+        int32_t focus = 0;
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (wide_equals_nocase(wide_view(entries[i]), wide_view(user.gen_artist_name2)))
+                focus = int32_t(i);
+        window.list_get().current_set(focus, LIST_REASON_NONE);
+    }
+    window.controls_enable_update();
+    if (!window_run_ok(window))
+        return;
+    ListboxControl& list = window.list_get();
+    if (artists && list.current_index_get() >= 0)
+        user.gen_artist_name2 = list.entry_text_wide_get(list.current_index_get());
+    play_now = window.checkbox_get().checked_get();
+    String typed;
+    number_field->text_wide_get(typed);
+    const std::string digits = utf8_from_wide(wide_string(wide_trim(wide_view(typed))));
+    count = std::clamp(digits.empty() ? 0 : std::atoi(digits.c_str()), 0, 999);
+    std::set<std::u16string> artist_set;
+    std::set<int32_t> number_set;
+    for (int32_t i = 0; i < list.count_get(); ++i) {
+        if (!list.entry_selected_get(i))
+            continue;
+        const int32_t index = list.entry_id_get(i);
+        if (index < 0 || size_t(index) >= entries.size())
+            continue;
+        if (artists)
+            artist_set.insert(wide_lower(wide_view(entries[size_t(index)])));
+        else
+            number_set.insert(numbers[size_t(index)]);
+    }
+    GenerateFilters filters;
+    if (artists)
+        filters.artists = &artist_set;
+    else if (decades)
+        filters.decades = &number_set;
+    else
+        filters.years = &number_set;
+    const bool produced = playlist_generate_into_box(library, project.options, filters, count, false);
+    if (!produced)
+        return;
+    song_table_fill();
+    playlist_show();
+    drawer.folder_set(TAB_PLAYLIST);
+    if (play_now)
+        play();
 }
 
 // ---- Play ----

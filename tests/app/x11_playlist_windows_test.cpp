@@ -13,6 +13,7 @@
 #include "tests/app/x11_app_fixture.h"
 #include "tests/controls/x11_window_png.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -308,6 +309,62 @@ TEST_F(X11PlaylistWindowsTest, EditStoredPlaylistKeepsItsLayoutFile)
     EXPECT_EQ(app.project.library.playlists.count(), 2);
     EXPECT_TRUE(g_seen.steps_done);
     WindowBase::modal_start_hook_set(nullptr, nullptr);
+    main_window_close(app);
+}
+
+// Generate From Artist: the current song's artist is the list's focus; Space checks it, the number of
+// songs is typed, OK is clicked.
+void artist_chooser_steps(DialogWindow& dialog)
+{
+    auto* window = dynamic_cast<CheckListWindow*>(&dialog);
+    ListboxControl* list = window ? &window->list_get() : nullptr;
+    EditboxControl* number = nullptr; // the one field that is not the prompt
+    if (window)
+        for (Control* control : window->controls_get())
+            if (auto* field = dynamic_cast<EditboxControl*>(control); field && !dynamic_cast<StaticEditbox*>(control))
+                number = field;
+    if (!window || !number || !painted(*window, window->ok_get()) || !painted(*window, *number)) {
+        dialog.command_post(COMMAND_CANCEL, 0);
+        return;
+    }
+    g_seen.first_artist = U(list->entry_text_wide_get(list->current_index_get()));
+    const os::WindowHandle handle = window->handle_get();
+    list->focus_set(true, true);
+    if (!x11_dialog::type(handle, "Space")
+        || !x11_dialog::await(handle, [&] { return list->entry_selected_get(list->current_index_get()); }, 20000)
+        || !x11_dialog::click_at(x11_dialog::control_centre_screen(*window, *number))
+        || !x11_dialog::await(handle, [&] { return number->has_focus(); }, 20000)
+        || !x11_dialog::type(handle, "Ctrl+A, 2")) {
+        dialog.command_post(COMMAND_CANCEL, 0);
+        return;
+    }
+    x11_dialog::await(handle, [] { return false; }, 300);
+    screenshot(handle, "generate-from-artist");
+    g_seen.steps_done = x11_dialog::click_at(x11_dialog::control_centre_screen(*window, window->ok_get()));
+}
+
+TEST_F(X11PlaylistWindowsTest, GenerateFromArtistTakesTheCheckedArtistAndPlays)
+{
+    MainApp app;
+    ASSERT_TRUE(main_window_ready(app));
+    const os::WindowHandle handle = app.handle_get();
+    songs_add(app);
+    app.drawer.folder_set(TAB_SONGS);
+    ASSERT_TRUE(x11_dialog::await(handle, [&] {
+        return app.drawer.current_get() == TAB_SONGS && (app.song_table.focus_row_set(2), app.song_table.focus_row_get() == 2);
+    }, 20000));
+    choice_window_start_hook_set(artist_chooser_steps);
+    app.command_post(1131, 0);
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return g_seen.steps_done && !g_seen.launched.empty(); }, 20000));
+    EXPECT_EQ(g_seen.first_artist, u"Beta");
+    String shown;
+    app.playlist_box.text_wide_get(shown);
+    const std::u16string playlist = U(shown);
+    EXPECT_EQ(std::count(playlist.begin(), playlist.end(), u'\n'), 2) << utf8_from_wide(shown);
+    EXPECT_EQ(playlist.find(u"/Alpha/"), std::u16string::npos);
+    EXPECT_EQ(app.project.user.gen_artist_count, 2);
+    EXPECT_EQ(U(app.project.user.gen_artist_name2), u"Beta");
+    EXPECT_TRUE(g_seen.messages.empty());
     main_window_close(app);
 }
 

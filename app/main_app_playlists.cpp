@@ -202,10 +202,10 @@ void MainApp::generate_from_command(int32_t id)
                                    nullptr, 0);
     number_field->text_set(std::to_string(std::clamp(count, 1, 999)).c_str());
     window.extra_control_set(std::move(number));
-    const char* caption = artists ? "Generate From Artist" : decades ? "Generate From Decade" : "Generate From Year";
-    const char* prompt = artists ? "Choose the artist(s) to generate a playlist for."
-                         : decades ? "Choose the decade(s) to generate a playlist for."
-                                   : "Choose the year(s) to generate a playlist for.";
+    const char16_t* caption = artists ? u"Generate From Artist" : decades ? u"Generate From Decade" : u"Generate From Year";
+    const char16_t* prompt = artists ? u"Choose the artist(s) to generate a playlist for."
+                             : decades ? u"Choose the decade(s) to generate a playlist for."
+                                       : u"Choose the year(s) to generate a playlist for.";
     if (!window.open_with_entries(this, String(caption), String(prompt), entries, choice_flags::WIDE | choice_flags::MULTIPLE))
         return;
     window.checkbox_get().checked_set(play_now, 0);
@@ -416,10 +416,10 @@ void MainApp::playlist_store_command()
         ComboboxControl* names = window.combobox_use();
         for (const String& stored : stored_names_in_order(library))
             names->list_get().entry_insert_wide(stored, 0, String(), listbox_insert::WIDE);
-        if (!window.open(this, String("Store Playlist"),
-                         String("This allows you to save the current playlist (within the project) for later retrieval "
-                                "using the \"Load Playlist\" feature.\r\n\r\nEnter the name that the playlist should be "
-                                "stored under:"),
+        if (!window.open(this, String(u"Store Playlist"),
+                         String(u"This allows you to save the current playlist (within the project) for later retrieval "
+                                u"using the \"Load Playlist\" feature.\r\n\r\nEnter the name that the playlist should be "
+                                u"stored under:"),
                          255, input_flags::WIDE | input_flags::SINGLE_LINE, name)
             || !window.show_and_run())
             return;
@@ -447,7 +447,7 @@ void MainApp::playlist_load_command()
     ListChoiceWindow window;
     window.checkbox_set(String("Play immediately"), String("If checked, the loaded playlist will be played."),
                         String("Play Immediately"));
-    if (!window.open_with_entries(this, String("Load Playlist"), String("Please choose which playlist should be loaded."),
+    if (!window.open_with_entries(this, String(u"Load Playlist"), String(u"Please choose which playlist should be loaded."),
                                   names, choice_flags::WIDE))
         return;
     window.checkbox_get().checked_set(project.user.playlist_load_play_now, 0);
@@ -490,9 +490,9 @@ void MainApp::stored_playlist_choose_command(int32_t id)
     const std::vector<String> names = stored_playlist_names_sorted(library);
     ListChoiceWindow window;
     const bool deleting = id == 1077;
-    if (!window.open_with_entries(this, String(deleting ? "Delete Stored Playlist" : "Add Selections To Stored Playlist"),
-                                  String(deleting ? "Please choose which playlist should be deleted."
-                                                  : "Choose which playlist the selected songs should be added to."),
+    if (!window.open_with_entries(this, String(deleting ? u"Delete Stored Playlist" : u"Add Selections To Stored Playlist"),
+                                  String(deleting ? u"Please choose which playlist should be deleted."
+                                                  : u"Choose which playlist the selected songs should be added to."),
                                   names, choice_flags::WIDE))
         return;
     window.list_get().current_set(std::max(0, name_index(names, library.playlist_name)), LIST_REASON_NONE);

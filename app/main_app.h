@@ -342,6 +342,10 @@ public:
     void report_command(int32_t id);
     // Generate From Artist (1131), Decade (1168) and Year (1172): the chooser, then the generator.
     void generate_from_command(int32_t id);
+    // Play Album: the artist and album chooser, then the album's songs in track order.
+    void album_play_command();
+    // Song Table Statistics: the table's own figures, the ratings' distribution and the file types.
+    void statistics_report_show();
     bool left_double_click_filter(Control* control, int32_t x, int32_t y, uint32_t event) override;
     bool context_menu_opening(Control* control, Menu& menu, Point point) override;
 

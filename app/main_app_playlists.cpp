@@ -3,6 +3,7 @@
 // repetition_memory.cpp and reports.cpp.
 
 #include "app/artist_stats_window.h"
+#include "app/play_album_window.h"
 #include "app/main_app.h"
 #include "app/playing.h"
 #include "app/playlist_generator.h"
@@ -61,6 +62,19 @@ protected:
             return;
         keep_position_set(true);
         (void)position_exchange(archive, String());
+    }
+};
+
+// The statistics' columns stand at tab stops 30 characters apart; the window is made wide enough for
+// two of them and the figures after them.
+class StatisticsWindow : public TextViewWindow {
+public:
+    static constexpr double TAB_CHARACTERS = 30;
+
+protected:
+    void size_adjust(Size& size) override
+    {
+        size.width = std::max(size.width, int32_t((2.5 * TAB_CHARACTERS) * std::max(1.0, control_char_width_get())));
     }
 };
 
@@ -131,6 +145,12 @@ bool MainApp::playlist_command(int32_t id)
         return true;
     case 1149:
         artist_stats_show();
+        return true;
+    case 1117:
+        album_play_command();
+        return true;
+    case 1083:
+        statistics_report_show();
         return true;
     case 1131:
     case 1168:
@@ -316,6 +336,42 @@ void MainApp::song_play_command(int32_t id)
     const SongRow& song = project.library.songs.row(row);
     const bool first = project.options.one_rating || song.rating1 == SONG_NUMBER_EMPTY || song.rating2 != SONG_NUMBER_EMPTY;
     song_rows_show(row, first ? SONG_COLUMN_RATING1 : SONG_COLUMN_RATING2);
+}
+
+void MainApp::album_play_command()
+{
+    if (!project_check())
+        return;
+    // The current song's artist and album, before the table is read.
+    String file;
+    if (drawer.current_get() == TAB_SONGS)
+        file = current_song_text_get();
+    else if (drawer.current_get() == TAB_PLAYLIST)
+        file = playlist_current_line_get();
+    String name, album, artist;
+    const String first = song_first_path(file);
+    if (!first.is_empty())
+        song_path_split(first, name, album, artist);
+    song_table_collect();
+    options_collect();
+    Playback playback(project.library, project.options);
+    const std::vector<String> artists = playback.artists_get();
+    if (artists.empty()) {
+        drawer.folder_set(TAB_SONGS);
+        song_table.error_report("There are no artists.  The list of artists is obtained from the names of the parent "
+                                "folders of the songs in the Song Table.",
+                                String());
+        return;
+    }
+    PlayAlbumWindow window(
+        project.user.play_album_window_pos, [&](const String& of) { return playback.albums_get(of); },
+        [&](const String& of, const String& title) { return !playback.album_songs_get(of, title).empty(); });
+    window.artists_set(artists, folder_name_capitalise(artist), folder_name_capitalise(album));
+    if (!window.open_at(this, String("Play Album")) || window.run_modal(this) != DIALOG_RESULT_OK)
+        return;
+    if (playback.album_play(window.artist_get(), window.album_get()))
+        for (int32_t row = 0; row < project.library.songs.count(); ++row)
+            song_table.cell_number_set(row, SONG_COLUMN_PIX, project.library.songs.row(row).picks);
 }
 
 void MainApp::selection_none_report()
@@ -580,6 +636,20 @@ void MainApp::artist_stats_show()
     window.reports_set(artist_stats_build(project.library, project.options), folder_name_capitalise(artist));
     if (window.open_with_state(this, String("Artist Stats")))
         (void)window.run_modal(this);
+}
+
+void MainApp::statistics_report_show()
+{
+    if (!project_check())
+        return;
+    const String base = song_table.statistics_text_get();
+    song_table_collect();
+    options_collect();
+    StatisticsWindow window;
+    window.pane().tab_distance_chars_set(StatisticsWindow::TAB_CHARACTERS);
+    (void)text_report_show(window, this, String("Song Table Statistics"),
+                           statistics_report_build(project.library, project.options, base),
+                           text_view_flags::NO_WORD_WRAP | text_view_flags::COPY_BUTTON | text_view_flags::EXIT_BUTTON);
 }
 
 void MainApp::report_command(int32_t id)

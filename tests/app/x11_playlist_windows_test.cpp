@@ -4,7 +4,9 @@
 
 #include "app/artist_stats_window.h"
 #include "app/main_app.h"
+#include "app/play_album_window.h"
 #include "app/playing.h"
+#include "framework/controls/text_view_window.h"
 #include "framework/controls/message_window.h"
 #include "framework/dialogs/choice_windows.h"
 #include "framework/dialogs/named_texts_dialog.h"
@@ -84,6 +86,8 @@ protected:
     {
         message_window_shown_hook_set(nullptr);
         ArtistStatsWindow::shown_hook_set(nullptr);
+        PlayAlbumWindow::shown_hook_set(nullptr);
+        text_view_shown_hook_set(nullptr);
         choice_window_start_hook_set(nullptr);
         WindowBase::modal_start_hook_set(nullptr, nullptr);
         player_runner_set(previous_runner);
@@ -365,6 +369,79 @@ TEST_F(X11PlaylistWindowsTest, GenerateFromArtistTakesTheCheckedArtistAndPlays)
     EXPECT_EQ(app.project.user.gen_artist_count, 2);
     EXPECT_EQ(U(app.project.user.gen_artist_name2), u"Beta");
     EXPECT_TRUE(g_seen.messages.empty());
+    main_window_close(app);
+}
+
+// Play Album: the current song's artist and album are chosen; a click on the other artist shows its
+// album, and Play is clicked.
+void play_album_steps(PlayAlbumWindow& window)
+{
+    g_seen.first_artist = U(window.artist_get()) + u"/" + U(window.album_get());
+    ListboxControl& artists = *window.artists;
+    if (!painted(window, artists) || !painted(window, *window.play_button)) {
+        window.command_post(COMMAND_CANCEL, 0);
+        return;
+    }
+    const Rect entry = artists.entry_rect_get(0);
+    const os::Point first = os::window_client_to_screen(
+        window.handle_get(), os::Point {(entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2});
+    if (!x11_dialog::click_at(first)
+        || !x11_dialog::await(window.handle_get(), [&] { return U(window.album_get()) == u"First (1999)"; }, 20000)) {
+        window.command_post(COMMAND_CANCEL, 0);
+        return;
+    }
+    g_seen.clicked_artist = U(window.artist_get()) + u"/" + U(window.album_get());
+    x11_dialog::await(window.handle_get(), [] { return false; }, 300);
+    screenshot(window.handle_get(), "play-album");
+    g_seen.steps_done = x11_dialog::click_at(x11_dialog::control_centre_screen(window, *window.play_button));
+}
+
+TEST_F(X11PlaylistWindowsTest, PlayAlbumChoosesTheCurrentAlbumAndPlaysTheChosenOne)
+{
+    MainApp app;
+    ASSERT_TRUE(main_window_ready(app));
+    const os::WindowHandle handle = app.handle_get();
+    songs_add(app);
+    app.drawer.folder_set(TAB_SONGS);
+    ASSERT_TRUE(x11_dialog::await(handle, [&] {
+        return app.drawer.current_get() == TAB_SONGS && (app.song_table.focus_row_set(2), app.song_table.focus_row_get() == 2);
+    }, 20000));
+    PlayAlbumWindow::shown_hook_set(play_album_steps);
+    app.command_post(1117, 0);
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return g_seen.steps_done && !g_seen.launched.empty(); }, 20000));
+    PlayAlbumWindow::shown_hook_set(nullptr);
+    EXPECT_EQ(g_seen.first_artist, u"Beta/Second");
+    EXPECT_EQ(g_seen.clicked_artist, u"Alpha/First (1999)");
+    // One song: the file itself goes to the player; its pick is counted.
+    ASSERT_EQ(g_seen.launched[0].size(), 2u);
+    EXPECT_EQ(g_seen.launched[0][1], music + "/Alpha/First (1999)/01 - One.mp3");
+    EXPECT_EQ(app.project.library.songs.row(0).picks, 1);
+    EXPECT_EQ(U(app.project.user.play_album_window_pos).empty(), false);
+    main_window_close(app);
+}
+
+void statistics_seen(TextViewWindow& window)
+{
+    String text;
+    window.pane().text_wide_get(text);
+    g_seen.first_text = U(text);
+    screenshot(window.handle_get(), "statistics");
+    g_seen.steps_done = painted(window, window.pane()) && x11_dialog::type(window.handle_get(), "Esc");
+}
+
+TEST_F(X11PlaylistWindowsTest, SongTableStatisticsShowsTheDistributionAndFileTypes)
+{
+    MainApp app;
+    ASSERT_TRUE(main_window_ready(app));
+    const os::WindowHandle handle = app.handle_get();
+    songs_add(app);
+    text_view_shown_hook_set(statistics_seen);
+    app.command_post(1083, 0);
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return g_seen.steps_done; }, 20000));
+    text_view_shown_hook_set(nullptr);
+    EXPECT_NE(g_seen.first_text.find(u"\r\nDistribution Summary:\r\n\r\n"), std::u16string::npos);
+    EXPECT_NE(g_seen.first_text.find(u"50-100\t3 (100.0%)\r\n"), std::u16string::npos);
+    EXPECT_NE(g_seen.first_text.find(u"\r\nFile types:\r\n\r\nmp3\t3 (100.0%)"), std::u16string::npos);
     main_window_close(app);
 }
 

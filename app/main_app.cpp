@@ -292,6 +292,7 @@ void MainApp::tabs_build()
     option_tables_build(true);
     option_controls.build(drawer, project);
     option_tables_build(false);
+    repetition_buttons_build();
     drawer.window_set(this);
     option_controls.window_attach(*this);
     options_collect();

@@ -329,7 +329,12 @@ public:
     // Locate Song: the line (trimmed) looked up in the Song Table.
     void playlist_locate_song(const String& line_wide);
     void repetition_reset_command();
+    // "Reset Repetition" and "View Repetition" under the Repetition tab's options.
+    void repetition_buttons_build();
+    std::vector<std::unique_ptr<ButtonControl>> repetition_buttons;
     void playlist_store_command();
+    // With a project open and a stored playlist; otherwise the message that says which is missing.
+    bool stored_playlists_ready();
     void playlist_load_command();
     // Delete Stored Playlist (1077) and Add Selections To Stored Playlist (1126).
     void stored_playlist_choose_command(int32_t id);

@@ -3,6 +3,7 @@
 // repetition_memory.cpp and reports.cpp.
 
 #include "app/artist_stats_window.h"
+#include "app/command_images.h"
 #include "app/play_album_window.h"
 #include "app/main_app.h"
 #include "app/playing.h"
@@ -12,6 +13,8 @@
 #include "app/stored_playlists.h"
 #include "app/tool_window_state.h"
 #include "framework/controls/message_window.h"
+#include "framework/controls/push_button.h"
+#include "framework/controls/row_layout.h"
 #include "framework/controls/text_view_window.h"
 #include "framework/dialogs/choice_windows.h"
 #include "framework/dialogs/named_texts_dialog.h"
@@ -438,6 +441,33 @@ bool MainApp::context_menu_opening(Control* control, Menu& menu, Point point)
 
 // ---- Repetition memory ----
 
+void MainApp::repetition_buttons_build()
+{
+    const struct {
+        const char* caption;
+        int32_t command, image;
+        const char* balloon;
+    } buttons[] = {
+        {"Reset Repetition", 1013, 1056, "Discard the memory of recently chosen songs that is used to prevent repetition."},
+        {"View Repetition", 1151, 1112, "View the memory of recently chosen songs that is used to prevent repetition."},
+    };
+    std::vector<std::pair<Control*, uint32_t>> row;
+    for (const auto& made : buttons) {
+        auto button = std::make_unique<ButtonControl>();
+        button->text_set(made.caption);
+        button->command_set(BUTTON_CLICK, made.command);
+        // The pictures live as long as the program.
+        static std::vector<std::shared_ptr<CommandImage>> images;
+        images.push_back(app_image_get(made.image));
+        button->image_set(images.back().get());
+        button->balloon_help_set(made.caption, made.balloon, nullptr, 0);
+        button->font_scale_set(1.175);
+        row.emplace_back(button.get(), row.empty() ? ROW_NEW : 0);
+        repetition_buttons.push_back(std::move(button));
+    }
+    drawer.controls_add(TAB_REPETITION, row);
+}
+
 void MainApp::repetition_reset_command()
 {
     RepetitionMemory& memory = project.library.repetition;
@@ -492,13 +522,13 @@ void MainApp::playlist_store_command()
     stored_playlist_store(library, name, library.playlist_box);
 }
 
+bool MainApp::stored_playlists_ready() { return project_check() && stored_playlists_check(project.library); }
+
 void MainApp::playlist_load_command()
 {
-    if (!project_check())
+    if (!stored_playlists_ready())
         return;
     SongLibrary& library = project.library;
-    if (!stored_playlists_check(library))
-        return;
     const std::vector<String> names = stored_names_in_order(library);
     ListChoiceWindow window;
     window.checkbox_set(String("Play immediately"), String("If checked, the loaded playlist will be played."),
@@ -567,11 +597,9 @@ void MainApp::stored_playlist_choose_command(int32_t id)
 
 void MainApp::stored_playlist_edit_command()
 {
-    if (!project_check())
+    if (!stored_playlists_ready())
         return;
     SongLibrary& library = project.library;
-    if (!stored_playlists_check(library))
-        return;
     EditPlaylistWindow window;
     window.layout_file = tool_state_file_path_narrow("EditPlaylist.ini");
     window.split_ratio = 0.3;

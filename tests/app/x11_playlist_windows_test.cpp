@@ -445,4 +445,38 @@ TEST_F(X11PlaylistWindowsTest, SongTableStatisticsShowsTheDistributionAndFileTyp
     main_window_close(app);
 }
 
+void repetition_seen(TextViewWindow& window)
+{
+    String text;
+    window.pane().text_wide_get(text);
+    g_seen.first_text = U(text);
+    g_seen.steps_done = painted(window, window.pane()) && x11_dialog::type(window.handle_get(), "Esc");
+}
+
+TEST_F(X11PlaylistWindowsTest, RepetitionTabButtonsViewAndResetTheMemory)
+{
+    MainApp app;
+    ASSERT_TRUE(main_window_ready(app));
+    const os::WindowHandle handle = app.handle_get();
+    songs_add(app);
+    app.options_collect();
+    app.project.library.repetition.file_record(W(u"/music/a/b/song.mp3"), app.project.options, 1000);
+    app.drawer.folder_set(TAB_REPETITION);
+    ASSERT_EQ(app.repetition_buttons.size(), 2u);
+    ButtonControl& reset = *app.repetition_buttons[0];
+    ButtonControl& view = *app.repetition_buttons[1];
+    ASSERT_TRUE(painted(app, view) && painted(app, reset));
+    screenshot(handle, "repetition-tab");
+    text_view_shown_hook_set(repetition_seen);
+    ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(app, view)));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return g_seen.steps_done; }, 20000));
+    EXPECT_EQ(g_seen.first_text, u"Files:\r\n/music/a/b/song.mp3\r\n\r\nAlbum/Artist:\r\n\r\nSong name:\r\n");
+    // Reset asks first; the first answer (yes) empties the memory.
+    ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(app, reset)));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.project.library.repetition.is_empty(); }, 20000));
+    EXPECT_EQ(g_seen.messages, std::vector<std::string> {"Do you wish to reset the memory of the songs that have been "
+                                                         "chosen recently?  This memory is used to prevent repetition."});
+    main_window_close(app);
+}
+
 } // namespace

@@ -347,6 +347,8 @@ public:
     void report_command(int32_t id);
     // Generate From Artist (1131), Decade (1168) and Year (1172): the chooser, then the generator.
     void generate_from_command(int32_t id);
+    // "There are no artists. ..." at the Song Table.
+    void artists_none_report();
     // Play Album: the artist and album chooser, then the album's songs in track order.
     void album_play_command();
     // Song Table Statistics: the table's own figures, the ratings' distribution and the file types.

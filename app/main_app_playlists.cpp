@@ -172,6 +172,14 @@ bool MainApp::playlist_command(int32_t id)
 
 // ---- Generate From Artist, Decade and Year ----
 
+void MainApp::artists_none_report()
+{
+    drawer.folder_set(TAB_SONGS);
+    song_table.error_report("There are no artists.  The list of artists is obtained from the names of the parent "
+                            "folders of the songs in the Song Table.",
+                            String());
+}
+
 void MainApp::generate_from_command(int32_t id)
 {
     if (!project_check())
@@ -188,10 +196,7 @@ void MainApp::generate_from_command(int32_t id)
     if (artists) {
         entries = generate_artists_get(library);
         if (entries.empty()) {
-            drawer.folder_set(TAB_SONGS);
-            song_table.error_report("There are no artists.  The list of artists is obtained from the names of the "
-                                    "parent folders of the songs in the Song Table.",
-                                    String());
+            artists_none_report();
             return;
         }
     } else {
@@ -360,10 +365,7 @@ void MainApp::album_play_command()
     Playback playback(project.library, project.options);
     const std::vector<String> artists = playback.artists_get();
     if (artists.empty()) {
-        drawer.folder_set(TAB_SONGS);
-        song_table.error_report("There are no artists.  The list of artists is obtained from the names of the parent "
-                                "folders of the songs in the Song Table.",
-                                String());
+        artists_none_report();
         return;
     }
     PlayAlbumWindow window(

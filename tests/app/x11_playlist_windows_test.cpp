@@ -55,6 +55,14 @@ bool painted(Window& window, Control& control)
     }, 20000);
 }
 
+// A click on a list's entry.
+bool entry_click(Window& window, ListboxControl& list, int32_t index)
+{
+    const Rect entry = list.entry_rect_get(index);
+    return x11_dialog::click_at(os::window_client_to_screen(
+        window.handle_get(), os::Point {(entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2}));
+}
+
 // Every message is written down and answered by a click on its first answer.
 void message_clicked(MessageWindow& message)
 {
@@ -101,6 +109,14 @@ protected:
             app.project.library.songs.add(wide_from_utf8(music + song), 50);
         app.song_table_fill();
         app.command_states_refresh();
+    }
+    // The Song Table open with its focus on the row.
+    static bool song_focus_set(MainApp& app, int32_t row)
+    {
+        app.drawer.folder_set(TAB_SONGS);
+        return x11_dialog::await(app.handle_get(), [&] {
+            return app.drawer.current_get() == TAB_SONGS && (app.song_table.focus_row_set(row), app.song_table.focus_row_get() == row);
+        }, 20000);
     }
     std::string music;
     PlayerRunner previous_runner = nullptr;
@@ -182,10 +198,7 @@ void artist_stats_steps(ArtistStatsWindow& window)
         window.command_post(COMMAND_CANCEL, 0);
         return;
     }
-    const Rect entry = list.entry_rect_get(0);
-    const os::Point first = os::window_client_to_screen(
-        window.handle_get(), os::Point {(entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2});
-    if (!x11_dialog::click_at(first)
+    if (!entry_click(window, list, 0)
         || !x11_dialog::await(window.handle_get(), [&] { return list.current_index_get() == 0; }, 20000)) {
         window.command_post(COMMAND_CANCEL, 0);
         return;
@@ -203,10 +216,7 @@ TEST_F(X11PlaylistWindowsTest, ArtistStatsShowsTheCurrentSongsArtistAndKeepsItsS
     ASSERT_TRUE(main_window_ready(app));
     const os::WindowHandle handle = app.handle_get();
     songs_add(app);
-    app.drawer.folder_set(TAB_SONGS);
-    ASSERT_TRUE(x11_dialog::await(handle, [&] {
-        return app.drawer.current_get() == TAB_SONGS && (app.song_table.focus_row_set(1), app.song_table.focus_row_get() == 1);
-    }, 20000));
+    ASSERT_TRUE(song_focus_set(app, 1));
     ArtistStatsWindow::shown_hook_set(artist_stats_steps);
     const std::string state = home.at(".local/share/Ostrevane/Tembrola/ArtistStats.xml");
     app.command_post(1149, 0);
@@ -353,10 +363,7 @@ TEST_F(X11PlaylistWindowsTest, GenerateFromArtistTakesTheCheckedArtistAndPlays)
     ASSERT_TRUE(main_window_ready(app));
     const os::WindowHandle handle = app.handle_get();
     songs_add(app);
-    app.drawer.folder_set(TAB_SONGS);
-    ASSERT_TRUE(x11_dialog::await(handle, [&] {
-        return app.drawer.current_get() == TAB_SONGS && (app.song_table.focus_row_set(2), app.song_table.focus_row_get() == 2);
-    }, 20000));
+    ASSERT_TRUE(song_focus_set(app, 2));
     choice_window_start_hook_set(artist_chooser_steps);
     app.command_post(1131, 0);
     ASSERT_TRUE(x11_dialog::await(handle, [&] { return g_seen.steps_done && !g_seen.launched.empty(); }, 20000));
@@ -382,10 +389,7 @@ void play_album_steps(PlayAlbumWindow& window)
         window.command_post(COMMAND_CANCEL, 0);
         return;
     }
-    const Rect entry = artists.entry_rect_get(0);
-    const os::Point first = os::window_client_to_screen(
-        window.handle_get(), os::Point {(entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2});
-    if (!x11_dialog::click_at(first)
+    if (!entry_click(window, artists, 0)
         || !x11_dialog::await(window.handle_get(), [&] { return U(window.album_get()) == u"First (1999)"; }, 20000)) {
         window.command_post(COMMAND_CANCEL, 0);
         return;
@@ -402,10 +406,7 @@ TEST_F(X11PlaylistWindowsTest, PlayAlbumChoosesTheCurrentAlbumAndPlaysTheChosenO
     ASSERT_TRUE(main_window_ready(app));
     const os::WindowHandle handle = app.handle_get();
     songs_add(app);
-    app.drawer.folder_set(TAB_SONGS);
-    ASSERT_TRUE(x11_dialog::await(handle, [&] {
-        return app.drawer.current_get() == TAB_SONGS && (app.song_table.focus_row_set(2), app.song_table.focus_row_get() == 2);
-    }, 20000));
+    ASSERT_TRUE(song_focus_set(app, 2));
     PlayAlbumWindow::shown_hook_set(play_album_steps);
     app.command_post(1117, 0);
     ASSERT_TRUE(x11_dialog::await(handle, [&] { return g_seen.steps_done && !g_seen.launched.empty(); }, 20000));

@@ -61,6 +61,7 @@ void application_gui_start()
     framework_gui_hooks_set(hooks);
     framework_gui_init();
     dialogs_install();
+    user_notices_display_install();
     interface_editor_install();
     interface_tools_install();
 }

@@ -71,13 +71,7 @@ bool SongTableControl::file_drop_row_fill_wide(int32_t row, const String& path_w
     return TableControl::file_drop_row_fill_wide(row, path_wide, filled);
 }
 
-bool MainApp::project_required()
-{
-    if (project.project_open_flag)
-        return true;
-    message_show(String("Project Not Open"), String("Please open or create a project first."), 0, 0);
-    return false;
-}
+bool MainApp::project_required() { return project_open_check(); }
 
 void MainApp::song_rows_show(int32_t row, int32_t column)
 {

@@ -309,6 +309,7 @@ void MainApp::tabs_build()
     option_tables_build(true);
     option_controls.build(drawer, project);
     option_tables_build(false);
+    repetition_buttons_build();
     drawer.window_set(this);
     option_controls.window_attach(*this);
     options_collect();
@@ -516,10 +517,8 @@ void MainApp::menu_prepare(Menu* menu, uint32_t& popup_style)
 
 bool MainApp::generate(bool append)
 {
-    if (!project.project_open_flag) {
-        message_show(String("Project Not Open"), String("Please open or create a project first."), 0, 0);
+    if (!project_open_check())
         return false;
-    }
     song_table_collect();
     playlist_collect();
     option_tables_collect();
@@ -594,7 +593,7 @@ void MainApp::unavailable_report(int32_t id)
 bool MainApp::command(int32_t id, os::LParam argument)
 {
     using namespace main_command;
-    if (parts_command(id) || keystroke_command(id)) {
+    if (parts_command(id) || keystroke_command(id) || playlist_command(id)) {
         command_states_refresh();
         return true;
     }
@@ -604,9 +603,6 @@ bool MainApp::command(int32_t id, os::LParam argument)
         break;
     case GENERATE_APPEND:
         generate(true);
-        break;
-    case PLAY:
-        play();
         break;
     case GENERATE_PLAY_SAVE:
         if (generate(false) && play())
@@ -645,10 +641,8 @@ bool MainApp::command(int32_t id, os::LParam argument)
         peers_tell();
         break;
     case 1037: // "Set to current automatic value" of the no-repeat count
-        if (!project.project_open_flag) {
-            message_show(String("Project Not Open"), String("Please open or create a project first."), 0, 0);
+        if (!project_open_check())
             break;
-        }
         option_controls.norepeat_automatic_set(song_table.row_count_get());
         break;
     case 1001: case 1002: case 1029: case 1129: case 1154: case 1155: case 1156: case 1157: case 1169:

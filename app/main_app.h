@@ -354,6 +354,42 @@ public:
     // else the first.
     int32_t volume_device_get();
 
+    // ---- Play commands, stored playlists, repetition memory and reports (main_app_playlists.cpp) ----
+    // The commands of those; false for any other id.
+    bool playlist_command(int32_t id);
+    // Play: the playlist box's text, or (while it is empty) the offer to generate one first.
+    void playlist_play();
+    // Play Selected (1011), Play Unrated Song (1125), Play Zero Rated Song (1170), Play Fresh Song (1137).
+    void song_play_command(int32_t id);
+    // "Please select one or more songs first. ..." with the Song Table tab open.
+    void selection_none_report();
+    void repetition_reset_command();
+    // "Reset Repetition" and "View Repetition" under the Repetition tab's options.
+    void repetition_buttons_build();
+    std::vector<std::unique_ptr<ButtonControl>> repetition_buttons;
+    void playlist_store_command();
+    // With a project open and a stored playlist; otherwise the message that says which is missing.
+    bool stored_playlists_ready();
+    void playlist_load_command();
+    // Delete Stored Playlist (1077) and Add Selections To Stored Playlist (1126).
+    void stored_playlist_choose_command(int32_t id);
+    void stored_playlist_edit_command();
+    void playlist_validate_command();
+    // The artist folder of the current song: the Song Table's focus row, or the playlist's caret line.
+    String current_song_artist_get();
+    void artist_stats_show();
+    // Top 25 (1087), Print Song List (1093), List All Bad Songs (1081).
+    void report_command(int32_t id);
+    // Generate From Artist (1131), Decade (1168) and Year (1172): the chooser, then the generator.
+    void generate_from_command(int32_t id);
+    // "There are no artists. ..." at the Song Table.
+    void artists_none_report();
+    // Play Album: the artist and album chooser, then the album's songs in track order.
+    void album_play_command();
+    // Song Table Statistics: the table's own figures, the ratings' distribution and the file types.
+    void statistics_report_show();
+    bool context_menu_opening(Control* control, Menu& menu, Point point) override;
+
     // ---- Window operations ----
     void layout() override;
     void timer(uint32_t id) override;

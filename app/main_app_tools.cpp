@@ -28,13 +28,7 @@ constexpr const char* SELECT_FIRST_TEXT = "Please select one or more songs first
 
 } // namespace
 
-bool MainApp::project_check()
-{
-    if (project.project_open_flag)
-        return true;
-    message_show(String("Project Not Open"), String("Please open or create a project first."), 0, 0);
-    return false;
-}
+bool MainApp::project_check() { return project_open_check(); }
 
 String MainApp::current_song_text_get()
 {

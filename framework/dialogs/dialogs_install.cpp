@@ -25,6 +25,9 @@
 #include "framework/dialogs/table_tool_dialog.h"
 #include "framework/dialogs/text_input_window.h"
 #include "framework/dialogs/wait_window.h"
+#include "framework/controls/message_window.h"
+#include "framework/os/utf.h"
+#include "framework/persistence/user_notice.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -83,7 +86,38 @@ bool window_size_ask(Window& window, int32_t& width, int32_t& height)
     return true;
 }
 
+// The messages and questions of the persistence layer and of the program's headless core, in message
+// windows (their texts are UTF-8).
+int32_t user_notice_display(const String& text, const String& caption, UserNoticeKind kind, void*)
+{
+    const String text_wide(os::utf8_to_utf16(text.data()).c_str());
+    const String caption_wide(os::utf8_to_utf16(caption.data()).c_str());
+    switch (kind) {
+    case NOTICE_ERROR:
+        message_box_show_wide(caption_wide, text_wide, 0, nullptr, message_flags::ICON_ERROR);
+        return NOTICE_ANSWER_OK;
+    case NOTICE_INFORMATION:
+        message_box_show_wide(caption_wide, text_wide, 0, nullptr, message_flags::ICON_INFORMATION);
+        return NOTICE_ANSWER_OK;
+    case NOTICE_OK_CANCEL:
+        return message_box_ok_cancel_wide(text_wide, caption_wide, 0, nullptr, message_flags::ICON_QUESTION)
+            ? NOTICE_ANSWER_OK : NOTICE_ANSWER_CANCEL;
+    case NOTICE_YES_NO_CANCEL:
+        switch (message_box_yes_no_cancel_wide(caption_wide, text_wide, 0, nullptr, message_flags::ICON_QUESTION)) {
+        case 1:
+            return NOTICE_ANSWER_YES;
+        case 0:
+            return NOTICE_ANSWER_NO;
+        default:
+            return NOTICE_ANSWER_CANCEL;
+        }
+    }
+    return NOTICE_ANSWER_CANCEL;
+}
+
 } // namespace
+
+void user_notices_display_install() { user_notice_hook_set(user_notice_display, nullptr); }
 
 void dialogs_install()
 {

@@ -6,5 +6,9 @@
 // after the window system starts; calling it again changes nothing.
 void dialogs_install();
 
+// Shows the messages and questions of the persistence layer (user_notice_show) in message windows; a
+// program calls it once its windows can be shown (until then they go to the standard error stream).
+void user_notices_display_install();
+
 // Only the hooks through which controls open dialogs (dialogs_install calls it).
 void dialog_hooks_install();

@@ -414,8 +414,11 @@ TEST_F(MainAppTest, KeystrokeButtonReportsWhatIsMissing)
     ReportingApp app;
     ASSERT_TRUE(app.main_window_open());
     app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    (void)notices_take();
     app.command(2000, 0);
-    EXPECT_EQ(shown, std::vector<std::string> {"Project Not Open: Please open or create a project first."});
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(notices_take(), std::vector<std::string> {"To use this feature, a project must be open.  "
+                                                        "Select \"Open project\" from the File menu."});
     ASSERT_TRUE(app.project.project_new());
     CellTable& keys = app.project.library.keystrokes;
     keys.text_set_wide(keys.add(), 0, W(u"Play"));

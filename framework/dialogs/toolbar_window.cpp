@@ -27,7 +27,7 @@ namespace {
 FontSpec toolbar_font(bool label, int32_t item_height) {
     FontSpec spec;
     control_font_spec_fill(spec);
-    if (label) spec.size = std::clamp(item_height / 4.0 * 72.0 / 96.0, 2.0, 200.0);
+    if (label) spec.size = toolbar_label_points(item_height);
     return spec;
 }
 
@@ -141,11 +141,15 @@ int32_t ToolbarWindow::place(int32_t width) {
         m_owner_window->is_minimized() || !has_handle())
         return 0;
     m_width = std::max(1, width);
-    m_toolbar->calcs(Rect(0, 0, m_width, 0), metrics);
+    m_toolbar->calcs(Rect(0, 0, m_width, 0), metrics_measure());
     const int32_t height = m_toolbar->toolbar_height();
     os::window_position_set(handle_get(), os::HWND_TOP, 0, m_top, m_width, height, os::SWP_NOACTIVATE);
     show_all();
     return height;
+}
+
+ToolbarMetrics ToolbarWindow::metrics_measure() {
+    return toolbar_metrics_measure(m_toolbar->has_labels(), control_height_get(), gap_get());
 }
 
 int32_t ToolbarWindow::timer_period() const {
@@ -185,7 +189,7 @@ void ToolbarWindow::timer(uint32_t id) {
 }
 
 void ToolbarWindow::paint(Canvas& canvas, Rect const& area) {
-    if (m_toolbar->layout_dirty()) m_toolbar->calcs(Rect(0, 0, std::max(1, m_width), 0), metrics);
+    if (m_toolbar->layout_dirty()) m_toolbar->calcs(Rect(0, 0, std::max(1, m_width), 0), metrics_measure());
     const Color background = interface_color_by_key("ToolbarBackground", 0xFAECE9);
     const Color text = interface_color_by_key("ToolbarText", 0x000000);
     const Color highlight = interface_color_by_key("HighlightBackground", 0xFFDDC6);

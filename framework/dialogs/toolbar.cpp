@@ -149,6 +149,7 @@ ToolItem* Toolbar::slider_add(double width_factor, const String& title, const St
     item->width_factor = width_factor;
     auto bar = std::make_unique<ScrollbarControl>();
     bar->thumb_fraction_set(SLIDER_THUMB_FRACTION);
+    bar->vertical_set(vertical); // it slides along the toolbar
     item->control = std::move(bar);
     control_join(*item);
     return item;

@@ -11,6 +11,7 @@
 #include "framework/drawing/image_drawing.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/font_spec.h"
+#include "framework/drawing/glyph_table.h"
 #include "framework/drawing/interface_colors.h"
 #include "framework/drawing/interface_scaling.h"
 #include "framework/drawing/shapes.h"
@@ -217,6 +218,21 @@ void ToolbarWindow::paint(Canvas& canvas, Rect const& area) {
             const int32_t left = (image_rect.left + image_rect.right - side) / 2;
             image_draw(canvas, *item.image, Rect(left, image_rect.top, left + side, image_rect.top + side),
                        IMAGE_DRAW_TRANSPARENT, 2, brightness);
+        }
+        if (item.kind == ToolItem::KIND_BUTTON && item.glyph != 0) {
+            // A glyph is drawn in the text colour (half way to the background when disabled), a fifth of
+            // its square left free round it.
+            Color ink = text;
+            if (item.flags & ToolItem::DISABLED) ink.mix_set(text, background, 0.5f);
+            const int32_t side = std::min(image_rect.right - image_rect.left, image_rect.bottom - image_rect.top);
+            const int32_t left = (image_rect.left + image_rect.right - side) / 2, inset = side / 5;
+            (void)glyph_draw(canvas, item.glyph,
+                             Rect(left + inset, image_rect.top + inset, left + side - inset, image_rect.top + side - inset),
+                             ink);
+        }
+        if (item.kind == ToolItem::KIND_BUTTON && !m_toolbar->has_labels() && (item.flags & ToolItem::DROPDOWN_ARROW)) {
+            const int32_t arrow = m_toolbar->item_height() / 3;
+            (void)glyph_draw(canvas, GLYPH_ARROW_DOWN, Rect(r.right - arrow, r.top + arrow, r.right, r.bottom - arrow), text);
         }
         const String& words = item.kind == ToolItem::KIND_TEXT ? item.text
                               : label ? (item.label.is_empty() ? item.caption : item.label) : String();

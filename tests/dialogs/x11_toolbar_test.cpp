@@ -4,8 +4,10 @@
 
 #include "framework/dialogs/toolbar_window.h"
 
+#include "framework/controls/scrollbar.h"
 #include "framework/drawing/command_image.h"
 #include "framework/drawing/dib_bitmap.h"
+#include "framework/drawing/glyph_table.h"
 #include "framework/drawing/interface_scaling.h"
 #include "framework/drawing/interface_settings.h"
 #include "framework/os/drawing/gdi.h"
@@ -119,6 +121,8 @@ TEST_P(X11ToolbarTest, ItemsPicturesAndLabelsGrowWithTheScreensResolution)
     for (const char* caption : { "Play", "Stop", "Help" })
         ASSERT_NE(bar.button_add(red_picture(), 2001 + int32_t(bar.item_count()), 0, caption, caption, 0), nullptr);
     bar.checkbox_add("Shuffle", 2010, "Shuffle", "Shuffle", 0);
+    ASSERT_NE(bar.button_add_glyph(GLYPH_ARROW_RIGHT, 2011, 0, "Next", "Next", 0), nullptr);
+    bar.slider_add(12.0, "Volume", "Volume", 0);
     bar.appearance_set(1);
     ASSERT_TRUE(plain_window_create(owner, u"Toolbar owner", { 40, 40 }, { 900, 300 }));
     ASSERT_TRUE(toolbar.attach(&owner, 0));
@@ -160,6 +164,18 @@ TEST_P(X11ToolbarTest, ItemsPicturesAndLabelsGrowWithTheScreensResolution)
     const ToolItem& shuffle = *bar.item_at(3);
     EXPECT_GT(shuffle.rect.left, bar.item_at(2)->rect.right);
     EXPECT_LE(shuffle.rect.bottom, bar.toolbar_height());
+
+    // The glyph button shows its arrow in the text colour (dark) in the picture's place; the slider
+    // lies along the toolbar.
+    const ToolItem& next = *bar.item_at(4);
+    const os::Rect next_on_screen = x11_dialog::screen_rect_of(handle, next.rect);
+    const x11_dialog::ScreenImage next_image = x11_dialog::screen_read(next_on_screen);
+    const os::Rect next_picture { next_on_screen.left, next_on_screen.top, next_on_screen.right,
+                                  next_on_screen.top + (next_on_screen.bottom - next_on_screen.top) * 3 / 4 };
+    EXPECT_GE(rows_with(next_image, next_picture, is_dark), int32_t(0.5 * em)) << "the glyph is drawn";
+    const Rect volume = bar.item_at(5)->rect;
+    EXPECT_GT(volume.width(), 3 * volume.height());
+    EXPECT_FALSE(static_cast<ScrollbarControl*>(bar.item_at(5)->control.get())->vertical_is());
 
     os::window_update(handle);
     if (const char* shot = std::getenv("TEMBROLA_SCREENSHOT"))

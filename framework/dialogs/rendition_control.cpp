@@ -312,7 +312,8 @@ int32_t RenditionControl::run_character_offset(int32_t run, int32_t index)
     }
     if (!m_measure->font_push(font, false))
         return 0;
-    const int32_t width = m_measure->text_width_gdi_get(item.text.data(), index);
+    const int32_t width = item.is_wide() ? m_measure->text_width_gdi_wide_get(item.wide.data(), index)
+                                         : m_measure->text_width_gdi_get(item.text.data(), index);
     m_measure->font_pop();
     return width;
 }

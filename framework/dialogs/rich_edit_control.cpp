@@ -1,7 +1,6 @@
 #include "framework/dialogs/rich_edit_control.h"
 
 #include "framework/controls/window.h"
-#include "framework/core/code_page.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/shapes.h"
 #include "framework/platform/shell.h"
@@ -67,13 +66,11 @@ String RichEditControl::text_range_get(int32_t start, int32_t end) const
 {
     if (end <= start)
         return String();
-    const String text = m_document.text_get();
-    start = std::clamp(start, 0, text.length());
-    end = std::clamp(end, start, text.length());
-    String wide;
-    if (!multibyte_to_wide(text.data() + start, end - start, wide, 1252))
-        return String();
-    return wide;
+    const std::u16string text = m_document.text_wide_get();
+    const int32_t length = int32_t(text.size());
+    start = std::clamp(start, 0, length);
+    end = std::clamp(end, start, length);
+    return String(text.substr(size_t(start), size_t(end - start)).c_str());
 }
 
 void RichEditControl::relayout_document()

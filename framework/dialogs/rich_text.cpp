@@ -1,5 +1,6 @@
 #include "framework/dialogs/rich_text.h"
 
+#include "framework/core/code_page.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/font_spec.h"
 #include "framework/platform/text_links.h"
@@ -10,13 +11,15 @@
 
 // Reading map: rtf_read scans the text once, keeping a stack of character formats (one per group);
 // control words change the top format or the paragraph, plain bytes append to the current run. A
-// destination to skip sets the group's skip flag, which its inner groups inherit. After the scan, each
+// destination to skip sets the group's skip flag, which its inner groups inherit. Bytes are read in
+// Windows-1252 and every character is kept as UTF-16 with its narrow copy. After the scan, each
 // paragraph's text is searched for links and the runs are split where a link starts and ends.
 
 namespace {
 
 constexpr int32_t MAX_NUMBER_DIGITS = 10;
 constexpr int32_t MAX_COLORS = 1024;
+constexpr int RTF_CODE_PAGE = 1252;
 
 struct Format {
     uint32_t flags = 0;
@@ -85,7 +88,7 @@ public:
                     if (c == ';')
                         color_end();
                 } else {
-                    character_add(format, c);
+                    byte_add(format, uint8_t(c));
                 }
             }
         }
@@ -101,10 +104,10 @@ private:
         if (!std::isalpha(uint8_t(c))) {
             ++m_at;
             switch (c) {
-            case '\\': case '{': case '}': character_add(format, c); break;
-            case '~': character_add(format, char(0xA0)); break;
+            case '\\': case '{': case '}': character_add(format, char16_t(c)); break;
+            case '~': character_add(format, u'\u00A0'); break;
             case '-': break; // an optional hyphen
-            case '_': character_add(format, '-'); break;
+            case '_': character_add(format, u'-'); break;
             case '*': format.skip = true; break;
             case '\'': hex_read(format); break;
             case '\r': case '\n': paragraph_end(format); break;
@@ -153,14 +156,15 @@ private:
             const char h = char(std::tolower(uint8_t(m_text[m_at++])));
             value = value * 16 + (h <= '9' ? h - '0' : h - 'a' + 10);
         }
-        character_add(format, char(value));
+        byte_add(format, value);
     }
 
     void unicode_add(Format& format, int32_t value)
     {
         if (value < 0)
             value += 65536;
-        character_add(format, value >= 0 && value < 256 ? char(value) : '?');
+        if (value > 0 && value < 65536)
+            character_add(format, char16_t(value));
         // The stand-in characters that follow for readers without Unicode are skipped.
         for (int32_t i = 0; i < format.unicode_skip && m_at < m_length; ++i) {
             if (m_text[m_at] == '\\' && m_at + 1 < m_length && m_text[m_at + 1] == '\'')
@@ -192,7 +196,7 @@ private:
         } else if (word == "line") {
             paragraph_end(format);
         } else if (word == "tab") {
-            character_add(format, '\t');
+            character_add(format, u'\t');
         } else if (word == "b") {
             format.flags = on ? format.flags | FONT_BOLD : format.flags & ~FONT_BOLD;
         } else if (word == "i") {
@@ -214,19 +218,19 @@ private:
         } else if (word == "u" && has_number) {
             unicode_add(format, number);
         } else if (word == "emdash") {
-            character_add(format, char(0x97));
+            character_add(format, u'\u2014');
         } else if (word == "endash") {
-            character_add(format, char(0x96));
+            character_add(format, u'\u2013');
         } else if (word == "bullet") {
-            character_add(format, char(0x95));
+            character_add(format, u'\u2022');
         } else if (word == "lquote") {
-            character_add(format, char(0x91));
+            character_add(format, u'\u2018');
         } else if (word == "rquote") {
-            character_add(format, char(0x92));
+            character_add(format, u'\u2019');
         } else if (word == "ldblquote") {
-            character_add(format, char(0x93));
+            character_add(format, u'\u201C');
         } else if (word == "rdblquote") {
-            character_add(format, char(0x94));
+            character_add(format, u'\u201D');
         }
     }
 
@@ -238,7 +242,15 @@ private:
         m_red = m_green = m_blue = 0;
     }
 
-    void character_add(const Format& format, char c)
+    // A byte of the text, in Windows-1252.
+    void byte_add(const Format& format, int32_t byte)
+    {
+        char16_t unit = u'?';
+        (void)char_to_wide_char(byte & 0xFF, &unit, RTF_CODE_PAGE);
+        character_add(format, unit);
+    }
+
+    void character_add(const Format& format, char16_t unit)
     {
         if (format.skip || format.color_table)
             return;
@@ -252,7 +264,10 @@ private:
             run.color = color;
             paragraph.runs.push_back(std::move(run));
         }
-        paragraph.runs.back().text.append_bytes(&c, 1);
+        char narrow = '?';
+        (void)wide_char_to_char(unit, &narrow, RTF_CODE_PAGE);
+        paragraph.runs.back().text.append_bytes(&narrow, 1);
+        paragraph.runs.back().wide.push_back(unit);
     }
 
     void paragraph_end(const Format& format)
@@ -307,6 +322,7 @@ void paragraph_links_mark(RichTextParagraph& paragraph, std::vector<String>& lin
             }
             RichTextRun segment = run;
             segment.text.assign_bytes(run.text.data() + (at - run_start), next - at);
+            segment.wide = run.wide.substr(size_t(at - run_start), size_t(next - at));
             segment.link = link;
             out.push_back(std::move(segment));
             at = next;
@@ -323,6 +339,25 @@ String RichTextParagraph::text_get() const
     String text;
     for (const RichTextRun& run : runs)
         text.append(run.text);
+    return text;
+}
+
+std::u16string RichTextParagraph::text_wide_get() const
+{
+    std::u16string text;
+    for (const RichTextRun& run : runs)
+        text += run.wide;
+    return text;
+}
+
+std::u16string RichTextDocument::text_wide_get() const
+{
+    std::u16string text;
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        if (i)
+            text += u"\r\n";
+        text += paragraphs[i].text_wide_get();
+    }
     return text;
 }
 
@@ -379,8 +414,8 @@ void rich_text_layout(const RichTextDocument& document, Rendition& rendition, in
                 FontSpec font(face, p.run->size_points, p.run->font_flags | (p.run->link >= 0 ? FONT_UNDERLINE : 0));
                 rendition.font_add(font);
                 rendition.text_color_add(p.run->link >= 0 ? RICH_TEXT_LINK_COLOR : p.run->color);
-                DrawItem* item = rendition.text_add(Rect(p.x, line_top, p.x + p.width - 1, line_top + height - 1),
-                                                    p.run->text.data() + p.start, p.length, nullptr, 0);
+                DrawItem* item = rendition.text_add_wide(Rect(p.x, line_top, p.x + p.width - 1, line_top + height - 1),
+                                                         p.run->wide.data() + p.start, p.length, nullptr, 0);
                 if (item && p.run->link >= 0)
                     item->link = p.run->link + 2;
             }
@@ -395,16 +430,16 @@ void rich_text_layout(const RichTextDocument& document, Rendition& rendition, in
             const int32_t height = std::max(1, measure.font_height_get(font));
             if (!measure.font_push(font, false))
                 continue;
-            const char* text = run.text.data();
-            const int32_t n = run.text.length();
+            const char16_t* text = run.wide.data();
+            const int32_t n = int32_t(run.wide.size());
             int32_t at = 0;
             while (at < n) {
                 int32_t end = at;
-                while (end < n && text[end] != ' ' && text[end] != '\t')
+                while (end < n && text[end] != u' ' && text[end] != u'\t')
                     ++end;
-                while (end < n && (text[end] == ' ' || text[end] == '\t'))
+                while (end < n && (text[end] == u' ' || text[end] == u'\t'))
                     ++end;
-                const int32_t segment_width = measure.text_width_gdi_get(text + at, end - at);
+                const int32_t segment_width = measure.text_width_gdi_wide_get(text + at, end - at);
                 if (x + segment_width > right && !line.empty())
                     line_flush();
                 line.push_back(Placed { &run, at, end - at, x, std::max(1, segment_width) });

@@ -10,6 +10,9 @@
 #include "framework/controls/scrollbar.h"
 #include "framework/core/settings_archive.h"
 #include "framework/drawing/command_image.h"
+#include "framework/drawing/interface_scaling.h"
+#include "framework/drawing/interface_settings.h"
+#include "framework/os/drawing/gdi.h"
 #include "framework/window/menu.h"
 
 namespace {
@@ -146,6 +149,7 @@ ToolItem* Toolbar::slider_add(double width_factor, const String& title, const St
     item->width_factor = width_factor;
     auto bar = std::make_unique<ScrollbarControl>();
     bar->thumb_fraction_set(SLIDER_THUMB_FRACTION);
+    bar->vertical_set(vertical); // it slides along the toolbar
     item->control = std::move(bar);
     control_join(*item);
     return item;
@@ -391,6 +395,22 @@ int32_t label_width_measure(Toolbar& toolbar, const String& label) {
 }
 
 } // namespace
+
+ToolbarMetrics toolbar_metrics_measure(bool labels, int32_t control_height, int32_t interface_gap) {
+    ToolbarMetrics metrics;
+    const double height = interface_setting_number_get(SETTING_TOOLBAR_HEIGHT);
+    metrics.base_height = em_pixels_exact_get(labels ? 2.1 : 1.5, nullptr) * (height * 1.4 + (labels ? 0.9 : 0.6));
+    metrics.gap = std::max(0, em_pixels_get(0.6 * interface_setting_number_get(SETTING_TOOLBAR_GAP), nullptr));
+    metrics.border =
+        std::max(0, static_cast<int32_t>(interface_setting_number_get(SETTING_TOOLBAR_BORDER) * 10 + 0.4));
+    metrics.interface_gap = interface_gap;
+    metrics.control_height = control_height;
+    return metrics;
+}
+
+double toolbar_label_points(int32_t item_height) {
+    return std::clamp(item_height / 4.0 * 72.0 / std::max(1, os::screen_dpi_get()), 2.0, 200.0);
+}
 
 void Toolbar::calcs(const Rect& area, const ToolbarMetrics& metrics) {
     const bool labels = has_labels();

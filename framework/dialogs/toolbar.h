@@ -84,14 +84,23 @@ struct ToolbarStatusLine {
     }
 };
 
-// The metrics a layout works with, in pixels; the host measures them from its fonts and settings.
+// The metrics a layout works with, in pixels; the host measures them from its fonts and settings
+// (toolbar_metrics_measure).
 struct ToolbarMetrics {
-    int32_t base_height = 24;     // the item height at scale 1.0, before the 2 pixels of edge
+    double base_height = 24;      // the item height at scale 1.0, before the 2 pixels of edge
     int32_t gap = 2;              // padding
     int32_t border = 1;
     int32_t interface_gap = 2;    // the window's interface gap, for separators without labels
     int32_t control_height = 20;  // the host's standard control height (drop-down lists, sliders)
 };
+
+// The metrics of a horizontal toolbar with or without labels at the screen's resolution: the item
+// height follows the control font and "ToolbarHeight", the padding "ToolbarGap" (both in control-font
+// sizes), the border "ToolbarBorder". The host gives its standard control height and interface gap.
+ToolbarMetrics toolbar_metrics_measure(bool labels, int32_t control_height, int32_t interface_gap);
+// The size in points of the label font: the control font at the size whose height is a quarter of the
+// item height on the screen, 2 to 200.
+double toolbar_label_points(int32_t item_height);
 
 // A row of items that send command ids to an owner. Abstract over its host: the host starts and stops
 // the repeat timer, lays it out again and executes commands.

@@ -11,6 +11,7 @@
 #include "framework/drawing/image_drawing.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/font_spec.h"
+#include "framework/drawing/glyph_table.h"
 #include "framework/drawing/interface_colors.h"
 #include "framework/drawing/interface_scaling.h"
 #include "framework/drawing/shapes.h"
@@ -27,7 +28,7 @@ namespace {
 FontSpec toolbar_font(bool label, int32_t item_height) {
     FontSpec spec;
     control_font_spec_fill(spec);
-    if (label) spec.size = std::clamp(item_height / 4.0 * 72.0 / 96.0, 2.0, 200.0);
+    if (label) spec.size = toolbar_label_points(item_height);
     return spec;
 }
 
@@ -141,11 +142,15 @@ int32_t ToolbarWindow::place(int32_t width) {
         m_owner_window->is_minimized() || !has_handle())
         return 0;
     m_width = std::max(1, width);
-    m_toolbar->calcs(Rect(0, 0, m_width, 0), metrics);
+    m_toolbar->calcs(Rect(0, 0, m_width, 0), metrics_measure());
     const int32_t height = m_toolbar->toolbar_height();
     os::window_position_set(handle_get(), os::HWND_TOP, 0, m_top, m_width, height, os::SWP_NOACTIVATE);
     show_all();
     return height;
+}
+
+ToolbarMetrics ToolbarWindow::metrics_measure() {
+    return toolbar_metrics_measure(m_toolbar->has_labels(), control_height_get(), gap_get());
 }
 
 int32_t ToolbarWindow::timer_period() const {
@@ -185,7 +190,7 @@ void ToolbarWindow::timer(uint32_t id) {
 }
 
 void ToolbarWindow::paint(Canvas& canvas, Rect const& area) {
-    if (m_toolbar->layout_dirty()) m_toolbar->calcs(Rect(0, 0, std::max(1, m_width), 0), metrics);
+    if (m_toolbar->layout_dirty()) m_toolbar->calcs(Rect(0, 0, std::max(1, m_width), 0), metrics_measure());
     const Color background = interface_color_by_key("ToolbarBackground", 0xFAECE9);
     const Color text = interface_color_by_key("ToolbarText", 0x000000);
     const Color highlight = interface_color_by_key("HighlightBackground", 0xFFDDC6);
@@ -213,6 +218,21 @@ void ToolbarWindow::paint(Canvas& canvas, Rect const& area) {
             const int32_t left = (image_rect.left + image_rect.right - side) / 2;
             image_draw(canvas, *item.image, Rect(left, image_rect.top, left + side, image_rect.top + side),
                        IMAGE_DRAW_TRANSPARENT, 2, brightness);
+        }
+        if (item.kind == ToolItem::KIND_BUTTON && item.glyph != 0) {
+            // A glyph is drawn in the text colour (half way to the background when disabled), a fifth of
+            // its square left free round it.
+            Color ink = text;
+            if (item.flags & ToolItem::DISABLED) ink.mix_set(text, background, 0.5f);
+            const int32_t side = std::min(image_rect.right - image_rect.left, image_rect.bottom - image_rect.top);
+            const int32_t left = (image_rect.left + image_rect.right - side) / 2, inset = side / 5;
+            (void)glyph_draw(canvas, item.glyph,
+                             Rect(left + inset, image_rect.top + inset, left + side - inset, image_rect.top + side - inset),
+                             ink);
+        }
+        if (item.kind == ToolItem::KIND_BUTTON && !m_toolbar->has_labels() && (item.flags & ToolItem::DROPDOWN_ARROW)) {
+            const int32_t arrow = m_toolbar->item_height() / 3;
+            (void)glyph_draw(canvas, GLYPH_ARROW_DOWN, Rect(r.right - arrow, r.top + arrow, r.right, r.bottom - arrow), text);
         }
         const String& words = item.kind == ToolItem::KIND_TEXT ? item.text
                               : label ? (item.label.is_empty() ? item.caption : item.label) : String();

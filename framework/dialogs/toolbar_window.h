@@ -31,7 +31,9 @@ public:
     bool displayed = true;
     // The repeat timer's period: the smallest repeat interval of the items, at most 150 ms.
     int32_t timer_period() const;
-    ToolbarMetrics metrics;
+    // The toolbar's metrics now: from the interface settings, the control font at the screen's
+    // resolution and this window's control height and gap.
+    ToolbarMetrics metrics_measure();
 
     // ---- Overrides ----
     bool command(int32_t id, os::LParam argument) override;

@@ -19,7 +19,10 @@ bool same_pen(const PenSpec& a, const PenSpec& b) { return a.style == b.style &&
 
 void text_item_draw(Canvas& canvas, const Rect& r, const DrawItem& item, const int32_t* advances)
 {
-    canvas.text_draw(r, item.text.data(), uint32_t(item.text_flags), item.text.length(), advances);
+    if (item.is_wide())
+        canvas.text_draw_wide(r, item.wide.data(), uint32_t(item.text_flags), int32_t(item.wide.size()), advances);
+    else
+        canvas.text_draw(r, item.text.data(), uint32_t(item.text_flags), item.text.length(), advances);
 }
 
 // How many characters of an item's text its widths cover, with their left edges.
@@ -193,6 +196,11 @@ void RecordedDrawing::play(Canvas* canvas)
             font_apply();
             if (font == nullptr)
                 break;
+            // Only narrow runs are stretched to their width; a UTF-16 run keeps its own advances.
+            if (item.is_wide()) {
+                text_item_draw(*canvas, r, item, nullptr);
+                break;
+            }
             FlatVector<int32_t> stretched;
             font->widths_list_stretch(stretched, r.width(), item.text.data(), item.text.length());
             text_item_draw(*canvas, r, item, stretched.data());

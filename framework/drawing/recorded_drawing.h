@@ -3,8 +3,8 @@
 // are laid out once and replayed on the screen, a printer or a scaled preview, and the text a user
 // selects is taken back out of the same items.
 //
-// Text items carry narrow text (the ANSI code page) in an inclusive rectangle; fonts are made on the
-// target context from the item's FontSpec.
+// Text items carry narrow text (the ANSI code page) or UTF-16 text in an inclusive rectangle; fonts are
+// made on the target context from the item's FontSpec.
 //
 // A layout records the list through the `_add` operations: each appends one item at the end and
 // returns it (items keep their address while the list lives), so that the caller can fill in what
@@ -59,7 +59,9 @@ inline constexpr uint8_t DRAW_ITEM_RECORDED_TEXT = 0x1;
 inline constexpr int32_t DRAW_NO_RIGHT_EDGE = 0x7FFFFFFF;
 
 struct DrawItem {
-    String text;
+    String text;   // narrow; for a UTF-16 item the same characters unit for unit, '?' where the ANSI code
+                   // page has none, so that selections, searches and positions read it as before
+    std::u16string wide; // a UTF-16 item's text, which is what is drawn; empty for a narrow item
     FontSpec font; // font items
     int32_t kind = 0;
     Rect rect;
@@ -73,8 +75,10 @@ struct DrawItem {
     int32_t link = 1;            // the hyperlink a text run belongs to; 1 when none
     uint8_t flags = 0;           // DRAW_ITEM_ flags
 
-    // One advance per byte of the text, copied from `advances`; none (empty) without advances or text.
+    // One advance per byte of the text (per unit of a UTF-16 item), copied from `advances`; none
+    // (empty) without advances or text.
     void widths_set(const int32_t* advances);
+    bool is_wide() const { return !wide.empty(); }
 };
 CONTAINER_ELEMENT_NAME(DrawItem, "Artifact");
 using Artifact = DrawItem;
@@ -111,6 +115,11 @@ public:
     // A text run of `length` bytes (TEXT_LENGTH_TO_TERMINATOR: up to the terminating zero) with its
     // advances (may be null) and text_draw flags; null, recording nothing, for an empty text.
     DrawItem* text_add(const Rect& rect, const char* text, int32_t length, const int32_t* advances, int32_t text_flags);
+    // A text run of `length` UTF-16 units (TEXT_LENGTH_TO_TERMINATOR: up to the terminating zero), drawn
+    // as UTF-16; its narrow text is the ANSI code page's counterpart of each unit. Null, recording
+    // nothing, for an empty text.
+    DrawItem* text_add_wide(const Rect& rect, const char16_t* text, int32_t length, const int32_t* advances,
+                            int32_t text_flags);
     // A packed DIB stretched into the rectangle.
     DrawItem* image_add(const Rect& rect, const String& packed_dib);
     DrawItem* line_add(const Rect& rect) { return shape_add(DRAW_LINE, rect); }

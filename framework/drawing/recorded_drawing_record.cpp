@@ -2,10 +2,12 @@
 
 #include "framework/drawing/recorded_drawing.h"
 
+#include "framework/core/code_page.h"
 #include "framework/drawing/canvas.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 void DrawItem::widths_set(const int32_t* advances)
 {
@@ -40,6 +42,24 @@ DrawItem* RecordedDrawing::text_add(const Rect& rect, const char* text, int32_t 
         return nullptr;
     DrawItem* item = shape_add(DRAW_TEXT, rect);
     item->text.assign_bytes(text, length);
+    item->widths_set(advances);
+    item->flags |= DRAW_ITEM_RECORDED_TEXT;
+    item->text_flags = text_flags;
+    return item;
+}
+
+DrawItem* RecordedDrawing::text_add_wide(const Rect& rect, const char16_t* text, int32_t length,
+                                         const int32_t* advances, int32_t text_flags)
+{
+    if (length == TEXT_LENGTH_TO_TERMINATOR && text != nullptr)
+        length = int32_t(std::min(std::char_traits<char16_t>::length(text), size_t(INT32_MAX - 1)));
+    if (length <= 0 || text == nullptr)
+        return nullptr;
+    DrawItem* item = shape_add(DRAW_TEXT, rect);
+    item->wide.assign(text, size_t(length));
+    char* narrow = item->text.set_length(length);
+    for (int32_t i = 0; i < length; ++i)
+        (void)wide_char_to_char(text[i], narrow + i, ansi_code_page_get()); // '?' where it has none
     item->widths_set(advances);
     item->flags |= DRAW_ITEM_RECORDED_TEXT;
     item->text_flags = text_flags;

@@ -120,6 +120,9 @@ struct ScreenImage {
 };
 
 std::vector<uint32_t> screen_pixels_read(os::Rect rect);
+// Replaces the resources (RESOURCE_MANAGER) of the named display's root window, "Xft.dpi:\t144\n" for
+// one; meant for a test's own server. False without the display.
+bool display_resources_set(std::string const& display_name, std::string const& resources);
 
 // Writes a rectangle of the screen as a binary PPM file into the folder TEMBROLA_SCREENSHOTS names
 // (nothing without it), for a developer to look at; false when it cannot be written.

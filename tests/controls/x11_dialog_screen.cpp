@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -30,6 +32,19 @@ std::vector<uint32_t> screen_pixels_read(os::Rect rect)
     }
     XCloseDisplay(display);
     return pixels;
+}
+
+// Replaces the resources (RESOURCE_MANAGER) of the named display's root window; false without it.
+bool display_resources_set(std::string const& display_name, std::string const& resources)
+{
+    Display* display = XOpenDisplay(display_name.c_str());
+    if (!display)
+        return false;
+    XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<unsigned char const*>(resources.data()), int(resources.size()));
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
 }
 
 } // namespace x11_dialog

@@ -116,6 +116,28 @@ TEST_F(RenditionControlTest, SearchMarksColourTermsByTheirOrderAndMarkOneHitPerR
     EXPECT_EQ(pane.search_marks_count(), 0);
 }
 
+// In a UTF-16 run laid out without advances, a mark's place is measured on the run's own characters,
+// not on the question marks of its narrow copy.
+TEST_F(RenditionControlTest, MarksInAUtf16RunStandWhereItsCharactersAre)
+{
+    rendition.clear();
+    const std::u16string line = u"\u03A9\u03A9\u03A9\u03A9 alpha";
+    ASSERT_NE(rendition.text_add_wide(Rect(0, 0, 2879, 239), line.data(), int32_t(line.size()), nullptr, 0), nullptr);
+    pane.rendition_set(&rendition);
+    pane.search_marks_set(String("alpha"));
+    ASSERT_EQ(pane.search_marks_count(), 1);
+    MemoryCanvas measure;
+    ASSERT_TRUE(measure.dc_create_screen_compatible());
+    measure.mapping_twips_set();
+    ASSERT_NE(measure.font_push(rendition.default_font, false), nullptr);
+    const int32_t before = measure.text_width_gdi_wide_get(line.data(), 5);
+    const int32_t stand_in = measure.text_width_gdi_get("???? ", 5);
+    measure.font_pop();
+    ASSERT_NE(before, stand_in);
+    EXPECT_EQ(pane.highlights_get()[0].start, 5);
+    EXPECT_EQ(pane.highlights_get()[0].rect.left, before);
+}
+
 TEST_F(RenditionControlTest, AShortClickLeavesNoSelection)
 {
     rendition_fill(rendition, { "Alpha beta gamma" });

@@ -7,6 +7,8 @@
 
 #include "framework/drawing/command_image.h"
 #include "framework/drawing/dib_bitmap.h"
+#include "framework/drawing/interface_scaling.h"
+#include "framework/os/drawing/gdi.h"
 #include "framework/os/window/messages.h"
 #include "tests/window/window_fixture.h"
 
@@ -176,6 +178,36 @@ TEST_F(ToolbarWindowTest, SliderThumbLeavesRoomToSlide) {
     const int32_t middle = (track.top + track.bottom) / 2;
     EXPECT_EQ(slider->value_from_point(track.left, middle), 0);
     EXPECT_EQ(slider->value_from_point(track.right, middle), 65535);
+}
+
+// The item height follows the control font at the screen's resolution, with and without labels; the
+// label font keeps its size in points, so at 144 dpi it is as readable as at 96.
+TEST_F(ToolbarWindowTest, ItemsFollowTheControlFontAtTheScreensResolution) {
+    ASSERT_TRUE(toolbar->attach(&owner, 0));
+    Toolbar& bar = toolbar->toolbar();
+    struct Case {
+        int32_t appearance;
+        double em; // control-font sizes at scale 1.0 with the default "ToolbarHeight" of 0.25
+    };
+    for (const Case c : {Case{0, 1.5 * (0.25 * 1.4 + 0.6)}, Case{1, 2.1 * (0.25 * 1.4 + 0.9)}}) {
+        bar.appearance_set(c.appearance);
+        int32_t heights[2] = {};
+        double label_points[2] = {};
+        for (int32_t i = 0; i < 2; ++i) {
+            const int32_t dpi = i == 0 ? 96 : 144;
+            SCOPED_TRACE("appearance " + std::to_string(c.appearance) + " at " + std::to_string(dpi) + " dpi");
+            os::screen_dpi_set(dpi);
+            ASSERT_GT(toolbar->place(600), 0);
+            heights[i] = bar.item_height();
+            EXPECT_EQ(heights[i], static_cast<int32_t>(em_pixels_exact_get(c.em, nullptr)) + 2);
+            EXPECT_EQ(bar.toolbar_height(), bar.row_height() + toolbar->metrics_measure().gap +
+                                                 2 * toolbar->metrics_measure().border);
+            label_points[i] = toolbar_label_points(heights[i]);
+        }
+        os::screen_dpi_set(96);
+        EXPECT_NEAR((heights[1] - 2) / double(heights[0] - 2), 1.5, 0.05);
+        EXPECT_NEAR(label_points[1], label_points[0], 0.3);
+    }
 }
 
 TEST_F(ToolbarWindowTest, SizeMenuCommandsAreTheToolbars) {

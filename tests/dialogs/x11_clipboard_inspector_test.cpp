@@ -110,6 +110,9 @@ struct ViewersSeen {
     bool image_painted = false;
     bool rich_shown = false;
     std::string rich_text;
+    std::u16string greek_text;
+    int32_t greek_inked = 0;
+    int32_t greek_differing = 0;
     bool splitter_shown = false;
     int32_t list_right = 0;
 };
@@ -165,6 +168,34 @@ void viewers_steps(ClipboardInspectorWindow& window)
     os::window_update(handle);
     if (const char* shot = std::getenv("TEMBROLA_SCREENSHOT"))
         x11_dialog::window_png_write(handle, std::string(shot) + ".clipboard-inspector-rich.png");
+    // Greek (outside Windows-1252) through \u escapes shows its own letters: the viewer's pixels differ
+    // from those of the same size of question marks.
+    const Rect rich = window.rich_viewer().bounds_get();
+    const os::Rect rich_top = x11_dialog::screen_rect_of(handle, Rect(rich.left, rich.top, rich.left + 199, rich.top + 59));
+    auto rich_shown_as = [&](const char* rtf, const std::u16string& letters) {
+        wnd::clipboard_set(String(rtf), wnd::clipboard_format_register(String("Rich Text Format")), 0);
+        window.command(ClipboardInspectorWindow::COMMAND_REFRESH, 0);
+        x11_dialog::ScreenImage image;
+        EXPECT_TRUE(await(handle, [&] {
+            if (window.rich_viewer().document_get().text_wide_get() != letters)
+                return false;
+            os::window_update(handle);
+            image = x11_dialog::screen_read(rich_top);
+            return image.width() > 0 && image.count_other_than(image.rect, 0xFFFFFF) > 50;
+        }, 20000)) << rtf;
+        return image;
+    };
+    const x11_dialog::ScreenImage greek = rich_shown_as("{\\rtf1\\uc1\\fs56 \\u937?\\u931?\\u936?}", u"\u03A9\u03A3\u03A8");
+    g_viewers.greek_text = window.rich_viewer().document_get().text_wide_get();
+    os::window_update(handle);
+    if (const char* shot = std::getenv("TEMBROLA_SCREENSHOT"))
+        x11_dialog::window_png_write(handle, std::string(shot) + ".clipboard-inspector-greek.png");
+    const x11_dialog::ScreenImage marks = rich_shown_as("{\\rtf1\\fs56 ?" "??}", u"???");
+    if (greek.width() > 0 && greek.width() == marks.width() && greek.height() == marks.height()) {
+        g_viewers.greek_inked = greek.count_other_than(greek.rect, 0xFFFFFF);
+        for (size_t i = 0; i < greek.pixels.size(); ++i)
+            g_viewers.greek_differing += greek.pixels[i] != marks.pixels[i];
+    }
     (void)window.splitter().fraction_set(0.4);
     window.close(0);
 }
@@ -190,6 +221,9 @@ TEST_F(X11ClipboardInspectorTest, ImagesAndRichTextHaveTheirViewersAndTheSplitte
     EXPECT_DOUBLE_EQ(g_viewers.zoom_high, 100.0);
     EXPECT_TRUE(g_viewers.rich_shown);
     EXPECT_EQ(g_viewers.rich_text, "Plain bold and red text\r\nSecond line");
+    EXPECT_EQ(g_viewers.greek_text, u"\u03A9\u03A3\u03A8");
+    EXPECT_GT(g_viewers.greek_inked, 100);
+    EXPECT_GT(g_viewers.greek_differing, g_viewers.greek_inked / 3) << "the Greek letters are drawn, not '?'";
     // The splitter's place is kept in the inspector's settings and comes back.
     double stored = 0;
     ClipboardInspectorWindow::shown_hook_set([](ClipboardInspectorWindow& window) {

@@ -118,6 +118,36 @@ TEST(ArtifactRecording, TextRunsCopyTheirBytesAndOneWidthPerByte)
     EXPECT_TRUE(bare->widths.empty());
 }
 
+// A UTF-16 run keeps its units for drawing and a narrow copy of the same length ('?' for a character
+// the ANSI code page lacks), so positions and widths count the same in both.
+TEST(ArtifactRecording, Utf16RunsKeepTheirUnitsAndANarrowCopyUnitForUnit)
+{
+    ArtifactList list;
+    const int32_t widths[] = {4, 5, 6, 7, 8};
+    EXPECT_EQ(list.text_add_wide(Rect(0, 0, 9, 99), u"", TEXT_LENGTH_TO_TERMINATOR, widths, 0), nullptr);
+    EXPECT_EQ(list.text_add_wide(Rect(0, 0, 9, 99), nullptr, 3, widths, 0), nullptr);
+    EXPECT_EQ(list.item_count(), 0);
+
+    const Artifact* run = list.text_add_wide(Rect(0, 0, 20, 9), u"\u03A9\u00E9\u20AC\u65E5x", TEXT_LENGTH_TO_TERMINATOR,
+                                             widths, DRAW_TEXT_CENTRE);
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->kind, DRAW_TEXT);
+    EXPECT_TRUE(run->is_wide());
+    EXPECT_EQ(run->wide, u"\u03A9\u00E9\u20AC\u65E5x");
+    EXPECT_EQ(std::string(run->text.data(), size_t(run->text.length())), "?\xE9\x80?x");
+    EXPECT_EQ(run->widths, (std::vector<int32_t>{4, 5, 6, 7, 8}));
+    EXPECT_EQ(run->flags & DRAW_ITEM_RECORDED_TEXT, DRAW_ITEM_RECORDED_TEXT);
+    EXPECT_EQ(run->text_flags, DRAW_TEXT_CENTRE);
+    EXPECT_EQ(list.content_bottom, 9);
+
+    const Artifact* part = list.text_add_wide(Rect(0, 10, 20, 19), u"\u03B1\u03B2\u03B3", 2, nullptr, 0);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->wide, u"\u03B1\u03B2");
+    EXPECT_EQ(part->text.length(), 2);
+    EXPECT_TRUE(part->widths.empty());
+    EXPECT_FALSE(list.text_add(Rect(0, 20, 20, 29), "narrow", TEXT_LENGTH_TO_TERMINATOR, nullptr, 0)->is_wide());
+}
+
 TEST(ArtifactRecording, FontsAreRecordedOnlyWhenTheyChange)
 {
     ArtifactList list;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 DrawItem text_item(const char* text, Rect rect, std::vector<int32_t> widths = {})
@@ -125,6 +127,37 @@ TEST(RecordedDrawing, JustifiedTextSpreadsTheFontsAdvancesOverTheRectangle)
         // Justified, each of the three characters takes a third of the room left: "B" starts past 100.
         EXPECT_EQ(inked(100, 199), justified);
     }
+}
+
+// A UTF-16 run draws its own characters: Greek capitals are not the question marks of its narrow copy,
+// which is what its text reads as.
+TEST(RecordedDrawing, Utf16RunsDrawTheirOwnCharacters)
+{
+    Page greek, stand_in, again;
+    RecordedDrawing d;
+    FontSpec big = d.default_font;
+    big.size = 28;
+    d.font_add(big);
+    ASSERT_NE(d.text_add_wide(Rect(0, 0, 199, 60), u"\u03A9\u03A3\u03A8", TEXT_LENGTH_TO_TERMINATOR, nullptr, 0), nullptr);
+    d.play(&greek.canvas);
+    RecordedDrawing narrow;
+    narrow.font_add(big);
+    ASSERT_NE(narrow.text_add(Rect(0, 0, 199, 60), "???", TEXT_LENGTH_TO_TERMINATOR, nullptr, 0), nullptr);
+    narrow.play(&stand_in.canvas);
+    d.play(&again.canvas);
+    int32_t inked = 0, differing = 0, unsteady = 0;
+    for (int x = 0; x < 200; ++x)
+        for (int y = 0; y < 60; ++y) {
+            inked += greek.pixel(x, y) != 0xFFFFFF;
+            differing += greek.pixel(x, y) != stand_in.pixel(x, y);
+            unsteady += greek.pixel(x, y) != again.pixel(x, y);
+        }
+    EXPECT_GT(inked, 100);
+    EXPECT_GT(differing, inked / 3);
+    EXPECT_EQ(unsteady, 0);
+    std::string text;
+    d.text_in_rect_get(Rect(0, 0, 199, 60), text);
+    EXPECT_EQ(text, "???");
 }
 
 TEST(RecordedDrawing, PensAndBrushesShapeTheirItems)

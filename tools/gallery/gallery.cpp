@@ -32,6 +32,7 @@
 #include "framework/dialogs/net_windows.h"
 #include "framework/dialogs/toolbar.h"
 #include "framework/dialogs/toolbar_window.h"
+#include "framework/drawing/glyph_table.h"
 #include "framework/dialogs/wait_window.h"
 #include "framework/drawing/command_image.h"
 #include "framework/drawing/dib_bitmap.h"
@@ -409,12 +410,12 @@ std::vector<Entry> entries_make(fs::path const& scratch)
                               Toolbar& bar = toolbar.toolbar();
                               (void)bar.button_add(square_image(0x2060C0), 101, 0, "Play", "Play", 0, "Play");
                               (void)bar.button_add(square_image(0xC04020), 102, 0, "Stop", "Stop", 0, "Stop");
-                              (void)bar.button_add_glyph(0xF04B, 103, 0, "Next", "Next", 0);
-                              (void)bar.button_add_glyph(0xF04A, 104, 0, "Previous", "Previous", 0);
+                              (void)bar.button_add_glyph(GLYPH_ARROW_RIGHT, 103, 0, "Next", "Next", 0);
+                              (void)bar.button_add_glyph(GLYPH_ARROW_LEFT, 104, 0, "Previous", "Previous", 0);
                               (void)bar.text_add(String("Volume"), 0);
-                              (void)bar.slider_add(1.0, "Volume", "Volume", 0);
+                              (void)bar.slider_add(12.0, "Volume", "Volume", 0);
                               (void)bar.checkbox_add("Shuffle", 120, "Shuffle", "Shuffle", 0);
-                              (void)bar.combobox_add(1.0, 121, "View", "View", 0);
+                              (void)bar.combobox_add(8.0, 121, "View", "View", 0);
                               (void)toolbar.attach(&owner, 0);
                               (void)toolbar.place(owner.client_size_get().width);
                               toolbar.show_all();

@@ -310,7 +310,11 @@ char* String::append_room(int32_t n)
     int64_t new_length = int64_t(m_length) + n;
     if (!fits(new_length))
         memory_throw_bad_alloc(static_cast<size_t>(new_length) + 2);
-    set_length(static_cast<int32_t>(new_length));
+    // Appending only ever grows the block: room reserved ahead stays reserved.
+    if (!m_data || new_length > m_capacity - 2)
+        reserve_checked(*this, capacity_for_length64(new_length));
+    m_length = static_cast<int32_t>(new_length);
+    terminate();
     return m_data + old_length;
 }
 

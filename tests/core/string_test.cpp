@@ -500,6 +500,21 @@ TEST(StringTest, LengthsBeyond32BitsCannotBeHad)
         ExitedWithCode(1), HasSubstr("Requested size = 2147484656 (0x800003F0)"));
 }
 
+// Room reserved ahead is kept while appends fill it: a long run of small appends into a reserved block
+// moves nothing (a set_length that shrinks a far larger block must not undo the reservation).
+TEST(StringTest, AppendRoomKeepsTheReservedBlock)
+{
+    String text;
+    text.reserve(1 << 20);
+    const char* block = text.data();
+    for (int i = 0; i < 1000; ++i)
+        memcpy(text.append_room(7), "record!", 7);
+    EXPECT_EQ(text.length(), 7000);
+    EXPECT_EQ(text.capacity(), 1 << 20);
+    EXPECT_EQ(text.data(), block);
+    EXPECT_EQ(std::string(text.data() + 6993, 7), "record!");
+}
+
 TEST(StringTest, SpaceOperations)
 {
     String text("ab");

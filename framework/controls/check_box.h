@@ -59,6 +59,7 @@ public:
     void change_message_set(int32_t message) { m_change_message = message; }
     void focus_target_set(Control* target) { m_focus_target = target; }
     void label_side_set(int32_t side) { m_label_side = side; }
+    int32_t label_side_get() const { return m_label_side; }
     void right_align_set() { m_label.alignment_set(98); }
     void box_style_set(int32_t style);
     int32_t accelerator_get() const { return m_accelerator; }

@@ -636,6 +636,9 @@ public:
     virtual void child_table_row_moved(Control*, int32_t, int32_t) {}
     virtual bool child_cell_changing(Control*, int32_t, int32_t, int32_t) { return false; }
     virtual void child_cell_changed(Control*, int32_t, int32_t, int32_t) {}
+    // The user changed the value of a table's cell (table, the cell's control or null, row, column):
+    // asked of each parent control of the table in turn; true ends the report before the window's.
+    virtual bool child_cell_editor_event(Control*, Control*, int32_t, int32_t) { return false; }
     virtual bool child_table_event(Control*, int32_t, int32_t, bool) { return false; }
     virtual bool child_range_selecting(Control*, int32_t, int32_t) { return false; }
     virtual void child_range_selected(Control*, int32_t, int32_t) {}

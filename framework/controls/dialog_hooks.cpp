@@ -2,6 +2,8 @@
 
 #include "framework/controls/dialog_hooks.h"
 
+#include "framework/window/decoration.h"
+
 namespace {
 
 ControlDialogHooks g_hooks;
@@ -15,4 +17,9 @@ const ControlDialogHooks& control_dialog_hooks() { return g_hooks; }
 std::unique_ptr<WaitScope> wait_scope_open(WindowBase* owner, const String& caption, const String& text)
 {
     return g_hooks.wait_open ? g_hooks.wait_open(owner, caption, text) : nullptr;
+}
+
+std::unique_ptr<Decoration> busy_animation_start(WindowBase* window)
+{
+    return window && g_hooks.busy_animation_start ? g_hooks.busy_animation_start(*window) : nullptr;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+class Decoration;
 class EditboxControl;
 class TableControl;
 class TableToolDialog;
@@ -54,6 +55,9 @@ struct ControlDialogHooks {
     // Reads a text (UTF-16 when `wide`, else ANSI) aloud with the speech window open; false when the
     // system cannot speak (the user has been told).
     bool (*text_speak)(WindowBase* owner, const String& text, bool wide) = nullptr;
+    // Starts the busy animation over a window while a long operation runs on the main thread (the
+    // table's HTML export); it stops when the object goes.
+    std::unique_ptr<Decoration> (*busy_animation_start)(WindowBase& window) = nullptr;
 };
 
 // Installs the hooks (dialogs_install does, once); a test may install its own.
@@ -62,3 +66,6 @@ const ControlDialogHooks& control_dialog_hooks();
 
 // Opens a wait window through the hook; null when no dialogs are installed.
 std::unique_ptr<WaitScope> wait_scope_open(WindowBase* owner, const String& caption, const String& text);
+
+// Starts the busy animation through the hook; null without a window or without the dialogs.
+std::unique_ptr<Decoration> busy_animation_start(WindowBase* window);

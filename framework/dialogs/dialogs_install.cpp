@@ -13,6 +13,7 @@
 #include "framework/controls/table/table.h"
 #include "framework/core/memory_stream.h"
 #include "framework/dialogs/backup_restore_dialog.h"
+#include "framework/dialogs/busy_swirl.h"
 #include "framework/dialogs/capture_dialog.h"
 #include "framework/dialogs/color_picker.h"
 #include "framework/dialogs/dialog_window.h"
@@ -154,5 +155,10 @@ void dialog_hooks_install()
     hooks.table_column_fill = [](TableControl& table, int32_t column) { table.column_fill_ask(column); };
     hooks.table_file_command = table_file_command;
     hooks.table_tool_dialog_delete = [](TableToolDialog* dialog) { delete dialog; };
+    hooks.busy_animation_start = [](WindowBase& window) -> std::unique_ptr<Decoration> {
+        auto swirl = std::make_unique<BusySwirl>();
+        swirl->start(window);
+        return swirl;
+    };
     control_dialog_hooks_set(hooks);
 }

@@ -321,6 +321,12 @@ bool ListSplitterPanel::command_handle(int32_t id)
     return Control::command_handle(id);
 }
 
+void ListSplitterPanel::setting_changed(int32_t code, int32_t setting)
+{
+    Control::setting_changed(code, setting);
+    splitter_minimize();
+}
+
 bool ListSplitterPanel::context_menu_options(Menu& menu, Point, int32_t)
 {
     minimize_option_add(menu);
@@ -725,6 +731,12 @@ bool TreeSplitterPanel::command_handle(int32_t id)
         return true;
     }
     return Control::command_handle(id);
+}
+
+void TreeSplitterPanel::setting_changed(int32_t code, int32_t setting)
+{
+    Control::setting_changed(code, setting);
+    splitter_minimize();
 }
 
 bool TreeSplitterPanel::context_menu_options(Menu& menu, Point, int32_t)

@@ -63,6 +63,8 @@ public:
     void child_selection_changing(Control* child, int32_t reason) override;
     bool child_selection_changed(Control* child, int32_t reason) override;
     bool command_handle(int32_t id) override;
+    // An interface setting changed: the list is fitted to its entries again.
+    void setting_changed(int32_t code, int32_t setting) override;
     // "Minimize splitter\tDbl Clk" in the context menu of every part of the panel.
     bool context_menu_options(Menu& menu, Point point, int32_t flags) override;
     void enabled_changed(bool enable) override;
@@ -181,6 +183,8 @@ public:
     bool splitter_minimize();
 
     bool command_handle(int32_t id) override;
+    // An interface setting changed: the tree's column is fitted to the tree again.
+    void setting_changed(int32_t code, int32_t setting) override;
     bool context_menu_options(Menu& menu, Point point, int32_t flags) override;
     bool child_tree_event_query(Control* child, int32_t event, void* branch, uint32_t flags) override;
     bool child_tree_event(Control* child, int32_t event, void* branch, uint32_t flags) override;

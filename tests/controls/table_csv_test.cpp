@@ -4,7 +4,9 @@
 // and skipped records.
 
 #include "framework/controls/table/table.h"
+#include "framework/controls/dialog_hooks.h"
 #include "framework/core/memory_stream.h"
+#include "framework/window/decoration.h"
 #include "tests/controls/controls_fixture.h"
 #include "tests/platform/codecs/python_check.h"
 
@@ -190,6 +192,42 @@ TEST_F(TableCsvTest, ExportWritesNarrowNumberAndCheckBoxCellsByTheirExportTexts)
         ASSERT_TRUE(table.csv_export_write(out, c.encoding, 0));
         EXPECT_EQ(bytes_of(out), c.expected) << c.encoding;
     }
+}
+
+// A stand-in for the busy animation: notes where it was started and when it went.
+struct BusyProbe : Decoration {
+    static inline int32_t started = 0;
+    static inline int32_t stopped = 0;
+    static inline WindowBase* over = nullptr;
+    ~BusyProbe() override { ++stopped; }
+    static std::unique_ptr<Decoration> start(WindowBase& window)
+    {
+        ++started;
+        over = &window;
+        auto probe = std::make_unique<BusyProbe>();
+        probe->attach(&window);
+        return probe;
+    }
+};
+
+TEST_F(TableCsvTest, HtmlExportTurnsTheBusyAnimationUnlessQuiet)
+{
+    fill();
+    const ControlDialogHooks saved = control_dialog_hooks();
+    ControlDialogHooks hooks = saved;
+    hooks.busy_animation_start = BusyProbe::start;
+    control_dialog_hooks_set(hooks);
+    BusyProbe::started = BusyProbe::stopped = 0;
+    MemoryStream out;
+    ASSERT_TRUE(table.html_export_write(out, 0x18, 2));
+    EXPECT_EQ(BusyProbe::started, 1);
+    EXPECT_EQ(BusyProbe::over, window.get()) << "over the table's window";
+    EXPECT_EQ(BusyProbe::stopped, 1) << "and gone when the export ends";
+    MemoryStream quiet;
+    ASSERT_TRUE(table.html_export_write(quiet, 0x18 | 0x4, 2));
+    EXPECT_EQ(BusyProbe::started, 1) << "a quiet export shows none";
+    EXPECT_EQ(bytes_of(quiet), bytes_of(out));
+    control_dialog_hooks_set(saved);
 }
 
 TEST_F(TableCsvTest, HtmlExportParses)

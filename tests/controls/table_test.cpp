@@ -6,7 +6,10 @@
 // loaded, rows removed).
 
 #include "framework/controls/table/table.h"
+#include "framework/controls/check_box.h"
+#include "framework/controls/editbox/combobox.h"
 #include "framework/controls/editbox/editbox.h"
+#include "framework/controls/editbox/static_editbox.h"
 #include "framework/core/var_list.h"
 #include "framework/drawing/command_image.h"
 #include "framework/drawing/dib_bitmap.h"
@@ -64,7 +67,33 @@ public:
     }
     void control_focus_changing(Control*, bool) override {}
     void control_focus_changed(Control*, bool) override {}
+    void table_cell_value_changed(Control*, Control* control, int32_t row, int32_t column) override
+    {
+        m_log.add("value " + std::to_string(row) + "," + std::to_string(column) + (control ? " control" : ""));
+    }
+    void table_cell_radio_changed(Control*, Control*, int32_t row, int32_t column) override
+    {
+        m_log.add("radio " + std::to_string(row) + "," + std::to_string(column));
+    }
+    void table_cell_list_shown(Control*, Control*, bool shown, int32_t row, int32_t column) override
+    {
+        m_log.add(std::string(shown ? "list shown " : "list closed ") + std::to_string(row) + ","
+                  + std::to_string(column));
+    }
+    void table_choice_changing(Control*, Control*, int32_t) override { m_log.add("choosing"); }
+    void table_choice_changed(Control*, Control*, int32_t) override { m_log.add("chose"); }
+    void table_cell_changed(Control*, int32_t row, int32_t column, int32_t entering) override
+    {
+        if (log_focus)
+            m_log.add("cell " + std::to_string(row) + "," + std::to_string(column) + (entering ? " in" : " out"));
+    }
+    void controls_enable_update() override
+    {
+        Window::controls_enable_update();
+        m_log.add("dependencies");
+    }
     bool refuse_delete = false;
+    bool log_focus = false;
     int32_t refuse_move_from = -1;
     int32_t refuse_focus_row = -1;
 
@@ -1218,4 +1247,161 @@ TEST_F(TableCellKindsTest, AMeterFillsItsFractionOfTheCell)
     EXPECT_NE(painted.at(plain.left + 2, plain.bottom - 1), bar_colour) << "no bar without a meter";
 }
 
+// A control around the table that may take the table's cell changes for itself.
+class CellClaimer : public Control {
+public:
+    bool child_cell_editor_event(Control*, Control* control, int32_t row, int32_t column) override
+    {
+        heard.push_back({ control, row, column });
+        return claim;
+    }
+    struct Heard {
+        Control* control;
+        int32_t row;
+        int32_t column;
+    };
+    std::vector<Heard> heard;
+    bool claim = true;
+};
+
+TEST_F(TableCellKindsTest, CellControlChangesReachTheEnclosingControlsAndTheWindow)
+{
+    fill("abc");
+    table.column_control_add(String("On"), table_column_flag::DEPENDENCIES, 0, 1.0, CONTROL_TYPE_CHECKBOX, nullptr);
+    table.relayout(0);
+    auto* box = dynamic_cast<CheckboxControl*>(table.cell_control_get(1, 1));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->label_side_get(), 2) << "box and label centred together in the cell";
+
+    // The owner setting a cell hears nothing; the user's change is reported with the control.
+    ASSERT_TRUE(table.cell_checked_set(0, 1, true));
+    EXPECT_TRUE(journal.lines.empty());
+    table.state_set(control_state::CONTENTS_CHANGED, false);
+    ASSERT_TRUE(box->checked_set(true, 0));
+    EXPECT_EQ(journal.lines, (std::vector<std::string> { "value 1,1 control", "dependencies" }));
+    EXPECT_TRUE(table.state_has(control_state::CONTENTS_CHANGED));
+
+    // Checking the whole column is one report for row -1.
+    journal.clear();
+    ASSERT_TRUE(table.column_check_all(1, 2));
+    EXPECT_EQ(journal.lines, (std::vector<std::string> { "value -1,1", "dependencies" }));
+
+    // An enclosing control that takes the report ends it before the window.
+    CellClaimer claimer;
+    claimer.subcontrol_add(&table);
+    journal.clear();
+    ASSERT_TRUE(box->checked_set(false, 0));
+    ASSERT_EQ(claimer.heard.size(), 1u);
+    EXPECT_EQ(claimer.heard[0].control, box);
+    EXPECT_EQ(claimer.heard[0].row, 1);
+    EXPECT_EQ(claimer.heard[0].column, 1);
+    EXPECT_TRUE(journal.lines.empty());
+    claimer.claim = false;
+    ASSERT_TRUE(box->checked_set(true, 0));
+    EXPECT_EQ(claimer.heard.size(), 2u);
+    EXPECT_EQ(journal.lines, (std::vector<std::string> { "value 1,1 control", "dependencies" }));
+    claimer.subcontrol_remove(&table);
+}
+
+TEST_F(TableCellKindsTest, ARadioColumnKeepsOneCheckedRowAsItsSelectedRow)
+{
+    fill("abc");
+    table.column_control_add(String("Pick"), 0, 0, 1.0, CONTROL_TYPE_RADIO, nullptr);
+    table.relayout(0);
+    auto radio = [&](int32_t row) { return dynamic_cast<RadioControl*>(table.cell_control_get(row, 1)); };
+    ASSERT_NE(radio(0), nullptr);
+    EXPECT_EQ(table.column_selected_row_get(1), -1);
+
+    // The owner's choice moves the selected row quietly.
+    ASSERT_TRUE(table.cell_checked_set(0, 1, true));
+    EXPECT_EQ(table.column_selected_row_get(1), 0);
+    EXPECT_TRUE(journal.lines.empty());
+
+    // The user's choice unchecks the other row and is reported once, with the radio report.
+    ASSERT_TRUE(radio(2)->checked_set(true, 0));
+    EXPECT_EQ(table.column_selected_row_get(1), 2);
+    EXPECT_FALSE(table.cell_checked_get(0, 1));
+    EXPECT_TRUE(table.cell_checked_get(2, 1));
+    EXPECT_EQ(table.cell_text_get(2, 1), String("1"));
+    // (The window's own radio report re-evaluates its dependencies; the table adds no such line.)
+    std::vector<std::string> reports;
+    for (const std::string& line : journal.lines)
+        if (line != "dependencies")
+            reports.push_back(line);
+    EXPECT_EQ(reports, (std::vector<std::string> { "value 2,1 control", "radio 2,1" }));
+
+    // A radio of another group in the column still leaves the column with one checked row.
+    radio(1)->group_set(7);
+    journal.clear();
+    ASSERT_TRUE(radio(1)->checked_set(true, 0));
+    EXPECT_EQ(table.column_selected_row_get(1), 1);
+    EXPECT_FALSE(table.cell_checked_get(2, 1));
+    EXPECT_EQ(table.column_checked_count(1), 1);
+    ASSERT_TRUE(table.cell_checked_set(1, 1, false));
+    EXPECT_EQ(table.column_selected_row_get(1), -1);
+}
+
+TEST_F(TableCellKindsTest, DropDownCellsReportTheirListAndChoiceAndGiveTheirEntryId)
+{
+    fill("ab");
+    ComboboxControl model(true);
+    model.entry_add(String("Low"), 7, String(), 0);
+    model.entry_add(String("High"), 9, String(), 0);
+    table.column_control_add(String("Level"), 0, 0, 1.0, 0, &model);
+    table.column_control_add(String("On"), 0, 0, 1.0, CONTROL_TYPE_CHECKBOX, nullptr);
+    StaticEditbox note_model;
+    table.column_control_add(String("Note"), 0, 0, 1.0, 0, &note_model);
+    table.relayout(0);
+    auto* level = dynamic_cast<ComboboxControl*>(table.cell_control_get(1, 1));
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(table.cell_list_value_get(1, 1), -1) << "nothing chosen yet";
+
+    ASSERT_TRUE(level->entry_select_notify(1, LIST_REASON_CLICK));
+    std::vector<std::string> reports; // the table's, without the window's own drop-down reports
+    for (const std::string& line : journal.lines)
+        if (line.rfind("window ", 0) != 0)
+            reports.push_back(line);
+    EXPECT_EQ(reports, (std::vector<std::string> { "choosing", "value 1,1 control", "chose" }));
+    EXPECT_EQ(table.cell_list_value_get(1, 1), 9);
+    EXPECT_EQ(table.cell_list_value_get(0, 1), -1);
+    EXPECT_EQ(table.cell_list_value_get(1, 2), -1) << "a check box cell has no entry";
+    EXPECT_EQ(table.cell_list_value_get(5, 1), -1);
+
+    journal.clear();
+    level->list_shown_notify(true);
+    level->list_shown_notify(false);
+    EXPECT_EQ(journal.lines, (std::vector<std::string> { "list shown 1,1", "list closed 1,1" }));
+
+    auto* note = dynamic_cast<StaticEditbox*>(table.cell_control_get(0, 3));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->static_flags & static_flags::ONE_LINE) << "a static text keeps to one line in its cell";
+}
+
+TEST_F(TableCellKindsTest, ACellControlTakingTheFocusMakesItsCellTheFocusCell)
+{
+    fill("abc");
+    table.column_control_add(String("On"), 0, 0, 1.0, CONTROL_TYPE_CHECKBOX, nullptr);
+    table.relayout(0);
+    Control* box = table.cell_control_get(2, 1);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(table.focus_cell_set(0, 0, table_focus::NO_EDIT));
+    window->log_focus = true;
+    journal.clear();
+    ASSERT_TRUE(box->focus_request(true));
+    ASSERT_TRUE(box->has_focus());
+    int32_t row = -1;
+    int32_t column = -1;
+    ASSERT_TRUE(table.focus_cell_get(row, column));
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(column, 1);
+    EXPECT_EQ(journal.lines, (std::vector<std::string> { "cell 2,1 in" }));
+
+    // The table handed the focus again gives it to the focus cell's control.
+    window->focus_clear(false);
+    EXPECT_FALSE(box->has_focus());
+    ASSERT_TRUE(table.focus_request(true));
+    EXPECT_TRUE(box->has_focus());
+}
+
 } // namespace
+

@@ -9,6 +9,7 @@
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/window.h"
+#include "framework/persistence/settings_store.h"
 #include "framework/window/menu.h"
 #include "tests/controls/map_archive.h"
 #include "tests/window/window_fixture.h"
@@ -463,6 +464,25 @@ TEST_F(SplitterPanelWindowTest, MinimizeOnAPanelNarrowerThanItsSplitterChangesNo
     EXPECT_FALSE(panel.splitter_minimize());
     EXPECT_EQ(panel.splitter_get().fraction_get(), fitted);
     panel.window_set(nullptr);
+}
+
+TEST_F(SplitterPanelWindowTest, AnInterfaceSettingBroadcastMinimizesTheSplitterAgain)
+{
+    constexpr int32_t SLIDE_ANIMATION = 123;
+    TreeSplitterPanel tree_panel;
+    tree_panel.page_add(String("A rather long page name"), String(), 0, nullptr);
+    ListSplitterPanel list_panel;
+    list_panel.entries_set(table_of({ { "A rather long entry name", "text" } }));
+    for (Control* panel : { static_cast<Control*>(&tree_panel), static_cast<Control*>(&list_panel) }) {
+        SCOPED_TRACE(panel == &tree_panel ? "tree" : "list");
+        SplitterControl& splitter = panel == &tree_panel ? tree_panel.splitter_get() : list_panel.splitter_get();
+        place(*panel);
+        (void)splitter.fraction_set(0.05);
+        host->broadcast(SETTINGS_BROADCAST_CHANGED, SLIDE_ANIMATION);
+        EXPECT_GT(splitter.fraction_get(), 0.05) << "fitted to the names again";
+        EXPECT_LE(splitter.fraction_get(), 0.5);
+        panel->window_set(nullptr);
+    }
 }
 
 TEST_F(SplitterPanelWindowTest, ListPanelColumnsFillTheHeight)

@@ -1,6 +1,7 @@
 // A table with a column of check box controls, meter bars and cell images inside a dialog on the X
 // server: a click on a row's check box checks that row's control only, and the screen read back shows
-// the meter bars and the image.
+// the meter bars and the image. A column of radio buttons keeps one chosen row: a click on a row's
+// radio button chooses that row, tells the dialog, and makes the cell the focus cell.
 
 #include "framework/controls/check_box.h"
 #include "framework/controls/table/table.h"
@@ -8,12 +9,15 @@
 #include "framework/dialogs/dialog_window.h"
 #include "framework/drawing/command_image.h"
 #include "framework/drawing/dib_bitmap.h"
+#include "framework/drawing/interface_colors.h"
 #include "framework/drawing/surface.h"
 #include "framework/skins/skin_colors.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/controls/x11_dialog_fixture.h"
 
@@ -100,6 +104,82 @@ TEST_F(X11TableCellsTest, CheckBoxCellsTakeClicksAndMetersAndImagesAreDrawn)
         dialog.command_post(COMMAND_CANCEL, 0);
     };
     EXPECT_EQ(dialog.run_modal(&main_window, String("Table Cells")), DIALOG_RESULT_CANCEL);
+    EXPECT_FALSE(dialog.gave_up);
+}
+
+// A dialog that notes the table's reports of its cells.
+class CellsDialog : public ScriptedDialog {
+public:
+    void table_cell_value_changed(Control*, Control*, int32_t row, int32_t column) override
+    {
+        values.push_back({ row, column });
+    }
+    void table_cell_radio_changed(Control*, Control*, int32_t row, int32_t) override { radio_rows.push_back(row); }
+    std::vector<std::pair<int32_t, int32_t>> values;
+    std::vector<int32_t> radio_rows;
+};
+
+TEST_F(X11TableCellsTest, RadioCellsChooseOneRowTellTheOwnerAndTakeTheFocus)
+{
+    CellsDialog dialog;
+    DialogBuilder& builder = dialog.builder_get();
+    TableControl* table = builder.table_add(ROW_NEW | ROW_STRETCH_VERTICAL);
+    table->column_text_add(String("Room"), 0, 0, 3.0);
+    table->column_control_add(String("Use"), 0, 0, 1.0, CONTROL_TYPE_RADIO, nullptr);
+    table->row_count_set(3);
+    const char* rooms[] = { "Hall", "Bar", "Garden" };
+    for (int32_t r = 0; r < 3; ++r)
+        table->cell_text_set(r, 0, String(rooms[r]));
+    builder.buttons_standard_add(0);
+    dialog.size_default_set(40, 14);
+
+    dialog.script = [&] {
+        const os::WindowHandle handle = dialog.handle_get();
+        ASSERT_TRUE(await(handle, [&] { return os::window_is_visible(handle); }, AWAIT_MS));
+        Control* first = table->cell_control_get(0, 1);
+        Control* last = table->cell_control_get(2, 1);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(last, nullptr);
+        ASSERT_TRUE(await(handle, [&] { return last->visible_get() && last->bounds_get().right > last->bounds_get().left; }, AWAIT_MS))
+            << "the row's radio button stands on its cell";
+        const Color mark = interface_color_get(74);
+        const uint32_t dot = uint32_t(mark.red()) << 16 | uint32_t(mark.green()) << 8 | uint32_t(mark.blue());
+        const os::Rect first_rect = x11_dialog::screen_rect_of(handle, first->bounds_get());
+        const os::Rect last_rect = x11_dialog::screen_rect_of(handle, last->bounds_get());
+        const os::Point away = os::window_client_to_screen(handle, os::Point { 2, 2 });
+        ASSERT_TRUE(os::input_mouse_move_send(away));
+        ASSERT_FALSE(screen_shows(last_rect, dot)) << "no row chosen yet";
+
+        // A click on the last row's radio button chooses that row.
+        ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(dialog, *last)));
+        ASSERT_TRUE(await(handle, [&] { return dialog.radio_rows.size() == 1; }, AWAIT_MS));
+        EXPECT_EQ(dialog.radio_rows[0], 2);
+        EXPECT_EQ(dialog.values, (std::vector<std::pair<int32_t, int32_t>> { { 2, 1 } }));
+        EXPECT_EQ(table->column_selected_row_get(1), 2);
+        int32_t row = -1;
+        int32_t column = -1;
+        ASSERT_TRUE(table->focus_cell_get(row, column));
+        EXPECT_EQ(row, 2) << "the cell of the clicked control is the focus cell";
+        EXPECT_EQ(column, 1);
+        EXPECT_TRUE(last->has_focus());
+        ASSERT_TRUE(os::input_mouse_move_send(away));
+        ASSERT_TRUE(await(handle, [&] { return screen_shows(last_rect, dot); }, AWAIT_MS)) << "the dot is drawn";
+
+        // A click on the first row's moves the choice there and clears the last row's dot.
+        ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(dialog, *first)));
+        ASSERT_TRUE(await(handle, [&] { return dialog.radio_rows.size() == 2; }, AWAIT_MS));
+        EXPECT_EQ(dialog.radio_rows[1], 0);
+        EXPECT_FALSE(table->cell_checked_get(2, 1));
+        EXPECT_EQ(table->column_selected_row_get(1), 0);
+        ASSERT_TRUE(table->focus_cell_get(row, column));
+        EXPECT_EQ(row, 0);
+        ASSERT_TRUE(os::input_mouse_move_send(away));
+        ASSERT_TRUE(await(handle, [&] { return screen_shows(first_rect, dot) && !screen_shows(last_rect, dot); }, AWAIT_MS))
+            << "one dot, on the first row";
+        EXPECT_TRUE(x11_dialog::screenshot_save(x11_dialog::client_screen_rect(handle), "table_radio_cells"));
+        dialog.command_post(COMMAND_CANCEL, 0);
+    };
+    EXPECT_EQ(dialog.run_modal(&main_window, String("Table Radio Cells")), DIALOG_RESULT_CANCEL);
     EXPECT_FALSE(dialog.gave_up);
 }
 

@@ -55,6 +55,7 @@ inline constexpr uint32_t RIGHT = 0x1;
 inline constexpr uint32_t SELECT_ONE = 0x2;
 inline constexpr uint32_t SELECT_MANY = 0x4;
 inline constexpr uint32_t PASSWORD = 0x40;
+inline constexpr uint32_t DEPENDENCIES = 0x80; // a change makes the owner re-evaluate its control dependencies
 inline constexpr uint32_t READ_ONLY_TEXT = 0x100;
 inline constexpr uint32_t MULTI_LINE = 0x200;
 inline constexpr uint32_t NOT_IN_VALUE = 0x800;
@@ -428,6 +429,13 @@ public:
     bool cell_checked_set(int32_t row, int32_t column, bool checked);
     bool cell_checked_set_notify(int32_t row, int32_t column, bool checked);
     bool cell_checked_toggle(int32_t row, int32_t column);
+    // After the user changed a cell (row -1: every row of the column): the parent controls of the table
+    // are asked in turn (child_cell_editor_event; true ends the report), then the window hears
+    // table_cell_value_changed, and a column with DEPENDENCIES has the window re-evaluate its control
+    // dependencies. The caller has marked the table changed.
+    void cell_changed_notify(int32_t row, int32_t column, Control* control);
+    // The row whose radio control is checked in a column of radio controls; -1 when none.
+    int32_t column_selected_row_get(int32_t column) const;
     bool column_check_all(int32_t column, int32_t mode);
     int32_t column_checked_count(int32_t column) const;
     bool row_disabled_is(int32_t row) const;
@@ -446,6 +454,8 @@ public:
         return m_editing && row == m_focus_row && column == m_focus_column;
     }
     void editor_place();
+    // Gives the keyboard focus to the editor, or else to the focus cell's control.
+    void editor_focus();
     // While above 0, in-place editing does not start.
     void edit_lock_add(int32_t step) { m_edit_lock += step; }
     int32_t focus_row_get() const { return m_focus_row; }
@@ -644,6 +654,15 @@ public:
     bool mouse_left_double_click(int32_t x, int32_t y, uint32_t modifiers) override;
     bool child_button_clicked(Control* button) override;
     bool child_key_down(Control* child, int32_t key, uint32_t modifiers) override;
+    // The cell controls' reports: a check box or radio changed, a drop-down's list opened or closed,
+    // a choice or an editbox's text changing and changed, a control took the keyboard focus.
+    void child_checked_changed(Control* control, bool checked) override;
+    void child_radio_changed(Control* control) override;
+    void child_list_shown(Control* control, bool shown) override;
+    void child_choice_changing(Control* control, int32_t kind) override;
+    void child_choice_changed(Control* control, int32_t kind) override;
+    void child_focus_changed(Control* control, bool gained) override;
+    void focus_changed(bool gained) override;
     void shown_changed(bool shown) override;
     void setting_changed(int32_t setting, int32_t value) override;
     bool options_exchange(SettingsArchive& archive) override;
@@ -834,6 +853,10 @@ protected:
     // Gives every cell control its cell's rectangle, or an empty one out of view.
     void cell_controls_place();
     void cell_control_make(int32_t row, int32_t column);
+    // The cell of the table's control that holds control (itself or one of its subcontrols).
+    bool cell_of_inner_control(const Control* control, int32_t& row, int32_t& column) const;
+    // A radio control of a control column was checked or unchecked: the column keeps one checked row.
+    void radio_column_follow(int32_t row, int32_t column, bool checked);
     void subcontrols_link_headers();
     bool column_dividers_on() const;
     bool row_dividers_on() const;

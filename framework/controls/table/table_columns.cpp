@@ -3,6 +3,7 @@
 
 #include "framework/controls/table/table.h"
 #include "framework/controls/editbox/combobox.h"
+#include "framework/controls/editbox/static_editbox.h"
 
 #include "framework/controls/check_box.h"
 #include "framework/controls/control_factory.h"
@@ -184,6 +185,11 @@ void TableControl::cell_control_make(int32_t row, int32_t column)
     control->padding_fixed_set(true);
     control->enabled_set(enabled_get());
     control->hidden_set(true); // until it is placed on its cell
+    // A check box stands centred with its label in the cell; a static text keeps to one line.
+    if (auto* box = dynamic_cast<CheckboxControl*>(control.get()); box && box->type_get() == CONTROL_TYPE_CHECKBOX)
+        box->label_side_set(2);
+    else if (auto* text = dynamic_cast<StaticEditbox*>(control.get()))
+        text->static_flags |= static_flags::ONE_LINE;
     cell->control_set(std::move(control));
 }
 
@@ -469,7 +475,7 @@ void TableCell::checked_set(bool checked)
 {
     if (Control* c = control_get()) {
         if (auto* box = dynamic_cast<CheckboxControl*>(c))
-            box->checked_set(checked, 0);
+            box->checked_set(checked, CHECK_QUIET); // the table reports what the user changes
         return;
     }
     flags = checked ? (flags | table_cell_flag::CHECKED) : (flags & ~table_cell_flag::CHECKED);
@@ -802,6 +808,8 @@ bool TableControl::cell_checked_set(int32_t row, int32_t column, bool checked)
     if (!cell || !column_is_checkbox(column) || cell_checked_get(row, column) == checked)
         return false;
     cell->checked_set(checked);
+    if (cell->control_get() && cell->control_get()->type_get() == CONTROL_TYPE_RADIO)
+        radio_column_follow(row, column, checked);
     if (column == m_disabling_column) {
         const bool refresh = m_auto_refresh;
         m_auto_refresh = false;
@@ -821,8 +829,7 @@ bool TableControl::cell_checked_set_notify(int32_t row, int32_t column, bool che
     if (!cell_checked_set(row, column, checked))
         return false;
     changed_mark();
-    if (window_get())
-        window_get()->table_cell_value_changed(this, nullptr, row, column);
+    cell_changed_notify(row, column, cell_control_get(row, column));
     return true;
 }
 
@@ -844,8 +851,7 @@ bool TableControl::column_check_all(int32_t column, int32_t mode)
     feature_buttons_update();
     invalidate();
     changed_mark();
-    if (window_get())
-        window_get()->table_cell_value_changed(this, nullptr, -1, column);
+    cell_changed_notify(-1, column, nullptr);
     return true;
 }
 

@@ -3,12 +3,15 @@
 #include "framework/controls/table/table.h"
 
 #include "framework/containers/deque.h"
+#include "framework/controls/dialog_hooks.h"
+#include "framework/controls/window.h"
 #include "framework/core/code_page.h"
 #include "framework/core/memory_stream.h"
 #include "framework/platform/codecs/csv.h"
 #include "framework/platform/codecs/html_text.h"
 #include "framework/platform/file_object.h"
 #include "framework/platform/file_result.h"
+#include "framework/window/decoration.h"
 
 #include <algorithm>
 #include <cstring>
@@ -232,6 +235,10 @@ bool TableControl::export_file_wide(const String& path_wide, bool html, String& 
 bool TableControl::html_export_write(ByteWriter& writer, uint32_t options, int32_t cell_padding)
 {
     static const char* const rules[] = {"none", "rows", "cols", "all"};
+    // The busy animation turns over the window while the rows are written, unless the caller asked
+    // for a quiet export (option 0x4); the loop lets the window paint it now and then.
+    const std::unique_ptr<Decoration> swirl = (options & 0x4) ? nullptr : busy_animation_start(window_get());
+    const int32_t serial = serial_get();
     String out;
     out.assign_format("<table width=\"100%%\" cellpadding=%d cellspacing=0 rules=%s border=2 frame=box "
                       "align=center>\r\n",
@@ -264,6 +271,11 @@ bool TableControl::html_export_write(ByteWriter& writer, uint32_t options, int32
             out.append_bytes("</td>\r\n", int32_t(strlen("</td>\r\n")));
         }
         out.append_bytes("</tr>\r\n", int32_t(strlen("</tr>\r\n")));
+        if (swirl) {
+            swirl->pump_throttled_noninput();
+            if (!is_same(this, serial))
+                return false;
+        }
         if (out.length() >= 25000) {
             if (!writer.write(out.data(), out.length()))
                 return false;

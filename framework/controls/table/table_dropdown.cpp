@@ -43,6 +43,12 @@ bool TableControl::column_dropdown_list_only(int32_t column) const
 int32_t TableControl::cell_list_value_get(int32_t row, int32_t column) const
 {
     const TableCell* cell = cell_get(row, column);
+    if (cell && cell->control_get()) {
+        // A drop-down in the cell gives its chosen entry's id; another control has none.
+        auto* chosen = dynamic_cast<ComboboxControl*>(cell->control_get());
+        const ListboxEntry* entry = chosen ? chosen->list_get().entry_get(chosen->current_index_get()) : nullptr;
+        return entry ? entry->id : -1;
+    }
     ComboboxControl* dropdown = column_dropdown_get(column);
     if (!cell || !dropdown)
         return -1;

@@ -348,6 +348,15 @@ TEST_F(RoutingTest, ComboboxDependencyComparesTheChoiceValue)
 
 namespace {
 
+// Where the child stood after each step of a slide.
+struct SlideSteps : Control {
+    Control* watched = nullptr;
+    std::vector<Point> at;
+    void slide_step_done() override { at.push_back(Point { watched->bounds_get().left, watched->bounds_get().top }); }
+};
+
+// A slide's last step puts the subcontrols at their target; controls that left are then back in their
+// places (unpainted), for the caller to hide or replace.
 TEST_F(RoutingTest, SlidingSubcontrolsEndsAtTheirTarget)
 {
     struct Case {
@@ -364,9 +373,14 @@ TEST_F(RoutingTest, SlidingSubcontrolsEndsAtTheirTarget)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.direction);
         child->rect_set(Rect(0, 20, 99, 39));
-        parent->children_slide(test.direction, 0, test.arrive, nullptr);
-        EXPECT_EQ(child->bounds_get().left, test.dx);
-        EXPECT_EQ(child->bounds_get().top, 20 + test.dy);
+        SlideSteps steps;
+        steps.watched = child.get();
+        parent->children_slide(test.direction, 0, test.arrive, &steps);
+        const Point last = steps.at.empty() ? Point { 0, 20 } : steps.at.back();
+        EXPECT_EQ(last.x, test.dx);
+        EXPECT_EQ(last.y, 20 + test.dy);
+        EXPECT_EQ(child->bounds_get().left, 0);
+        EXPECT_EQ(child->bounds_get().top, 20);
     }
 }
 

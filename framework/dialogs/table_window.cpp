@@ -69,7 +69,9 @@ int32_t TableWindow::run(int32_t autosize, uint32_t flags)
     m_table.refresh();
     (void)activate();
     shown();
-    modal_loop_run();
+    modal_start_notify();
+    if (has_handle() && !is_closing())
+        modal_loop_run();
     return modal_result_get();
 }
 

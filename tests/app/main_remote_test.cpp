@@ -419,6 +419,9 @@ TEST_F(MainRemoteTest, ServerVolumeIsFetchedWhenTheMessageLoopStarts)
     messages_pump(100);
     EXPECT_EQ(slider->value_get(), 20000);
     EXPECT_EQ(app.project.user.last_remote_volume, 20000);
+    finish(app);
+}
+
 std::vector<std::string> g_texts;
 void message_noted(MessageWindow& window)
 {

@@ -102,9 +102,9 @@ void mp3_tool(benchmark::State& state)
             state.SkipWithError("lame failed");
 }
 
-BENCHMARK(rip_flac)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
-BENCHMARK(flac_tool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
-BENCHMARK(rip_mp3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(5);
-BENCHMARK(mp3_tool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(5);
+BENCHMARK(rip_flac)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(flac_tool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(rip_mp3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(mp3_tool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 } // namespace

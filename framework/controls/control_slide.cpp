@@ -14,9 +14,16 @@ using namespace control_state;
 
 void Control::move_by(int32_t dx, int32_t dy)
 {
+    // A control that arranges its subcontrols (a group) places them again when its rectangle is set;
+    // those are not moved a second time, only the ones its layout left where they were.
+    std::vector<std::pair<Control*, Point>> before;
+    before.reserve(m_subcontrols.size());
+    for (Control* child : m_subcontrols)
+        before.emplace_back(child, Point { child->m_bounds.left, child->m_bounds.top });
     rect_set(Rect(m_bounds.left + dx, m_bounds.top + dy, m_bounds.right + dx, m_bounds.bottom + dy));
-    for (Control* child : std::vector<Control*>(m_subcontrols))
-        child->move_by(dx, dy);
+    for (const auto& [child, at] : before)
+        if (is_valid(child) && child->m_parent == this && Point { child->m_bounds.left, child->m_bounds.top } == at)
+            child->move_by(dx, dy);
 }
 
 void Control::children_slide(int32_t direction, int32_t duration_ms, bool arrive, Control* notify)
@@ -34,7 +41,22 @@ void Control::children_slide(int32_t direction, int32_t duration_ms, bool arrive
     default: return;
     }
     const int32_t serial = m_serial;
+    // A layout still due would run at the slide's first paint and put the controls back under it:
+    // it runs now, so the slide starts from where the controls belong.
+    m_window->layout_if_needed();
+    if (!is_same(this, serial) || !m_window || m_subcontrols.empty())
+        return;
     const std::vector<Control*> leaving = m_subcontrols;
+    // Where the first control was last put: when it stands elsewhere, a layout came in between and
+    // placed every control where it belongs, and the slide stops there.
+    Control* const marker = leaving.front();
+    const int32_t marker_serial = marker->serial_get();
+    Point marker_at { marker->bounds_get().left, marker->bounds_get().top };
+    const auto laid_out_meanwhile = [&] {
+        return is_same(marker, marker_serial)
+               && Point { marker->bounds_get().left, marker->bounds_get().top } != marker_at;
+    };
+    bool settled = false;
     // The window system's clock: on a virtual clock the slide moves the clock instead of sleeping, so
     // it runs the same steps without waiting.
     os::Clock& clock = os::clock_get();
@@ -65,9 +87,15 @@ void Control::children_slide(int32_t direction, int32_t duration_ms, bool arrive
             pause();
             continue;
         }
+        if (laid_out_meanwhile()) {
+            settled = true;
+            break;
+        }
         for (Control* child : std::vector<Control*>(m_subcontrols))
             child->move_by(offset.x - applied.x, offset.y - applied.y);
         applied = offset;
+        if (is_same(marker, marker_serial))
+            marker_at = Point { marker->bounds_get().left, marker->bounds_get().top };
         if (notify && is_valid(notify))
             notify->slide_step_done();
         if (!is_same(this, serial) || !m_window)
@@ -80,7 +108,9 @@ void Control::children_slide(int32_t direction, int32_t duration_ms, bool arrive
     }
     // Controls that left stand outside the bounds now: they go back to their places unpainted, for the
     // caller to hide or replace, so that the next layout or arrival starts from where they belong.
-    if (!arrive && applied != Point { 0, 0 } && m_subcontrols == leaving)
+    if (!settled && laid_out_meanwhile())
+        settled = true;
+    if (!arrive && !settled && applied != Point { 0, 0 } && m_subcontrols == leaving)
         for (Control* child : leaving)
             child->move_by(-applied.x, -applied.y);
 }

@@ -384,6 +384,81 @@ TEST_F(RoutingTest, SlidingSubcontrolsEndsAtTheirTarget)
     }
 }
 
+// A layout in the middle of a slide (a paint that finds one due) puts the controls where they belong;
+// the slide stops there instead of moving them on by the steps it has left, which left a page's
+// controls a part of its height away from their places.
+TEST_F(RoutingTest, ALayoutDuringASlideLeavesTheControlsWhereTheLayoutPutThem)
+{
+    struct LayoutOnSecondStep : SlideSteps {
+        void slide_step_done() override
+        {
+            SlideSteps::slide_step_done();
+            if (at.size() == 2)
+                watched->rect_set(Rect(0, 20, 99, 39));
+        }
+    };
+    for (const bool arrive : { true, false }) {
+        SCOPED_TRACE(arrive);
+        child->rect_set(Rect(0, 20, 99, 39));
+        LayoutOnSecondStep steps;
+        steps.watched = child.get();
+        parent->children_slide(1, 200, arrive, &steps);
+        ASSERT_GE(steps.at.size(), 2u);
+        EXPECT_EQ(steps.at.size(), 2u) << "no step after the layout";
+        EXPECT_EQ(child->bounds_get().left, 0);
+        EXPECT_EQ(child->bounds_get().top, 20);
+    }
+}
+
+// A group that arranges its items places them again whenever its rectangle is set, also at each step
+// of a slide; the slide does not move them a second time, or they would end the slide off their
+// places by the length of its last step (which depends on how the steps fell).
+TEST_F(RoutingTest, ItemsOfAnArrangingGroupStayInPlaceInItThroughASlide)
+{
+    struct Arranging : Control {
+        Control* item = nullptr;
+        void layout() override
+        {
+            if (item)
+                item->rect_set(Rect(bounds_get().left + 5, bounds_get().top + 5, bounds_get().left + 50,
+                                    bounds_get().top + 12));
+        }
+    };
+    Arranging group;
+    Control item;
+    group.item = &item;
+    group.subcontrol_add(&item);
+    child->subcontrol_add(&group);
+    for (Control* control : { static_cast<Control*>(&group), &item }) {
+        control->window_set(window.get());
+        control->shown_set(true);
+    }
+    group.rect_set(Rect(0, 20, 99, 39));
+    struct ItemSteps : SlideSteps {
+        Control* group = nullptr;
+        std::vector<Point> offsets;
+        void slide_step_done() override
+        {
+            offsets.push_back(Point { watched->bounds_get().left - group->bounds_get().left,
+                                      watched->bounds_get().top - group->bounds_get().top });
+        }
+    };
+    for (const bool arrive : { true, false }) {
+        SCOPED_TRACE(arrive);
+        ItemSteps steps;
+        steps.watched = &item;
+        steps.group = &group;
+        parent->children_slide(1, 200, arrive, &steps);
+        ASSERT_GE(steps.offsets.size(), 2u);
+        for (const Point& offset : steps.offsets) {
+            EXPECT_EQ(offset.x, 5);
+            EXPECT_EQ(offset.y, 5);
+        }
+        EXPECT_EQ(item.bounds_get().top, group.bounds_get().top + 5);
+    }
+    child->subcontrol_remove(&group);
+}
+
 TEST_F(RoutingTest, HotOnlyWithTheHotLookAndNoForeignCapture)
 {
     other->hot_mode_set(0);

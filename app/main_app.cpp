@@ -13,6 +13,7 @@
 #include "app/audio/cd_ripper_dialogs.h"
 #include "app/audio/cd_ripper_window.h"
 #include "framework/interface_editor/interface_menu.h"
+#include "framework/persistence/glob_table.h"
 #include "framework/controls/message_window.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/path.h"
@@ -72,12 +73,24 @@ void MainProject::on_project_opening(const String& path)
 void MainProject::on_project_loaded(const String& path, SettingsArchive* archive)
 {
     TembrolaProject::on_project_loaded(path, archive);
-    m_app.song_table_fill();
+    // A project that opened fills the Song Table once its file is read and closed (below); one that
+    // failed is closed by now and shows the empty table.
+    if (!project_open_flag)
+        m_app.song_table_fill();
     m_app.playlist_show();
     m_app.remote->server_ip_watch();
     m_app.option_tables_show();
     m_app.keystroke_buttons_rebuild();
     m_app.remote->project_loaded();
+}
+
+void MainProject::on_project_open_finished(const String& path, bool opened)
+{
+    TembrolaProject::on_project_open_finished(path, opened);
+    // The read record's memory is given back before the table takes its rows, which then reuse it:
+    // a large project's blocks would otherwise wait for a next read that seldom comes soon.
+    glob_arena_cache_release();
+    m_app.song_table_fill();
 }
 
 void MainProject::on_project_closed()

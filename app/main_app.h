@@ -97,6 +97,7 @@ public:
     // The Song Table filter goes off: a project opens with every row shown.
     void on_project_opening(const String& path) override;
     void on_project_loaded(const String& path, SettingsArchive* archive) override;
+    void on_project_open_finished(const String& path, bool opened) override;
     void on_project_closed() override;
     void project_new_reset() override;
     // A new project starts from the options' defaults (the per-user ones stay the user's).

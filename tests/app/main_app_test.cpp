@@ -504,6 +504,42 @@ TEST_F(MainAppTest, CommercialsTableGreysDisabledRowsAndIsSaved)
     app.close(0);
 }
 
+// A project opened from its file fills the Song Table once the file is read; a file that cannot be
+// read leaves the table empty (the project before it closed).
+TEST_F(MainAppTest, SongTableIsFilledFromTheOpenedProjectFile)
+{
+    MainApp app;
+    ASSERT_TRUE(app.main_window_open());
+    ASSERT_TRUE(app.project.project_new());
+    app.project.library.songs.add(W(u"/m/Ärtist/One/1 first.flac"), 70);
+    app.project.library.songs.add(W(u"/m/Artist/One/2 second.flac"), 20, 30, true, 4);
+    app.project.library.songs.add(W(u"/m/Artist/Two/3 third.mp3"), SONG_NUMBER_EMPTY);
+    app.song_table_fill();
+    const std::string path = home.at("songs.qvp");
+    ASSERT_TRUE(app.project.project_save_to(String(path.c_str()), 0));
+    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    ASSERT_EQ(app.song_table.row_count_get(), 0);
+
+    ASSERT_EQ(app.project.project_open_wide(wide_from_utf8(path), 0), PROJECT_OPENED);
+    ASSERT_EQ(app.song_table.row_count_get(), 3);
+    EXPECT_EQ(U(app.song_table.cell_text_get_wide(0, SONG_COLUMN_FILE)), u"/m/Ärtist/One/1 first.flac");
+    EXPECT_EQ(app.song_table.cell_number_get(0, SONG_COLUMN_RATING1), 70);
+    EXPECT_EQ(U(app.song_table.cell_text_get_wide(1, SONG_COLUMN_FILE)), u"/m/Artist/One/2 second.flac");
+    EXPECT_EQ(app.song_table.cell_number_get(1, SONG_COLUMN_RATING2), 30);
+    EXPECT_TRUE(app.song_table.cell_checked_get(1, SONG_COLUMN_BAD));
+    EXPECT_EQ(app.song_table.cell_number_get(1, SONG_COLUMN_PIX), 4);
+    EXPECT_EQ(app.song_table.cell_number_get(2, SONG_COLUMN_RATING1), SONG_NUMBER_EMPTY);
+    EXPECT_TRUE(app.conditions_get().songs);
+
+    const std::string damaged = home.at("damaged.qvp");
+    std::ofstream(damaged, std::ios::binary) << "not a project file at all";
+    EXPECT_NE(app.project.project_open_wide(wide_from_utf8(damaged), PROJECT_SILENT), PROJECT_OPENED);
+    EXPECT_FALSE(app.project.project_open_flag);
+    EXPECT_EQ(app.song_table.row_count_get(), 0);
+    app.project.globals_save_skipped = true;
+    app.close(0);
+}
+
 // The volume features use the device chosen in "Device" only while "Volume affects device:" is on.
 TEST_F(MainAppTest, VolumeDeviceIsTheChosenOneOnlyWhileAsked)
 {

@@ -6,14 +6,20 @@
 #include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/groupbox.h"
 #include "framework/controls/list/listbox.h"
+#include "framework/controls/list/tree.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/row_layout.h"
+#include "framework/controls/scrollbar.h"
 #include "framework/controls/table/table.h"
+#include "framework/dialogs/bar_drawer.h"
+#include "framework/dialogs/path_bar.h"
+#include "framework/dialogs/small_controls.h"
 #include "framework/interface_editor/interface_editor.h"
 #include "framework/os/window/window_system.h"
 #include "framework/persistence/settings_store.h"
 #include "framework/platform/ticks.h"
 #include "framework/window/window_class.h"
+#include "framework/window/window_frame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +37,20 @@ enum : int32_t {
     CHECKBOX_BACKGROUND = 40, CHECKBOX_TEXT = 41, RADIO_BACKGROUND = 42, RADIO_TEXT = 43, TABLE_BACKGROUND = 52,
     TABLE_TEXT = 53, EDITBOX_BACKGROUND = 54, EDITBOX_TEXT = 55, HIGHLIGHT2_BACKGROUND = 69, HIGHLIGHT2_TEXT = 70,
 };
+// The colours of the first window's drawers, tree, table dividers, meter, breadcrumb, captions, scroll
+// bar and menu bar.
+enum : int32_t {
+    SCROLLBAR_INTERIOR = 12, DRAWER_BACKGROUND = 17, DRAWER_TEXT = 18, MENU_BAR_BACKGROUND = 28, MENU_BAR_TEXT = 29,
+    LISTBOX_CAPTION_BACKGROUND = 34, LISTBOX_CAPTION_TEXT = 35, TREE_BACKGROUND = 36, TREE_TEXT = 37,
+    TREE_CAPTION_BACKGROUND = 38, TREE_CAPTION_TEXT = 39, SCROLL_ARROW_X = 44, SCROLL_BUTTON_X = 45,
+    TABLE_DIVIDER_Y = 61, TABLE_DIVIDER_FOCUS_Y = 63, DRAWER_BAR_BACKGROUND = 71, DRAWER_BAR_TEXT = 72,
+    TREE_FURLER_BACKGROUND = 75, METER_BACKGROUND = 79, METER_FOREGROUND = 80, BREADCRUMB_BACKGROUND = 81,
+    BREADCRUMB_FOREGROUND = 82, EDITBOX_CAPTION_BACKGROUND = 84, EDITBOX_CAPTION_TEXT = 85,
+};
+// The table sample's focused cell (0-based): the column dividers on either side of its column are the
+// focus dividers.
+constexpr int32_t TABLE_FOCUS_ROW = 2;
+constexpr int32_t TABLE_FOCUS_COLUMN = 2;
 // The part of the hosting window's width the first sample window takes.
 constexpr double FIRST_WINDOW_SHARE = 0.6;
 // The room between the two sample windows, in pixels.
@@ -57,6 +77,50 @@ T* named(T* control, const char* name)
     control->name_set(name);
     return control;
 }
+
+// A sample control as high as a number of its font's lines, so that the samples fit the preview.
+template <typename T>
+class LinesHigh : public T {
+public:
+    explicit LinesHigh(double lines) : m_lines(lines) {}
+    int32_t height_preferred_get(int32_t) override
+    {
+        return int32_t(std::lround(m_lines * std::max(1, this->line_height_get())));
+    }
+
+private:
+    double m_lines;
+};
+
+String numbered(const char* text, int32_t number) { return String((text + std::to_string(number)).c_str()); }
+
+bool inside(const Rect& rect, int32_t x, int32_t y)
+{
+    return x >= rect.left && x <= rect.right && y >= rect.top && y <= rect.bottom;
+}
+
+// The column divider of the table under a point: the gap after a shown column (widened to a few pixels
+// so that a thin divider can be hit), by column; -1 for none.
+int32_t table_divider_at(TableControl& table, int32_t x, int32_t y)
+{
+    const Rect& content = table.content_rect_get();
+    if (!inside(content, x, y))
+        return -1;
+    const int32_t gap = table.column_gap_get();
+    const int32_t tolerance = std::max(2, gap / 2);
+    int32_t left = content.left - table.scroll_x_get();
+    for (int32_t column = 0; column < table.column_count_get(); ++column) {
+        const TableColumn* record = table.column_get(column);
+        if (!record || !record->shown_is())
+            continue;
+        left += record->width;
+        if (x >= left - tolerance && x <= left + gap - 1 + tolerance)
+            return column;
+        left += gap;
+    }
+    return -1;
+}
+
 
 } // namespace
 
@@ -90,7 +154,7 @@ InterfacePreviewWindow::InterfacePreviewWindow(InterfaceEditor* editor, int32_t 
     }
 }
 
-InterfacePreviewWindow::~InterfacePreviewWindow() = default;
+InterfacePreviewWindow::~InterfacePreviewWindow() { menu_bar_set(nullptr); }
 
 bool InterfacePreviewWindow::open_in(WindowBase& parent)
 {
@@ -100,10 +164,11 @@ bool InterfacePreviewWindow::open_in(WindowBase& parent)
     return open(OPEN_CHILD | OPEN_CAPTION | frame);
 }
 
-void InterfacePreviewWindow::sample_set(Control* control, std::vector<int32_t> candidates, bool passes_click)
+void InterfacePreviewWindow::sample_set(Control* control, std::vector<int32_t> candidates, bool passes_click,
+                                        SampleParts parts)
 {
     if (control)
-        m_samples[control] = Sample { std::move(candidates), passes_click };
+        m_samples[control] = Sample { std::move(candidates), passes_click, parts };
 }
 
 void InterfacePreviewWindow::disabled_samples_set(std::initializer_list<Control*> controls, bool selecting)
@@ -117,10 +182,27 @@ void InterfacePreviewWindow::disabled_samples_set(std::initializer_list<Control*
 
 void InterfacePreviewWindow::samples_first_build()
 {
+    // The samples in rows that fit the preview at its usual size: the drawer; the comboboxes and the
+    // scroll bar; the highlights, radio buttons and check boxes; the tree beside the listbox and the
+    // tabs; the table; the hint and the meter; the groupbox beside the editbox and the breadcrumb.
     DialogBuilder& builder = builder_get();
+    // An icon bar drawer whose first folder holds the drawer texts.
+    auto* drawer = named(new LinesHigh<BarDrawerControl>(3.0), "Drawer");
+    builder.control_add(drawer, ROW_NEW);
+    builder.container_push(CONTAINER_BAR_DRAWER, drawer, -1);
+    for (int32_t folder = 1; folder <= 6; ++folder) {
+        builder.folder_begin(numbered("Folder ", folder));
+        if (folder == 1) {
+            sample_set(builder.text_add(ROW_NEW, String("Drawer Text")), {WINDOW_TEXT, DRAWER_BACKGROUND});
+            sample_set(builder.text_add(0, String("Drawer Text")), {WINDOW_TEXT, DRAWER_BACKGROUND});
+        }
+    }
+    builder.bar_end();
+    sample_set(drawer, {DRAWER_BACKGROUND}, true, SampleParts::DRAWER_BAR);
+
     ComboboxControl* dynamic = named(builder.combobox_add(ROW_NEW), "Dynamic combobox");
     for (int32_t i = 1; i <= 7; ++i)
-        dynamic->entry_add(String(("Entry " + std::to_string(i)).c_str()), i, String(), 0);
+        dynamic->entry_add(numbered("Entry ", i), i, String(), 0);
     dynamic->text_set("Dynamic combobox with focus");
     builder.focus_control_set(dynamic);
     sample_set(dynamic, {CONTROL_BACKGROUND_WITH_FOCUS, CONTROL_TEXT_WITH_FOCUS});
@@ -128,30 +210,57 @@ void InterfacePreviewWindow::samples_first_build()
     fixed->entry_add(String("Static combobox"), 1, String(), 0);
     (void)fixed->entry_select(0);
     sample_set(fixed, {EDITBOX_BACKGROUND, EDITBOX_TEXT});
+    ScrollbarControl* scroll = named(builder.scrollbar_add(ROW_CENTER_VERTICAL), "Horizontal scrollbar");
+    scroll->vertical_set(false);
+    scroll->state_set(0, 100, 25, 30);
+    sample_set(scroll, {SCROLLBAR_INTERIOR, SCROLL_ARROW_X, SCROLL_BUTTON_X});
 
     sample_set(named(builder.text_add(ROW_NEW, String("Highlight/simple")), "Highlight/simple"),
                {HIGHLIGHT_BACKGROUND, HIGHLIGHT_TEXT});
-    sample_set(named(builder.text_add(0, String("Highlight/complex")), "Highlight/complex"),
-               {HIGHLIGHT2_BACKGROUND, HIGHLIGHT2_TEXT});
-
-    RadioControl* checked_radio = builder.radio_add(ROW_NEW, String("Radio button (checked)"));
+    RadioControl* checked_radio = builder.radio_add(0, String("Radio button (checked)"));
     RadioControl* radio = builder.radio_add(0, String("Radio button (unchecked)"));
     (void)checked_radio->checked_set(true, 0);
     sample_set(checked_radio, {RADIO_BACKGROUND, RADIO_TEXT});
     sample_set(radio, {RADIO_BACKGROUND, RADIO_TEXT});
-    CheckboxControl* checked_box = builder.checkbox_add(ROW_NEW, String("Checkbox (checked)"));
-    CheckboxControl* box = builder.checkbox_add(0, String("Checkbox (unchecked)"));
+    sample_set(named(builder.text_add(ROW_NEW | ROW_NO_ROW_GAP, String("Highlight/complex")), "Highlight/complex"),
+               {HIGHLIGHT2_BACKGROUND, HIGHLIGHT2_TEXT});
+    CheckboxControl* checked_box = builder.checkbox_add(0, String("Checkbox (checked)"));
+    CheckboxControl* box = builder.checkbox_add(ROW_NO_ROW_GAP_END, String("Checkbox (unchecked)"));
     (void)checked_box->checked_set(true, 0);
     sample_set(checked_box, {CHECKBOX_BACKGROUND, CHECKBOX_TEXT});
     sample_set(box, {CHECKBOX_BACKGROUND, CHECKBOX_TEXT});
 
-    ListboxControl* list = named(builder.listbox_add(ROW_NEW), "Listbox");
+    // The tree with the second main branch open, so that open and closed furlers show.
+    auto* tree = named(new LinesHigh<TreeControl>(5.0), "Tree");
+    tree->heading_set(String("Tree"));
+    tree->collapsable_set(true);
+    (void)tree->branch_add_narrow(String("Main branch 1"), nullptr, 0);
+    TreeControlBranch* second = tree->branch_add_narrow(String("Main branch 2"), nullptr, tree_add::EXPANDED);
+    (void)tree->branch_add_narrow(String("Sub branch 2-1"), second, 0);
+    (void)tree->branch_add_narrow(String("Sub branch 2-2"), second, 0);
+    TreeControlBranch* third_sub = tree->branch_add_narrow(String("Sub branch 2-3"), second, 0);
+    (void)tree->branch_add_narrow(String("Sub branch 2-3-1"), third_sub, 0);
+    (void)tree->branch_add_narrow(String("Sub branch 2-3-2"), third_sub, 0);
+    TreeControlBranch* third = tree->branch_add_narrow(String("Main branch 3"), nullptr, 0);
+    (void)tree->branch_add_narrow(String("Sub branch 3-1"), third, 0);
+    (void)tree->branch_add_narrow(String("Sub branch 3-2"), third, 0);
+    builder.control_add(tree, ROW_NEW);
+    sample_set(tree, {TREE_BACKGROUND, TREE_TEXT}, false, SampleParts::TREE);
+    auto* list = named(new LinesHigh<ListboxControl>(4.8), "Listbox");
+    list->heading_set(String("Listbox"));
+    builder.control_add(list, 0);
     list->entries_set({String("Entry 1"), String("Entry 2"), String("Entry 3")}, 0);
-    sample_set(list, {LISTBOX_BACKGROUND, LISTBOX_TEXT});
+    sample_set(list, {LISTBOX_BACKGROUND, LISTBOX_TEXT}, false, SampleParts::LISTBOX_CAPTION);
+    auto* tabs = named(new LinesHigh<DrawerControl>(1.5), "Tabs");
+    for (int32_t tab = 1; tab <= 3; ++tab)
+        (void)tabs->folder_add(numbered("Tab ", tab), String(), nullptr);
+    builder.control_add(tabs, ROW_STACKED);
+    sample_set(tabs, {DRAWER_BACKGROUND, DRAWER_TEXT});
 
-    TableControl* table = named(builder.table_add(ROW_NEW), "Table");
+    auto* table = named(new LinesHigh<TableControl>(5.3), "Table");
+    builder.control_add(table, ROW_NEW);
     for (int32_t column = 1; column <= 4; ++column)
-        (void)table->column_text_add(String(("Column " + std::to_string(column)).c_str()), 0, 64, 1.0);
+        (void)table->column_text_add(numbered("Column ", column), 0, 64, column == 3 ? 1.0 : 1.6);
     table->row_count_set(4);
     for (int32_t row = 0; row < 4; ++row)
         for (int32_t column = 0; column < 4; ++column)
@@ -160,10 +269,21 @@ void InterfacePreviewWindow::samples_first_build()
                                            String(("column " + std::to_string(column + 1) + " row "
                                                    + std::to_string(row + 1))
                                                       .c_str()));
-    sample_set(table, {TABLE_BACKGROUND, TABLE_TEXT});
+    // The focused cell is drawn as focused even while the combobox has the focus (it is set once the
+    // table shows, see layout).
+    table->table_flags_set(table_flag::FOCUS_LOOK_ALWAYS, true);
+    m_table = table;
+    sample_set(table, {TABLE_BACKGROUND, TABLE_TEXT}, false, SampleParts::TABLE);
 
-    sample_set(builder.text_add(ROW_NEW, String("Click anywhere to select the corresponding skin element.")),
+    sample_set(builder.text_add(ROW_NEW | ROW_CENTER_VERTICAL | ROW_KEEP_PREFERRED,
+                                String("Click anywhere to select the corresponding skin element.")),
                {WINDOW_TEXT});
+    builder.label_add(ROW_NO_WRAP, String("Meter:"));
+    auto* meter = named(new MeterControl(), "Meter");
+    meter->meter_value_set(0.25);
+    builder.control_add(meter, ROW_NO_WRAP | ROW_CENTER_VERTICAL);
+    sample_set(meter, {METER_BACKGROUND, METER_FOREGROUND});
+
     m_group = builder.group_begin(ROW_NEW, String("Groupbox"));
     CheckboxControl* disabled_box = builder.checkbox_add(ROW_NEW, String("Disabled checkbox"));
     ButtonControl* disabled_button = builder.button_add(0, String("Disabled button"));
@@ -172,9 +292,29 @@ void InterfacePreviewWindow::samples_first_build()
     disabled_edit->text_set("Disabled editbox");
     builder.container_end();
     disabled_samples_set({disabled_box, disabled_button, disabled_radio, disabled_edit}, true);
-    EditboxControl* edit = named(builder.editbox_add(ROW_NEW), "Editbox");
-    edit->label_set("Editbox");
-    sample_set(edit, {EDITBOX_BACKGROUND, EDITBOX_TEXT});
+    // The editbox, high enough for its caption and a line of text, over the breadcrumb.
+    auto* edit = named(new LinesHigh<EditboxControl>(2.4), "Editbox");
+    builder.control_add(edit, 0);
+    edit->caption.text = String("Editbox");
+    edit->cue_text = String("This is an empty-text watermark.");
+    sample_set(edit, {EDITBOX_BACKGROUND, EDITBOX_TEXT}, false, SampleParts::EDITBOX_CAPTION);
+    // The breadcrumb: one layer per element, each offering its own name.
+    auto* crumbs = named(new PathBarControl(), "Breadcrumb");
+    for (const char* layer : {"This", "Is", "A", "Breadcrumb", "Bar"}) {
+        (void)crumbs->dropdown_add();
+        (void)crumbs->element_add(String(layer));
+        crumbs->levels.push_back({String(layer)});
+    }
+    builder.control_add(crumbs, ROW_STACKED);
+    sample_set(crumbs, {BREADCRUMB_BACKGROUND, BREADCRUMB_FOREGROUND});
+
+    // The menu bar, drawn in the window's frame.
+    Menu* first_menu = m_menu_bar.menu_add(String("&Menu1"), nullptr);
+    (void)first_menu->option_add(String("Option 1\tHotkey 1"), 0, nullptr, 0);
+    (void)first_menu->option_add(String("Option 2\tHotkey 2"), 0, nullptr, 0);
+    for (int32_t menu = 2; menu <= 9; ++menu)
+        (void)m_menu_bar.menu_add(numbered("Menu", menu), nullptr);
+    menu_bar_set(&m_menu_bar);
 }
 
 void InterfacePreviewWindow::samples_second_build()
@@ -202,11 +342,24 @@ void InterfacePreviewWindow::samples_second_build()
     default_button->default_set(true);
 }
 
+const InterfacePreviewWindow::Sample* InterfacePreviewWindow::sample_of(Control* control, Control** sample) const
+{
+    // The innermost sample that is or holds the control (a scroll bar of the tree, a folder of the drawer).
+    for (Control* c = control; c; c = c->parent_control_get())
+        if (auto found = m_samples.find(c); found != m_samples.end()) {
+            if (sample)
+                *sample = c;
+            return &found->second;
+        }
+    return nullptr;
+}
+
 std::vector<int32_t> InterfacePreviewWindow::candidates_for(Control* control, int32_t x, int32_t y) const
 {
     if (control) {
-        if (auto found = m_samples.find(control); found != m_samples.end())
-            return found->second.candidates;
+        Control* owner = nullptr;
+        if (const Sample* sample = sample_of(control, &owner))
+            return part_candidates(*owner, *sample, x, y);
         if (control == m_group) {
             const Rect& inner = control->content_rect_get();
             const bool on_frame = x < inner.left || x > inner.right || y < inner.top || y > inner.bottom;
@@ -219,6 +372,54 @@ std::vector<int32_t> InterfacePreviewWindow::candidates_for(Control* control, in
     if (m_number == 1)
         return {WINDOW_BACKGROUND, WINDOW_TEXT};
     return {WINDOW_BACKGROUND};
+}
+
+std::vector<int32_t> InterfacePreviewWindow::part_candidates(Control& control, const Sample& sample, int32_t x,
+                                                            int32_t y) const
+{
+    switch (sample.parts) {
+    case SampleParts::DRAWER_BAR: {
+        const Rect& bar = static_cast<BarDrawerControl&>(control).tab_area_get();
+        if (y >= bar.top && y <= bar.bottom && x >= control.bounds_get().left && x <= control.bounds_get().right)
+            return {DRAWER_BAR_BACKGROUND, DRAWER_BAR_TEXT};
+        break;
+    }
+    case SampleParts::TREE: {
+        auto& tree = static_cast<TreeControl&>(control);
+        const Rect& bounds = tree.bounds_get();
+        if (y >= bounds.top && y < bounds.top + tree.heading_get().height_get(tree))
+            return {TREE_CAPTION_BACKGROUND, TREE_CAPTION_TEXT};
+        bool on_furler = false;
+        if (tree.branch_at_point(x, y, &on_furler) && on_furler)
+            return {TREE_FURLER_BACKGROUND};
+        break;
+    }
+    case SampleParts::LISTBOX_CAPTION: {
+        auto& list = static_cast<ListboxControl&>(control);
+        if (y >= list.bounds_get().top && y < list.bounds_get().top + list.heading_height_get())
+            return {LISTBOX_CAPTION_BACKGROUND, LISTBOX_CAPTION_TEXT};
+        break;
+    }
+    case SampleParts::TABLE: {
+        auto& table = static_cast<TableControl&>(control);
+        const int32_t divider = table_divider_at(table, x, y);
+        if (divider == TABLE_FOCUS_COLUMN - 1 || divider == TABLE_FOCUS_COLUMN)
+            return {TABLE_DIVIDER_FOCUS_Y};
+        if (divider >= 0)
+            return {TABLE_DIVIDER_Y};
+        if (table.row_at_point(Point {x, y}) == TABLE_FOCUS_ROW
+            && table.column_at_point(Point {x, y}) == TABLE_FOCUS_COLUMN)
+            return {CONTROL_BACKGROUND_WITH_FOCUS, CONTROL_TEXT_WITH_FOCUS};
+        break;
+    }
+    case SampleParts::EDITBOX_CAPTION:
+        if (inside(static_cast<EditboxControl&>(control).caption_rect, x, y))
+            return {EDITBOX_CAPTION_BACKGROUND, EDITBOX_CAPTION_TEXT};
+        break;
+    case SampleParts::WHOLE:
+        break;
+    }
+    return sample.candidates;
 }
 
 double InterfacePreviewWindow::focus_brightness_get()
@@ -241,6 +442,11 @@ bool InterfacePreviewWindow::left_down_filter(Control* control, int32_t x, int32
         if (x >= inner.left && x <= inner.right && y >= inner.top && y <= inner.bottom && m_number == 1)
             return false;
     }
+    // A part inside a sample that passes its clicks on (a folder of the drawer) leaves the selection to
+    // the sample itself, which hears the same click next.
+    Control* owner = nullptr;
+    if (const Sample* sample = sample_of(control, &owner); sample && sample->passes_click && owner != control)
+        return false;
     (void)select(candidates_for(control, x, y));
     // The samples stay inert: the click goes no further (the groupbox's inside lets it through).
     return keeps_click(control, x, y);
@@ -252,8 +458,8 @@ bool InterfacePreviewWindow::keeps_click(Control* control, int32_t x, int32_t y)
         const Rect& inner = control->content_rect_get();
         return !(x >= inner.left && x <= inner.right && y >= inner.top && y <= inner.bottom);
     }
-    const auto found = m_samples.find(control);
-    return found != m_samples.end() && !found->second.passes_click;
+    const Sample* sample = sample_of(control, nullptr);
+    return sample && !sample->passes_click;
 }
 
 bool InterfacePreviewWindow::left_up_filter(Control* control, int32_t x, int32_t y, uint32_t)
@@ -270,6 +476,26 @@ void InterfacePreviewWindow::left_down(int32_t x, int32_t y, uint32_t flags)
 {
     (void)select(candidates_for(nullptr, x, y));
     DialogWindow::left_down(x, y, flags);
+}
+
+void InterfacePreviewWindow::layout()
+{
+    DialogWindow::layout();
+    // A table takes a focused cell only while it is shown.
+    int32_t row = -1, column = -1;
+    if (m_table && m_table->visible_get() && !(m_table->focus_cell_get(row, column) && row == TABLE_FOCUS_ROW
+                                               && column == TABLE_FOCUS_COLUMN))
+        (void)m_table->focus_cell_set(TABLE_FOCUS_ROW, TABLE_FOCUS_COLUMN, table_focus::NO_EDIT);
+}
+
+bool InterfacePreviewWindow::nc_left_down(os::Point point)
+{
+    // The menu bar is a sample too: it selects its colours and stays closed.
+    if (m_number == 1 && menu_bar_get() && hit_test(point) == FRAME_ZONE_MENU_BAR) {
+        (void)select({MENU_BAR_BACKGROUND, MENU_BAR_TEXT});
+        return true;
+    }
+    return DialogWindow::nc_left_down(point);
 }
 
 bool InterfacePreviewWindow::command(int32_t id, os::LParam argument)

@@ -16,6 +16,7 @@
 #include <vector>
 
 class GroupboxControl;
+class TableControl;
 class InterfaceEditor;
 
 inline constexpr int32_t CONTROL_TYPE_INTERFACE_PREVIEW = 14;
@@ -47,12 +48,33 @@ public:
     bool left_up_filter(Control* control, int32_t x, int32_t y, uint32_t event) override;
     bool left_click_filter(Control* control, int32_t x, int32_t y, uint32_t event) override;
     void left_down(int32_t x, int32_t y, uint32_t flags) override;
+    bool nc_left_down(os::Point point) override;
+    void layout() override;
     bool command(int32_t id, os::LParam argument) override;
 
 private:
+    // The parts of a sample that select elements of their own; elsewhere the sample's candidates hold.
+    enum class SampleParts {
+        WHOLE,
+        DRAWER_BAR,      // the folder bar of a bar drawer
+        TREE,            // the tree's caption and its furlers
+        LISTBOX_CAPTION, // the listbox's caption
+        TABLE,           // the focused cell and the column dividers
+        EDITBOX_CAPTION, // the editbox's caption
+    };
+    struct Sample {
+        std::vector<int32_t> candidates;
+        bool passes_click = false;
+        SampleParts parts = SampleParts::WHOLE;
+    };
+
     void samples_first_build();
     void samples_second_build();
-    void sample_set(Control* control, std::vector<int32_t> candidates, bool passes_click = false);
+    void sample_set(Control* control, std::vector<int32_t> candidates, bool passes_click = false,
+                    SampleParts parts = SampleParts::WHOLE);
+    // The sample that is or holds the control (and, when asked, that sample's control); null for none.
+    const Sample* sample_of(Control* control, Control** sample) const;
+    std::vector<int32_t> part_candidates(Control& control, const Sample& sample, int32_t x, int32_t y) const;
     // Disables the samples; `selecting`: a click on one selects the disabled colours.
     void disabled_samples_set(std::initializer_list<Control*> controls, bool selecting);
     bool select(const std::vector<int32_t>& candidates);
@@ -62,12 +84,10 @@ private:
     InterfaceEditor* m_editor;
     int32_t m_number;
     int32_t m_refreshes = 0;
-    struct Sample {
-        std::vector<int32_t> candidates;
-        bool passes_click = false;
-    };
     std::map<const Control*, Sample> m_samples;
     GroupboxControl* m_group = nullptr;
+    MenuBar m_menu_bar; // the first window's sample menu bar
+    TableControl* m_table = nullptr; // the first window's table sample
 };
 
 // Control type 14: hosts the two sample windows, created when the control is first shown as children

@@ -10,6 +10,10 @@
 #include "framework/interface_editor/surface_swatch.h"
 
 #include "framework/controls/check_box.h"
+#include "framework/controls/list/tree.h"
+#include "framework/controls/table/table.h"
+#include "framework/dialogs/bar_drawer.h"
+#include "framework/dialogs/path_bar.h"
 #include "framework/controls/list/listbox.h"
 #include "framework/controls/message_window.h"
 #include "framework/drawing/clipboard.h"
@@ -316,6 +320,68 @@ TEST_F(X11InterfaceEditorTest, ThePreviewWindowsShowAColourChangeAndSelectTheCli
             << editor.element_selected_get();
         ASSERT_TRUE(await(handle, [&] { return painted(handle); }, 20000));
         png_save(handle, "interface_editor_preview");
+
+        // Clicks on the first window's parts select their own elements; each waits out the pause
+        // between sample selections first.
+        const auto click_selects = [&](os::Point screen, int32_t expected, const char* what) {
+            const uint32_t since = tick_count_get();
+            ASSERT_TRUE(await(handle, [&] { return tick_count_get() - since > 2 * EDITOR_SAMPLE_CLICK_GAP_MS; }, 20000));
+            ASSERT_TRUE(x11_dialog::click_at(screen)) << what;
+            EXPECT_TRUE(await(handle, [&] { return editor.element_selected_get() == expected; }, 20000))
+                << what << ": " << editor.element_selected_get();
+        };
+        const auto on_screen = [&](Point point) {
+            return os::window_client_to_screen(first->handle_get(), os::Point {point.x, point.y});
+        };
+        auto* drawer = dynamic_cast<BarDrawerControl*>(first->control_find(String("Drawer")));
+        auto* tree = dynamic_cast<TreeControl*>(first->control_find(String("Tree")));
+        auto* crumbs = dynamic_cast<PathBarControl*>(first->control_find(String("Breadcrumb")));
+        ASSERT_TRUE(drawer && tree && crumbs);
+        // A folder's tab: the folder bar's colours, and the drawer opens the folder.
+        std::optional<Point> tab;
+        for (int32_t y = drawer->bounds_get().top; y <= drawer->bounds_get().bottom && !tab; ++y)
+            for (int32_t x = drawer->bounds_get().left; x <= drawer->bounds_get().right && !tab; ++x)
+                if (drawer->folder_at_point(Point {x, y}) == 2)
+                    tab = Point {x + 4, y + 4};
+        ASSERT_TRUE(tab);
+        click_selects(on_screen(*tab), 71, "a folder tab");
+        EXPECT_TRUE(await(handle, [&] { return drawer->current_get() == 2; }, 20000)) << "the click reached the drawer";
+        // The tree's caption, then a furler (which stays as it is).
+        click_selects(on_screen(Point {(tree->bounds_get().left + tree->bounds_get().right) / 2, tree->bounds_get().top + 3}),
+                      38, "the tree's caption");
+        std::optional<Point> furler;
+        for (int32_t y = tree->bounds_get().top; y <= tree->bounds_get().bottom && !furler; ++y)
+            for (int32_t x = tree->bounds_get().left; x <= tree->bounds_get().right && !furler; ++x) {
+                bool on_furler = false;
+                if (tree->branch_at_point(x, y, &on_furler) && on_furler)
+                    furler = Point {x + 2, y + 3};
+            }
+        ASSERT_TRUE(furler);
+        click_selects(on_screen(*furler), 75, "a furler");
+        // The column divider before the focused column: the focus divider's colour.
+        auto* table = dynamic_cast<TableControl*>(first->control_find(String("Table")));
+        ASSERT_NE(table, nullptr);
+        const Rect& cells = table->content_rect_get();
+        const int32_t divider_x = cells.left - table->scroll_x_get() + table->column_left_x(1) + table->column_get(1)->width;
+        std::optional<int32_t> first_row_y;
+        for (int32_t y = cells.top; y <= cells.bottom && !first_row_y; ++y)
+            if (table->row_at_point(Point {cells.left + 1, y}) == 0)
+                first_row_y = y + 3;
+        ASSERT_TRUE(first_row_y);
+        click_selects(on_screen(Point {divider_x, *first_row_y}), 63, "the focus column divider");
+        // A layer of the breadcrumb.
+        click_selects(on_screen(Point {(crumbs->button_get(1)->bounds_get().left + crumbs->button_get(1)->bounds_get().right) / 2,
+                                       (crumbs->button_get(1)->bounds_get().top + crumbs->button_get(1)->bounds_get().bottom) / 2}),
+                      81, "a breadcrumb layer");
+        // The menu bar in the window's frame: its colours, and no menu opens.
+        const os::Rect frame = os::window_rect_get(first->handle_get());
+        const Rect& bar = first->menu_bar_state_get().bar;
+        ASSERT_GT(bar.right, bar.left);
+        click_selects(os::Point {frame.left + (bar.left + bar.right) / 2, frame.top + (bar.top + bar.bottom) / 2}, 28,
+                      "the menu bar");
+        EXPECT_FALSE(first->menu_bar_menu_open());
+        ASSERT_TRUE(await(handle, [&] { return painted(handle) && painted(first->handle_get()); }, 20000));
+        png_save(first->handle_get(), "interface_preview_first_window");
         editor.element_changes_get().reload(0, editor.snapshot_get());
         g_answer = 1;
         (void)editor.close(0);

@@ -38,19 +38,6 @@ constexpr int32_t WINDOW_GAP = 8;
 // The preview's height in control rows.
 constexpr int32_t PREVIEW_ROWS = 22;
 
-// Puts a child window over a rectangle of its parent's client area, checked against where the parent's
-// client area lies on the screen.
-void child_place(WindowBase& child, WindowBase& parent, const os::Rect& rect)
-{
-    (void)os::window_move(child.handle_get(), rect);
-    const os::Point origin = os::window_client_to_screen(parent.handle_get(), os::Point {0, 0});
-    const os::Rect placed = os::window_rect_get(child.handle_get());
-    const int32_t dx = origin.x + rect.left - placed.left;
-    const int32_t dy = origin.y + rect.top - placed.top;
-    if (dx != 0 || dy != 0)
-        (void)os::window_move(child.handle_get(), os::Rect {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy});
-}
-
 template <typename T>
 T* named(T* control, const char* name)
 {
@@ -283,6 +270,13 @@ bool InterfacePreviewWindow::command(int32_t id, os::LParam argument)
 
 // ---- The hosting control ----
 
+PreviewHostWindow::PreviewHostWindow()
+{
+    if (!window_class_is_registered(WINDOWED_CONTROL_CLASS))
+        (void)window_class_register(window_procedure, WINDOWED_CONTROL_CLASS, {}, CLASS_STYLE_DEFAULT);
+    class_name_set(WINDOWED_CONTROL_CLASS);
+}
+
 InterfacePreviewControl::InterfacePreviewControl() { type_set(CONTROL_TYPE_INTERFACE_PREVIEW); }
 
 InterfacePreviewControl::~InterfacePreviewControl()
@@ -290,6 +284,8 @@ InterfacePreviewControl::~InterfacePreviewControl()
     for (InterfacePreviewWindow* preview : {m_first.get(), m_second.get()})
         if (preview && preview->has_handle())
             preview->handle_destroy();
+    if (m_host.has_handle())
+        m_host.handle_destroy();
 }
 
 void InterfacePreviewControl::previews_make(InterfaceEditor* editor)
@@ -308,8 +304,13 @@ bool InterfacePreviewControl::previews_open()
     Window* owner = window_get();
     if (!owner || !owner->has_handle())
         return false;
+    if (!m_host.has_handle()) {
+        m_host.parent_set(owner);
+        if (!m_host.open(OPEN_CHILD))
+            return false;
+    }
     for (InterfacePreviewWindow* preview : {m_first.get(), m_second.get()})
-        if (preview && !preview->has_handle() && !preview->open_in(*owner))
+        if (preview && !preview->has_handle() && !preview->open_in(m_host))
             return false;
     return m_first && m_second;
 }
@@ -318,18 +319,17 @@ bool InterfacePreviewControl::previews_open()
 // the upper three quarters of its height.
 void InterfacePreviewControl::previews_place()
 {
-    Window* owner = window_get();
-    if (!owner || !owner->has_handle())
+    if (!m_host.has_handle())
         return;
     const Rect& bounds = bounds_get();
     const int32_t width = bounds.right - bounds.left + 1;
     const int32_t height = bounds.bottom - bounds.top + 1;
+    (void)os::window_move(m_host.handle_get(), os::Rect {bounds.left, bounds.top, bounds.right + 1, bounds.bottom + 1});
     const int32_t first_width = std::max(1, int32_t(std::lround(width * FIRST_WINDOW_SHARE)) - WINDOW_GAP / 2);
     if (m_first->has_handle())
-        child_place(*m_first, *owner, os::Rect {bounds.left, bounds.top, bounds.left + first_width, bounds.bottom + 1});
+        (void)os::window_move(m_first->handle_get(), os::Rect {0, 0, first_width, height});
     if (m_second->has_handle())
-        child_place(*m_second, *owner, os::Rect {bounds.left + first_width + WINDOW_GAP, bounds.top, bounds.right + 1,
-                                                 bounds.top + height * 3 / 4});
+        (void)os::window_move(m_second->handle_get(), os::Rect {first_width + WINDOW_GAP, 0, width, height * 3 / 4});
 }
 
 void InterfacePreviewControl::previews_show(bool show)
@@ -337,6 +337,8 @@ void InterfacePreviewControl::previews_show(bool show)
     for (InterfacePreviewWindow* preview : {m_first.get(), m_second.get()})
         if (preview && preview->has_handle())
             preview->show(show);
+    if (m_host.has_handle())
+        m_host.show(show);
 }
 
 int32_t InterfacePreviewControl::width_preferred_get()

@@ -70,6 +70,12 @@ private:
     GroupboxControl* m_group = nullptr;
 };
 
+// The window of class "Corvane Windowed Control" that holds the two sample windows.
+class PreviewHostWindow : public Window {
+public:
+    PreviewHostWindow();
+};
+
 // Control type 14: hosts the two sample windows, created when the control is first shown as children
 // of the control's window, placed over the control's rectangle at every layout, and shown and hidden
 // with the control.
@@ -92,6 +98,8 @@ private:
     void previews_place();
     void previews_show(bool show);
 
+    // Declared before the sample windows, so it outlives them.
+    PreviewHostWindow m_host;
     std::unique_ptr<InterfacePreviewWindow> m_first, m_second;
 };
 

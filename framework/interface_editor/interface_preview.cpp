@@ -14,6 +14,7 @@
 #include "framework/persistence/settings_store.h"
 #include "framework/platform/ticks.h"
 #include "framework/window/window_class.h"
+#include "framework/window/window_frame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,8 +84,10 @@ bool InterfacePreviewWindow::open_in(WindowBase& parent)
 {
     title_set(String(m_number == 1 ? "Active Window, Sizable" : "Inactive Window, Unsizable"));
     parent_set(&parent);
-    const uint32_t frame = m_number == 1 ? OPEN_SIZABLE : OPEN_BORDER;
-    return open(OPEN_CHILD | OPEN_CAPTION | frame);
+    // The caption buttons are there to be clicked (they select their colours): minimise, and maximise on
+    // the sizable window.
+    const uint32_t frame = m_number == 1 ? OPEN_SIZABLE | OPEN_MAXIMIZE_BOX : OPEN_BORDER;
+    return open(OPEN_CHILD | OPEN_CAPTION | OPEN_MINIMIZE_BOX | frame);
 }
 
 void InterfacePreviewWindow::sample_set(Control* control, std::vector<int32_t> candidates, bool passes_click)
@@ -167,6 +170,7 @@ void InterfacePreviewWindow::samples_first_build()
 void InterfacePreviewWindow::samples_second_build()
 {
     DialogBuilder& builder = builder_get();
+    toolbar_sample_add();
     builder.text_add(ROW_NEW, String("Window Text"));
     sample_set(builder.text_add(0, String("Window Text/Highlight")), {HIGHLIGHT_BACKGROUND, HIGHLIGHT_TEXT});
     m_group = builder.group_begin(ROW_NEW, String("Groupbox"));
@@ -187,6 +191,7 @@ void InterfacePreviewWindow::samples_second_build()
     builder.button_add(ROW_NEW, String("Regular Button"));
     ButtonControl* default_button = builder.button_add(0, String("Default Button"));
     default_button->default_set(true);
+    balloon_sample_add();
 }
 
 std::vector<int32_t> InterfacePreviewWindow::candidates_for(Control* control, int32_t x, int32_t y) const
@@ -255,6 +260,13 @@ bool InterfacePreviewWindow::left_click_filter(Control* control, int32_t x, int3
 
 void InterfacePreviewWindow::left_down(int32_t x, int32_t y, uint32_t flags)
 {
+    // A fixed border answers as the client area does, so a press on it arrives here, outside the client
+    // area; the frame stays put.
+    const Size client = client_size_get();
+    if (x < 0 || y < 0 || x >= client.width || y >= client.height) {
+        (void)select(preview_frame_click(m_number, state_has(WINDOW_STATE_CAPTION_ACTIVE), FRAME_ZONE_NONE).candidates);
+        return;
+    }
     (void)select(candidates_for(nullptr, x, y));
     DialogWindow::left_down(x, y, flags);
 }
@@ -269,13 +281,6 @@ bool InterfacePreviewWindow::command(int32_t id, os::LParam argument)
 }
 
 // ---- The hosting control ----
-
-PreviewHostWindow::PreviewHostWindow()
-{
-    if (!window_class_is_registered(WINDOWED_CONTROL_CLASS))
-        (void)window_class_register(window_procedure, WINDOWED_CONTROL_CLASS, {}, CLASS_STYLE_DEFAULT);
-    class_name_set(WINDOWED_CONTROL_CLASS);
-}
 
 InterfacePreviewControl::InterfacePreviewControl() { type_set(CONTROL_TYPE_INTERFACE_PREVIEW); }
 

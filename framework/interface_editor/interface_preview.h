@@ -7,6 +7,7 @@
 
 #include "framework/dialogs/dialog_window.h"
 #include "framework/interface_editor/interface_preview_link.h"
+#include "framework/interface_editor/interface_preview_windows.h"
 #include "framework/interface_editor/texture_browser.h"
 
 #include <cstdint>
@@ -43,19 +44,31 @@ public:
     // How many refreshes ran (tests).
     int32_t refreshes_get() const { return m_refreshes; }
 
+    // Asks the editor to select one of the candidates, as every click on a sample does.
+    bool select(const std::vector<int32_t>& candidates);
+    // The second window's toolbar and balloon help samples (null in the first window).
+    PreviewToolbarWindow* toolbar_get() const { return m_toolbar.get(); }
+    PreviewBalloonWindow* balloon_get() const { return m_balloon.get(); }
+
     bool left_down_filter(Control* control, int32_t x, int32_t y, uint32_t event) override;
     bool left_up_filter(Control* control, int32_t x, int32_t y, uint32_t event) override;
     bool left_click_filter(Control* control, int32_t x, int32_t y, uint32_t event) override;
     void left_down(int32_t x, int32_t y, uint32_t flags) override;
     bool command(int32_t id, os::LParam argument) override;
+    // Presses on the frame select the frame's colours; the frame stays put (no moving, sizing or
+    // caption button actions) except where the press goes on to the frame's own handling.
+    bool nc_left_down(os::Point point) override;
+    void nc_double_click(os::Point screen) override;
 
 private:
     void samples_first_build();
     void samples_second_build();
+    // The second window's toolbar and balloon help samples, each a window of its own in a row.
+    void toolbar_sample_add();
+    void balloon_sample_add();
     void sample_set(Control* control, std::vector<int32_t> candidates, bool passes_click = false);
     // Disables the samples; `selecting`: a click on one selects the disabled colours.
     void disabled_samples_set(std::initializer_list<Control*> controls, bool selecting);
-    bool select(const std::vector<int32_t>& candidates);
     // Whether the click stays with the window (a sample keeps it; the groupbox's inside does not).
     bool keeps_click(Control* control, int32_t x, int32_t y) const;
 
@@ -68,12 +81,8 @@ private:
     };
     std::map<const Control*, Sample> m_samples;
     GroupboxControl* m_group = nullptr;
-};
-
-// The window of class "Corvane Windowed Control" that holds the two sample windows.
-class PreviewHostWindow : public Window {
-public:
-    PreviewHostWindow();
+    std::unique_ptr<PreviewToolbarWindow> m_toolbar;
+    std::unique_ptr<PreviewBalloonWindow> m_balloon;
 };
 
 // Control type 14: hosts the two sample windows, created when the control is first shown as children

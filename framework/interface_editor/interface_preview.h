@@ -85,9 +85,9 @@ private:
     std::unique_ptr<PreviewBalloonWindow> m_balloon;
 };
 
-// Control type 14: hosts the two sample windows, created when the control is first shown as children
-// of the control's window, placed over the control's rectangle at every layout, and shown and hidden
-// with the control.
+// Control type 14: hosts one window of class "Corvane Windowed Control", made when the control is first
+// shown as a child of the control's window, placed over the control's rectangle at every layout, and
+// shown and hidden with the control; the two sample windows are its children.
 class InterfacePreviewControl : public Control {
 public:
     InterfacePreviewControl();

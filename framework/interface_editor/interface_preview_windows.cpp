@@ -211,9 +211,11 @@ void InterfacePreviewWindow::balloon_sample_add()
     };
     slot->width_get = [this]() { return m_balloon->measured_get().width; };
     slot->place = [this](const Rect& bounds) {
+        const int32_t before = m_balloon->measured_get().height;
         if (!m_balloon->show_at(Point {bounds.left, bounds.top}))
             return;
-        if (m_balloon->measured_get().height != bounds.height())
+        // Measured for the first time, or anew after a change of its fonts: the rows make room for it.
+        if (m_balloon->measured_get().height != before)
             relayout();
     };
     builder_get().control_add(slot, ROW_NEW);

@@ -91,6 +91,15 @@ public:
     }
 };
 
+// Builds the editor with its live preview; the preview's control, or null.
+InterfacePreviewControl* preview_editor_build(InterfaceEditor& editor)
+{
+    interface_preview_maker_set(interface_preview_make);
+    editor.editor_build();
+    interface_preview_maker_set(nullptr);
+    return editor.preview_get() ? dynamic_cast<InterfacePreviewControl*>(editor.preview_get()->control_get()) : nullptr;
+}
+
 // True once the window has nothing left to paint.
 bool painted(os::WindowHandle handle)
 {
@@ -268,12 +277,8 @@ TEST_F(X11InterfaceEditorTest, SurfaceEditorShowsTheSurface)
 
 TEST_F(X11InterfaceEditorTest, ThePreviewWindowsShowAColourChangeAndSelectTheClickedElement)
 {
-    interface_preview_maker_set(interface_preview_make);
     ScriptedEditor editor;
-    editor.editor_build();
-    interface_preview_maker_set(nullptr);
-    ASSERT_NE(editor.preview_get(), nullptr);
-    auto* control = dynamic_cast<InterfacePreviewControl*>(editor.preview_get()->control_get());
+    InterfacePreviewControl* control = preview_editor_build(editor);
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->type_get(), CONTROL_TYPE_INTERFACE_PREVIEW);
     InterfacePreviewWindow* first = control->preview_get(1);
@@ -331,12 +336,8 @@ os::Point middle_of(const os::Rect& rect) { return {(rect.left + rect.right) / 2
 
 TEST_F(X11InterfaceEditorTest, ThePreviewsFramesToolbarAndBalloonSelectTheirElements)
 {
-    interface_preview_maker_set(interface_preview_make);
     ScriptedEditor editor;
-    editor.editor_build();
-    interface_preview_maker_set(nullptr);
-    ASSERT_NE(editor.preview_get(), nullptr);
-    auto* control = dynamic_cast<InterfacePreviewControl*>(editor.preview_get()->control_get());
+    InterfacePreviewControl* control = preview_editor_build(editor);
     ASSERT_NE(control, nullptr);
     InterfacePreviewWindow* first = control->preview_get(1);
     InterfacePreviewWindow* second = control->preview_get(2);

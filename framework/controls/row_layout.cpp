@@ -559,7 +559,7 @@ int32_t Window::arrange_in_window(uint32_t flags, const ControlPositionList& lis
         const os::Rect work = monitor_work_area_of(outer);
         pixels = std::min(pixels, (work.bottom - work.top) - frame);
         m_layout_guard = true;
-        os::window_move(handle_get(), os::Rect { outer.left, outer.top, outer.right, outer.top + pixels + frame });
+        os::window_size_set(handle_get(), os::Size { outer.right - outer.left, pixels + frame });
         m_layout_guard = false;
     }
     return content;

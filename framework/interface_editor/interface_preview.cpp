@@ -37,10 +37,10 @@ enum : int32_t {
     CHECKBOX_BACKGROUND = 40, CHECKBOX_TEXT = 41, RADIO_BACKGROUND = 42, RADIO_TEXT = 43, TABLE_BACKGROUND = 52,
     TABLE_TEXT = 53, EDITBOX_BACKGROUND = 54, EDITBOX_TEXT = 55, HIGHLIGHT2_BACKGROUND = 69, HIGHLIGHT2_TEXT = 70,
 };
-// The colours of the first window's drawers, tree, table dividers, meter, breadcrumb, captions, scroll
-// bar and menu bar.
+// The colours of the first window's drawers, tree, table dividers, meter, breadcrumb, captions and
+// scroll bar (the menu bar's are the frame's, with the other frame parts).
 enum : int32_t {
-    SCROLLBAR_INTERIOR = 12, DRAWER_BACKGROUND = 17, DRAWER_TEXT = 18, MENU_BAR_BACKGROUND = 28, MENU_BAR_TEXT = 29,
+    SCROLLBAR_INTERIOR = 12, DRAWER_BACKGROUND = 17, DRAWER_TEXT = 18,
     LISTBOX_CAPTION_BACKGROUND = 34, LISTBOX_CAPTION_TEXT = 35, TREE_BACKGROUND = 36, TREE_TEXT = 37,
     TREE_CAPTION_BACKGROUND = 38, TREE_CAPTION_TEXT = 39, SCROLL_ARROW_X = 44, SCROLL_BUTTON_X = 45,
     TABLE_DIVIDER_Y = 61, TABLE_DIVIDER_FOCUS_Y = 63, DRAWER_BAR_BACKGROUND = 71, DRAWER_BAR_TEXT = 72,
@@ -57,19 +57,6 @@ constexpr double FIRST_WINDOW_SHARE = 0.6;
 constexpr int32_t WINDOW_GAP = 8;
 // The preview's height in control rows.
 constexpr int32_t PREVIEW_ROWS = 22;
-
-// Puts a child window over a rectangle of its parent's client area, checked against where the parent's
-// client area lies on the screen.
-void child_place(WindowBase& child, WindowBase& parent, const os::Rect& rect)
-{
-    (void)os::window_move(child.handle_get(), rect);
-    const os::Point origin = os::window_client_to_screen(parent.handle_get(), os::Point {0, 0});
-    const os::Rect placed = os::window_rect_get(child.handle_get());
-    const int32_t dx = origin.x + rect.left - placed.left;
-    const int32_t dy = origin.y + rect.top - placed.top;
-    if (dx != 0 || dy != 0)
-        (void)os::window_move(child.handle_get(), os::Rect {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy});
-}
 
 template <typename T>
 T* named(T* control, const char* name)
@@ -160,8 +147,10 @@ bool InterfacePreviewWindow::open_in(WindowBase& parent)
 {
     title_set(String(m_number == 1 ? "Active Window, Sizable" : "Inactive Window, Unsizable"));
     parent_set(&parent);
-    const uint32_t frame = m_number == 1 ? OPEN_SIZABLE : OPEN_BORDER;
-    return open(OPEN_CHILD | OPEN_CAPTION | frame);
+    // The caption buttons are there to be clicked (they select their colours): minimise, and maximise on
+    // the sizable window.
+    const uint32_t frame = m_number == 1 ? OPEN_SIZABLE | OPEN_MAXIMIZE_BOX : OPEN_BORDER;
+    return open(OPEN_CHILD | OPEN_CAPTION | OPEN_MINIMIZE_BOX | frame);
 }
 
 void InterfacePreviewWindow::sample_set(Control* control, std::vector<int32_t> candidates, bool passes_click,
@@ -320,6 +309,7 @@ void InterfacePreviewWindow::samples_first_build()
 void InterfacePreviewWindow::samples_second_build()
 {
     DialogBuilder& builder = builder_get();
+    toolbar_sample_add();
     builder.text_add(ROW_NEW, String("Window Text"));
     sample_set(builder.text_add(0, String("Window Text/Highlight")), {HIGHLIGHT_BACKGROUND, HIGHLIGHT_TEXT});
     m_group = builder.group_begin(ROW_NEW, String("Groupbox"));
@@ -340,6 +330,7 @@ void InterfacePreviewWindow::samples_second_build()
     builder.button_add(ROW_NEW, String("Regular Button"));
     ButtonControl* default_button = builder.button_add(0, String("Default Button"));
     default_button->default_set(true);
+    balloon_sample_add();
 }
 
 const InterfacePreviewWindow::Sample* InterfacePreviewWindow::sample_of(Control* control, Control** sample) const
@@ -474,6 +465,13 @@ bool InterfacePreviewWindow::left_click_filter(Control* control, int32_t x, int3
 
 void InterfacePreviewWindow::left_down(int32_t x, int32_t y, uint32_t flags)
 {
+    // A fixed border answers as the client area does, so a press on it arrives here, outside the client
+    // area; the frame stays put.
+    const Size client = client_size_get();
+    if (x < 0 || y < 0 || x >= client.width || y >= client.height) {
+        (void)select(preview_frame_click(m_number, state_has(WINDOW_STATE_CAPTION_ACTIVE), FRAME_ZONE_NONE).candidates);
+        return;
+    }
     (void)select(candidates_for(nullptr, x, y));
     DialogWindow::left_down(x, y, flags);
 }
@@ -486,16 +484,6 @@ void InterfacePreviewWindow::layout()
     if (m_table && m_table->visible_get() && !(m_table->focus_cell_get(row, column) && row == TABLE_FOCUS_ROW
                                                && column == TABLE_FOCUS_COLUMN))
         (void)m_table->focus_cell_set(TABLE_FOCUS_ROW, TABLE_FOCUS_COLUMN, table_focus::NO_EDIT);
-}
-
-bool InterfacePreviewWindow::nc_left_down(os::Point point)
-{
-    // The menu bar is a sample too: it selects its colours and stays closed.
-    if (m_number == 1 && menu_bar_get() && hit_test(point) == FRAME_ZONE_MENU_BAR) {
-        (void)select({MENU_BAR_BACKGROUND, MENU_BAR_TEXT});
-        return true;
-    }
-    return DialogWindow::nc_left_down(point);
 }
 
 bool InterfacePreviewWindow::command(int32_t id, os::LParam argument)
@@ -516,6 +504,8 @@ InterfacePreviewControl::~InterfacePreviewControl()
     for (InterfacePreviewWindow* preview : {m_first.get(), m_second.get()})
         if (preview && preview->has_handle())
             preview->handle_destroy();
+    if (m_host.has_handle())
+        m_host.handle_destroy();
 }
 
 void InterfacePreviewControl::previews_make(InterfaceEditor* editor)
@@ -534,8 +524,13 @@ bool InterfacePreviewControl::previews_open()
     Window* owner = window_get();
     if (!owner || !owner->has_handle())
         return false;
+    if (!m_host.has_handle()) {
+        m_host.parent_set(owner);
+        if (!m_host.open(OPEN_CHILD))
+            return false;
+    }
     for (InterfacePreviewWindow* preview : {m_first.get(), m_second.get()})
-        if (preview && !preview->has_handle() && !preview->open_in(*owner))
+        if (preview && !preview->has_handle() && !preview->open_in(m_host))
             return false;
     return m_first && m_second;
 }
@@ -544,18 +539,17 @@ bool InterfacePreviewControl::previews_open()
 // the upper three quarters of its height.
 void InterfacePreviewControl::previews_place()
 {
-    Window* owner = window_get();
-    if (!owner || !owner->has_handle())
+    if (!m_host.has_handle())
         return;
     const Rect& bounds = bounds_get();
     const int32_t width = bounds.right - bounds.left + 1;
     const int32_t height = bounds.bottom - bounds.top + 1;
+    (void)os::window_move(m_host.handle_get(), os::Rect {bounds.left, bounds.top, bounds.right + 1, bounds.bottom + 1});
     const int32_t first_width = std::max(1, int32_t(std::lround(width * FIRST_WINDOW_SHARE)) - WINDOW_GAP / 2);
     if (m_first->has_handle())
-        child_place(*m_first, *owner, os::Rect {bounds.left, bounds.top, bounds.left + first_width, bounds.bottom + 1});
+        (void)os::window_move(m_first->handle_get(), os::Rect {0, 0, first_width, height});
     if (m_second->has_handle())
-        child_place(*m_second, *owner, os::Rect {bounds.left + first_width + WINDOW_GAP, bounds.top, bounds.right + 1,
-                                                 bounds.top + height * 3 / 4});
+        (void)os::window_move(m_second->handle_get(), os::Rect {first_width + WINDOW_GAP, 0, width, height * 3 / 4});
 }
 
 void InterfacePreviewControl::previews_show(bool show)
@@ -563,6 +557,8 @@ void InterfacePreviewControl::previews_show(bool show)
     for (InterfacePreviewWindow* preview : {m_first.get(), m_second.get()})
         if (preview && preview->has_handle())
             preview->show(show);
+    if (m_host.has_handle())
+        m_host.show(show);
 }
 
 int32_t InterfacePreviewControl::width_preferred_get()

@@ -7,6 +7,7 @@
 
 #include "framework/dialogs/dialog_window.h"
 #include "framework/interface_editor/interface_preview_link.h"
+#include "framework/interface_editor/interface_preview_windows.h"
 #include "framework/interface_editor/texture_browser.h"
 
 #include <cstdint>
@@ -44,13 +45,22 @@ public:
     // How many refreshes ran (tests).
     int32_t refreshes_get() const { return m_refreshes; }
 
+    // Asks the editor to select one of the candidates, as every click on a sample does.
+    bool select(const std::vector<int32_t>& candidates);
+    // The second window's toolbar and balloon help samples (null in the first window).
+    PreviewToolbarWindow* toolbar_get() const { return m_toolbar.get(); }
+    PreviewBalloonWindow* balloon_get() const { return m_balloon.get(); }
+
     bool left_down_filter(Control* control, int32_t x, int32_t y, uint32_t event) override;
     bool left_up_filter(Control* control, int32_t x, int32_t y, uint32_t event) override;
     bool left_click_filter(Control* control, int32_t x, int32_t y, uint32_t event) override;
     void left_down(int32_t x, int32_t y, uint32_t flags) override;
-    bool nc_left_down(os::Point point) override;
     void layout() override;
     bool command(int32_t id, os::LParam argument) override;
+    // Presses on the frame select the frame's colours; the frame stays put (no moving, sizing or
+    // caption button actions) except where the press goes on to the frame's own handling.
+    bool nc_left_down(os::Point point) override;
+    void nc_double_click(os::Point screen) override;
 
 private:
     // The parts of a sample that select elements of their own; elsewhere the sample's candidates hold.
@@ -70,6 +80,9 @@ private:
 
     void samples_first_build();
     void samples_second_build();
+    // The second window's toolbar and balloon help samples, each a window of its own in a row.
+    void toolbar_sample_add();
+    void balloon_sample_add();
     void sample_set(Control* control, std::vector<int32_t> candidates, bool passes_click = false,
                     SampleParts parts = SampleParts::WHOLE);
     // The sample that is or holds the control (and, when asked, that sample's control); null for none.
@@ -77,7 +90,6 @@ private:
     std::vector<int32_t> part_candidates(Control& control, const Sample& sample, int32_t x, int32_t y) const;
     // Disables the samples; `selecting`: a click on one selects the disabled colours.
     void disabled_samples_set(std::initializer_list<Control*> controls, bool selecting);
-    bool select(const std::vector<int32_t>& candidates);
     // Whether the click stays with the window (a sample keeps it; the groupbox's inside does not).
     bool keeps_click(Control* control, int32_t x, int32_t y) const;
 
@@ -88,11 +100,13 @@ private:
     GroupboxControl* m_group = nullptr;
     MenuBar m_menu_bar; // the first window's sample menu bar
     TableControl* m_table = nullptr; // the first window's table sample
+    std::unique_ptr<PreviewToolbarWindow> m_toolbar;
+    std::unique_ptr<PreviewBalloonWindow> m_balloon;
 };
 
-// Control type 14: hosts the two sample windows, created when the control is first shown as children
-// of the control's window, placed over the control's rectangle at every layout, and shown and hidden
-// with the control.
+// Control type 14: hosts one window of class "Corvane Windowed Control", made when the control is first
+// shown as a child of the control's window, placed over the control's rectangle at every layout, and
+// shown and hidden with the control; the two sample windows are its children.
 class InterfacePreviewControl : public Control {
 public:
     InterfacePreviewControl();
@@ -112,6 +126,8 @@ private:
     void previews_place();
     void previews_show(bool show);
 
+    // Declared before the sample windows, so it outlives them.
+    PreviewHostWindow m_host;
     std::unique_ptr<InterfacePreviewWindow> m_first, m_second;
 };
 

@@ -337,7 +337,7 @@ void WindowBase::client_size_set(Size size)
     Size const client = client_size_get();
     int32_t const width = size.width + (window.width() - client.width);
     int32_t const height = size.height + (window.height() - client.height);
-    os::window_move(m_handle, os::Rect { window.left, window.top, window.left + width, window.top + height });
+    os::window_size_set(m_handle, os::Size { width, height });
 }
 
 void WindowBase::client_height_set(int32_t height)

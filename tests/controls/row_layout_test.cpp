@@ -396,3 +396,37 @@ TEST_F(RowLayoutTest, WindowWrapperUsesMarginsAndFitsTheHeight)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RowLayoutTest, AChildWindowFittedToItsRowsKeepsItsPlace)
+{
+    // A child of a child: the window that fits its height must stay where its parent put it.
+    HostWindow middle(journal);
+    WindowCreateOptions options;
+    options.style = os::WS_CHILD | os::WS_VISIBLE;
+    options.position = { 30, 20 };
+    options.size = { 200, 150 };
+    options.parent = window->handle_get();
+    ASSERT_TRUE(middle.create(options));
+    HostWindow inner(journal);
+    options.position = { 12, 16 };
+    options.size = { 120, 100 };
+    options.parent = middle.handle_get();
+    ASSERT_TRUE(inner.create(options));
+    const os::Point origin = os::window_client_to_screen(middle.handle_get(), { 0, 0 });
+    SizedControl* a = make(10, 20);
+    for (const uint32_t flags : { uint32_t(ARRANGE_FIT_WINDOW), uint32_t(ARRANGE_GROW_WINDOW) }) {
+        SCOPED_TRACE(flags);
+        a->height = flags == ARRANGE_FIT_WINDOW ? 20 : 140;
+        const int32_t content = inner.controls_arrange_list(ARRANGE_NO_LAST_GAP | flags, positions({ { a, 0 } }));
+        const os::Rect placed = os::window_rect_get(inner.handle_get());
+        EXPECT_EQ(placed.left, origin.x + 12);
+        EXPECT_EQ(placed.top, origin.y + 16);
+        EXPECT_EQ(placed.width(), 120);
+        EXPECT_EQ(os::window_client_rect_get(inner.handle_get()).bottom, content);
+    }
+    inner.controls_release();
+}
+
+} // namespace

@@ -123,6 +123,9 @@ std::vector<uint32_t> screen_pixels_read(os::Rect rect);
 // Replaces the resources (RESOURCE_MANAGER) of the named display's root window, "Xft.dpi:\t144\n" for
 // one; meant for a test's own server. False without the display.
 bool display_resources_set(std::string const& display_name, std::string const& resources);
+// The screen position of the top-left corner of the innermost window under a screen point, as the X
+// server has it; (-1, -1) without the display.
+os::Point server_window_origin_at(os::Point screen);
 
 // Writes a rectangle of the screen as a binary PPM file into the folder TEMBROLA_SCREENSHOTS names
 // (nothing without it), for a developer to look at; false when it cannot be written.

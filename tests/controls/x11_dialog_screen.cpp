@@ -1,6 +1,8 @@
 // The screen's pixels as the X server shows them, for the dialog tests.
 
 #include "framework/os/types.h"
+// The test framework's headers come before Xlib's, whose macros clash with them.
+#include "tests/os/x11_test_support.h"
 
 #include <cstdint>
 #include <set>
@@ -32,6 +34,16 @@ std::vector<uint32_t> screen_pixels_read(os::Rect rect)
     }
     XCloseDisplay(display);
     return pixels;
+}
+
+os::Point server_window_origin_at(os::Point screen)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return {-1, -1};
+    const os::Point origin = x11_test::native_at(display, screen).second;
+    XCloseDisplay(display);
+    return origin;
 }
 
 // Replaces the resources (RESOURCE_MANAGER) of the named display's root window; false without it.

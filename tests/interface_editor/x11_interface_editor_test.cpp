@@ -6,16 +6,18 @@
 
 #include "framework/interface_editor/interface_editor.h"
 #include "framework/interface_editor/interface_preview.h"
+#include "framework/interface_editor/interface_preview_windows.h"
 #include "framework/interface_editor/surface_editor.h"
 #include "framework/interface_editor/surface_swatch.h"
 
 #include "framework/controls/check_box.h"
+#include "framework/controls/groupbox.h"
 #include "framework/controls/list/tree.h"
+#include "framework/controls/list/listbox.h"
+#include "framework/controls/message_window.h"
 #include "framework/controls/table/table.h"
 #include "framework/dialogs/bar_drawer.h"
 #include "framework/dialogs/path_bar.h"
-#include "framework/controls/list/listbox.h"
-#include "framework/controls/message_window.h"
 #include "framework/drawing/clipboard.h"
 #include "framework/persistence/framework_folders.h"
 #include "framework/persistence/ini_file.h"
@@ -92,6 +94,15 @@ public:
             script();
     }
 };
+
+// Builds the editor with its live preview; the preview's control, or null.
+InterfacePreviewControl* preview_editor_build(InterfaceEditor& editor)
+{
+    interface_preview_maker_set(interface_preview_make);
+    editor.editor_build();
+    interface_preview_maker_set(nullptr);
+    return editor.preview_get() ? dynamic_cast<InterfacePreviewControl*>(editor.preview_get()->control_get()) : nullptr;
+}
 
 // True once the window has nothing left to paint.
 bool painted(os::WindowHandle handle)
@@ -270,12 +281,8 @@ TEST_F(X11InterfaceEditorTest, SurfaceEditorShowsTheSurface)
 
 TEST_F(X11InterfaceEditorTest, ThePreviewWindowsShowAColourChangeAndSelectTheClickedElement)
 {
-    interface_preview_maker_set(interface_preview_make);
     ScriptedEditor editor;
-    editor.editor_build();
-    interface_preview_maker_set(nullptr);
-    ASSERT_NE(editor.preview_get(), nullptr);
-    auto* control = dynamic_cast<InterfacePreviewControl*>(editor.preview_get()->control_get());
+    InterfacePreviewControl* control = preview_editor_build(editor);
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->type_get(), CONTROL_TYPE_INTERFACE_PREVIEW);
     InterfacePreviewWindow* first = control->preview_get(1);
@@ -382,6 +389,118 @@ TEST_F(X11InterfaceEditorTest, ThePreviewWindowsShowAColourChangeAndSelectTheCli
         EXPECT_FALSE(first->menu_bar_menu_open());
         ASSERT_TRUE(await(handle, [&] { return painted(handle) && painted(first->handle_get()); }, 20000));
         png_save(first->handle_get(), "interface_preview_first_window");
+        editor.element_changes_get().reload(0, editor.snapshot_get());
+        g_answer = 1;
+        (void)editor.close(0);
+    };
+    (void)editor.run();
+    EXPECT_FALSE(editor.gave_up);
+}
+
+// The middle of a rectangle of screen pixels (right and bottom excluded).
+os::Point middle_of(const os::Rect& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
+
+TEST_F(X11InterfaceEditorTest, ThePreviewsFramesToolbarAndBalloonSelectTheirElements)
+{
+    ScriptedEditor editor;
+    InterfacePreviewControl* control = preview_editor_build(editor);
+    ASSERT_NE(control, nullptr);
+    InterfacePreviewWindow* first = control->preview_get(1);
+    InterfacePreviewWindow* second = control->preview_get(2);
+    ASSERT_TRUE(first && second && second->toolbar_get() && second->balloon_get());
+    ASSERT_TRUE(editor.open(&main_window, interface_editor_title_get()));
+    editor.script = [&] {
+        const os::WindowHandle handle = editor.handle_get();
+        PreviewToolbarWindow& toolbar = *second->toolbar_get();
+        PreviewBalloonWindow& balloon = *second->balloon_get();
+        ASSERT_TRUE(await(handle, [&] {
+            return second->has_handle() && toolbar.has_handle() && balloon.has_handle()
+                   && os::window_is_visible(toolbar.handle_get()) && os::window_is_visible(balloon.handle_get())
+                   && !second->layout_pending() && painted(second->handle_get());
+        }, 20000)) << "the toolbar and the balloon show in the second window";
+
+        // Both sample windows live in the preview control's window of its own, which lies over the
+        // control; the server has the second one where the framework put it.
+        const os::WindowHandle host = os::window_parent_get(first->handle_get());
+        EXPECT_EQ(os::window_parent_get(second->handle_get()), host);
+        EXPECT_EQ(os::window_parent_get(host), handle);
+        EXPECT_EQ(os::window_class_name_get(host), u"Corvane Windowed Control");
+        const os::Rect over = x11_dialog::screen_rect_of(handle, control->bounds_get());
+        EXPECT_EQ(os::window_rect_get(host), over);
+        const os::Rect placed = os::window_rect_get(second->handle_get());
+        EXPECT_EQ(placed.top, over.top);
+        EXPECT_GT(placed.left, over.left + (over.right - over.left) / 2);
+        EXPECT_LE(placed.right, over.right);
+        const os::Point corner {placed.left + 2, placed.top + 2};
+        EXPECT_TRUE(await(handle, [&] {
+            return x11_dialog::server_window_origin_at(corner) == os::Point {placed.left, placed.top};
+        }, 20000)) << x11_dialog::server_window_origin_at(corner).x << "," << x11_dialog::server_window_origin_at(corner).y;
+
+        // Each click after the pause between sample selections.
+        uint32_t selected_at = tick_count_get();
+        auto click_selects = [&](os::Point at, int32_t expected) {
+            ASSERT_TRUE(await(handle, [&] { return tick_count_get() - selected_at > EDITOR_SAMPLE_CLICK_GAP_MS + 20; },
+                              20000));
+            ASSERT_TRUE(x11_dialog::click_at(at));
+            EXPECT_TRUE(await(handle, [&] { return editor.element_selected_get() == expected; }, 20000))
+                << "expected " << expected << ", selected " << editor.element_selected_get();
+            selected_at = tick_count_get();
+        };
+
+        // The toolbar: its background, then its text; the pressed button stays pressed.
+        const Rect button = toolbar.toolbar().item_at(0)->rect;
+        const os::Point on_button = os::window_client_to_screen(
+            toolbar.handle_get(), {(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+        click_selects(on_button, 30);
+        click_selects(on_button, 31);
+        EXPECT_TRUE(toolbar.toolbar().item_at(2)->flags & ToolItem::CHECKED);
+        EXPECT_FALSE(toolbar.toolbar().item_at(0)->flags & ToolItem::CHECKED);
+
+        // The balloon: background, text, hotkey in turn.
+        const os::Rect balloon_rect = os::window_rect_get(balloon.handle_get());
+        const os::Point on_balloon {(balloon_rect.left + balloon_rect.right) / 2,
+                                    balloon_rect.top + (balloon_rect.bottom - balloon_rect.top) * 2 / 3};
+        for (const int32_t colour : {15, 16, 83})
+            click_selects(on_balloon, colour);
+
+        // The second window's groupbox, on its frame.
+        GroupboxControl* group = nullptr;
+        for (Control* c : second->controls_get())
+            if (!group && c->type_get() == CONTROL_TYPE_GROUPBOX)
+                group = static_cast<GroupboxControl*>(c);
+        ASSERT_NE(group, nullptr);
+        const Rect box = group->bounds_get();
+        click_selects(os::window_client_to_screen(second->handle_get(), {box.left + 1, (box.top + box.bottom) / 2}), 20);
+
+        // The captions: active background and text, inactive background and text.
+        for (InterfacePreviewWindow* window : {first, second}) {
+            const os::Rect frame = os::window_rect_get(window->handle_get());
+            const os::Rect title = window->caption_layout_get().title;
+            const os::Point on_title {frame.left + (title.left + title.right) / 2, frame.top + (title.top + title.bottom) / 2};
+            const bool active = window == first;
+            click_selects(on_title, active ? 4 : 5);
+            click_selects(on_title, active ? 6 : 7);
+        }
+        // The borders: the sizable one of the first window, the fixed one of the second.
+        for (InterfacePreviewWindow* window : {first, second}) {
+            const os::Rect frame = os::window_rect_get(window->handle_get());
+            const int32_t border = window->border_width_get();
+            ASSERT_GE(border, 2);
+            click_selects({frame.left + border / 2, (frame.top + frame.bottom) / 2}, window == first ? 2 : 3);
+        }
+        const os::Rect first_placed = os::window_rect_get(first->handle_get());
+        ASSERT_TRUE(await(handle, [&] { return painted(handle); }, 20000));
+        png_save(handle, "interface_editor_preview_samples");
+
+        // The caption buttons: exit, then a minimise button; the windows stay as they are.
+        click_selects(middle_of(first->caption_button_screen_rect(FRAME_ZONE_CLOSE)), 66);
+        click_selects(middle_of(first->caption_button_screen_rect(FRAME_ZONE_CLOSE)), 67);
+        click_selects(middle_of(second->caption_button_screen_rect(FRAME_ZONE_MINIMIZE)), 50);
+        click_selects(middle_of(second->caption_button_screen_rect(FRAME_ZONE_MINIMIZE)), 51);
+        EXPECT_TRUE(first->has_handle() && os::window_is_visible(first->handle_get()));
+        EXPECT_FALSE(second->is_minimized());
+        EXPECT_EQ(os::window_rect_get(first->handle_get()), first_placed) << "the frame neither moved nor sized";
+
         editor.element_changes_get().reload(0, editor.snapshot_get());
         g_answer = 1;
         (void)editor.close(0);

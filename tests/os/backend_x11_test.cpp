@@ -12,6 +12,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "tests/os/x11_test_support.h"
+
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -519,3 +521,91 @@ TEST(X11Backend, TextTravelsThroughTheClipboardBetweenTwoProcesses)
 }
 
 } // namespace
+
+// ---- Child windows inside child windows ----
+
+// Windows with a caption style keep a frame of their own (24 pixels above, 6 on the other sides); each
+// paints its whole surface in the colour its user data holds.
+constexpr std::int32_t NESTED_FRAME = 6, NESTED_CAPTION = 24;
+
+LResult nested_procedure(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam)
+{
+    if (message == WM_NCCALCSIZE && (std::uint32_t(window_long_get(window, GWL_STYLE)) & WS_CAPTION) == WS_CAPTION) {
+        auto* size = reinterpret_cast<NonClientSize*>(lparam);
+        size->rects[0] = { size->rects[0].left + NESTED_FRAME, size->rects[0].top + NESTED_CAPTION,
+                           size->rects[0].right - NESTED_FRAME, size->rects[0].bottom - NESTED_FRAME };
+        return 0;
+    }
+    if (message == WM_PAINT || message == WM_NCPAINT) {
+        PaintInfo info;
+        if (message == WM_PAINT)
+            window_paint_begin(window, info);
+        WindowSurface surface = window_surface_get(window);
+        auto const colour = std::uint32_t(window_long_get(window, GWL_USERDATA));
+        for (std::int32_t y = 0; y < surface.height; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(surface.pixels + std::ptrdiff_t(y) * surface.stride);
+            std::fill(row, row + surface.width, colour);
+        }
+        if (message == WM_PAINT)
+            window_paint_end(window, info);
+        else
+            window_surface_present(window, nullptr);
+        return 0;
+    }
+    return default_window_procedure(window, message, wparam, lparam);
+}
+
+TEST(X11Backend, AChildOfAChildLiesAtItsPlaceInItsParentsClientArea)
+{
+    ASSERT_TRUE(window_system_start(BackendKind::X11));
+    WindowClass c;
+    c.name = u"Corvane Nested Test";
+    c.procedure = nested_procedure;
+    ASSERT_TRUE(window_class_register(c));
+    auto make = [](WindowHandle parent, std::uint32_t style, Rect rect, std::uint32_t colour) {
+        WindowCreate create;
+        create.class_name = u"Corvane Nested Test";
+        create.style = style | WS_VISIBLE;
+        create.position = { rect.left, rect.top };
+        create.size = { rect.width(), rect.height() };
+        create.parent = parent;
+        WindowHandle handle = window_create(create);
+        window_long_set(handle, GWL_USERDATA, std::intptr_t(colour));
+        window_invalidate(handle, nullptr, true);
+        return handle;
+    };
+    WindowHandle top = make({}, WS_POPUP | WS_CAPTION, { 100, 120, 600, 520 }, 0x000000FFu);
+    WindowHandle middle = make(top, WS_CHILD | WS_CAPTION, { 40, 30, 400, 330 }, 0x0000FF00u);
+    WindowHandle inner = make(middle, WS_CHILD | WS_CAPTION, { 20, 50, 220, 190 }, 0x00FF0000u);
+    WindowHandle innermost = make(inner, WS_CHILD, { 10, 10, 60, 40 }, 0x00FFFF00u);
+    ASSERT_FALSE(is_null(innermost));
+
+    // Each child's place is its parent's client origin plus its own position.
+    Point const middle_at { 100 + NESTED_FRAME + 40, 120 + NESTED_CAPTION + 30 };
+    Point const inner_at { middle_at.x + NESTED_FRAME + 20, middle_at.y + NESTED_CAPTION + 50 };
+    Point const innermost_at { inner_at.x + NESTED_FRAME + 10, inner_at.y + NESTED_CAPTION + 10 };
+    EXPECT_EQ(window_rect_get(inner), (Rect { inner_at.x, inner_at.y, inner_at.x + 200, inner_at.y + 140 }));
+    EXPECT_EQ(window_rect_get(innermost), (Rect { innermost_at.x, innermost_at.y, innermost_at.x + 50, innermost_at.y + 30 }));
+
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    auto server_agrees = [&] {
+        XSync(display, False);
+        return x11_test::native_at(display, { inner_at.x + 2, inner_at.y + 2 }).second == inner_at
+            && x11_test::native_at(display, { innermost_at.x + 2, innermost_at.y + 2 }).second == innermost_at
+            && x11_test::native_at(display, { middle_at.x + 2, middle_at.y + 2 }).second == middle_at;
+    };
+    EXPECT_TRUE(pump_until(top, server_agrees));
+    // Moved, the child stays relative to its parent.
+    ASSERT_TRUE(window_move(inner, { 30, 60, 230, 200 }));
+    Point const moved_at { middle_at.x + NESTED_FRAME + 30, middle_at.y + NESTED_CAPTION + 60 };
+    EXPECT_EQ(window_rect_get(inner).left, moved_at.x);
+    EXPECT_TRUE(pump_until(top, [&] {
+        XSync(display, False);
+        return x11_test::native_at(display, { moved_at.x + 2, moved_at.y + 2 }).second == moved_at
+            && x11_test::native_at(display, { moved_at.x + NESTED_FRAME + 12, moved_at.y + NESTED_CAPTION + 12 }).second
+                   == Point { moved_at.x + NESTED_FRAME + 10, moved_at.y + NESTED_CAPTION + 10 };
+    })) << x11_test::native_at(display, { moved_at.x + 2, moved_at.y + 2 }).second.x;
+    XCloseDisplay(display);
+    window_system_stop();
+}

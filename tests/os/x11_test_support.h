@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -333,6 +334,18 @@ inline void fake_tray(int fd, bool late)
         }
     }
     XCloseDisplay(d);
+}
+
+// The deepest X window under a screen point and the screen position of its top-left corner, as the
+// server has them.
+inline std::pair<::Window, os::Point> native_at(Display* display, os::Point screen)
+{
+    ::Window root = DefaultRootWindow(display), at = root, below = 0;
+    int x = 0, y = 0;
+    while (XTranslateCoordinates(display, root, at, screen.x, screen.y, &x, &y, &below) && below)
+        at = below;
+    XTranslateCoordinates(display, at, root, 0, 0, &x, &y, &below);
+    return { at, os::Point { x, y } };
 }
 
 } // namespace x11_test

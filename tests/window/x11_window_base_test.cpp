@@ -1,12 +1,14 @@
 // Real windows on the X server: opened, shown, minimised into the framework's state and back, closed;
 // the system's minimise turned into the framework's; the main window closed from inside a modal
-// dialog's loop.
+// dialog's loop; a framed child window inside a framed child window sized where it stands.
 
 #include "framework/window/framework_gui.h"
 #include "framework/window/window_base.h"
 
 #include "tests/window/x11_window_fixture.h"
 #include <gtest/gtest.h>
+
+#include "tests/os/x11_test_support.h"
 
 #include <functional>
 
@@ -106,6 +108,39 @@ TEST_F(X11WindowBaseTest, ClosingTheMainWindowInsideAModalLoopEndsBothLoops)
         }
     }
     EXPECT_TRUE(quit);
+}
+
+TEST_F(X11WindowBaseTest, AChildInsideAChildKeepsItsPlaceWhenItsClientAreaIsSized)
+{
+    X11Window outer, middle, inner;
+    ASSERT_TRUE(outer.open(SIZABLE | OPEN_SHOW));
+    ASSERT_TRUE(os::window_move(outer.handle_get(), { 100, 100, 700, 600 }));
+    middle.parent_set(&outer);
+    ASSERT_TRUE(middle.open(OPEN_CHILD | OPEN_CAPTION | OPEN_BORDER | OPEN_SHOW));
+    ASSERT_TRUE(os::window_move(middle.handle_get(), { 30, 40, 430, 390 }));
+    inner.parent_set(&middle);
+    ASSERT_TRUE(inner.open(OPEN_CHILD | OPEN_CAPTION | OPEN_BORDER | OPEN_SHOW));
+    ASSERT_TRUE(os::window_move(inner.handle_get(), { 20, 25, 220, 185 }));
+
+    const os::Point origin = os::window_client_to_screen(middle.handle_get(), { 0, 0 });
+    const os::Point place { origin.x + 20, origin.y + 25 };
+    inner.client_size_set({ 150, 90 });
+    const os::Rect sized = os::window_rect_get(inner.handle_get());
+    EXPECT_EQ(sized.left, place.x) << "the size change left the window where it was";
+    EXPECT_EQ(sized.top, place.y);
+    EXPECT_EQ(os::window_client_rect_get(inner.handle_get()).right, 150);
+    EXPECT_EQ(os::window_client_rect_get(inner.handle_get()).bottom, 90);
+
+    // The server has the window there as well.
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const os::Point inside { place.x + 3, place.y + 3 };
+    EXPECT_TRUE(x11_test::pump_until(outer.handle_get(), [&] {
+        XSync(display, False);
+        return x11_test::native_at(display, inside).second == place;
+    }, 20000)) << x11_test::native_at(display, inside).second.x << "," << x11_test::native_at(display, inside).second.y;
+    XCloseDisplay(display);
+    EXPECT_TRUE(outer.close());
 }
 
 } // namespace

@@ -572,6 +572,11 @@ bool window_move(WindowHandle window, Rect const& rect)
     return window_position_set(window, {}, rect.left, rect.top, rect.width(), rect.height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+bool window_size_set(WindowHandle window, Size size)
+{
+    return window_position_set(window, {}, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 bool window_show(WindowHandle window, int command)
 {
     State* s = state_get();

@@ -177,7 +177,11 @@ bool window_show(WindowHandle window, int command);
 // the size or frame changes, and WM_WINDOWPOSCHANGED (whose default sends WM_MOVE and WM_SIZE).
 bool window_position_set(WindowHandle window, WindowHandle insert_after, std::int32_t x, std::int32_t y,
                          std::int32_t width, std::int32_t height, std::uint32_t flags);
+// A child window's rectangle is in its parent's client coordinates, a top-level window's on the screen.
 bool window_move(WindowHandle window, Rect const& rect);
+// Gives the whole window a new size and leaves it where it is (a child window too, whose place
+// window_rect_get's screen rectangle does not give).
+bool window_size_set(WindowHandle window, Size size);
 
 Rect window_rect_get(WindowHandle window);        // screen coordinates
 Rect window_client_rect_get(WindowHandle window); // client coordinates: left and top are 0

@@ -41,6 +41,7 @@ TEST(PreviewFrameClick, EachPartOfTheFrameSelectsItsColours)
         {"the shrink button", 1, true, FRAME_ZONE_SHRINK, {50, 51}, false},
         {"the menu bar's left arrow", 1, true, FRAME_ZONE_MENU_BAR_LEFT, {23, 24}, true},
         {"the menu bar's right arrow", 1, true, FRAME_ZONE_MENU_BAR_RIGHT, {23, 24}, true},
+        {"the first window's sample menu bar", 1, true, FRAME_ZONE_MENU_BAR, {28, 29}, false},
         {"the caption icon", 1, true, FRAME_ZONE_ICON, {}, true},
         {"a transparent point", 2, false, FRAME_ZONE_TRANSPARENT, {}, true},
     };

@@ -18,6 +18,8 @@
 #include "framework/controls/control.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/scrollbar.h"
+#include "framework/controls/table/table_row_store.h"
+#include "framework/controls/table/table_text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -226,8 +228,8 @@ class CommandImage;
 
 struct TableCell {
     uint32_t flags = 0;
-    String text; // narrow, or UTF-16 with table_cell_flag::WIDE
     int32_t data = 0; // number columns: the number; glyph flag: the glyph
+    TableText text;   // narrow, or UTF-16 with table_cell_flag::WIDE
     std::unique_ptr<Control> control; // control columns: the cell's own control (flag CONTROL)
     CommandImage* image = nullptr;    // borrowed; drawn with flag IMAGE
     float meter = 0.0f;               // the bar's fraction with flag METER
@@ -849,6 +851,8 @@ protected:
     String sort_text_get(int32_t row, int32_t column, int32_t kind) const;
     String narrow_from_wide(const String& wide) const;
     String wide_from_narrow(const String& narrow) const;
+    String narrow_from_wide(const TableText& wide) const;
+    String wide_from_narrow(const TableText& narrow) const;
     void headers_place();
     // Gives every cell control its cell's rectangle, or an empty one out of view.
     void cell_controls_place();
@@ -865,8 +869,7 @@ protected:
     void row_select_notify(int32_t row, bool selected);
 
     Deque<TableColumn> m_columns;
-    Deque<TableRow> m_rows;
-    std::vector<std::vector<TableCell>> m_cells;
+    TableRowStore m_rows; // each row's record and cells
     std::vector<int32_t> m_order; // display position -> row
     ScrollbarControl m_vertical_bar;
     ScrollbarControl m_horizontal_bar;

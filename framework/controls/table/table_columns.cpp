@@ -23,18 +23,44 @@ int32_t TableColumn::alignment_get() const
 
 // ---- Text forms ----
 
-String TableControl::wide_from_narrow(const String& narrow) const
+namespace {
+
+template <typename Text>
+String wide_of(const Text& narrow, int code_page)
 {
     String out;
-    multibyte_to_wide(narrow.data(), narrow.length(), out, const_cast<TableControl*>(this)->code_page_get());
+    multibyte_to_wide(narrow.data(), narrow.length(), out, code_page);
     return out;
+}
+
+template <typename Text>
+String narrow_of(const Text& wide, int code_page)
+{
+    String out;
+    wide_to_multibyte(wide.data_wide(), wide.length_wide(), out, code_page, "?", 0);
+    return out;
+}
+
+} // namespace
+
+String TableControl::wide_from_narrow(const String& narrow) const
+{
+    return wide_of(narrow, const_cast<TableControl*>(this)->code_page_get());
+}
+
+String TableControl::wide_from_narrow(const TableText& narrow) const
+{
+    return wide_of(narrow, const_cast<TableControl*>(this)->code_page_get());
 }
 
 String TableControl::narrow_from_wide(const String& wide) const
 {
-    String out;
-    wide_to_multibyte(wide.data_wide(), wide.length_wide(), out, const_cast<TableControl*>(this)->code_page_get(), "?", 0);
-    return out;
+    return narrow_of(wide, const_cast<TableControl*>(this)->code_page_get());
+}
+
+String TableControl::narrow_from_wide(const TableText& wide) const
+{
+    return narrow_of(wide, const_cast<TableControl*>(this)->code_page_get());
 }
 
 // ---- Columns ----
@@ -68,12 +94,7 @@ TableColumn* TableControl::column_insert(int32_t index, const String& name, uint
     if (flags & table_column_flag::BLANKS_LOW)
         column->sort_kind = TABLE_SORT_NUMERIC_LOW;
     column_width_default_apply(index);
-    for (std::vector<TableCell>& cells : m_cells) {
-        TableCell cell;
-        if (flags & table_column_flag::WIDE)
-            cell.flags |= table_cell_flag::WIDE;
-        cells.insert(cells.begin() + index, std::move(cell));
-    }
+    m_rows.column_insert(index, (flags & table_column_flag::WIDE) ? table_cell_flag::WIDE : 0);
     for (int32_t* stored : { &m_primary_sort, &m_secondary_sort, &m_fallback_secondary, &m_disabling_column,
                              &m_file_drop_column, &m_type_ahead_column, &m_focus_column })
         if (*stored >= index)
@@ -207,7 +228,7 @@ bool TableControl::cell_of_control(const Control* control, int32_t& row, int32_t
         if (column_get(c)->type != TABLE_COLUMN_CONTROL)
             continue;
         for (int32_t r = 0; r < row_count_get(); ++r)
-            if (m_cells[r][c].control_get() == control) {
+            if (m_rows.cells(r)[c].control_get() == control) {
                 row = r;
                 column = c;
                 return true;
@@ -377,8 +398,7 @@ void TableControl::columns_clear()
     for (int32_t i = 0; i < m_columns.count(); ++i)
         subcontrol_remove(&m_columns.at(i)->header);
     m_columns.clear();
-    for (std::vector<TableCell>& cells : m_cells)
-        cells.clear();
+    m_rows.columns_clear();
     m_primary_sort = m_secondary_sort = m_fallback_secondary = -1;
     m_disabling_column = m_file_drop_column = m_type_ahead_column = -1;
     m_scroll_x = 0;
@@ -394,12 +414,12 @@ bool TableControl::cell_in_range(int32_t row, int32_t column) const
 
 TableCell* TableControl::cell_get(int32_t row, int32_t column)
 {
-    return cell_in_range(row, column) ? &m_cells[row][column] : nullptr;
+    return cell_in_range(row, column) ? &m_rows.cells(row)[column] : nullptr;
 }
 
 const TableCell* TableControl::cell_get(int32_t row, int32_t column) const
 {
-    return cell_in_range(row, column) ? &m_cells[row][column] : nullptr;
+    return cell_in_range(row, column) ? &m_rows.cells(row)[column] : nullptr;
 }
 
 String TableControl::cell_text_get(int32_t row, int32_t column) const
@@ -417,7 +437,7 @@ String TableControl::cell_text_get(int32_t row, int32_t column) const
             text.append_int(cell->data);
         return text;
     }
-    return cell->wide_is() ? narrow_from_wide(cell->text) : cell->text;
+    return cell->wide_is() ? narrow_from_wide(cell->text) : cell->text.string_get();
 }
 
 String TableControl::cell_text_get_wide(int32_t row, int32_t column) const
@@ -426,7 +446,7 @@ String TableControl::cell_text_get_wide(int32_t row, int32_t column) const
     if (!cell)
         return String();
     if (cell->wide_is())
-        return cell->text;
+        return cell->text.string_get();
     return wide_from_narrow(cell_text_get(row, column));
 }
 
@@ -485,7 +505,7 @@ String TableCell::text_get() const
 {
     if (const Control* c = control_get())
         return c->text_get();
-    return text;
+    return text.string_get();
 }
 
 void TableCell::text_set(const String& narrow, bool single_line)
@@ -533,11 +553,7 @@ bool TableControl::cell_text_set_wide(int32_t row, int32_t column, const String&
         control->text_set_wide(String(text_wide).data_wide());
         return true;
     }
-    // Sized to the text: a table holds many cells, and an edit's spare room would double their memory.
-    if (&cell->text != &text_wide) {
-        if (char* bytes = cell->text.set_length(text_wide.length()))
-            std::memcpy(bytes, text_wide.data(), size_t(text_wide.length()));
-    }
+    cell->text.assign_bytes(text_wide.data(), text_wide.length());
     cell->flags |= table_cell_flag::WIDE;
     if (m_auto_refresh)
         cell_repaint(row, column);
@@ -631,7 +647,10 @@ void TableControl::cell_reset(int32_t row, int32_t column)
         cell->data = record->default_text.is_empty() ? TABLE_NUMBER_EMPTY : record->default_text.to_int();
         break;
     default:
-        cell->text = record->all_wide_is() ? wide_from_narrow(record->default_text) : record->default_text;
+        if (record->default_text.is_empty())
+            cell->text.clear(); // the common case, without a conversion
+        else
+            cell->text = record->all_wide_is() ? wide_from_narrow(record->default_text) : record->default_text;
         cell->flags = (cell->flags & ~table_cell_flag::WIDE) | (record->all_wide_is() ? table_cell_flag::WIDE : 0);
         break;
     }
@@ -777,9 +796,9 @@ bool TableControl::cells_swap(int32_t row1, int32_t column1, int32_t row2, int32
     if (type != column_get(column2)->type || !column_is_editable(column1) || !column_is_editable(column2))
         return false;
     if (type == TABLE_COLUMN_NUMBER) {
-        std::swap(m_cells[row1][column1].data, m_cells[row2][column2].data);
+        std::swap(m_rows.cells(row1)[column1].data, m_rows.cells(row2)[column2].data);
     } else if (cell_is_wide(row1, column1) == cell_is_wide(row2, column2)) {
-        std::swap(m_cells[row1][column1].text, m_cells[row2][column2].text);
+        std::swap(m_rows.cells(row1)[column1].text, m_rows.cells(row2)[column2].text);
     } else {
         // Mixed widths: each side takes the other's text in its own width.
         const String first = cell_text_get_wide(row1, column1);
@@ -877,7 +896,7 @@ void TableControl::disabling_column_apply()
         for (int32_t c = 0; c < column_count_get(); ++c) {
             if (c == m_disabling_column)
                 continue;
-            TableCell& cell = m_cells[r][c];
+            TableCell& cell = m_rows.cells(r)[c];
             cell.flags = enabled ? (cell.flags & ~table_cell_flag::DISABLED) : (cell.flags | table_cell_flag::DISABLED);
         }
     }

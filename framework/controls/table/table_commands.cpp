@@ -64,9 +64,9 @@ void TableControl::cell_text_copy_to_clipboard()
     if (!cell)
         return;
     if (cell->wide_is())
-        (void)wnd::clipboard_unicode_text_set(cell->text, 0);
+        (void)wnd::clipboard_unicode_text_set(cell->text.string_get(), 0);
     else
-        (void)wnd::clipboard_text_set(cell->text, 0);
+        (void)wnd::clipboard_text_set(cell->text.string_get(), 0);
 }
 
 void TableControl::row_dividers_apply()

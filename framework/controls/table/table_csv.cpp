@@ -171,7 +171,7 @@ bool TableControl::csv_export_write(ByteWriter& writer, int32_t encoding, uint32
             }
             const TableCell* cell = cell_get(r, c);
             if (cell && cell->wide_is()) {
-                text_add(cell->text);
+                field_add(cell->text.data_wide(), cell->text.length_wide());
             } else if (cell && cell->text.is_empty() && !number[i] && !cell->control_get()) {
                 return;
             } else if (cell && !number[i] && !cell->control_get()) {

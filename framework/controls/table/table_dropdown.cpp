@@ -52,7 +52,7 @@ int32_t TableControl::cell_list_value_get(int32_t row, int32_t column) const
     ComboboxControl* dropdown = column_dropdown_get(column);
     if (!cell || !dropdown)
         return -1;
-    const int32_t index = entry_of_text(*dropdown, cell->text, cell->wide_is());
+    const int32_t index = entry_of_text(*dropdown, cell->text.string_get(), cell->wide_is());
     const ListboxEntry* entry = dropdown->list_get().entry_get(index);
     return entry ? entry->id : -1;
 }
@@ -64,7 +64,7 @@ bool TableControl::dropdown_value_get(int32_t row, int32_t column, Var& out) con
     if (!cell || !dropdown || column_get(column)->type != TABLE_COLUMN_TEXT
         || dropdown->storage_get() == COMBO_STORE_TEXT)
         return false;
-    const int32_t index = entry_of_text(*dropdown, cell->text, cell->wide_is());
+    const int32_t index = entry_of_text(*dropdown, cell->text.string_get(), cell->wide_is());
     const ListboxEntry* entry = dropdown->list_get().entry_get(index);
     if (!entry)
         return true; // no entry: the value stays empty

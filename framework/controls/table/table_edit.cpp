@@ -133,7 +133,7 @@ void TableControl::cell_edit_commit()
     }
     const TableCell* cell = cell_get(row, column);
     if (cell->wide_is()) {
-        const String old = cell->text;
+        const String old = cell->text.string_get();
         if (old.compare_wide(wide) == 0)
             return;
         cell_text_set_wide(row, column, wide);

@@ -260,7 +260,7 @@ bool TableControl::column_select_all(int32_t column, bool selected)
 bool TableControl::row_selected_get(int32_t row) const
 {
     return m_selection_mode == 2 && row >= 0 && row < row_count_get()
-           && const_cast<Deque<TableRow>&>(m_rows).at(row)->selected;
+           && m_rows.at(row)->selected;
 }
 
 bool TableControl::row_selected_set(int32_t row, bool selected, uint32_t flags)

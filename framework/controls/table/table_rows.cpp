@@ -29,7 +29,6 @@ TableControl::~TableControl()
 {
     cell_edit_end(false);
     m_rows.clear();
-    m_cells.clear();
     m_order.clear();
     for (int32_t i = 0; i < m_columns.count(); ++i)
         subcontrol_remove(&m_columns.at(i)->header);
@@ -85,21 +84,21 @@ int32_t TableControl::row_display_position(int32_t row) const
 {
     if (row < 0 || row >= row_count_get())
         return -1;
-    return const_cast<Deque<TableRow>&>(m_rows).at(row)->display_position;
+    return m_rows.at(row)->display_position;
 }
 
 bool TableControl::row_hidden_get(int32_t row) const
 {
     if (row < 0 || row >= row_count_get())
         return false;
-    return const_cast<Deque<TableRow>&>(m_rows).at(row)->hidden;
+    return m_rows.at(row)->hidden;
 }
 
 int32_t TableControl::row_value_get(int32_t row) const
 {
     if (row < 0 || row >= row_count_get())
         return TABLE_ROW_VALUE_NONE;
-    return const_cast<Deque<TableRow>&>(m_rows).at(row)->value;
+    return m_rows.at(row)->value;
 }
 
 bool TableControl::row_value_set(int32_t row, int32_t value)
@@ -115,7 +114,7 @@ String TableControl::row_tag_get(int32_t row) const
 {
     if (row < 0 || row >= row_count_get())
         return String();
-    return const_cast<Deque<TableRow>&>(m_rows).at(row)->tag;
+    return m_rows.at(row)->tag;
 }
 
 bool TableControl::row_tag_set(int32_t row, const String& text)
@@ -183,13 +182,15 @@ void TableControl::row_count_set(int32_t count, uint32_t flags, uint32_t delete_
         return;
     }
     const int32_t columns = column_count_get();
+    m_rows.append(count - old_count);
     for (int32_t r = old_count; r < count; ++r) {
-        TableRow* record = m_rows.add_new();
+        TableRow* record = m_rows.at(r);
         record->value = m_new_row_value;
         record->display_position = r;
         m_order.push_back(r);
-        m_cells.emplace_back(size_t(columns));
         ++m_visible_row_count;
+    }
+    for (int32_t r = old_count; r < count; ++r) {
         for (int32_t c = 0; c < columns; ++c) {
             cell_control_make(r, c);
             cell_reset(r, c);
@@ -235,7 +236,6 @@ int32_t TableControl::row_insert(int32_t position, uint32_t flags)
     position = std::clamp(position, 0, added);
     if (position != added) {
         m_rows.element_move(added, position);
-        std::rotate(m_cells.begin() + position, m_cells.begin() + added, m_cells.begin() + added + 1);
         for (int32_t& r : m_order)
             r = moved_index(r, added, position);
         order_reset_checked();
@@ -270,8 +270,8 @@ void TableControl::row_cells_copy(int32_t from, int32_t to)
         const TableColumn* column = m_columns.at(c);
         if (column->flags & table_column_flag::NOT_DUPLICATED)
             continue;
-        const TableCell& source = m_cells[from][c];
-        TableCell& target = m_cells[to][c];
+        const TableCell& source = m_rows.cells(from)[c];
+        TableCell& target = m_rows.cells(to)[c];
         if (Control* control = source.control_get()) {
             // A cell control's copy takes the source control's value.
             if (Control* copy = target.control_get()) {
@@ -361,10 +361,9 @@ bool TableControl::rows_delete(int32_t first, int32_t last, uint32_t flags)
             --kept;
     }
     m_rows.remove_range(first, last);
-    m_cells.erase(m_cells.begin() + first, m_cells.begin() + last + 1);
     // The order map loses the deleted rows and keeps the others in their order.
     std::vector<int32_t> order;
-    order.reserve(m_cells.size());
+    order.reserve(size_t(m_rows.count()));
     for (int32_t r : m_order) {
         if (r < first)
             order.push_back(r);
@@ -503,10 +502,6 @@ bool TableControl::rows_move(int32_t from, int32_t to, uint32_t flags)
     }
     cell_edit_commit();
     m_rows.element_move(from, to);
-    if (from < to)
-        std::rotate(m_cells.begin() + from, m_cells.begin() + from + 1, m_cells.begin() + to + 1);
-    else
-        std::rotate(m_cells.begin() + to, m_cells.begin() + from, m_cells.begin() + from + 1);
     for (int32_t& r : m_order)
         r = moved_index(r, from, to);
     order_reset_checked();

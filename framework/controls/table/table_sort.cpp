@@ -128,9 +128,9 @@ String TableControl::sort_text_get(int32_t row, int32_t column, int32_t kind) co
         if (!(kind == TABLE_SORT_NUMERIC_LOW && number == TABLE_NUMBER_EMPTY))
             text.append_int(number);
     } else if (kind_is_text(kind))
-        return cell->wide_is() ? cell->text : wide_from_narrow(cell->text);
+        return cell->wide_is() ? cell->text.string_get() : wide_from_narrow(cell->text);
     else
-        text = cell->wide_is() ? narrow_from_wide(cell->text) : cell->text;
+        text = cell->wide_is() ? narrow_from_wide(cell->text) : cell->text.string_get();
     return kind_is_text(kind) ? wide_from_narrow(text) : text;
 }
 
@@ -154,7 +154,10 @@ void TableControl::rows_sort(uint32_t refresh_flags)
         if (!column_get(secondary))
             secondary = -1;
     }
-    std::vector<SortObject> objects(static_cast<size_t>(count));
+    // The rows in their sorted order; in storage order while no column sorts them.
+    std::vector<int32_t> sorted(static_cast<size_t>(count));
+    for (int32_t r = 0; r < count; ++r)
+        sorted[size_t(r)] = r;
     auto keys = [&](int32_t row, int32_t column, String& text, double& number) {
         const int32_t kind = column_get(column)->sort_kind;
         if (m_rows.at(row)->hidden) {
@@ -165,7 +168,7 @@ void TableControl::rows_sort(uint32_t refresh_flags)
             return;
         }
         if (kind == TABLE_SORT_STORED_NUMBER) {
-            number = double(m_cells[row][column].data);
+            number = double(m_rows.cells(row)[column].data);
             return;
         }
         const String source = sort_text_get(row, column, kind);
@@ -188,15 +191,15 @@ void TableControl::rows_sort(uint32_t refresh_flags)
             break;
         }
     };
-    for (int32_t r = 0; r < count; ++r) {
-        SortObject& object = objects[r];
-        object.row = r;
-        if (primary >= 0)
-            keys(r, primary, object.text, object.number);
-        if (secondary >= 0)
-            keys(r, secondary, object.text2, object.number2);
-    }
     if (primary >= 0) {
+        std::vector<SortObject> objects(static_cast<size_t>(count));
+        for (int32_t r = 0; r < count; ++r) {
+            SortObject& object = objects[r];
+            object.row = r;
+            keys(r, primary, object.text, object.number);
+            if (secondary >= 0)
+                keys(r, secondary, object.text2, object.number2);
+        }
         const int32_t kind = column_get(primary)->sort_kind;
         const int32_t kind2 = secondary >= 0 ? column_get(secondary)->sort_kind : 0;
         const bool ascending = m_primary_ascending;
@@ -214,18 +217,20 @@ void TableControl::rows_sort(uint32_t refresh_flags)
             result = a.row < b.row ? -1 : 1;
             return (ascending ? result : -result) < 0;
         });
+        for (int32_t i = 0; i < count; ++i)
+            sorted[size_t(i)] = objects[size_t(i)].row;
     }
     // The visible rows, the summary row last among them, then the hidden rows in their order.
     m_order.clear();
     m_order.reserve(size_t(count));
-    for (const SortObject& object : objects)
-        if (!m_rows.at(object.row)->hidden && object.row != m_summary_row)
-            m_order.push_back(object.row);
+    for (int32_t row : sorted)
+        if (!m_rows.at(row)->hidden && row != m_summary_row)
+            m_order.push_back(row);
     if (m_summary_row >= 0 && m_summary_row < count && !m_rows.at(m_summary_row)->hidden)
         m_order.push_back(m_summary_row);
-    for (const SortObject& object : objects)
-        if (m_rows.at(object.row)->hidden)
-            m_order.push_back(object.row);
+    for (int32_t row : sorted)
+        if (m_rows.at(row)->hidden)
+            m_order.push_back(row);
     order_reset_checked();
     refresh(refresh_flags);
     if (m_focus_row >= 0)

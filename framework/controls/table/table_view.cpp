@@ -198,7 +198,7 @@ void TableControl::cell_controls_place()
         const bool shown = column->shown_is();
         if (column->type == TABLE_COLUMN_CONTROL) {
             for (int32_t r = 0; r < row_count_get(); ++r) {
-                Control* control = m_cells[r][c].control_get();
+                Control* control = m_rows.cells(r)[c].control_get();
                 if (!control)
                     continue;
                 const TableRow* line = m_rows.at(r);
@@ -287,9 +287,9 @@ void TableControl::enabled_changed(bool enable)
 
 void TableControl::window_attached()
 {
-    for (std::vector<TableCell>& cells : m_cells)
-        for (TableCell& cell : cells)
-            if (Control* control = cell.control_get())
+    for (int32_t r = 0; r < m_rows.count(); ++r)
+        for (int32_t c = 0; c < m_rows.width(); ++c)
+            if (Control* control = m_rows.cells(r)[c].control_get())
                 control->window_set(window_get());
     m_vertical_bar.window_set(window_get());
     m_horizontal_bar.window_set(window_get());
@@ -886,7 +886,7 @@ void TableControl::paint(Canvas& canvas)
             const TableRow* line = m_rows.at(row);
             if (line->hidden)
                 continue;
-            const TableCell& cell = m_cells[row][c];
+            const TableCell& cell = m_rows.cells(row)[c];
             if (column->type == TABLE_COLUMN_CONTROL)
                 break; // the cell controls paint themselves
             const int32_t top = area.top + i * row_height;
@@ -916,7 +916,7 @@ void TableControl::paint(Canvas& canvas)
             if (column->type == TABLE_COLUMN_GLYPH) {
                 if (fill)
                     surface_fill(canvas, filled, *fill, 1.0, 0);
-                const int32_t glyph = cell.wide_is() ? cell.text.to_int_wide() : cell.text.to_int();
+                const int32_t glyph = cell.wide_is() ? cell.text.string_get().to_int_wide() : cell.text.string_get().to_int();
                 const int32_t side = std::min(rect.width(), rect.height());
                 const int32_t in = int32_t(side * 0.12);
                 const int32_t cx = (rect.left + rect.right) / 2;
@@ -951,7 +951,7 @@ void TableControl::paint(Canvas& canvas)
             if (column->type == TABLE_COLUMN_NUMBER)
                 shown = wide_from_narrow(cell_text_get(row, c));
             else
-                shown = cell.wide_is() ? cell.text : wide_from_narrow(cell.text);
+                shown = cell.wide_is() ? cell.text.string_get() : wide_from_narrow(cell.text);
             if (shown.length_wide() == 0)
                 continue;
             if (column->flags & table_column_flag::PASSWORD) {

@@ -1,0 +1,238 @@
+// TableRowStore: rows and their cells in blocks, deleted rows' places reused.
+
+#include "framework/controls/table/table_row_store.h"
+
+#include "framework/controls/table/table.h"
+#include "framework/core/memory.h"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include <sys/mman.h>
+
+namespace {
+
+// The first block's rows, and the rows a block grows to (a block holds as many rows as the store
+// already has, within these).
+constexpr int32_t BLOCK_ROWS_MIN = 16;
+constexpr int32_t BLOCK_ROWS_MAX = 4096;
+
+// Blocks of this size and more are mapped on their own, in whole multiples of it.
+constexpr size_t MAPPED_BLOCK_BYTES = size_t(2) << 20;
+// The freed mappings kept for the next large table, at most.
+constexpr size_t SPARE_BYTES_MAX = size_t(96) << 20;
+
+struct SpareMapping {
+    void* start;
+    size_t bytes;
+};
+
+// Freed mappings, shared by the tables of every thread.
+struct SpareMappings {
+    std::mutex lock;
+    std::vector<SpareMapping> mappings;
+    size_t bytes = 0;
+};
+
+SpareMappings& spare_mappings()
+{
+    static SpareMappings* spare = new SpareMappings; // never destroyed: tables may outlive static objects
+    return *spare;
+}
+
+// Maps bytes (a multiple of MAPPED_BLOCK_BYTES), or takes a kept mapping of that size.
+void* block_map(size_t bytes)
+{
+    {
+        SpareMappings& spare = spare_mappings();
+        const std::lock_guard<std::mutex> hold(spare.lock);
+        for (size_t i = spare.mappings.size(); i-- > 0;)
+            if (spare.mappings[i].bytes == bytes) {
+                void* start = spare.mappings[i].start;
+                spare.mappings.erase(spare.mappings.begin() + std::ptrdiff_t(i));
+                spare.bytes -= bytes;
+                return start;
+            }
+    }
+    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        memory_throw_bad_alloc(bytes);
+    return mapped;
+}
+
+// Keeps a freed mapping for the next large table while there is room; unmaps it otherwise.
+void block_unmap(void* start, size_t bytes)
+{
+    {
+        SpareMappings& spare = spare_mappings();
+        const std::lock_guard<std::mutex> hold(spare.lock);
+        if (spare.bytes + bytes <= SPARE_BYTES_MAX) {
+            spare.mappings.push_back(SpareMapping {start, bytes});
+            spare.bytes += bytes;
+            return;
+        }
+    }
+    munmap(start, bytes);
+}
+
+} // namespace
+
+TableRowStore::~TableRowStore() { clear(); }
+
+TableRowStore::Block TableRowStore::block_make(int32_t rows, int32_t width)
+{
+    static_assert(alignof(TableCell) % alignof(TableRow) == 0 || alignof(TableRow) % alignof(TableCell) == 0);
+    static_assert(sizeof(TableCell) % alignof(TableRow) == 0);
+    const size_t row_bytes = size_t(width) * sizeof(TableCell) + sizeof(TableRow);
+    size_t bytes = size_t(rows) * row_bytes;
+    Block block;
+    void* memory;
+    if (bytes >= MAPPED_BLOCK_BYTES) {
+        bytes = (bytes + MAPPED_BLOCK_BYTES - 1) / MAPPED_BLOCK_BYTES * MAPPED_BLOCK_BYTES;
+        memory = block_map(bytes);
+        block.mapped = bytes;
+        rows = int32_t(bytes / row_bytes);
+    } else {
+        memory = ::operator new(bytes);
+    }
+    block.size = rows;
+    const size_t cells = size_t(rows) * size_t(width);
+    block.cells = width > 0 ? static_cast<TableCell*>(memory) : nullptr;
+    block.records = reinterpret_cast<TableRow*>(static_cast<char*>(memory) + cells * sizeof(TableCell));
+    std::uninitialized_default_construct_n(block.records, size_t(rows));
+    if (block.cells)
+        std::uninitialized_default_construct_n(block.cells, cells);
+    return block;
+}
+
+void TableRowStore::block_free(Block& block, int32_t width)
+{
+    void* memory = block.cells ? static_cast<void*>(block.cells) : static_cast<void*>(block.records);
+    if (block.cells)
+        std::destroy_n(block.cells, size_t(block.size) * size_t(width));
+    std::destroy_n(block.records, size_t(block.size));
+    if (block.mapped)
+        block_unmap(memory, block.mapped);
+    else
+        ::operator delete(memory);
+    block = Block();
+}
+
+void TableRowStore::block_add(int32_t rows)
+{
+    const Block block = block_make(rows, m_width);
+    const int32_t index = int32_t(m_blocks.size());
+    m_blocks.push_back(block);
+    m_capacity += block.size;
+    // Taken from the back: the block's rows are used in their order.
+    for (int32_t i = block.size - 1; i >= 0; --i)
+        m_free.push_back(Slot {&block.records[i], block.cells ? block.cells + size_t(i) * size_t(m_width) : nullptr,
+                               index, i});
+}
+
+void TableRowStore::append(int32_t n)
+{
+    if (n <= 0)
+        return;
+    const int32_t available = int32_t(m_free.size());
+    if (available < n)
+        block_add(std::max(n - available, std::clamp(m_capacity, BLOCK_ROWS_MIN, BLOCK_ROWS_MAX)));
+    for (int32_t i = 0; i < n; ++i) {
+        m_slots.push_back(m_free.back());
+        m_free.pop_back();
+    }
+}
+
+void TableRowStore::slot_reset(const Slot& slot)
+{
+    *slot.record = TableRow();
+    for (int32_t c = 0; c < m_width; ++c)
+        slot.cells[c] = TableCell();
+}
+
+void TableRowStore::remove_range(int32_t first, int32_t last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, count() - 1);
+    if (last < first)
+        return;
+    if (first == 0 && last == count() - 1) {
+        clear();
+        return;
+    }
+    for (int32_t r = first; r <= last; ++r) {
+        slot_reset(m_slots[size_t(r)]);
+        m_free.push_back(m_slots[size_t(r)]);
+    }
+    m_slots.erase(m_slots.begin() + first, m_slots.begin() + last + 1);
+}
+
+void TableRowStore::element_move(int32_t from, int32_t to)
+{
+    if (from == to || from < 0 || to < 0 || from >= count() || to >= count())
+        return;
+    if (from < to)
+        std::rotate(m_slots.begin() + from, m_slots.begin() + from + 1, m_slots.begin() + to + 1);
+    else
+        std::rotate(m_slots.begin() + to, m_slots.begin() + from, m_slots.begin() + from + 1);
+}
+
+void TableRowStore::clear()
+{
+    // The rows' cells go in storage order, as a list of rows would free them.
+    for (const Slot& slot : m_slots)
+        for (int32_t c = 0; c < m_width; ++c)
+            slot.cells[c] = TableCell();
+    for (Block& block : m_blocks)
+        block_free(block, m_width);
+    m_blocks.clear();
+    m_slots.clear();
+    m_free.clear();
+    m_capacity = 0;
+}
+
+void TableRowStore::cells_rebuild(int32_t width, int32_t inserted, uint32_t cell_flags)
+{
+    std::vector<Block> made;
+    made.reserve(m_blocks.size());
+    for (const Block& block : m_blocks)
+        made.push_back(block_make(block.size, width));
+    auto place = [&](Slot& slot) {
+        const Block& block = made[size_t(slot.block)];
+        slot.record = &block.records[slot.index];
+        slot.cells = block.cells ? block.cells + size_t(slot.index) * size_t(width) : nullptr;
+    };
+    // Rows in use take their records and cells across; free places get fresh ones.
+    for (Slot& slot : m_slots) {
+        TableRow* old_record = slot.record;
+        TableCell* old_cells = slot.cells;
+        place(slot);
+        *slot.record = std::move(*old_record);
+        if (inserted < 0)
+            continue;
+        for (int32_t c = 0; c < m_width; ++c)
+            slot.cells[c < inserted ? c : c + 1] = std::move(old_cells[c]);
+        slot.cells[inserted].flags = cell_flags;
+    }
+    for (Slot& slot : m_free)
+        place(slot);
+    // A mapping may hold more rows than the block it replaces: they join the free places.
+    for (size_t b = 0; b < m_blocks.size(); ++b) {
+        for (int32_t i = made[b].size - 1; i >= m_blocks[b].size; --i)
+            m_free.push_back(Slot {&made[b].records[i],
+                                   made[b].cells ? made[b].cells + size_t(i) * size_t(width) : nullptr, int32_t(b), i});
+        m_capacity += made[b].size - m_blocks[b].size;
+        block_free(m_blocks[b], m_width);
+        m_blocks[b] = made[b];
+    }
+    m_width = width;
+}
+
+void TableRowStore::column_insert(int32_t index, uint32_t cell_flags)
+{
+    cells_rebuild(m_width + 1, std::clamp(index, 0, m_width), cell_flags);
+}
+
+void TableRowStore::columns_clear() { cells_rebuild(0, -1, 0); }

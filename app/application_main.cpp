@@ -44,7 +44,6 @@ std::string crash_report_helper_path()
 ApplicationHelpSwitch g_help_switch = nullptr;
 ApplicationHelpViewer g_help_viewer = nullptr;
 
-
 std::string working_folder_get()
 {
     char buffer[PATH_MAX];

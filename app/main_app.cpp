@@ -235,9 +235,6 @@ void MainApp::interface_build_all()
     menu_bar_set(&menu_bar);
     hotkey_add(key_function(1), 0, main_command::HELP);
     hotkey_add(key_function(5), 0, main_command::PLAY);
-    hotkey_add(key_function(9), 0, main_command::GENERATE);
-    hotkey_add(key_function(9), INPUT_SHIFT, main_command::GENERATE_PLAY_SAVE);
-    hotkey_add(key_function(9), INPUT_CTRL, main_command::GENERATE_APPEND);
     hotkey_add(key_function(8), 0, main_command::DELETE_FIRST_LINE);
     hotkey_add(key_function(8), INPUT_SHIFT, main_command::CLEAR_PLAYLIST);
     hotkey_add(KEY_ESCAPE, INPUT_ALT, main_command::EXIT);
@@ -601,6 +598,35 @@ void MainApp::unavailable_report(int32_t id)
 {
     (void)id;
     message_show(String("Tembrola"), String(UNAVAILABLE_TEXT), 0, 0);
+}
+
+bool MainApp::key_char(int32_t key, uint32_t modifiers)
+{
+    // F9 belongs to the whole window, whichever control has the focus: it becomes the generate message.
+    if (key == key_function(9) && (modifiers & GENERATE_MODE_MASK) <= INPUT_CTRL) {
+        os::message_post(handle_get(), GENERATE_MESSAGE, os::WParam(modifiers & GENERATE_MODE_MASK), 0);
+        return true;
+    }
+    return ProjectWindow::key_char(key, modifiers);
+}
+
+bool MainApp::message_other(uint32_t message, os::WParam value, os::LParam argument)
+{
+    if (message != GENERATE_MESSAGE)
+        return ProjectWindow::message_other(message, value, argument);
+    switch (value & GENERATE_MODE_MASK) {
+    case 0:
+        command(main_command::GENERATE, 0);
+        return true;
+    case 1:
+        command(main_command::GENERATE_PLAY_SAVE, 0);
+        return true;
+    case 2:
+        command(main_command::GENERATE_APPEND, 0);
+        return true;
+    default:
+        return ProjectWindow::message_other(message, value, argument);
+    }
 }
 
 bool MainApp::command(int32_t id, os::LParam argument)

@@ -35,6 +35,13 @@ inline constexpr const char* PEER_MESSAGE_NAME = "Ostrevane.osync.73105";
 // working folder on the first line, then one argument a line.
 inline constexpr uint32_t HANDOVER_CODE = 73105;
 
+// The generate message: the main window's F9, and any other window that passes F9 on (the toolbar's),
+// post it to the main window with the key's modifiers as its value. The value's low three bits choose:
+// 0 generate, 1 (Shift) generate, play and save, 2 (Ctrl) generate and append to the playlist; any other
+// value goes to the base window.
+inline constexpr uint32_t GENERATE_MESSAGE = 0x10000013;
+inline constexpr uint32_t GENERATE_MODE_MASK = 0x7;
+
 // Command ids of the main window.
 namespace main_command {
 inline constexpr int32_t ONE_INSTANCE = 1001;
@@ -45,7 +52,7 @@ inline constexpr int32_t SHUFFLE = 1069;
 inline constexpr int32_t GENERATE_PLAY_SAVE = 1075;
 inline constexpr int32_t CLEAR_PLAYLIST = 1106;
 inline constexpr int32_t RIP_CD = 1139;
-inline constexpr int32_t GENERATE_APPEND = 1176; // Ctrl+F9: the key hook's own
+inline constexpr int32_t GENERATE_APPEND = 1176; // Ctrl+F9: the generate message's own
 inline constexpr int32_t PROJECT_SAVE_AS = 11158;
 inline constexpr int32_t STARTUP_PROJECT = 11178;
 inline constexpr int32_t PROJECT_NEW = 11373;
@@ -150,6 +157,9 @@ public:
 
     // ---- Commands ----
     bool command(int32_t id, os::LParam argument) override;
+    // F9 (with Shift: generate, play and save; with Ctrl: append) for the whole window.
+    bool key_char(int32_t key, uint32_t modifiers) override;
+    bool message_other(uint32_t message, os::WParam value, os::LParam argument) override;
     // A second copy's command line: the window comes to the front and runs it.
     os::LResult string_message_wide(os::WParam code, const String& text_wide) override;
     bool generate(bool append);
@@ -362,6 +372,9 @@ public:
     void playlist_play();
     // Play Selected (1011), Play Unrated Song (1125), Play Zero Rated Song (1170), Play Fresh Song (1137).
     void song_play_command(int32_t id);
+    // Play Selected's one song is missing: "The song ... does not exist." with OK and "Explore", which
+    // opens the song's folder in the file manager.
+    void song_missing_report(const String& path_wide);
     // "Please select one or more songs first. ..." with the Song Table tab open.
     void selection_none_report();
     void repetition_reset_command();

@@ -17,6 +17,8 @@
 #include "framework/controls/row_layout.h"
 #include "framework/controls/text_view_window.h"
 #include "framework/dialogs/choice_windows.h"
+#include "framework/dialogs/file_prompts.h"
+#include "framework/platform/path.h"
 #include "framework/dialogs/named_texts_dialog.h"
 #include "framework/controls/editbox/combobox.h"
 #include "framework/window/framework_worker.h"
@@ -53,6 +55,62 @@ std::vector<String> stored_names_in_order(SongLibrary& library)
         names.push_back(bucket->key);
     return names;
 }
+
+// A name a new stored playlist may take: not blank (the list's own rule) and no other entry's name. The
+// chooser's names are typed as UTF-16.
+bool stored_name_acceptable(ListboxControl& list, const String& text, bool wide)
+{
+    if (!wide)
+        return false;
+    const std::u16string_view name = wide_trim(wide_view(text));
+    for (int32_t i = 0; i < list.count_get(); ++i)
+        if (i != list.edited_index_get() && wide_view(list.entry_text_wide_get(i)) == name)
+            return false;
+    return true;
+}
+
+// The stored-playlist chooser. With `Create` and `Delete` under its list the user adds names (typed in
+// place) and removes them; OK is usable while an entry is current.
+class StoredPlaylistChooser : public ListChoiceWindow {
+public:
+    void names_editable_set()
+    {
+        ListboxControl& list = list_get();
+        // Only names typed from now on are checked: every stored name stays listed.
+        list.text_rule_set(0);
+        list.validate_set(stored_name_acceptable);
+        list.flags2_set(0x2, true); // names are typed as UTF-16
+        ButtonControl* create = list.add_button_add(0);
+        create->text_set("Create");
+        create->balloon_help_set("Create", "Add a new entry to the list.", nullptr, 0);
+        list.delete_button_add(0);
+    }
+    // The names left in the list, in their order.
+    std::vector<String> names_get()
+    {
+        std::vector<String> names;
+        for (int32_t i = 0; i < list_get().count_get(); ++i)
+            names.push_back(list_get().entry_text_wide_get(i));
+        return names;
+    }
+    void list_entry_renamed(Control* control, int32_t index, bool cancelled) override
+    {
+        ListChoiceWindow::list_entry_renamed(control, index, cancelled);
+        ListboxControl& list = list_get();
+        if (!cancelled && index >= 0 && index < list.count_get()) {
+            const String name = list.entry_text_wide_get(index);
+            const std::u16string_view trimmed = wide_trim(wide_view(name));
+            if (trimmed.size() != wide_view(name).size())
+                list.entry_text_wide_set(index, wide_string(trimmed));
+        }
+        controls_enable_update();
+    }
+    void list_entry_deleted(Control* control, int32_t index) override
+    {
+        ListChoiceWindow::list_entry_deleted(control, index);
+        controls_enable_update();
+    }
+};
 
 // The Edit Stored Playlist window keeps its position with its layout in "EditPlaylist.ini".
 class EditPlaylistWindow : public NamedTextsDialog {
@@ -328,6 +386,7 @@ void MainApp::song_play_command(int32_t id)
             selection_none_report();
             return;
         }
+        playback.missing_song_report = [this](const String& path) { song_missing_report(path); };
         (void)playback.selection_play(rows);
         for (int32_t played : rows)
             song_table.cell_number_set(played, SONG_COLUMN_PIX, project.library.songs.row(played).picks);
@@ -341,6 +400,22 @@ void MainApp::song_play_command(int32_t id)
     const SongRow& song = project.library.songs.row(row);
     const bool first = project.options.one_rating || song.rating1 == SONG_NUMBER_EMPTY || song.rating2 != SONG_NUMBER_EMPTY;
     song_rows_show(row, first ? SONG_COLUMN_RATING1 : SONG_COLUMN_RATING2);
+}
+
+void MainApp::song_missing_report(const String& path_wide)
+{
+    const std::shared_ptr<CommandImage> image = app_image_get(1011);
+    MessageWindow message;
+    message.caller_image_set(image.get());
+    message.answer_ok_add(ANSWER_STYLE_IMAGE);
+    MessageAnswer explore;
+    explore.label = String("Explore");
+    explore.balloon = String("Explore the folder where the file is located.");
+    message.answer_add(explore);
+    if (message.run_wide(this, String(u"Play Selected"), song_missing_text(path_wide),
+                         message_flags::CANCELLABLE | message_flags::FIRST_DEFAULT)
+        == 1)
+        (void)folder_explore_checked(this, path_directory_get_wide(path_wide), PROMPT_NO_CREATE);
 }
 
 void MainApp::album_play_command()
@@ -521,8 +596,9 @@ void MainApp::stored_playlist_choose_command(int32_t id)
     if (!project_check())
         return;
     SongLibrary& library = project.library;
+    const bool deleting = id == 1077;
     std::vector<String> paths;
-    if (id == 1126) {
+    if (!deleting) {
         song_table_collect();
         for (int32_t row : song_table.selected_rows_get(table_collect::FOCUS_ROW)) {
             std::vector<String> row_paths;
@@ -533,24 +609,30 @@ void MainApp::stored_playlist_choose_command(int32_t id)
             selection_none_report();
             return;
         }
-    }
-    if (!stored_playlists_check(library))
+    } else if (!stored_playlists_check(library)) {
         return;
+    }
+    // Adding may create the playlist it adds to, so it runs without a stored one too.
     const std::vector<String> names = stored_playlist_names_sorted(library);
-    ListChoiceWindow window;
-    const bool deleting = id == 1077;
+    StoredPlaylistChooser window;
     if (!window.open_with_entries(this, String(deleting ? u"Delete Stored Playlist" : u"Add Selections To Stored Playlist"),
                                   String(deleting ? u"Please choose which playlist should be deleted."
                                                   : u"Choose which playlist the selected songs should be added to."),
                                   names, choice_flags::WIDE))
         return;
+    if (!deleting)
+        window.names_editable_set();
     window.list_get().current_set(std::max(0, name_index(names, library.playlist_name)), LIST_REASON_NONE);
+    window.controls_enable_update();
     if (!window_run_ok(window))
         return;
-    const int32_t chosen = window.list_get().current_index_get();
-    if (chosen < 0 || chosen >= int32_t(names.size()))
+    ListboxControl& list = window.list_get();
+    const int32_t chosen = list.current_index_get();
+    if (chosen < 0 || chosen >= list.count_get())
         return;
-    const String& name = names[size_t(chosen)];
+    const String name = list.entry_text_wide_get(chosen);
+    if (!deleting)
+        stored_playlists_names_apply(library, window.names_get());
     library.playlist_name = name;
     if (deleting)
         (void)stored_playlist_delete(library, name);

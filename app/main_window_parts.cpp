@@ -200,6 +200,9 @@ void MainApp::filter_controls_build()
     filter_box.balloon_help_set("Filter", "Only rows that contain this text will be visible.  Press Enter to apply.",
                                 nullptr, 0);
     filter_box.help_topic_set(String(), String("table filter"));
+    // The picture lives as long as the program.
+    static const std::shared_ptr<CommandImage> filter_image = app_image_get(2923);
+    filter_box.icon_image_set(filter_image.get());
 }
 
 void MainApp::song_table_filter_set(bool on, bool input_discard)

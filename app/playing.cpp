@@ -349,6 +349,11 @@ bool Playback::song_row_play(int32_t row)
     return played;
 }
 
+String song_missing_text(const String& path_wide)
+{
+    return wide_string(u"The song \"" + std::u16string(wide_view(path_wide)) + u"\" does not exist.");
+}
+
 bool Playback::selection_play(const std::vector<int32_t>& rows)
 {
     SongTable& table = m_library.songs;
@@ -373,10 +378,11 @@ bool Playback::selection_play(const std::vector<int32_t>& rows)
         return play_lines(paths);
     struct stat info {};
     if (!m_options.use_remote && stat(utf8_from_wide(paths.front()).c_str(), &info) != 0) {
-        String text("The song \"");
-        text.append(utf8_string(utf8_from_wide(paths.front())));
-        text.append_cstrs("\" does not exist.", nullptr);
-        message_show(text, "Play Selected");
+        if (missing_song_report) {
+            missing_song_report(paths.front());
+            return false;
+        }
+        message_show(utf8_string(utf8_from_wide(song_missing_text(paths.front()))), "Play Selected");
         return false;
     }
     return play_text(paths.front());

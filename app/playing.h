@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ bool playlist_m3u_write(const String& text_narrow, const AppOptions& options, St
 // The file's bytes: the header when missing, every lone LF, lone CR and LF CR as CR LF; UTF-8 for the
 // wide form.
 std::string playlist_file_bytes(const String& text, bool wide);
+
+// "The song "<path>" does not exist." (UTF-16): the one song of a selection is missing.
+String song_missing_text(const String& path_wide);
 
 // A fresh song's rank: its rating and pick count, and a random key that orders equal ranks. The key is
 // drawn once per sort, so the ordering stays consistent within the sort.
@@ -92,6 +96,10 @@ public:
 
     // The playlist file written last (UTF-16).
     const String& last_playlist_path() const { return m_last_playlist; }
+
+    // Tells the user that the one song of a selection is missing (its path, UTF-16); without it the
+    // text goes to the plain message.
+    std::function<void(const String& path_wide)> missing_song_report;
 
 private:
     int32_t random_row_play(bool unrated);

@@ -294,6 +294,12 @@ TEST_F(PlayingTest, AlbumsSelectionsAndThePlaylistBox)
     EXPECT_EQ(notices_take().size(), 1u);
     EXPECT_FALSE(playback.selection_play({3})); // the file does not exist
     EXPECT_EQ(notices_take(), std::vector<std::string>{"The song \"/m/Queen/Jazz/y.mp3\" does not exist."});
+    // A window installs its own report (with an answer that explores the folder): it gets the path.
+    std::vector<std::u16string> reported;
+    playback.missing_song_report = [&](const String& path) { reported.push_back(U(path)); };
+    EXPECT_FALSE(playback.selection_play({3}));
+    EXPECT_EQ(reported, std::vector<std::u16string>{u"/m/Queen/Jazz/y.mp3"});
+    EXPECT_TRUE(notices_take().empty());
 }
 
 // A real player reads what we write: short WAV, FLAC and MP3 files with names outside ASCII, a generated

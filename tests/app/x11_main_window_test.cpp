@@ -662,6 +662,27 @@ TEST_F(X11MainWindowTest, TableFilterShowsTheMatchingRowsAndNoFilterShowsThemAll
         << "the table shows one row";
     if (const char* shot = getenv("TEMBROLA_FILTER_SCREENSHOT"))
         x11_dialog::window_png_write(handle, shot);
+    // The field's picture stands at the left of the typed text, on the field's own background.
+    String filter_text;
+    app.filter_box.text_wide_get(filter_text);
+    EXPECT_EQ(utf8_from_wide(filter_text), "237");
+    ASSERT_NE(app.filter_box.icon_image_get(), nullptr);
+    const Rect icon = app.filter_box.icon_rect_get();
+    EXPECT_GE(icon.width(), 8);
+    EXPECT_EQ(icon.width(), icon.height());
+    EXPECT_GT(app.filter_box.text_rect_get().left, icon.right);
+    EXPECT_GE(icon.left, app.filter_box.bounds_get().left);
+    const x11_dialog::ScreenImage picture = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, icon));
+    const x11_dialog::ScreenImage field = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, app.filter_box.bounds_get()));
+    const uint32_t background = field.dominant(field.rect);
+    int32_t drawn = 0;
+    for (int32_t y = picture.rect.top; y < picture.rect.bottom; ++y)
+        for (int32_t x = picture.rect.left; x < picture.rect.right; ++x)
+            drawn += picture.at(x, y) != background ? 1 : 0;
+    EXPECT_GT(drawn, icon.width() * icon.height() / 8) << "the picture is painted";
+    EXPECT_EQ(picture.at(picture.rect.left, picture.rect.top), background) << "round the picture the field shows";
+    if (const char* shot = getenv("TEMBROLA_SCREENSHOT"))
+        x11_dialog::window_png_write(handle, std::string(shot) + ".filter-field.png");
 
     // Quick search for song 99, which the filter hides: "No Filter" clicked in the answer.
     ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(app, app.quick_search)));

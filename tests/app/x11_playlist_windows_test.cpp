@@ -1,5 +1,5 @@
-// The play commands' questions, Locate Song, the Artist Stats window and the stored playlists' windows on
-// the X server, driven by pointer and keys. Pictures of the windows are kept as PNGs beside
+// The play commands' questions, Locate Song, the generate message, the Artist Stats window and the stored
+// playlists' windows on the X server, driven by pointer and keys. Pictures of the windows are kept as PNGs beside
 // TEMBROLA_SCREENSHOT when that names one.
 
 #include "app/artist_stats_window.h"
@@ -12,18 +12,23 @@
 #include "framework/dialogs/named_texts_dialog.h"
 #include "framework/dialogs/splitter_panels.h"
 #include "framework/persistence/user_notice.h"
+#include "framework/platform/shell.h"
+#include "framework/window/message_table.h"
 #include "tests/app/x11_app_fixture.h"
 #include "tests/controls/x11_window_png.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
 
 struct Seen {
     std::vector<std::string> messages;
+    std::vector<std::string> answers;
+    std::vector<std::vector<std::string>> opened; // what the desktop's opener was given
     std::vector<std::vector<std::string>> launched;
     bool steps_done = false;
     std::u16string first_artist, first_text, clicked_artist, clicked_text;
@@ -33,6 +38,12 @@ Seen g_seen;
 bool recording_runner(const std::vector<std::string>& arguments)
 {
     g_seen.launched.push_back(arguments);
+    return true;
+}
+
+bool recording_opener(const std::vector<std::string>& arguments, const std::string&)
+{
+    g_seen.opened.push_back(arguments);
     return true;
 }
 
@@ -160,32 +171,134 @@ TEST_F(X11PlaylistWindowsTest, CommandsWithoutAProjectShowProjectNotOpen)
     app.close(0);
 }
 
-TEST_F(X11PlaylistWindowsTest, DoubleClickOnAPlaylistLineLocatesTheSong)
+// Locate Song: a double click on a playlist line shows the Song Table with that song's row (the line
+// trimmed) as its focus row; the context menu's first option, 1041, does the same for the caret's line.
+TEST_F(X11PlaylistWindowsTest, DoubleClickAndCommand1041LocateThePlaylistLinesSong)
 {
     MainApp app;
     ASSERT_TRUE(main_window_ready(app));
     const os::WindowHandle handle = app.handle_get();
     songs_add(app);
-    app.project.library.playlist_box = wide_from_utf8("  " + music + "/Beta/Second/03 - Three.mp3\r\n");
+    app.project.library.playlist_box =
+        wide_from_utf8("  " + music + "/Beta/Second/03 - Three.mp3  \r\n" + music + "/Beta/Second/02 - Two.mp3\r\n");
     app.playlist_show();
     app.drawer.folder_set(TAB_PLAYLIST);
-    ASSERT_TRUE(painted(app, app.playlist_box));
+    EditboxControl& box = app.playlist_box;
+    ASSERT_TRUE(painted(app, box));
     // The playlist's context menu leads with the line's commands.
     Menu menu;
-    ASSERT_TRUE(app.playlist_box.context_menu_build(menu, 0, Point {}) || menu.count() > 0);
+    ASSERT_TRUE(box.context_menu_build(menu, 0, Point {}) || menu.count() > 0);
     ASSERT_GT(menu.count(), 2);
     EXPECT_EQ(std::string(menu.option_get(0)->text_get().data()), "Locate song in table\tDouble click");
     EXPECT_EQ(menu.option_get(0)->command_id, 1041);
     EXPECT_EQ(menu.option_get(2)->command_id, 1116);
-    // On the first line (the text ends in a line break, so an empty line follows it).
-    const Rect box = app.playlist_box.bounds_get();
-    const os::Point line = os::window_client_to_screen(handle, os::Point {box.left + 60, box.top + 9});
-    ASSERT_TRUE(x11_dialog::click_at(line) && x11_dialog::click_at(line));
+
+    // The second line, double-clicked.
+    const int32_t height = box.text_box.line_height_get();
+    const Point second = box.point_from_text(Point {8, box.caret_y_get(1) + height / 2});
+    const os::Point at = os::window_client_to_screen(handle, os::Point {second.x, second.y});
+    ASSERT_TRUE(x11_dialog::click_at(at) && x11_dialog::click_at(at));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] {
+        return app.drawer.current_get() == TAB_SONGS && app.song_table.focus_row_get() == 1;
+    }, 20000)) << "tab " << app.drawer.current_get() << ", focus row " << app.song_table.focus_row_get();
+    x11_dialog::await(handle, [] { return false; }, 300);
+    screenshot(handle, "locate-song");
+
+    // 1041 with the caret on the first line: its song is found although blanks surround the text.
+    app.drawer.folder_set(TAB_PLAYLIST);
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.drawer.current_get() == TAB_PLAYLIST; }, 20000));
+    box.caret_move(0, true);
+    app.command_post(menu.option_get(0)->command_id, 0);
     ASSERT_TRUE(x11_dialog::await(handle, [&] {
         return app.drawer.current_get() == TAB_SONGS && app.song_table.focus_row_get() == 2;
-    }, 20000));
-    screenshot(handle, "locate-song");
-    EXPECT_TRUE(g_seen.messages.empty());
+    }, 20000)) << "tab " << app.drawer.current_get() << ", focus row " << app.song_table.focus_row_get();
+    EXPECT_TRUE(g_seen.messages.empty()) << testing::PrintToString(g_seen.messages);
+    main_window_close(app);
+}
+
+// Play Selected's missing song: the message's answers are written down and "Explore" is clicked.
+void explore_clicked(MessageWindow& message)
+{
+    String text;
+    message.message_pane().text_wide_get(text);
+    g_seen.messages.push_back(utf8_from_wide(text));
+    for (int32_t i = 0; i < message.answer_count(); ++i) {
+        const String label = message.answer_get(i)->text_get_narrow();
+        std::string plain(label.data(), size_t(label.length()));
+        plain.erase(std::remove(plain.begin(), plain.end(), '`'), plain.end()); // the caption mark
+        g_seen.answers.push_back(plain);
+    }
+    ButtonControl* explore = message.answer_count() == 2 ? message.answer_get(1) : nullptr;
+    if (!explore || !painted(message, *explore)) {
+        ADD_FAILURE() << "the message's answers were not shown";
+        message.command_post(COMMAND_MESSAGE_ANSWER_FIRST, 0);
+        return;
+    }
+    screenshot(message.handle_get(), "song-missing");
+    if (!x11_dialog::click_at(x11_dialog::control_centre_screen(message, *explore)))
+        message.command_post(COMMAND_MESSAGE_ANSWER_FIRST, 0);
+}
+
+TEST_F(X11PlaylistWindowsTest, PlaySelectedOffersToExploreTheFolderOfAMissingSong)
+{
+    MainApp app;
+    ASSERT_TRUE(main_window_ready(app));
+    const os::WindowHandle handle = app.handle_get();
+    songs_add(app);
+    // The album's folder is there; its song file is not.
+    const std::string folder = music + "/Alpha/First (1999)";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(song_focus_set(app, 0));
+    const ShellRunner previous_opener = shell_runner_set(&recording_opener);
+    message_window_shown_hook_set(explore_clicked);
+    app.command_post(1011, 0);
+    const bool opened = x11_dialog::await(handle, [&] { return !g_seen.opened.empty(); }, 20000);
+    shell_runner_set(previous_opener);
+    ASSERT_TRUE(opened) << testing::PrintToString(g_seen.messages);
+    EXPECT_EQ(g_seen.messages, std::vector<std::string> {"The song \"" + folder + "/01 - One.mp3\" does not exist."});
+    EXPECT_EQ(g_seen.answers, (std::vector<std::string> {"OK", "Explore"}));
+    // The folder goes to the desktop's opener as one argument of its own, never through a shell.
+    EXPECT_EQ(g_seen.opened, (std::vector<std::vector<std::string>> {{"xdg-open", folder + "/"}}));
+    EXPECT_TRUE(g_seen.launched.empty());
+    main_window_close(app);
+}
+
+// The generate message, as the key hook and other windows post it: 0 generates, 2 (Ctrl+F9) appends,
+// 1 generates, plays and saves; any other value is left to the base window.
+TEST_F(X11PlaylistWindowsTest, GenerateMessageGeneratesAppendsOrPlaysAndSaves)
+{
+    MainApp app;
+    ASSERT_TRUE(main_window_ready(app));
+    const os::WindowHandle handle = app.handle_get();
+    songs_add(app);
+    const std::string project = home.at("Music/generated.qvp");
+    std::filesystem::create_directories(music);
+    app.project.project_path = String(project.c_str());
+    auto lines = [&] {
+        String shown;
+        app.playlist_box.text_wide_get(shown);
+        const std::u16string text = U(shown);
+        return std::count(text.begin(), text.end(), u'\n');
+    };
+    ASSERT_TRUE(os::message_post(handle, GENERATE_MESSAGE, 0, 0));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return lines() > 0; }, 20000));
+    const auto first = lines();
+    // Ctrl+F9 typed into the window: the key hook's message appends a second playlist.
+    ASSERT_TRUE(x11_dialog::type(handle, "Ctrl+F9"));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return lines() == 2 * first; }, 20000)) << lines() << " lines";
+    EXPECT_EQ(app.project.library.total_generated, uint32_t(2 * first));
+    EXPECT_TRUE(g_seen.launched.empty());
+    // Alt's value is not the message's; Shift's, posted after it, replaces the playlist, plays and saves.
+    ASSERT_TRUE(os::message_post(handle, GENERATE_MESSAGE, INPUT_ALT, 0));
+    ASSERT_TRUE(os::message_post(handle, GENERATE_MESSAGE, INPUT_SHIFT, 0));
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return !g_seen.launched.empty() && std::filesystem::exists(project); }, 20000))
+        << g_seen.launched.size() << " launched, messages " << testing::PrintToString(g_seen.messages);
+    EXPECT_EQ(lines(), first);
+    EXPECT_EQ(app.project.library.total_generated, uint32_t(3 * first));
+    EXPECT_EQ(g_seen.launched.size(), 1u);
+    EXPECT_GT(std::filesystem::file_size(project), 0u);
+    EXPECT_TRUE(g_seen.messages.empty()) << testing::PrintToString(g_seen.messages);
+    app.project.project_path = String();
     main_window_close(app);
 }
 
@@ -323,6 +436,93 @@ TEST_F(X11PlaylistWindowsTest, EditStoredPlaylistKeepsItsLayoutFile)
     EXPECT_EQ(app.project.library.playlists.count(), 2);
     EXPECT_TRUE(g_seen.steps_done);
     WindowBase::modal_start_hook_set(nullptr, nullptr);
+    main_window_close(app);
+}
+
+// Add Selections To Stored Playlist: "party" typed in place after "Create" is added; "old" is clicked and
+// deleted; "Create" with a name that is taken adds nothing; "party" is clicked and OK.
+int32_t entry_named(ListboxControl& list, const char16_t* name)
+{
+    for (int32_t i = 0; i < list.count_get(); ++i)
+        if (U(list.entry_text_wide_get(i)) == name)
+            return i;
+    return -1;
+}
+
+void add_chooser_steps(DialogWindow& dialog)
+{
+    auto* window = dynamic_cast<ListChoiceWindow*>(&dialog);
+    ListboxControl* list = window ? &window->list_get() : nullptr;
+    if (!list || list->feature_buttons_get().count() != 2 || !painted(*window, window->ok_get())
+        || !painted(*window, list->feature_buttons_get().at(0)->button)) {
+        dialog.command_post(COMMAND_CANCEL, 0);
+        return;
+    }
+    const os::WindowHandle handle = window->handle_get();
+    ButtonControl& create = list->feature_buttons_get().at(0)->button;
+    ButtonControl& remove = list->feature_buttons_get().at(1)->button;
+    for (ButtonControl* button : {&create, &remove}) {
+        const String label = button->text_get_narrow();
+        g_seen.answers.emplace_back(label.data(), size_t(label.length()));
+    }
+    auto create_named = [&](const char* keys) {
+        return x11_dialog::click_at(x11_dialog::control_centre_screen(*window, create))
+            && x11_dialog::await(handle, [&] { return list->editing_is(); }, 20000) && x11_dialog::type(handle, keys)
+            && x11_dialog::await(handle, [&] { return !list->editing_is(); }, 20000);
+    };
+    auto click_entry = [&](const char16_t* name) {
+        const int32_t index = entry_named(*list, name);
+        return index >= 0 && entry_click(*window, *list, index)
+            && x11_dialog::await(handle, [&] { return list->current_index_get() == index; }, 20000);
+    };
+    const std::function<bool()> steps[] = {
+        [&] { return create_named("p, a, r, t, y, Enter") && list->count_get() == 3; },
+        [&] { return click_entry(u"old"); },
+        [&] {
+            return x11_dialog::click_at(x11_dialog::control_centre_screen(*window, remove))
+                && x11_dialog::await(handle, [&] { return entry_named(*list, u"old") < 0; }, 20000);
+        },
+        // A name that is taken: the new entry goes again.
+        [&] { return create_named("k, e, e, p, Enter") && list->count_get() == 2; },
+        [&] { return click_entry(u"party"); },
+    };
+    for (const auto& step : steps) {
+        if (!step()) {
+            g_seen.messages.push_back("chooser step " + std::to_string(&step - steps) + " failed");
+            dialog.command_post(COMMAND_CANCEL, 0);
+            return;
+        }
+    }
+    x11_dialog::await(handle, [] { return false; }, 300);
+    screenshot(handle, "add-to-stored-playlist");
+    g_seen.steps_done = x11_dialog::click_at(x11_dialog::control_centre_screen(*window, window->ok_get()));
+}
+
+TEST_F(X11PlaylistWindowsTest, AddSelectionsCreatesAndDeletesStoredPlaylistsInItsChooser)
+{
+    MainApp app;
+    ASSERT_TRUE(main_window_ready(app));
+    const os::WindowHandle handle = app.handle_get();
+    songs_add(app);
+    SongLibrary& library = app.project.library;
+    library.playlists.set_bucket_count(4);
+    library.playlists.set(W(u"keep"), W(u"a.mp3\r\n"));
+    library.playlists.set(W(u"old"), W(u"b.mp3\r\n"));
+    library.playlist_name = W(u"keep");
+    app.command_states_refresh();
+    ASSERT_TRUE(song_focus_set(app, 1));
+    choice_window_start_hook_set(add_chooser_steps);
+    app.command_post(1126, 0);
+    ASSERT_TRUE(x11_dialog::await(handle, [&] { return g_seen.steps_done && library.playlists.find(W(u"party")); }, 20000))
+        << testing::PrintToString(g_seen.messages);
+    EXPECT_EQ(g_seen.answers, (std::vector<std::string> {"Create", "Delete"}));
+    EXPECT_EQ(library.playlists.count(), 2);
+    EXPECT_EQ(library.playlists.find(W(u"old")), nullptr);
+    ASSERT_NE(library.playlists.find(W(u"keep")), nullptr);
+    EXPECT_EQ(U(*library.playlists.find(W(u"keep"))), u"a.mp3\r\n");
+    EXPECT_EQ(U(*library.playlists.find(W(u"party"))), U(wide_from_utf8(music + "/Beta/Second/02 - Two.mp3\r\n")));
+    EXPECT_EQ(U(library.playlist_name), u"party");
+    EXPECT_TRUE(g_seen.messages.empty()) << testing::PrintToString(g_seen.messages);
     main_window_close(app);
 }
 

@@ -419,6 +419,14 @@ TEST_F(ListboxInputTest, RenamingInPlace)
     list.editor_get()->text_set("cee");
     list.key_down(KEY_ENTER, 0);
     EXPECT_EQ(texts(), "a,bee,cee");
+    // While the list keeps the focus, the keys typed reach the editor (no type-ahead) and Enter stores.
+    list.key_down(KEY_INSERT, 0);
+    for (int32_t key : std::initializer_list<int32_t> {'d', 'e', 'e', int32_t(KEY_BACKSPACE), 'e'})
+        EXPECT_TRUE(list.key_down(key, 0));
+    ASSERT_TRUE(list.editing_is());
+    EXPECT_STREQ(list.editor_get()->text_get().data(), "dee");
+    list.key_down(KEY_ENTER, 0);
+    EXPECT_EQ(texts(), "a,bee,cee,dee");
     // A double click renames with its option.
     list.options_set(listbox_option::DOUBLE_CLICK_RENAMES, true);
     const Point p = at(0);

@@ -459,6 +459,11 @@ public:
     int32_t position_at_point(int32_t x, int32_t y, bool clamp, int32_t* line_out = nullptr);
     void selection_area_invalidate();
     const Rect& text_rect_get() const { return text_rect; }
+    // A picture at the left of the text, a square of the font's height (borrowed; null: none). A
+    // drop-down shows it in its edit part whatever entry is chosen.
+    void icon_image_set(CommandImage* image);
+    CommandImage* icon_image_get() const { return icon_image; }
+    const Rect& icon_rect_get() const { return icon_rect; }
 
     // ---- Input ----
     bool key_down(int32_t key, uint32_t modifiers) override;
@@ -536,6 +541,8 @@ public:
     int32_t first_editable = 0;
     int32_t autoscroll_countdown = 0;
     Rect text_rect{0, 0, -1, -1};
+    CommandImage* icon_image = nullptr;
+    Rect icon_rect{0, 0, -1, -1};
     Deque<EditboxUndo> undo_list;
     int32_t undo_index = 0;
     int32_t undo_lock = 0;

@@ -4,6 +4,8 @@
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/window.h"
 #include "framework/drawing/canvas.h"
+#include "framework/drawing/command_image.h"
+#include "framework/drawing/image_drawing.h"
 #include "framework/drawing/interface_colors.h"
 #include "framework/drawing/interface_settings.h"
 #include "framework/drawing/shapes.h"
@@ -185,6 +187,15 @@ void EditboxControl::layout()
     text_rect = Rect(content.left + points_in_pixels(window, m.left), content.top + points_in_pixels(window, m.top),
                      content.right - points_in_pixels(window, m.right),
                      content.bottom - points_in_pixels(window, m.bottom));
+    icon_rect = Rect(text_rect.left, text_rect.top, text_rect.left - 1, text_rect.top - 1);
+    if (icon_image) {
+        // A square of the font's height, centred on the first line; the text starts 1.2 heights further.
+        const int32_t side = std::max(1, text_box.font_height_get());
+        const int32_t line = multi_line_is() ? side : text_rect.bottom - text_rect.top + 1;
+        const int32_t top = text_rect.top + std::max(0, (line - side) / 2);
+        icon_rect = Rect(text_rect.left, top, text_rect.left + side - 1, top + side - 1);
+        text_rect.left += int32_t(side * 1.2);
+    }
     const int32_t width = std::max(1, text_rect.right - text_rect.left + 1);
     text_box.width_set(text_box.word_wrap_get() ? width : INT32_MAX);
     text_box.height_limit_set(std::max(1, text_rect.bottom - text_rect.top + 1));
@@ -344,6 +355,19 @@ void EditboxControl::paint(Canvas& canvas)
     }
     if (outline_color >= 0)
         dotted_rect_paint(canvas, content_rect_get(), Color(uint32_t(outline_color)));
+    if (icon_image && icon_rect.right >= icon_rect.left)
+        image_draw(canvas, *icon_image, Rect(icon_rect.left, icon_rect.top, icon_rect.right + 1, icon_rect.bottom + 1),
+                   IMAGE_DRAW_TRANSPARENT | (enabled_get() ? 0u : uint32_t(IMAGE_DRAW_DIMMED)), 2, 1.0);
+}
+
+void EditboxControl::icon_image_set(CommandImage* image)
+{
+    if (icon_image == image)
+        return;
+    icon_image = image;
+    if (visible_get())
+        layout();
+    invalidate();
 }
 
 void EditboxControl::refresh()

@@ -98,6 +98,10 @@ bool ListboxControl::key_down(int32_t key, uint32_t modifiers)
             return entry_edit_end(false, 0), true;
         if (key == KEY_ESCAPE)
             return entry_edit_end(true, 0), true;
+        // The typing goes to the in-place editor (the list keeps the window's focus while it is open):
+        // only the keys that leave the entry stay with the list.
+        if (key != KEY_UP && key != KEY_DOWN && key != KEY_PAGE_UP && key != KEY_PAGE_DOWN)
+            return m_editor->key_press(key, modifiers);
     }
     if (count_get() > 0) {
         if (key == KEY_HOME || key == KEY_END) {

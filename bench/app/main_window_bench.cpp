@@ -24,6 +24,7 @@
 #include "app/command_line.h"
 #include "app/main_app.h"
 #include "bench/app/song_rows_bench_support.h"
+#include "bench/os/x11_bench_display.h"
 #include "bench/persistence/raw_file_bench_support.h"
 #include "framework/os/window/window_system.h"
 #include "framework/platform/product_identity.h"
@@ -165,10 +166,8 @@ void measured(benchmark::State& state, const char* mode, double& last)
 
 void StartupToFirstBlockingWait(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("needs an X display");
+    if (!bench_x11::display_held(state))
         return;
-    }
     measured(state, "--startup-window", g_window_seconds);
     if (g_open_seconds > 0)
         state.counters["ratio_to_open"] = g_window_seconds / g_open_seconds;

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -45,7 +46,7 @@ TableControl& table()
 
 std::string path_make(const char* name)
 {
-    return "/tmp/tembrola-bench-" + std::to_string(getpid()) + "-" + name + ".csv";
+    return std::filesystem::temp_directory_path().string() + "/tembrola-bench-" + std::to_string(getpid()) + "-" + name + ".csv";
 }
 
 void BM_TableCsvExport(benchmark::State& state)

@@ -2,6 +2,7 @@
 // 2560 x 2048 32-bit packed DIB, the benchmark reads it back through the drawing layer. Needs an X
 // display ($DISPLAY); without one it reports an error.
 
+#include "bench/os/x11_bench_display.h"
 #include "framework/drawing/clipboard.h"
 #include "framework/os/window/clipboard.h"
 #include "framework/os/window/window_system.h"
@@ -52,6 +53,8 @@ std::string big_dib()
 
 void BM_ClipboardBitmap20MBetweenProcesses(benchmark::State& state)
 {
+    if (!bench_x11::display_held(state))
+        return;
     int ready[2];
     int quit[2];
     if (pipe(ready) != 0 || pipe(quit) != 0) {
@@ -63,7 +66,7 @@ void BM_ClipboardBitmap20MBetweenProcesses(benchmark::State& state)
         serve(ready[1], quit[0]);
     char flag = 0;
     if (read(ready[0], &flag, 1) != 1 || flag != 'R' || !os::window_system_start(os::BackendKind::X11)) {
-        state.SkipWithError("no X display");
+        state.SkipWithError("the clipboard owner or the X11 window system did not start");
         kill(child, SIGTERM);
         waitpid(child, nullptr, 0);
         return;

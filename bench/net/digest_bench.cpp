@@ -45,21 +45,46 @@ void BM_SHA1_1GiB(benchmark::State& state)
 }
 BENCHMARK(BM_SHA1_1GiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// The 1 GiB sparse file the tools read, removed when the program ends. (A handler registered while the
+// name was being made would run after the name is gone.) Always under /tmp: the name goes into a shell
+// command, so no part of it comes from the environment.
+class SparseFile {
+public:
+    SparseFile()
+        : m_path("/tmp/cv_digest_bench_XXXXXX")
+    {
+        const int handle = ::mkstemp(m_path.data());
+        if (handle < 0) {
+            m_path.clear();
+            return;
+        }
+        if (::ftruncate(handle, int64_t(BLOCK) * BLOCKS) != 0)
+            m_path.clear();
+        ::close(handle);
+    }
+    ~SparseFile()
+    {
+        if (!m_path.empty())
+            ::unlink(m_path.c_str());
+    }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
 const std::string& sparse_file()
 {
-    static const std::string path = [] {
-        std::string name = "/tmp/cv_digest_bench_XXXXXX";
-        const int handle = ::mkstemp(name.data());
-        ::ftruncate(handle, int64_t(BLOCK) * BLOCKS);
-        ::close(handle);
-        std::atexit([] { ::unlink(sparse_file().c_str()); });
-        return name;
-    }();
-    return path;
+    static const SparseFile file;
+    return file.path();
 }
 
 void tool_run(benchmark::State& state, const char* tool)
 {
+    if (sparse_file().empty()) {
+        state.SkipWithError("the 1 GiB file could not be made");
+        return;
+    }
     const std::string command = std::string(tool) + " " + sparse_file() + " > /dev/null";
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0)

@@ -3,6 +3,7 @@
 // through a window context costing no copy: it takes what drawing into a bitmap takes, where drawing
 // into a bitmap and copying it into the window's pixels takes more.
 
+#include "bench/os/x11_bench_display.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/os/window/window_dc.h"
 #include "framework/os/window/window_system.h"
@@ -60,9 +61,10 @@ void scene_draw(DeviceContextHandle dc, int frame)
 // Painting the whole window through its context and showing it: the X server's copy included.
 void WindowRepaintAndPresentX11(benchmark::State& state)
 {
-    char const* display = std::getenv("DISPLAY");
-    if (!display || !*display || !window_system_start(BackendKind::X11)) {
-        state.SkipWithError("skipped: no X display");
+    if (!bench_x11::display_held(state))
+        return;
+    if (!window_system_start(BackendKind::X11)) {
+        state.SkipWithError("the X11 window system did not start");
         return;
     }
     WindowHandle window = full_screen_window();

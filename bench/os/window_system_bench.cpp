@@ -1,12 +1,12 @@
 // The message queue against its targets: 100,000 posted messages taken and dispatched in under 0.2 s,
 // and a loop with nothing to do that blocks instead of polling, so it uses no processor time.
 
+#include "bench/os/x11_bench_display.h"
 #include "framework/os/window/window_system.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 #include <time.h>
 
@@ -74,10 +74,8 @@ double thread_cpu_ms()
 // WM_QUIT. The processor time the waiting thread used is reported per second of waiting.
 void IdleLoopProcessorTime(benchmark::State& state, BackendKind kind)
 {
-    if (kind == BackendKind::X11 && !std::getenv("DISPLAY")) {
-        state.SkipWithError("no display");
+    if (kind == BackendKind::X11 && !bench_x11::display_held(state))
         return;
-    }
     SteadyClock clock;
     StartOptions options;
     options.clock = &clock;

@@ -49,9 +49,34 @@ void BM_RegistryValueWrite(benchmark::State& state)
 }
 BENCHMARK(BM_RegistryValueWrite)->Iterations(VALUES)->Unit(benchmark::kMicrosecond);
 
+// The values the reads look up: written once here, so that the reads do not depend on the writing
+// benchmark having run first (with interleaved repetitions either may come first).
+bool values_present()
+{
+    static const bool present = [] {
+        config_folder();
+        RegistryKey key;
+        if (!key.open(HKEY_CURRENT_USER, "Software\\Ostrevane\\73105\\Bench", 0, REGISTRY_READ_WRITE))
+            return false;
+        Var value;
+        if (key.value_query(value_name(VALUES - 1).c_str(), value, 0))
+            return true;
+        for (int i = 0; i < VALUES; ++i) {
+            value.set_int(i);
+            if (!key.value_set(value_name(i).c_str(), value, 0))
+                return false;
+        }
+        return true;
+    }();
+    return present;
+}
+
 void BM_RegistryValueRead(benchmark::State& state)
 {
-    config_folder();
+    if (!values_present()) {
+        state.SkipWithError("the values could not be written");
+        return;
+    }
     RegistryKey key;
     if (!key.open(HKEY_CURRENT_USER, "Software\\Ostrevane\\73105\\Bench", REGISTRY_OPEN_EXISTING, REGISTRY_READ)) {
         state.SkipWithError("the key was not written");

@@ -3,6 +3,7 @@
 // message table under 0.2 s (headless), and the key chain under 5 us per key over 100,000 keys
 // (under 0.5 s a round, headless).
 
+#include "bench/os/x11_bench_display.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/message_table.h"
@@ -52,10 +53,8 @@ bool window_open(WindowBase& window)
 // then shutdown (outside the timing).
 void StartupToFirstBlockingWait(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("needs an X display");
+    if (!bench_x11::display_held(state))
         return;
-    }
     for (auto _ : state) {
         start_tick_set(os::tick_count_get());
         framework_gui_init();

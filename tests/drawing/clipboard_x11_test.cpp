@@ -12,6 +12,7 @@
 // Xlib's macros (None, Bool, Status) must come after the test framework's headers.
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <poll.h>
 #include <sys/wait.h>
@@ -23,19 +24,23 @@ using namespace wnd;
 
 std::string dib_2x2() { return os::test::packed_dib_32(2, 2, {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFF102030u}); }
 
-// The child: owns the clipboard and answers requests until told to stop.
-[[noreturn]] void serve(int ready_fd, int quit_fd)
+// The child: owns the clipboard with the items and answers requests until told to stop.
+[[noreturn]] void serve(int ready_fd, int quit_fd, std::vector<os::ClipboardItem> const& items)
 {
-    bool ok = os::window_system_start(os::BackendKind::X11);
-    const std::u16string text = u"Gr\u00fc\u00dfe";
-    std::string text_bytes(reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * 2);
-    ok = ok && os::clipboard_set({ { CLIPBOARD_UNICODETEXT, text_bytes },
-                                   { CLIPBOARD_HDROP, os::file_list_to_drop_files({ u"/music/a b.flac", u"/music/c.mp3" }) },
-                                   { CLIPBOARD_DIB, dib_2x2() } });
+    bool ok = os::window_system_start(os::BackendKind::X11) && os::clipboard_set(items);
     const char flag = ok ? 'R' : 'F';
     if (write(ready_fd, &flag, 1) != 1)
         _exit(2);
     clipboard_test::serve_until_told(quit_fd);
+}
+
+std::vector<os::ClipboardItem> text_files_and_bitmap()
+{
+    const std::u16string text = u"Gr\u00fc\u00dfe";
+    std::string text_bytes(reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * 2);
+    return { { CLIPBOARD_UNICODETEXT, text_bytes },
+             { CLIPBOARD_HDROP, os::file_list_to_drop_files({ u"/music/a b.flac", u"/music/c.mp3" }) },
+             { CLIPBOARD_DIB, dib_2x2() } };
 }
 
 TEST(ClipboardTwoProcesses, TextFilesAndBitmapsCrossOver)
@@ -47,7 +52,7 @@ TEST(ClipboardTwoProcesses, TextFilesAndBitmapsCrossOver)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0)
-        serve(ready[1], quit[0]);
+        serve(ready[1], quit[0], text_files_and_bitmap());
     char flag = 0;
     ASSERT_EQ(read(ready[0], &flag, 1), 1);
     ASSERT_EQ(flag, 'R');
@@ -67,6 +72,65 @@ TEST(ClipboardTwoProcesses, TextFilesAndBitmapsCrossOver)
     ASSERT_TRUE(clipboard_dib_get(dib));
     EXPECT_TRUE(packed_dib_is_sane(dib.data(), dib.length()));
     EXPECT_GE(dib.length(), 56);
+
+    os::window_system_stop();
+    const char q = 'Q';
+    EXPECT_EQ(write(quit[1], &q, 1), 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : { ready[0], ready[1], quit[0], quit[1] })
+        close(fd);
+}
+
+// The bytes of the largest request the X server takes.
+long max_request_bytes()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return 0;
+    const long words = std::max(XExtendedMaxRequestSize(display), XMaxRequestSize(display));
+    XCloseDisplay(display);
+    return words * 4;
+}
+
+// A bitmap larger than one request goes across in increments, every byte in its place.
+TEST(ClipboardTwoProcesses, ABitmapLargerThanOneRequestCrossesOverInIncrements)
+{
+    const long request_bytes = max_request_bytes();
+    ASSERT_GT(request_bytes, 0);
+    const int32_t width = 1024;
+    const int32_t height = int32_t(request_bytes / (width * 4)) + 64;
+    std::string big = os::test::packed_dib_32(width, height, {});
+    big.resize(big.size() + size_t(width) * size_t(height) * 4);
+    uint32_t seed = 7;
+    for (size_t i = 40; i < big.size(); i += 4) {
+        seed = seed * 1103515245u + 12345u;
+        const uint32_t pixel = 0xFF000000u | (seed >> 8);
+        std::memcpy(&big[i], &pixel, 4);
+    }
+    ASSERT_GT(long(big.size()), request_bytes);
+
+    int ready[2];
+    int quit[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(quit), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        serve(ready[1], quit[0], { { CLIPBOARD_DIB, big } });
+    char flag = 0;
+    ASSERT_EQ(read(ready[0], &flag, 1), 1);
+    ASSERT_EQ(flag, 'R');
+    ASSERT_TRUE(os::window_system_start(os::BackendKind::X11));
+
+    // Twice: the owner's first transfer leaves nothing behind that spoils the second.
+    for (int round = 0; round < 2; ++round) {
+        String dib;
+        ASSERT_TRUE(clipboard_dib_get(dib)) << "round " << round;
+        ASSERT_EQ(size_t(dib.length()), big.size());
+        EXPECT_EQ(std::memcmp(dib.data(), big.data(), big.size()), 0);
+    }
 
     os::window_system_stop();
     const char q = 'Q';

@@ -621,6 +621,8 @@ void X11Backend::event_handle(XEvent& event)
         m_mapped.erase(event.xunmap.window);
         break;
     case PropertyNotify: {
+        if (increment_continue(event.xproperty))
+            break;
         if (event.xproperty.atom != atom(Atom_WM_STATE) || event.xproperty.state != PropertyNewValue)
             break;
         WindowHandle handle = handle_of(event.xproperty.window);

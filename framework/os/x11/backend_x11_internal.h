@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -156,6 +157,9 @@ private:
 
     // The clipboard (x11_clipboard.cpp).
     void selection_request(XSelectionRequestEvent& request);
+    // Sends the next piece of an answer going out in increments once its requestor has deleted the one
+    // before; true when the event belonged to such a transfer.
+    bool increment_continue(XPropertyEvent const& event);
     Atom format_target(std::uint32_t format);
     // The targets under which items are offered, in their order.
     std::vector<Atom> targets_of(std::vector<ClipboardItem> const& items);
@@ -236,6 +240,17 @@ private:
     } m_caret_drawn;
     ::Window m_selection_window = 0;
     std::vector<ClipboardItem> m_clipboard;
+    // Answers too large for one request, on their way in increments (INCR).
+    struct OutgoingIncrements {
+        ::Window requestor = 0;
+        Atom property = None;
+        Atom target = None;
+        std::string data;
+        std::size_t sent = 0;
+        std::size_t piece_bytes = 0;
+        std::chrono::steady_clock::time_point last;
+    };
+    std::vector<OutgoingIncrements> m_increments;
     std::unordered_map<std::string, Atom> m_named_atoms;
     // The drag we are the source of.
     struct {

@@ -1,9 +1,9 @@
 // The clipboard over the CLIPBOARD selection. While we own it, other programs ask our hidden selection
 // window for targets and we answer from the items in memory: Unicode text as UTF-8 (UTF8_STRING and
 // text/plain;charset=utf-8), file lists as text/uri-list, bitmaps as image/bmp and image/png,
-// registered formats under their registered name. Reading from another owner
-// converts the selection into a property of that window and waits for the answer, reading large answers
-// in increments (INCR).
+// registered formats under their registered name; answers larger than one request go out in increments
+// (INCR). Reading from another owner converts the selection into a property of that window and waits for
+// the answer, reading large answers in increments.
 
 #include "framework/os/x11/backend_x11_internal.h"
 #include "framework/os/utf16_bytes.h"
@@ -21,6 +21,16 @@ namespace os::detail {
 namespace {
 
 constexpr int SELECTION_TIMEOUT_MS = 1000;
+// The largest piece of an answer sent in increments.
+constexpr std::size_t INCREMENT_PIECE_BYTES = std::size_t(4) << 20;
+// A transfer in increments whose requestor has taken nothing for this long was given up.
+constexpr auto INCREMENT_ABANDONED = std::chrono::seconds(10);
+
+// Matches the property events of the window that `window` points at.
+Bool property_event_of(Display*, XEvent* event, XPointer window)
+{
+    return event->type == PropertyNotify && event->xproperty.window == *reinterpret_cast<Window*>(window);
+}
 
 } // namespace
 
@@ -152,16 +162,54 @@ void X11Backend::selection_request(XSelectionRequestEvent& request)
                     }
                 }
             }
-            // Answers larger than one request are refused rather than sent in increments.
             if (found && long(data.size()) <= max_bytes) {
                 XChangeProperty(m_display, request.requestor, property, request.target, 8, PropModeReplace,
                                 reinterpret_cast<unsigned char const*>(data.data()), int(data.size()));
+                reply.xselection.property = property;
+            } else if (found && data.size() <= SELECTION_SIZE_MAX) {
+                // In increments: the property first holds the size with the type INCR; each time the
+                // requestor deletes it, the next piece follows, and an empty piece ends the transfer.
+                // The requestor's deletions reach us through its property events, added to those we
+                // already take from that window.
+                auto now = std::chrono::steady_clock::now();
+                std::erase_if(m_increments, [&](OutgoingIncrements const& transfer) {
+                    return now - transfer.last > INCREMENT_ABANDONED
+                        || (transfer.requestor == request.requestor && transfer.property == property);
+                });
+                XWindowAttributes attributes {};
+                long mask = XGetWindowAttributes(m_display, request.requestor, &attributes) ? attributes.your_event_mask : 0;
+                XSelectInput(m_display, request.requestor, mask | PropertyChangeMask);
+                long size = long(data.size());
+                XChangeProperty(m_display, request.requestor, property, atom(Atom_INCR), 32, PropModeReplace,
+                                reinterpret_cast<unsigned char const*>(&size), 1);
+                std::size_t piece_bytes = std::min(INCREMENT_PIECE_BYTES, std::size_t(std::max(max_bytes, 1024L)));
+                m_increments.push_back({ request.requestor, property, request.target, std::move(data), 0, piece_bytes, now });
                 reply.xselection.property = property;
             }
         }
     }
     XSendEvent(m_display, request.requestor, False, NoEventMask, &reply);
     XFlush(m_display);
+}
+
+bool X11Backend::increment_continue(XPropertyEvent const& event)
+{
+    if (event.state != PropertyDelete)
+        return false;
+    auto transfer = std::find_if(m_increments.begin(), m_increments.end(), [&](OutgoingIncrements const& t) {
+        return t.requestor == event.window && t.property == event.atom;
+    });
+    if (transfer == m_increments.end())
+        return false;
+    std::size_t piece = std::min(transfer->data.size() - transfer->sent, transfer->piece_bytes);
+    XChangeProperty(m_display, transfer->requestor, transfer->property, transfer->target, 8, PropModeReplace,
+                    reinterpret_cast<unsigned char const*>(transfer->data.data() + transfer->sent), int(piece));
+    XFlush(m_display);
+    transfer->sent += piece;
+    transfer->last = std::chrono::steady_clock::now();
+    if (piece == 0)
+        m_increments.erase(transfer);
+    return true;
 }
 
 std::optional<std::string> X11Backend::selection_convert(Atom target, Atom selection, Time time, int first_answer_ms)
@@ -186,6 +234,13 @@ std::optional<std::string> X11Backend::selection_convert(Atom target, Atom selec
     XEvent event;
     if (!wait_event(SelectionNotify, event) || event.xselection.property == None)
         return std::nullopt;
+    // The owner wrote the answer before it sent the notice, so the property event of that writing is
+    // already queued; in increments, each piece comes with a property event after we have taken the
+    // piece before, and the stale one would read as the empty piece that ends the transfer.
+    Window selection_window = m_selection_window;
+    XEvent stale;
+    while (XCheckIfEvent(m_display, &stale, property_event_of, reinterpret_cast<XPointer>(&selection_window))) {
+    }
 
     auto read_property = [&](Atom& type, bool& ok) -> std::string {
         int format = 0;

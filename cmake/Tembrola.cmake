@@ -60,12 +60,33 @@ if(TEMBROLA_BENCH AND NOT TEMBROLA_FUZZ_BUILD)
   find_package(benchmark REQUIRED)
 endif()
 
+option(TEMBROLA_UNITY "Compile each library's sources in batches (unity build)" ON)
+set(TEMBROLA_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+include(UnitySeparate)
+# Once every folder is read, the files listed in cmake/UnitySeparate.cmake leave their batches
+# (whichever library holds them, and whether cv_library or a later target_sources added them).
+function(cv_unity_separate)
+  get_property(libraries GLOBAL PROPERTY CV_UNITY_LIBRARIES)
+  if(NOT libraries)
+    return()
+  endif()
+  list(TRANSFORM CV_UNITY_SEPARATE PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE paths)
+  set_source_files_properties(${paths} TARGET_DIRECTORY ${libraries} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+if(TEMBROLA_UNITY)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL cv_unity_separate)
+endif()
+
 function(cv_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${CV_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  if(TEMBROLA_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TEMBROLA_UNITY_BATCH})
+    set_property(GLOBAL APPEND PROPERTY CV_UNITY_LIBRARIES ${name})
+  endif()
 endfunction()
 
 # A test executable from tests/<folder>/<name>.cpp; every test in it carries the given labels.

@@ -89,57 +89,69 @@ function(cv_library name)
   endif()
 endfunction()
 
-# A test executable from tests/<folder>/<name>.cpp; every test in it carries the given labels.
+# The compile options of test files. The code under test is checked by every sanitizer; the test
+# files themselves, large tables of assertions, are compiled unoptimised (half the time) and under the
+# address checks alone (the undefined-behaviour checks would add a third to their compile time).
+set(CV_TEST_OPTIONS "")
+if(NOT TEMBROLA_TSAN)
+  set(CV_TEST_OPTIONS ${CV_WARNINGS})
+endif()
+if(TEMBROLA_SANITIZE)
+  list(APPEND CV_TEST_OPTIONS -O0 -fno-sanitize=undefined,float-cast-overflow)
+endif()
+
+# A helper source that several test executables share (a test server, a screen reader) is compiled
+# once, into an object library of its own named after its path, and linked whole into each of them.
+function(cv_test_sources out)
+  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  set(targets "")
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(path ${source} ABSOLUTE)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${path})
+    string(MAKE_C_IDENTIFIER "cvt_${rel}" target)
+    if(NOT TARGET ${target})
+      add_library(${target} OBJECT ${path})
+      target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+      target_compile_options(${target} PRIVATE ${CV_TEST_OPTIONS})
+      target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+    endif()
+    list(APPEND targets ${target})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# A test executable from tests/<folder>/<name>.cpp; ctest runs it whole as one test named NAME, with
+# the given labels. A test that hangs ends as a failure after five minutes instead of holding the run.
 function(cv_test name)
   if(NOT TEMBROLA_TESTS OR TEMBROLA_FUZZ_BUILD)
     return()
   endif()
   cmake_parse_arguments(ARG "TSAN" "" "LABELS;LIBS;SOURCES" ${ARGN})
-  if(TEMBROLA_TSAN)
+  if(TEMBROLA_TSAN AND NOT ARG_TSAN)
     # The ThreadSanitizer tree builds the thread tests alone; the test tree runs them (tsan.NAME).
-    if(ARG_TSAN)
-      add_executable(${name} ${name}.cpp ${ARG_SOURCES})
-      target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-      target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-      add_dependencies(tsan_all ${name})
-    endif()
     return()
   endif()
+  cv_test_sources(shared LIBS ${ARG_LIBS} SOURCES ${ARG_SOURCES})
+  add_executable(${name} ${name}.cpp)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${shared} ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(TEMBROLA_TSAN)
+    add_dependencies(tsan_all ${name})
+    return()
+  endif()
+  target_compile_options(${name} PRIVATE ${CV_TEST_OPTIONS})
+  # Tests on the one X server take turns: they move the pointer, the focus and the clipboard.
+  set(lock "")
+  if("x11" IN_LIST ARG_LABELS)
+    set(lock RESOURCE_LOCK x11_display)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300 ${lock})
   if(ARG_TSAN AND TEMBROLA_TSAN_DIR)
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     add_test(NAME tsan.${name} COMMAND ${TEMBROLA_TSAN_DIR}/${rel}/${name})
-    set_tests_properties(tsan.${name} PROPERTIES LABELS "${ARG_LABELS};tsan" TIMEOUT 300)
-    if("x11" IN_LIST ARG_LABELS)
-      set_tests_properties(tsan.${name} PROPERTIES RESOURCE_LOCK x11_display)
-    endif()
+    set_tests_properties(tsan.${name} PROPERTIES LABELS "${ARG_LABELS};tsan" TIMEOUT 300 ${lock})
   endif()
-  add_executable(${name} ${name}.cpp ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${CV_WARNINGS})
-  if(TEMBROLA_SANITIZE)
-    # Test files are large tables of assertions: unoptimised they compile in half the time, and the code
-    # under test keeps its optimisation.
-    target_compile_options(${name} PRIVATE -O0)
-  endif()
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    TEST_LIST ${name}_TESTS)
-  # The properties are set by a script of our own that ctest runs after the discovered tests are
-  # defined: handed through the discovery, a list of labels lands unquoted and swallows the properties
-  # after it. A test that hangs ends as a failure after five minutes instead of holding the run.
-  set(lock "")
-  if("x11" IN_LIST ARG_LABELS)
-    # Tests on the one X server take turns: they move the pointer, the focus and the clipboard.
-    set(lock "RESOURCE_LOCK x11_display")
-  endif()
-  set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
-  file(WRITE "${script}"
-    "foreach(test IN LISTS ${name}_TESTS)\n"
-    "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABELS}\" TIMEOUT 300 ${lock})\n"
-    "endforeach()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
 
 # A libFuzzer target from tests/<folder>/<name>.cpp. The clang fuzz tree builds it; the test tree
@@ -171,4 +183,9 @@ function(cv_bench name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${CV_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  if(TEMBROLA_SANITIZE)
+    # The test tree builds the benchmarks only to show they still compile; they are measured in a
+    # release tree of their own, so here they are compiled unoptimised and unchecked.
+    target_compile_options(${name} PRIVATE -O0 -fno-sanitize=all)
+  endif()
 endfunction()

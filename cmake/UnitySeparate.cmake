@@ -66,6 +66,7 @@ set(CV_UNITY_SEPARATE
   framework/interface_editor/interface_editor.cpp
   framework/interface_editor/interface_editor_install.cpp
   framework/interface_editor/interface_menu.cpp
+  framework/interface_editor/interface_preview_windows.cpp
   framework/interface_editor/skin_browser.cpp
   framework/net/dns_resolver.cpp
   framework/net/mime_writer.cpp

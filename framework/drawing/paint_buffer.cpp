@@ -23,7 +23,8 @@ PaintBuffer& buffer()
 void timer_ensure(os::WindowHandle window)
 {
     PaintBuffer& b = buffer();
-    if (b.timer_running)
+    // A timer dies with its window: one whose window is gone is started again on a live one.
+    if (b.timer_running && os::window_is_valid(b.timer_window))
         return;
     const os::WindowHandle main = b.main_window ? b.main_window() : os::WindowHandle{};
     const os::WindowHandle target = os::is_null(main) ? window : main;
@@ -56,13 +57,18 @@ void paint_buffer_timer_fired()
     PaintBuffer& b = buffer();
     if (os::tick_count_get() - b.last_use < PAINT_BUFFER_IDLE_MS)
         return;
-    if (b.timer_running)
+    paint_buffer_free();
+}
+
+// The release timer goes with the buffer; the next use makes both again.
+void paint_buffer_free()
+{
+    PaintBuffer& b = buffer();
+    if (b.timer_running && os::window_is_valid(b.timer_window))
         os::timer_kill(b.timer_window, PAINT_BUFFER_TIMER_ID);
     b.timer_running = false;
     b.timer_window = os::WindowHandle{};
     b.canvas.free();
 }
-
-void paint_buffer_free() { buffer().canvas.free(); }
 
 void paint_buffer_main_window_hook_install(MainWindowGetter getter) { buffer().main_window = getter; }

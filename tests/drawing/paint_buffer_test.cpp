@@ -103,4 +103,18 @@ TEST_F(PaintBuffer, TheTimerRunsOnTheMainWindow)
     paint_buffer_main_window_hook_install(nullptr);
 }
 
+TEST_F(PaintBuffer, ATimerWhoseWindowIsGoneIsStartedAgainOnTheNextUse)
+{
+    os::WindowCreate create;
+    create.class_name = u"Paint Buffer Test";
+    create.style = os::WS_POPUP;
+    create.size = {20, 20};
+    const os::WindowHandle other = os::window_create(create);
+    ASSERT_TRUE(paint_buffer_prepare(other, 0, Size{50, 50})); // the timer runs on the other window
+    ASSERT_TRUE(os::window_destroy(other));
+    ASSERT_TRUE(paint_buffer_prepare(window, 0, Size{50, 50}));
+    clock.advance(30000);
+    EXPECT_TRUE(timer_due());
+}
+
 } // namespace

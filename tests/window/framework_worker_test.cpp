@@ -91,7 +91,7 @@ TEST_F(FrameworkWorkerTest, WithoutASoundLayerNoWorkerIsStarted)
     EXPECT_FALSE(framework_worker_is_started());
 }
 
-TEST_F(FrameworkWorkerTest, SoundsPlayOnTheWorkerInTheOrderAskedAndNotAfterTheStop)
+TEST_F(FrameworkWorkerTest, SoundsPlayOnTheWorkerInTheOrderAskedUnknownCommandsAreSkippedNothingAfterTheStop)
 {
     EXPECT_TRUE(sound_system_hand_play());
     EXPECT_TRUE(framework_worker_is_started());
@@ -105,18 +105,15 @@ TEST_F(FrameworkWorkerTest, SoundsPlayOnTheWorkerInTheOrderAskedAndNotAfterTheSt
                                                        "SystemQuestion", "SystemExclamation", "SystemHand",
                                                        "Minimize" }));
     EXPECT_NE(played().thread, std::this_thread::get_id());
+    // An unknown command is dropped and the worker goes on with the next one.
+    EXPECT_TRUE(framework_worker_post_code(99, 0));
+    EXPECT_TRUE(framework_worker_post_text(WORKER_SOUND_EVENT, "After"));
+    EXPECT_EQ(wait_for(8).back(), "After");
+    // The worker runs once a process: stopped, it takes nothing more.
     framework_worker_stop_and_wait();
     EXPECT_FALSE(interface_sound_play("AppGPFault"));
     EXPECT_FALSE(framework_worker_post_code(WORKER_SOUND_RESOURCE, 0));
     EXPECT_FALSE(framework_worker_ensure()); // never started again
     std::lock_guard<std::mutex> hold(played().lock);
-    EXPECT_EQ(played().sounds.size(), 7u);
-}
-
-TEST_F(FrameworkWorkerTest, UnknownCommandsAreIgnored)
-{
-    EXPECT_TRUE(framework_worker_post_code(99, 0));
-    EXPECT_TRUE(framework_worker_post_text(WORKER_SOUND_EVENT, "After"));
-    EXPECT_EQ(wait_for(1), (std::vector<std::string> { "After" }));
-    framework_worker_stop_and_wait();
+    EXPECT_EQ(played().sounds.size(), 8u);
 }

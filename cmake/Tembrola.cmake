@@ -4,7 +4,8 @@
 #   cv_test(NAME LABELS ... LIBS ... [TSAN])                     tests/<folder>/NAME.cpp, one executable;
 #                                                                the label x11 also takes the display lock;
 #                                                                TSAN: also run from the ThreadSanitizer tree
-#   cv_fuzz(NAME LIBS ... [SEEDS dir])                           tests/<folder>/NAME.cpp, a libFuzzer target
+#   cv_fuzz(NAME LIBS ... [SEEDS dir])                           tests/<folder>/NAME.cpp, a fuzz target (libFuzzer in
+#                                                                the clang tree, our own driver in the test tree)
 #   cv_bench(NAME LIBS ...)                                      bench/NAME.cpp, a Google Benchmark program
 
 set(CV_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
@@ -172,6 +173,19 @@ function(cv_fuzz name)
     add_test(NAME fuzz.${name}
       COMMAND bash ${CMAKE_SOURCE_DIR}/tools/run_fuzz.sh ${TEMBROLA_FUZZ_DIR}/${rel}/${name}
               ${ARG_SEEDS} ${TEMBROLA_FUZZ_SECONDS})
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+  elseif(TEMBROLA_TESTS AND TEMBROLA_SANITIZE AND TEMBROLA_FUZZ_TARGETS)
+    # Without a libFuzzer tree the target is built here, on the test tree's libraries, with a driver
+    # of our own that runs the seeds and inputs made from them (tests/support/fuzz_driver.cpp).
+    if(NOT TARGET cv_fuzz_driver)
+      add_library(cv_fuzz_driver OBJECT ${CMAKE_SOURCE_DIR}/tests/support/fuzz_driver.cpp)
+      target_compile_options(cv_fuzz_driver PRIVATE ${CV_TEST_OPTIONS})
+    endif()
+    add_executable(${name} ${name}.cpp)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${CV_TEST_OPTIONS})
+    target_link_libraries(${name} PRIVATE cv_fuzz_driver ${ARG_LIBS})
+    add_test(NAME fuzz.${name} COMMAND ${name} -seconds=${TEMBROLA_FUZZ_SECONDS} ${ARG_SEEDS})
     set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
   endif()
 endfunction()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every test (AddressSanitizer and UndefinedBehaviorSanitizer),
-# every fuzz target (clang's libFuzzer) and every benchmark, then runs the whole suite through ctest
+# Installs what is missing, builds every test, fuzz target and benchmark (AddressSanitizer and
+# UndefinedBehaviorSanitizer) and the thread tests (ThreadSanitizer), then runs the whole suite through ctest
 # in a pinned environment: UTC, C.UTF-8, a fresh HOME and XDG folders, pinned fonts and an Xvfb server.
 # Arguments go to ctest, so `tools/test.sh -L core` runs one label.
 set -euo pipefail
@@ -51,21 +51,25 @@ fi
 # faster than -O2); their debug information is cmake/Tembrola.cmake's line tables.
 checked_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG")
 
-# Fuzz targets need clang; they get a build tree of their own, which the main tree's ctest runs.
-# TEMBROLA_NO_FUZZ=1 leaves them out, and TEMBROLA_BUILD_TARGETS="a b" builds only those targets:
-# both are for quick rounds while working on one area.
-# Each target runs TEMBROLA_FUZZ_SECONDS under ctest (2 s by default: a check that the targets still
-# hold on their seeds and a little beyond; long runs are for developers, e.g. TEMBROLA_FUZZ_SECONDS=600).
-fuzz_dir="$build/fuzz"
+# The fuzz targets are built in the test tree on its libraries, with a driver of our own that runs
+# each one's seeds and inputs made from them for TEMBROLA_FUZZ_SECONDS under ctest (2 s by default: a
+# check that the targets still hold on their seeds and a little beyond). TEMBROLA_LIBFUZZER=1 builds
+# them with clang's libFuzzer in a tree of their own instead, for coverage-guided runs, which are for
+# developers and long (e.g. TEMBROLA_LIBFUZZER=1 TEMBROLA_FUZZ_SECONDS=600 bash tools/test.sh -L fuzz).
+# TEMBROLA_NO_FUZZ=1 leaves the fuzz targets out, and TEMBROLA_BUILD_TARGETS="a b" builds only those
+# targets: both are for quick rounds while working on one area.
+fuzz_dir=""
+fuzz_targets=ON
 fuzz_seconds=${TEMBROLA_FUZZ_SECONDS:-2}
 if [ -n "${TEMBROLA_NO_FUZZ:-}" ]; then
-  fuzz_dir=""
-else
+  fuzz_targets=OFF
+elif [ -n "${TEMBROLA_LIBFUZZER:-}" ]; then
   stage "build fuzz targets"
-  cmake -S "$root" -B "$build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${checked_flags[@]}" \
+  fuzz_dir="$build/fuzz"
+  cmake -S "$root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${checked_flags[@]}" \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DTEMBROLA_FUZZ_BUILD=ON \
     "${launcher[@]}" >/dev/null
-  cmake --build "$build/fuzz" --target fuzz_all -j "$jobs"
+  cmake --build "$fuzz_dir" --target fuzz_all -j "$jobs"
 fi
 
 # The thread tests (cv_test ... TSAN) also run under ThreadSanitizer, built in a tree of their own;
@@ -83,7 +87,8 @@ fi
 stage "build tests"
 cmake -S "$root" -B "$build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DTEMBROLA_SANITIZE=ON -DTEMBROLA_TESTS=ON -DTEMBROLA_BENCH=ON -DTEMBROLA_FUZZ_SECONDS="$fuzz_seconds" \
-  -DTEMBROLA_FUZZ_DIR="$fuzz_dir" -DTEMBROLA_TSAN_DIR="$tsan_dir" "${launcher[@]}" >/dev/null
+  -DTEMBROLA_FUZZ_DIR="$fuzz_dir" -DTEMBROLA_FUZZ_TARGETS="$fuzz_targets" -DTEMBROLA_TSAN_DIR="$tsan_dir" \
+  "${launcher[@]}" >/dev/null
 targets=()
 for t in ${TEMBROLA_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
 cmake --build "$build/test" -j "$jobs" "${targets[@]}"

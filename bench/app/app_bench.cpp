@@ -50,7 +50,7 @@ TembrolaProject& saved_project()
         made->project_new();
         library_fill(made->library);
         if (!made->project_save_to(String(project_path().c_str()), PROJECT_SILENT))
-            std::abort();
+            bench_support::fail();
         made->project_set_current(String(project_path().c_str()), true);
         return made;
     }();
@@ -71,7 +71,7 @@ void BM_ProjectOpen(benchmark::State& state)
         app->auto_backup = false;
         if (app->project_open(String(project_path().c_str()), PROJECT_SILENT) != PROJECT_OPENED ||
             app->library.songs.count() != SONGS)
-            std::abort();
+            bench_support::fail();
         benchmark::DoNotOptimize(app->library.songs.rows().data());
         // Closing and freeing the rows are not part of opening.
         state.PauseTiming();
@@ -120,7 +120,7 @@ void BM_ProjectSave(benchmark::State& state)
     TembrolaProject& app = saved_project();
     for (auto _ : state)
         if (!app.project_save(PROJECT_SILENT | PROJECT_NO_VERIFY))
-            std::abort();
+            bench_support::fail();
     state.counters["bytes"] = double(app.project_file_size());
 }
 BENCHMARK(BM_ProjectSave)->Unit(benchmark::kMillisecond);
@@ -130,7 +130,7 @@ void BM_ProjectSaveAndVerify(benchmark::State& state)
     TembrolaProject& app = saved_project();
     for (auto _ : state)
         if (!app.project_save(PROJECT_SILENT))
-            std::abort();
+            bench_support::fail();
 }
 BENCHMARK(BM_ProjectSaveAndVerify)->Unit(benchmark::kMillisecond);
 
@@ -153,7 +153,7 @@ void BM_Generate1000(benchmark::State& state)
     for (auto _ : state) {
         const GenerateResult result = playlist_generate(app.library, app.options, {}, 1000);
         if (result.songs != 1000)
-            std::abort();
+            bench_support::fail();
         benchmark::DoNotOptimize(result.text.data());
     }
 }
@@ -193,7 +193,7 @@ void BM_RecordReadOnly(benchmark::State& state)
     for (auto _ : state) {
         RecordFile file;
         if (file.open(String(project_path().c_str()), true) != RECORD_OPEN_OK || !file.record_read(0))
-            std::abort();
+            bench_support::fail();
         benchmark::DoNotOptimize(file.current_table());
         state.PauseTiming();
         file.close();

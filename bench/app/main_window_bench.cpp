@@ -56,7 +56,7 @@ void project_make()
         project.project_new();
         bench_support::song_rows_fill(project.library.songs.rows(), SONGS);
         if (!project.project_save_to(String(project_path().c_str()), PROJECT_SILENT))
-            std::abort();
+            bench_support::fail();
         project.project_close(PROJECT_CLOSE_NO_NOTICE | PROJECT_CLOSE_NO_HISTORY);
         return true;
     }();

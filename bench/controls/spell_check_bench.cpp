@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -76,8 +77,8 @@ struct Setup {
     ~Setup()
     {
         vorlex_library().unload();
-        std::remove((folder + "/vorlex.ini").c_str());
-        rmdir(folder.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
     }
     std::string folder;
     bool ok = false;

@@ -58,8 +58,10 @@ public:
             m_path.clear();
             return;
         }
-        if (::ftruncate(handle, int64_t(BLOCK) * BLOCKS) != 0)
+        if (::ftruncate(handle, int64_t(BLOCK) * BLOCKS) != 0) {
+            ::unlink(m_path.c_str());
             m_path.clear();
+        }
         ::close(handle);
     }
     ~SparseFile()

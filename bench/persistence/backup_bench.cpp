@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/persistence/file_backup.h"
+#include "raw_file_bench_support.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ void file_fill(const std::string& path, char seed, size_t size)
 
 void BM_BackupFullSeries(benchmark::State& state)
 {
-    char pattern[] = "/tmp/cv-backup-bench-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
+    const bench_support::ScratchFolder scratch("cv-backup-bench"); // removed on every way out
+    const std::string& folder = scratch.path();
     const std::string file = folder + "/project.dat";
     const String file_wide(std::u16string(file.begin(), file.end()).c_str());
     const std::string backups = folder + "/backups";
@@ -39,11 +40,12 @@ void BM_BackupFullSeries(benchmark::State& state)
         state.PauseTiming();
         file_fill(file, seed++, FILE_SIZE);
         state.ResumeTiming();
-        if (!file_backup_make(file_wide, backups_wide))
-            std::abort();
+        if (!file_backup_make(file_wide, backups_wide)) {
+            state.SkipWithError("a backup failed");
+            return;
+        }
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(FILE_SIZE));
-    std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_BackupFullSeries)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -20,7 +20,7 @@ void BM_IniWrite125Keys(benchmark::State& state)
             const std::string key = "Setting" + std::to_string(i);
             const std::string value = std::to_string(round * 1000 + i);
             if (!ini_write_string("Corvane", key.c_str(), value.c_str(), path))
-                std::abort();
+                bench_support::fail();
         }
         ++round;
     }

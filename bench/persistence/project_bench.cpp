@@ -81,7 +81,7 @@ SyntheticProject& project()
         auto* made = new SyntheticProject;
         made->project_new();
         if (!made->project_save_to(String((folder() + "/synthetic.prj").c_str()), 0))
-            std::abort();
+            bench_support::fail();
         made->project_set_current(String((folder() + "/synthetic.prj").c_str()), true);
         return made;
     }();
@@ -93,7 +93,7 @@ void BM_ProjectSaveAndVerify(benchmark::State& state)
     SyntheticProject& app = project();
     for (auto _ : state)
         if (!app.project_save(PROJECT_SILENT))
-            std::abort();
+            bench_support::fail();
     state.counters["bytes"] = double(app.project_file_size());
 }
 BENCHMARK(BM_ProjectSaveAndVerify)->Unit(benchmark::kMillisecond);
@@ -103,7 +103,7 @@ void BM_ProjectSaveOnly(benchmark::State& state)
     SyntheticProject& app = project();
     for (auto _ : state)
         if (!app.project_save(PROJECT_SILENT | PROJECT_NO_VERIFY))
-            std::abort();
+            bench_support::fail();
 }
 BENCHMARK(BM_ProjectSaveOnly)->Unit(benchmark::kMillisecond);
 
@@ -147,7 +147,7 @@ void BM_ProjectVerifiedWriteWithoutProject(benchmark::State& state)
     for (auto _ : state) {
         bench_support::raw_write(fresh, bytes, true);
         if (std::rename(fresh.c_str(), target.c_str()) != 0)
-            std::abort();
+            bench_support::fail();
         bench_support::raw_write(check, bytes, false);
         const int x = ::open(target.c_str(), O_RDONLY);
         const int y = ::open(check.c_str(), O_RDONLY);
@@ -162,7 +162,7 @@ void BM_ProjectVerifiedWriteWithoutProject(benchmark::State& state)
         ::close(y);
         std::remove(check.c_str());
         if (!equal)
-            std::abort();
+            bench_support::fail();
     }
 }
 BENCHMARK(BM_ProjectVerifiedWriteWithoutProject)->Unit(benchmark::kMillisecond);
@@ -176,7 +176,7 @@ void BM_ProjectOpen(benchmark::State& state)
     SyntheticProject& app = reader();
     for (auto _ : state) {
         if (app.project_open(path, PROJECT_SILENT) != PROJECT_OPENED)
-            std::abort();
+            bench_support::fail();
         state.PauseTiming();
         app.project_close(PROJECT_CLOSE_NO_NOTICE | PROJECT_CLOSE_NO_HISTORY);
         state.ResumeTiming();
@@ -194,7 +194,7 @@ void BM_ProjectClose(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         if (app.project_open(path, PROJECT_SILENT | PROJECT_KEEP_OPEN) != PROJECT_OPENED)
-            std::abort();
+            bench_support::fail();
         state.ResumeTiming();
         app.project_close(PROJECT_CLOSE_NO_NOTICE | PROJECT_CLOSE_NO_HISTORY);
     }

@@ -7,9 +7,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <source_location>
 #include <string>
 
 namespace bench_support {
+
+// A step the benchmark cannot go on without failed: says where, and ends the program through exit, which
+// removes the scratch folders (static objects) as a normal end does.
+[[noreturn]] inline void fail(std::source_location where = std::source_location::current())
+{
+    std::fprintf(stderr, "%s:%u: a benchmark step failed\n", where.file_name(), unsigned(where.line()));
+    std::exit(EXIT_FAILURE);
+}
 
 // A new folder under /tmp named from the prefix, removed with everything in it when the program ends.
 class ScratchFolder {
@@ -18,10 +27,14 @@ public:
     {
         std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
         if (!mkdtemp(pattern.data()))
-            std::abort();
+            fail();
         m_path = pattern;
     }
-    ~ScratchFolder() { std::filesystem::remove_all(m_path); }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
     const std::string& path() const { return m_path; }
@@ -35,7 +48,7 @@ inline std::string file_bytes(const std::string& path)
     std::string bytes;
     FILE* in = std::fopen(path.c_str(), "rb");
     if (!in)
-        std::abort();
+        fail();
     char block[65536];
     size_t n;
     while ((n = std::fread(block, 1, sizeof block, in)) > 0)
@@ -52,10 +65,10 @@ inline void raw_write(const std::string& path, const std::string& bytes, bool sy
     for (size_t at = 0; at < bytes.size(); at += 1 << 20) {
         const size_t n = bytes.size() - at < (1u << 20) ? bytes.size() - at : 1u << 20;
         if (::write(fd, bytes.data() + at, n) != ssize_t(n))
-            std::abort();
+            fail();
     }
     if (synced && ::fsync(fd) != 0)
-        std::abort();
+        fail();
     ::close(fd);
 }
 
@@ -64,7 +77,7 @@ inline void raw_read(const std::string& path, std::string& bytes)
 {
     const int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0)
-        std::abort();
+        fail();
     size_t at = 0;
     ssize_t n;
     while (at < bytes.size() &&

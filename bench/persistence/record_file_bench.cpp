@@ -44,7 +44,7 @@ void record_write(const String& path)
 {
     RecordFile file;
     if (!file.create(path) || !file.record_begin(0) || !file.group_write_begin("Rows"))
-        std::abort();
+        bench_support::fail();
     const std::vector<String>& texts = fields();
     for (int row = 0; row < ROWS; ++row) {
         file.table_write_begin();
@@ -53,7 +53,7 @@ void record_write(const String& path)
         file.table_write_end();
     }
     if (!file.group_write_end() || !file.record_end() || !file.close())
-        std::abort();
+        bench_support::fail();
 }
 
 using bench_support::file_bytes;
@@ -88,7 +88,7 @@ void BM_RecordRead(benchmark::State& state)
     for (auto _ : state) {
         RecordFile file;
         if (file.open(String(path.c_str()), true) != RECORD_OPEN_OK || !file.record_read(0))
-            std::abort();
+            bench_support::fail();
         benchmark::DoNotOptimize(file.loaded_table().count());
         state.PauseTiming();
         file.close();
@@ -107,10 +107,10 @@ void BM_RecordClose(benchmark::State& state)
         state.PauseTiming();
         RecordFile file;
         if (file.open(String(path.c_str()), true) != RECORD_OPEN_OK || !file.record_read(0))
-            std::abort();
+            bench_support::fail();
         state.ResumeTiming();
         if (!file.close())
-            std::abort();
+            bench_support::fail();
     }
 }
 // The untimed read takes far longer than the close: a fixed count keeps the run short.

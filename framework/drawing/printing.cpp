@@ -92,14 +92,20 @@ void margins_draw(const PrintJobBase& job, os::DeviceContextHandle dc)
         outline(printable, 2, 0xFF0000);
 }
 
+void spool_file_remove(PrintJobBase& job)
+{
+    if (!job.spool_path.is_empty())
+        ::unlink(job.spool_path.data());
+    job.spool_path.empty();
+}
+
 bool spool_submit(PrintJobBase& job)
 {
     if (job.spool_path.is_empty())
         return true;
     std::string error;
     const bool done = os::print_file_submit(job.spool_path.data(), job.printer_name.data(), &error);
-    ::unlink(job.spool_path.data());
-    job.spool_path.empty();
+    spool_file_remove(job);
     if (!done) {
         const std::string message = "Error submitting printer job.\r\n\r\n" + error;
         printer_error_show(job.owner, message.c_str(), true);
@@ -154,12 +160,19 @@ PaperSize paper_default()
     return PaperSize {};
 }
 
+PrintJobBase::~PrintJobBase()
+{
+    spool_file_remove(*this);
+}
+
 bool print_device_create(PrintJobBase& job)
 {
     if (!os::is_null(job.printer_canvas.hdc_get()))
         return true;
     os::PrinterSetup setup;
     if (job.output_path.is_empty()) {
+        // An earlier device of the job (a preview's) left its spool file unused.
+        spool_file_remove(job);
         // The spool file is made here, unguessable and ours alone, before the device writes to it.
         const String folder = temp_directory_get();
         std::string name = std::string(folder.data(), size_t(folder.length())) + "/cvprint-XXXXXX.pdf";
@@ -183,9 +196,7 @@ bool print_device_create(PrintJobBase& job)
     last_error_clear();
     const os::DeviceContextHandle dc = os::printer_dc_create(setup);
     if (os::is_null(dc)) {
-        if (!job.spool_path.is_empty())
-            ::unlink(job.spool_path.data());
-        job.spool_path.empty();
+        spool_file_remove(job);
         printer_error_show(job.owner, "Error creating the printer device.\r\n\r\n", true);
         return false;
     }
@@ -213,9 +224,7 @@ namespace {
 void job_abandon(PrintJobBase& job)
 {
     job.printer_canvas.release();
-    if (!job.spool_path.is_empty())
-        ::unlink(job.spool_path.data());
-    job.spool_path.empty();
+    spool_file_remove(job);
 }
 
 // The device, made when needed (a preview needs the job's own), and the job started unless previewing.

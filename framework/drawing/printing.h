@@ -78,6 +78,10 @@ struct PrintJobBase {
     Point preview_origin;
     Size page_size; // output of a preview
     String spool_path; // the temporary PDF of a job for the print system
+
+    // A spool file the job made but never handed to the print system (a job only previewed, or given
+    // up) goes with the job.
+    ~PrintJobBase();
 };
 
 // Creates the job's printer device (a PDF printer on the locale's paper). False, reported, on failure.

@@ -34,6 +34,57 @@ std::string dib_2x2() { return os::test::packed_dib_32(2, 2, {0xFF0000FFu, 0xFF0
     clipboard_test::serve_until_told(quit_fd);
 }
 
+// A child process that takes the clipboard: `body` (ready_fd, quit_fd) runs in the child, writes 'R' to
+// ready_fd once it owns the clipboard and ends when quit_fd has something to read. Stopped, if still
+// running, when the test ends, passed or not.
+class OwnerChild {
+public:
+    OwnerChild() = default;
+    OwnerChild(const OwnerChild&) = delete;
+    OwnerChild& operator=(const OwnerChild&) = delete;
+    ~OwnerChild()
+    {
+        if (m_pid > 0)
+            stop();
+        for (int fd : { m_ready[0], m_ready[1], m_quit[0], m_quit[1] })
+            if (fd >= 0)
+                close(fd);
+    }
+
+    template <typename Body> testing::AssertionResult start(Body body)
+    {
+        if (pipe(m_ready) != 0 || pipe(m_quit) != 0)
+            return testing::AssertionFailure() << "no pipes";
+        m_pid = fork();
+        if (m_pid < 0)
+            return testing::AssertionFailure() << "no child process";
+        if (m_pid == 0) {
+            body(m_ready[1], m_quit[0]);
+            _exit(4);
+        }
+        char flag = 0;
+        if (read(m_ready[0], &flag, 1) != 1 || flag != 'R')
+            return testing::AssertionFailure() << "the child did not take the clipboard";
+        return testing::AssertionSuccess();
+    }
+
+    // Tells the child to end and waits for it; true when it ended well.
+    bool stop()
+    {
+        const char q = 'Q';
+        const bool told = write(m_quit[1], &q, 1) == 1;
+        int status = 0;
+        const bool waited = waitpid(m_pid, &status, 0) == m_pid;
+        m_pid = -1;
+        return told && waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    int m_ready[2] = { -1, -1 };
+    int m_quit[2] = { -1, -1 };
+    pid_t m_pid = -1;
+};
+
 std::vector<os::ClipboardItem> text_files_and_bitmap()
 {
     const std::u16string text = u"Gr\u00fc\u00dfe";
@@ -45,17 +96,8 @@ std::vector<os::ClipboardItem> text_files_and_bitmap()
 
 TEST(ClipboardTwoProcesses, TextFilesAndBitmapsCrossOver)
 {
-    int ready[2];
-    int quit[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(quit), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-        serve(ready[1], quit[0], text_files_and_bitmap());
-    char flag = 0;
-    ASSERT_EQ(read(ready[0], &flag, 1), 1);
-    ASSERT_EQ(flag, 'R');
+    OwnerChild owner;
+    ASSERT_TRUE(owner.start([&](int ready_fd, int quit_fd) { serve(ready_fd, quit_fd, text_files_and_bitmap()); }));
     ASSERT_TRUE(os::window_system_start(os::BackendKind::X11));
 
     EXPECT_TRUE(clipboard_format_available(CLIPBOARD_UNICODETEXT));
@@ -74,13 +116,7 @@ TEST(ClipboardTwoProcesses, TextFilesAndBitmapsCrossOver)
     EXPECT_GE(dib.length(), 56);
 
     os::window_system_stop();
-    const char q = 'Q';
-    EXPECT_EQ(write(quit[1], &q, 1), 1);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    for (int fd : { ready[0], ready[1], quit[0], quit[1] })
-        close(fd);
+    EXPECT_TRUE(owner.stop());
 }
 
 // The bytes of the largest request the X server takes.
@@ -111,17 +147,8 @@ TEST(ClipboardTwoProcesses, ABitmapLargerThanOneRequestCrossesOverInIncrements)
     }
     ASSERT_GT(long(big.size()), request_bytes);
 
-    int ready[2];
-    int quit[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(quit), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-        serve(ready[1], quit[0], { { CLIPBOARD_DIB, big } });
-    char flag = 0;
-    ASSERT_EQ(read(ready[0], &flag, 1), 1);
-    ASSERT_EQ(flag, 'R');
+    OwnerChild owner;
+    ASSERT_TRUE(owner.start([&](int ready_fd, int quit_fd) { serve(ready_fd, quit_fd, { { CLIPBOARD_DIB, big } }); }));
     ASSERT_TRUE(os::window_system_start(os::BackendKind::X11));
 
     // Twice: the owner's first transfer leaves nothing behind that spoils the second.
@@ -133,25 +160,14 @@ TEST(ClipboardTwoProcesses, ABitmapLargerThanOneRequestCrossesOverInIncrements)
     }
 
     os::window_system_stop();
-    const char q = 'Q';
-    EXPECT_EQ(write(quit[1], &q, 1), 1);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    for (int fd : { ready[0], ready[1], quit[0], quit[1] })
-        close(fd);
+    EXPECT_TRUE(owner.stop());
 }
 
 // A program that takes the clipboard and then never answers: operations give up instead of hanging.
 TEST(ClipboardTwoProcesses, AnOwnerThatDoesNotAnswerIsGivenUpOn)
 {
-    int ready[2];
-    int quit[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(quit), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    OwnerChild owner;
+    ASSERT_TRUE(owner.start([](int ready_fd, int quit_fd) {
         Display* display = XOpenDisplay(nullptr);
         char flag = 'F';
         if (display != nullptr) {
@@ -160,16 +176,13 @@ TEST(ClipboardTwoProcesses, AnOwnerThatDoesNotAnswerIsGivenUpOn)
             XSync(display, False);
             flag = 'R';
         }
-        if (write(ready[1], &flag, 1) != 1)
+        if (write(ready_fd, &flag, 1) != 1)
             _exit(2);
         char q = 0;
-        if (read(quit[0], &q, 1) != 1) // holds the selection, reads no event
+        if (read(quit_fd, &q, 1) != 1) // holds the selection, reads no event
             _exit(3);
         _exit(0);
-    }
-    char flag = 0;
-    ASSERT_EQ(read(ready[0], &flag, 1), 1);
-    ASSERT_EQ(flag, 'R');
+    }));
     ASSERT_TRUE(os::window_system_start(os::BackendKind::X11));
     EXPECT_FALSE(clipboard_open());
     String text("left alone");
@@ -182,13 +195,7 @@ TEST(ClipboardTwoProcesses, AnOwnerThatDoesNotAnswerIsGivenUpOn)
     clipboard_text_get(text);
     EXPECT_STREQ(text.data(), "ours");
     os::window_system_stop();
-    const char q = 'Q';
-    EXPECT_EQ(write(quit[1], &q, 1), 1);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    for (int fd : { ready[0], ready[1], quit[0], quit[1] })
-        close(fd);
+    EXPECT_TRUE(owner.stop());
 }
 
 } // namespace

@@ -223,6 +223,48 @@ TEST(TextPrinting, AJobWithoutOutputFileGoesToLpAndItsSpoolFileGoes)
     std::filesystem::remove_all(dir);
 }
 
+// A job whose device is made (as a preview makes it) and made again for printing, and then never
+// printed, leaves none of its spool files behind.
+TEST(TextPrinting, SpoolFilesOfAJobNeverPrintedGo)
+{
+    const auto dir = scratch();
+    // The temporary folder is the scratch folder while the test runs.
+    struct TmpdirSet {
+        explicit TmpdirSet(const std::string& path)
+            : had(std::getenv("TMPDIR") != nullptr)
+            , saved(had ? std::getenv("TMPDIR") : "")
+        {
+            setenv("TMPDIR", path.c_str(), 1);
+        }
+        ~TmpdirSet()
+        {
+            if (had)
+                setenv("TMPDIR", saved.c_str(), 1);
+            else
+                unsetenv("TMPDIR");
+        }
+        bool had;
+        std::string saved;
+    } tmpdir(dir.string());
+    std::string first;
+    std::string second;
+    {
+        TextPrintJob job;
+        ASSERT_TRUE(print_device_create(job));
+        first = job.spool_path.data();
+        EXPECT_EQ(std::filesystem::path(first).parent_path(), dir);
+        EXPECT_TRUE(std::filesystem::exists(first));
+        job.printer_canvas.release();
+        ASSERT_TRUE(print_device_create(job));
+        second = job.spool_path.data();
+        EXPECT_FALSE(std::filesystem::exists(first));
+        EXPECT_TRUE(std::filesystem::exists(second));
+    }
+    EXPECT_FALSE(std::filesystem::exists(second));
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(ImagePrinting, AWideImageIsFittedToTheWidthAndCentred)
 {
     const Rect area(150, 300, 4949, 6299); // 4800 x 6000

@@ -849,6 +849,8 @@ protected:
     void changed_mark() { state_set(control_state::CONTENTS_CHANGED, true); }
     void order_reset_checked();
     String sort_text_get(int32_t row, int32_t column, int32_t kind) const;
+    // cell_text_set_wide for count UTF-16 units that need not be a String's.
+    bool cell_text_set_units(int32_t row, int32_t column, const char16_t* units, int32_t count);
     String narrow_from_wide(const String& wide) const;
     String wide_from_narrow(const String& narrow) const;
     String narrow_from_wide(const TableText& wide) const;

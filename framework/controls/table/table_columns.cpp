@@ -544,16 +544,26 @@ bool TableControl::cell_text_set(int32_t row, int32_t column, const String& text
 
 bool TableControl::cell_text_set_wide(int32_t row, int32_t column, const String& text_wide)
 {
+    return cell_text_set_units(row, column, text_wide.data_wide(), text_wide.length_wide());
+}
+
+bool TableControl::cell_text_set_units(int32_t row, int32_t column, const char16_t* units, int32_t count)
+{
     TableCell* cell = cell_get(row, column);
     if (!cell)
         return false;
+    auto text = [&] {
+        String wide;
+        wide.assign_wide(units, count);
+        return wide;
+    };
     if (column_get(column)->type == TABLE_COLUMN_NUMBER)
-        return cell_text_set(row, column, narrow_from_wide(text_wide));
+        return cell_text_set(row, column, narrow_from_wide(text()));
     if (Control* control = cell->control_get()) {
-        control->text_set_wide(String(text_wide).data_wide());
+        control->text_set_wide(text().data_wide());
         return true;
     }
-    cell->text.assign_bytes(text_wide.data(), text_wide.length());
+    cell->text.assign_bytes(units, count * 2);
     cell->flags |= table_cell_flag::WIDE;
     if (m_auto_refresh)
         cell_repaint(row, column);

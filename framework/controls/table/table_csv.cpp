@@ -328,8 +328,6 @@ int32_t TableControl::csv_import_read(ByteReader& reader, uint32_t flags, int co
     const uint32_t comments = format.comments;
     const char* separator = format.separator;
     code_page = format.code_page;
-    String record;
-    String comment;
     const int32_t field_count = fields.count();
     if (field_count == 0)
         return -1;
@@ -341,18 +339,26 @@ int32_t TableControl::csv_import_read(ByteReader& reader, uint32_t flags, int co
         for (int32_t i = 0; i < field_count; ++i)
             columns.push_back(column_find_wide(*fields.at(i), false));
     }
+    // Columns out of the table's range take nothing.
+    for (int32_t& column : columns)
+        if (column >= column_count_get())
+            column = -1;
     if (flags & 0x2)
         row_count_set(0, 3);
     // Rows are made a batch at a time and the unused ones of the last batch removed at the end.
     constexpr int32_t ROW_BATCH = 256;
     const int32_t first = row_count_get();
     int32_t added = 0;
-    std::vector<String> record_fields; // reused from record to record
-    String scratch;
-    while (csv_record_text_read(reader, record, encoding, comments, nullptr, &comment)) {
-        if (record.is_empty())
+    // The records are read in large blocks and each one's fields converted into one reused block, from
+    // which the cells take their texts.
+    CsvRecordReader records(reader, encoding, comments);
+    CsvWideFields record_fields;
+    const char* record = nullptr;
+    int32_t length = 0;
+    while (records.next(record, length, nullptr)) {
+        if (length == 0)
             continue;
-        if (csv_record_split_wide(record, record_fields, separator, encoding, code_page, scratch) != field_count)
+        if (record_fields.split(record, length, separator, encoding, code_page) != field_count)
             continue;
         const int32_t row = first + added;
         if (row >= row_count_get())
@@ -360,9 +366,8 @@ int32_t TableControl::csv_import_read(ByteReader& reader, uint32_t flags, int co
         ++added;
         for (int32_t i = 0; i < field_count; ++i) {
             const int32_t column = columns[size_t(i)];
-            if (column < 0 || column >= column_count_get())
-                continue;
-            cell_text_set_wide(row, column, record_fields[size_t(i)]);
+            if (column >= 0)
+                cell_text_set_units(row, column, record_fields.units(i), record_fields.length(i));
         }
     }
     if (row_count_get() > first + added)

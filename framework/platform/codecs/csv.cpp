@@ -4,8 +4,14 @@
 #include "framework/core/byte_stream.h"
 #include "framework/core/code_page.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -342,13 +348,15 @@ void field_unescape(String& field, uint32_t flags)
     field.take(out);
 }
 
-// Finds the fields of a record and hands each one's raw units to field_found (units, count).
+// Finds the fields of a record's units and hands each one's raw units to field_found (units, count,
+// plain), plain telling that none of them is a double quote or an escaping backslash.
 template <typename Unit, typename FieldFound>
-void record_fields_find(const String& record, const char* separators, uint32_t flags, FieldFound&& field_found)
+void record_fields_find(const Unit* p, int32_t n, const char* separators, uint32_t flags, FieldFound&& field_found)
 {
-    const Unit* p = units_of<Unit>(record);
-    const int32_t n = count_of<Unit>(record);
     const bool backslash = flags & CSV_BACKSLASH;
+    // One ASCII separator (the usual case) is compared directly.
+    const uint8_t first = uint8_t(separators[0]);
+    const Unit single = !backslash && separators[1] == 0 && first <= 0x7F ? Unit(first) : Unit(0);
     int32_t pos = 0;
     for (;;) {
         if (!(flags & CSV_NO_TRIM)) {
@@ -356,7 +364,9 @@ void record_fields_find(const String& record, const char* separators, uint32_t f
                 ++pos;
         }
         const int32_t start = pos;
+        bool plain = true;
         if (pos < n && p[pos] == Unit('"')) {
+            plain = false;
             for (++pos; pos < n; ++pos) {
                 if (backslash && p[pos] == Unit('\\')) {
                     ++pos;
@@ -370,19 +380,27 @@ void record_fields_find(const String& record, const char* separators, uint32_t f
             if (pos < n)
                 ++pos; // the closing quote
         }
-        while (pos < n && !is_separator(p[pos], separators)) {
-            if (backslash && p[pos] == Unit('\\'))
+        if (single) {
+            for (; pos < n && p[pos] != single; ++pos)
+                plain &= p[pos] != Unit('"');
+        } else {
+            while (pos < n && !is_separator(p[pos], separators)) {
+                plain &= p[pos] != Unit('"');
+                if (backslash && p[pos] == Unit('\\')) {
+                    plain = false;
+                    ++pos;
+                }
                 ++pos;
-            ++pos;
+            }
         }
         if (pos > n)
             pos = n;
-        field_found(p + start, pos - start);
+        field_found(p + start, pos - start, plain);
         if (pos >= n)
             return;
         ++pos; // the separator
         if (pos == n) {
-            field_found(p + n, 0);
+            field_found(p + n, 0, true);
             return;
         }
     }
@@ -392,7 +410,8 @@ template <typename Unit>
 void record_split(const String& record, Collection<String>& fields, const char* separators, int encoding,
                   uint32_t flags)
 {
-    record_fields_find<Unit>(record, separators, flags, [&](const Unit* units, int32_t count) {
+    record_fields_find<Unit>(units_of<Unit>(record), count_of<Unit>(record), separators, flags,
+                             [&](const Unit* units, int32_t count, bool) {
         String field;
         field_unescape_into<Unit>(units, count, field, flags);
         if (encoding == CSV_UTF8)
@@ -401,29 +420,32 @@ void record_split(const String& record, Collection<String>& fields, const char* 
     });
 }
 
-template <typename Unit>
-int32_t record_split_wide(const String& record, std::vector<String>& fields, const char* separators, int encoding,
-                          int code_page, uint32_t flags, String& scratch)
+// The first byte from `from` on (before end) that is a double quote, a line break or, with backslash, a
+// backslash; end when there is none.
+int32_t record_special_find(const char* bytes, int32_t from, int32_t end, bool backslash)
 {
-    std::size_t count = 0;
-    record_fields_find<Unit>(record, separators, flags, [&](const Unit* units, int32_t length) {
-        if (count == fields.size())
-            fields.emplace_back();
-        String& field = fields[count++];
-        if (encoding == CSV_ANSI || encoding == CSV_UTF8) {
-            field_unescape_into<Unit>(units, length, scratch, flags);
-            if (scratch.is_empty())
-                field.empty();
-            else
-                multibyte_to_wide(scratch.data(), scratch.length(), field,
-                                  encoding == CSV_UTF8 ? CODE_PAGE_UTF8 : code_page);
-        } else {
-            field_unescape_into<Unit>(units, length, field, flags);
-        }
-    });
-    return int32_t(count);
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i escape = _mm_set1_epi8(backslash ? '\\' : '"');
+    while (end - from >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, escape)),
+                                          _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask != 0)
+            return from + __builtin_ctz(unsigned(mask));
+        from += 16;
+    }
+#endif
+    for (; from < end; ++from) {
+        const char c = bytes[from];
+        if (c == '"' || c == '\r' || c == '\n' || (backslash && c == '\\'))
+            return from;
+    }
+    return end;
 }
-
 
 template <typename Unit>
 bool needs_quotes(const Unit* units, int32_t n)
@@ -648,18 +670,216 @@ void csv_record_split(const String& record, Collection<String>& fields, const ch
 int32_t csv_record_split_wide(const String& record, std::vector<String>& fields, const char* separators,
                               int encoding, int code_page)
 {
-    String scratch;
-    return csv_record_split_wide(record, fields, separators, encoding, code_page, scratch);
+    CsvWideFields split;
+    const int32_t count = split.split(record.data(), record.length(), separators, encoding, code_page);
+    if (fields.size() < size_t(count))
+        fields.resize(size_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+        if (split.length(i) == 0)
+            fields[size_t(i)].empty(); // keeps the room for the next field
+        else
+            fields[size_t(i)].assign_wide(split.units(i), split.length(i));
+    }
+    return count;
 }
 
-int32_t csv_record_split_wide(const String& record, std::vector<String>& fields, const char* separators,
-                              int encoding, int code_page, String& scratch)
+// ---- CsvWideFields ----
+
+int32_t CsvWideFields::split(const char* record, int32_t length, const char* separators, int encoding, int code_page)
 {
     if (!separators || !*separators)
         separators = ",";
+    m_count = 0;
     if (csv_encoding_is_utf16(encoding))
-        return record_split_wide<char16_t>(record, fields, separators, encoding, code_page, 0, scratch);
-    return record_split_wide<uint8_t>(record, fields, separators, encoding, code_page, 0, scratch);
+        split_units(reinterpret_cast<const char16_t*>(record), length / 2, separators, encoding, code_page);
+    else
+        split_units(reinterpret_cast<const uint8_t*>(record), length, separators, encoding, code_page);
+    return m_count;
+}
+
+template <typename Unit>
+void CsvWideFields::split_units(const Unit* units, int32_t count, const char* separators, int encoding,
+                                int code_page)
+{
+    record_fields_find<Unit>(units, count, separators, 0, [&](const Unit* field, int32_t n, bool plain) {
+        // A field with no double quote and nothing to trim is its own text.
+        if (plain && (n == 0 || (!is_trimmed(field[0]) && !is_trimmed(field[n - 1])))) {
+            field_add(field, n, encoding, code_page);
+            return;
+        }
+        field_unescape_into<Unit>(field, n, m_unescaped, 0);
+        field_add(units_of<Unit>(m_unescaped), count_of<Unit>(m_unescaped), encoding, code_page);
+    });
+}
+
+template <typename Unit>
+void CsvWideFields::field_add(const Unit* units, int32_t count, int encoding, int code_page)
+{
+    int32_t n = 0;
+    if constexpr (sizeof(Unit) == 2) {
+        if (count > 0)
+            std::memcpy(room(count), units, size_t(count) * 2);
+        n = count;
+    } else if (count > 0) {
+        // UTF-8 text that is all ASCII is its bytes widened.
+        bool ascii = false;
+        if (encoding == CSV_UTF8) {
+            char16_t* out = room(count);
+            uint8_t high = 0;
+            for (int32_t i = 0; i < count; ++i) {
+                out[i] = units[i];
+                high |= units[i];
+            }
+            ascii = !(high & 0x80);
+            n = count;
+        }
+        if (!ascii) {
+            multibyte_to_wide(reinterpret_cast<const char*>(units), count, m_wide,
+                              encoding == CSV_UTF8 ? CODE_PAGE_UTF8 : code_page);
+            n = m_wide.length_wide();
+            if (n > 0)
+                std::memcpy(room(n), m_wide.data_wide(), size_t(n) * 2);
+        }
+    }
+    if (m_ends.size() <= size_t(m_count))
+        m_ends.resize(size_t(m_count) + 1);
+    m_ends[size_t(m_count)] = used() + n;
+    ++m_count;
+}
+
+char16_t* CsvWideFields::room(int32_t n)
+{
+    const size_t need = size_t(used()) + size_t(n);
+    if (m_units.size() < need)
+        m_units.resize(std::max(need, m_units.size() * 2));
+    return m_units.data() + used();
+}
+
+// ---- CsvRecordReader ----
+
+CsvRecordReader::CsvRecordReader(ByteReader& reader, int encoding, uint32_t flags, int32_t block)
+    : m_reader(reader), m_encoding(encoding), m_flags(flags),
+      m_block(csv_encoding_is_utf16(encoding) ? 0 : size_t(std::max(block, 1)))
+{
+}
+
+CsvRecordReader::~CsvRecordReader()
+{
+    const int32_t unused = m_end - m_position;
+    if (unused > 0) {
+        m_reader.skip(-unused);
+    } else if (m_partner) {
+        char next = 0;
+        if (read_more(&next, 1) == 1 && !(is_break(uint8_t(next)) && next != m_partner))
+            m_reader.skip(-1);
+    }
+}
+
+int32_t CsvRecordReader::read_more(char* to, int32_t room)
+{
+    int32_t got = m_reader.read_some(to, room);
+    // A reader that only reads whole requests gives nothing for one that runs past its end: smaller
+    // requests then take what is left.
+    for (int32_t n = room / 2; got <= 0 && n > 0; n /= 2)
+        got = m_reader.read(to, n) ? n : 0;
+    return std::max(got, 0);
+}
+
+bool CsvRecordReader::fill(int32_t keep)
+{
+    const int32_t kept = m_end - keep;
+    if (kept > 0 && keep > 0)
+        std::memmove(m_block.data(), m_block.data() + keep, size_t(kept));
+    m_position -= keep;
+    m_end = kept;
+    if (size_t(m_end) == m_block.size())
+        m_block.resize(m_block.size() * 2);
+    const int32_t got = read_more(m_block.data() + m_end, int32_t(m_block.size()) - m_end);
+    m_end += got;
+    return got > 0;
+}
+
+void CsvRecordReader::comment_read(String* comment)
+{
+    // To the line break; the caller skips it with the blank lines.
+    String line;
+    for (;;) {
+        int32_t at = m_position;
+        while (at < m_end && !is_break(uint8_t(m_block[size_t(at)])))
+            ++at;
+        if (comment)
+            line.append_bytes(m_block.data() + m_position, at - m_position);
+        m_position = at;
+        if (at < m_end || !fill(m_position))
+            break;
+    }
+    if (comment)
+        collect_comment(line, m_encoding, comment);
+}
+
+bool CsvRecordReader::next(const char*& record, int32_t& length, String* comment)
+{
+    if (csv_encoding_is_utf16(m_encoding)) {
+        if (!csv_record_text_read(m_reader, m_record, m_encoding, m_flags, nullptr, comment))
+            return false;
+        record = m_record.data();
+        length = m_record.length();
+        return true;
+    }
+    m_partner = 0; // taken with the blank lines, if it is there
+    for (;;) {
+        if (m_position == m_end && !fill(m_position))
+            return false;
+        const char first = m_block[size_t(m_position)];
+        if (is_break(uint8_t(first)))
+            ++m_position;
+        else if ((m_flags & CSV_COMMENTS) && first == '#')
+            comment_read(comment);
+        else
+            break;
+    }
+    // Up to a line break outside double quotes; the unit after a backslash (with CSV_BACKSLASH) is
+    // taken as it is.
+    const bool backslash = m_flags & CSV_BACKSLASH;
+    bool inside = false;
+    int32_t scan = m_position;
+    for (;;) {
+        if (scan >= m_end) {
+            const int32_t start = m_position;
+            if (!fill(m_position)) { // the stream ended: the record is the rest
+                record = m_block.data() + m_position;
+                length = m_end - m_position;
+                m_position = m_end;
+                return true;
+            }
+            scan -= start;
+            continue;
+        }
+        const int32_t at = record_special_find(m_block.data(), scan, m_end, backslash);
+        if (at == m_end) {
+            scan = at;
+            continue;
+        }
+        const char unit = m_block[size_t(at)];
+        if (unit == '"')
+            inside = !inside;
+        if (unit == '\\') {
+            scan = at + 2;
+            continue;
+        }
+        scan = at + 1;
+        if (inside || unit == '"')
+            continue;
+        record = m_block.data() + m_position;
+        length = at - m_position;
+        m_position = at + 1;
+        // The partner of a CR LF or LF CR pair goes with the line break.
+        if (m_position == m_end)
+            m_partner = unit;
+        else if (is_break(uint8_t(m_block[size_t(m_position)])) && m_block[size_t(m_position)] != unit)
+            ++m_position;
+        return true;
+    }
 }
 
 void csv_field_unescape(String& field, uint32_t flags)

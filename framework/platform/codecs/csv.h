@@ -57,10 +57,72 @@ void csv_record_split(const String& record, Collection<String>& fields, const ch
 // entries than the record's field count, which is returned.
 int32_t csv_record_split_wide(const String& record, std::vector<String>& fields, const char* separators,
                               int encoding, int code_page);
-// The same with the caller's scratch text for a narrow field before its conversion, kept from record
-// to record.
-int32_t csv_record_split_wide(const String& record, std::vector<String>& fields, const char* separators,
-                              int encoding, int code_page, String& scratch);
+
+// One record's fields in UTF-16, end to end in one block kept from record to record: splitting many
+// records allocates only while they grow, and a field that needs no unescaping goes from the record's
+// units to its place in one step.
+class CsvWideFields {
+public:
+    // Splits a record's units (bytes, or little-endian UTF-16 units for the UTF-16 encodings; length in
+    // bytes) as csv_record_split does without flags, every field in UTF-16 (ANSI fields converted from the
+    // code page); the field count.
+    int32_t split(const char* record, int32_t length, const char* separators, int encoding, int code_page);
+
+    int32_t count() const { return m_count; }
+    const char16_t* units(int32_t field) const { return m_units.data() + start(field); }
+    int32_t length(int32_t field) const { return m_ends[size_t(field)] - start(field); }
+
+private:
+    template <typename Unit> void split_units(const Unit* units, int32_t count, const char* separators, int encoding,
+                                              int code_page);
+    // Converts (8-bit units) or copies a field's text to its place after the fields so far.
+    template <typename Unit> void field_add(const Unit* units, int32_t count, int encoding, int code_page);
+    // Room for n units after the fields so far (valid until the next call).
+    char16_t* room(int32_t n);
+    int32_t start(int32_t field) const { return field == 0 ? 0 : m_ends[size_t(field) - 1]; }
+    int32_t used() const { return start(m_count); }
+
+    std::vector<char16_t> m_units; // only grown, so its size is the room
+    std::vector<int32_t> m_ends;   // where each field ends; the first count() are the record's
+    int32_t m_count = 0;
+    String m_unescaped; // a field that needs unescaping, unescaped
+    String m_wide;      // a field converted from a code page, before it takes its place
+};
+
+// Reads a stream's records one after another as repeated calls of csv_record_text_read without
+// separators do. ANSI and UTF-8 text is read a large block at a time and a record lying whole in the
+// block is handed out in place; UTF-16 records are read one by one. Whatever was read ahead but not used
+// goes back to the stream when the reader is destroyed.
+class CsvRecordReader {
+public:
+    // block: the bytes read at a time (the block grows for a longer record).
+    CsvRecordReader(ByteReader& reader, int encoding, uint32_t flags, int32_t block = 1 << 16);
+    CsvRecordReader(const CsvRecordReader&) = delete;
+    CsvRecordReader& operator=(const CsvRecordReader&) = delete;
+    ~CsvRecordReader();
+
+    // The next record (its units as CsvWideFields::split takes them, valid until the next call), its
+    // comment lines collected as csv_record_text_read does; false when no character was left.
+    bool next(const char*& record, int32_t& length, String* comment);
+
+private:
+    // Keeps the bytes from keep on (moved to the block's start) and reads more after them; false when
+    // nothing more came.
+    bool fill(int32_t keep);
+    int32_t read_more(char* to, int32_t room);
+    void comment_read(String* comment);
+
+    ByteReader& m_reader;
+    int m_encoding = 0;
+    uint32_t m_flags = 0;
+    std::vector<char> m_block;
+    int32_t m_position = 0;
+    int32_t m_end = 0;
+    // The line break that ended the last record when the block ended right after it: the partner of a
+    // CR LF or LF CR pair is still to be taken.
+    char m_partner = 0;
+    String m_record; // a UTF-16 record
+};
 
 // Trims (unless CSV_NO_TRIM), removes one enclosing pair of double quotes and reads doubled quotes; with
 // CSV_BACKSLASH "\n" and "\r" become LF and CR and a doubled backslash one backslash. Another backslash

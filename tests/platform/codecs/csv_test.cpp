@@ -1,5 +1,6 @@
 #include "framework/platform/codecs/csv.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -327,4 +328,148 @@ TEST(CsvRead, ReadsToTheEndOfAReaderWithoutPartialReadsAndStopsAfterEachRecord)
     ASSERT_TRUE(csv_record_read(reader, list, CSV_ANSI, 0, ",", nullptr));
     EXPECT_EQ(fields_of(list, false), (Fields{"last", "row"}));
     EXPECT_FALSE(csv_record_read(reader, list, CSV_ANSI, 0, ",", nullptr));
+}
+
+namespace {
+
+// One record as the one-at-a-time reader gives it and its fields as the list split gives them in UTF-16.
+struct ReadRecord {
+    std::string units;
+    Fields fields;
+    bool operator==(const ReadRecord&) const = default;
+};
+
+Fields wide_fields_of(const CsvWideFields& fields)
+{
+    Fields out;
+    for (int32_t i = 0; i < fields.count(); ++i) {
+        String wide;
+        wide.assign_wide(fields.units(i), fields.length(i));
+        out.push_back(utf8_of_wide(wide));
+    }
+    return out;
+}
+
+// The records of the text read one at a time, then by a block reader with the block given, each split
+// with the separators; the comments collected and, when stopping after `stop` records, where the stream
+// stands.
+struct ReadResult {
+    std::vector<ReadRecord> records;
+    std::string comment;
+    int32_t position = 0;
+    bool operator==(const ReadResult&) const = default;
+};
+
+ReadResult read_singly(const std::string& text, int encoding, uint32_t flags, const char* separators, size_t stop)
+{
+    MemoryStream stream;
+    String s = make(text);
+    stream.take_string(s);
+    ReadResult result;
+    String record;
+    String comment;
+    while (result.records.size() < stop && csv_record_text_read(stream, record, encoding, flags, nullptr, &comment)) {
+        Deque<String> list;
+        csv_record_split(record, list, separators, encoding, 0);
+        csv_fields_to_wide(list, encoding, 1252);
+        result.records.push_back(ReadRecord {text_of(record), fields_of(list, true)});
+    }
+    result.comment = text_of(comment);
+    result.position = stream.position();
+    return result;
+}
+
+ReadResult read_in_blocks(const std::string& text, int encoding, uint32_t flags, const char* separators,
+                          size_t stop, int32_t block)
+{
+    MemoryStream stream;
+    String s = make(text);
+    stream.take_string(s);
+    ReadResult result;
+    String comment;
+    {
+        CsvRecordReader reader(stream, encoding, flags, block);
+        CsvWideFields fields;
+        const char* record = nullptr;
+        int32_t length = 0;
+        while (result.records.size() < stop && reader.next(record, length, &comment)) {
+            fields.split(record, length, separators, encoding, 1252);
+            result.records.push_back(ReadRecord {std::string(record, size_t(length)), wide_fields_of(fields)});
+        }
+    }
+    result.comment = text_of(comment);
+    result.position = stream.position();
+    return result;
+}
+
+} // namespace
+
+TEST(CsvRead, BlockReaderAgreesWithReadingOneRecordAtATime)
+{
+    // Block sizes from one byte up put every quote, line break, backslash and multi-byte character of
+    // these texts at a block's edge at least once.
+    const struct {
+        std::string text;
+        int encoding;
+        uint32_t flags;
+        const char* separators;
+    } rows[] = {
+        {"h1,h2\r\n\r\n\"multi\r\nline\",2\n\"a \"\"q\"\"\" , x\n\rlast,row", CSV_ANSI, 0, ","},
+        {"caf\xc3\xa9,\xe2\x82\xac\xf0\x9f\x8e\xb5 note,plain\r\n\"\xc3\xa9\",x\r\n", CSV_UTF8, 0, ","},
+        {"bad \xc3,\xff\xfe end\n", CSV_UTF8, 0, ","},
+        {"caf\xe9;\x80\x9f;\"q\"\"\"\r\r\n", CSV_ANSI, 0, ";"},
+        {"#first\r\na,b\n#second\n\n#third\rc,\"#not\"\n#last", CSV_UTF8, CSV_COMMENTS, ","},
+        {"a\\\"b,c\\\nd\ne\\", CSV_ANSI, CSV_BACKSLASH, ","},
+        {"x, \" open\r\nstill open", CSV_ANSI, 0, ","},
+        {"  a  ,\t b\t, \"\" ,\"\",  \r\nend\"", CSV_UTF8, 0, ",\t"},
+        {"a|b\n\r\n\rc|d\r", CSV_ANSI, 0, "|"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        const ReadResult whole = read_singly(row.text, row.encoding, row.flags, row.separators, SIZE_MAX);
+        ASSERT_FALSE(whole.records.empty());
+        for (int32_t block = 1; block <= 24; ++block) {
+            SCOPED_TRACE(block);
+            EXPECT_EQ(read_in_blocks(row.text, row.encoding, row.flags, row.separators, SIZE_MAX, block), whole);
+            // Stopping early gives the unused bytes back: the stream stands where the single reads left it.
+            for (size_t stop = 0; stop < whole.records.size(); ++stop)
+                EXPECT_EQ(read_in_blocks(row.text, row.encoding, row.flags, row.separators, stop, block),
+                          read_singly(row.text, row.encoding, row.flags, row.separators, stop));
+        }
+    }
+}
+
+TEST(CsvRead, BlockReaderReadsUtf16RecordsAndReadersWithoutPartialReads)
+{
+    String utf16;
+    utf16.assign_wide(u"\u00e9,\"x\r\ny\"\r\nz,w", 13);
+    MemoryStream stream;
+    stream.take_string(utf16);
+    CsvRecordReader reader(stream, CSV_UTF16_LE, 0);
+    CsvWideFields fields;
+    const char* record = nullptr;
+    int32_t length = 0;
+    ASSERT_TRUE(reader.next(record, length, nullptr));
+    ASSERT_EQ(fields.split(record, length, ",", CSV_UTF16_LE, 1252), 2);
+    EXPECT_EQ(wide_fields_of(fields), (Fields{"\xc3\xa9", "x\r\ny"}));
+    ASSERT_TRUE(reader.next(record, length, nullptr));
+    EXPECT_EQ(fields.split(record, length, ",", CSV_UTF16_LE, 1252), 2);
+    EXPECT_EQ(wide_fields_of(fields), (Fields{"z", "w"}));
+    EXPECT_FALSE(reader.next(record, length, nullptr));
+
+    const std::string text = "first," + std::string(300, 'x') + "\r\nlast,row\r";
+    WholeRequestReader whole(text);
+    {
+        CsvRecordReader blocks(whole, CSV_ANSI, 0, 64);
+        ASSERT_TRUE(blocks.next(record, length, nullptr));
+        EXPECT_EQ(std::string(record, size_t(length)), text.substr(0, text.find('\r')));
+    }
+    EXPECT_EQ(whole.position(), text.find("last")) << "the unused read-ahead goes back to the reader";
+    {
+        CsvRecordReader blocks(whole, CSV_ANSI, 0, 4096);
+        ASSERT_TRUE(blocks.next(record, length, nullptr));
+        EXPECT_EQ(std::string(record, size_t(length)), "last,row");
+        EXPECT_FALSE(blocks.next(record, length, nullptr));
+    }
+    EXPECT_EQ(whole.position(), text.size());
 }

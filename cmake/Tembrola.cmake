@@ -78,9 +78,18 @@ if(TEMBROLA_UNITY)
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL cv_unity_separate)
 endif()
 
+# The sanitizer test tree links its libraries as shared objects: some five hundred test executables
+# then each carry their own code alone, instead of a static copy of the framework of some 50 MB each, and
+# link in a fraction of the time.
+option(TEMBROLA_SHARED_LIBRARIES "Build the libraries as shared objects (the sanitizer test tree's default)" ${TEMBROLA_SANITIZE})
+set(CV_LIBRARY_TYPE STATIC)
+if(TEMBROLA_SHARED_LIBRARIES AND NOT TEMBROLA_FUZZ_BUILD)
+  set(CV_LIBRARY_TYPE SHARED)
+endif()
+
 function(cv_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  add_library(${name} ${CV_LIBRARY_TYPE} ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${CV_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})

@@ -375,13 +375,24 @@ bool GlobBucket::element_to_var(Var& value) const
 
 // ---- GlobTableArray ----
 
-GlobTableArray* GlobTableArray::make(GlobArena& arena, int32_t count)
+GlobTableArray* GlobTableArray::make_unfilled(GlobArena& arena, int32_t count)
 {
     auto* array = new (arena.allocate(sizeof(GlobTableArray))) GlobTableArray;
     array->m_tables = static_cast<GlobTable*>(arena.allocate(sizeof(GlobTable) * size_t(count)));
-    for (int32_t i = 0; i < count; ++i)
-        new (&array->m_tables[i]) GlobTable(&arena);
     array->m_count = count;
+    return array;
+}
+
+void GlobTableArray::fill_from(GlobArena& arena, int32_t first)
+{
+    for (int32_t i = first; i < m_count; ++i)
+        new (&m_tables[i]) GlobTable(&arena);
+}
+
+GlobTableArray* GlobTableArray::make(GlobArena& arena, int32_t count)
+{
+    GlobTableArray* array = make_unfilled(arena, count);
+    array->fill_from(arena, 0);
     return array;
 }
 
@@ -389,25 +400,43 @@ GlobTableArray* GlobTableArray::make(GlobArena& arena, int32_t count)
 
 namespace {
 
+constexpr uint64_t NAME_HASH_SEED = 0x9E3779B97F4A7C15ull;
+constexpr uint64_t NAME_HASH_MULTIPLIER = 0xBF58476D1CE4E5B9ull;
+
+inline uint32_t name_hash_fold(uint64_t hash)
+{
+    hash ^= hash >> 31;
+    return uint32_t(hash) ^ uint32_t(hash >> 32);
+}
+
 // The hash of an entry name (names are short: whole words at a time).
 inline uint32_t name_hash(const char* name, int32_t length)
 {
-    uint64_t hash = uint64_t(length) * 0x9E3779B97F4A7C15ull;
+    uint64_t hash = uint64_t(length) * NAME_HASH_SEED;
     int32_t at = 0;
     for (; at + 8 <= length; at += 8) {
         uint64_t word;
         std::memcpy(&word, name + at, 8);
-        hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
+        hash = (hash ^ word) * NAME_HASH_MULTIPLIER;
     }
     if (at < length) {
         // The last bytes a byte at a time: a copy of a variable length would be a call.
         uint64_t word = 0;
         for (int32_t shift = 0; at < length; ++at, shift += 8)
             word |= uint64_t(uint8_t(name[at])) << shift;
-        hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
+        hash = (hash ^ word) * NAME_HASH_MULTIPLIER;
     }
-    hash ^= hash >> 31;
-    return uint32_t(hash) ^ uint32_t(hash >> 32);
+    return name_hash_fold(hash);
+}
+
+// name_hash of a name of 1 to 8 bytes that has 8 readable bytes from its start: one load, the bytes
+// past the name masked off.
+inline uint32_t name_hash_short_padded(const char* name, int32_t length)
+{
+    uint64_t word;
+    std::memcpy(&word, name, 8);
+    word &= ~uint64_t(0) >> (64 - 8 * length);
+    return name_hash_fold(((uint64_t(length) * NAME_HASH_SEED) ^ word) * NAME_HASH_MULTIPLIER);
 }
 
 inline uint64_t filter_bit(uint32_t hash)
@@ -561,9 +590,8 @@ GlobEntry* GlobTable::find_entry(const char* name, int32_t length)
     return nullptr;
 }
 
-GlobEntry* GlobTable::entry_find_or_add_placed(const char* name, int32_t length)
+inline GlobEntry* GlobTable::entry_find_or_add_placed(const char* name, int32_t length, uint32_t hash)
 {
-    const uint32_t hash = name_hash(name, length);
     if (m_count > 0) {
         if (m_index_mask == 0) {
             if (m_filter & filter_bit(hash)) {
@@ -603,7 +631,7 @@ GlobEntry* GlobTable::entry_add_bytes(const char* name, int32_t length)
     placed[0] = char(uint8_t(length));
     std::memcpy(placed + 1, name, size_t(length));
     placed[length + 1] = 0;
-    return entry_find_or_add_placed(placed + 1, length);
+    return entry_find_or_add_placed(placed + 1, length, name_hash(placed + 1, length));
 }
 
 GlobBucket* GlobTable::entry_add(const String& name)
@@ -632,16 +660,34 @@ int32_t element_size_min(int32_t type)
 // A bounded cursor over a record's bytes in the arena of the table being read. Names and texts stay
 // in those bytes: a name is ended by a zero in place of the type code that follows it (its length byte
 // stays in front of it), and a text is moved down over its length prefix to make room for its two
-// zero bytes.
+// zero bytes. The bytes may arrive while the parse goes on (bytes[0..loaded) are there, the rest
+// comes through the fill): the parse then finds them still in the processor's cache.
 struct GlobParser {
     uint8_t* bytes;
     int32_t length;
+    int32_t loaded;
+    const GlobTableFill* fill = nullptr;
     int32_t position = 0;
 
     int32_t remaining() const { return length - position; }
+    // True when the n bytes from the position are inside the record and loaded.
+    bool have(int32_t n) { return n <= loaded - position || (n <= remaining() && load(position + n)); }
+    [[gnu::noinline]] bool load(int32_t until)
+    {
+        if (!fill)
+            return false;
+        while (loaded < until) {
+            const int32_t rest = length - loaded;
+            const int32_t n = rest < GLOB_FILL_CHUNK ? rest : GLOB_FILL_CHUNK;
+            if (!fill->read(fill->context, bytes + loaded, n))
+                return false;
+            loaded += n;
+        }
+        return true;
+    }
     bool i32(int32_t& out)
     {
-        if (remaining() < 4)
+        if (!have(4))
             return false;
         std::memcpy(&out, bytes + position, 4);
         position += 4;
@@ -653,14 +699,14 @@ struct GlobParser {
         int32_t text_length = 0;
         int32_t prefix = 4;
         if (type == GLOB_TEXT) {
-            if (remaining() < 2)
+            if (!have(2))
                 return false;
             uint16_t short_length;
             std::memcpy(&short_length, bytes + position, 2);
             text_length = short_length;
             prefix = 2;
             if (short_length == 0xFFFF) {
-                if (remaining() < 6)
+                if (!have(6))
                     return false;
                 std::memcpy(&text_length, bytes + position + 2, 4);
                 prefix = 6;
@@ -668,13 +714,13 @@ struct GlobParser {
                     return false;
             }
         } else {
-            if (remaining() < 4)
+            if (!have(4))
                 return false;
             std::memcpy(&text_length, bytes + position, 4);
             if (text_length < 0)
                 return false;
         }
-        if (text_length > remaining() - prefix)
+        if (text_length > remaining() - prefix || !have(prefix + text_length))
             return false;
         uint8_t* at = bytes + position;
         glob_bytes_move(at, at + prefix, size_t(text_length));
@@ -687,25 +733,22 @@ struct GlobParser {
 
     bool entry(GlobTable& table, int32_t depth)
     {
-        if (remaining() < 1)
+        if (!have(1))
             return false;
         const int32_t name_length = bytes[position];
-        if (name_length == 0 || remaining() < name_length + 2)
+        if (name_length == 0 || !have(name_length + 2))
             return false;
         auto* name = reinterpret_cast<char*>(bytes + position + 1);
         const uint8_t type_byte = uint8_t(name[name_length]);
         name[name_length] = 0;
         position += name_length + 2;
         const int32_t count_before = table.m_count;
-        GlobBucket& bucket = table.entry_find_or_add_placed(name, name_length)->value;
+        GlobBucket& bucket = table.entry_find_or_add_placed(name, name_length, name_hash(name, name_length))->value;
         if (table.m_count == count_before)
             bucket.release(); // a later entry of the same name replaces the earlier one
 
         const int32_t type = type_byte & 0x7F;
         if (type == GLOB_TEXT && (type_byte & GLOB_SINGLE_FLAG)) {
-            // The most common entry, a single text, straight into the bucket.
-            if (remaining() < 2)
-                return false;
             bucket.m_type = GLOB_TEXT;
             bucket.m_count = 1;
             return text(type, bucket.m_single_text);
@@ -724,20 +767,30 @@ struct GlobParser {
         // A count the remaining bytes cannot hold is refused before anything is allocated for it.
         if (int64_t(count) * element_size_min(type) > remaining())
             return false;
+        if (type == GLOB_TABLES) {
+            // Each table is made as its turn comes, so that it is still in the cache when it is read.
+            GlobArena& pieces = *bucket.arena();
+            GlobTableArray* tables = GlobTableArray::make_unfilled(pieces, count);
+            bucket.m_type = GLOB_TABLES;
+            bucket.m_count = count;
+            bucket.m_elements = tables;
+            for (int32_t i = 0; i < count; ++i) {
+                GlobTable* nested = new (&tables->m_tables[i]) GlobTable(&pieces);
+                if (!table_read(*nested, depth + 1)) {
+                    tables->fill_from(pieces, i + 1);
+                    return false;
+                }
+            }
+            return true;
+        }
         bucket.elements_make(type, count);
 
         const int32_t width = glob_type_width(type);
         if (width > 0) {
+            if (!have(width * count))
+                return false;
             std::memcpy(bucket.m_elements, bytes + position, size_t(width) * size_t(count));
             position += width * count;
-            return true;
-        }
-        if (type == GLOB_TABLES) {
-            GlobTableArray* tables = bucket.tables();
-            for (int32_t i = 0; i < count; ++i) {
-                if (!table_read(*tables->at(i), depth + 1))
-                    return false;
-            }
             return true;
         }
         GlobText* texts = bucket.texts();
@@ -761,10 +814,59 @@ struct GlobParser {
         // Each entry takes at least four bytes: the table is sized for no more than the bytes can hold.
         const int32_t possible = remaining() / 4;
         table.entries_reset(int32_t(n) < possible ? int32_t(n) : possible);
+        // The cursor and the end of the loaded bytes stay in registers while the entries are single
+        // texts (most are); the fields are brought up to date around every other entry. In the fields
+        // they would be read back after each store into the bytes, which the compiler cannot tell apart.
+        int32_t at = position;
+        int32_t end = loaded;
         for (uint32_t i = 0; i < n; ++i) {
+            if (single_text_entry(table, at, end))
+                continue;
+            position = at;
             if (!entry(table, depth))
                 return false;
+            at = position;
+            end = loaded;
         }
+        position = at;
+        return true;
+    }
+
+    // Reads the entry at `at` when it is a single text with a 16-bit length lying wholly in bytes[0..end)
+    // (and so inside the record), moving `at` past it; false, with nothing changed, for any other entry.
+    bool single_text_entry(GlobTable& table, int32_t& at, int32_t end)
+    {
+        const int32_t ready = end - at;
+        if (ready < 5)
+            return false;
+        uint8_t* const start = bytes + at;
+        const int32_t name_length = start[0];
+        const int32_t value_at = name_length + 2;
+        if (name_length == 0 || ready < value_at + 2 || start[name_length + 1] != (GLOB_TEXT | GLOB_SINGLE_FLAG))
+            return false;
+        uint16_t short_length;
+        std::memcpy(&short_length, start + value_at, 2);
+        const int32_t text_length = short_length;
+        if (short_length == 0xFFFF || text_length > ready - value_at - 2)
+            return false;
+
+        auto* name = reinterpret_cast<char*>(start + 1);
+        // The hash before the name's zero is stored: a load over the store would wait for it.
+        const uint32_t hash =
+            name_length <= 8 && ready > 8 ? name_hash_short_padded(name, name_length) : name_hash(name, name_length);
+        name[name_length] = 0;
+        const int32_t count_before = table.m_count;
+        GlobBucket& bucket = table.entry_find_or_add_placed(name, name_length, hash)->value;
+        if (table.m_count == count_before)
+            bucket.release(); // a later entry of the same name replaces the earlier one
+        uint8_t* text = start + value_at;
+        glob_bytes_move(text, text + 2, size_t(text_length));
+        text[text_length] = 0;
+        text[text_length + 1] = 0;
+        bucket.m_type = GLOB_TEXT;
+        bucket.m_count = 1;
+        bucket.m_single_text.set(text_length > 0 ? reinterpret_cast<const char*>(text) : nullptr, text_length);
+        at += value_at + 2 + text_length;
         return true;
     }
 };
@@ -786,7 +888,18 @@ int32_t glob_table_parse_in_place(uint8_t* bytes, int32_t length, GlobTable& tab
     table.entries_reset(0);
     if (!bytes || length < 0)
         return -1;
-    GlobParser parser{bytes, length};
+    GlobParser parser{bytes, length, length};
+    if (!parser.table_read(table, 0))
+        return -1;
+    return parser.position;
+}
+
+int32_t glob_table_parse_streamed(uint8_t* bytes, int32_t length, GlobTable& table, const GlobTableFill& fill)
+{
+    table.entries_reset(0);
+    if (!bytes || length < 0)
+        return -1;
+    GlobParser parser{bytes, length, 0, &fill};
     if (!parser.table_read(table, 0))
         return -1;
     return parser.position;

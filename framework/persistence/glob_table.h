@@ -11,6 +11,7 @@
 class Var;
 class GlobTable;
 class GlobTableArray;
+struct GlobTableFill;
 
 // Type codes of record-file entries, as they stand on disk (without bit 7).
 enum GlobType : uint8_t {
@@ -93,6 +94,31 @@ inline constexpr size_t GLOB_ARENA_CACHE_BLOCK_MIN = size_t(1) << 20;
 // Frees the kept blocks; true when there were any.
 bool glob_arena_cache_release();
 
+// True when the n bytes at a and b are the same. Names are short, and for up to 16 bytes two
+// overlapping loads (each inside the bytes) beat a call into the library.
+inline bool glob_bytes_equal(const char* a, const char* b, size_t n)
+{
+    if (n >= 8 && n <= 16) {
+        uint64_t a1, a2, b1, b2;
+        __builtin_memcpy(&a1, a, 8);
+        __builtin_memcpy(&b1, b, 8);
+        __builtin_memcpy(&a2, a + n - 8, 8);
+        __builtin_memcpy(&b2, b + n - 8, 8);
+        return ((a1 ^ b1) | (a2 ^ b2)) == 0;
+    }
+    if (n >= 4 && n < 8) {
+        uint32_t a1, a2, b1, b2;
+        __builtin_memcpy(&a1, a, 4);
+        __builtin_memcpy(&b1, b, 4);
+        __builtin_memcpy(&a2, a + n - 4, 4);
+        __builtin_memcpy(&b2, b + n - 4, 4);
+        return ((a1 ^ b1) | (a2 ^ b2)) == 0;
+    }
+    if (n < 4)
+        return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+    return __builtin_memcmp(a, b, n) == 0;
+}
+
 // An entry name: 1 to 255 bytes followed by a zero, with its length in the byte before them.
 class GlobName {
 public:
@@ -100,7 +126,7 @@ public:
     int32_t length() const { return m_data ? uint8_t(m_data[-1]) : 0; }
     bool equals(const char* bytes, int32_t n) const
     {
-        return length() == n && (n == 0 || std::memcmp(m_data, bytes, size_t(n)) == 0);
+        return length() == n && (n == 0 || glob_bytes_equal(m_data, bytes, size_t(n)));
     }
 
 private:
@@ -259,10 +285,12 @@ private:
     friend struct GlobParser;
     friend class GlobTableArray;
     friend int32_t glob_table_parse_in_place(uint8_t* bytes, int32_t length, GlobTable& table);
+    friend int32_t glob_table_parse_streamed(uint8_t* bytes, int32_t length, GlobTable& table, const GlobTableFill& fill);
     // A table nested in a bucket: its pieces come from the bucket's arena.
     explicit GlobTable(GlobArena* arena) : m_arena(arena), m_filter(0) {}
-    // Adds an entry whose name already lies, zero-terminated, in the arena with its length in front.
-    GlobEntry* entry_find_or_add_placed(const char* name, int32_t length);
+    // Adds an entry whose name already lies, zero-terminated, in the arena with its length in front;
+    // hash is the name's hash.
+    GlobEntry* entry_find_or_add_placed(const char* name, int32_t length, uint32_t hash);
     GlobEntry* entry_add_bytes(const char* name, int32_t length);
     // Forgets the entries (their memory stays in the arena) and makes room for n.
     void entries_reset(int32_t n);
@@ -297,6 +325,9 @@ private:
     friend class GlobBucket;
     friend struct GlobParser;
     static GlobTableArray* make(GlobArena& arena, int32_t count);
+    // Room for count tables, none of them made yet; fill_from makes those from first on, empty.
+    static GlobTableArray* make_unfilled(GlobArena& arena, int32_t count);
+    void fill_from(GlobArena& arena, int32_t first);
 
     GlobTable* m_tables = nullptr;
     int32_t m_count = 0;
@@ -348,3 +379,17 @@ int32_t glob_table_parse_in_place(uint8_t* bytes, int32_t length, GlobTable& tab
 // Empties the table and gives it room for n bytes of a record in its arena; null when memory cannot be
 // had. The arena is sized for the tables such a record holds.
 uint8_t* glob_table_bytes_reserve(GlobTable& table, int32_t n);
+
+// Where the bytes of a streamed parse come from: read(context, out, n) puts the next n bytes at out,
+// false when they cannot be had.
+struct GlobTableFill {
+    bool (*read)(void* context, uint8_t* out, int32_t n);
+    void* context;
+};
+// The bytes a streamed parse asks for at a time: small enough that they are still in the processor's
+// cache when the parse reaches them.
+inline constexpr int32_t GLOB_FILL_CHUNK = 256 * 1024;
+// glob_table_parse_in_place for bytes that are not there yet: length bytes are read into bytes (from
+// glob_table_bytes_reserve) through the fill, a chunk at a time, as the parse reaches them. A table
+// that ends early leaves the rest unread; a failed read fails the parse.
+int32_t glob_table_parse_streamed(uint8_t* bytes, int32_t length, GlobTable& table, const GlobTableFill& fill);

@@ -429,19 +429,12 @@ inline uint32_t name_hash(const char* name, int32_t length)
     return name_hash_fold(hash);
 }
 
-// name_hash of a name of 1 to 8 bytes that has 8 readable bytes from its start: one load, the bytes
-// past the name masked off.
-inline uint32_t name_hash_short_padded(const char* name, int32_t length)
+// The bit of a name in the filter of a table without an index: from its first and last bytes and its
+// length, which tell apart most names of one table (a shared bit costs only a search).
+inline uint64_t name_filter_bit(const char* name, int32_t length)
 {
-    uint64_t word;
-    std::memcpy(&word, name, 8);
-    word &= ~uint64_t(0) >> (64 - 8 * length);
-    return name_hash_fold(((uint64_t(length) * NAME_HASH_SEED) ^ word) * NAME_HASH_MULTIPLIER);
-}
-
-inline uint64_t filter_bit(uint32_t hash)
-{
-    return uint64_t(1) << (hash >> 26);
+    return uint64_t(1) << ((uint32_t(uint8_t(name[0])) + uint32_t(uint8_t(name[length - 1])) * 31u +
+                            uint32_t(length) * 7u) & 63u);
 }
 
 } // namespace
@@ -532,14 +525,18 @@ void GlobTable::entries_reset(int32_t n)
                                : nullptr;
     m_index_mask = 0;
     m_filter = 0;
-    if (m_capacity > GLOB_INDEX_FROM) {
-        uint32_t slots = 64;
-        while (slots < 2 * uint32_t(m_capacity))
-            slots *= 2;
-        m_index = static_cast<uint32_t*>(arena().allocate(sizeof(uint32_t) * slots));
-        std::memset(m_index, 0, sizeof(uint32_t) * slots);
-        m_index_mask = slots - 1;
-    }
+    if (m_capacity > GLOB_INDEX_FROM)
+        index_make();
+}
+
+void GlobTable::index_make()
+{
+    uint32_t slots = 64;
+    while (slots < 2 * uint32_t(m_capacity))
+        slots *= 2;
+    m_index = static_cast<uint32_t*>(arena().allocate(sizeof(uint32_t) * slots));
+    std::memset(m_index, 0, sizeof(uint32_t) * slots);
+    m_index_mask = slots - 1;
 }
 
 void GlobTable::index_insert(uint32_t hash, int32_t entry)
@@ -560,11 +557,11 @@ void GlobTable::entries_grow()
         std::memcpy(static_cast<void*>(m_entries), static_cast<const void*>(old), sizeof(GlobEntry) * size_t(count));
     m_count = count;
     for (int32_t i = 0; i < count; ++i) {
-        const uint32_t hash = name_hash(m_entries[i].key.data(), m_entries[i].key.length());
+        const GlobName& key = m_entries[i].key;
         if (m_index_mask != 0)
-            index_insert(hash, i);
+            index_insert(name_hash(key.data(), key.length()), i);
         else
-            m_filter |= filter_bit(hash);
+            m_filter |= name_filter_bit(key.data(), key.length());
     }
 }
 
@@ -572,9 +569,8 @@ GlobEntry* GlobTable::find_entry(const char* name, int32_t length)
 {
     if (m_count == 0 || !name || length <= 0)
         return nullptr;
-    const uint32_t hash = name_hash(name, length);
     if (m_index_mask == 0) {
-        if (!(m_filter & filter_bit(hash)))
+        if (!(m_filter & name_filter_bit(name, length)))
             return nullptr;
         for (int32_t i = 0; i < m_count; ++i) {
             if (m_entries[i].key.equals(name, length))
@@ -582,6 +578,7 @@ GlobEntry* GlobTable::find_entry(const char* name, int32_t length)
         }
         return nullptr;
     }
+    const uint32_t hash = name_hash(name, length);
     for (uint32_t slot = hash & m_index_mask; m_index[slot] != 0; slot = (slot + 1) & m_index_mask) {
         GlobEntry& entry = m_entries[m_index[slot] - 1];
         if (entry.key.equals(name, length))
@@ -590,30 +587,16 @@ GlobEntry* GlobTable::find_entry(const char* name, int32_t length)
     return nullptr;
 }
 
-inline GlobEntry* GlobTable::entry_find_or_add_placed(const char* name, int32_t length, uint32_t hash)
+GlobEntry* GlobTable::entry_find_or_add_placed(const char* name, int32_t length)
 {
-    if (m_count > 0) {
-        if (m_index_mask == 0) {
-            if (m_filter & filter_bit(hash)) {
-                for (int32_t i = 0; i < m_count; ++i) {
-                    if (m_entries[i].key.equals(name, length))
-                        return &m_entries[i];
-                }
-            }
-        } else {
-            for (uint32_t slot = hash & m_index_mask; m_index[slot] != 0; slot = (slot + 1) & m_index_mask) {
-                GlobEntry& entry = m_entries[m_index[slot] - 1];
-                if (entry.key.equals(name, length))
-                    return &entry;
-            }
-        }
-    }
+    if (GlobEntry* found = find_entry(name, length))
+        return found;
     if (m_count == m_capacity)
         entries_grow();
     if (m_index_mask != 0)
-        index_insert(hash, m_count);
+        index_insert(name_hash(name, length), m_count);
     else
-        m_filter |= filter_bit(hash);
+        m_filter |= name_filter_bit(name, length);
     GlobEntry* entry = &m_entries[m_count++];
     entry->key.m_data = name;
     new (&entry->value) GlobBucket;
@@ -631,7 +614,7 @@ GlobEntry* GlobTable::entry_add_bytes(const char* name, int32_t length)
     placed[0] = char(uint8_t(length));
     std::memcpy(placed + 1, name, size_t(length));
     placed[length + 1] = 0;
-    return entry_find_or_add_placed(placed + 1, length, name_hash(placed + 1, length));
+    return entry_find_or_add_placed(placed + 1, length);
 }
 
 GlobBucket* GlobTable::entry_add(const String& name)
@@ -678,7 +661,8 @@ struct GlobParser {
             return false;
         while (loaded < until) {
             const int32_t rest = length - loaded;
-            const int32_t n = rest < GLOB_FILL_CHUNK ? rest : GLOB_FILL_CHUNK;
+            const int32_t chunk = fill->chunk > 0 ? fill->chunk : GLOB_FILL_CHUNK;
+            const int32_t n = rest < chunk ? rest : chunk;
             if (!fill->read(fill->context, bytes + loaded, n))
                 return false;
             loaded += n;
@@ -743,7 +727,7 @@ struct GlobParser {
         name[name_length] = 0;
         position += name_length + 2;
         const int32_t count_before = table.m_count;
-        GlobBucket& bucket = table.entry_find_or_add_placed(name, name_length, name_hash(name, name_length))->value;
+        GlobBucket& bucket = table.entry_find_or_add_placed(name, name_length)->value;
         if (table.m_count == count_before)
             bucket.release(); // a later entry of the same name replaces the earlier one
 
@@ -817,24 +801,56 @@ struct GlobParser {
         // The cursor and the end of the loaded bytes stay in registers while the entries are single
         // texts (most are); the fields are brought up to date around every other entry. In the fields
         // they would be read back after each store into the bytes, which the compiler cannot tell apart.
+        // So do the entries of a table without a hash index (the small ones).
         int32_t at = position;
         int32_t end = loaded;
+        SmallEntries small;
+        small.take(table);
         for (uint32_t i = 0; i < n; ++i) {
-            if (single_text_entry(table, at, end))
+            if (single_text_entry(table, small, at, end))
                 continue;
+            small.give(table);
             position = at;
             if (!entry(table, depth))
                 return false;
             at = position;
             end = loaded;
+            small.take(table);
         }
+        small.give(table);
         position = at;
         return true;
     }
 
+    // The entries of a table without a hash index, held apart from the table while its single texts are
+    // read (usable false for a table with an index).
+    struct SmallEntries {
+        GlobEntry* entries = nullptr;
+        uint64_t filter = 0;
+        int32_t count = 0;
+        int32_t capacity = 0;
+        bool usable = false;
+
+        void take(const GlobTable& table)
+        {
+            usable = table.m_index_mask == 0;
+            entries = table.m_entries;
+            filter = usable ? table.m_filter : 0;
+            count = table.m_count;
+            capacity = table.m_capacity;
+        }
+        void give(GlobTable& table) const
+        {
+            if (usable) {
+                table.m_count = count;
+                table.m_filter = filter;
+            }
+        }
+    };
+
     // Reads the entry at `at` when it is a single text with a 16-bit length lying wholly in bytes[0..end)
     // (and so inside the record), moving `at` past it; false, with nothing changed, for any other entry.
-    bool single_text_entry(GlobTable& table, int32_t& at, int32_t end)
+    bool single_text_entry(GlobTable& table, SmallEntries& small, int32_t& at, int32_t end)
     {
         const int32_t ready = end - at;
         if (ready < 5)
@@ -851,21 +867,46 @@ struct GlobParser {
             return false;
 
         auto* name = reinterpret_cast<char*>(start + 1);
-        // The hash before the name's zero is stored: a load over the store would wait for it.
-        const uint32_t hash =
-            name_length <= 8 && ready > 8 ? name_hash_short_padded(name, name_length) : name_hash(name, name_length);
+        uint64_t bit = 0;
+        GlobEntry* found = nullptr;
+        if (small.usable) {
+            bit = name_filter_bit(name, name_length);
+            if (small.filter & bit) {
+                for (int32_t i = 0; i < small.count; ++i) {
+                    if (small.entries[i].key.equals(name, name_length)) {
+                        found = &small.entries[i];
+                        break;
+                    }
+                }
+            }
+            if (!found && small.count == small.capacity)
+                return false; // the table grows on the general path
+        }
+
         name[name_length] = 0;
-        const int32_t count_before = table.m_count;
-        GlobBucket& bucket = table.entry_find_or_add_placed(name, name_length, hash)->value;
-        if (table.m_count == count_before)
-            bucket.release(); // a later entry of the same name replaces the earlier one
+        GlobBucket* bucket;
+        if (!small.usable) {
+            const int32_t count_before = table.m_count;
+            bucket = &table.entry_find_or_add_placed(name, name_length)->value;
+            if (table.m_count == count_before)
+                bucket->release(); // a later entry of the same name replaces the earlier one
+        } else if (found) {
+            bucket = &found->value;
+            bucket->release();
+        } else {
+            small.filter |= bit;
+            GlobEntry& added = small.entries[small.count++];
+            added.key.m_data = name;
+            bucket = new (&added.value) GlobBucket;
+            bucket->m_arena = table.m_arena;
+        }
         uint8_t* text = start + value_at;
         glob_bytes_move(text, text + 2, size_t(text_length));
         text[text_length] = 0;
         text[text_length + 1] = 0;
-        bucket.m_type = GLOB_TEXT;
-        bucket.m_count = 1;
-        bucket.m_single_text.set(text_length > 0 ? reinterpret_cast<const char*>(text) : nullptr, text_length);
+        bucket->m_type = GLOB_TEXT;
+        bucket->m_count = 1;
+        bucket->m_single_text.set(text_length > 0 ? reinterpret_cast<const char*>(text) : nullptr, text_length);
         at += value_at + 2 + text_length;
         return true;
     }

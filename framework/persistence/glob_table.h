@@ -131,6 +131,7 @@ public:
 
 private:
     friend class GlobTable;
+    friend struct GlobParser;
     const char* m_data;
 };
 
@@ -288,12 +289,12 @@ private:
     friend int32_t glob_table_parse_streamed(uint8_t* bytes, int32_t length, GlobTable& table, const GlobTableFill& fill);
     // A table nested in a bucket: its pieces come from the bucket's arena.
     explicit GlobTable(GlobArena* arena) : m_arena(arena), m_filter(0) {}
-    // Adds an entry whose name already lies, zero-terminated, in the arena with its length in front;
-    // hash is the name's hash.
-    GlobEntry* entry_find_or_add_placed(const char* name, int32_t length, uint32_t hash);
+    // Adds an entry whose name already lies, zero-terminated, in the arena with its length in front.
+    GlobEntry* entry_find_or_add_placed(const char* name, int32_t length);
     GlobEntry* entry_add_bytes(const char* name, int32_t length);
     // Forgets the entries (their memory stays in the arena) and makes room for n.
     void entries_reset(int32_t n);
+    void index_make(); // an empty index for the table's capacity
     void entries_grow();
     void index_insert(uint32_t hash, int32_t entry);
     void take(GlobTable& other);
@@ -301,8 +302,9 @@ private:
 
     GlobArena* m_arena = nullptr;
     GlobEntry* m_entries = nullptr;
-    // Tables of up to GLOB_INDEX_FROM entries are searched in order, past a 64-bit filter of their names'
-    // hashes; larger ones keep an open-addressing index (slot = entry index + 1, 0 empty).
+    // Tables of up to GLOB_INDEX_FROM entries are searched in order, past a 64-bit filter with a bit for
+    // each name; larger ones keep an open-addressing index of the names' hashes (slot = entry index + 1,
+    // 0 empty).
     union {
         uint64_t m_filter;
         uint32_t* m_index;
@@ -380,15 +382,16 @@ int32_t glob_table_parse_in_place(uint8_t* bytes, int32_t length, GlobTable& tab
 // had. The arena is sized for the tables such a record holds.
 uint8_t* glob_table_bytes_reserve(GlobTable& table, int32_t n);
 
-// Where the bytes of a streamed parse come from: read(context, out, n) puts the next n bytes at out,
-// false when they cannot be had.
-struct GlobTableFill {
-    bool (*read)(void* context, uint8_t* out, int32_t n);
-    void* context;
-};
 // The bytes a streamed parse asks for at a time: small enough that they are still in the processor's
 // cache when the parse reaches them.
 inline constexpr int32_t GLOB_FILL_CHUNK = 256 * 1024;
+// Where the bytes of a streamed parse come from: read(context, out, n) puts the next n bytes at out,
+// false when they cannot be had. They are asked for chunk bytes at a time (the last chunk shorter).
+struct GlobTableFill {
+    bool (*read)(void* context, uint8_t* out, int32_t n);
+    void* context;
+    int32_t chunk = GLOB_FILL_CHUNK;
+};
 // glob_table_parse_in_place for bytes that are not there yet: length bytes are read into bytes (from
 // glob_table_bytes_reserve) through the fill, a chunk at a time, as the parse reaches them. A table
 // that ends early leaves the rest unread; a failed read fails the parse.

@@ -798,58 +798,70 @@ struct GlobParser {
         // Each entry takes at least four bytes: the table is sized for no more than the bytes can hold.
         const int32_t possible = remaining() / 4;
         table.entries_reset(int32_t(n) < possible ? int32_t(n) : possible);
-        // The cursor and the end of the loaded bytes stay in registers while the entries are single
-        // texts (most are); the fields are brought up to date around every other entry. In the fields
-        // they would be read back after each store into the bytes, which the compiler cannot tell apart.
-        // So do the entries of a table without a hash index (the small ones).
+        if (table.m_index_mask == 0)
+            return entries_read<true>(table, 0, n, depth);
+        return entries_read<false>(table, 0, n, depth);
+    }
+
+    // Reads entries first..n-1 of the table. The cursor and the end of the loaded bytes stay in registers
+    // while the entries are single texts (most are), and so do the count and the filter of a table
+    // without a hash index (Small); the fields are brought up to date around every other entry. In the
+    // fields they would be read back after each store into the bytes, which the compiler cannot tell
+    // apart from them.
+    template <bool Small>
+    bool entries_read(GlobTable& table, uint32_t first, uint32_t n, int32_t depth)
+    {
         int32_t at = position;
         int32_t end = loaded;
         SmallEntries small;
-        small.take(table);
-        for (uint32_t i = 0; i < n; ++i) {
-            if (single_text_entry(table, small, at, end))
+        if (Small)
+            small.take(table);
+        for (uint32_t i = first; i < n; ++i) {
+            if (single_text_entry<Small>(table, small, at, end))
                 continue;
-            small.give(table);
+            if (Small)
+                small.give(table);
             position = at;
             if (!entry(table, depth))
                 return false;
+            if (Small && table.m_index_mask != 0)
+                return entries_read<false>(table, i + 1, n, depth); // the table grew an index
             at = position;
             end = loaded;
-            small.take(table);
+            if (Small)
+                small.take(table);
         }
-        small.give(table);
+        if (Small)
+            small.give(table);
         position = at;
         return true;
     }
 
-    // The entries of a table without a hash index, held apart from the table while its single texts are
-    // read (usable false for a table with an index).
+    // The count and filter of a table without a hash index, held apart from the table while its single
+    // texts are read.
     struct SmallEntries {
         GlobEntry* entries = nullptr;
         uint64_t filter = 0;
         int32_t count = 0;
         int32_t capacity = 0;
-        bool usable = false;
 
         void take(const GlobTable& table)
         {
-            usable = table.m_index_mask == 0;
             entries = table.m_entries;
-            filter = usable ? table.m_filter : 0;
+            filter = table.m_filter;
             count = table.m_count;
             capacity = table.m_capacity;
         }
         void give(GlobTable& table) const
         {
-            if (usable) {
-                table.m_count = count;
-                table.m_filter = filter;
-            }
+            table.m_count = count;
+            table.m_filter = filter;
         }
     };
 
     // Reads the entry at `at` when it is a single text with a 16-bit length lying wholly in bytes[0..end)
     // (and so inside the record), moving `at` past it; false, with nothing changed, for any other entry.
+    template <bool Small>
     bool single_text_entry(GlobTable& table, SmallEntries& small, int32_t& at, int32_t end)
     {
         const int32_t ready = end - at;
@@ -869,7 +881,7 @@ struct GlobParser {
         auto* name = reinterpret_cast<char*>(start + 1);
         uint64_t bit = 0;
         GlobEntry* found = nullptr;
-        if (small.usable) {
+        if constexpr (Small) {
             bit = name_filter_bit(name, name_length);
             if (small.filter & bit) {
                 for (int32_t i = 0; i < small.count; ++i) {
@@ -885,7 +897,7 @@ struct GlobParser {
 
         name[name_length] = 0;
         GlobBucket* bucket;
-        if (!small.usable) {
+        if constexpr (!Small) {
             const int32_t count_before = table.m_count;
             bucket = &table.entry_find_or_add_placed(name, name_length)->value;
             if (table.m_count == count_before)

@@ -817,10 +817,14 @@ struct GlobParser {
         if (Small)
             small.take(table);
         for (uint32_t i = first; i < n; ++i) {
-            if (single_text_entry<Small>(table, small, at, end))
-                continue;
-            if (Small)
+            if constexpr (Small) {
+                i += small_texts_read(bytes + at, end - at, small, table.m_arena, n - i, at);
+                if (i == n)
+                    break;
                 small.give(table);
+            } else if (single_text_entry(table, at, end)) {
+                continue;
+            }
             position = at;
             if (!entry(table, depth))
                 return false;
@@ -859,68 +863,97 @@ struct GlobParser {
         }
     };
 
-    // Reads the entry at `at` when it is a single text with a 16-bit length lying wholly in bytes[0..end)
-    // (and so inside the record), moving `at` past it; false, with nothing changed, for any other entry.
-    template <bool Small>
-    bool single_text_entry(GlobTable& table, SmallEntries& small, int32_t& at, int32_t end)
+    // The name and text lengths of the entry at start when it is a single text with a 16-bit length
+    // lying wholly in the ready bytes (and so inside the record); false for any other entry.
+    static bool single_text_is_ready(const uint8_t* start, int32_t ready, int32_t& name_length, int32_t& text_length)
     {
-        const int32_t ready = end - at;
         if (ready < 5)
             return false;
-        uint8_t* const start = bytes + at;
-        const int32_t name_length = start[0];
-        const int32_t value_at = name_length + 2;
-        if (name_length == 0 || ready < value_at + 2 || start[name_length + 1] != (GLOB_TEXT | GLOB_SINGLE_FLAG))
+        name_length = start[0];
+        if (name_length == 0 || ready < name_length + 4 || start[name_length + 1] != (GLOB_TEXT | GLOB_SINGLE_FLAG))
             return false;
         uint16_t short_length;
-        std::memcpy(&short_length, start + value_at, 2);
-        const int32_t text_length = short_length;
-        if (short_length == 0xFFFF || text_length > ready - value_at - 2)
-            return false;
+        std::memcpy(&short_length, start + name_length + 2, 2);
+        text_length = short_length;
+        return short_length != 0xFFFF && text_length <= ready - name_length - 4;
+    }
 
-        auto* name = reinterpret_cast<char*>(start + 1);
-        uint64_t bit = 0;
-        GlobEntry* found = nullptr;
-        if constexpr (Small) {
-            bit = name_filter_bit(name, name_length);
-            if (small.filter & bit) {
-                for (int32_t i = 0; i < small.count; ++i) {
-                    if (small.entries[i].key.equals(name, name_length)) {
-                        found = &small.entries[i];
-                        break;
-                    }
-                }
-            }
-            if (!found && small.count == small.capacity)
-                return false; // the table grows on the general path
-        }
-
-        name[name_length] = 0;
-        GlobBucket* bucket;
-        if constexpr (!Small) {
-            const int32_t count_before = table.m_count;
-            bucket = &table.entry_find_or_add_placed(name, name_length)->value;
-            if (table.m_count == count_before)
-                bucket->release(); // a later entry of the same name replaces the earlier one
-        } else if (found) {
-            bucket = &found->value;
-            bucket->release();
-        } else {
-            small.filter |= bit;
-            GlobEntry& added = small.entries[small.count++];
-            added.key.m_data = name;
-            bucket = new (&added.value) GlobBucket;
-            bucket->m_arena = table.m_arena;
-        }
-        uint8_t* text = start + value_at;
+    // Ends the name of a single-text entry with a zero and moves its text down over its length, with two
+    // zeros after it; returns the text (null when empty).
+    static const char* single_text_place(uint8_t* start, int32_t name_length, int32_t text_length)
+    {
+        start[name_length + 1] = 0;
+        uint8_t* text = start + name_length + 2;
         glob_bytes_move(text, text + 2, size_t(text_length));
         text[text_length] = 0;
         text[text_length + 1] = 0;
-        bucket->m_type = GLOB_TEXT;
-        bucket->m_count = 1;
-        bucket->m_single_text.set(text_length > 0 ? reinterpret_cast<const char*>(text) : nullptr, text_length);
-        at += value_at + 2 + text_length;
+        return text_length > 0 ? reinterpret_cast<const char*>(text) : nullptr;
+    }
+
+    // Reads the entry at `at` of a table with a hash index when it is a single text lying wholly in
+    // bytes[0..end), moving `at` past it; false, with nothing changed, for any other entry.
+    bool single_text_entry(GlobTable& table, int32_t& at, int32_t end)
+    {
+        uint8_t* const start = bytes + at;
+        int32_t name_length, text_length;
+        if (!single_text_is_ready(start, end - at, name_length, text_length))
+            return false;
+        const char* text = single_text_place(start, name_length, text_length);
+        const char* name = reinterpret_cast<const char*>(start + 1);
+        const int32_t count_before = table.m_count;
+        GlobBucket& bucket = table.entry_find_or_add_placed(name, name_length)->value;
+        if (table.m_count == count_before)
+            bucket.release(); // a later entry of the same name replaces the earlier one
+        bucket.m_type = GLOB_TEXT;
+        bucket.m_count = 1;
+        bucket.m_single_text.set(text, text_length);
+        at += name_length + 4 + text_length;
         return true;
+    }
+
+    // Reads up to most single-text entries of a table without a hash index from start (ready bytes of it
+    // loaded), as long as they come with names the table does not hold yet and it has room for them;
+    // returns how many, with `at` moved past them. It calls nothing, so that everything it keeps fits
+    // in registers.
+    [[gnu::noinline]] static uint32_t small_texts_read(uint8_t* start, int32_t ready, SmallEntries& small,
+                                                       GlobArena* arena, uint32_t most, int32_t& at)
+    {
+        GlobEntry* const entries = small.entries;
+        const int32_t capacity = small.capacity;
+        int32_t count = small.count;
+        uint64_t filter = small.filter;
+        int32_t used = 0;
+        uint32_t done = 0;
+        for (; done < most && count < capacity; ++done) {
+            uint8_t* const entry = start + used;
+            int32_t name_length, text_length;
+            if (!single_text_is_ready(entry, ready - used, name_length, text_length))
+                break;
+            const char* name = reinterpret_cast<const char*>(entry + 1);
+            const uint64_t bit = name_filter_bit(name, name_length);
+            if (filter & bit) {
+                // A name read before is replaced on the general path.
+                bool known = false;
+                for (int32_t i = 0; i < count && !known; ++i)
+                    known = entries[i].key.equals(name, name_length);
+                if (known)
+                    break;
+            }
+            const char* text = single_text_place(entry, name_length, text_length);
+            filter |= bit;
+            GlobEntry& added = entries[count++];
+            added.key.m_data = name;
+            GlobBucket* bucket = new (&added.value) GlobBucket;
+            bucket->m_arena = arena;
+            bucket->m_type = GLOB_TEXT;
+            bucket->m_count = 1;
+            bucket->m_single_text.set(text, text_length);
+            used += name_length + 4 + text_length;
+        }
+        small.count = count;
+        small.filter = filter;
+        at += used;
+        return done;
     }
 };
 

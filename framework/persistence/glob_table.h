@@ -94,26 +94,26 @@ inline constexpr size_t GLOB_ARENA_CACHE_BLOCK_MIN = size_t(1) << 20;
 // Frees the kept blocks; true when there were any.
 bool glob_arena_cache_release();
 
+// True when the first and the last sizeof(Word) bytes of the n at a and b are the same.
+template <typename Word>
+inline bool glob_bytes_ends_equal(const char* a, const char* b, size_t n)
+{
+    Word a1, a2, b1, b2;
+    __builtin_memcpy(&a1, a, sizeof(Word));
+    __builtin_memcpy(&b1, b, sizeof(Word));
+    __builtin_memcpy(&a2, a + n - sizeof(Word), sizeof(Word));
+    __builtin_memcpy(&b2, b + n - sizeof(Word), sizeof(Word));
+    return ((a1 ^ b1) | (a2 ^ b2)) == 0;
+}
+
 // True when the n bytes at a and b are the same. Names are short, and for up to 16 bytes two
 // overlapping loads (each inside the bytes) beat a call into the library.
 inline bool glob_bytes_equal(const char* a, const char* b, size_t n)
 {
-    if (n >= 8 && n <= 16) {
-        uint64_t a1, a2, b1, b2;
-        __builtin_memcpy(&a1, a, 8);
-        __builtin_memcpy(&b1, b, 8);
-        __builtin_memcpy(&a2, a + n - 8, 8);
-        __builtin_memcpy(&b2, b + n - 8, 8);
-        return ((a1 ^ b1) | (a2 ^ b2)) == 0;
-    }
-    if (n >= 4 && n < 8) {
-        uint32_t a1, a2, b1, b2;
-        __builtin_memcpy(&a1, a, 4);
-        __builtin_memcpy(&b1, b, 4);
-        __builtin_memcpy(&a2, a + n - 4, 4);
-        __builtin_memcpy(&b2, b + n - 4, 4);
-        return ((a1 ^ b1) | (a2 ^ b2)) == 0;
-    }
+    if (n >= 8 && n <= 16)
+        return glob_bytes_ends_equal<uint64_t>(a, b, n);
+    if (n >= 4 && n < 8)
+        return glob_bytes_ends_equal<uint32_t>(a, b, n);
     if (n < 4)
         return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
     return __builtin_memcmp(a, b, n) == 0;

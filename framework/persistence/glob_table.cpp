@@ -375,13 +375,24 @@ bool GlobBucket::element_to_var(Var& value) const
 
 // ---- GlobTableArray ----
 
-GlobTableArray* GlobTableArray::make(GlobArena& arena, int32_t count)
+GlobTableArray* GlobTableArray::make_unfilled(GlobArena& arena, int32_t count)
 {
     auto* array = new (arena.allocate(sizeof(GlobTableArray))) GlobTableArray;
     array->m_tables = static_cast<GlobTable*>(arena.allocate(sizeof(GlobTable) * size_t(count)));
-    for (int32_t i = 0; i < count; ++i)
-        new (&array->m_tables[i]) GlobTable(&arena);
     array->m_count = count;
+    return array;
+}
+
+void GlobTableArray::fill_from(GlobArena& arena, int32_t first)
+{
+    for (int32_t i = first; i < m_count; ++i)
+        new (&m_tables[i]) GlobTable(&arena);
+}
+
+GlobTableArray* GlobTableArray::make(GlobArena& arena, int32_t count)
+{
+    GlobTableArray* array = make_unfilled(arena, count);
+    array->fill_from(arena, 0);
     return array;
 }
 
@@ -389,30 +400,41 @@ GlobTableArray* GlobTableArray::make(GlobArena& arena, int32_t count)
 
 namespace {
 
+constexpr uint64_t NAME_HASH_SEED = 0x9E3779B97F4A7C15ull;
+constexpr uint64_t NAME_HASH_MULTIPLIER = 0xBF58476D1CE4E5B9ull;
+
+inline uint32_t name_hash_fold(uint64_t hash)
+{
+    hash ^= hash >> 31;
+    return uint32_t(hash) ^ uint32_t(hash >> 32);
+}
+
 // The hash of an entry name (names are short: whole words at a time).
 inline uint32_t name_hash(const char* name, int32_t length)
 {
-    uint64_t hash = uint64_t(length) * 0x9E3779B97F4A7C15ull;
+    uint64_t hash = uint64_t(length) * NAME_HASH_SEED;
     int32_t at = 0;
     for (; at + 8 <= length; at += 8) {
         uint64_t word;
         std::memcpy(&word, name + at, 8);
-        hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
+        hash = (hash ^ word) * NAME_HASH_MULTIPLIER;
     }
     if (at < length) {
         // The last bytes a byte at a time: a copy of a variable length would be a call.
         uint64_t word = 0;
         for (int32_t shift = 0; at < length; ++at, shift += 8)
             word |= uint64_t(uint8_t(name[at])) << shift;
-        hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
+        hash = (hash ^ word) * NAME_HASH_MULTIPLIER;
     }
-    hash ^= hash >> 31;
-    return uint32_t(hash) ^ uint32_t(hash >> 32);
+    return name_hash_fold(hash);
 }
 
-inline uint64_t filter_bit(uint32_t hash)
+// The bit of a name in the filter of a table without an index: from its first and last bytes and its
+// length, which tell apart most names of one table (a shared bit costs only a search).
+inline uint64_t name_filter_bit(const char* name, int32_t length)
 {
-    return uint64_t(1) << (hash >> 26);
+    return uint64_t(1) << ((uint32_t(uint8_t(name[0])) + uint32_t(uint8_t(name[length - 1])) * 31u +
+                            uint32_t(length) * 7u) & 63u);
 }
 
 } // namespace
@@ -503,14 +525,18 @@ void GlobTable::entries_reset(int32_t n)
                                : nullptr;
     m_index_mask = 0;
     m_filter = 0;
-    if (m_capacity > GLOB_INDEX_FROM) {
-        uint32_t slots = 64;
-        while (slots < 2 * uint32_t(m_capacity))
-            slots *= 2;
-        m_index = static_cast<uint32_t*>(arena().allocate(sizeof(uint32_t) * slots));
-        std::memset(m_index, 0, sizeof(uint32_t) * slots);
-        m_index_mask = slots - 1;
-    }
+    if (m_capacity > GLOB_INDEX_FROM)
+        index_make();
+}
+
+void GlobTable::index_make()
+{
+    uint32_t slots = 64;
+    while (slots < 2 * uint32_t(m_capacity))
+        slots *= 2;
+    m_index = static_cast<uint32_t*>(arena().allocate(sizeof(uint32_t) * slots));
+    std::memset(m_index, 0, sizeof(uint32_t) * slots);
+    m_index_mask = slots - 1;
 }
 
 void GlobTable::index_insert(uint32_t hash, int32_t entry)
@@ -531,11 +557,11 @@ void GlobTable::entries_grow()
         std::memcpy(static_cast<void*>(m_entries), static_cast<const void*>(old), sizeof(GlobEntry) * size_t(count));
     m_count = count;
     for (int32_t i = 0; i < count; ++i) {
-        const uint32_t hash = name_hash(m_entries[i].key.data(), m_entries[i].key.length());
+        const GlobName& key = m_entries[i].key;
         if (m_index_mask != 0)
-            index_insert(hash, i);
+            index_insert(name_hash(key.data(), key.length()), i);
         else
-            m_filter |= filter_bit(hash);
+            m_filter |= name_filter_bit(key.data(), key.length());
     }
 }
 
@@ -543,9 +569,8 @@ GlobEntry* GlobTable::find_entry(const char* name, int32_t length)
 {
     if (m_count == 0 || !name || length <= 0)
         return nullptr;
-    const uint32_t hash = name_hash(name, length);
     if (m_index_mask == 0) {
-        if (!(m_filter & filter_bit(hash)))
+        if (!(m_filter & name_filter_bit(name, length)))
             return nullptr;
         for (int32_t i = 0; i < m_count; ++i) {
             if (m_entries[i].key.equals(name, length))
@@ -553,6 +578,7 @@ GlobEntry* GlobTable::find_entry(const char* name, int32_t length)
         }
         return nullptr;
     }
+    const uint32_t hash = name_hash(name, length);
     for (uint32_t slot = hash & m_index_mask; m_index[slot] != 0; slot = (slot + 1) & m_index_mask) {
         GlobEntry& entry = m_entries[m_index[slot] - 1];
         if (entry.key.equals(name, length))
@@ -563,29 +589,14 @@ GlobEntry* GlobTable::find_entry(const char* name, int32_t length)
 
 GlobEntry* GlobTable::entry_find_or_add_placed(const char* name, int32_t length)
 {
-    const uint32_t hash = name_hash(name, length);
-    if (m_count > 0) {
-        if (m_index_mask == 0) {
-            if (m_filter & filter_bit(hash)) {
-                for (int32_t i = 0; i < m_count; ++i) {
-                    if (m_entries[i].key.equals(name, length))
-                        return &m_entries[i];
-                }
-            }
-        } else {
-            for (uint32_t slot = hash & m_index_mask; m_index[slot] != 0; slot = (slot + 1) & m_index_mask) {
-                GlobEntry& entry = m_entries[m_index[slot] - 1];
-                if (entry.key.equals(name, length))
-                    return &entry;
-            }
-        }
-    }
+    if (GlobEntry* found = find_entry(name, length))
+        return found;
     if (m_count == m_capacity)
         entries_grow();
     if (m_index_mask != 0)
-        index_insert(hash, m_count);
+        index_insert(name_hash(name, length), m_count);
     else
-        m_filter |= filter_bit(hash);
+        m_filter |= name_filter_bit(name, length);
     GlobEntry* entry = &m_entries[m_count++];
     entry->key.m_data = name;
     new (&entry->value) GlobBucket;
@@ -632,16 +643,35 @@ int32_t element_size_min(int32_t type)
 // A bounded cursor over a record's bytes in the arena of the table being read. Names and texts stay
 // in those bytes: a name is ended by a zero in place of the type code that follows it (its length byte
 // stays in front of it), and a text is moved down over its length prefix to make room for its two
-// zero bytes.
+// zero bytes. The bytes may arrive while the parse goes on (bytes[0..loaded) are there, the rest
+// comes through the fill): the parse then finds them still in the processor's cache.
 struct GlobParser {
     uint8_t* bytes;
     int32_t length;
+    int32_t loaded;
+    const GlobTableFill* fill = nullptr;
     int32_t position = 0;
 
     int32_t remaining() const { return length - position; }
+    // True when the n bytes from the position are inside the record and loaded.
+    bool have(int32_t n) { return n <= loaded - position || (n <= remaining() && load(position + n)); }
+    [[gnu::noinline]] bool load(int32_t until)
+    {
+        if (!fill)
+            return false;
+        while (loaded < until) {
+            const int32_t rest = length - loaded;
+            const int32_t chunk = fill->chunk > 0 ? fill->chunk : GLOB_FILL_CHUNK;
+            const int32_t n = rest < chunk ? rest : chunk;
+            if (!fill->read(fill->context, bytes + loaded, n))
+                return false;
+            loaded += n;
+        }
+        return true;
+    }
     bool i32(int32_t& out)
     {
-        if (remaining() < 4)
+        if (!have(4))
             return false;
         std::memcpy(&out, bytes + position, 4);
         position += 4;
@@ -653,14 +683,14 @@ struct GlobParser {
         int32_t text_length = 0;
         int32_t prefix = 4;
         if (type == GLOB_TEXT) {
-            if (remaining() < 2)
+            if (!have(2))
                 return false;
             uint16_t short_length;
             std::memcpy(&short_length, bytes + position, 2);
             text_length = short_length;
             prefix = 2;
             if (short_length == 0xFFFF) {
-                if (remaining() < 6)
+                if (!have(6))
                     return false;
                 std::memcpy(&text_length, bytes + position + 2, 4);
                 prefix = 6;
@@ -668,13 +698,13 @@ struct GlobParser {
                     return false;
             }
         } else {
-            if (remaining() < 4)
+            if (!have(4))
                 return false;
             std::memcpy(&text_length, bytes + position, 4);
             if (text_length < 0)
                 return false;
         }
-        if (text_length > remaining() - prefix)
+        if (text_length > remaining() - prefix || !have(prefix + text_length))
             return false;
         uint8_t* at = bytes + position;
         glob_bytes_move(at, at + prefix, size_t(text_length));
@@ -687,10 +717,10 @@ struct GlobParser {
 
     bool entry(GlobTable& table, int32_t depth)
     {
-        if (remaining() < 1)
+        if (!have(1))
             return false;
         const int32_t name_length = bytes[position];
-        if (name_length == 0 || remaining() < name_length + 2)
+        if (name_length == 0 || !have(name_length + 2))
             return false;
         auto* name = reinterpret_cast<char*>(bytes + position + 1);
         const uint8_t type_byte = uint8_t(name[name_length]);
@@ -703,9 +733,6 @@ struct GlobParser {
 
         const int32_t type = type_byte & 0x7F;
         if (type == GLOB_TEXT && (type_byte & GLOB_SINGLE_FLAG)) {
-            // The most common entry, a single text, straight into the bucket.
-            if (remaining() < 2)
-                return false;
             bucket.m_type = GLOB_TEXT;
             bucket.m_count = 1;
             return text(type, bucket.m_single_text);
@@ -724,20 +751,30 @@ struct GlobParser {
         // A count the remaining bytes cannot hold is refused before anything is allocated for it.
         if (int64_t(count) * element_size_min(type) > remaining())
             return false;
+        if (type == GLOB_TABLES) {
+            // Each table is made as its turn comes, so that it is still in the cache when it is read.
+            GlobArena& pieces = *bucket.arena();
+            GlobTableArray* tables = GlobTableArray::make_unfilled(pieces, count);
+            bucket.m_type = GLOB_TABLES;
+            bucket.m_count = count;
+            bucket.m_elements = tables;
+            for (int32_t i = 0; i < count; ++i) {
+                GlobTable* nested = new (&tables->m_tables[i]) GlobTable(&pieces);
+                if (!table_read(*nested, depth + 1)) {
+                    tables->fill_from(pieces, i + 1);
+                    return false;
+                }
+            }
+            return true;
+        }
         bucket.elements_make(type, count);
 
         const int32_t width = glob_type_width(type);
         if (width > 0) {
+            if (!have(width * count))
+                return false;
             std::memcpy(bucket.m_elements, bytes + position, size_t(width) * size_t(count));
             position += width * count;
-            return true;
-        }
-        if (type == GLOB_TABLES) {
-            GlobTableArray* tables = bucket.tables();
-            for (int32_t i = 0; i < count; ++i) {
-                if (!table_read(*tables->at(i), depth + 1))
-                    return false;
-            }
             return true;
         }
         GlobText* texts = bucket.texts();
@@ -761,11 +798,162 @@ struct GlobParser {
         // Each entry takes at least four bytes: the table is sized for no more than the bytes can hold.
         const int32_t possible = remaining() / 4;
         table.entries_reset(int32_t(n) < possible ? int32_t(n) : possible);
-        for (uint32_t i = 0; i < n; ++i) {
+        if (table.m_index_mask == 0)
+            return entries_read<true>(table, 0, n, depth);
+        return entries_read<false>(table, 0, n, depth);
+    }
+
+    // Reads entries first..n-1 of the table. The cursor and the end of the loaded bytes stay in registers
+    // while the entries are single texts (most are), and so do the count and the filter of a table
+    // without a hash index (Small); the fields are brought up to date around every other entry. In the
+    // fields they would be read back after each store into the bytes, which the compiler cannot tell
+    // apart from them.
+    template <bool Small>
+    bool entries_read(GlobTable& table, uint32_t first, uint32_t n, int32_t depth)
+    {
+        int32_t at = position;
+        int32_t end = loaded;
+        SmallEntries small;
+        if (Small)
+            small.take(table);
+        for (uint32_t i = first; i < n; ++i) {
+            if constexpr (Small) {
+                i += small_texts_read(bytes + at, end - at, small, table.m_arena, n - i, at);
+                if (i == n)
+                    break;
+                small.give(table);
+            } else if (single_text_entry(table, at, end)) {
+                continue;
+            }
+            position = at;
             if (!entry(table, depth))
                 return false;
+            if (Small && table.m_index_mask != 0)
+                return entries_read<false>(table, i + 1, n, depth); // the table grew an index
+            at = position;
+            end = loaded;
+            if (Small)
+                small.take(table);
         }
+        if (Small)
+            small.give(table);
+        position = at;
         return true;
+    }
+
+    // The count and filter of a table without a hash index, held apart from the table while its single
+    // texts are read.
+    struct SmallEntries {
+        GlobEntry* entries = nullptr;
+        uint64_t filter = 0;
+        int32_t count = 0;
+        int32_t capacity = 0;
+
+        void take(const GlobTable& table)
+        {
+            entries = table.m_entries;
+            filter = table.m_filter;
+            count = table.m_count;
+            capacity = table.m_capacity;
+        }
+        void give(GlobTable& table) const
+        {
+            table.m_count = count;
+            table.m_filter = filter;
+        }
+    };
+
+    // The name and text lengths of the entry at start when it is a single text with a 16-bit length
+    // lying wholly in the ready bytes (and so inside the record); false for any other entry.
+    static bool single_text_is_ready(const uint8_t* start, int32_t ready, int32_t& name_length, int32_t& text_length)
+    {
+        if (ready < 5)
+            return false;
+        name_length = start[0];
+        if (name_length == 0 || ready < name_length + 4 || start[name_length + 1] != (GLOB_TEXT | GLOB_SINGLE_FLAG))
+            return false;
+        uint16_t short_length;
+        std::memcpy(&short_length, start + name_length + 2, 2);
+        text_length = short_length;
+        return short_length != 0xFFFF && text_length <= ready - name_length - 4;
+    }
+
+    // Ends the name of a single-text entry with a zero and moves its text down over its length, with two
+    // zeros after it; returns the text (null when empty).
+    static const char* single_text_place(uint8_t* start, int32_t name_length, int32_t text_length)
+    {
+        start[name_length + 1] = 0;
+        uint8_t* text = start + name_length + 2;
+        glob_bytes_move(text, text + 2, size_t(text_length));
+        text[text_length] = 0;
+        text[text_length + 1] = 0;
+        return text_length > 0 ? reinterpret_cast<const char*>(text) : nullptr;
+    }
+
+    // Reads the entry at `at` of a table with a hash index when it is a single text lying wholly in
+    // bytes[0..end), moving `at` past it; false, with nothing changed, for any other entry.
+    bool single_text_entry(GlobTable& table, int32_t& at, int32_t end)
+    {
+        uint8_t* const start = bytes + at;
+        int32_t name_length, text_length;
+        if (!single_text_is_ready(start, end - at, name_length, text_length))
+            return false;
+        const char* text = single_text_place(start, name_length, text_length);
+        const char* name = reinterpret_cast<const char*>(start + 1);
+        const int32_t count_before = table.m_count;
+        GlobBucket& bucket = table.entry_find_or_add_placed(name, name_length)->value;
+        if (table.m_count == count_before)
+            bucket.release(); // a later entry of the same name replaces the earlier one
+        bucket.m_type = GLOB_TEXT;
+        bucket.m_count = 1;
+        bucket.m_single_text.set(text, text_length);
+        at += name_length + 4 + text_length;
+        return true;
+    }
+
+    // Reads up to most single-text entries of a table without a hash index from start (ready bytes of it
+    // loaded), as long as they come with names the table does not hold yet and it has room for them;
+    // returns how many, with `at` moved past them. It calls nothing, so that everything it keeps fits
+    // in registers.
+    [[gnu::noinline]] static uint32_t small_texts_read(uint8_t* start, int32_t ready, SmallEntries& small,
+                                                       GlobArena* arena, uint32_t most, int32_t& at)
+    {
+        GlobEntry* const entries = small.entries;
+        const int32_t capacity = small.capacity;
+        int32_t count = small.count;
+        uint64_t filter = small.filter;
+        int32_t used = 0;
+        uint32_t done = 0;
+        for (; done < most && count < capacity; ++done) {
+            uint8_t* const entry = start + used;
+            int32_t name_length, text_length;
+            if (!single_text_is_ready(entry, ready - used, name_length, text_length))
+                break;
+            const char* name = reinterpret_cast<const char*>(entry + 1);
+            const uint64_t bit = name_filter_bit(name, name_length);
+            if (filter & bit) {
+                // A name read before is replaced on the general path.
+                bool known = false;
+                for (int32_t i = 0; i < count && !known; ++i)
+                    known = entries[i].key.equals(name, name_length);
+                if (known)
+                    break;
+            }
+            const char* text = single_text_place(entry, name_length, text_length);
+            filter |= bit;
+            GlobEntry& added = entries[count++];
+            added.key.m_data = name;
+            GlobBucket* bucket = new (&added.value) GlobBucket;
+            bucket->m_arena = arena;
+            bucket->m_type = GLOB_TEXT;
+            bucket->m_count = 1;
+            bucket->m_single_text.set(text, text_length);
+            used += name_length + 4 + text_length;
+        }
+        small.count = count;
+        small.filter = filter;
+        at += used;
+        return done;
     }
 };
 
@@ -786,7 +974,18 @@ int32_t glob_table_parse_in_place(uint8_t* bytes, int32_t length, GlobTable& tab
     table.entries_reset(0);
     if (!bytes || length < 0)
         return -1;
-    GlobParser parser{bytes, length};
+    GlobParser parser{bytes, length, length};
+    if (!parser.table_read(table, 0))
+        return -1;
+    return parser.position;
+}
+
+int32_t glob_table_parse_streamed(uint8_t* bytes, int32_t length, GlobTable& table, const GlobTableFill& fill)
+{
+    table.entries_reset(0);
+    if (!bytes || length < 0)
+        return -1;
+    GlobParser parser{bytes, length, 0, &fill};
     if (!parser.table_read(table, 0))
         return -1;
     return parser.position;

@@ -11,6 +11,7 @@
 class Var;
 class GlobTable;
 class GlobTableArray;
+struct GlobTableFill;
 
 // Type codes of record-file entries, as they stand on disk (without bit 7).
 enum GlobType : uint8_t {
@@ -93,6 +94,31 @@ inline constexpr size_t GLOB_ARENA_CACHE_BLOCK_MIN = size_t(1) << 20;
 // Frees the kept blocks; true when there were any.
 bool glob_arena_cache_release();
 
+// True when the first and the last sizeof(Word) bytes of the n at a and b are the same.
+template <typename Word>
+inline bool glob_bytes_ends_equal(const char* a, const char* b, size_t n)
+{
+    Word a1, a2, b1, b2;
+    __builtin_memcpy(&a1, a, sizeof(Word));
+    __builtin_memcpy(&b1, b, sizeof(Word));
+    __builtin_memcpy(&a2, a + n - sizeof(Word), sizeof(Word));
+    __builtin_memcpy(&b2, b + n - sizeof(Word), sizeof(Word));
+    return ((a1 ^ b1) | (a2 ^ b2)) == 0;
+}
+
+// True when the n bytes at a and b are the same. Names are short, and for up to 16 bytes two
+// overlapping loads (each inside the bytes) beat a call into the library.
+inline bool glob_bytes_equal(const char* a, const char* b, size_t n)
+{
+    if (n >= 8 && n <= 16)
+        return glob_bytes_ends_equal<uint64_t>(a, b, n);
+    if (n >= 4 && n < 8)
+        return glob_bytes_ends_equal<uint32_t>(a, b, n);
+    if (n < 4)
+        return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+    return __builtin_memcmp(a, b, n) == 0;
+}
+
 // An entry name: 1 to 255 bytes followed by a zero, with its length in the byte before them.
 class GlobName {
 public:
@@ -100,11 +126,12 @@ public:
     int32_t length() const { return m_data ? uint8_t(m_data[-1]) : 0; }
     bool equals(const char* bytes, int32_t n) const
     {
-        return length() == n && (n == 0 || std::memcmp(m_data, bytes, size_t(n)) == 0);
+        return length() == n && (n == 0 || glob_bytes_equal(m_data, bytes, size_t(n)));
     }
 
 private:
     friend class GlobTable;
+    friend struct GlobParser;
     const char* m_data;
 };
 
@@ -259,6 +286,7 @@ private:
     friend struct GlobParser;
     friend class GlobTableArray;
     friend int32_t glob_table_parse_in_place(uint8_t* bytes, int32_t length, GlobTable& table);
+    friend int32_t glob_table_parse_streamed(uint8_t* bytes, int32_t length, GlobTable& table, const GlobTableFill& fill);
     // A table nested in a bucket: its pieces come from the bucket's arena.
     explicit GlobTable(GlobArena* arena) : m_arena(arena), m_filter(0) {}
     // Adds an entry whose name already lies, zero-terminated, in the arena with its length in front.
@@ -266,6 +294,7 @@ private:
     GlobEntry* entry_add_bytes(const char* name, int32_t length);
     // Forgets the entries (their memory stays in the arena) and makes room for n.
     void entries_reset(int32_t n);
+    void index_make(); // an empty index for the table's capacity
     void entries_grow();
     void index_insert(uint32_t hash, int32_t entry);
     void take(GlobTable& other);
@@ -273,8 +302,9 @@ private:
 
     GlobArena* m_arena = nullptr;
     GlobEntry* m_entries = nullptr;
-    // Tables of up to GLOB_INDEX_FROM entries are searched in order, past a 64-bit filter of their names'
-    // hashes; larger ones keep an open-addressing index (slot = entry index + 1, 0 empty).
+    // Tables of up to GLOB_INDEX_FROM entries are searched in order, past a 64-bit filter with a bit for
+    // each name; larger ones keep an open-addressing index of the names' hashes (slot = entry index + 1,
+    // 0 empty).
     union {
         uint64_t m_filter;
         uint32_t* m_index;
@@ -297,6 +327,9 @@ private:
     friend class GlobBucket;
     friend struct GlobParser;
     static GlobTableArray* make(GlobArena& arena, int32_t count);
+    // Room for count tables, none of them made yet; fill_from makes those from first on, empty.
+    static GlobTableArray* make_unfilled(GlobArena& arena, int32_t count);
+    void fill_from(GlobArena& arena, int32_t first);
 
     GlobTable* m_tables = nullptr;
     int32_t m_count = 0;
@@ -348,3 +381,18 @@ int32_t glob_table_parse_in_place(uint8_t* bytes, int32_t length, GlobTable& tab
 // Empties the table and gives it room for n bytes of a record in its arena; null when memory cannot be
 // had. The arena is sized for the tables such a record holds.
 uint8_t* glob_table_bytes_reserve(GlobTable& table, int32_t n);
+
+// The bytes a streamed parse asks for at a time: small enough that they are still in the processor's
+// cache when the parse reaches them.
+inline constexpr int32_t GLOB_FILL_CHUNK = 256 * 1024;
+// Where the bytes of a streamed parse come from: read(context, out, n) puts the next n bytes at out,
+// false when they cannot be had. They are asked for chunk bytes at a time (the last chunk shorter).
+struct GlobTableFill {
+    bool (*read)(void* context, uint8_t* out, int32_t n);
+    void* context;
+    int32_t chunk = GLOB_FILL_CHUNK;
+};
+// glob_table_parse_in_place for bytes that are not there yet: length bytes are read into bytes (from
+// glob_table_bytes_reserve) through the fill, a chunk at a time, as the parse reaches them. A table
+// that ends early leaves the rest unread; a failed read fails the parse.
+int32_t glob_table_parse_streamed(uint8_t* bytes, int32_t length, GlobTable& table, const GlobTableFill& fill);

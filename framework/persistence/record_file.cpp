@@ -670,9 +670,12 @@ bool RecordFile::record_read(int32_t n)
     if (int64_t(slot) + block.used > size64())
         return false;
     uint8_t* bytes = glob_table_bytes_reserve(m_loaded, block.used);
-    if (!bytes || (block.used > 0 && (!seek(slot) || !read(bytes, block.used))))
+    if (!bytes || !seek(slot))
         return false;
-    const bool parsed = glob_table_parse_in_place(bytes, block.used, m_loaded) >= 0;
+    // Read while parsing: each chunk is parsed while it is still in the processor's cache.
+    const GlobTableFill fill{[](void* file, uint8_t* out, int32_t n) { return static_cast<RecordFile*>(file)->read(out, n); },
+                             this};
+    const bool parsed = glob_table_parse_streamed(bytes, block.used, m_loaded, fill) >= 0;
     m_current_table = &m_loaded;
     return parsed;
 }

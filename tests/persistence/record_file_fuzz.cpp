@@ -1,15 +1,17 @@
-// Opens arbitrary bytes as a record file and reads every record, walks into every group, then writes
-// a record into it. Nothing may crash, hang or allocate beyond the input's size; a record that was
-// written must read back.
+// Parses arbitrary bytes as one table, whole and streamed (both must agree), then opens them as a
+// record file and reads every record, walks into every group, then writes a record into it. Nothing
+// may crash, hang or allocate beyond the input's size; a record that was written must read back.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "framework/core/var.h"
+#include "framework/persistence/glob_table.h"
 #include "framework/persistence/record_file.h"
 
 namespace {
@@ -27,12 +29,42 @@ void walk(RecordFile& file, GlobTable& table, int depth)
     }
 }
 
+// The input's bytes handed to a streamed parse a few at a time.
+struct Trickle {
+    const uint8_t* data;
+    int32_t given;
+};
+
+bool trickle_read(void* context, uint8_t* out, int32_t n)
+{
+    auto* trickle = static_cast<Trickle*>(context);
+    std::memcpy(out, trickle->data + trickle->given, size_t(n));
+    trickle->given += n;
+    return true;
+}
+
+// The input read as one serialised table, whole and streamed in small chunks: both must agree.
+void parse_both_ways(const uint8_t* data, size_t size)
+{
+    GlobTable whole;
+    const int32_t used = glob_table_parse(data, int32_t(size), whole);
+    GlobTable streamed;
+    uint8_t* bytes = glob_table_bytes_reserve(streamed, int32_t(size));
+    if (!bytes)
+        return;
+    Trickle trickle{data, 0};
+    if (glob_table_parse_streamed(bytes, int32_t(size), streamed, {trickle_read, &trickle, 7}) != used ||
+        streamed.count() != whole.count())
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 20)
         return 0;
+    parse_both_ways(data, size);
     static const std::string path = "/tmp/record_file_fuzz_" + std::to_string(getpid()) + ".dat";
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out)

@@ -164,8 +164,9 @@ function(cv_test name)
   endif()
 endfunction()
 
-# A libFuzzer target from tests/<folder>/<name>.cpp. The clang fuzz tree builds it; the test tree
-# runs it from there for TEMBROLA_FUZZ_SECONDS on the seeds in SEEDS (default tests/fuzz_seeds/<name>).
+# A fuzz target from tests/<folder>/<name>.cpp, run by ctest for TEMBROLA_FUZZ_SECONDS on the seeds in
+# SEEDS (default tests/fuzz_seeds/<name>): from the clang tree's libFuzzer build when TEMBROLA_FUZZ_DIR
+# names one, else built in the sanitizer test tree itself with our own driver.
 function(cv_fuzz name)
   cmake_parse_arguments(ARG "" "SEEDS" "LIBS" ${ARGN})
   if(NOT ARG_SEEDS)

@@ -104,11 +104,36 @@ endfunction()
 # address checks alone (the undefined-behaviour checks would add a third to their compile time).
 set(CV_TEST_OPTIONS "")
 if(NOT TEMBROLA_TSAN)
-  set(CV_TEST_OPTIONS ${CV_WARNINGS})
+  # A test file compiled in a batch is an included file to the compiler, which then warns of its
+  # classes deriving from file-local ones as it would for a header's; each is still compiled once.
+  set(CV_TEST_OPTIONS ${CV_WARNINGS} -Wno-subobject-linkage)
 endif()
 if(TEMBROLA_SANITIZE)
   list(APPEND CV_TEST_OPTIONS -O0 -fno-sanitize=undefined,float-cast-overflow)
 endif()
+
+# Every test file starts with GoogleTest and the standard headers most of them use, parsed once per tree
+# into a precompiled header that all test files reuse (parsing them was half of each file's compile time).
+# A precompiled header only serves files compiled with the same options and macros, so each test file is
+# compiled with the same ones: the test options and the thread macro that most libraries bring.
+option(TEMBROLA_TEST_PCH "Compile the test files with one shared precompiled header" ON)
+set(CV_TEST_DEFINITIONS _REENTRANT)
+function(cv_test_precompiled target)
+  if(NOT TEMBROLA_TEST_PCH OR TEMBROLA_TSAN)
+    return()
+  endif()
+  if(NOT TARGET cv_test_pch)
+    add_library(cv_test_pch OBJECT ${CMAKE_SOURCE_DIR}/tests/support/precompiled.cpp)
+    target_compile_options(cv_test_pch PRIVATE ${CV_TEST_OPTIONS})
+    target_compile_definitions(cv_test_pch PRIVATE ${CV_TEST_DEFINITIONS})
+    target_link_libraries(cv_test_pch PRIVATE GTest::gtest GTest::gmock)
+    target_precompile_headers(cv_test_pch PRIVATE
+      <gtest/gtest.h> <algorithm> <atomic> <chrono> <cstdint> <cstdlib> <cstring> <filesystem> <fstream>
+      <functional> <map> <memory> <set> <sstream> <string> <thread> <vector>)
+  endif()
+  target_compile_definitions(${target} PRIVATE ${CV_TEST_DEFINITIONS})
+  target_precompile_headers(${target} REUSE_FROM cv_test_pch)
+endfunction()
 
 # A helper source that several test executables share (a test server, a screen reader) is compiled
 # once, into an object library of its own named after its path, and linked whole into each of them.
@@ -124,38 +149,98 @@ function(cv_test_sources out)
       target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
       target_compile_options(${target} PRIVATE ${CV_TEST_OPTIONS})
       target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+      cv_test_precompiled(${target})
     endif()
     list(APPEND targets ${target})
   endforeach()
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# A test executable from tests/<folder>/<name>.cpp; ctest runs it whole as one test named NAME, with
-# the given labels. A test that hangs ends as a failure after five minutes instead of holding the run.
+# The test files of one folder that link the same libraries and helper sources are compiled as one
+# program, in batches of several files per compile (parsing GoogleTest and the standard headers once per
+# batch instead of once per file; each test file keeps its names in a namespace of its own for this).
+# ctest still runs every test file as a test of its own, in its own process: the program's main
+# (tests/support/test_main.cpp) runs only the tests of the file named by --test_file. ALONE keeps a
+# test file a program of its own (one that other targets name, or with compile definitions of its own);
+# TEMBROLA_TEST_UNITY=OFF does so for all.
+option(TEMBROLA_TEST_UNITY "Compile the test files of a folder as one program, in batches" ON)
+set(TEMBROLA_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity batch")
+function(cv_test_program out name)
+  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(MAKE_C_IDENTIFIER "${folder}" folder)
+  set(key "${ARG_LIBS}|${ARG_SOURCES}")
+  get_directory_property(keys CV_TEST_PROGRAM_KEYS)
+  list(FIND keys "${key}" index)
+  if(index EQUAL -1)
+    list(LENGTH keys index)
+    list(APPEND keys "${key}")
+    set_directory_properties(PROPERTIES CV_TEST_PROGRAM_KEYS "${keys}")
+  endif()
+  set(program ${folder}_tests)
+  if(index GREATER 0)
+    math(EXPR number "${index} + 1")
+    set(program ${folder}_tests_${number})
+  endif()
+  if(NOT TARGET ${program})
+    if(NOT TARGET cv_test_main)
+      add_library(cv_test_main OBJECT ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
+      target_compile_options(cv_test_main PRIVATE ${CV_TEST_OPTIONS})
+      target_link_libraries(cv_test_main PRIVATE GTest::gtest)
+    endif()
+    cv_test_sources(shared LIBS ${ARG_LIBS} SOURCES ${ARG_SOURCES})
+    add_executable(${program})
+    target_include_directories(${program} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${program} PRIVATE cv_test_main ${shared} ${ARG_LIBS} GTest::gtest GTest::gmock)
+    target_compile_options(${program} PRIVATE ${CV_TEST_OPTIONS})
+    set_target_properties(${program} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TEMBROLA_TEST_UNITY_BATCH})
+    set_property(GLOBAL APPEND PROPERTY CV_UNITY_LIBRARIES ${program})
+    cv_test_precompiled(${program})
+  endif()
+  target_sources(${program} PRIVATE ${name}.cpp)
+  # Xlib's macros and type names (None, Status, Window, Region) would change the files after it in
+  # a batch: a test file that includes it is compiled on its own.
+  file(STRINGS ${name}.cpp x11 REGEX "#include [<\"](X11/|framework/os/x11/|tests/os/x11_test_support.h)")
+  if(x11)
+    set_source_files_properties(${name}.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+  set(${out} ${program} PARENT_SCOPE)
+endfunction()
+
+# A test from tests/<folder>/<name>.cpp; ctest runs it whole as one test named NAME, with the given
+# labels. A test that hangs ends as a failure after five minutes instead of holding the run.
 function(cv_test name)
   if(NOT TEMBROLA_TESTS OR TEMBROLA_FUZZ_BUILD)
     return()
   endif()
-  cmake_parse_arguments(ARG "TSAN" "" "LABELS;LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN;ALONE" "" "LABELS;LIBS;SOURCES" ${ARGN})
   if(TEMBROLA_TSAN AND NOT ARG_TSAN)
     # The ThreadSanitizer tree builds the thread tests alone; the test tree runs them (tsan.NAME).
     return()
   endif()
-  cv_test_sources(shared LIBS ${ARG_LIBS} SOURCES ${ARG_SOURCES})
-  add_executable(${name} ${name}.cpp)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${shared} ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  if(TEMBROLA_TSAN)
-    add_dependencies(tsan_all ${name})
-    return()
+  if(TEMBROLA_TEST_UNITY AND NOT TEMBROLA_TSAN AND NOT ARG_ALONE)
+    cv_test_program(program ${name} LIBS ${ARG_LIBS} SOURCES ${ARG_SOURCES})
+    file(RELATIVE_PATH file ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+    set(command ${program} --test_file=${file})
+  else()
+    cv_test_sources(shared LIBS ${ARG_LIBS} SOURCES ${ARG_SOURCES})
+    add_executable(${name} ${name}.cpp)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${shared} ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    if(TEMBROLA_TSAN)
+      add_dependencies(tsan_all ${name})
+      return()
+    endif()
+    target_compile_options(${name} PRIVATE ${CV_TEST_OPTIONS})
+    cv_test_precompiled(${name})
+    set(command ${name})
   endif()
-  target_compile_options(${name} PRIVATE ${CV_TEST_OPTIONS})
   # Tests on the one X server take turns: they move the pointer, the focus and the clipboard.
   set(lock "")
   if("x11" IN_LIST ARG_LABELS)
     set(lock RESOURCE_LOCK x11_display)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${command})
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300 ${lock})
   if(ARG_TSAN AND TEMBROLA_TSAN_DIR)
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})

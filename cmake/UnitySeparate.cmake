@@ -85,4 +85,14 @@ set(CV_UNITY_SEPARATE
   framework/window/command_dispatch.cpp
   framework/window/window_minmax.cpp
   framework/window/window_paint.cpp
+  # Test files (compiled in batches too, see cv_test): each includes framework/window/command_dispatch.h,
+  # whose COMMAND_NONE is not the one framework/controls/control.h gives another file of its batch.
+  tests/dialogs/color_control_test.cpp
+  tests/interface_editor/interface_menu_test.cpp
+  tests/window/command_dispatch_test.cpp
+  tests/window/menu_window_test.cpp
+  tests/window/window_base_test.cpp
+  tests/window/window_menu_test.cpp
+  tests/window/window_paint_test.cpp
+  tests/window/x11_window_menu_test.cpp
 )

@@ -11,6 +11,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace command_line_test {
+
 namespace {
 
 struct Case {
@@ -118,3 +120,5 @@ TEST(CommandLine, RealFileNamedLikeASwitch) {
 }
 
 } // namespace
+
+} // namespace command_line_test

@@ -6,6 +6,8 @@
 
 #include <set>
 
+namespace command_states_test {
+
 namespace {
 
 // Every id the toolbar knows (the commands of its items and the framework's project commands).
@@ -61,3 +63,5 @@ TEST(CommandStates, Menus) {
 }
 
 } // namespace
+
+} // namespace command_states_test

@@ -19,6 +19,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace crash_report_end_to_end_test {
+
 namespace {
 
 const std::string ANSWER = "HTTP/1.1 200 OK\r\nContent-Length: 28\r\n\r\nYour IP address: 192.0.2.7\r\n";
@@ -125,3 +127,5 @@ TEST_F(CrashReportEndToEnd, TheHelperProgramEndsCleanlyAfterSending)
 }
 
 } // namespace
+
+} // namespace crash_report_end_to_end_test

@@ -13,6 +13,8 @@
 
 #include <cstdlib>
 
+namespace help_document_test {
+
 namespace {
 
 struct HelpDocument : testing::Test {
@@ -110,3 +112,5 @@ TEST_F(HelpDocument, TopicsWithATableAndAListAreDrawnOnARealCanvas)
 }
 
 } // namespace
+
+} // namespace help_document_test

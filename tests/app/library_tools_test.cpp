@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace library_tools_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -497,3 +499,5 @@ TEST_F(LibraryToolsTest, SelectCertainSongs)
 }
 
 } // namespace
+
+} // namespace library_tools_test

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace main_app_search_test {
+
 namespace {
 
 std::vector<std::string> g_messages;
@@ -214,3 +216,5 @@ TEST_F(MainAppSearchTest, QuickSearchFindingNothingOffersReviseAndNoFilter)
 }
 
 } // namespace
+
+} // namespace main_app_search_test

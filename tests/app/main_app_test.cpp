@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace main_app_test {
+
 namespace {
 
 using MainAppTest = HeadlessAppTest;
@@ -597,3 +599,5 @@ TEST_F(MainAppTest, PerUserOptionReachesTheOtherCopy)
 }
 
 } // namespace
+
+} // namespace main_app_test

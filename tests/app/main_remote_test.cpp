@@ -30,6 +30,8 @@
 #include <sstream>
 #include <thread>
 
+namespace main_remote_test {
+
 namespace {
 
 class MainRemoteTest : public HeadlessAppTest {
@@ -487,3 +489,5 @@ TEST_F(MainRemoteTest, ListenSwitchServesTheNamedProjectUntilAbort)
 }
 
 } // namespace
+
+} // namespace main_remote_test

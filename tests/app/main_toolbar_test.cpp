@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace main_toolbar_test {
+
 namespace {
 
 std::string text_of(const String& s) { return std::string(s.data(), size_t(s.length())); }
@@ -193,3 +195,5 @@ TEST(SongSearch, BlankTexts)
 }
 
 } // namespace
+
+} // namespace main_toolbar_test

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <unistd.h>
 
+namespace media_players_test {
+
 namespace {
 
 class MediaPlayersTest : public ::testing::Test {
@@ -168,3 +170,5 @@ TEST(MediaPlayers, PlayerCheck)
     EXPECT_EQ(message, "The media player you have specified, \"/nonexistent/player\", does not exist.");
     EXPECT_TRUE(media_player_check(true, "/bin/sh", message));
 }
+
+} // namespace media_players_test

@@ -19,6 +19,8 @@
 #include <set>
 #include <sstream>
 
+namespace mp3_conversion_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -196,3 +198,5 @@ TEST_F(Mp3ConversionTest, StreamTextShowsTheDurationWithTwoDigitSeconds)
 }
 
 } // namespace
+
+} // namespace mp3_conversion_test

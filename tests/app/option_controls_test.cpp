@@ -13,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace option_controls_test {
+
 namespace {
 
 class OptionControlsTest : public HeadlessAppTest {
@@ -320,3 +322,5 @@ TEST_F(OptionControlsTest, ValueFieldsFollowTheirBoxes)
 }
 
 } // namespace
+
+} // namespace option_controls_test

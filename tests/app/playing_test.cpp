@@ -14,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+namespace playing_test {
+
 namespace {
 
 std::vector<std::vector<std::string>> g_launched;
@@ -360,3 +362,5 @@ TEST_F(PlayingTest, RealPlayerPlaysEveryEntryOfTheWrittenPlaylist)
     EXPECT_EQ(output.find("Errors when loading file"), std::string::npos) << output;
     EXPECT_NE(output.find("Exiting... (End of file)"), std::string::npos) << output;
 }
+
+} // namespace playing_test

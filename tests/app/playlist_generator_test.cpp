@@ -6,6 +6,8 @@
 
 #include <map>
 
+namespace playlist_generator_test {
+
 namespace {
 
 class GeneratorTest : public AppTest {
@@ -224,3 +226,5 @@ TEST_F(GeneratorTest, ArtistDecadeAndYearChoices)
     EXPECT_EQ(generate_decades_get(library), (std::vector<int32_t>{1970, 1990}));
     EXPECT_EQ(generate_years_get(library), (std::vector<int32_t>{1976, 1978, 1992}));
 }
+
+} // namespace playlist_generator_test

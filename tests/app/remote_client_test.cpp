@@ -19,6 +19,8 @@
 #include <set>
 #include <thread>
 
+namespace remote_client_test {
+
 namespace {
 
 using QueueOnlyApplication = RemoteTestHost;
@@ -207,3 +209,5 @@ TEST(RemoteClient, WakeRefusesBadAddressesAndPasswords)
         EXPECT_EQ(field, row.field);
     }
 }
+
+} // namespace remote_client_test

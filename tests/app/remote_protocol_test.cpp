@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace remote_protocol_test {
+
 namespace {
 
 std::string framed(std::string_view text) { return std::string(REMOTE_PREFIX) + std::string(text) + std::string(REMOTE_SUFFIX); }
@@ -177,3 +179,5 @@ TEST(RemoteProtocol, FramedRepliesNeedPrefixAndSuffix)
     EXPECT_FALSE(remote_framed_reply_parse(std::string(REMOTE_PREFIX) + "text").has_value());
     EXPECT_EQ(remote_framed_reply_parse(framed("report")), "report");
 }
+
+} // namespace remote_protocol_test

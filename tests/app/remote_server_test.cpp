@@ -24,6 +24,8 @@
 #include <stdexcept>
 #include <thread>
 
+namespace remote_server_tests {
+
 namespace {
 
 class FakeApplication : public RemoteServerHost {
@@ -392,3 +394,5 @@ TEST_F(RemoteServerTest, AddressWatchWritesTheFileWhenTheAddressChanges)
     EXPECT_TRUE(watch.check(path));
     EXPECT_EQ(content(), "10.0.0.5");
 }
+
+} // namespace remote_server_tests

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace repetition_memory_test {
+
 TEST(RepetitionMemory, FileLimitFollowsTheOptionsAndTheTableSize)
 {
     struct Case {
@@ -92,3 +94,5 @@ TEST(RepetitionMemory, SongNamesWithAndWithoutTrackNumbersAreTheSame)
     memory.reset();
     EXPECT_TRUE(memory.is_empty());
 }
+
+} // namespace repetition_memory_test

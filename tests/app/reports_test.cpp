@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace reports_test {
+
 namespace {
 
 std::string utf8(const String& text) { return utf8_from_wide(text); }
@@ -256,3 +258,5 @@ TEST_F(ReportsTest, SongListPrintsThroughThePdfPath)
     for (const char* name : {"Abba", "Dancing Queen", "Bj\xc3\xb6" "rk", "Mustapha", "ZED"})
         EXPECT_NE(text.str().find(name), std::string::npos) << name << "\n" << text.str();
 }
+
+} // namespace reports_test

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace shell_integration_test {
+
 namespace {
 
 std::string file_text(const std::string& path)
@@ -153,3 +155,5 @@ TEST_F(ShellIntegrationTest, TheAutostartEntryIsWrittenValidAndDeleted)
     EXPECT_FALSE(std::filesystem::exists(entry));
     EXPECT_TRUE(autostart_shortcut_write(false, W(u"Tembrola"), String(), String(), 0, false, false));
 }
+
+} // namespace shell_integration_test

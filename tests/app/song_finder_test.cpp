@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace song_finder_test {
+
 namespace {
 
 using namespace audio_test;
@@ -280,3 +282,5 @@ TEST_F(SongFinderTest, DiscardRemovesRowsWithMissingFilesOnce)
 }
 
 } // namespace
+
+} // namespace song_finder_test

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace song_imports_test {
+
 namespace {
 
 class SongImportsTest : public AppTest {
@@ -212,3 +214,5 @@ TEST_F(SongImportsTest, ProjectImportAppendsEveryRowEvenIntoItself)
 }
 
 } // namespace
+
+} // namespace song_imports_test

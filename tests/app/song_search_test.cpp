@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+namespace song_search_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -168,3 +170,5 @@ TEST_F(SongSearchTest, ThePromptsAnswersDecideEachRow)
 }
 
 } // namespace
+
+} // namespace song_search_test

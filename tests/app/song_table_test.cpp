@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
+namespace song_table_test {
+
 namespace {
 
 std::string bytes_of(const String& text) { return std::string(text.data(), size_t(text.length())); }
@@ -344,3 +346,5 @@ TEST_F(TembrolaProjectTest, PerUserDataFileRoundTrip)
     EXPECT_STREQ(app.user.shell_play_song_ext.data(), "flac");
     EXPECT_TRUE(app.user.confirm_shutdown);
 }
+
+} // namespace song_table_test

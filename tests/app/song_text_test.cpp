@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace song_text_test {
+
 TEST(SongText, PathSplitGivesFileAlbumAndArtist)
 {
     struct Case {
@@ -68,3 +70,5 @@ TEST(SongText, NamesYearsAndCapitals)
     EXPECT_EQ(ordinal_text(111), "111th");
     EXPECT_EQ(ordinal_text(122), "122nd");
 }
+
+} // namespace song_text_test

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace stored_playlists_test {
+
 class StoredPlaylistsTest : public AppTest {
 protected:
     SongLibrary library;
@@ -74,3 +76,5 @@ TEST_F(StoredPlaylistsTest, ValidateNamesMissingAndIllegalSongs)
                   "\" does not exist.\r\n\r\n");
     EXPECT_TRUE(playlist_validate(wide_from_utf8(present)).is_empty());
 }
+
+} // namespace stored_playlists_test

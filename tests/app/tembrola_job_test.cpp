@@ -13,6 +13,8 @@
 
 extern char** environ;
 
+namespace tembrola_job_test {
+
 namespace {
 
 // The project as the main window keeps it: the playlist box's text under "Playlist".
@@ -109,3 +111,5 @@ TEST_F(TembrolaJobTest, UninstallRemovesThePlayEntry)
 }
 
 } // namespace
+
+} // namespace tembrola_job_test

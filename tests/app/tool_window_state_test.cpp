@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace tool_window_state_test {
+
 namespace {
 
 using ToolWindowStateTest = HeadlessAppTest;
@@ -92,3 +94,5 @@ TEST_F(ToolWindowStateTest, CopySongsKeepsItsPlaceInItsStateFile)
 }
 
 } // namespace
+
+} // namespace tool_window_state_test

@@ -19,6 +19,8 @@
 #include <set>
 #include <string>
 
+namespace x11_demo_screenshots_test {
+
 namespace {
 
 class X11DemoScreenshotsTest : public X11AppTest {
@@ -154,3 +156,5 @@ TEST_F(X11DemoScreenshotsTest, WritesTheFolderAndToolPicturesAtTheirSizes)
 }
 
 } // namespace
+
+} // namespace x11_demo_screenshots_test

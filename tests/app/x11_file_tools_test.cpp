@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace x11_file_tools_test {
+
 namespace {
 
 struct Seen {
@@ -170,3 +172,5 @@ TEST_F(X11FileToolsTest, CopySongsWindowOpensWithItsSongsSorted)
 }
 
 } // namespace
+
+} // namespace x11_file_tools_test

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace x11_find_all_test {
+
 namespace {
 
 struct Seen {
@@ -137,3 +139,5 @@ TEST_F(X11FindAllTest, TheDroppedFolderIsSearchedAndItsSongsJoinTheSongTable)
 }
 
 } // namespace
+
+} // namespace x11_find_all_test

@@ -23,6 +23,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace x11_library_imports_test {
+
 namespace {
 
 // The main window with the pointer on the menu: when the Import menu opens, its iTunes option is clicked.
@@ -301,3 +303,5 @@ TEST_F(X11LibraryImportsTest, ShellIntegrationWritesThePlayEntryForTheOpenProjec
 }
 
 } // namespace
+
+} // namespace x11_library_imports_test

@@ -29,6 +29,8 @@
 
 extern char** environ;
 
+namespace x11_main_window_test {
+
 namespace {
 
 class X11MainWindowTest : public AppTest {
@@ -710,3 +712,5 @@ TEST_F(X11MainWindowTest, TableFilterShowsTheMatchingRowsAndNoFilterShowsThemAll
 }
 
 } // namespace
+
+} // namespace x11_main_window_test

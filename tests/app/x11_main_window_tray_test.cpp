@@ -10,6 +10,8 @@
 
 #include "tests/app/x11_tray_manager.h"
 
+namespace x11_main_window_tray_test {
+
 namespace {
 
 using X11MainWindowTrayTest = X11AppTest;
@@ -58,3 +60,5 @@ TEST_F(X11MainWindowTrayTest, MinimisingDocksTheIconAndAClickOnItBringsTheWindow
 }
 
 } // namespace
+
+} // namespace x11_main_window_tray_test

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace x11_media_player_keys_test {
+
 namespace {
 
 class X11MediaPlayerKeys : public ::testing::Test {
@@ -79,3 +81,5 @@ TEST_F(X11MediaPlayerKeys, ChooserListsTheWindowWithItsProgram)
         EXPECT_GE(window_handles_list().size(), rows.size());
     }
 }
+
+} // namespace x11_media_player_keys_test

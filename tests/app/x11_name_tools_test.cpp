@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace x11_name_tools_test {
+
 namespace {
 
 struct Seen {
@@ -174,3 +176,5 @@ TEST_F(X11NameToolsTest, TheRenamePreviewKeepsItsColumnWidthsAndRenamesTheRowsNo
 }
 
 } // namespace
+
+} // namespace x11_name_tools_test

@@ -23,6 +23,8 @@
 #include <functional>
 #include <sstream>
 
+namespace x11_playlist_windows_test {
+
 namespace {
 
 struct Seen {
@@ -681,3 +683,5 @@ TEST_F(X11PlaylistWindowsTest, RepetitionTabButtonsViewAndResetTheMemory)
 }
 
 } // namespace
+
+} // namespace x11_playlist_windows_test

@@ -29,6 +29,8 @@
 #include <cstdio>
 #include <fstream>
 
+namespace x11_remote_windows_test {
+
 namespace {
 
 class X11RemoteWindowsTest : public X11AppTest {
@@ -415,3 +417,5 @@ TEST_F(X11RemoteWindowsTest, ExitKeyInTheServerModeWindowEndsServerMode)
 }
 
 } // namespace
+
+} // namespace x11_remote_windows_test

@@ -14,6 +14,8 @@
 
 #include <filesystem>
 
+namespace x11_tag_editor_test {
+
 namespace {
 
 struct Seen {
@@ -136,3 +138,5 @@ TEST_F(X11TagEditorTest, EditTagsOpensTheEditorOnTheFocusSongAndSaveWritesTheTyp
 }
 
 } // namespace
+
+} // namespace x11_tag_editor_test

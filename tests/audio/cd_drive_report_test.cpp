@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace cd_drive_report_test {
+
 namespace {
 
 class CdDriveReportTest : public ::testing::Test {
@@ -156,3 +158,5 @@ TEST_F(CdDriveReportTest, RipperReportsTheSelectedDriveOrWhyNot)
 }
 
 } // namespace
+
+} // namespace cd_drive_report_test

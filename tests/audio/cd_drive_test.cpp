@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace cd_drive_test {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -283,3 +285,5 @@ TEST(CdSgTransport, DrivesAreTheSrDevices)
 }
 
 } // namespace
+
+} // namespace cd_drive_test

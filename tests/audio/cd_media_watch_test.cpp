@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace cd_media_watch_test {
+
 namespace {
 
 TEST(CdMediaWatch, ReportsADiscOnceWhenItArrives)
@@ -38,3 +40,5 @@ TEST(CdMediaWatch, DriveThatCannotBeOpenedReportsNothing)
 }
 
 } // namespace
+
+} // namespace cd_media_watch_test

@@ -18,6 +18,8 @@
 #include <tuple>
 #include <vector>
 
+namespace cd_ripper_dialogs_test {
+
 namespace {
 
 std::vector<std::string> g_messages;
@@ -266,3 +268,5 @@ TEST_F(CdRipperDialogsTest, VisualizerColumnsShowTheLoudestSampleAndZoomAroundTh
 }
 
 } // namespace
+
+} // namespace cd_ripper_dialogs_test

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace cd_ripper_test {
+
 namespace {
 
 using audio_test::Bytes;
@@ -530,3 +532,5 @@ TEST_F(CdRipperTest, SpikeFilterFollowsTheThreshold)
 }
 
 } // namespace
+
+} // namespace cd_ripper_test

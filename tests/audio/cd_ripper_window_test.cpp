@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace cd_ripper_window_test {
+
 namespace {
 
 std::vector<std::string> g_summaries;
@@ -211,3 +213,5 @@ TEST_F(CdRipperWindowTest, ClosingWhileRippingAbortsTheRipAndKeepsTheWindow)
 }
 
 } // namespace
+
+} // namespace cd_ripper_window_test

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+namespace cd_track_reader_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -204,3 +206,5 @@ TEST_F(CdTrackReaderTest, SecondPassRestartsTheCounters)
 }
 
 } // namespace
+
+} // namespace cd_track_reader_test

@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace cddb_test {
+
 namespace {
 
 using audio_test::ScriptedServer;
@@ -272,3 +274,5 @@ TEST(Cddb, AnAbortedDownloadSaysNothingAndAnUnreachableServerSaysWhy)
     EXPECT_EQ(http_fetch("ftp://127.0.0.1/", body, "t"), HTTP_CLIENT_BAD_URL);
     EXPECT_EQ(http_fetch("http://127.0.0.1/a b", body, "t"), HTTP_CLIENT_BAD_URL);
 }
+
+} // namespace cddb_test

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace flac_file_codec_test {
+
 using namespace audio_test;
 
 namespace {
@@ -279,3 +281,5 @@ TEST(FlacFileCodec, AbortedOrFailedJobsLeaveNoPartialFileAndKeepTheOldOne)
     EXPECT_EQ(file_bytes(folder.at("old.wav")), Bytes({'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}));
     EXPECT_EQ(folder_names(folder), (std::vector<std::string> {"bad.flac", "new.flac", "old.flac", "old.wav"}));
 }
+
+} // namespace flac_file_codec_test

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace lame_encoder_test {
+
 using namespace audio_test;
 
 namespace {
@@ -279,3 +281,5 @@ TEST(LameEncoder, WavFilesEncodeAndBadSourcesSayWhy)
     EXPECT_FALSE(std::filesystem::exists(folder.at("deep.mp3")));
     EXPECT_FALSE(std::filesystem::exists(folder.at("text.mp3")));
 }
+
+} // namespace lame_encoder_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace mp3_analyzer_test {
+
 using namespace audio_test;
 
 namespace {
@@ -387,3 +389,5 @@ TEST(Mp3Analyzer, FileAnalyzeWritesTheFileLinesFirst)
     EXPECT_EQ(text_of(present).rfind("                  Size: ", 0), 0u) << text_of(present);
     EXPECT_NE(text_of(present).find("Frames: 1\r\n"), std::string::npos);
 }
+
+} // namespace mp3_analyzer_test

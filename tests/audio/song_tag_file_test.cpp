@@ -9,6 +9,8 @@
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 
+namespace song_tag_file_test {
+
 using namespace audio_test;
 
 namespace {
@@ -208,3 +210,5 @@ TEST(SongTagFile, GenreNamesComeFromTheId3v1Table)
     EXPECT_STREQ(list.at(list.count() - 1)->data(), SongTagFile::genre_name(list.count() - 1).data());
     EXPECT_FALSE(SongTagFile::taglib_version_text().is_empty());
 }
+
+} // namespace song_tag_file_test

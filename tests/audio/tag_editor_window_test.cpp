@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace tag_editor_window_test {
+
 namespace {
 
 using audio_test::Bytes;
@@ -221,3 +223,5 @@ TEST_F(TagEditorWindowTest, RefusesAMissingEmptyOrUnreadableFile)
 }
 
 } // namespace
+
+} // namespace tag_editor_window_test

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace x11_cd_ripper_window_test {
+
 namespace {
 
 std::string utf8_of(const String& wide)
@@ -255,3 +257,5 @@ TEST_F(X11CdRipperWindowTest, TableFromCddbThenRipWritesTheCheckedTracks)
 }
 
 } // namespace
+
+} // namespace x11_cd_ripper_window_test

@@ -8,6 +8,8 @@
 #include "framework/containers/list.h"
 #include "framework/core/string.h"
 
+namespace array_test {
+
 namespace {
 
 std::vector<int> contents(Array<int>& array)
@@ -111,3 +113,5 @@ TEST(Array, SortsElementsThatMoveAsBytesAndThoseThatDoNot)
 }
 
 } // namespace
+
+} // namespace array_test

@@ -16,6 +16,8 @@
 #include "framework/containers/list.h"
 #include "framework/containers/ring_queue.h"
 
+namespace collection_test {
+
 namespace {
 
 // How a test reaches each kind: fill it, and what the kind does where kinds differ.
@@ -395,3 +397,5 @@ TEST(CollectionIterator, BeginReverseWalksBackward)
 }
 
 } // namespace
+
+} // namespace collection_test

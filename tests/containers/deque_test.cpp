@@ -7,6 +7,8 @@
 
 #include "framework/core/string.h"
 
+namespace deque_test {
+
 namespace {
 
 std::vector<int> contents(Deque<int>& deque)
@@ -191,3 +193,5 @@ TEST(Deque, TakeRandomOfEmptyGivesADefault)
 }
 
 } // namespace
+
+} // namespace deque_test

@@ -10,14 +10,19 @@
 #include "framework/containers/list.h"
 #include "framework/core/string.h"
 
+namespace element_traits_test {
 namespace {
-
 struct dummy_BrushHandle;
 } // namespace
+} // namespace element_traits_test
+
 template <>
-struct ElementName<dummy_BrushHandle> {
+struct ElementName<element_traits_test::dummy_BrushHandle> {
     static const char* get() { return "struct dummy_BrushHandle"; }
 };
+
+namespace element_traits_test {
+
 namespace {
 
 TEST(ElementNames, ReadableNamesOfBuiltInsClassesPointersAndTemplates)
@@ -49,3 +54,5 @@ TEST(ElementNames, RelocationByBytes)
 }
 
 } // namespace
+
+} // namespace element_traits_test

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace flat_vector_test {
+
 namespace {
 
 std::vector<int> contents(FlatVector<int>& vector)
@@ -139,3 +141,5 @@ TEST(FlatVector, CopiesAndTakes)
 }
 
 } // namespace
+
+} // namespace flat_vector_test

@@ -8,6 +8,8 @@
 
 #include "framework/core/string.h"
 
+namespace hash_table_test {
+
 namespace {
 
 using ::testing::ExitedWithCode;
@@ -343,3 +345,5 @@ TEST(HashTable, AddingWithoutAKeyIsRefused)
 }
 
 } // namespace
+
+} // namespace hash_table_test

@@ -8,6 +8,8 @@
 
 #include "framework/core/string.h"
 
+namespace list_test {
+
 namespace {
 
 std::vector<int> contents(List<int>& list)
@@ -184,3 +186,5 @@ TEST(Stack, PopsTheTop)
 }
 
 } // namespace
+
+} // namespace list_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace pointer_holder_test {
+
 namespace {
 
 struct Counted {
@@ -80,3 +82,5 @@ TEST(PointerHolder, CopyFromItsOwnObject)
 }
 
 } // namespace
+
+} // namespace pointer_holder_test

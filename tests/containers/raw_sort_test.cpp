@@ -12,6 +12,8 @@
 #include "framework/containers/flat_vector.h"
 #include "framework/core/string.h"
 
+namespace raw_sort_test {
+
 namespace {
 
 int compare_ints(const void* a, const void* b)
@@ -118,3 +120,5 @@ TEST(RawSort, DequeSortMovesPointersOnly)
 }
 
 } // namespace
+
+} // namespace raw_sort_test

@@ -8,6 +8,8 @@
 
 #include "framework/core/string.h"
 
+namespace ring_queue_test {
+
 namespace {
 
 using ::testing::ExitedWithCode;
@@ -149,3 +151,5 @@ TEST(RingQueue, RefusesEveryOtherWayOfChangingIt)
 }
 
 } // namespace
+
+} // namespace ring_queue_test

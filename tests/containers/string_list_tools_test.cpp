@@ -8,6 +8,8 @@
 #include "framework/containers/deque.h"
 #include "framework/containers/list.h"
 
+namespace string_list_tools_test {
+
 namespace {
 
 Deque<String> texts_of(std::initializer_list<const char*> texts)
@@ -71,3 +73,5 @@ TEST(StringCollections, DedupeRemovesNeighboursEqualToTheLastKept)
 }
 
 } // namespace
+
+} // namespace string_list_tools_test

@@ -6,6 +6,8 @@
 
 #include "framework/core/string.h"
 
+namespace value_helpers_test {
+
 namespace {
 
 TEST(ValueHelpers, DoubleClampTestsTheLowerBoundFirst)
@@ -51,3 +53,5 @@ TEST(ValueHelpers, MinMaxAndSwap)
 }
 
 } // namespace
+
+} // namespace value_helpers_test

@@ -14,6 +14,8 @@
 #include "framework/containers/ring_queue.h"
 #include "framework/core/string.h"
 
+namespace vector_test {
+
 namespace {
 
 using ::testing::ExitedWithCode;
@@ -212,3 +214,5 @@ TEST(VectorBounds, DetachIsRefusedByStoragesWithoutPointers)
 }
 
 } // namespace
+
+} // namespace vector_test

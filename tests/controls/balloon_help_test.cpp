@@ -9,6 +9,8 @@
 #include "framework/window/message_table.h"
 #include "tests/controls/buttons_fixture.h"
 
+namespace balloon_help_test {
+
 namespace {
 
 // A setting's value in this process only (neither stored nor announced).
@@ -514,3 +516,5 @@ TEST(BalloonPlace, StaysWithinTheWorkArea)
 }
 
 } // namespace
+
+} // namespace balloon_help_test

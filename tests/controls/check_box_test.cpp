@@ -6,6 +6,8 @@
 #include "framework/window/keyboard.h"
 #include "tests/controls/buttons_fixture.h"
 
+namespace check_box_test {
+
 namespace {
 
 using namespace control_state;
@@ -256,3 +258,5 @@ TEST_F(CheckTest, MarkIsDrawnForTheCheckedState)
 }
 
 } // namespace
+
+} // namespace check_box_test

@@ -22,6 +22,8 @@
 #include <memory>
 #include <string>
 
+namespace combobox_test {
+
 namespace {
 
 std::vector<std::string> menu_texts(Menu& menu)
@@ -804,3 +806,5 @@ TEST_F(ComboboxTest, AClonedDropDownHasTheEntriesFieldsAndChoice)
 }
 
 } // namespace
+
+} // namespace combobox_test

@@ -19,6 +19,8 @@
 #include "framework/controls/table/table.h"
 #include "tests/controls/buttons_fixture.h"
 
+namespace control_factory_test {
+
 namespace {
 
 struct TypeCase {
@@ -190,3 +192,5 @@ TEST_F(FactoryTest, SlotDeletesOwnedControlsOnlyAndCopiesByOwnership)
 }
 
 } // namespace
+
+} // namespace control_factory_test

@@ -7,6 +7,8 @@
 #include "framework/drawing/drag_data_object.h"
 #include "tests/controls/buttons_fixture.h"
 
+namespace control_pointer_test {
+
 namespace {
 
 using namespace control_state;
@@ -312,3 +314,5 @@ TEST_F(PointerTest, FailedSaveWithFlagTwoStaysQuiet)
 }
 
 } // namespace
+
+} // namespace control_pointer_test

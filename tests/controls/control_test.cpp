@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+namespace control_test {
+
 namespace {
 
 using namespace control_state;
@@ -338,3 +340,5 @@ TEST_F(ControlHostTest, FontStepsAndGroups)
 }
 
 } // namespace
+
+} // namespace control_test

@@ -12,6 +12,8 @@
 #include "framework/os/window/window_system.h"
 #include "tests/controls/buttons_fixture.h"
 
+namespace debug_window_test {
+
 namespace {
 
 class DebugHost : public ButtonHost {
@@ -148,3 +150,5 @@ TEST_F(DebugWindowTest, TheWindowOffersItsAnswersAndTheChosenOneRuns)
 }
 
 } // namespace
+
+} // namespace debug_window_test

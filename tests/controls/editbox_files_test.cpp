@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace editbox_files_test {
+
 namespace {
 
 class EditboxFilesTest : public EditboxFixture {
@@ -137,3 +139,5 @@ TEST_F(EditboxFixture, HyperlinkAtTheCaret)
 }
 
 } // namespace
+
+} // namespace editbox_files_test

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace editbox_macros_test {
+
 namespace {
 
 std::vector<KeyStroke> parsed(const char* text)
@@ -181,3 +183,5 @@ TEST(TextStatistics, EdgeCases)
 }
 
 } // namespace
+
+} // namespace editbox_macros_test

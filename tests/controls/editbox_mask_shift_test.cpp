@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace editbox_mask_shift_test {
+
 namespace {
 
 // "  1,234.50": three optional digits, an optional ',', three optional digits, the '.' anchor (7) and two
@@ -111,3 +113,5 @@ TEST(EditboxMaskShift, LiteralSkipAndRange)
 }
 
 } // namespace
+
+} // namespace editbox_mask_shift_test

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace editbox_menu_test {
+
 namespace {
 
 std::vector<std::string> texts_of(Menu& menu)
@@ -283,3 +285,5 @@ TEST_F(EditboxMenuTest, CalculatorIsOfferedOnlyWhenOneIsInstalled)
 }
 
 } // namespace
+
+} // namespace editbox_menu_test

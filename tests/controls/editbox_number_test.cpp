@@ -8,6 +8,8 @@
 #include "framework/window/message_table.h"
 #include "tests/controls/editbox_fixture.h"
 
+namespace editbox_number_test {
+
 namespace {
 
 using EditboxNumberTest = EditboxFixture;
@@ -373,3 +375,5 @@ TEST_F(EditboxToolsTest, CalendarInsertsTheChosenDate)
 }
 
 } // namespace
+
+} // namespace editbox_number_test

@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+namespace editbox_test {
+
 namespace {
 
 using namespace editbox_flags;
@@ -1080,3 +1082,5 @@ TEST_F(EditboxTest, TabEntryBookmarkRightClickAndAltDrag)
 }
 
 } // namespace
+
+} // namespace editbox_test

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace editbox_tools_test {
+
 namespace {
 
 namespace tools = editbox_tools;
@@ -908,3 +910,5 @@ TEST_F(EditboxToolsTest, MenusOfferOnlyTheToolsThatCanAct)
 }
 
 } // namespace
+
+} // namespace editbox_tools_test

@@ -8,6 +8,8 @@
 #include "framework/os/drawing/gdi.h"
 #include "tests/controls/row_layout_fixture.h"
 
+namespace groupbox_test {
+
 namespace {
 
 using namespace control_state;
@@ -275,3 +277,5 @@ TEST_F(GroupboxTest, GroupsNestInsideGroups)
 }
 
 } // namespace
+
+} // namespace groupbox_test

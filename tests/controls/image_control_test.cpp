@@ -26,6 +26,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace image_control_test {
+
 namespace {
 
 // A picture of the size: opaque red on the left half, fully transparent on the right (32 bits), or
@@ -400,3 +402,5 @@ TEST_F(ImageControlTest, DialogBuilderMakesEachVariant)
 }
 
 } // namespace
+
+} // namespace image_control_test

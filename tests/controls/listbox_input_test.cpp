@@ -15,6 +15,8 @@
 
 #include <string>
 
+namespace listbox_input_test {
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -437,3 +439,5 @@ TEST_F(ListboxInputTest, RenamingInPlace)
 }
 
 } // namespace
+
+} // namespace listbox_input_test

@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace listbox_test {
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -703,3 +705,5 @@ TEST_F(ListboxTest, HugeListsStayUsable)
 }
 
 } // namespace
+
+} // namespace listbox_test

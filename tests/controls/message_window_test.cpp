@@ -30,6 +30,8 @@
 void message_display_install(bool on);
 void render_speed_command_run(WindowBase& window);
 
+namespace message_window_test {
+
 namespace {
 
 // What a message window showed, recorded when it started its modal run.
@@ -665,3 +667,5 @@ TEST_F(StaticEditboxTest, TextHitOnlyLetsClicksBesideTheTextFallThrough)
 }
 
 } // namespace
+
+} // namespace message_window_test

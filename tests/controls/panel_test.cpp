@@ -16,6 +16,8 @@
 #include <map>
 #include <string>
 
+namespace panel_test {
+
 namespace {
 
 using namespace control_state;
@@ -318,3 +320,5 @@ TEST_F(PanelTest, CollapsedSpacerTakesNoHeight)
 }
 
 } // namespace
+
+} // namespace panel_test

@@ -9,6 +9,8 @@
 #include "framework/persistence/project_application.h"
 #include "tests/controls/buttons_fixture.h"
 
+namespace project_control_binding_test {
+
 namespace {
 
 using namespace control_state;
@@ -148,3 +150,5 @@ TEST_F(ProjectControlBindingTest, ExcludedControlsAndSecrets)
 }
 
 } // namespace
+
+} // namespace project_control_binding_test

@@ -7,6 +7,8 @@
 #include "framework/window/keyboard.h"
 #include "tests/controls/buttons_fixture.h"
 
+namespace push_button_test {
+
 namespace {
 
 using namespace control_state;
@@ -315,3 +317,5 @@ TEST_F(PushButtonTest, GlyphSitsBesideTheCaption)
 }
 
 } // namespace
+
+} // namespace push_button_test

@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace row_layout_test {
+
 namespace {
 
 using namespace control_state;
@@ -430,3 +432,5 @@ TEST_F(RowLayoutTest, AChildWindowFittedToItsRowsKeepsItsPlace)
 }
 
 } // namespace
+
+} // namespace row_layout_test

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+namespace scrollbar_test {
+
 namespace {
 
 // ---- Thumb size and place: a table ----
@@ -587,3 +589,5 @@ TEST_F(ScrollbarTest, WindowPlacesItsOwnBarsAlongTheRightAndBottom)
 }
 
 } // namespace
+
+} // namespace scrollbar_test

@@ -18,6 +18,8 @@
 #include <sstream>
 #include <string>
 
+namespace spell_check_test {
+
 namespace {
 
 struct Answer {
@@ -206,3 +208,5 @@ TEST_F(SpellCheckTest, WideTextThroughTheWideEntryPoint)
 }
 
 } // namespace
+
+} // namespace spell_check_test

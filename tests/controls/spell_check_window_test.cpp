@@ -9,6 +9,8 @@
 #include "tests/controls/buttons_fixture.h"
 #include "tests/controls/home_folder.h"
 
+namespace spell_check_window_test {
+
 namespace {
 
 // Opens the window, posts the answer and runs it: the answer is taken from within the modal loop.
@@ -159,3 +161,5 @@ TEST_F(SpellCheckWindowTest, TooSmallStoredSizeBesideTheWordGivesTheDefault)
 }
 
 } // namespace
+
+} // namespace spell_check_window_test

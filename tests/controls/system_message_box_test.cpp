@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace system_message_box_test {
+
 namespace {
 
 struct Seen {
@@ -185,3 +187,5 @@ TEST(SystemMessageBoxWithoutWindowsTest, TheDisplayDeclinesBeforeTheWindowSystem
 }
 
 } // namespace
+
+} // namespace system_message_box_test

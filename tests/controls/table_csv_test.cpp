@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace table_csv_test {
+
 namespace {
 
 std::string bytes_of(MemoryStream& stream)
@@ -302,3 +304,5 @@ TEST_F(TableCsvTest, ExportReadsBackThroughImport)
 }
 
 } // namespace
+
+} // namespace table_csv_test

@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 
+namespace table_storage_test {
+
 namespace {
 
 std::string bytes_of(const TableText& text) { return std::string(text.data(), size_t(text.length())); }
@@ -169,3 +171,5 @@ TEST(TableRowStoreTest, AColumnAddedMovesEveryCellAndLargeStoresAreReusedAfterAC
 }
 
 } // namespace
+
+} // namespace table_storage_test

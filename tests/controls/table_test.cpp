@@ -24,6 +24,8 @@
 #include <cmath>
 #include <string>
 
+namespace table_test {
+
 namespace {
 
 class TableHost : public HostWindow {
@@ -1405,3 +1407,4 @@ TEST_F(TableCellKindsTest, ACellControlTakingTheFocusMakesItsCellTheFocusCell)
 
 } // namespace
 
+} // namespace table_test

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace table_tools_test {
+
 namespace {
 
 using namespace table_command;
@@ -1189,3 +1191,5 @@ TEST_F(TableToolsTest, ATableSearchLooksAtTheEditableColumnsAfterTheFocusCell)
 }
 
 } // namespace
+
+} // namespace table_tools_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace text_view_window_test {
+
 namespace {
 
 std::vector<std::string> g_messages;
@@ -191,3 +193,5 @@ TEST_F(TextViewTest, ExternalEditorGetsTheTextInAFileOfItsOwn)
     EXPECT_EQ(file_text(g_run[1]), "\xc3\xa9t\xc3\xa9"); // UTF-8
     ::unlink(g_run[1].c_str());
 }
+
+} // namespace text_view_window_test

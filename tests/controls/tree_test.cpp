@@ -14,6 +14,8 @@
 
 #include <string>
 
+namespace tree_test {
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -700,3 +702,5 @@ TEST_F(TreeTest, DraggingOverTheEdgeRowsScrollsOneRowAtATime)
 }
 
 } // namespace
+
+} // namespace tree_test

@@ -9,6 +9,8 @@
 #include "framework/controls/control_factory.h"
 #include "tests/controls/buttons_fixture.h"
 
+namespace unclipped_control_window_test {
+
 namespace {
 
 // Counts its paints and the origin of the canvas it was painted on.
@@ -157,3 +159,5 @@ TEST_F(UnclippedTest, EachWindowPaintsOnlyItsOwnPart)
 }
 
 } // namespace
+
+} // namespace unclipped_control_window_test

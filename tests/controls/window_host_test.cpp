@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace window_host_test {
+
 namespace {
 
 using namespace control_state;
@@ -298,3 +300,5 @@ TEST_F(WindowHostTest, CommandDispatchGoesWindowThenControlThenWindowCommand)
 }
 
 } // namespace
+
+} // namespace window_host_test

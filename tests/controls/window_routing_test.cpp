@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace window_routing_test {
+
 namespace {
 
 using namespace control_state;
@@ -474,3 +476,5 @@ TEST_F(RoutingTest, HotOnlyWithTheHotLookAndNoForeignCapture)
 }
 
 } // namespace
+
+} // namespace window_routing_test

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+namespace x11_balloon_help_test {
+
 namespace {
 
 class X11BalloonTest : public ::testing::Test {
@@ -89,3 +91,5 @@ TEST_F(X11BalloonTest, RealBalloonStaysPassiveInsideTheWorkAreaAndGoesOnAKey)
 }
 
 } // namespace
+
+} // namespace x11_balloon_help_test

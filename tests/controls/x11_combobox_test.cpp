@@ -13,6 +13,8 @@
 #include "tests/window/x11_window_fixture.h"
 #include <gtest/gtest.h>
 
+namespace x11_combobox_test {
+
 namespace {
 
 class X11ComboboxTest : public X11WindowLayerTest {
@@ -82,3 +84,5 @@ TEST_F(X11ComboboxTest, TheListOpensAboveInAPassivePopupInsideTheWorkArea)
 }
 
 } // namespace
+
+} // namespace x11_combobox_test

@@ -8,6 +8,8 @@
 #include "tests/window/window_test_helpers.h"
 #include "tests/window/x11_window_fixture.h"
 
+namespace x11_image_control_test {
+
 namespace {
 
 struct Seen {
@@ -57,3 +59,5 @@ TEST_F(X11MessageWindowPaintTest, IconMessageAndAnswerReachTheSurface)
 }
 
 } // namespace
+
+} // namespace x11_image_control_test

@@ -13,6 +13,8 @@
 
 #include "tests/controls/x11_dialog_fixture.h"
 
+namespace x11_message_window_test {
+
 namespace {
 
 using x11_dialog::await;
@@ -181,3 +183,5 @@ TEST_F(X11MessageWindowTest, TheYesNoCancelQuestionClosesOnEscapeAndAltF4)
 }
 
 } // namespace
+
+} // namespace x11_message_window_test

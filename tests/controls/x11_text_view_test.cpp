@@ -10,6 +10,8 @@
 
 #include "tests/controls/x11_dialog_fixture.h"
 
+namespace x11_text_view_test {
+
 namespace {
 
 using x11_dialog::await;
@@ -47,3 +49,5 @@ TEST_F(X11TextViewTest, KeysAndTheWheelScrollALongText)
 }
 
 } // namespace
+
+} // namespace x11_text_view_test

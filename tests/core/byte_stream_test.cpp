@@ -8,6 +8,8 @@
 #include "framework/core/memory_stream.h"
 #include "tests/support/text_fixtures.h"
 
+namespace byte_stream_test {
+
 namespace {
 
 std::string bytes_of(const MemoryStream& stream)
@@ -382,3 +384,5 @@ TEST(ByteStream, BinaryFieldsInsideAString)
 }
 
 } // namespace
+
+} // namespace byte_stream_test

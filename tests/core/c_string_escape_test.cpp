@@ -6,6 +6,8 @@
 
 #include "framework/core/string.h"
 
+namespace c_string_escape_test {
+
 namespace {
 
 std::string apply(bool (*transform)(String&, uint32_t), const std::string& input, uint32_t flags)
@@ -109,3 +111,5 @@ TEST(CStringEscape, EveryByteRoundTripsInBothStyles)
 }
 
 } // namespace
+
+} // namespace c_string_escape_test

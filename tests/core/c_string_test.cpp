@@ -11,6 +11,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+namespace c_string_test {
+
 namespace {
 
 TEST(CString, LengthsAndEmptiness)
@@ -391,3 +393,5 @@ TEST(CString, SplitKeepsEmptyPieces)
 }
 
 } // namespace
+
+} // namespace c_string_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace char_class_test {
+
 namespace {
 
 // Runs a test body with the UTF-16 case hooks unbound, then binds them again.
@@ -143,3 +145,5 @@ TEST(CharClass, WideWordAndCombiningMarks)
 }
 
 } // namespace
+
+} // namespace char_class_test

@@ -6,6 +6,8 @@
 #include "framework/core/string.h"
 #include "tests/support/text_fixtures.h"
 
+namespace chunk_queue_test {
+
 namespace {
 
 TEST(ChunkQueue, ReadsAcrossChunks)
@@ -70,3 +72,5 @@ TEST(ChunkQueue, EmptyChunksAreRefused)
 }
 
 } // namespace
+
+} // namespace chunk_queue_test

@@ -5,6 +5,8 @@
 #include <string>
 #include "tests/support/text_fixtures.h"
 
+namespace code_page_case_test {
+
 namespace {
 
 TEST(CodePageCase, CharactersInACodePage)
@@ -115,3 +117,5 @@ TEST(CodePageCase, ReverseKeepsPairsAndMarks)
 }
 
 } // namespace
+
+} // namespace code_page_case_test

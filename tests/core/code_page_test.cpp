@@ -10,6 +10,8 @@
 #include <string>
 #include "tests/support/text_fixtures.h"
 
+namespace code_page_test {
+
 namespace {
 
 std::u16string wide_of(const String& s)
@@ -460,3 +462,5 @@ TEST(CodePageRoundTrip, RandomTextSurvivesUtf8AndUtf16And1252)
 }
 
 } // namespace
+
+} // namespace code_page_test

@@ -13,6 +13,8 @@
 // The test command runs under C.UTF-8 (LC_ALL), whose formats are "%m/%d/%y", "%H:%M:%S" and
 // "%a %b %e %H:%M:%S %Y" with English names; every result below is pinned by that locale.
 
+namespace date_locale_test {
+
 namespace {
 
 std::u16string wide_of(const String& s)
@@ -273,3 +275,5 @@ TEST(DateTextFormat, RealLocaleWhenInstalled)
 }
 
 } // namespace
+
+} // namespace date_locale_test

@@ -8,6 +8,8 @@
 #include "framework/core/string.h"
 #include "tests/support/text_fixtures.h"
 
+namespace date_text_test {
+
 namespace {
 
 DateTime make_moment(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second)
@@ -290,3 +292,5 @@ TEST(DateText, FormatAndParseRoundTrip)
 }
 
 } // namespace
+
+} // namespace date_text_test

@@ -7,6 +7,8 @@
 #include <string>
 #include "tests/support/text_fixtures.h"
 
+namespace date_time_test {
+
 namespace {
 
 Date make_date(int32_t year, int32_t month, int32_t day)
@@ -325,3 +327,5 @@ TEST(DateTime, NowIsValid)
 }
 
 } // namespace
+
+} // namespace date_time_test

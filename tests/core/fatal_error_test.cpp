@@ -8,6 +8,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace fatal_error_test {
+
 using testing::ExitedWithCode;
 using testing::HasSubstr;
 using testing::Not;
@@ -203,3 +205,5 @@ TEST(FatalErrorTest, DisplayCallbackSeesTheActiveFlag)
         },
         ExitedWithCode(1), HasSubstr("[active]"));
 }
+
+} // namespace fatal_error_test

@@ -7,6 +7,8 @@
 #include "framework/core/text_search.h"
 #include "tests/support/text_fixtures.h"
 
+namespace find_replace_test {
+
 namespace {
 
 std::u16string widen(const std::string& text)
@@ -306,3 +308,5 @@ TEST(FindReplace, ReplaceAllMakesOneLengthChange)
 }
 
 } // namespace
+
+} // namespace find_replace_test

@@ -10,6 +10,8 @@
 #include "framework/core/memory_stream.h"
 #include "tests/support/text_fixtures.h"
 
+namespace format_test {
+
 namespace {
 
 std::u16string wide_of(const String& s)
@@ -202,3 +204,5 @@ TEST(Format, Writers)
 }
 
 } // namespace
+
+} // namespace format_test

@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+namespace geometry_test {
+
 // Printers so a failing comparison shows the coordinates.
 void PrintTo(const Rect& r, std::ostream* out)
 {
@@ -246,3 +248,5 @@ TEST(GeometryTest, Points)
     EXPECT_EQ(lo, (Point{-4, -1}));
     EXPECT_DOUBLE_EQ((Point{0, 0}).distance({3, 4}), 5);
 }
+
+} // namespace geometry_test

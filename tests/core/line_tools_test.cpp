@@ -12,6 +12,8 @@
 #include "framework/core/text_tools.h"
 #include "tests/support/text_fixtures.h"
 
+namespace line_tools_test {
+
 namespace {
 
 struct CountRow {
@@ -373,3 +375,5 @@ TEST(LineTools, TextToolTable)
 }
 
 } // namespace
+
+} // namespace line_tools_test

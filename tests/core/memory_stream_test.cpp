@@ -5,6 +5,8 @@
 #include <string>
 #include "tests/support/text_fixtures.h"
 
+namespace memory_stream_test {
+
 namespace {
 
 MemoryStream stream_of(const std::string& bytes)
@@ -179,3 +181,5 @@ TEST(MemoryStream, Lines)
 }
 
 } // namespace
+
+} // namespace memory_stream_test

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace memory_test {
+
 using testing::ContainsRegex;
 using testing::ExitedWithCode;
 using testing::HasSubstr;
@@ -387,3 +389,5 @@ TEST(MemoryTest, StartUpInstallsTheOutOfMemoryHandler)
     EXPECT_EQ(memory_new_handler_get(), &memory_out_handler);
     EXPECT_NE(std::get_new_handler(), nullptr);
 }
+
+} // namespace memory_test

@@ -6,6 +6,8 @@
 #include <string>
 #include "tests/support/text_fixtures.h"
 
+namespace number_text_test {
+
 namespace {
 
 std::u16string wide_of(const String& s)
@@ -460,3 +462,5 @@ TEST(NumberText, Pad)
 }
 
 } // namespace
+
+} // namespace number_text_test

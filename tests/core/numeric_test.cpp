@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+namespace numeric_test {
+
 using testing::ExitedWithCode;
 using testing::HasSubstr;
 
@@ -180,3 +182,5 @@ TEST(NumericTest, EvenDividerByZeroIsFatal)
         },
         ExitedWithCode(1), HasSubstr("Internal Fatal Error\r\nModule: cv_core\r\nLine: 33526\n"));
 }
+
+} // namespace numeric_test

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+namespace random_test {
+
 namespace {
 
 // Sets a state for one test and puts the old one back afterwards.
@@ -152,3 +154,5 @@ TEST(RandomTest, SharedBetweenThreadsTheSequenceIsDealtOutUnchanged)
     std::sort(drawn.begin(), drawn.end());
     EXPECT_EQ(drawn, expected) << "every output exactly once, none lost or repeated";
 }
+
+} // namespace random_test

@@ -6,6 +6,8 @@
 #include "framework/core/search_expression.h"
 #include "framework/core/string.h"
 
+namespace search_expression_test {
+
 namespace {
 
 bool parse(SearchExpression& expression, const char* text)
@@ -86,3 +88,5 @@ TEST(SearchExpression, ParseShapes)
 }
 
 } // namespace
+
+} // namespace search_expression_test

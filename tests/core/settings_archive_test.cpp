@@ -11,6 +11,8 @@
 #include "framework/core/var.h"
 #include "tests/support/text_fixtures.h"
 
+namespace settings_archive_test {
+
 namespace {
 
 // An archive over a map of names to Vars that records the groups it is asked to enter. Loading a missing
@@ -295,3 +297,5 @@ TEST(SettingsArchive, StringListExchange)
 }
 
 } // namespace
+
+} // namespace settings_archive_test

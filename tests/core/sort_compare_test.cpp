@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace sort_compare_test {
+
 namespace {
 
 template <typename List>
@@ -95,3 +97,5 @@ TEST(SortCompare, WideListSortFoldsBeyondAscii)
 }
 
 } // namespace
+
+} // namespace sort_compare_test

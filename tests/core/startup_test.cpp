@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace startup_test {
+
 using testing::ExitedWithCode;
 using testing::HasSubstr;
 
@@ -139,3 +141,5 @@ TEST(StartupTest, RowRegisteredAfterTheTableRanRunsAtOnce)
         },
         ExitedWithCode(0), HasSubstr("[stop late row]"));
 }
+
+} // namespace startup_test

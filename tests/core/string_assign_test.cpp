@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace string_assign_test {
+
 namespace {
 
 std::string_view bytes_of(const String& text)
@@ -367,3 +369,5 @@ TEST(StringAssignTest, JoinedListsEndWithTheSeparator)
     EXPECT_EQ(text.length(), 0);
     list.clear();
 }
+
+} // namespace string_assign_test

@@ -7,6 +7,8 @@
 #include <string>
 #include "tests/support/text_fixtures.h"
 
+namespace string_compare_test {
+
 namespace {
 
 String narrow(const std::string& bytes)
@@ -242,3 +244,5 @@ TEST(StringCompare, ByteTools)
 }
 
 } // namespace
+
+} // namespace string_compare_test

@@ -9,6 +9,8 @@
 #include "framework/core/text_search.h"
 #include "tests/support/text_fixtures.h"
 
+namespace string_edit_test {
+
 namespace {
 
 // One edit: what it does to the text and what it returns, on narrow text and (where the operation has
@@ -391,3 +393,5 @@ TEST(StringEdit, ByteOrderMarks)
 }
 
 } // namespace
+
+} // namespace string_edit_test

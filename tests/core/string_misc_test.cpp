@@ -9,6 +9,8 @@
 #include "framework/core/string_collection.h"
 #include "tests/support/text_fixtures.h"
 
+namespace string_misc_test {
+
 namespace {
 
 std::vector<std::string> texts(Collection<String>& collection)
@@ -122,3 +124,5 @@ TEST(StringCollection, FindRemoveAndDeduplicate)
 }
 
 } // namespace
+
+} // namespace string_misc_test

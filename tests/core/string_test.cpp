@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace string_test {
+
 using testing::ExitedWithCode;
 using testing::HasSubstr;
 
@@ -534,3 +536,5 @@ TEST(StringTest, SpaceOperations)
     EXPECT_EQ(text.reserve(0), nullptr);
     EXPECT_EQ(bytes_of(text), "abcde");
 }
+
+} // namespace string_test

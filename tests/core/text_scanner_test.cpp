@@ -6,6 +6,8 @@
 #include "framework/core/memory_stream.h"
 #include "tests/support/text_fixtures.h"
 
+namespace text_scanner_test {
+
 namespace {
 
 MemoryStream stream_of(const std::string& bytes)
@@ -278,3 +280,5 @@ TEST(TextScanner, Find)
 }
 
 } // namespace
+
+} // namespace text_scanner_test

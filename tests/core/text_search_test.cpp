@@ -8,6 +8,8 @@
 #include "framework/core/text_search.h"
 #include "tests/support/text_fixtures.h"
 
+namespace text_search_test {
+
 namespace {
 
 std::u16string wide(const String& s)
@@ -505,3 +507,5 @@ TEST(RawFind, Buffers)
 }
 
 } // namespace
+
+} // namespace text_search_test

@@ -9,6 +9,8 @@
 #include "framework/core/memory_stream.h"
 #include "framework/core/var.h"
 
+namespace var_binary_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -265,3 +267,5 @@ TEST(VarBinary, TableEntries)
 }
 
 } // namespace
+
+} // namespace var_binary_test

@@ -8,6 +8,8 @@
 #include "framework/core/memory_stream.h"
 #include "tests/support/text_fixtures.h"
 
+namespace var_list_test {
+
 namespace {
 
 using ::text_of;
@@ -409,3 +411,5 @@ TEST(VarListArchive, HasNoGroups)
 }
 
 } // namespace
+
+} // namespace var_list_test

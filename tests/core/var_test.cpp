@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include "tests/support/text_fixtures.h"
 
+namespace var_test {
+
 namespace {
 
 using ::text_of;
@@ -653,3 +655,5 @@ TEST(Var, MomentRefFromText)
 }
 
 } // namespace
+
+} // namespace var_test

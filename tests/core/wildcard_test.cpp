@@ -6,6 +6,8 @@
 #include "framework/core/text_search.h"
 #include "framework/core/wildcard.h"
 
+namespace wildcard_test {
+
 namespace {
 
 std::string portion(WildcardA& list, int32_t i)
@@ -131,3 +133,5 @@ TEST(Wildcard, LongLineWithoutTheRestFailsFast)
 }
 
 } // namespace
+
+} // namespace wildcard_test

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace about_window_test {
+
 namespace {
 
 constexpr int32_t COMMAND_TEST_PRESS = 30001;
@@ -128,3 +130,5 @@ TEST_F(AboutWindowTest, CtrlCCopiesOnlyASelectionOfTheCopyableLine)
 }
 
 } // namespace
+
+} // namespace about_window_test

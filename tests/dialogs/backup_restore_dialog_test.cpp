@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace backup_restore_dialog_test {
+
 namespace {
 
 struct Shown {
@@ -487,3 +489,5 @@ TEST_F(BackupRestoreDialogTest, ExploringAndTheRequestOfThePersistenceLayer)
 }
 
 } // namespace
+
+} // namespace backup_restore_dialog_test

@@ -11,6 +11,8 @@
 #include "framework/window/window_base.h"
 #include "tests/window/window_fixture.h"
 
+namespace bar_drawer_test {
+
 namespace {
 
 class Host : public Window {
@@ -192,3 +194,5 @@ TEST_F(BarDrawerTest, SlideRunsOnTheVirtualClockAndLeavesTheControlsInPlace)
 }
 
 } // namespace
+
+} // namespace bar_drawer_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace busy_swirl_test {
+
 namespace {
 
 TEST(BusySwirl, TheLeaderIsBackAtItsStartAfterTwoSeconds)
@@ -101,3 +103,5 @@ TEST_F(BusySwirlWindowTest, TheWindowsDecorationTimerDrivesTheFrames)
 }
 
 } // namespace
+
+} // namespace busy_swirl_test

@@ -13,6 +13,8 @@
 #include "framework/window/window_base.h"
 #include "tests/window/window_fixture.h"
 
+namespace button_drawer_test {
+
 namespace {
 
 class Host : public Window {
@@ -131,3 +133,5 @@ TEST(DrawerBuilder, BarBeginMakesABarDrawerWhoseFoldersTakeTheFollowingControls)
 }
 
 } // namespace
+
+} // namespace button_drawer_test

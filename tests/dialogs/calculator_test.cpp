@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+namespace calculator_test {
+
 namespace {
 
 namespace command = calculator_command;
@@ -302,3 +304,5 @@ TEST_F(CalculatorTest, TheChosenCategoryIsRemembered)
 }
 
 } // namespace
+
+} // namespace calculator_test

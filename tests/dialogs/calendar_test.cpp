@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace calendar_test {
+
 namespace {
 
 namespace command = calendar_command;
@@ -152,3 +154,5 @@ TEST_F(CalendarTest, StoreIsRefusedWithOptionOneAndAnInvalidStartIsToday)
 }
 
 } // namespace
+
+} // namespace calendar_test

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace capture_dialog_test {
+
 namespace {
 
 using Step = std::function<void(CaptureDialog&)>;
@@ -286,3 +288,5 @@ TEST_F(CaptureDialogTest, TheInstalledDialogSavesTheWindowsImage)
 }
 
 } // namespace
+
+} // namespace capture_dialog_test

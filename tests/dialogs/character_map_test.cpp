@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace character_map_test {
+
 namespace {
 
 std::function<void(CharacterMapWindow&)> g_on_start;
@@ -106,3 +108,5 @@ TEST_F(CharacterMapTest, ReadOnlyTargetDisablesInsert)
 }
 
 } // namespace
+
+} // namespace character_map_test

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace choice_windows_test {
+
 namespace {
 
 std::function<void(DialogWindow&)> g_on_start;
@@ -485,3 +487,5 @@ TEST_F(ChoiceWindowsTest, ListChoiceShowGivesTheIndex)
 }
 
 } // namespace
+
+} // namespace choice_windows_test

@@ -22,6 +22,8 @@
 // command_dispatch.h.
 bool interface_command_handle(WindowBase* window, int32_t id);
 
+namespace color_control_test {
+
 namespace {
 
 constexpr int32_t CHANGE_COMMAND = 30501;
@@ -455,3 +457,5 @@ TEST_F(ColorPickerTest, ValuesAboveTheRangeAreIgnored)
 }
 
 } // namespace
+
+} // namespace color_control_test

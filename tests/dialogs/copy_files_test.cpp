@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+namespace copy_files_test {
+
 namespace {
 
 std::string ascii_of(const String& wide)
@@ -124,3 +126,5 @@ TEST(CopyFilesRootTest, CommonRoot)
 }
 
 } // namespace
+
+} // namespace copy_files_test

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace crash_report_helper_test {
+
 namespace {
 
 // A temporary folder of the test's own, made the process's temporary folder (TMPDIR) while it lives.
@@ -135,3 +137,5 @@ TEST_F(CrashReportFileTest, TheHelperProgramRefusesBeforeShowingAnything)
 }
 
 } // namespace
+
+} // namespace crash_report_helper_test

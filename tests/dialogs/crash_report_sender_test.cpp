@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace crash_report_sender_test {
+
 namespace {
 
 // The echo page's answer (the form gets the same 200).
@@ -201,3 +203,5 @@ TEST(CrashReportHeaderLines, TrailingBlanksGoAndTheUsersAddressStaysOnItsLines)
 }
 
 } // namespace
+
+} // namespace crash_report_sender_test

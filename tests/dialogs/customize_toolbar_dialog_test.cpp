@@ -14,6 +14,8 @@
 
 #include <functional>
 
+namespace customize_toolbar_dialog_test {
+
 namespace {
 
 constexpr int32_t COMMAND_TEST_OK = 30001;
@@ -156,3 +158,5 @@ TEST_F(CustomizeToolbarDialogTest, RefusedWithoutCustomization) {
 }
 
 } // namespace
+
+} // namespace customize_toolbar_dialog_test

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+namespace datetime_format_test {
+
 namespace {
 
 std::function<void(DatetimeFormatDialog&)> g_on_start;
@@ -136,3 +138,5 @@ TEST_F(DatetimeFormatTest, TheVariableButtonInsertsTheChosenVariableAtTheCaret)
 }
 
 } // namespace
+
+} // namespace datetime_format_test

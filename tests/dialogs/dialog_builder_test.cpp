@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace dialog_builder_test {
+
 namespace {
 
 // A builder that records the controls its hook hears of.
@@ -267,3 +269,5 @@ TEST_F(DialogBuilderTest, ValuesAndNamesOfTheCreatedControls)
 }
 
 } // namespace
+
+} // namespace dialog_builder_test

@@ -32,6 +32,8 @@
 #include <memory>
 #include <string>
 
+namespace dialog_description_build_test {
+
 namespace {
 
 class DescriptionBuildTest : public FrameworkTest {
@@ -496,3 +498,5 @@ TEST_F(DescriptionBuildTest, MultilineFileSpecMakesAFileListWithItsBrowseButton)
     EXPECT_FALSE(list->feature_button_get(0)->state_has(control_state::HIDDEN));
     EXPECT_STREQ(list->feature_button_get(0)->text_get().data(), "Browse");
 }
+
+} // namespace dialog_description_build_test

@@ -10,6 +10,8 @@
 
 #include "framework/core/memory_stream.h"
 
+namespace dialog_description_test {
+
 using namespace dialog_description;
 
 namespace {
@@ -308,3 +310,5 @@ TEST(DialogDescription, IncdecNumbersAndFontFilterWords)
     EXPECT_EQ(description_font_filter(String("")), 0u);
     EXPECT_EQ(description_font_filter(String("variable raster device")), 0x16u);
 }
+
+} // namespace dialog_description_test

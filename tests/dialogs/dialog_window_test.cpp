@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace dialog_window_test {
+
 namespace {
 
 // Test commands: press the builder's button at the index (argument), or double-click its list.
@@ -287,3 +289,5 @@ TEST_F(DialogWindowTest, DefaultsAndLayout)
 }
 
 } // namespace
+
+} // namespace dialog_window_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace directory_picker_test {
+
 namespace {
 
 String wide_of(const std::string& text)
@@ -246,3 +248,5 @@ TEST_F(DirectoryPickerTest, OkNeedsAFolderAndTheNetworkButtonGoesAfterOneSearch)
 }
 
 } // namespace
+
+} // namespace directory_picker_test

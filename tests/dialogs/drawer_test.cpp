@@ -10,6 +10,8 @@
 #include "framework/window/keyboard.h"
 #include "framework/window/message_table.h"
 
+namespace drawer_test {
+
 namespace {
 
 std::vector<DrawerTab> tabs_of(const std::vector<int32_t>& widths) {
@@ -127,3 +129,5 @@ TEST_F(DrawerFolders, ControlsJoinTheirFolder) {
 }
 
 } // namespace
+
+} // namespace drawer_test

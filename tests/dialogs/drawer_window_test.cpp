@@ -7,6 +7,8 @@
 #include "framework/controls/window.h"
 #include "tests/window/window_fixture.h"
 
+namespace drawer_window_test {
+
 namespace {
 
 class VetoWindow : public Window {
@@ -50,3 +52,5 @@ TEST_F(DrawerWindowTest, TabsClicksAndPanels) {
 }
 
 } // namespace
+
+} // namespace drawer_window_test

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace drop_boxes_test {
+
 namespace {
 
 class QuietList : public FileListDropBox {
@@ -302,3 +304,5 @@ TEST_F(DropBoxTest, PreviewListReportsSizesAndTotals)
     EXPECT_EQ(box.messages, std::vector<std::string>{"No files have been specified."});
     text_view_shown_hook_set(nullptr);
 }
+
+} // namespace drop_boxes_test

@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+namespace editbox_files_dialog_test {
+
 namespace {
 
 std::function<void(EditboxFilesDialog&)> g_on_start;
@@ -113,3 +115,5 @@ TEST_F(EditboxFilesDialogTest, AnEditboxInModeNineAsksAndInsertsAsChosen)
 }
 
 } // namespace
+
+} // namespace editbox_files_dialog_test

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace exception_dialog_test {
+
 namespace {
 
 constexpr int32_t COMMAND_TEST_PRESS = 30001;
@@ -210,3 +212,5 @@ TEST_F(ExceptionDialogTest, WithoutASupportAddressInformUsIsDisabled)
 }
 
 } // namespace
+
+} // namespace exception_dialog_test

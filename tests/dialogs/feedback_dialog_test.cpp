@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+namespace feedback_dialog_test {
+
 namespace {
 
 using Step = std::function<void(FeedbackDialog&)>;
@@ -436,3 +438,5 @@ TEST_F(FeedbackDialogTest, AnAbortedDeliveryOpensTheDialogAgainWithTheText)
     ASSERT_EQ(captions(), (std::vector<std::string> { "Aborted" }));
     EXPECT_EQ(g_shown[0].text, "The email delivery was aborted by the user.");
 }
+
+} // namespace feedback_dialog_test

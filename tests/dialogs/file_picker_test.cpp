@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace file_picker_test {
+
 namespace {
 
 std::string text_of(EditboxControl& box)
@@ -352,3 +354,5 @@ TEST_F(FilePickerTest, MenusOfferWhatApplies)
 }
 
 } // namespace
+
+} // namespace file_picker_test

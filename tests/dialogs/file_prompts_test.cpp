@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace file_prompts_test {
+
 namespace {
 
 // What a message window showed; the answer it gets comes from g_answers (default 0).
@@ -669,3 +671,5 @@ TEST_F(FilePromptsTest, ListManagerWorksOnTheSelectedFile)
 }
 
 } // namespace
+
+} // namespace file_prompts_test

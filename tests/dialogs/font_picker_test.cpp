@@ -16,6 +16,8 @@
 
 #include <functional>
 
+namespace font_picker_test {
+
 namespace {
 
 std::function<void(FontPicker&)> g_on_start;
@@ -160,3 +162,5 @@ TEST_F(FontPickerTest, BrowsingFromAFieldOffersItsFacesAndTakesTheChoice)
 }
 
 } // namespace
+
+} // namespace font_picker_test

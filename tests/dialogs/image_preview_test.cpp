@@ -9,6 +9,8 @@
 #include "tests/controls/controls_fixture.h"
 #include "tests/dialogs/image_fixtures.h"
 
+namespace image_preview_test {
+
 namespace {
 
 namespace cmd = image_preview_command;
@@ -94,3 +96,5 @@ TEST_F(ImagePreviewTest, TheScaleKeepsWithinItsLimits)
 }
 
 } // namespace
+
+} // namespace image_preview_test

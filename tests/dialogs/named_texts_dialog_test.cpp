@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace named_texts_dialog_test {
+
 namespace {
 
 std::vector<std::string> g_messages;
@@ -171,3 +173,5 @@ TEST_F(NamedTextsDialogTest, TheLayoutFileKeepsTheSplitterAndNoFileMeansNoLayout
 }
 
 } // namespace
+
+} // namespace named_texts_dialog_test

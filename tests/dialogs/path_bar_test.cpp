@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace path_bar_test {
+
 namespace {
 
 class PathBarTest : public FrameworkTest {
@@ -129,3 +131,5 @@ TEST_F(PathBarTest, ClearEmptiesLevelsAndButtons)
 }
 
 } // namespace
+
+} // namespace path_bar_test

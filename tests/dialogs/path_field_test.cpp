@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace path_field_test {
+
 namespace {
 
 class ReportingWindow : public Window {
@@ -400,3 +402,5 @@ TEST_F(PathFieldTest, PreviewShowsTextOrSaysWhatFailed)
     EXPECT_TRUE(field.messages.empty());
     EXPECT_EQ(g_previews, std::vector<std::string>{"Preview: first line"});
 }
+
+} // namespace path_field_test

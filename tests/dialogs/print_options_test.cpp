@@ -15,6 +15,8 @@
 
 #include <memory>
 
+namespace print_options_test {
+
 namespace {
 
 std::string text_of(const Control* control) { return control ? control->text_get().data() : "(none)"; }
@@ -136,3 +138,5 @@ TEST_F(PrintOptionsTest, TheDefaultPrinterNeedsNoDialog)
 }
 
 } // namespace
+
+} // namespace print_options_test

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+namespace print_preview_test {
+
 namespace {
 
 namespace cmd = print_preview_command;
@@ -149,3 +151,5 @@ TEST_F(PrintPreviewTest, ATextJobReportsItsPagesAfterRendering)
 }
 
 } // namespace
+
+} // namespace print_preview_test

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace project_window_test {
+
 namespace {
 
 class ListProject : public RecordFileProjectApplication {
@@ -414,3 +416,5 @@ TEST_F(ProjectWindowTest, PropertiesRoundTripAndCancelChangesNothing)
 }
 
 } // namespace
+
+} // namespace project_window_test

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace regex_test {
+
 namespace {
 
 std::u16string wide_of(const String& s)
@@ -141,3 +143,5 @@ TEST(RegexTest, RunawayPatternEndsWithAnError)
 }
 
 } // namespace
+
+} // namespace regex_test

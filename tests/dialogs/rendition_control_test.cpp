@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace rendition_control_test {
+
 namespace {
 
 std::string clip_text()
@@ -196,3 +198,5 @@ TEST_F(RenditionControlTest, BlockModeTakesWholeLines)
 }
 
 } // namespace
+
+} // namespace rendition_control_test

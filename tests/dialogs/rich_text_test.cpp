@@ -11,6 +11,8 @@
 
 #include <string>
 
+namespace rich_text_test {
+
 namespace {
 
 std::string text_of(const RichTextDocument& document) { return document.text_get().data(); }
@@ -207,3 +209,5 @@ TEST_F(RichTextLayoutTest, TextOutsideWindows1252BecomesUtf16ItemsMeasuredAsDraw
 }
 
 } // namespace
+
+} // namespace rich_text_test

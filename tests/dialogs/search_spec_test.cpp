@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace search_spec_test {
+
 namespace {
 
 std::string narrow_of(const String& s) { return std::string(s.data(), size_t(s.length())); }
@@ -310,3 +312,5 @@ TEST_F(SearchEditboxTest, AMultiLineEditboxMatchesTheTextsLineBreaksInItsOwnForm
         EXPECT_EQ(text(), c.expected);
     }
 }
+
+} // namespace search_spec_test

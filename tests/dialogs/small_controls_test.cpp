@@ -8,6 +8,8 @@
 #include "framework/window/window_base.h"
 #include "tests/window/window_fixture.h"
 
+namespace small_controls_test {
+
 namespace {
 
 TEST(HexView, ThirtyTwoCharactersShowEightBytesARow)
@@ -139,3 +141,5 @@ TEST(FancyText, OutlineFollowsTheScaleWithinItsBounds)
 }
 
 } // namespace
+
+} // namespace small_controls_test

@@ -9,6 +9,8 @@
 #include "tests/window/window_fixture.h"
 
 
+namespace speech_window_test {
+
 namespace {
 
 int g_messages = 0;
@@ -78,3 +80,5 @@ TEST_F(SpeechWindowTest, TheWindowClosesWhenTheVoiceIsDone)
 }
 
 } // namespace
+
+} // namespace speech_window_test

@@ -18,6 +18,8 @@
 #include <map>
 #include <string>
 
+namespace splitter_panels_test {
+
 namespace {
 
 // Keeps the exchanged values in a map under their group path and counts every call that reaches it.
@@ -507,3 +509,5 @@ TEST_F(SplitterPanelWindowTest, ListPanelColumnsFillTheHeight)
 }
 
 } // namespace
+
+} // namespace splitter_panels_test

@@ -8,6 +8,8 @@
 #include "framework/controls/push_button.h"
 #include "tests/window/window_fixture.h"
 
+namespace table_window_test {
+
 namespace {
 
 class TableWindowTest : public WindowLayerTest {};
@@ -74,3 +76,5 @@ TEST_F(TableWindowTest, DoubleClickOnARowActivatesIt)
 }
 
 } // namespace
+
+} // namespace table_window_test

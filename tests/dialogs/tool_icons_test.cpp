@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tool_icons_test {
+
 namespace {
 
 uint32_t alpha_at(const DibBitmap& bitmap, int32_t x, int32_t y) { return uint32_t(uint64_t(bitmap.pixel_get(x, y)) >> 24); }
@@ -54,3 +56,5 @@ TEST_F(ToolIconWindowsTest, TheConverterAndTheSpeechWindowCarryTheirIcons)
 }
 
 } // namespace
+
+} // namespace tool_icons_test

@@ -1,3 +1,5 @@
+#include "framework/controls/check_box.h"
+#include "framework/window/menu.h"
 #include "framework/dialogs/toolbar.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,8 @@
 #include "framework/core/var_list.h"
 #include "framework/drawing/command_image.h"
 #include "framework/drawing/dib_bitmap.h"
+
+namespace toolbar_test {
 
 namespace {
 
@@ -285,8 +289,6 @@ TEST(Toolbar, DiagnosticsNameTheMetrics) {
 
 } // namespace
 
-#include "framework/controls/check_box.h"
-#include "framework/window/menu.h"
 
 namespace {
 
@@ -462,3 +464,5 @@ TEST(ToolbarMenu, PlainButtonWithAMenuOpensItAndRunsTheChoice) {
 }
 
 } // namespace
+
+} // namespace toolbar_test

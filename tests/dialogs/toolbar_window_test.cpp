@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+namespace toolbar_window_test {
+
 namespace {
 
 std::shared_ptr<CommandImage> square_image() {
@@ -216,3 +218,5 @@ TEST_F(ToolbarWindowTest, SizeMenuCommandsAreTheToolbars) {
 }
 
 } // namespace
+
+} // namespace toolbar_window_test

@@ -17,6 +17,8 @@
 #include <fstream>
 #include <functional>
 
+namespace unicode_character_map_test {
+
 namespace {
 
 std::function<void(UnicodeCharacterMapWindow&)> g_on_start;
@@ -180,3 +182,5 @@ TEST_F(UnicodeCharacterMapTest, TheEditboxsMapInsertsTheCollectedText)
 }
 
 } // namespace
+
+} // namespace unicode_character_map_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace update_check_windows_test {
+
 namespace {
 
 std::string ok(const std::string& body)
@@ -197,3 +199,5 @@ TEST_F(UpdateWindowsTest, DownloadsShowTheProgressWindowOnceInstalled)
     EXPECT_EQ(progress_window_get(), nullptr);
     download_window_hooks_set(nullptr, nullptr);
 }
+
+} // namespace update_check_windows_test

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+namespace wait_window_test {
+
 namespace {
 
 std::vector<std::string> g_questions;
@@ -234,3 +236,5 @@ TEST_F(WaitWindowTest, AWaitWindowOnTheStackRunsUntilItCloses)
     EXPECT_FALSE(window.has_handle());
     EXPECT_EQ(wait_window_get(), nullptr); // not the current window of the module
 }
+
+} // namespace wait_window_test

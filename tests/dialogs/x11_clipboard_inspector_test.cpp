@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace x11_clipboard_inspector_test {
+
 namespace {
 
 using x11_dialog::await;
@@ -237,3 +239,5 @@ TEST_F(X11ClipboardInspectorTest, ImagesAndRichTextHaveTheirViewersAndTheSplitte
 }
 
 } // namespace
+
+} // namespace x11_clipboard_inspector_test

@@ -34,6 +34,8 @@
 #include <set>
 #include <string>
 
+namespace x11_control_look_test {
+
 namespace {
 
 using x11_dialog::ScreenImage;
@@ -105,7 +107,7 @@ protected:
         skin_colors_install();
         ASSERT_TRUE(skin_apply_by_name(String(GetParam())));
     }
-    void on_screen(LookProbe& dialog, std::function<void()> check) { ::on_screen(dialog, main_window, std::move(check)); }
+    void on_screen(LookProbe& dialog, std::function<void()> check) { x11_control_look_test::on_screen(dialog, main_window, std::move(check)); }
 };
 
 TEST_P(X11ControlLookTest, EditFieldsHaveAFrameAndTheirOwnBackground)
@@ -735,3 +737,5 @@ TEST_P(X11ControlLookTest, ListAndTableWidthsAreMeasuredAsTheWindowPaints)
 INSTANTIATE_TEST_SUITE_P(StockSkins, X11ControlLookTest, ::testing::Values("Hyperborean", "Linen", "Nocturne"));
 
 } // namespace
+
+} // namespace x11_control_look_test

@@ -22,6 +22,8 @@
 
 #include "tests/controls/x11_dialog_fixture.h"
 
+namespace x11_dialog_input_test {
+
 namespace {
 
 using x11_dialog::await;
@@ -207,3 +209,5 @@ TEST_F(X11DialogInputTest, ContactUsExplainsItsEmailFieldInABalloonOfReadableWid
 }
 
 } // namespace
+
+} // namespace x11_dialog_input_test

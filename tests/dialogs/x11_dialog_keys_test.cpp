@@ -22,6 +22,8 @@
 
 #include "tests/controls/x11_dialog_fixture.h"
 
+namespace x11_dialog_keys_test {
+
 namespace {
 
 using x11_dialog::await;
@@ -380,3 +382,5 @@ TEST_F(X11DialogKeysTest, EnterInTheFilePickersTableAcceptsTheFile)
 }
 
 } // namespace
+
+} // namespace x11_dialog_keys_test

@@ -22,6 +22,8 @@
 
 #include "tests/controls/x11_dialog_fixture.h"
 
+namespace x11_dialog_layout_test {
+
 namespace {
 
 using x11_dialog::await;
@@ -239,3 +241,5 @@ TEST_F(X11DialogLayoutTest, TheColourPickerGrowsToHoldItsControls)
 }
 
 } // namespace
+
+} // namespace x11_dialog_layout_test

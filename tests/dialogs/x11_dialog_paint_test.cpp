@@ -15,6 +15,8 @@
 #include <functional>
 #include <set>
 
+namespace x11_dialog_paint_test {
+
 namespace {
 
 class X11DialogPaintTest : public X11WindowLayerTest {};
@@ -67,3 +69,5 @@ TEST_F(X11DialogPaintTest, TheBuildersControlsArePaintedOnTheWindow)
 }
 
 } // namespace
+
+} // namespace x11_dialog_paint_test

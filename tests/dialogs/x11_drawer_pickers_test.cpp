@@ -18,6 +18,8 @@
 
 #include "tests/controls/x11_dialog_fixture.h"
 
+namespace x11_drawer_pickers_test {
+
 namespace {
 
 using x11_dialog::await;
@@ -168,3 +170,5 @@ TEST_F(X11DrawerPickersTest, FontPickerTicksBoldAndAcceptReturnsTheFont)
 }
 
 } // namespace
+
+} // namespace x11_drawer_pickers_test

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace x11_macro_manager_test {
+
 namespace {
 
 using x11_dialog::await;
@@ -209,3 +211,5 @@ TEST_F(X11MacroManagerTest, StatisticsWindowShowsTheReportAndCopiesIt)
 }
 
 } // namespace
+
+} // namespace x11_macro_manager_test

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace x11_print_tools_test {
+
 namespace {
 
 using x11_dialog::await;
@@ -355,3 +357,5 @@ TEST_F(X11PrintToolsTest, RichTextShowsItsStylesMarksSearchWordsAndOpensALink)
 }
 
 } // namespace
+
+} // namespace x11_print_tools_test

@@ -24,6 +24,8 @@
 #include "tests/controls/x11_dialog_fixture.h"
 #include "tests/platform/platform_test_folder.h"
 
+namespace x11_project_window_test {
+
 namespace {
 
 using x11_dialog::await;
@@ -426,3 +428,5 @@ TEST_F(X11ProjectWindowTest, BusySwirlTurnsOverADialogOnItsOwn)
 }
 
 } // namespace
+
+} // namespace x11_project_window_test

@@ -39,6 +39,8 @@
 #include "tests/controls/x11_dialog_fixture.h"
 #include "tests/platform/platform_test_folder.h"
 
+namespace x11_search_windows_test {
+
 namespace {
 
 using x11_dialog::await;
@@ -870,3 +872,5 @@ TEST(CsvImportMappingTest, EveryRefusal)
 }
 
 } // namespace
+
+} // namespace x11_search_windows_test

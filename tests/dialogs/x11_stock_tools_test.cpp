@@ -31,6 +31,8 @@
 // stock_tools_install.cpp: the editbox's calculator, calendar and character map behind the editbox.
 void stock_tools_install();
 
+namespace x11_stock_tools_test {
+
 namespace {
 
 using x11_dialog::await;
@@ -481,3 +483,5 @@ TEST_F(X11StockToolsTest, SpeechWindowPausesAndStopsOnClicks)
 }
 
 } // namespace
+
+} // namespace x11_stock_tools_test

@@ -21,6 +21,8 @@
 
 #include "tests/controls/x11_dialog_fixture.h"
 
+namespace x11_table_cells_test {
+
 namespace {
 
 using x11_dialog::await;
@@ -184,3 +186,5 @@ TEST_F(X11TableCellsTest, RadioCellsChooseOneRowTellTheOwnerAndTakeTheFocus)
 }
 
 } // namespace
+
+} // namespace x11_table_cells_test

@@ -26,6 +26,8 @@
 #include "tests/controls/x11_window_png.h"
 #include "tests/os/x11_private_server.h"
 
+namespace x11_toolbar_test {
+
 namespace {
 
 using x11_dialog::await;
@@ -193,3 +195,5 @@ INSTANTIATE_TEST_SUITE_P(Dpi, X11ToolbarTest, ::testing::Values(96, 144),
                          [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "dpi"; });
 
 } // namespace
+
+} // namespace x11_toolbar_test

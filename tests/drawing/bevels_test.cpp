@@ -1,3 +1,4 @@
+#include "tests/drawing/drawing_test_support.h"
 #include "framework/drawing/bevels.h"
 
 #include "framework/drawing/canvas.h"
@@ -7,6 +8,8 @@
 #include "framework/persistence/settings_store.h"
 
 #include <gtest/gtest.h>
+
+namespace bevels_test {
 
 namespace {
 
@@ -120,7 +123,6 @@ TEST_F(Bevels, Faces)
 
 } // namespace
 
-#include "tests/drawing/drawing_test_support.h"
 
 namespace {
 
@@ -212,3 +214,5 @@ TEST_F(Strips, CentreTypeStripsAndRings)
 }
 
 } // namespace
+
+} // namespace bevels_test

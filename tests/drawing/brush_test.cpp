@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+namespace brush_test {
+
 namespace {
 
 int g_warnings = 0;
@@ -126,3 +128,5 @@ TEST_F(Brushes, ReleaseReportsWhetherAnObjectWasDeleted)
 }
 
 } // namespace
+
+} // namespace brush_test

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <unistd.h>
 
+namespace canvas_device_test {
+
 namespace {
 
 using os::test::TestSurface;
@@ -321,3 +323,5 @@ TEST(CanvasDevice, ObjectSelectionHandsBackTheDisplacedObject)
 }
 
 } // namespace
+
+} // namespace canvas_device_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace canvas_font_test {
+
 namespace {
 
 class CanvasFont : public ::testing::Test {
@@ -242,3 +244,5 @@ TEST_F(CanvasFont, FontTablesDetachPushAndSwap)
 }
 
 } // namespace
+
+} // namespace canvas_font_test

@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace canvas_print_test {
+
 namespace {
 
 std::filesystem::path scratch()
@@ -163,3 +165,5 @@ TEST(CanvasPrint, FailuresAreReportedOnlyWhenAskedAndAFailedPageEndsTheJobWhenAs
 }
 
 } // namespace
+
+} // namespace canvas_print_test

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+namespace canvas_shapes_test {
+
 namespace {
 
 constexpr uint32_t WHITE = 0xFFFFFF;
@@ -287,3 +289,5 @@ TEST_F(TextOutlineTest, NothingForEmptyTextOrRectangle)
 }
 
 } // namespace
+
+} // namespace canvas_shapes_test

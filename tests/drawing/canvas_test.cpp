@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace canvas_test {
+
 namespace {
 
 using os::test::TestSurface;
@@ -439,3 +441,5 @@ TEST(Canvas, PrinterCanvasIsAPrinter)
 }
 
 } // namespace
+
+} // namespace canvas_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace canvas_text_test {
+
 namespace {
 
 constexpr os::Color WHITE = 0xFFFFFF;
@@ -146,3 +148,5 @@ TEST_F(CanvasText, NothingIsDrawnForEmptyInput)
 }
 
 } // namespace
+
+} // namespace canvas_text_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace canvas_window_test {
+
 namespace {
 
 os::LResult procedure(os::WindowHandle window, std::uint32_t message, os::WParam wparam, os::LParam lparam)
@@ -87,3 +89,5 @@ TEST_F(CanvasWindowTest, ReleasingNoContextSetsTheError)
 }
 
 } // namespace
+
+} // namespace canvas_window_test

@@ -18,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace clipboard_x11_test {
+
 namespace {
 
 using namespace wnd;
@@ -199,3 +201,5 @@ TEST(ClipboardTwoProcesses, AnOwnerThatDoesNotAnswerIsGivenUpOn)
 }
 
 } // namespace
+
+} // namespace clipboard_x11_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace color_test {
+
 namespace {
 
 TEST(Color, ChannelsAreClampedWhenBuiltFromNumbers)
@@ -207,3 +209,5 @@ TEST(Color, NamedColors)
 }
 
 } // namespace
+
+} // namespace color_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace command_image_cache_test {
+
 namespace {
 
 // Left half transparent, right half opaque dark green: by alpha at 32 bits, by the key colour (magenta)
@@ -214,3 +216,5 @@ TEST(ImageIcons, ACachedIconNeedsNoRendering)
 }
 
 } // namespace
+
+} // namespace command_image_cache_test

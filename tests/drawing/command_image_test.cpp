@@ -14,6 +14,8 @@
 #include <initializer_list>
 #include <vector>
 
+namespace command_image_test {
+
 namespace {
 
 // A 24-bit picture: magenta (the transparent colour) on the left half, dark green on the right.
@@ -284,3 +286,5 @@ TEST(IconResourceLoad, TheProgramsIconAtTheSystemSize)
 }
 
 } // namespace
+
+} // namespace command_image_test

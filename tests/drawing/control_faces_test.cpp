@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 
+namespace control_faces_test {
+
 namespace {
 
 constexpr uint32_t WHITE = 0xFFFFFF;
@@ -142,3 +144,5 @@ TEST(StockImages, EachIsBoundToItsResourceAndShowsItsPicture)
 }
 
 } // namespace
+
+} // namespace control_faces_test

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+namespace dib_bitmap_test {
+
 namespace {
 
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
@@ -423,3 +425,5 @@ TEST(DibBitmap, ClipboardCopyShowsTheTransparentEntryWhite)
 }
 
 } // namespace
+
+} // namespace dib_bitmap_test

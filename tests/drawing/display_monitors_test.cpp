@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace display_monitors_test {
+
 namespace {
 
 os::Monitor monitor(int left, int width, int height, bool primary, os::Rect work = {})
@@ -102,3 +104,5 @@ TEST(DisplayMonitorsNoSystem, OneRecordWithoutHandleMarkedPrimary)
 }
 
 } // namespace
+
+} // namespace display_monitors_test

@@ -13,6 +13,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+namespace display_monitors_x11_test {
+
 namespace {
 
 void monitor_add(Display* display, const char* name, int x, bool primary, RROutput output)
@@ -70,3 +72,5 @@ TEST(DisplayMonitorsX11, TwoRandrMonitorsWithTheirWorkAreas)
 }
 
 } // namespace
+
+} // namespace display_monitors_x11_test

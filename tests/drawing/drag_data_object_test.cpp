@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string>
 
+namespace drag_data_object_test {
+
 namespace {
 
 uint32_t read32(const String& s, int32_t at)
@@ -264,3 +266,5 @@ TEST_F(LocalDrag, NothingRunsWithoutAnEffectOrData)
 }
 
 } // namespace
+
+} // namespace drag_data_object_test

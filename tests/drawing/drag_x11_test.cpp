@@ -18,6 +18,8 @@
 #include <cstring>
 #include <string>
 
+namespace drag_x11_test {
+
 using namespace x11_test;
 
 namespace {
@@ -169,3 +171,5 @@ TEST_F(DragX11, EscapeInAnotherProgramsWindowCancels)
 }
 
 } // namespace
+
+} // namespace drag_x11_test

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace drawing_clipboard_test {
+
 namespace {
 
 using namespace wnd;
@@ -216,3 +218,5 @@ TEST(ClipboardClosed, NothingWithoutAWindowSystem)
 }
 
 } // namespace
+
+} // namespace drawing_clipboard_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace drawing_region_combine_test {
+
 namespace {
 
 const os::Region& native(const Region& r) { return *os::region_get(r.handle_get()); }
@@ -103,3 +105,5 @@ TEST(RegionAlgebra, OffsetMovesAndAnEmptyRegionFails)
 }
 
 } // namespace
+
+} // namespace drawing_region_combine_test

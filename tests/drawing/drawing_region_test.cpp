@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace drawing_region_test {
+
 namespace {
 
 const os::Region& native(const Region& r) { return *os::region_get(r.handle_get()); }
@@ -81,3 +83,5 @@ TEST(Regions, PillHasRoundEndsOfTheFractionOfItsHeight)
 }
 
 } // namespace
+
+} // namespace drawing_region_test

@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace drawing_utilities_test {
+
 namespace {
 
 TEST(WideRunMove, RunsMoveWithinTheBufferOrNotAtAll)
@@ -56,3 +58,5 @@ TEST(DrawingCaches, TrimmingKeepsTheNewestImageOfEachCache)
 }
 
 } // namespace
+
+} // namespace drawing_utilities_test

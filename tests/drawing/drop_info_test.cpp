@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace drop_info_test {
+
 namespace {
 
 TEST(DropInfo, ResetForgetsTheDrag)
@@ -216,3 +218,5 @@ TEST(FolderBrowse, TheReadyDialogShowsItsInstructionLosesItsHelpButtonAndSelects
 }
 
 } // namespace
+
+} // namespace drop_info_test

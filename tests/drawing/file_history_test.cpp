@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace file_history_test {
+
 namespace {
 
 std::vector<std::string> entries(FileHistory& h)
@@ -134,3 +136,5 @@ TEST(FeedbackLink, TheSupportAddressAndAnEncodedSubject)
 }
 
 } // namespace
+
+} // namespace file_history_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace font_data_test {
+
 namespace {
 
 // A proportional font with made-up widths: every character (0, 10, 0), 'j' (-2, 8, 0), 'f' (0, 9, -3),
@@ -187,3 +189,5 @@ TEST_F(RealFont, FixedPitchFontsMeasureAverageWidthsAndDoNotKern)
 }
 
 } // namespace
+
+} // namespace font_data_test

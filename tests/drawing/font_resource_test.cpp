@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace font_resource_test {
+
 namespace {
 
 // Installs a virtual clock for one test and puts the real one back.
@@ -156,3 +158,5 @@ TEST(FontFamilies, FilterByPitch)
 }
 
 } // namespace
+
+} // namespace font_resource_test

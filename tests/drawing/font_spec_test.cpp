@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace font_spec_test {
+
 namespace {
 
 TEST(FontSpecCompare, FacesIgnoreCaseAndEveryOtherFieldCounts)
@@ -45,3 +47,5 @@ TEST(FontSpecCompare, AlignmentCodesAndFlags)
 }
 
 } // namespace
+
+} // namespace font_spec_test

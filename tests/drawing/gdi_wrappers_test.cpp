@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace gdi_wrappers_test {
+
 namespace {
 
 using os::test::TestSurface;
@@ -405,3 +407,5 @@ TEST(GdiWrappers, BlitsNeedBothContexts)
 }
 
 } // namespace
+
+} // namespace gdi_wrappers_test

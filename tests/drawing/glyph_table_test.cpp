@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace glyph_table_test {
+
 namespace {
 
 constexpr int32_t COLUMNS = 11, ROWS = 7, MARGIN = 2;
@@ -90,3 +92,5 @@ TEST(GlyphTable, RefusesWhatItCannotDraw)
 }
 
 } // namespace
+
+} // namespace glyph_table_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace image_drawing_test {
+
 namespace {
 
 DibBitmap solid_fixture(int32_t width, int32_t height, Color color)
@@ -155,3 +157,5 @@ TEST(DDBitmap, MasksItsTransparentColourAndRenders)
 }
 
 } // namespace
+
+} // namespace image_drawing_test

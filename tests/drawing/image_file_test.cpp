@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace image_file_test {
+
 namespace {
 
 // A 32-bit picture with four alpha levels.
@@ -498,3 +500,5 @@ TEST(ImageFile, SeedsForTheLoaderFuzzTarget)
 }
 
 } // namespace
+
+} // namespace image_file_test

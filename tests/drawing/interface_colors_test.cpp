@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+namespace interface_colors_test {
+
 namespace {
 
 class InterfaceColors : public testing::Test {
@@ -134,3 +136,5 @@ TEST_F(InterfaceColors, AnInstalledStoreHoldsTheCurrentColours)
 }
 
 } // namespace
+
+} // namespace interface_colors_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace interface_measures_test {
+
 namespace {
 
 class InterfaceMeasures : public testing::Test {
@@ -135,3 +137,5 @@ TEST_F(InterfaceMeasures, PopupPlacement)
 }
 
 } // namespace
+
+} // namespace interface_measures_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace interface_scaling_test {
+
 namespace {
 
 class InterfaceScaling : public testing::Test {
@@ -157,3 +159,5 @@ TEST_F(InterfaceScaling, SizeCommandsStepHalfAPointAndDropHeldKeys)
 }
 
 } // namespace
+
+} // namespace interface_scaling_test

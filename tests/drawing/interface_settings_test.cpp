@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace interface_settings_test {
+
 namespace {
 
 TEST(InterfaceSettings, DefaultsBeforeSettingsAreLoaded)
@@ -47,3 +49,5 @@ TEST(InterfaceSettings, FontStyleCharsetAndMenuSize)
 }
 
 } // namespace
+
+} // namespace interface_settings_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace memory_canvas_test {
+
 namespace {
 
 TEST(MemoryCanvas, CreateForKeepsAMatchingBuffer)
@@ -88,3 +90,5 @@ TEST(BitmapCanvas, FreeDeletesItsBitmapAfterTheContext)
 }
 
 } // namespace
+
+} // namespace memory_canvas_test

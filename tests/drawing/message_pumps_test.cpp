@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace message_pumps_test {
+
 namespace {
 
 using namespace wnd;
@@ -165,3 +167,5 @@ TEST_F(MessagePumpsTest, DiscardingRemovesOnlyTheRange)
 }
 
 } // namespace
+
+} // namespace message_pumps_test

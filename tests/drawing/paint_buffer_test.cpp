@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace paint_buffer_test {
+
 namespace {
 
 class PaintBuffer : public testing::Test {
@@ -118,3 +120,5 @@ TEST_F(PaintBuffer, ATimerWhoseWindowIsGoneIsStartedAgainOnTheNextUse)
 }
 
 } // namespace
+
+} // namespace paint_buffer_test

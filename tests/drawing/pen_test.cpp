@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace pen_test {
+
 namespace {
 
 using os::test::TestSurface;
@@ -213,3 +215,5 @@ TEST_F(Pens, UserStyleRefusalIsSilent)
 }
 
 } // namespace
+
+} // namespace pen_test

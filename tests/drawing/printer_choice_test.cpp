@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace printer_choice_test {
+
 namespace {
 
 // Installs a dialog that records what it was asked and answers as told.
@@ -151,3 +153,5 @@ TEST(PrinterChoice, AChosenPrinterSendsItsDocumentsToItsQueue)
 }
 
 } // namespace
+
+} // namespace printer_choice_test

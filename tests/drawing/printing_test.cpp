@@ -17,6 +17,8 @@
 #include <sstream>
 #include <unistd.h>
 
+namespace printing_test {
+
 namespace {
 
 std::filesystem::path scratch()
@@ -327,3 +329,5 @@ TEST(Preview, ThePagesAreDrawnOnTheScaledCanvas)
 }
 
 } // namespace
+
+} // namespace printing_test

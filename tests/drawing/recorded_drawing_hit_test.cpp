@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace recorded_drawing_hit_test {
+
 namespace {
 
 // Two runs side by side on one row, a picture below them, and a state change that never counts.
@@ -83,3 +85,5 @@ TEST(LayoutHitTest, APointPastTheAdvancesOfARunLiesAfterItsLastCharacter)
 }
 
 } // namespace
+
+} // namespace recorded_drawing_hit_test

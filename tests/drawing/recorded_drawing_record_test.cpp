@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace recorded_drawing_record_test {
+
 namespace {
 
 TEST(ArtifactRecording, ANewListHasItsDefaults)
@@ -259,3 +261,5 @@ TEST(ArtifactRecording, APatternBrushWithOtherBytesIsMadeAgain)
 }
 
 } // namespace
+
+} // namespace recorded_drawing_record_test

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace recorded_drawing_test {
+
 namespace {
 
 DrawItem text_item(const char* text, Rect rect, std::vector<int32_t> widths = {})
@@ -248,3 +250,5 @@ TEST(RecordedDrawingText, LinesJoinItemsOfTheSameTop)
 }
 
 } // namespace
+
+} // namespace recorded_drawing_test

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace surface_image_test {
+
 namespace {
 
 // Blue on the top half, red on the bottom half.
@@ -172,3 +174,5 @@ TEST(SurfaceImage, DrawnSizeFromTheAreaAndTheImage)
 }
 
 } // namespace
+
+} // namespace surface_image_test

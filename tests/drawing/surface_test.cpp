@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace surface_test {
+
 namespace {
 
 std::string text_of(const Surface& s)
@@ -158,3 +160,5 @@ TEST_F(SurfacePaint, TilingIsCappedAndJoinsFromTheOrigin)
 }
 
 } // namespace
+
+} // namespace surface_test

@@ -11,6 +11,8 @@
 
 #include <utility>
 
+namespace text_box_ops_test {
+
 namespace {
 
 using drawing_test::FakeFonts;
@@ -333,3 +335,5 @@ TEST(TextBoxOps, ResetGivesTheDefaults)
 }
 
 } // namespace
+
+} // namespace text_box_ops_test

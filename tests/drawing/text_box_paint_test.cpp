@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace text_box_paint_test {
+
 namespace {
 
 using drawing_test::FakeFonts;
@@ -202,3 +204,5 @@ TEST(TextBoxPaint, BadTextPaintsWithoutHarm)
 }
 
 } // namespace
+
+} // namespace text_box_paint_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace text_box_test {
+
 namespace {
 
 using drawing_test::FakeFonts;
@@ -371,3 +373,5 @@ TEST(TextBoxLayout, NoCanvasNoLayout)
 }
 
 } // namespace
+
+} // namespace text_box_test

@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+namespace window_appearance_test {
+
 namespace {
 
 // A top-level window of a plain class, on the running window system.
@@ -161,3 +163,5 @@ TEST(AnimatedIcons, FramesAreDueAfterTheirIntervalOrWhenTheClockGoesBack)
 }
 
 } // namespace
+
+} // namespace window_appearance_test

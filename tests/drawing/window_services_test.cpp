@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace window_services_test {
+
 namespace {
 
 TEST(Hotkeys, CommandIdsOutsideTheRangeAreRefused)
@@ -135,7 +137,7 @@ TEST(DragStart, ADragStartsOutsideTheRectangleAfter200Ms)
     EXPECT_FALSE(drag_start_check(state, Point { 90, 90 }, 500, true, false, nullptr));
 }
 
-TEST(InterfaceMeasures, BordersAreRoundedDownAndAtLeastOnePixel)
+TEST(InterfaceMeasureRounding, BordersAreRoundedDownAndAtLeastOnePixel)
 {
     // No settings store: the control font and border thickness settings read as their defaults.
     Canvas canvas;
@@ -216,3 +218,5 @@ TEST(ShutdownDeletes, EmptyPathsAreIgnoredAndListedFilesDeleted)
 }
 
 } // namespace
+
+} // namespace window_services_test

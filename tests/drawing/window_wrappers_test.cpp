@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace window_wrappers_test {
+
 namespace {
 
 os::LResult procedure(os::WindowHandle window, std::uint32_t message, os::WParam wparam, os::LParam lparam)
@@ -229,3 +231,5 @@ TEST_F(WindowWrappersTest, MissingDesktopFacilitiesFailWithCallNotImplemented)
 }
 
 } // namespace
+
+} // namespace window_wrappers_test

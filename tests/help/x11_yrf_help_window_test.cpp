@@ -19,6 +19,8 @@
 
 #include "tests/controls/x11_dialog_fixture.h"
 
+namespace x11_yrf_help_window_test {
+
 namespace {
 
 using x11_dialog::await;
@@ -369,3 +371,5 @@ TEST_F(X11HelpWindowTest, ASecondLaunchUnderTheCaptionHandsItsKeywordToTheOpenWi
 }
 
 } // namespace
+
+} // namespace x11_yrf_help_window_test

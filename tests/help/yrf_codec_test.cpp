@@ -9,6 +9,8 @@
 #include <string>
 #include <zlib.h>
 
+namespace yrf_codec_test {
+
 namespace {
 
 std::string compressed(const std::string& bytes)
@@ -185,3 +187,5 @@ TEST(YRFCodec, CompressedPictureAtRunTime)
 }
 
 } // namespace
+
+} // namespace yrf_codec_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace yrf_command_test {
+
 namespace {
 
 TEST(YRFCommandTable, LookupByNameAndId)
@@ -25,3 +27,5 @@ TEST(YRFCommandTable, LookupByNameAndId)
 }
 
 } // namespace
+
+} // namespace yrf_command_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace yrf_compiled_test {
+
 namespace {
 
 // Writes the compiled format: little-endian numbers, length-prefixed texts.
@@ -377,3 +379,5 @@ TEST(YRFCompiled, ReadOverALoadedDocument)
 }
 
 } // namespace
+
+} // namespace yrf_compiled_test

@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace yrf_compiler_test {
+
 namespace {
 
 std::string body(MarkupFixture& fixture, int32_t topic = 0)
@@ -309,3 +311,5 @@ TEST(YRFCompiler, PictureSearchPath)
 }
 
 } // namespace
+
+} // namespace yrf_compiler_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace yrf_document_test {
+
 namespace {
 
 TEST(YRFDocumentModel, ResetGivesTheDefaults)
@@ -221,3 +223,5 @@ TEST(YRFDocumentModel, ReducedPictureSize)
 }
 
 } // namespace
+
+} // namespace yrf_document_test

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace yrf_drawing_test {
+
 namespace {
 
 TEST(YRFDrawing, ShapesAtTheCursorAndAbsolute)
@@ -112,3 +114,5 @@ TEST(YRFDrawing, PictureSizes)
 }
 
 } // namespace
+
+} // namespace yrf_drawing_test

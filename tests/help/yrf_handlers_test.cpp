@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace yrf_handlers_test {
+
 namespace {
 
 std::string texts(const FakePage& page)
@@ -306,3 +308,5 @@ TEST(YRFCommands, LineCommands)
 }
 
 } // namespace
+
+} // namespace yrf_handlers_test

@@ -9,6 +9,8 @@
 // of 30 on a 1,000-unit layout, text starts at x = 30 and the right limit is 1000 - 30 - 1 = 969: nine
 // characters fit on a line (30 + 900 = 930), the tenth would end at 1,030.
 
+namespace yrf_layout_test {
+
 namespace {
 
 struct Layout : MarkupFixture {
@@ -382,3 +384,5 @@ TEST(TopicLayout, PrintedLinksIntoTheDocumentGetTheirTargetText)
 }
 
 } // namespace
+
+} // namespace yrf_layout_test

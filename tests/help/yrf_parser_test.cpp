@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace yrf_parser_test {
+
 namespace {
 
 struct Parsed {
@@ -196,3 +198,5 @@ TEST(YRFParser, WarningCarriesPositionAndTopic)
 }
 
 } // namespace
+
+} // namespace yrf_parser_test

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <memory>
 
+namespace yrf_print_test {
+
 namespace {
 
 DrawItem text_item(int32_t top, int32_t bottom, int32_t kind = DRAW_TEXT)
@@ -213,3 +215,5 @@ TEST_F(YRFPrintJob, AbortAndMarginsWithoutAreaPrintNothing)
 }
 
 } // namespace
+
+} // namespace yrf_print_test

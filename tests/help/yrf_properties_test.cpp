@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace yrf_properties_test {
+
 namespace {
 
 // Every field of a table record, in one comparable list.
@@ -226,3 +228,5 @@ TEST(YRFProperties, WidthSpecifications)
 }
 
 } // namespace
+
+} // namespace yrf_properties_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace yrf_search_test {
+
 namespace {
 
 // Four topics: two about fruit, one without a Table Of Contents entry, one whose entry has a colon.
@@ -86,3 +88,5 @@ TEST(YRFTopicText, LineCommandsBreakLinesAndCommandsSayNothing)
 }
 
 } // namespace
+
+} // namespace yrf_search_test

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+namespace yrf_speech_test {
+
 namespace {
 
 std::mutex g_spoken_lock;
@@ -95,3 +97,5 @@ TEST_F(YRFSpeech, TheSystemVoiceSpeaksATopic)
 }
 
 } // namespace
+
+} // namespace yrf_speech_test

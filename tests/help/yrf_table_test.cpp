@@ -8,6 +8,8 @@
 // The fake canvas's 10-point font is 100 units per character and 200 per line. On a 1,000-unit layout
 // with indents of 30 a table has 1000 - 30 - 1 - 30 = 939 units.
 
+namespace yrf_table_test {
+
 namespace {
 
 struct Table : MarkupFixture {
@@ -148,3 +150,5 @@ TEST(TableLayout, DividersAndBordersFrameTheCells)
 }
 
 } // namespace
+
+} // namespace yrf_table_test

@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+namespace yrf_viewer_mode_test {
+
 namespace {
 
 using Arguments = std::vector<std::string>;
@@ -142,3 +144,5 @@ TEST(HelpViewerMode, OnlyTheUsersOwnKeywordFileInTheRuntimeFolderIsReadAndDelete
 }
 
 } // namespace
+
+} // namespace yrf_viewer_mode_test

@@ -18,6 +18,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace yrf_viewer_test {
+
 namespace {
 
 // Four topics after the prologue; the fourth has no Table Of Contents entry.
@@ -372,3 +374,5 @@ TEST(ShellAddress, AnAddressGoesToTheOpenerAsOneArgumentAndNothingElseIsOpened)
 }
 
 } // namespace
+
+} // namespace yrf_viewer_test

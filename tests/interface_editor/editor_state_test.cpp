@@ -13,6 +13,8 @@
 
 #include <string>
 
+namespace editor_state_test {
+
 namespace {
 
 enum : int32_t { WINDOW_BACKGROUND = 0, WINDOW_TEXT = 1, BUTTON_BACKGROUND = 23, CAPTION_FONT_SIZE = 9,
@@ -189,3 +191,5 @@ TEST(EditorPresets, Tables)
 }
 
 } // namespace
+
+} // namespace editor_state_test

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace interface_editor_test {
+
 namespace {
 
 enum : int32_t { CAPTION_FONT_SIZE = 9, DNS_TIMEOUT = 48, SEPARATE_HOT = 24, HOT_BACKGROUND = 21,
@@ -418,3 +420,5 @@ TEST_F(InterfaceEditorTest, SpellCheckerLanguagesComeFromTheEngineList)
 }
 
 } // namespace
+
+} // namespace interface_editor_test

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace interface_menu_test {
+
 namespace {
 
 std::string text_of(const String& s) { return std::string(s.data(), size_t(s.length())); }
@@ -114,3 +116,5 @@ TEST_F(InterfaceMenuTest, RunningASystemToolRemembersItAndSendsItsCommand)
 }
 
 } // namespace
+
+} // namespace interface_menu_test

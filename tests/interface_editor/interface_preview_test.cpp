@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace interface_preview_test {
+
 namespace {
 
 using Candidates = std::vector<int32_t>;
@@ -239,3 +241,5 @@ TEST_F(InterfacePreviewTest, RepeatedClicksWalkThePairsAndTheScrollBarCycle)
 }
 
 } // namespace
+
+} // namespace interface_preview_test

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace preview_frame_click_test {
+
 namespace {
 
 struct FrameCase {
@@ -101,3 +103,5 @@ TEST_F(PreviewSamplesTest, TheSecondWindowHoldsItsToolbarAndBalloonHelp)
 }
 
 } // namespace
+
+} // namespace preview_frame_click_test

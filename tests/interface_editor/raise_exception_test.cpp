@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace raise_exception_test {
+
 namespace {
 
 TEST(RaiseException, KindTexts)
@@ -27,3 +29,5 @@ TEST(RaiseExceptionDeathTest, KindsEndTheProcess)
 }
 
 } // namespace
+
+} // namespace raise_exception_test

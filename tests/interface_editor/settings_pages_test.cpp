@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace settings_pages_test {
+
 namespace {
 
 enum : int32_t { CONTROL_FONT_FACE = 0, CONTROL_FONT_BOLD = 2, CAPTION_FONT_SIZE = 9, CAPTION_HEIGHT = 12,
@@ -254,3 +256,5 @@ TEST_F(SettingsPages, TextThatIsNoNumberWritesNothing)
 }
 
 } // namespace
+
+} // namespace settings_pages_test

@@ -24,6 +24,8 @@
 #include <sstream>
 #include <string>
 
+namespace settings_transfer_test {
+
 namespace {
 
 Var var_int(int32_t value) { return Var(value); }
@@ -201,3 +203,5 @@ TEST_F(SettingsTransfer, AMissingFileIsNotLoaded)
 }
 
 } // namespace
+
+} // namespace settings_transfer_test

@@ -24,6 +24,8 @@
 
 #include <string>
 
+namespace skin_browser_test {
+
 namespace {
 
 using interface_editor_test::shared_folder_prepare;
@@ -187,3 +189,5 @@ TEST_F(SkinBrowserTest, FirstRunOnAFreshHomeOffersTheChoiceOnce)
 }
 
 } // namespace
+
+} // namespace skin_browser_test

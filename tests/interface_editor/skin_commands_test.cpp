@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <string>
 
+namespace skin_commands_test {
+
 namespace {
 
 std::string g_chosen;
@@ -122,3 +124,5 @@ TEST_F(SkinCommands, ExportRemembersItsPathAndCancelChangesNothing)
 }
 
 } // namespace
+
+} // namespace skin_commands_test

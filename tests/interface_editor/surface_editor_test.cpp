@@ -19,6 +19,8 @@
 
 #include <string>
 
+namespace surface_editor_test {
+
 namespace {
 
 std::string text(const String& s) { return std::string(s.data(), size_t(s.length())); }
@@ -217,3 +219,5 @@ TEST_F(SurfaceEditorTest, TextureFieldFillsWhenNeededAndBrowsesWithSpaceOrItsMen
 }
 
 } // namespace
+
+} // namespace surface_editor_test

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace surface_fields_test {
+
 namespace {
 
 std::string text(const String& s) { return std::string(s.data(), size_t(s.length())); }
@@ -249,3 +251,5 @@ TEST(LightingEffects, AdjustChangesAllFourColours)
 }
 
 } // namespace
+
+} // namespace surface_fields_test

@@ -20,6 +20,8 @@
 #include <map>
 #include <string>
 
+namespace texture_browser_test {
+
 namespace {
 
 using interface_editor_test::shared_folder_prepare;
@@ -196,3 +198,5 @@ TEST_F(TextureBrowserRun, UsageListsTheElementsShowingTheTexture)
 }
 
 } // namespace
+
+} // namespace texture_browser_test

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace texture_usage_test {
+
 namespace {
 
 class TextureUsage : public SkinTest {};
@@ -44,3 +46,5 @@ TEST_F(TextureUsage, UnknownTextureGivesNothing)
 }
 
 } // namespace
+
+} // namespace texture_usage_test

@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+namespace x11_interface_editor_test {
+
 namespace {
 
 using x11_dialog::await;
@@ -510,3 +512,5 @@ TEST_F(X11InterfaceEditorTest, ThePreviewsFramesToolbarAndBalloonSelectTheirElem
 }
 
 } // namespace
+
+} // namespace x11_interface_editor_test

@@ -24,6 +24,8 @@
 #include <sstream>
 #include <string>
 
+namespace x11_settings_transfer_test {
+
 namespace {
 
 using x11_dialog::await;
@@ -221,3 +223,5 @@ TEST_F(X11SettingsTransferTest, AnUnreadableImportSaysImportFailedAndChangesNoth
 }
 
 } // namespace
+
+} // namespace x11_settings_transfer_test

@@ -19,6 +19,8 @@
 
 #include <string>
 
+namespace x11_skin_browser_test {
+
 namespace {
 
 using x11_dialog::await;
@@ -155,3 +157,5 @@ TEST_F(X11SkinBrowserTest, SkinThenFontThenCancelRestoresSkinFacesAndSize)
 }
 
 } // namespace
+
+} // namespace x11_skin_browser_test

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace x11_texture_browser_test {
+
 namespace {
 
 using x11_dialog::await;
@@ -107,3 +109,5 @@ TEST_F(X11TextureBrowserTest, ClicksAndLettersSelectAndADoubleClickChooses)
 }
 
 } // namespace
+
+} // namespace x11_texture_browser_test

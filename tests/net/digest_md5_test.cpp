@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace digest_md5_test {
+
 namespace {
 
 using platform_text::std_of;
@@ -72,3 +74,5 @@ TEST(DigestMd5, Latin1PasswordsAndRandomClientNonces)
     EXPECT_EQ(field(std_of(first), "cnonce").size(), 8u);
     EXPECT_NE(field(std_of(first), "cnonce"), field(std_of(second), "cnonce"));
 }
+
+} // namespace digest_md5_test

@@ -8,6 +8,8 @@
 #include "framework/net/net_clock.h"
 #include "framework/os/window/clock.h"
 
+namespace dns_cache_test {
+
 namespace {
 
 IP_Address address_of(uint8_t last)
@@ -146,3 +148,5 @@ TEST(DnsCacheFind, MovesTheEntryToTheRecentEnd)
     EXPECT_FALSE(moved);
     EXPECT_EQ(dns_cache_find(table, String("c"), &moved), nullptr);
 }
+
+} // namespace dns_cache_test

@@ -22,6 +22,8 @@
 #include "framework/net/socket_error.h"
 #include "framework/os/window/clock.h"
 
+namespace dns_lookup_test {
+
 namespace {
 
 std::atomic<int> g_os_lookups{0};
@@ -336,3 +338,5 @@ TEST_F(DnsmasqLookup, SystemResolverFindsMailExchangersOrFallsBackToTheDomain)
     EXPECT_EQ(resolver.mx_lookup("unknown.tembrola.test", list), DNS_OK);
     EXPECT_STREQ(list.data(), "unknown.tembrola.test");
 }
+
+} // namespace dns_lookup_test

@@ -4,6 +4,8 @@
 
 #include "dns_test_server.h"
 
+namespace dns_message_test {
+
 namespace {
 
 String to_string(const Bytes& bytes)
@@ -242,3 +244,5 @@ TEST(DnsErrors, TextsAndPermanence)
     EXPECT_FALSE(result_failed(0));
     EXPECT_TRUE(result_failed(4));
 }
+
+} // namespace dns_message_test

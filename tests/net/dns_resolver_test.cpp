@@ -13,6 +13,8 @@
 #include "framework/net/net_clock.h"
 #include "framework/os/window/clock.h"
 
+namespace dns_resolver_test {
+
 namespace {
 
 
@@ -302,3 +304,5 @@ TEST(DnsServers, PortOutsideTheRangeMeans53)
     }
     dns_settings_set(DNS_Settings());
 }
+
+} // namespace dns_resolver_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace email_address_find_test {
+
 namespace {
 
 std::string text_of(const String& s)
@@ -142,3 +144,5 @@ TEST(EmailAddressTable, UnicodeFormsFollowTheSameGrammar)
               u"Gr \u00fc");
     EXPECT_FALSE(email_local_part_is_valid_wide(u".abc"));
 }
+
+} // namespace email_address_find_test

@@ -4,6 +4,8 @@
 
 #include "tests/net/mail_test_support.h"
 
+namespace email_message_test {
+
 TEST(EmailMessage, ErrorTitleIsOneLine)
 {
     EmailMessage message;
@@ -112,3 +114,5 @@ TEST(EmailMessage, RecipientsStatusAndCopies)
     message.log_format(">%d\r\n", 7);
     EXPECT_EQ(text_of(message.log), "one\r\n>7\r\n");
 }
+
+} // namespace email_message_test

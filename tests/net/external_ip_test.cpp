@@ -13,6 +13,8 @@
 #include "http_test_server.h"
 #include "net_test_support.h"
 
+namespace external_ip_test {
+
 namespace {
 
 using platform_text::std_of;
@@ -134,3 +136,5 @@ TEST(ExternalIP, HostNameFallsBackToThePublicAddress)
     cache.save();
     EXPECT_EQ(file_text(folder.path() + "/external_ips.dat").rfind(",192.0.2.44,,", 0), 0u);
 }
+
+} // namespace external_ip_test

@@ -11,6 +11,8 @@
 #include "framework/platform/product_identity.h"
 #include "http_test_server.h"
 
+namespace feedback_test {
+
 namespace {
 
 using platform_text::std_of;
@@ -92,3 +94,5 @@ TEST(Feedback, TwoServerErrorsFallBackToDirectMailAndAnAbortDoesNot)
     EXPECT_EQ(mailed.size(), 1u);
     feedback_direct_mailer_set(nullptr);
 }
+
+} // namespace feedback_test

@@ -15,6 +15,8 @@
 
 #include "http_test_server.h"
 
+namespace http_download_test {
+
 namespace {
 
 using platform_text::std_of;
@@ -212,3 +214,5 @@ TEST(Download, TheEntryPointShowsAndClosesItsProgressWindow)
     EXPECT_EQ(opened_style, 0);
     download_window_hooks_set(nullptr, nullptr);
 }
+
+} // namespace http_download_test

@@ -10,6 +10,8 @@
 
 #include "http_test_server.h"
 
+namespace http_request_test {
+
 namespace {
 
 using platform_text::std_of;
@@ -312,3 +314,5 @@ TEST(HttpRequest, ABodySinkIsNotBoundByTheMemoryCap)
         EXPECT_EQ(sink.total, int64_t(body.size()));
     }
 }
+
+} // namespace http_request_test

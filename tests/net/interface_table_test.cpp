@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace interface_table_test {
+
 namespace {
 
 std::string text_of(const String& text)
@@ -263,3 +265,5 @@ TEST(InterfaceTable, TheLoopbackAddressBelongsToTheLoopbackInterface)
     }
     EXPECT_TRUE(found);
 }
+
+} // namespace interface_table_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ip_address_test {
+
 TEST(IP_Address, TextOfNoAddressIsEmptyAndOthersAreDotted)
 {
     IP_Address address;
@@ -136,3 +138,5 @@ TEST(HostName, FailedConversionLeavesTheHostAlone)
     EXPECT_FALSE(idn_to_ascii_wide(u"bad host!.example", out, IDN_STD3_RULES));
     EXPECT_STREQ(out.data(), "bad host!.example");
 }
+
+} // namespace ip_address_test

@@ -5,6 +5,8 @@
 #include "framework/core/memory_stream.h"
 #include "tests/net/mail_test_support.h"
 
+namespace mime_header_test {
+
 namespace {
 
 std::string header_of(const char* name, const std::string& value, const char* charset, bool given, bool eight = false)
@@ -124,3 +126,5 @@ TEST(MimeHeader, FindsAndRemovesFields)
     mime_header_fields_remove(text, names);
     EXPECT_EQ(text_of(text), "From: a@example.com\r\n\r\nBody\r\nBCC: stays\r\n");
 }
+
+} // namespace mime_header_test

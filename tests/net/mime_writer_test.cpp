@@ -11,6 +11,8 @@
 #include "framework/net/email_message.h"
 #include "tests/net/mail_test_support.h"
 
+namespace mime_writer_test {
+
 namespace {
 
 // Python's e-mail package prints the tree of parts: one line a part, indented by depth, with its type,
@@ -229,3 +231,5 @@ TEST(MimeWriter, TypesBoundariesAndInjection)
     EXPECT_NE(text.find("\r\nX-Tag: one\r\nX-Other: two\r\n"), std::string::npos);
     EXPECT_EQ(text.find("\r\nContent-Type: text/html"), std::string::npos);
 }
+
+} // namespace mime_writer_test

@@ -11,6 +11,8 @@
 #include "framework/net/socket_error.h"
 #include "framework/os/window/clock.h"
 
+namespace network_startup_test {
+
 namespace {
 
 // The scripted system lookup: counts its calls and answers by name.
@@ -142,3 +144,5 @@ TEST(NetworkStartup, NoWebSessionOnThisSystem)
     EXPECT_EQ(internet_session_open(nullptr), 0);
     EXPECT_EQ(internet_session_open("agent"), 3);
 }
+
+} // namespace network_startup_test

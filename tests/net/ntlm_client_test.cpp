@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ntlm_client_test {
+
 namespace {
 
 // A package whose context always asks to continue (a server that keeps challenging), or finishes after
@@ -94,3 +96,5 @@ TEST(Ntlm, ARoundLimitEndsEndlessChallengesAndHandlesAreReleased)
     EXPECT_EQ(package.released, 2);
     ntlm_package_set(nullptr);
 }
+
+} // namespace ntlm_client_test

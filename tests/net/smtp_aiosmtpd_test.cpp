@@ -18,6 +18,8 @@
 #include "tests/net/mail_test_support.h"
 #include "tests/net/smtp_test_peer.h"
 
+namespace smtp_aiosmtpd_test {
+
 namespace {
 
 // The handler that the aiosmtpd command line loads: it stores the message bytes and the envelope.
@@ -225,3 +227,5 @@ TEST_F(AiosmtpdServer, UntrustedCertificateNeverFallsBackToPlainText)
     EXPECT_EQ(text_of(refused.log).find("MAIL FROM"), std::string::npos);
     EXPECT_EQ(file_text(m_folder + "/received.eml"), "");
 }
+
+} // namespace smtp_aiosmtpd_test

@@ -11,6 +11,8 @@
 #include "tests/net/smtp_fed_session.h"
 #include "tests/net/smtp_test_peer.h"
 
+namespace smtp_session_test {
+
 namespace {
 
 void server_add(SMTP_Session& session, int port, int auth_required = 0)
@@ -471,3 +473,5 @@ TEST(SmtpTransfer, UserPlaceholderBecomesTheAccountAddress)
     EXPECT_EQ(transcript.find(MESSAGE_ID_PLACEHOLDER_DOMAIN), std::string::npos);
     EXPECT_EQ(transcript.find("<user>"), std::string::npos);
 }
+
+} // namespace smtp_session_test

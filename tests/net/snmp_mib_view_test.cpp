@@ -6,6 +6,8 @@
 
 #include "framework/core/var.h"
 
+namespace snmp_mib_view_test {
+
 namespace {
 
 SNMP_VarBind binding_of(uint8_t type, int64_t number, std::string bytes = {})
@@ -133,3 +135,5 @@ TEST(SNMP_MibView, AnswersGetNextInIdentifierOrder)
     ASSERT_TRUE(view.next_get(snmp_mib2::IF_NUMBER, binding));
     EXPECT_EQ(binding.number, 2);
 }
+
+} // namespace snmp_mib_view_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace snmp_object_id_test {
+
 TEST(SNMP_ObjectId, ParsesAndWritesDottedText)
 {
     struct Row {
@@ -70,3 +72,5 @@ TEST(SNMP_ObjectId, OrdersAsGetNextHandsOutNames)
     EXPECT_EQ(if_number.appended({0}), if_number_0);
     EXPECT_EQ(std::string(address.text_get().data()), "1.3.6.1.2.1.4.20.1.1.127.0.0.1");
 }
+
+} // namespace snmp_object_id_test

@@ -9,6 +9,8 @@
 
 #include "framework/net/socket_error.h"
 
+namespace socket_test {
+
 namespace {
 
 
@@ -304,3 +306,5 @@ TEST(SocketError, TextsOfOwnAndSystemCodes)
     EXPECT_STREQ(socket_error_text(-2).data(), "the proxy server failed");
     EXPECT_FALSE(socket_error_text(10062).is_empty()); // from the system
 }
+
+} // namespace socket_test

@@ -13,6 +13,8 @@
 #include "framework/net/socket.h"
 #include "framework/net/socket_error.h"
 
+namespace socks_proxy_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -278,3 +280,5 @@ TEST(Socks5, ProxyOfVersionZeroIsRemoved)
     ASSERT_TRUE(listener.accept(accepted));
     EXPECT_EQ(accepted.bytes_available(), 0);
 }
+
+} // namespace socks_proxy_test

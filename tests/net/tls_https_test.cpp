@@ -12,6 +12,8 @@
 #include "http_test_server.h"
 #include "net_test_support.h"
 
+namespace tls_https_test {
+
 namespace {
 
 using platform_text::std_of;
@@ -132,3 +134,5 @@ TEST(Https, APlainServerIsNotReadAsSecure)
     EXPECT_EQ(tls.connect(unconnected, "localhost"), TLS_ERROR_SESSION);
     EXPECT_FALSE(tls.is_open());
 }
+
+} // namespace tls_https_test

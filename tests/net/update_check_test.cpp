@@ -15,6 +15,8 @@
 #include "http_test_server.h"
 #include "tests/net/update_identity.h"
 
+namespace update_check_test {
+
 namespace {
 
 std::string ok(const std::string& body)
@@ -180,3 +182,5 @@ TEST_F(UpdateFixture, TheInstallQuestionOpensTheFolderOrThePageAndNeverRunsTheIn
     EXPECT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_size, 100000);
 }
+
+} // namespace update_check_test

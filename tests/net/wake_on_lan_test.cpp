@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace wake_on_lan_test {
+
 namespace {
 
 std::vector<uint8_t> bytes_of(const uint8_t* p, size_t n)
@@ -103,3 +105,5 @@ TEST(WakeOnLan, MagicPacketsArriveOnTheLoopbackBroadcast)
     EXPECT_EQ(adapter_netmask_get(address_of("127.0.0.1")), address_of("255.0.0.0"));
     EXPECT_EQ(adapter_netmask_get(address_of("192.0.2.77")), 0xFFFFFFFFu);
 }
+
+} // namespace wake_on_lan_test

@@ -10,6 +10,8 @@
 
 #include "tests/net/mail_test_support.h"
 
+namespace zip_archive_writer_test {
+
 namespace {
 
 // A fresh folder under the test's temporary folder, removed at the end.
@@ -138,3 +140,5 @@ TEST_F(ZipFolder, EmptyArchiveAndTemporaryReplacement)
     ASSERT_TRUE(zip_file_crc32(narrow_path(path("sub/notes.txt")), crc));
     EXPECT_EQ(zip_data_crc32("hello", 5), 0x3610A686u);
 }
+
+} // namespace zip_archive_writer_test

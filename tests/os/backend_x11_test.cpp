@@ -22,6 +22,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace backend_x11_test {
+
 using namespace os;
 
 namespace {
@@ -609,3 +611,5 @@ TEST(X11Backend, AChildOfAChildLiesAtItsPlaceInItsParentsClientArea)
     XCloseDisplay(display);
     window_system_stop();
 }
+
+} // namespace backend_x11_test

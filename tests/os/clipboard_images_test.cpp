@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace clipboard_images_test {
+
 using namespace os;
 using namespace os::detail;
 
@@ -115,3 +117,5 @@ TEST(ClipboardImages, TheHeadlessClipboardKeepsFileListsAndBitmaps)
 }
 
 } // namespace
+
+} // namespace clipboard_images_test

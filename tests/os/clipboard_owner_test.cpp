@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace clipboard_owner_test {
+
 using namespace os;
 
 TEST(ClipboardOwner, TheHeadlessClipboardAlwaysAnswers)
@@ -19,3 +21,5 @@ TEST(ClipboardOwner, TheHeadlessClipboardAlwaysAnswers)
     EXPECT_FALSE(clipboard_owner_answers(-1));
     window_system_stop();
 }
+
+} // namespace clipboard_owner_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace clipboard_test {
+
 using namespace os;
 
 namespace {
@@ -49,3 +51,5 @@ TEST_F(ClipboardTest, AddingAFormatKeepsTheOthers)
 }
 
 } // namespace
+
+} // namespace clipboard_test

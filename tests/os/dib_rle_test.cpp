@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace dib_rle_test {
+
 using namespace os;
 using os::test::TestSurface;
 
@@ -141,3 +143,5 @@ TEST(DibRle, AStreamForAnImageTooLargeToExpandIsRefused)
     TestSurface s(2, 2);
     EXPECT_EQ(dib_stretch(s.dc(), 0, 0, 2, 2, 0, 0, 2, 2, data.data(), data.size(), h.data(), h.size(), SRCCOPY), 0);
 }
+
+} // namespace dib_rle_test

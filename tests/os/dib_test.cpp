@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+namespace dib_test {
+
 using namespace os;
 using os::test::TestSurface;
 
@@ -178,3 +180,5 @@ TEST(Dib, CoreHeaderWithThreeBytePalette)
     ASSERT_EQ(dib_stretch(s.dc(), 0, 0, 1, 1, 0, 0, 1, 1, pixels, sizeof pixels, info.data(), info.size(), SRCCOPY), 1);
     EXPECT_EQ(s.at(0, 0), 0x00FF00u);
 }
+
+} // namespace dib_test

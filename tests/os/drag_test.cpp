@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+namespace drag_test {
+
 using namespace os;
 
 namespace {
@@ -269,3 +271,5 @@ TEST_F(DragTest, PostedMessagesAndQuitDuringTheDrag)
 }
 
 } // namespace
+
+} // namespace drag_test

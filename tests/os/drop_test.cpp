@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace drop_test {
+
 using namespace os;
 
 namespace {
@@ -231,3 +233,5 @@ TEST(UriList, PathsRoundTripWithReservedBytesEncoded)
 }
 
 } // namespace
+
+} // namespace drop_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace font_kerning_test {
+
 using namespace os;
 using os::test::TestSurface;
 
@@ -61,3 +63,5 @@ TEST(FontKerning, MissingContextOrFontIsRefused)
 }
 
 } // namespace
+
+} // namespace font_kerning_test

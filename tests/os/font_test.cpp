@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace font_test {
+
 using namespace os;
 using os::test::TestSurface;
 
@@ -289,3 +291,5 @@ TEST(Font, UnicodeRangesAreFontconfigsCharacterSetOfTheFace)
     for (size_t i = 1; i < ranges.size(); ++i)
         EXPECT_GT(uint32_t(ranges[i].first), uint32_t(ranges[i - 1].first) + ranges[i - 1].count - 1) << "ascending, apart";
 }
+
+} // namespace font_test

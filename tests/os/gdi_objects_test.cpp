@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace gdi_objects_test {
+
 using namespace os;
 using os::test::TestSurface;
 
@@ -168,3 +170,5 @@ TEST(GdiObjects, BitmapCopiesAreIndependent)
     object_delete(object_of(copy));
     EXPECT_EQ(handle_value(bitmap_copy(BitmapHandle{})), 0u);
 }
+
+} // namespace gdi_objects_test

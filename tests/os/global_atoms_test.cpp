@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace global_atoms_test {
+
 using namespace os;
 
 namespace {
@@ -88,3 +90,5 @@ TEST_F(GlobalAtomsTest, NamesOutsideTheLimitsAreRefused)
 }
 
 } // namespace
+
+} // namespace global_atoms_test

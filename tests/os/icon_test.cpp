@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace icon_test {
+
 using namespace os;
 using os::test::TestSurface;
 
@@ -149,3 +151,5 @@ TEST(Icon, RefusesBadInput)
     EXPECT_FALSE(icon_pixels_get(icon, pixels));
     EXPECT_FALSE(icon_draw(s.dc(), 0, 0, icon, 0, 0, 0, BrushHandle{}, DI_NORMAL));
 }
+
+} // namespace icon_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace key_layout_test {
+
 using namespace os;
 
 namespace {
@@ -66,3 +68,5 @@ TEST(KeyLayout, WithoutAWindowSystemThereIsNoLayout)
 }
 
 } // namespace
+
+} // namespace key_layout_test

@@ -7,6 +7,8 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+namespace keyboard_test {
+
 using namespace os;
 
 namespace {
@@ -251,3 +253,5 @@ TEST_F(KeyMessages, NumLockTogglesAndKeyStateFollowsTheMessages)
 }
 
 } // namespace
+
+} // namespace keyboard_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace mapping_test {
+
 using namespace os;
 using os::test::TestSurface;
 
@@ -67,3 +69,5 @@ TEST(Mapping, IsotropicAdjustsWhicheverExtentIsSetAndOnEnteringTheMode)
     EXPECT_EQ(window_extent_get(a.dc()), (Size{100, 100}));
     EXPECT_EQ(viewport_extent_get(a.dc()), (Size{200, 200}));
 }
+
+} // namespace mapping_test

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace message_registry_test {
+
 using namespace os;
 
 namespace {
@@ -82,3 +84,5 @@ TEST_F(MessageRegistryTest, AnUnusableTableFileRegistersNothing)
 }
 
 } // namespace
+
+} // namespace message_registry_test

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace message_threads_test {
+
 using namespace os;
 
 namespace {
@@ -161,3 +163,5 @@ TEST_F(MessageThreadsTest, ThreadMessagesAreRefusedOnceTenThousandWait)
 }
 
 } // namespace
+
+} // namespace message_threads_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace notify_icon_test {
+
 using namespace os;
 
 namespace {
@@ -130,3 +132,5 @@ TEST_F(NotifyIconTest, WithoutANotificationAreaAddingFails)
 }
 
 } // namespace
+
+} // namespace notify_icon_test

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+namespace printer_pages_test {
+
 using namespace os;
 
 namespace {
@@ -69,3 +71,5 @@ TEST(PrinterPages, InkOfOnePageDoesNotReachTheNext)
 }
 
 } // namespace
+
+} // namespace printer_pages_test

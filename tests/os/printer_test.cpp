@@ -17,6 +17,8 @@
 #include <vector>
 #include <string>
 
+namespace printer_test {
+
 using namespace os;
 
 namespace {
@@ -127,3 +129,5 @@ TEST(Printer, WithoutAPrintSystemThePrinterListIsEmpty)
     EXPECT_TRUE(os::printers_get().empty());
     unsetenv("CUPS_SERVER");
 }
+
+} // namespace printer_test

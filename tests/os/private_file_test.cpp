@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace private_file_test {
+
 using namespace os;
 
 namespace {
@@ -110,3 +112,5 @@ TEST(PrivateFile, APrefixWithPathCharactersIsRefused)
     EXPECT_TRUE(private_file_create("../x", "abc").empty());
     EXPECT_TRUE(private_file_create("", "abc").empty());
 }
+
+} // namespace private_file_test

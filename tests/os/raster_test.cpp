@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace raster_test {
+
 using namespace os;
 using os::test::TestSurface;
 
@@ -342,3 +344,5 @@ TEST(Raster, FrameOfARegionIsItsInnerBand)
     }
     object_delete(object_of(black));
 }
+
+} // namespace raster_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace region_test {
+
 using namespace os;
 
 namespace {
@@ -126,3 +128,5 @@ TEST(Region, PillFromRectangleAndTwoEllipses)
     EXPECT_TRUE(pill.contains({0, 10}));
     EXPECT_TRUE(pill.contains({39, 10}));
 }
+
+} // namespace region_test

@@ -15,6 +15,8 @@
 #include <csignal>
 #include <functional>
 
+namespace screen_test {
+
 using namespace os;
 
 namespace {
@@ -345,3 +347,5 @@ TEST_F(ScreenTest, SigtermAsksTheWindowsAndQuitsWhenTheyAgree)
 }
 
 } // namespace
+
+} // namespace screen_test

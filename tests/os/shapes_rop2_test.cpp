@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+namespace shapes_rop2_test {
+
 using namespace os;
 using os::test::TestSurface;
 
@@ -106,3 +108,5 @@ TEST(ShapesRop2, CombinedStrokesStayInsideTheClip)
     EXPECT_FALSE(changed.is_empty());
     EXPECT_LE(changed.right, 12);
 }
+
+} // namespace shapes_rop2_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace shapes_test {
+
 using namespace os;
 using os::test::TestSurface;
 
@@ -182,3 +184,5 @@ TEST(Shapes, ArcOfTheWholeEllipse)
     EXPECT_GE(b.right, 29);
     EXPECT_EQ(s.at(15, 15), 0xFFFFFFu);
 }
+
+} // namespace shapes_test

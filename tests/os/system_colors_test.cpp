@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace system_colors_test {
+
 namespace {
 
 TEST(SystemColors, ClassicSchemeByIndex)
@@ -21,3 +23,5 @@ TEST(SystemColors, UnknownIndexesAreBlack)
 }
 
 } // namespace
+
+} // namespace system_colors_test

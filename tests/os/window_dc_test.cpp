@@ -10,6 +10,8 @@
 
 #include <functional>
 
+namespace window_dc_test {
+
 using namespace os;
 
 namespace {
@@ -281,3 +283,5 @@ TEST(BitmapOverMemory, DrawsIntoTheLentMemoryAndRefusesBadShapes)
 }
 
 } // namespace
+
+} // namespace window_dc_test

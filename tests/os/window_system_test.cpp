@@ -11,6 +11,8 @@
 #include <functional>
 #include <thread>
 
+namespace window_system_test {
+
 using namespace os;
 
 namespace {
@@ -809,3 +811,5 @@ TEST_F(WindowSystemTest, MediaAndBrowserKeysBecomeApplicationCommandsThatChildre
 }
 
 } // namespace
+
+} // namespace window_system_test

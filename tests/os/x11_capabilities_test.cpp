@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace x11_capabilities_test {
+
 using namespace os;
 
 TEST(DisplayCapabilities, NoneWithoutAWindowSystem)
@@ -31,3 +33,5 @@ TEST(DisplayCapabilities, TheHeadlessBackendHasNoShapes)
     window_system_stop();
     EXPECT_EQ(flags, DISPLAY_MONITORS | DISPLAY_SYNTHETIC_INPUT | DISPLAY_OPACITY);
 }
+
+} // namespace x11_capabilities_test

@@ -22,6 +22,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace x11_clipboard_formats_test {
+
 using namespace os;
 using namespace x11_test;
 
@@ -215,3 +217,5 @@ TEST(X11ClipboardFormats, AnotherProgramsFormatsAreListedAndKeptWhenWeAddOne)
 }
 
 } // namespace
+
+} // namespace x11_clipboard_formats_test

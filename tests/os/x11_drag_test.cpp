@@ -21,6 +21,8 @@
 #include <functional>
 #include <string>
 
+namespace x11_drag_test {
+
 using namespace os;
 using namespace x11_test;
 
@@ -196,3 +198,5 @@ TEST_F(X11DragTest, EscapeCancelsTheDragInAnotherProgram)
 }
 
 } // namespace
+
+} // namespace x11_drag_test

@@ -21,6 +21,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace x11_drop_test {
+
 using namespace os;
 using namespace x11_test;
 
@@ -278,3 +280,5 @@ TEST(X11Drop, OnlyARegisteredWindowAnnouncesXdnd)
 }
 
 } // namespace
+
+} // namespace x11_drop_test

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace x11_ewmh_test {
+
 namespace {
 
 // The test plays the window manager: it owns the root's redirection and publishes the client list.
@@ -77,3 +79,5 @@ TEST(EwmhNoDisplayTest, WithoutADisplayNothingIsListed)
 }
 
 } // namespace
+
+} // namespace x11_ewmh_test

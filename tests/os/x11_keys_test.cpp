@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace x11_keys_test {
+
 using namespace os;
 using namespace x11_test;
 
@@ -127,3 +129,5 @@ TEST_F(X11KeysTest, LookupsAnswerFromTheServersKeymap)
 }
 
 } // namespace
+
+} // namespace x11_keys_test

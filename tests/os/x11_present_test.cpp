@@ -15,6 +15,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+namespace x11_present_test {
+
 using namespace os;
 
 namespace {
@@ -189,3 +191,5 @@ INSTANTIATE_TEST_SUITE_P(Sizes, X11Present, ::testing::Values(Size { 120, 80 }, 
                          [](auto const& info) { return info.param.width < 200 ? "Small" : "Large"; });
 
 } // namespace
+
+} // namespace x11_present_test

@@ -25,6 +25,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace x11_screen_test {
+
 using namespace os;
 using x11_test::PrivateServer;
 
@@ -308,3 +310,5 @@ TEST_F(X11Screen, AWindowRegionIsTheWindowsShape)
 }
 
 } // namespace
+
+} // namespace x11_screen_test

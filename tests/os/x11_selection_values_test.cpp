@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace x11_selection_values_test {
+
 using namespace os;
 using namespace os::detail;
 
@@ -76,3 +78,5 @@ TEST(X11SelectionValues, TextAndIncrementalTransfers)
     EXPECT_EQ(large.piece_add("y"), IncrementalTransfer::Step::TooLarge);
     EXPECT_EQ(large.value().size(), SELECTION_SIZE_MAX);
 }
+
+} // namespace x11_selection_values_test

@@ -11,6 +11,8 @@
 
 #include <string>
 
+namespace x11_settings_test {
+
 using namespace os;
 using namespace x11_test;
 
@@ -154,3 +156,5 @@ TEST(X11Settings, TheCaretBlinksAsTheDesktopSays)
 }
 
 } // namespace
+
+} // namespace x11_settings_test

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace x11_threads_test {
+
 using namespace os;
 using namespace x11_test;
 
@@ -87,3 +89,5 @@ TEST(X11Threads, PostsToOtherProcessesFromWorkersWhileWindowsComeAndGo)
 }
 
 } // namespace
+
+} // namespace x11_threads_test

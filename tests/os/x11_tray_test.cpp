@@ -21,6 +21,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace x11_tray_test {
+
 using namespace os;
 using namespace x11_test;
 
@@ -191,3 +193,5 @@ TEST(X11Tray, TheWindowIconIsPublishedAsNetWmIcon)
 }
 
 } // namespace
+
+} // namespace x11_tray_test

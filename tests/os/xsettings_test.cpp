@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace xsettings_test {
+
 using namespace os::detail;
 
 namespace {
@@ -78,3 +80,5 @@ TEST(XSettings, ShortOrStrangePropertiesAreRefusedWhole)
 }
 
 } // namespace
+
+} // namespace xsettings_test

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace file_backup_test {
+
 namespace {
 
 class FileBackup : public ::testing::Test {
@@ -270,3 +272,5 @@ TEST_F(FileBackup, ProjectBackupUsesTheFolderOrABakCopy)
 }
 
 } // namespace
+
+} // namespace file_backup_test

@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+namespace framework_folders_test {
+
 namespace {
 
 int mode_of(const std::string& path)
@@ -162,3 +164,5 @@ TEST_F(FrameworkFolders, TheCipherKeyIsASettingWithTheBuiltInDefault)
 }
 
 } // namespace
+
+} // namespace framework_folders_test

@@ -8,6 +8,8 @@
 
 #include "framework/core/var.h"
 
+namespace glob_table_test {
+
 namespace {
 
 TEST(GlobBucketTest, CopiesAreDeepDownToNestedTables)
@@ -264,3 +266,5 @@ TEST(GlobBucketDeathTest, AnUnknownTypeIsAnInternalFatalError)
 }
 
 } // namespace
+
+} // namespace glob_table_test

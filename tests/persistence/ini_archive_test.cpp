@@ -7,6 +7,8 @@
 #include "framework/persistence/ini_profile.h"
 #include "tests/platform/platform_test_folder.h"
 
+namespace ini_archive_test {
+
 namespace {
 
 TEST(INI_ArchiveTest, GroupsExtendAndShortenTheSection)
@@ -75,3 +77,5 @@ TEST(DiscardArchiveTest, EveryExchangeSucceedsAndChangesNothing)
 }
 
 } // namespace
+
+} // namespace ini_archive_test

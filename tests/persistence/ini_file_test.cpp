@@ -6,6 +6,8 @@
 
 #include "tests/platform/platform_test_folder.h"
 
+namespace ini_file_test {
+
 namespace {
 
 String text_of(const std::string& bytes)
@@ -90,3 +92,5 @@ TEST(INI_FileTest, LoadingAddsTheExtensionAndReportsEmptyFilesWhenAsked)
 }
 
 } // namespace
+
+} // namespace ini_file_test

@@ -12,6 +12,8 @@
 #include "framework/platform/file_operations.h"
 #include "tests/platform/platform_test_folder.h"
 
+namespace ini_profile_test {
+
 namespace {
 
 class IniProfileTest : public ::testing::Test {
@@ -309,3 +311,5 @@ TEST_F(IniProfileTest, TwoProcessesWritingAtOnceLoseNoKey)
 }
 
 } // namespace
+
+} // namespace ini_profile_test

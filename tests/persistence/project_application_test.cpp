@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace project_application_test {
+
 namespace {
 
 // The file history a window would keep: newest first, the same path once.
@@ -580,3 +582,5 @@ TEST_F(ProjectApplicationTest, StateWordTitleAndFileFacts)
     EXPECT_NE(facts.find("\r\nProduct version:\t24.0\r\nVersion when created:\t24.0"), std::string::npos) << facts;
     EXPECT_NE(facts.back(), '\n');
 }
+
+} // namespace project_application_test

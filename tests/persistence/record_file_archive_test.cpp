@@ -10,6 +10,8 @@
 #include "framework/core/var.h"
 #include "tests/persistence/record_file_test_support.h"
 
+namespace record_file_archive_test {
+
 namespace {
 
 TEST_F(RecordFileTest, EntriesOfSeveralElementsCarryACountAndGroupsNestTables)
@@ -344,3 +346,5 @@ TEST_F(RecordFileTest, StringTablesStoreCountKeysAndData)
 
 
 } // namespace
+
+} // namespace record_file_archive_test

@@ -12,6 +12,8 @@
 #include "framework/core/var.h"
 #include "tests/persistence/record_file_test_support.h"
 
+namespace record_file_test {
+
 namespace {
 
 // Walks the heap and the index of an open file and reports the first broken rule: blocks chained in
@@ -405,3 +407,5 @@ TEST_F(RecordFileTest, RandomOperationsKeepTheHeapAndEveryRecordIntact)
 }
 
 } // namespace
+
+} // namespace record_file_test

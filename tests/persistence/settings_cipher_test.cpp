@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+namespace settings_cipher_test {
+
 namespace {
 
 std::string hex_of(const uint8_t* bytes, size_t n)
@@ -224,3 +226,5 @@ TEST(SettingsCipher, KeySetupChangesTheCipherAndRefusesOtherLengths)
 }
 
 } // namespace
+
+} // namespace settings_cipher_test

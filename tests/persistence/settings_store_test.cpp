@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+namespace settings_store_test {
+
 namespace {
 
 struct Broadcast {
@@ -538,3 +540,5 @@ TEST_F(SettingsStore, TheBroadcastReachesTopLevelWindows)
 }
 
 } // namespace
+
+} // namespace settings_store_test

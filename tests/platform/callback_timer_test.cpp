@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace callback_timer_test {
+
 namespace {
 
 std::vector<uint32_t> g_ticks;
@@ -41,3 +43,5 @@ TEST(CallbackTimerTest, TimersCallTheirCallbacksWhileMessagesArePumped)
 }
 
 } // namespace
+
+} // namespace callback_timer_test

@@ -6,6 +6,8 @@
 #include <regex>
 #include <string>
 
+namespace com_instance_test {
+
 namespace {
 
 const Guid CLSID_COUNTER = { 0x12345678, 0x9ABC, 0xDEF0, { 1, 2, 3, 4, 5, 6, 7, 8 } };
@@ -182,3 +184,5 @@ TEST(ComStream, StringsRoundTripThroughMemoryStreams)
 }
 
 } // namespace
+
+} // namespace com_instance_test

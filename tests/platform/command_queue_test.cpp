@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace command_queue_test {
+
 namespace {
 
 TEST(CommandQueueTest, EmptyTakeResetsTheEventAndTheNextPostSignalsIt)
@@ -197,3 +199,5 @@ TEST(SemaphoreEventTest, NamedSemaphoreOfAnotherUserIsRefused)
 }
 
 } // namespace
+
+} // namespace command_queue_test

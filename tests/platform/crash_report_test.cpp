@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cfenv>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+namespace crash_report_test {
 
 namespace {
 
@@ -176,10 +180,13 @@ TEST(CrashReportTest, AWriteToAddress16IsAWriteAccessViolation)
     EXPECT_NE(result.report.find("\r\nCPU Registers:\r\nFlags: "), std::string::npos);
     EXPECT_NE(result.report.find("\r\n\r\nModules:\r\n"), std::string::npos);
     // The fault's module is the test program, and the first frame is the faulting function.
-    EXPECT_TRUE(has_line(result.report, "Module: crash_report_test")) << result.report;
+    EXPECT_TRUE(has_line(result.report, std::string("Module: ") + program_invocation_short_name)) << result.report;
     const std::vector<std::string> stack = stack_lines(result.report);
     ASSERT_FALSE(stack.empty()) << result.report;
-    EXPECT_NE(stack[0].find("CRASH_REPORT_TEST"), std::string::npos) << stack[0];
+    std::string module_upper = program_invocation_short_name;
+    for (char& c : module_upper)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_NE(stack[0].find(module_upper), std::string::npos) << stack[0];
     EXPECT_NE(stack[0].find("write_to_address_16"), std::string::npos) << stack[0];
 }
 
@@ -333,8 +340,10 @@ TEST(CrashReportTest, ModulesAreSortedAndHoldTheProgram)
         EXPECT_LT(modules[i - 1].base, modules[i].base);
     bool program = false;
     for (const ModuleInfo& module : modules)
-        program = program || std::string(module.name.data()) == "crash_report_test";
+        program = program || std::string(module.name.data()) == program_invocation_short_name;
     EXPECT_TRUE(program);
 }
 
 } // namespace
+
+} // namespace crash_report_test

@@ -5,6 +5,8 @@
 
 #include <sys/ioctl.h>
 
+namespace device_io_test {
+
 namespace {
 
 TEST(DeviceIoTest, OpensDevicesAndRefusesNamesOutsideDev)
@@ -29,3 +31,5 @@ TEST(DeviceIoTest, OpensDevicesAndRefusesNamesOutsideDev)
 }
 
 } // namespace
+
+} // namespace device_io_test

@@ -6,6 +6,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace directory_test {
+
 namespace {
 
 TEST(DirectoryTest, CreateWithParentsExistsAndRemove)
@@ -101,3 +103,5 @@ TEST(DriveTest, MountPointsAndSpace)
 }
 
 } // namespace
+
+} // namespace directory_test

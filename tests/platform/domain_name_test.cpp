@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace domain_name_test {
+
 TEST(DomainName, ChecksLabelsByTheirPlace)
 {
     const struct {
@@ -25,3 +27,5 @@ TEST(DomainName, ChecksLabelsByTheirPlace)
         EXPECT_EQ(domain_name_is_valid(String(row.name.c_str()), row.flags), row.valid);
     }
 }
+
+} // namespace domain_name_test

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace dynamic_library_test {
+
 namespace {
 
 int32_t alpha()
@@ -201,3 +203,5 @@ TEST_F(DynamicLibraries, ResourcesAreFoundByNumberAndType)
 }
 
 } // namespace
+
+} // namespace dynamic_library_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace email_address_test {
+
 namespace {
 
 std::string text_of(const String& s)
@@ -93,3 +95,5 @@ TEST(EmailAddress, FindsAddressesInRunningText)
     ASSERT_TRUE(text_email_address_find(quoted.data(), int32_t(quoted.size()), start, end, EMAIL_FIND_SKIP_QUOTED, nullptr));
     EXPECT_EQ(start, 6);
 }
+
+} // namespace email_address_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace environment_test {
+
 namespace {
 
 std::string utf8(const String& wide)
@@ -121,3 +123,5 @@ TEST_F(EnvironmentTest, VariablesAndFolders)
 }
 
 } // namespace
+
+} // namespace environment_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace file_dialog_test {
+
 namespace {
 
 // What the fake chooser was given, and what it answers, one reply per run.
@@ -372,3 +374,5 @@ TEST_F(ChooserEnvironmentTest, AMissingChooserOrDesktopFailsWithItsReason)
 }
 
 } // namespace
+
+} // namespace file_dialog_test

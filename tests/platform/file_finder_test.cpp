@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace file_finder_test {
+
 namespace {
 
 std::set<std::string> names_of(Deque<String>& names)
@@ -312,3 +314,5 @@ TEST_F(FileFinderLinksTest, ANamesAndTypesWalkReportsWhatAFullWalkDoes)
         EXPECT_EQ(file_stamp_compare(typed.at(i)->modified, FileStamp()), 0);
     }
 }
+
+} // namespace file_finder_test

@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace file_object_test {
+
 namespace {
 
 using ::testing::ExitedWithCode;
@@ -373,3 +375,5 @@ TEST(FileStampTest, ComparisonRules)
 }
 
 } // namespace
+
+} // namespace file_object_test

@@ -14,6 +14,8 @@
 #include <string>
 #include <sys/stat.h>
 
+namespace file_operations_test {
+
 namespace {
 
 using ::testing::HasSubstr;
@@ -424,3 +426,5 @@ TEST(TimesBySizeTest, ModifiedTimeInEveryFormAndTheCreationDate)
 }
 
 } // namespace
+
+} // namespace file_operations_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace file_result_test {
+
 namespace {
 
 TEST(FileResultTest, EveryCodeHasItsText)
@@ -51,3 +53,5 @@ TEST(FileResultTest, EveryCodeHasItsText)
 }
 
 } // namespace
+
+} // namespace file_result_test

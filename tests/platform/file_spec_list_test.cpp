@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <string>
 
+namespace file_spec_list_test {
+
 namespace {
 
 class FileSpecListTest : public ::testing::Test {
@@ -136,3 +138,5 @@ TEST_F(FileSpecListTest, CopyingTheListedFiles)
 }
 
 } // namespace
+
+} // namespace file_spec_list_test

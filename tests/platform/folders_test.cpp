@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+namespace folders_test {
+
 namespace {
 
 std::string narrow(const String& wide)
@@ -310,3 +312,5 @@ TEST(Shortcut, RefusesAnEmptyTargetAndLineBreaksWithoutWriting)
 }
 
 } // namespace
+
+} // namespace folders_test

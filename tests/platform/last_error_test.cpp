@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace last_error_test {
+
 namespace {
 
 TEST(ErrorTextTest, TextsForShowing)
@@ -26,3 +28,5 @@ TEST(ErrorTextTest, TemporaryFolderHasNoTrailingSeparator)
 }
 
 } // namespace
+
+} // namespace last_error_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace locale_info_test {
+
 // glibc keeps the split LOCPATH of each locale it loads from a folder for the life of the program; the
 // leak checker would count those few bytes as lost.
 extern "C" const char* __lsan_default_suppressions()
@@ -108,3 +110,5 @@ TEST_F(LocaleInfoTest, ItemsAndDatePictures)
 }
 
 } // namespace
+
+} // namespace locale_info_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace message_box_test {
+
 namespace {
 
 std::u16string units_of(const String& text) { return std::u16string(text.data_wide(), size_t(text.length_wide())); }
@@ -131,3 +133,5 @@ TEST(SystemIconTest, IconsComeFromTheInstalledLoader)
 }
 
 } // namespace
+
+} // namespace message_box_test

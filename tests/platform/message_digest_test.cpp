@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace message_digest_test {
+
 TEST(MD5, ReproducesTheRfc1321Vectors)
 {
     const struct {
@@ -143,3 +145,5 @@ TEST(CRAM, ReproducesTheRfc2195Example)
     EXPECT_EQ(decoded.length(), 4 + 40);
     EXPECT_EQ(std_of(decoded).substr(0, 4), "tim ");
 }
+
+} // namespace message_digest_test

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace network_resource_test {
+
 namespace {
 
 std::string text(const String& wide)
@@ -128,3 +130,5 @@ TEST_F(NetworkResourceTest, NoNetworkMountsGiveFalse)
 }
 
 } // namespace
+
+} // namespace network_resource_test

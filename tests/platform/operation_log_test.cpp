@@ -8,6 +8,8 @@
 #include <regex>
 #include <string>
 
+namespace operation_log_test {
+
 namespace {
 
 std::string utf8_of_wide(const String& wide)
@@ -117,3 +119,5 @@ TEST(OperationLogTest, HeaderStartsTheOperationTimerUnlessAsked)
 }
 
 } // namespace
+
+} // namespace operation_log_test

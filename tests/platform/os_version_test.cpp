@@ -6,6 +6,8 @@
 #include <string>
 #include <sys/utsname.h>
 
+namespace os_version_test {
+
 namespace {
 
 TEST(OsVersionTest, NameTableForLinux)
@@ -84,3 +86,5 @@ TEST(OsVersionTest, ThisMachine)
 }
 
 } // namespace
+
+} // namespace os_version_test

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace path_test {
+
 namespace {
 
 String W(const char16_t* text)
@@ -496,3 +498,5 @@ TEST(PathTrueCaseTest, LongAndShortNamesAreThePathItself)
 }
 
 } // namespace
+
+} // namespace path_test

@@ -10,6 +10,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace process_test {
+
 namespace {
 
 std::u16string wide(const String& text)
@@ -235,3 +237,5 @@ TEST(ProcessTest, OutputOfAProgramIsReadWhole)
 }
 
 } // namespace
+
+} // namespace process_test

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+namespace product_identity_test {
+
 namespace {
 
 std::vector<std::pair<std::u16string, std::u16string>> g_opened;
@@ -81,3 +83,5 @@ TEST(ProductIdentity, TheDefaultOpenerReportsAProgramThatCannotStart)
 }
 
 } // namespace
+
+} // namespace product_identity_test

@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace registry_key_test {
+
 namespace {
 
 using namespace registry_store;
@@ -533,3 +535,5 @@ TEST_F(Registry, AMissingRequiredValueEndsTheProgramWithTheKeysPath)
 }
 
 } // namespace
+
+} // namespace registry_key_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace screen_metrics_test {
+
 namespace {
 
 // The headless backend's virtual screen: 1920 x 1080 at 96 dpi unless a test sets another.
@@ -128,3 +130,5 @@ TEST_F(ScreenMetricsTest, WorkAreaOffsetsAndTheDefaultTitle)
 }
 
 } // namespace
+
+} // namespace screen_metrics_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace security_test {
+
 namespace {
 
 std::vector<std::vector<std::string>> g_commands;
@@ -131,3 +133,5 @@ TEST(SecurityTest, CopyingSecurityCopiesTheMode)
 }
 
 } // namespace
+
+} // namespace security_test

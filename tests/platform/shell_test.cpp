@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace shell_test {
+
 namespace {
 
 std::vector<std::string> g_arguments;
@@ -142,3 +144,5 @@ TEST(ShellServicesTest, UserNameAndSession)
 }
 
 } // namespace
+
+} // namespace shell_test

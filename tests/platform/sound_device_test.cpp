@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace sound_device_test {
+
 namespace {
 
 TEST(SoundDeviceTest, TheNearestDescriptionIsChosen)
@@ -64,3 +66,5 @@ TEST(SoundDeviceTest, EnumerationListsPlaybackDevicesWithoutTheDefault)
 }
 
 } // namespace
+
+} // namespace sound_device_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace sound_test {
+
 namespace {
 
 class SoundTest : public testing::Test {
@@ -134,3 +136,5 @@ TEST(VolumeTest, AMissingCardHasNoVolume)
 }
 
 } // namespace
+
+} // namespace sound_test

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <mutex>
 
+namespace speech_test {
+
 namespace {
 
 // The fake voice: each sentence "plays" until the test finishes it or the voice is cancelled.
@@ -210,3 +212,5 @@ TEST(SpeechEspeakTest, ASentenceBecomesAWaveFile)
 }
 
 } // namespace
+
+} // namespace speech_test

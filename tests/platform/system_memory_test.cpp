@@ -6,6 +6,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+namespace system_memory_test {
+
 namespace {
 
 TEST(GlobalBlockTest, StringsRoundTripThroughBlocks)
@@ -53,3 +55,5 @@ TEST(MemoryCheckTest, ReadableAndWritableRanges)
 }
 
 } // namespace
+
+} // namespace system_memory_test

@@ -10,6 +10,8 @@
 
 #include "tests/platform/platform_test_folder.h"
 
+namespace temporary_beside_test {
+
 namespace {
 
 std::string native(const String& wide)
@@ -96,3 +98,5 @@ TEST(TemporaryBeside, AMarkedSeriesKeepsItsPrefix)
     EXPECT_FALSE(std::filesystem::exists(folder.at("ABCD." + dead + "-zzzzzztmp")));
     EXPECT_TRUE(temp_file_marked_get_wide(String(u"/tmp"), String(u"a/b"), String(u"tmp"), 0600).is_empty());
 }
+
+} // namespace temporary_beside_test

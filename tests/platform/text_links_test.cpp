@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace text_links_test {
+
 TEST(TextLinks, TerminatorsAndPrefixes)
 {
     EXPECT_TRUE(url_char_is_terminator(' '));
@@ -66,3 +68,5 @@ TEST(TextLinks, WideTextFindsStartsAndEnds)
         EXPECT_EQ(text_url_end_find(t, row.position), row.end);
     }
 }
+
+} // namespace text_links_test

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdlib>
 
+namespace thread_base_test {
+
 namespace {
 
 constexpr int32_t STOP = 1;
@@ -228,3 +230,5 @@ TEST(ThreadBaseDeathTest, StaticWorkerStillRunningAtExitIsLeftBlocked)
 }
 
 } // namespace
+
+} // namespace thread_base_test

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace thread_test {
+
 namespace {
 
 struct Gate {
@@ -148,3 +150,5 @@ TEST(CriticalSectionTest, IsRecursiveAndTryEnterFailsOnAnotherThread)
 }
 
 } // namespace
+
+} // namespace thread_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ticks_test {
+
 namespace {
 
 TEST(TicksTest, DifferencesSurviveTheWrapOfTheCounter)
@@ -39,3 +41,5 @@ TEST(TicksTest, DeadlineReachedAcrossTheWrap)
 }
 
 } // namespace
+
+} // namespace ticks_test

@@ -18,6 +18,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+namespace x11_file_dialog_test {
+
 namespace {
 
 constexpr auto WINDOW_WAIT = std::chrono::seconds(30);
@@ -128,3 +130,5 @@ TEST_F(X11FileDialogTest, TheRealChooserTakesOurArgumentsAndShowsItsWindow)
 }
 
 } // namespace
+
+} // namespace x11_file_dialog_test

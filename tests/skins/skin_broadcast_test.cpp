@@ -23,6 +23,8 @@
 #include "tests/persistence/persistence_test_home.h"
 #include "tests/platform/platform_test_folder.h"
 
+namespace skin_broadcast_test {
+
 namespace {
 
 std::vector<uint32_t> g_codes;
@@ -197,3 +199,5 @@ TEST_F(SkinBroadcastTest, PngTexturesLoad)
 }
 
 } // namespace
+
+} // namespace skin_broadcast_test

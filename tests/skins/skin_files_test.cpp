@@ -8,6 +8,8 @@
 
 #include "tests/skins/skin_test_support.h"
 
+namespace skin_files_test {
+
 namespace {
 
 constexpr int32_t WINDOW_BACKGROUND = 0;
@@ -410,3 +412,5 @@ TEST_F(SkinTest, FamiliarFaceIsAnInstalledFaceOfTheList)
 }
 
 } // namespace
+
+} // namespace skin_files_test

@@ -9,6 +9,8 @@
 #include "tests/persistence/persistence_test_home.h"
 #include "tests/skins/skin_test_support.h"
 
+namespace skin_startup_test {
+
 namespace {
 
 class SkinStartupTest : public SkinTest {
@@ -179,3 +181,5 @@ TEST_F(SkinFirstStartTest, EmptyHomeChoosesTheDefaultSkin)
 }
 
 } // namespace
+
+} // namespace skin_startup_test

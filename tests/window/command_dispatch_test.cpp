@@ -11,6 +11,8 @@
 
 #include <map>
 
+namespace command_dispatch_test {
+
 namespace {
 
 class CommandWindow : public RecordingWindow {
@@ -309,3 +311,5 @@ TEST_F(CommandDispatch, TheRenderSpeedTestPaintsAHundredTimesAndReportsTheRate)
     EXPECT_NE(text.find("\r\n\r\nFrame rate: "), std::string::npos) << text;
     WindowBase::message_show_display_set(nullptr);
 }
+
+} // namespace command_dispatch_test

@@ -23,6 +23,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace framework_gui_test {
+
 namespace {
 
 std::vector<std::string> g_steps;
@@ -182,3 +184,5 @@ TEST_F(FrameworkGuiStandard, TheFrameworkStepsInstallTheSkinLayer)
     os::window_system_stop();
     global_hotkeys_clear();
 }
+
+} // namespace framework_gui_test

@@ -10,6 +10,8 @@ namespace os {
 bool operator==(KeyInput const& a, KeyInput const& b) { return a.virtual_key == b.virtual_key && a.up == b.up; }
 } // namespace os
 
+namespace framework_keyboard_test {
+
 namespace {
 
 constexpr uint32_t S = INPUT_SHIFT;
@@ -229,3 +231,5 @@ TEST_F(KeyTyping, TypedKeysArriveAsTheFrameworkKeysTheyName)
     EXPECT_FALSE(key_stroke_type(window.handle_get(), { 0x10000040, 0 }));
     EXPECT_FALSE(key_stroke_type({}, { 'a', 0 }));
 }
+
+} // namespace framework_keyboard_test

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+namespace framework_worker_test {
+
 namespace {
 
 struct Played {
@@ -117,3 +119,5 @@ TEST_F(FrameworkWorkerTest, SoundsPlayOnTheWorkerInTheOrderAskedUnknownCommandsA
     std::lock_guard<std::mutex> hold(played().lock);
     EXPECT_EQ(played().sounds.size(), 8u);
 }
+
+} // namespace framework_worker_test

@@ -21,6 +21,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace help_launch_test {
+
 namespace {
 
 String wide(std::u16string const& text) { return String(text.c_str()); }
@@ -144,3 +146,5 @@ TEST(HelpLaunch, TheFrameworkHelpTopicIsATopicOfItsOwnDocument)
     EXPECT_EQ(window.help_document_get(), String("corvane.yrfc"));
     EXPECT_EQ(window.help_topic_get(), String("interface menu"));
 }
+
+} // namespace help_launch_test

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+namespace key_processing_test {
+
 namespace {
 
 constexpr uint32_t S = INPUT_SHIFT;
@@ -308,3 +310,5 @@ TEST_F(KeyChain, FunctionKeysInAForeignChildGoToTheFrameworkWindowThatAsks)
     keyboard_unblock();
     os::window_destroy(child);
 }
+
+} // namespace key_processing_test

@@ -10,6 +10,8 @@
 
 #include <initializer_list>
 
+namespace menu_bar_test {
+
 namespace {
 
 // Every UTF-16 unit is 10 pixels wide.
@@ -189,3 +191,5 @@ TEST_F(ScrollingBar, StepWrapsAtBothEnds)
 }
 
 } // namespace
+
+} // namespace menu_bar_test

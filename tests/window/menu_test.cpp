@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace menu_test {
+
 namespace {
 
 std::string narrow_of(const String& text) { return std::string(text.data(), size_t(text.length())); }
@@ -450,3 +452,5 @@ TEST(Menu, StockOptions)
 }
 
 } // namespace
+
+} // namespace menu_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace menu_window_test {
+
 namespace {
 
 // The work area leaves a 40-pixel panel at the bottom of the one monitor.
@@ -586,3 +588,5 @@ TEST_F(MenuWindowTest, OptionRunPostsTheCommandWithItsArgument)
 }
 
 } // namespace
+
+} // namespace menu_window_test

@@ -4,6 +4,8 @@
 #include "framework/window/registered_messages.h"
 #include "tests/window/window_fixture.h"
 
+namespace message_loop_test {
+
 namespace {
 
 constexpr uint32_t WM_STEP = os::WM_USER + 1;
@@ -139,3 +141,5 @@ TEST_F(MessageLoopTest, ALoopWithoutAWindowOrWhileShuttingDownReturnsAtOnce)
     EXPECT_EQ(window.message_loop_run(), 0);
     EXPECT_TRUE(window.log.empty() || window.log.back() != "idle");
 }
+
+} // namespace message_loop_test

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace message_table_test {
+
 namespace {
 
 os::LParam point(int16_t x, int16_t y) { return os::LParam(uint16_t(x)) | (os::LParam(uint16_t(y)) << 16); }
@@ -129,3 +131,5 @@ TEST_F(MessageTableTest, BlockedInputReachesNoOperation)
     keyboard_input_blocked_set(false);
     EXPECT_TRUE(window.log.empty());
 }
+
+} // namespace message_table_test

@@ -16,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace out_of_memory_test {
+
 namespace {
 
 int g_failures_left = 0;
@@ -92,3 +94,5 @@ TEST(OutOfMemoryHandler, WithNothingToReleaseItReportsAndEndsWithExitCode1)
 }
 
 } // namespace
+
+} // namespace out_of_memory_test

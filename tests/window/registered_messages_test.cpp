@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace registered_messages_test {
+
 namespace {
 
 class TextWindow : public RecordingWindow {
@@ -215,3 +217,5 @@ TEST_F(RegisteredMessagesTest, EndIdleIsPostedToTheThread)
     EXPECT_EQ(message.message, end_idle_message_get());
     EXPECT_TRUE(os::is_null(message.window));
 }
+
+} // namespace registered_messages_test

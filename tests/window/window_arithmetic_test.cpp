@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace window_arithmetic_test {
+
 namespace {
 
 TEST(MaximizeRect, EachModeOnGivenMonitors)
@@ -63,3 +65,5 @@ TEST(FadeArithmetic, TheFractionFollowsTheSquareOfTheTime)
 }
 
 } // namespace
+
+} // namespace window_arithmetic_test

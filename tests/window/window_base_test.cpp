@@ -13,6 +13,8 @@
 
 #include <functional>
 
+namespace window_base_test {
+
 namespace {
 
 constexpr uint32_t WM_RUN = os::WM_USER + 7;
@@ -667,3 +669,5 @@ TEST_F(WindowBaseTest, ControlMeasuresFollowTheFontAndEmptyWindowsUseTheirContai
 }
 
 } // namespace
+
+} // namespace window_base_test

@@ -8,6 +8,8 @@
 #include "tests/os/gdi_test_support.h"
 #include "tests/window/window_fixture.h"
 
+namespace window_canvas_test {
+
 namespace {
 
 using WindowCanvasTest = FrameworkTest;
@@ -78,3 +80,5 @@ TEST_F(WindowCanvasTest, ScaledClipCoversTheDevicePixels)
 }
 
 } // namespace
+
+} // namespace window_canvas_test

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace window_class_test {
+
 namespace {
 
 int g_other_calls = 0;
@@ -95,3 +97,5 @@ TEST_F(WindowProcedureTest, AWindowDestroyedFromOutsideForgetsItsHandle)
     EXPECT_EQ(window.log.back(), "destroyed");
     EXPECT_EQ(window.message_loop_run(), 0);
 }
+
+} // namespace window_class_test

@@ -7,6 +7,8 @@
 #include "framework/os/drawing/gdi.h"
 #include "tests/window/window_fixture.h"
 
+namespace window_coordinates_test {
+
 namespace {
 
 // A canvas on a memory context, scaling by sx and sy when asked (the scale is window / viewport
@@ -152,3 +154,5 @@ TEST_F(WindowCoordinates, OriginClientScreenAndFrame)
     EXPECT_EQ(no_handle.client_origin_screen_get(), (Point {}));
     EXPECT_EQ(no_handle.client_size_get().width, 0);
 }
+
+} // namespace window_coordinates_test

@@ -10,6 +10,8 @@
 
 #include <mutex>
 
+namespace window_drop_target_test {
+
 using namespace placement_test;
 
 namespace {
@@ -117,3 +119,5 @@ TEST_F(Drops, AWindowOpenedWithoutPositionRestoreTakesNoDrops)
 }
 
 } // namespace
+
+} // namespace window_drop_target_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace window_frame_test {
+
 namespace {
 
 constexpr uint32_t FRAMED = OPEN_CAPTION | OPEN_SYSTEM_MENU | OPEN_MAXIMIZE_BOX | OPEN_MINIMIZE_BOX | OPEN_SIZABLE;
@@ -739,3 +741,5 @@ TEST_F(FrameTest, EachZoneShowsItsCursor)
     EXPECT_EQ(window.cursor_update(window.screen({ 200, 10 })), 0);
     EXPECT_EQ(os::cursor_get(), os::cursor_load(os::IDC_ARROW));
 }
+
+} // namespace window_frame_test

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace window_menu_test {
+
 namespace {
 
 constexpr uint32_t FRAMED = OPEN_CAPTION | OPEN_SYSTEM_MENU | OPEN_MAXIMIZE_BOX | OPEN_MINIMIZE_BOX | OPEN_SIZABLE;
@@ -627,3 +629,5 @@ TEST_F(WindowMenuTest, EnablingGivesBackOnlyWhatGreyingTook)
 }
 
 } // namespace
+
+} // namespace window_menu_test

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace window_paint_test {
+
 namespace {
 
 constexpr uint32_t RED = 0x0000FF;
@@ -673,3 +675,5 @@ TEST(MarginsTest, SumsAndRectanglesConvertTheLengths)
 }
 
 } // namespace
+
+} // namespace window_paint_test

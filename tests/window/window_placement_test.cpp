@@ -7,6 +7,8 @@
 #include "framework/drawing/command_image.h"
 #include "tests/window/placement_fixture.h"
 
+namespace window_placement_test {
+
 using namespace placement_test;
 
 namespace {
@@ -328,3 +330,5 @@ TEST_F(Placement, OptionsExchangeStoresWhatTheWindowOffers)
 }
 
 } // namespace
+
+} // namespace window_placement_test

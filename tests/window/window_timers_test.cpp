@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace window_timers_test {
+
 namespace {
 
 constexpr uint32_t OUTER_TIMER = 7;
@@ -125,3 +127,5 @@ TEST_F(WindowTimersTest, TimersOfAWindowWithoutAHandleDoNothing)
     EXPECT_FALSE(window.has_handle());
     EXPECT_EQ(window.message_loop_run(), 0);
 }
+
+} // namespace window_timers_test

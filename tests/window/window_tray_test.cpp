@@ -9,6 +9,8 @@
 #include "framework/window/window_tray.h"
 #include "tests/window/placement_fixture.h"
 
+namespace window_tray_test {
+
 using namespace placement_test;
 
 namespace {
@@ -176,3 +178,5 @@ TEST(PlacementTray, WithoutANotificationAreaMinimisingToTheTrayMinimisesNormally
 }
 
 } // namespace
+
+} // namespace window_tray_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace x11_framework_gui_test {
+
 namespace {
 
 class FirstWaitWindow : public WindowBase {
@@ -49,3 +51,5 @@ TEST(X11FrameworkGui, StartUpOnTheXServerAndShutdownTakesTheConnectionDown)
     framework_gui_shutdown();
     EXPECT_FALSE(os::window_system_is_running());
 }
+
+} // namespace x11_framework_gui_test

@@ -16,6 +16,8 @@
 
 #include "tests/os/x11_test_support.h"
 
+namespace x11_framework_keyboard_test {
+
 namespace {
 
 class TypedWindow : public WindowBase {
@@ -77,3 +79,5 @@ TEST(X11Keyboard, TypingCtrlShiftF5IntoAWindowArrivesAsItsKeyMessages)
     }
     framework_gui_shutdown();
 }
+
+} // namespace x11_framework_keyboard_test

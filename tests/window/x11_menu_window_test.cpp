@@ -15,6 +15,8 @@ namespace x11_dialog {
 std::vector<uint32_t> screen_pixels_read(os::Rect rect);
 }
 
+namespace x11_menu_window_test {
+
 namespace {
 
 class Owner : public WindowBase {
@@ -157,3 +159,5 @@ TEST_F(X11MenuWindowTest, TheHighlightHoldsTheOptionsWholeText)
 }
 
 } // namespace
+
+} // namespace x11_menu_window_test

@@ -19,6 +19,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace x11_string_message_test {
+
 namespace {
 
 constexpr char16_t const* PEER_TITLE = u"String Message Peer";
@@ -152,3 +154,5 @@ TEST(X11StringMessage, TwoProcessesExchangeInlineAndFileTextsAndAForgedPathIsRef
     ::unlink(victim.c_str());
     framework_gui_shutdown();
 }
+
+} // namespace x11_string_message_test

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+namespace x11_window_base_test {
+
 namespace {
 
 constexpr uint32_t WM_RUN = os::WM_USER + 9;
@@ -144,3 +146,5 @@ TEST_F(X11WindowBaseTest, AChildInsideAChildKeepsItsPlaceWhenItsClientAreaIsSize
 }
 
 } // namespace
+
+} // namespace x11_window_base_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace x11_window_frame_test {
+
 namespace {
 
 constexpr uint32_t FRAMED = OPEN_CAPTION | OPEN_SYSTEM_MENU | OPEN_MAXIMIZE_BOX | OPEN_MINIMIZE_BOX | OPEN_SIZABLE;
@@ -76,3 +78,5 @@ TEST_F(X11FrameTest, HoverAndAClickOnTheCaptionButtonsReachTheFramework)
     EXPECT_TRUE(pump_until(window, [&] { return !window.has_handle(); }));
     EXPECT_EQ(window.log, (std::vector<std::string> { "close query" }));
 }
+
+} // namespace x11_window_frame_test

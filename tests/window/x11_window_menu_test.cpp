@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace x11_window_menu_test {
+
 namespace {
 
 constexpr uint32_t WM_TASKBAR_MENU = 0x313;
@@ -66,3 +68,5 @@ TEST_F(X11WindowMenuTest, TheTaskbarRequestOpensARealPopupWhoseChoiceRuns)
 }
 
 } // namespace
+
+} // namespace x11_window_menu_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace x11_window_paint_test {
+
 namespace {
 
 constexpr uint32_t RED = 0x0000FF;   // 0x00BBGGRR
@@ -151,3 +153,5 @@ TEST_F(X11WindowPaintTest, AWheelTurnOverAChildIsOfferedToIt)
 }
 
 } // namespace
+
+} // namespace x11_window_paint_test

@@ -18,6 +18,8 @@
 
 #include <string>
 
+namespace x11_window_placement_test {
+
 using namespace x11_test;
 
 namespace {
@@ -154,3 +156,5 @@ TEST(X11WindowTray, AWindowMinimisedToTheTrayComesBackWithAClickOnItsIcon)
 }
 
 } // namespace
+
+} // namespace x11_window_placement_test

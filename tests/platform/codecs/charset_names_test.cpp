@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace charset_names_test {
+
 TEST(CharsetNames, TableHolds537UniqueNamesFor152CodePages)
 {
     std::set<std::string> names;
@@ -35,3 +37,5 @@ TEST(CharsetNames, LookupIgnoresLetterCase)
         EXPECT_EQ(charset_code_page_get(row.name), row.code_page) << row.name;
     EXPECT_EQ(charset_entry_find(nullptr), nullptr);
 }
+
+} // namespace charset_names_test

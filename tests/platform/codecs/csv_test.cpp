@@ -13,6 +13,8 @@
 #include "tests/platform/codecs/python_check.h"
 #include "tests/support/text_fixtures.h"
 
+namespace csv_test {
+
 namespace {
 
 using Fields = std::vector<std::string>;
@@ -473,3 +475,5 @@ TEST(CsvRead, BlockReaderReadsUtf16RecordsAndReadersWithoutPartialReads)
     }
     EXPECT_EQ(whole.position(), text.size());
 }
+
+} // namespace csv_test

@@ -7,6 +7,8 @@
 #include "framework/platform/message_digest.h"
 #include "tests/support/text_fixtures.h"
 
+namespace html_text_test {
+
 namespace {
 
 std::string html_of(const std::string& text, uint32_t flags, const char* style = nullptr)
@@ -180,3 +182,5 @@ TEST(FileNameMakeSafe, ReplacesUnsafeNamesByTheirDigest)
     file_name_make_safe_wide(bare);
     EXPECT_EQ(bare.length_wide(), 32);
 }
+
+} // namespace html_text_test

@@ -11,6 +11,8 @@
 #include "tests/platform/codecs/python_check.h"
 #include "tests/support/text_fixtures.h"
 
+namespace markup_escape_test {
+
 namespace {
 
 std::u16string units(const String& s)
@@ -276,3 +278,5 @@ TEST(UrlTextNormalize, CleansAPastedLink)
         EXPECT_EQ(text_of(s), row.expected);
     }
 }
+
+} // namespace markup_escape_test

@@ -8,6 +8,8 @@
 #include "tests/platform/platform_test_folder.h"
 #include "tests/support/text_fixtures.h"
 
+namespace riff_file_test {
+
 namespace {
 
 std::string le32(uint32_t v)
@@ -192,3 +194,5 @@ TEST(RiffFile, WithoutAFileEveryCallFails)
     TestFolder folder;
     EXPECT_EQ(file.open(folder.narrow("missing.wav")), 1);
 }
+
+} // namespace riff_file_test

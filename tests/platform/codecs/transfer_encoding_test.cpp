@@ -9,6 +9,8 @@
 #include "tests/platform/codecs/python_check.h"
 #include "tests/support/text_fixtures.h"
 
+namespace transfer_encoding_test {
+
 namespace {
 
 std::string all_bytes(size_t length, uint32_t seed)
@@ -366,3 +368,5 @@ TEST(Utf8Check, ValidAcceptsOverlongAndSurrogatesWellFormedDoesNot)
         EXPECT_EQ(utf8_is_well_formed(row.input.data(), int32_t(row.input.size())), row.well_formed);
     }
 }
+
+} // namespace transfer_encoding_test

@@ -12,6 +12,8 @@
 #include "tests/platform/platform_test_folder.h"
 #include "tests/support/text_fixtures.h"
 
+namespace xml_document_test {
+
 namespace {
 
 const std::string BODY = "<plist version=\"1.0\" kind='a \"b\"'>\n"
@@ -309,3 +311,5 @@ TEST(XmlFile, ReadAndWriteByPath)
     folder.write("junk.xml", "no xml here");
     EXPECT_EQ(document.file_read(folder.narrow("junk.xml")), 14);
 }
+
+} // namespace xml_document_test

@@ -9,6 +9,8 @@
 #include "framework/core/memory_stream.h"
 #include "tests/support/text_fixtures.h"
 
+namespace zlib_inflate_test {
+
 namespace {
 
 std::string compressed_of(const std::string& data)
@@ -152,3 +154,5 @@ TEST_F(ZlibInflate, VersionIsTheLibrarysOwn)
     EXPECT_EQ(size, int32_t(sizeof(z_stream)));
     EXPECT_NE(zlib_version_get(nullptr), nullptr);
 }
+
+} // namespace zlib_inflate_test

@@ -785,6 +785,28 @@ struct GlobParser {
         return true;
     }
 
+    // The count and filter of a table without a hash index, held apart from the table while its single
+    // texts are read.
+    struct SmallEntries {
+        GlobEntry* entries = nullptr;
+        uint64_t filter = 0;
+        int32_t count = 0;
+        int32_t capacity = 0;
+
+        void take(const GlobTable& table)
+        {
+            entries = table.m_entries;
+            filter = table.m_filter;
+            count = table.m_count;
+            capacity = table.m_capacity;
+        }
+        void give(GlobTable& table) const
+        {
+            table.m_count = count;
+            table.m_filter = filter;
+        }
+    };
+
     bool table_read(GlobTable& table, int32_t depth)
     {
         if (depth > GLOB_NESTING_MAX)
@@ -797,10 +819,13 @@ struct GlobParser {
             return false;
         // Each entry takes at least four bytes: the table is sized for no more than the bytes can hold.
         const int32_t possible = remaining() / 4;
-        table.entries_reset(int32_t(n) < possible ? int32_t(n) : possible);
-        if (table.m_index_mask == 0)
-            return entries_read<true>(table, 0, n, depth);
-        return entries_read<false>(table, 0, n, depth);
+        const int32_t capacity = int32_t(n) < possible ? int32_t(n) : possible;
+        table.entries_reset(capacity);
+        if (capacity > GLOB_INDEX_FROM)
+            return entries_read<false>(table, 0, n, depth);
+        // The small table's state starts from what is known here rather than from its fields just
+        // written (read back as one 8-byte value, they would wait for the stores to reach the cache).
+        return entries_read<true>(table, 0, n, depth, SmallEntries{table.m_entries, 0, 0, capacity});
     }
 
     // Reads entries first..n-1 of the table. The cursor and the end of the loaded bytes stay in registers
@@ -809,13 +834,10 @@ struct GlobParser {
     // fields they would be read back after each store into the bytes, which the compiler cannot tell
     // apart from them.
     template <bool Small>
-    bool entries_read(GlobTable& table, uint32_t first, uint32_t n, int32_t depth)
+    bool entries_read(GlobTable& table, uint32_t first, uint32_t n, int32_t depth, SmallEntries small = {})
     {
         int32_t at = position;
         int32_t end = loaded;
-        SmallEntries small;
-        if (Small)
-            small.take(table);
         for (uint32_t i = first; i < n; ++i) {
             if constexpr (Small) {
                 i += small_texts_read(bytes + at, end - at, small, table.m_arena, n - i, at);
@@ -840,28 +862,6 @@ struct GlobParser {
         position = at;
         return true;
     }
-
-    // The count and filter of a table without a hash index, held apart from the table while its single
-    // texts are read.
-    struct SmallEntries {
-        GlobEntry* entries = nullptr;
-        uint64_t filter = 0;
-        int32_t count = 0;
-        int32_t capacity = 0;
-
-        void take(const GlobTable& table)
-        {
-            entries = table.m_entries;
-            filter = table.m_filter;
-            count = table.m_count;
-            capacity = table.m_capacity;
-        }
-        void give(GlobTable& table) const
-        {
-            table.m_count = count;
-            table.m_filter = filter;
-        }
-    };
 
     // The name and text lengths of the entry at start when it is a single text with a 16-bit length
     // lying wholly in the ready bytes (and so inside the record); false for any other entry.
@@ -913,47 +913,67 @@ struct GlobParser {
 
     // Reads up to most single-text entries of a table without a hash index from start (ready bytes of it
     // loaded), as long as they come with names the table does not hold yet and it has room for them;
-    // returns how many, with `at` moved past them. It calls nothing, so that everything it keeps fits
-    // in registers.
+    // returns how many, with `at` moved past them. It calls nothing and walks the bytes with a pointer,
+    // so that what it keeps stays in registers: each entry's place depends on the lengths read at the
+    // one before, and that chain of loads is what the loop's speed comes down to.
     [[gnu::noinline]] static uint32_t small_texts_read(uint8_t* start, int32_t ready, SmallEntries& small,
                                                        GlobArena* arena, uint32_t most, int32_t& at)
     {
-        GlobEntry* const entries = small.entries;
-        const int32_t capacity = small.capacity;
-        int32_t count = small.count;
+        const uint32_t room = uint32_t(small.capacity - small.count);
+        GlobEntry* const first = small.entries + small.count;
+        GlobEntry* const stop = first + (most < room ? most : room);
+        GlobEntry* added = first;
         uint64_t filter = small.filter;
-        int32_t used = 0;
-        uint32_t done = 0;
-        for (; done < most && count < capacity; ++done) {
-            uint8_t* const entry = start + used;
-            int32_t name_length, text_length;
-            if (!single_text_is_ready(entry, ready - used, name_length, text_length))
+        uint8_t* entry = start;
+        const uint8_t* const end = start + ready;
+        while (added != stop) {
+            // The name's length, then the type code and the text's length behind the name, all inside
+            // the ready bytes. (Lengths as size_t: the next entry's place needs no widening.)
+            const size_t left = size_t(end - entry);
+            if (left < 5)
+                break;
+            const size_t name_length = entry[0];
+            if (name_length == 0 || left < name_length + 4)
+                break;
+            if (entry[name_length + 1] != (GLOB_TEXT | GLOB_SINGLE_FLAG))
+                break;
+            uint16_t short_length;
+            std::memcpy(&short_length, entry + name_length + 2, 2);
+            const size_t text_length = short_length;
+            if (text_length == 0xFFFF || left - name_length - 4 < text_length)
                 break;
             const char* name = reinterpret_cast<const char*>(entry + 1);
-            const uint64_t bit = name_filter_bit(name, name_length);
-            if (filter & bit) {
-                // A name read before is replaced on the general path.
-                bool known = false;
-                for (int32_t i = 0; i < count && !known; ++i)
-                    known = entries[i].key.equals(name, name_length);
-                if (known)
-                    break;
-            }
-            const char* text = single_text_place(entry, name_length, text_length);
+            const uint64_t bit = name_filter_bit(name, int32_t(name_length));
+            if ((filter & bit) && small_name_known(small.entries, added, name, int32_t(name_length)))
+                break; // a name read before is replaced on the general path
             filter |= bit;
-            GlobEntry& added = entries[count++];
-            added.key.m_data = name;
-            GlobBucket* bucket = new (&added.value) GlobBucket;
+            const char* text = single_text_place(entry, int32_t(name_length), int32_t(text_length));
+            added->key.m_data = name;
+            GlobBucket* bucket = new (&added->value) GlobBucket;
             bucket->m_arena = arena;
             bucket->m_type = GLOB_TEXT;
             bucket->m_count = 1;
-            bucket->m_single_text.set(text, text_length);
-            used += name_length + 4 + text_length;
+            bucket->m_single_text.set(text, int32_t(text_length));
+            ++added;
+            entry += name_length + 4 + text_length;
         }
-        small.count = count;
+        const auto done = uint32_t(added - first);
+        small.count += int32_t(done);
         small.filter = filter;
-        at += used;
+        at += int32_t(entry - start);
         return done;
+    }
+
+    // True when one of the entries from first up to end has the name. (Out of line: inlined, it would
+    // take registers the loop above needs.)
+    [[gnu::noinline]] static bool small_name_known(const GlobEntry* first, const GlobEntry* end,
+                                                   const char* name, int32_t length)
+    {
+        for (const GlobEntry* entry = first; entry != end; ++entry) {
+            if (entry->key.equals(name, length))
+                return true;
+        }
+        return false;
     }
 };
 

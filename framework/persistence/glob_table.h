@@ -340,7 +340,7 @@ CONTAINER_ELEMENT_NAME(GlobTableArray, "class GlobTableArray");
 // Copies n bytes like memmove where out lies below in (or the ranges do not overlap). Names and most
 // texts are short, and for up to 32 bytes a copy through two overlapping loads (each inside the source),
 // stored only after both are loaded, beats a call into the library.
-inline void glob_bytes_move(uint8_t* out, const void* source, size_t n)
+[[gnu::always_inline]] inline void glob_bytes_move(uint8_t* out, const void* source, size_t n)
 {
     const auto* in = static_cast<const uint8_t*>(source);
     if (n > 16 && n <= 32) {

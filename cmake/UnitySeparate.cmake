@@ -14,6 +14,9 @@ set(CV_UNITY_SEPARATE
   # message_flags has too.
   framework/controls/text_view_window.cpp
   framework/controls/vorlex_library.cpp
+  # With list/tree_branches.cpp in its batch, g++ -O3 wrongly warns that HashTable::rekey may return
+  # the address of a local (-Wreturn-local-addr).
+  framework/controls/list/tree_input.cpp
   # window/command_dispatch.h's COMMAND_NONE against controls/control.h's.
   framework/dialogs/clipboard_inspector_command.cpp
   framework/dialogs/color_picker_command.cpp

@@ -28,7 +28,7 @@ namespace {
 
 constexpr uint32_t TICK_SLOW_RENAME = 0x10;
 constexpr uint32_t SLOW_RENAME_MS = 1501;
-constexpr uint32_t TREE_INPUT_TICK_FADE = 0x2;
+constexpr uint32_t TICK_FADE = 0x2;
 
 // Commands.
 constexpr int32_t CMD_RENAME_END = 11080;
@@ -38,15 +38,15 @@ constexpr int32_t CMD_CHILD_NEW = 11165;
 constexpr int32_t CMD_MAIN_NEW = 11167;
 constexpr int32_t CMD_COLLAPSE_ALL = 11187;
 constexpr int32_t CMD_EXPAND_ALL = 11189;
-constexpr int32_t TREE_INPUT_CMD_MOVE_UP = 11190;
-constexpr int32_t TREE_INPUT_CMD_MOVE_DOWN = 11192;
-constexpr int32_t TREE_INPUT_CMD_RENAME = 11193;
+constexpr int32_t CMD_MOVE_UP = 11190;
+constexpr int32_t CMD_MOVE_DOWN = 11192;
+constexpr int32_t CMD_RENAME = 11193;
 constexpr int32_t CMD_PASTE_EMPTY = 11194;
-constexpr int32_t TREE_INPUT_CMD_ALPHABETIZE = 11245;
+constexpr int32_t CMD_ALPHABETIZE = 11245;
 constexpr int32_t CMD_ALPHABETIZE_MAIN = 11255;
 constexpr int32_t CMD_COLLAPSABLE = 11273;
 constexpr int32_t CMD_BRANCH_HELP = 11301;
-constexpr int32_t TREE_INPUT_CMD_STATISTICS = 11308;
+constexpr int32_t CMD_STATISTICS = 11308;
 constexpr int32_t CMD_PRINT = 11309;
 constexpr int32_t CMD_SIBLING_NEW = 11352;
 constexpr int32_t CMD_COLLAPSE_CHILDREN = 11396;
@@ -469,7 +469,7 @@ void TreeControl::mouse_enter(int32_t, int32_t, uint32_t)
     if (fades && m_fade_state != 1 && m_fade_state != 2) {
         m_fade_state = 2;
         m_fade_start = os::tick_count_get();
-        tick_reasons_add(TREE_INPUT_TICK_FADE);
+        tick_reasons_add(TICK_FADE);
         tick_start();
     }
 }
@@ -482,7 +482,7 @@ void TreeControl::mouse_leave()
     if (fades && m_fade_state != 0 && m_fade_state != 3) {
         m_fade_state = 3;
         m_fade_start = os::tick_count_get();
-        tick_reasons_add(TREE_INPUT_TICK_FADE);
+        tick_reasons_add(TICK_FADE);
         tick_start();
     }
 }
@@ -702,12 +702,12 @@ void TreeControl::context_menu_fill(Menu& menu)
         }
         if (moving_allowed(c)) {
             if (previous_sibling(c))
-                menu.option_add("Move branch up\tAlt+Up", TREE_INPUT_CMD_MOVE_UP, nullptr, 0);
+                menu.option_add("Move branch up\tAlt+Up", CMD_MOVE_UP, nullptr, 0);
             if (next_sibling(c))
-                menu.option_add("Move branch down\tAlt+Down", TREE_INPUT_CMD_MOVE_DOWN, nullptr, 0);
+                menu.option_add("Move branch down\tAlt+Down", CMD_MOVE_DOWN, nullptr, 0);
         }
         if (renaming_allowed(c))
-            menu.option_add("Rename branch\tCtrl+R", TREE_INPUT_CMD_RENAME, nullptr, 0);
+            menu.option_add("Rename branch\tCtrl+R", CMD_RENAME, nullptr, 0);
         if (!(m_options & tree_option::NO_BRANCH_OPTIONS)) {
             Menu* options = menu.submenu_add("Branch options", nullptr, 0);
             if (options) {
@@ -715,7 +715,7 @@ void TreeControl::context_menu_fill(Menu& menu)
                     String text("Alphabetize");
                     if (!(m_options & tree_option::NO_CTRL_A) && has_focus())
                         text.append("\tCtrl+A");
-                    MenuOption* option = options->option_add(text, TREE_INPUT_CMD_ALPHABETIZE, nullptr, 0);
+                    MenuOption* option = options->option_add(text, CMD_ALPHABETIZE, nullptr, 0);
                     if (option)
                         option->checked_set(c->flags & tree_branch::ALPHABETIZED);
                 }
@@ -740,7 +740,7 @@ void TreeControl::context_menu_fill(Menu& menu)
     if (m_options & tree_option::USER_ADDS_MAIN)
         menu.option_add("Insert main branch\tAlt+Ins", CMD_MAIN_NEW, nullptr, 0);
     if (m_flags2 & 0x2)
-        menu.option_add((m_flags2 & 0x1) ? "Statistics" : "Statistics\tCtrl+S", TREE_INPUT_CMD_STATISTICS, nullptr, 0);
+        menu.option_add((m_flags2 & 0x1) ? "Statistics" : "Statistics\tCtrl+S", CMD_STATISTICS, nullptr, 0);
     if (clipboard && clipboard_format_available(clipboard_format_get())) {
         menu.option_add("Paste clipboard onto branch\tCtrl+V", CMD_PASTE, nullptr, 0);
         menu.option_add("Paste empty branch structure\tCtrl+Shift+V", CMD_PASTE_EMPTY, nullptr, 0);
@@ -778,7 +778,7 @@ void TreeControl::context_menu_fill(Menu& menu)
             if (m_options & tree_option::PRINT)
                 tools->option_add("Print tree", CMD_PRINT, nullptr, 0);
             if (!(m_flags2 & 0x2))
-                tools->option_add((m_flags2 & 0x1) ? "Statistics" : "Statistics\tCtrl+S", TREE_INPUT_CMD_STATISTICS, nullptr, 0);
+                tools->option_add((m_flags2 & 0x1) ? "Statistics" : "Statistics\tCtrl+S", CMD_STATISTICS, nullptr, 0);
             if (window)
                 window->tree_menu_tree_tools(this, *tools);
         }
@@ -811,15 +811,15 @@ bool TreeControl::command_execute(int32_t id)
     case CMD_SIBLING_NEW: return sibling_new(), true;
     case CMD_COLLAPSE_ALL: return error_sound(all_expand_set(true));
     case CMD_EXPAND_ALL: return error_sound(all_expand_set(false));
-    case TREE_INPUT_CMD_MOVE_UP: return branch_move_up(c), true;
-    case TREE_INPUT_CMD_MOVE_DOWN: return branch_move_down(c), true;
-    case TREE_INPUT_CMD_RENAME: return renaming_allowed(c) && rename_begin(c, 0), true;
+    case CMD_MOVE_UP: return branch_move_up(c), true;
+    case CMD_MOVE_DOWN: return branch_move_down(c), true;
+    case CMD_RENAME: return renaming_allowed(c) && rename_begin(c, 0), true;
     case CMD_PASTE_EMPTY:
     case CMD_PASTE:
         if (m_options & tree_option::CLIPBOARD)
             clipboard_paste(id == CMD_PASTE_EMPTY ? TREE_INSERT_EMPTY : 0);
         return true;
-    case TREE_INPUT_CMD_ALPHABETIZE: return alphabetize_toggle(c), true;
+    case CMD_ALPHABETIZE: return alphabetize_toggle(c), true;
     case CMD_ALPHABETIZE_MAIN: return layout_invalidate(), true;
     case CMD_COLLAPSABLE:
         if (!m_collapsable)
@@ -830,7 +830,7 @@ bool TreeControl::command_execute(int32_t id)
         if (c && !c->help_topic.is_empty())
             help_show(help_topic_get() + c->help_topic);
         return true;
-    case TREE_INPUT_CMD_STATISTICS: return statistics_run(), true;
+    case CMD_STATISTICS: return statistics_run(), true;
     case CMD_PRINT: return true;
     case CMD_COLLAPSE_CHILDREN: return subtree_expand_set(true, c), true;
     case CMD_EXPAND_CHILDREN: return subtree_expand_set(false, c), true;

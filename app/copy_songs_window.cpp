@@ -13,7 +13,7 @@
 
 namespace {
 
-CopySongsWindow::ShownHook g_shown_hook = nullptr;
+CopySongsWindow::ShownHook g_copy_songs_window_shown_hook = nullptr;
 
 CheckboxControl* choice_add(DialogBuilder& builder, const char* caption, const char* title, const char* tip)
 {
@@ -24,7 +24,7 @@ CheckboxControl* choice_add(DialogBuilder& builder, const char* caption, const c
 
 } // namespace
 
-void CopySongsWindow::shown_hook_set(ShownHook hook) { g_shown_hook = hook; }
+void CopySongsWindow::shown_hook_set(ShownHook hook) { g_copy_songs_window_shown_hook = hook; }
 
 CopySongsWindow::CopySongsWindow()
 {
@@ -137,8 +137,8 @@ void CopySongsWindow::before_modal()
     DialogWindow::before_modal();
     activate();
     target->focus_set(true, true);
-    if (g_shown_hook)
-        g_shown_hook(*this);
+    if (g_copy_songs_window_shown_hook)
+        g_copy_songs_window_shown_hook(*this);
 }
 
 void CopySongsWindow::on_close()

@@ -10,7 +10,7 @@
 
 namespace {
 
-FolderRenameWindow::ShownHook g_shown_hook = nullptr;
+FolderRenameWindow::ShownHook g_folder_rename_window_shown_hook = nullptr;
 
 constexpr const char* CAPTION = "Rename/Move Folder";
 
@@ -28,7 +28,7 @@ void error_show(FolderRenameWindow& window, const String& text_wide)
 
 } // namespace
 
-void FolderRenameWindow::shown_hook_set(ShownHook hook) { g_shown_hook = hook; }
+void FolderRenameWindow::shown_hook_set(ShownHook hook) { g_folder_rename_window_shown_hook = hook; }
 
 FolderRenameWindow::FolderRenameWindow(SongLibrary& library, const String& folder_wide) : m_library(library)
 {
@@ -151,8 +151,8 @@ void FolderRenameWindow::before_modal()
 {
     DialogWindow::before_modal();
     states_update();
-    if (g_shown_hook)
-        g_shown_hook(*this);
+    if (g_folder_rename_window_shown_hook)
+        g_folder_rename_window_shown_hook(*this);
 }
 
 bool FolderRenameWindow::open_at(WindowBase* owner)

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr uint32_t REPORT_FLAGS = text_view_flags::WIDE_TEXT | text_view_flags::NO_WORD_WRAP
+constexpr uint32_t LIBRARY_COMMANDS_REPORT_FLAGS = text_view_flags::WIDE_TEXT | text_view_flags::NO_WORD_WRAP
     | text_view_flags::COPY_BUTTON | text_view_flags::SAVE_AS_BUTTON | text_view_flags::EXIT_BUTTON;
 
 // "1,234,567".
@@ -41,7 +41,7 @@ std::u16string thousands(int64_t n)
 
 void report_show(WindowBase* owner, const char16_t* title, const std::u16string& text)
 {
-    text_view_show(owner, wide_string(title), wide_string(text), nullptr, REPORT_FLAGS);
+    text_view_show(owner, wide_string(title), wide_string(text), nullptr, LIBRARY_COMMANDS_REPORT_FLAGS);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 
 namespace {
 
-PlayAlbumWindow::ShownHook g_shown_hook = nullptr;
+PlayAlbumWindow::ShownHook g_play_album_window_shown_hook = nullptr;
 
 // The entry whose text is the name (case ignored), or -1.
 int32_t entry_named(ListboxControl& list, const String& name)
@@ -27,7 +27,7 @@ String current_text(ListboxControl& list)
 
 } // namespace
 
-void PlayAlbumWindow::shown_hook_set(ShownHook hook) { g_shown_hook = hook; }
+void PlayAlbumWindow::shown_hook_set(ShownHook hook) { g_play_album_window_shown_hook = hook; }
 
 PlayAlbumWindow::PlayAlbumWindow(String& position_text, AlbumsOf albums_of, AlbumFound album_found)
     : PositionKeptDialog(position_text), m_albums_of(std::move(albums_of)), m_album_found(std::move(album_found))
@@ -96,6 +96,6 @@ void PlayAlbumWindow::controls_enable_update()
 void PlayAlbumWindow::before_modal()
 {
     PositionKeptDialog::before_modal();
-    if (g_shown_hook)
-        g_shown_hook(*this);
+    if (g_play_album_window_shown_hook)
+        g_play_album_window_shown_hook(*this);
 }

@@ -26,7 +26,7 @@ struct Commercial {
 
 int32_t s_commercial_turn = 0;
 
-void error_show(const char* text) { user_notice_show(String(text), String("Error"), NOTICE_ERROR); }
+void playlist_generator_error_show(const char* text) { user_notice_show(String(text), String("Error"), NOTICE_ERROR); }
 
 std::vector<Commercial> commercials_gather(const SongLibrary& library, const AppOptions& options)
 {
@@ -136,7 +136,7 @@ GenerateResult playlist_generate(SongLibrary& library, const AppOptions& options
     if (count == GENERATE_LIST_LENGTH)
         count = options.list_length;
     if (count < 1) {
-        error_show(GENERATE_NO_COUNT_TEXT);
+        playlist_generator_error_show(GENERATE_NO_COUNT_TEXT);
         return result;
     }
     SongTable& table = library.songs;
@@ -179,7 +179,7 @@ GenerateResult playlist_generate(SongLibrary& library, const AppOptions& options
         picks_sum += picks;
     }
     if (candidates.empty()) {
-        error_show(GENERATE_NONE_TEXT);
+        playlist_generator_error_show(GENERATE_NONE_TEXT);
         return result;
     }
 
@@ -233,7 +233,7 @@ GenerateResult playlist_generate(SongLibrary& library, const AppOptions& options
     }
     result.tries = tries;
     if (result.text.is_empty()) {
-        error_show(GENERATE_NONE_TEXT);
+        playlist_generator_error_show(GENERATE_NONE_TEXT);
         return result;
     }
     result.produced = true;

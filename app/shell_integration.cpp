@@ -15,7 +15,7 @@
 
 namespace {
 
-bool is_blank(char16_t c) { return c == u' ' || c == u'\t'; }
+bool shell_is_blank(char16_t c) { return c == u' ' || c == u'\t'; }
 
 // An extension that can name a file type: letters, digits, '-', '_' and '+'.
 bool is_plain_extension(const std::u16string& extension)
@@ -73,10 +73,10 @@ std::vector<std::u16string> shell_extensions_split(const std::u16string& text)
         if (end == std::u16string::npos)
             end = text.size();
         size_t first = start;
-        while (first < end && (text[first] == u'*' || text[first] == u'.' || is_blank(text[first])))
+        while (first < end && (text[first] == u'*' || text[first] == u'.' || shell_is_blank(text[first])))
             ++first;
         size_t last = end;
-        while (last > first && is_blank(text[last - 1]))
+        while (last > first && shell_is_blank(text[last - 1]))
             --last;
         if (last > first)
             out.push_back(text.substr(first, last - first));

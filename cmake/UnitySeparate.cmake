@@ -1,90 +1,34 @@
 # Library sources compiled on their own rather than in a unity batch (cmake/Tembrola.cmake): each
-# defines a file-local name (in an anonymous namespace or as a static) that another file of its
-# library defines too, or includes a header whose names clash with another file's. A library that
-# fails to compile with "redefinition of ... {anonymous}::..." or "conflicting declaration" after a
-# file was added lists the file named in the error here (paths from the top of the checkout).
+# includes a header whose public names clash with those of a header another file of its library
+# includes (these cannot be renamed), or keeps a file-local type in a class of a named namespace.
+# A file-local name (in an anonymous namespace or a static) that another file of the library defines
+# too is renamed to one of its own file instead (for example SETTINGS_SECTION -> CALENDAR_SETTINGS_SECTION),
+# also where the two differ in signature, since a call could then pick the other file's overload.
+# A library that fails to compile with "redefinition of ... {anonymous}::..." or "conflicting
+# declaration" after a file was added shows which name to rename (paths from the top of the checkout).
 set(CV_UNITY_SEPARATE
+  # riff_file.h's WAVE_FORMAT_PCM against app/audio/audio_format.h's.
   app/audio/rip_wav_writer.cpp
-  app/audio/wave_file_reader.cpp
-  app/copy_songs_window.cpp
-  app/folder_rename_window.cpp
-  app/library_commands.cpp
-  app/option_controls.cpp
-  app/play_album_window.cpp
-  app/playlist_generator.cpp
-  framework/controls/editbox/editbox_input.cpp
-  framework/controls/editbox/editbox_macros.cpp
-  framework/controls/image_control.cpp
-  framework/controls/list/tree_input.cpp
-  framework/controls/list/tree_view.cpp
-  framework/controls/message_window.cpp
-  framework/controls/push_button.cpp
-  framework/controls/table/table_mouse.cpp
-  framework/controls/table/table_view.cpp
+  # com_instance.h's E_NOINTERFACE against platform/sound_device.h's (vorlex_library.cpp through
+  # platform/folders.h); text_view_window.cpp also uses text_view_flags, whose BACKSLASH_BREAKS
+  # message_flags has too.
   framework/controls/text_view_window.cpp
   framework/controls/vorlex_library.cpp
-  framework/core/code_page_case.cpp
-  framework/core/string_assign.cpp
-  framework/dialogs/backup_restore_dialog.cpp
-  framework/dialogs/button_drawer.cpp
-  framework/dialogs/calendar.cpp
-  framework/dialogs/character_map.cpp
-  framework/dialogs/choice_windows.cpp
-  framework/dialogs/clipboard_inspector.cpp
+  # With list/tree_branches.cpp in its batch, g++ -O3 wrongly warns that HashTable::rekey may return
+  # the address of a local (-Wreturn-local-addr).
+  framework/controls/list/tree_input.cpp
+  # window/command_dispatch.h's COMMAND_NONE against controls/control.h's.
   framework/dialogs/clipboard_inspector_command.cpp
-  framework/dialogs/color_picker.cpp
   framework/dialogs/color_picker_command.cpp
-  framework/dialogs/copy_files_dialog.cpp
-  framework/dialogs/csv_import_window.cpp
-  framework/dialogs/datetime_format.cpp
-  framework/dialogs/directory_picker.cpp
-  framework/dialogs/editbox_files_dialog.cpp
   framework/dialogs/feedback_command.cpp
-  framework/dialogs/feedback_dialog.cpp
-  framework/dialogs/file_picker.cpp
-  framework/dialogs/image_preview.cpp
-  framework/dialogs/macro_manager.cpp
-  framework/dialogs/mail_send_job.cpp
-  framework/dialogs/path_bar.cpp
   framework/dialogs/regex_tester_command.cpp
-  framework/dialogs/search_replace_window.cpp
-  framework/dialogs/search_spec.cpp
-  framework/dialogs/small_controls.cpp
-  framework/dialogs/speech_window.cpp
-  framework/dialogs/splitter_panels.cpp
   framework/dialogs/stock_tools_command.cpp
-  framework/dialogs/unicode_character_map.cpp
-  framework/dialogs/unit_converter.cpp
-  framework/drawing/drag_data_object.cpp
-  framework/drawing/font_data.cpp
-  framework/drawing/interface_scaling.cpp
-  framework/drawing/text_box.cpp
-  framework/drawing/text_box_layout.cpp
-  framework/drawing/text_box_ops.cpp
-  framework/help/yrf_help_window.cpp
-  framework/help/yrf_table.cpp
-  framework/interface_editor/interface_editor.cpp
   framework/interface_editor/interface_editor_install.cpp
   framework/interface_editor/interface_menu.cpp
-  framework/interface_editor/interface_preview_windows.cpp
-  framework/interface_editor/skin_browser.cpp
-  framework/net/dns_resolver.cpp
-  framework/net/mime_writer.cpp
-  framework/os/drawing/font.cpp
-  framework/os/drawing/raster.cpp
-  framework/os/window/global_atoms.cpp
-  framework/os/window/message_registry.cpp
-  framework/os/x11/x11_drop.cpp
-  framework/persistence/project_application.cpp
-  framework/platform/codecs/markup_escape.cpp
-  framework/platform/codecs/transfer_encoding.cpp
-  framework/platform/directory.cpp
+  # path_internal.h's string_of against std_text_internal.h's platform_text::string_of.
   framework/platform/folders.cpp
+  # registry_store::Store holds a member of an anonymous-namespace type (-Wsubobject-linkage in a batch).
   framework/platform/registry_store.cpp
-  framework/platform/security.cpp
-  framework/window/command_dispatch.cpp
-  framework/window/window_minmax.cpp
-  framework/window/window_paint.cpp
   # Test files (compiled in batches too, see cv_test): each includes framework/window/command_dispatch.h,
   # whose COMMAND_NONE is not the one framework/controls/control.h gives another file of its batch.
   tests/dialogs/color_control_test.cpp

@@ -6,7 +6,7 @@ namespace {
 
 constexpr uint16_t WAVE_FORMAT_EXTENSIBLE = 0xFFFE;
 
-uint32_t le32(const uint8_t* p)
+uint32_t wave_file_reader_le32(const uint8_t* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
@@ -45,14 +45,14 @@ int32_t WaveFileReader::open_wide(const String& path)
         uint8_t chunk[8];
         if (!m_file.seek(int32_t(position)) || !m_file.read(chunk, 8))
             return WAVE_ERROR_CANNOT_READ;
-        const uint32_t size = le32(chunk + 4);
+        const uint32_t size = wave_file_reader_le32(chunk + 4);
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             uint8_t format[40] = {};
             if (size < 16 || !m_file.read(format, int32_t(size < sizeof format ? size : sizeof format)))
                 return WAVE_ERROR_CANNOT_READ;
             m_format.format_tag = le16(format);
             m_format.channels = le16(format + 2);
-            m_format.samples_per_second = le32(format + 4);
+            m_format.samples_per_second = wave_file_reader_le32(format + 4);
             m_format.bits_per_sample = le16(format + 14);
             if (m_format.format_tag == WAVE_FORMAT_EXTENSIBLE && size >= 26)
                 m_format.format_tag = le16(format + 24); // the sub-format's tag

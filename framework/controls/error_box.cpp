@@ -30,7 +30,7 @@ constexpr uint32_t SHOW_QUIETLY = 0x1;
 
 std::atomic<int32_t> g_system_errors { 0 };
 
-String wide_of(const char* text)
+String error_box_wide_of(const char* text)
 {
     String wide;
     string_multibyte_to_wide(String(text ? text : ""), wide, CP_ACP);
@@ -68,7 +68,7 @@ void error_show(WindowBase* owner, uint32_t icon, const String& message, const S
         window.answer_ok_add(ANSWER_STYLE_IMAGE);
         const uint32_t flags = (LONG_ERROR_BOX_FLAGS & ~ICON_MASK) | (icon & ICON_MASK);
         if (wide)
-            window.run_wide(chain, caption, wide_of("An error has occurred."), message, flags);
+            window.run_wide(chain, caption, error_box_wide_of("An error has occurred."), message, flags);
         else
             window.run(chain, caption, String("An error has occurred."), message, flags);
         return;
@@ -125,7 +125,7 @@ void error_box_printf(WindowBase* owner, const char* format, ...)
 
 void error_box_show_wide(WindowBase* owner, uint32_t icon, const String& message_wide, const char16_t* caption)
 {
-    const String caption_wide = caption && *caption ? wide_of_units(caption) : wide_of("Error");
+    const String caption_wide = caption && *caption ? wide_of_units(caption) : error_box_wide_of("Error");
     error_show(owner, icon, message_wide, caption_wide, true);
 }
 
@@ -246,7 +246,7 @@ void fatal_error_message_show_wide(const char16_t* text)
 {
     if (framework_gui_is_started())
         os::cursor_set(framework_cursor_get(CURSOR_ARROW));
-    unowned_topmost_show(wide_of("FATAL ERROR"), wide_of_units(text),
+    unowned_topmost_show(error_box_wide_of("FATAL ERROR"), wide_of_units(text),
                          ICON_ERROR | FIRST_DEFAULT | CLOSE_ALLOWED | CANCELLABLE, true);
 }
 
@@ -287,5 +287,5 @@ int32_t Window::control_message_show(Control* control, const String& message, co
     // An error report: UTF-16 message and details under the caption "Error".
     ControlMessageWindow window(control);
     window.answer_ok_add(ANSWER_STYLE_IMAGE);
-    return window.run_wide(owner, wide_of("Error"), message, second, flags | (uint32_t(icon) & ICON_MASK));
+    return window.run_wide(owner, error_box_wide_of("Error"), message, second, flags | (uint32_t(icon) & ICON_MASK));
 }

@@ -29,7 +29,7 @@
 namespace {
 
 constexpr int32_t COLOR_WINDOW_BACKGROUND = 0;
-constexpr int32_t SETTING_BLACK_CONTROL_EDGE = 29;
+constexpr int32_t IMAGE_CONTROL_SETTING_BLACK_CONTROL_EDGE = 29;
 constexpr int32_t SETTING_CONTROL_ICON_QUALITY = 102;
 constexpr int32_t ALIGN_CENTER = 97;
 constexpr int32_t ALIGN_RIGHT = 98;
@@ -193,7 +193,7 @@ void ImageControl::paint(Canvas& canvas)
     if (!state_has(control_state::TRANSPARENT))
         rect_fill(canvas, bounds, background_color_get());
     if (border_width > 0) {
-        if (setting_get_bool(SETTING_BLACK_CONTROL_EDGE))
+        if (setting_get_bool(IMAGE_CONTROL_SETTING_BLACK_CONTROL_EDGE))
             frame_draw(canvas, bounds, 0, Color(0), border_width, 0);
         else
             frame_draw(canvas, bounds, 2, background_color_get(), border_width, 0);

@@ -35,9 +35,9 @@ using namespace button_flags;
 namespace {
 
 constexpr uint32_t MODS = 7;
-constexpr uint32_t MOD_SHIFT = 1;
-constexpr uint32_t MOD_CTRL = 2;
-constexpr uint32_t MOD_ALT = 4;
+constexpr uint32_t PUSH_BUTTON_MOD_SHIFT = 1;
+constexpr uint32_t PUSH_BUTTON_MOD_CTRL = 2;
+constexpr uint32_t PUSH_BUTTON_MOD_ALT = 4;
 constexpr int32_t SETTING_BLACK_CONTROL_EDGE = 29;
 constexpr int32_t SETTING_NO_BUTTON_ICONS = 86;
 constexpr int32_t COLOR_DEFAULT_BUTTON_BORDER = 78;
@@ -409,11 +409,11 @@ void ButtonControl::fire(uint32_t modifiers)
     }
     const uint32_t mods = modifiers & MODS;
     int32_t id = m_commands[BUTTON_CLICK];
-    if (mods == MOD_SHIFT)
+    if (mods == PUSH_BUTTON_MOD_SHIFT)
         id = m_commands[BUTTON_SHIFT_CLICK];
-    else if (mods == MOD_CTRL)
+    else if (mods == PUSH_BUTTON_MOD_CTRL)
         id = m_commands[BUTTON_CTRL_CLICK];
-    else if (mods == MOD_ALT)
+    else if (mods == PUSH_BUTTON_MOD_ALT)
         id = m_commands[BUTTON_ALT_CLICK];
     const int32_t serial = serial_get();
     Window* window = window_get();
@@ -563,7 +563,7 @@ void ButtonControl::tick()
         const uint32_t now = os::tick_count_get();
         if (int32_t(now - m_last_repeat) >= m_repeat_interval) {
             m_last_repeat = now;
-            fire((os::key_async_state_get(0x10) & 0x8000) ? MOD_SHIFT : 0);
+            fire((os::key_async_state_get(0x10) & 0x8000) ? PUSH_BUTTON_MOD_SHIFT : 0);
         }
         return;
     }

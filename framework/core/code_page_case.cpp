@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int TO_ZERO = 0x7fffffff;
+constexpr int CODE_PAGE_CASE_TO_ZERO = 0x7fffffff;
 
 bool is_stateful(int code_page)
 {
@@ -105,7 +105,7 @@ int walk(char* text, int length, ByteCharacters& characters, Step step)
 {
     if (!text)
         return 0;
-    if (length == TO_ZERO)
+    if (length == CODE_PAGE_CASE_TO_ZERO)
         length = cstr_length(text);
     if (characters.is_frozen())
         return 0;
@@ -240,7 +240,7 @@ int text_title_case_cp(char* text, int length, int code_page)
 int text_sentence_case_cp(char* text, int length, int code_page)
 {
     ByteCharacters characters(code_page);
-    if (text && length == TO_ZERO)
+    if (text && length == CODE_PAGE_CASE_TO_ZERO)
         length = cstr_length(text);
     bool sentence_start = true;
     return walk(text, length, characters, [&](char* t, int& i) {

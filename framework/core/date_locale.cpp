@@ -399,7 +399,7 @@ struct Moment {
     int32_t second = 0;
 };
 
-void append_number(std::u16string& out, const char* format, int32_t value)
+void locale_append_number(std::u16string& out, const char* format, int32_t value)
 {
     char text[24];
     std::snprintf(text, sizeof text, format, value);
@@ -434,13 +434,13 @@ std::u16string render(const Tokens& tokens, const Moment& moment, const TimeLoca
         case 0: out += token.literal; break;
         case u'd':
             if (n <= 2)
-                append_number(out, n == 1 ? "%d" : "%02d", moment.day);
+                locale_append_number(out, n == 1 ? "%d" : "%02d", moment.day);
             else
                 out += locale.wide(locale.item((n == 3 ? ABDAY_1 : DAY_1) + (moment.weekday - 1)));
             break;
         case u'M':
             if (n <= 2) {
-                append_number(out, n == 1 ? "%d" : "%02d", moment.month);
+                locale_append_number(out, n == 1 ? "%d" : "%02d", moment.month);
             } else {
                 // The locale's form for dates beside a day number, else the form that stands alone.
                 nl_item base = n == 3 ? (day_number ? ABMON_1 : _NL_ABALTMON_1)
@@ -453,15 +453,15 @@ std::u16string render(const Tokens& tokens, const Moment& moment, const TimeLoca
             break;
         case u'y':
             if (n >= 3)
-                append_number(out, "%d", moment.year);
+                locale_append_number(out, "%d", moment.year);
             else
-                append_number(out, n == 1 ? "%d" : "%02d", moment.year % 100);
+                locale_append_number(out, n == 1 ? "%d" : "%02d", moment.year % 100);
             break;
         case u'g': out += era_name(locale, moment); break;
-        case u'h': append_number(out, n == 1 ? "%d" : "%02d", moment.hour % 12 == 0 ? 12 : moment.hour % 12); break;
-        case u'H': append_number(out, n == 1 ? "%d" : "%02d", moment.hour); break;
-        case u'm': append_number(out, n == 1 ? "%d" : "%02d", moment.minute); break;
-        case u's': append_number(out, n == 1 ? "%d" : "%02d", moment.second); break;
+        case u'h': locale_append_number(out, n == 1 ? "%d" : "%02d", moment.hour % 12 == 0 ? 12 : moment.hour % 12); break;
+        case u'H': locale_append_number(out, n == 1 ? "%d" : "%02d", moment.hour); break;
+        case u'm': locale_append_number(out, n == 1 ? "%d" : "%02d", moment.minute); break;
+        case u's': locale_append_number(out, n == 1 ? "%d" : "%02d", moment.second); break;
         case u't': {
             const std::u16string marker = locale.wide(locale.item(moment.hour < 12 ? AM_STR : PM_STR));
             out += n == 1 ? marker.substr(0, marker.empty() ? 0 : 1) : marker;

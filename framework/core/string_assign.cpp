@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int32_t TO_END = 0x7fffffff;
+constexpr int32_t STRING_ASSIGN_TO_END = 0x7fffffff;
 
 int32_t narrow_length(const char* text)
 {
@@ -199,7 +199,7 @@ void String::assign_bytes(const void* source, int32_t n)
         clear();
         return;
     }
-    if (n == TO_END)
+    if (n == STRING_ASSIGN_TO_END)
         n = narrow_length(static_cast<const char*>(source));
     if (n <= 0) {
         clear();
@@ -209,7 +209,7 @@ void String::assign_bytes(const void* source, int32_t n)
         keep_range(static_cast<int32_t>(static_cast<const char*>(source) - m_data), n);
         return;
     }
-    replace_bytes(0, TO_END, source, n);
+    replace_bytes(0, STRING_ASSIGN_TO_END, source, n);
 }
 
 void String::assign_if_not_empty(const String& other)
@@ -253,7 +253,7 @@ void String::assign_wide(const char16_t* text, int32_t units)
         clear();
         return;
     }
-    if (units == TO_END)
+    if (units == STRING_ASSIGN_TO_END)
         units = wcstr_length(text);
     assign_bytes(text, wide_bytes(units));
 }
@@ -264,7 +264,7 @@ void String::assign_widened(const char* text, int32_t n)
         clear();
         return;
     }
-    if (n == TO_END)
+    if (n == STRING_ASSIGN_TO_END)
         n = narrow_length(text);
     if (n <= 0) {
         clear();
@@ -285,7 +285,7 @@ void String::assign_widened(const char* text, int32_t n)
 
 void String::assign_widened_cstr(const char* text)
 {
-    assign_widened(text, TO_END);
+    assign_widened(text, STRING_ASSIGN_TO_END);
 }
 
 void String::assign_exact(const void* source, int32_t n)
@@ -294,7 +294,7 @@ void String::assign_exact(const void* source, int32_t n)
         clear();
         return;
     }
-    if (n == TO_END)
+    if (n == STRING_ASSIGN_TO_END)
         n = narrow_length(static_cast<const char*>(source));
     if (n <= 0) {
         clear();
@@ -305,7 +305,7 @@ void String::assign_exact(const void* source, int32_t n)
 
 void String::assign_cstr_exact(const char* text)
 {
-    assign_exact(text, TO_END);
+    assign_exact(text, STRING_ASSIGN_TO_END);
 }
 
 void String::assign_string_exact(const String& other)
@@ -328,7 +328,7 @@ void String::assign_wide_exact(const char16_t* text, int32_t units)
         clear();
         return;
     }
-    if (units == TO_END)
+    if (units == STRING_ASSIGN_TO_END)
         units = wcstr_length(text);
     assign_exact(text, wide_bytes(units));
 }
@@ -339,7 +339,7 @@ bool String::try_assign_bytes(const void* source, int32_t n)
         clear();
         return true;
     }
-    if (n == TO_END)
+    if (n == STRING_ASSIGN_TO_END)
         n = narrow_length(static_cast<const char*>(source));
     if (n <= 0) {
         clear();
@@ -587,7 +587,7 @@ void String::append_wide(const char16_t* text, int32_t units)
 {
     if (!text || units <= 0)
         return;
-    if (units == TO_END)
+    if (units == STRING_ASSIGN_TO_END)
         units = wcstr_length(text);
     append_bytes(text, wide_bytes(units));
 }
@@ -687,7 +687,7 @@ void String::append_line_bytes(const void* source, int32_t n)
 {
     if (!source || n < 0)
         n = 0;
-    else if (n == TO_END)
+    else if (n == STRING_ASSIGN_TO_END)
         n = narrow_length(static_cast<const char*>(source));
     const int32_t old_length = m_length;
     char* out = set_length(checked_sum(int64_t(old_length) + n + 2)) + old_length;
@@ -701,7 +701,7 @@ void String::append_line_wide(const char16_t* text, int32_t units)
 {
     if (!text || units < 0)
         units = 0;
-    else if (units == TO_END)
+    else if (units == STRING_ASSIGN_TO_END)
         units = wcstr_length(text);
     const int32_t bytes = wide_bytes(units);
     const int32_t old_length = m_length;

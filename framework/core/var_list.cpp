@@ -32,7 +32,7 @@ constexpr const char* TIME_PATTERN = "h:ii:ssap";
 constexpr const char* REAL_PATTERN = "o('+'|'-')#*'.'#+";
 constexpr const char* INTEGER_PATTERN = "o('+'|'-')#+";
 
-bool is_blank(uint8_t c)
+bool var_list_is_blank(uint8_t c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
@@ -43,7 +43,7 @@ bool skip_blanks_noting_break(MemoryStream& scanner)
     bool line_break = false;
     while (!scanner.at_end()) {
         const uint8_t c = scanner.peek_byte();
-        if (!is_blank(c))
+        if (!var_list_is_blank(c))
             break;
         if (c == '\r' || c == '\n')
             line_break = true;

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr double DEFAULT_SIZE_FRACTION = 0.7475;
-constexpr const char* SETTINGS_SECTION = "Backup";
+constexpr double BACKUP_RESTORE_DIALOG_DEFAULT_SIZE_FRACTION = 0.7475;
+constexpr const char* BACKUP_RESTORE_DIALOG_SETTINGS_SECTION = "Backup";
 
 BackupRestoreDialogShownHook g_shown_hook = nullptr;
 
@@ -50,7 +50,7 @@ BackupRestoreDialog::BackupRestoreDialog(const String& folder_wide, const String
     : m_folder_wide(folder_wide)
     , m_filter_wide(extension_filter_wide)
 {
-    size_default_fraction_set(DEFAULT_SIZE_FRACTION);
+    size_default_fraction_set(BACKUP_RESTORE_DIALOG_DEFAULT_SIZE_FRACTION);
     DialogBuilder& builder = builder_get();
     m_table = builder.table_add(ROW_NEW | ROW_STRETCH_VERTICAL);
     m_table->name_set("Table");
@@ -166,7 +166,7 @@ void BackupRestoreDialog::backup_delete()
 void BackupRestoreDialog::settings_exchange(bool loading)
 {
     INI_Archive archive;
-    if (archive.file().is_empty() || !archive.enter_path(SETTINGS_SECTION))
+    if (archive.file().is_empty() || !archive.enter_path(BACKUP_RESTORE_DIALOG_SETTINGS_SECTION))
         return;
     archive.storing_set(!loading);
     m_table->options_exchange(archive);

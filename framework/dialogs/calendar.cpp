@@ -11,15 +11,15 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace command = calendar_command;
+namespace calendar_cmd = calendar_command;
 
 namespace {
 
-constexpr const char* SETTINGS_SECTION = "Calendar";
+constexpr const char* CALENDAR_SETTINGS_SECTION = "Calendar";
 constexpr const char* WEEKDAYS[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr int32_t MAX_ROWS = 6;
 constexpr int32_t ALIGN_CENTERED = 97; // the text box's centred alignment
-CalendarStartHook g_start_hook = nullptr;
+CalendarStartHook g_calendar_start_hook = nullptr;
 
 int32_t month_length(int32_t year, int32_t month)
 {
@@ -69,7 +69,7 @@ void calendar_cell(int32_t day, int32_t first_weekday, int32_t& row, int32_t& co
     column = index % 7;
 }
 
-void calendar_start_hook_set(CalendarStartHook hook) { g_start_hook = hook; }
+void calendar_start_hook_set(CalendarStartHook hook) { g_calendar_start_hook = hook; }
 
 // ---- The grid ----
 
@@ -198,11 +198,11 @@ CalendarWindow::CalendarWindow(int32_t options)
         const char* caption;
         const char* tip;
     } arrows[5] = {
-        {command::YEAR_PREVIOUS, 33, "", "Display the previous year"},
-        {command::MONTH_PREVIOUS, 27, "", "Display the previous month"},
-        {command::STORE, 0, "Store", "Store this date in the editbox associated with the calendar."},
-        {command::MONTH_NEXT, 23, "", "Display the next month"},
-        {command::YEAR_NEXT, 34, "", "Display the next year"},
+        {calendar_cmd::YEAR_PREVIOUS, 33, "", "Display the previous year"},
+        {calendar_cmd::MONTH_PREVIOUS, 27, "", "Display the previous month"},
+        {calendar_cmd::STORE, 0, "Store", "Store this date in the editbox associated with the calendar."},
+        {calendar_cmd::MONTH_NEXT, 23, "", "Display the next month"},
+        {calendar_cmd::YEAR_NEXT, 34, "", "Display the next year"},
     };
     for (int32_t i = 0; i < 5; ++i) {
         if (i == 2) {
@@ -219,14 +219,14 @@ CalendarWindow::CalendarWindow(int32_t options)
     }
     m_grid = new CalendarGrid(*this);
     b.control_add(m_grid, ROW_NEW | ROW_STRETCH_VERTICAL);
-    button_get(command::STORE)->enabled_set(!(m_options & calendar_options::NO_STORE));
+    button_get(calendar_cmd::STORE)->enabled_set(!(m_options & calendar_options::NO_STORE));
     open_style_set((m_options & calendar_options::TOOL_STYLE) ? 59 : 8235);
     keep_values_set(true);
     // Seven cells as wide as " 55  " with their padding (in character widths); the top row, the headers
     // and six rows of days (in lines).
     size_default_set(56, 18);
     INI_Archive archive;
-    if (!archive.file().is_empty() && archive.enter_path(SETTINGS_SECTION))
+    if (!archive.file().is_empty() && archive.enter_path(CALENDAR_SETTINGS_SECTION))
         options_exchange(archive);
 }
 
@@ -276,17 +276,17 @@ void CalendarWindow::refresh()
 bool CalendarWindow::command(int32_t id, os::LParam argument)
 {
     switch (id) {
-    case command::YEAR_PREVIOUS:
-    case command::YEAR_NEXT:
-        calendar_year_move(m_date, id == command::YEAR_NEXT ? 1 : -1);
+    case calendar_cmd::YEAR_PREVIOUS:
+    case calendar_cmd::YEAR_NEXT:
+        calendar_year_move(m_date, id == calendar_cmd::YEAR_NEXT ? 1 : -1);
         refresh();
         return true;
-    case command::MONTH_PREVIOUS:
-    case command::MONTH_NEXT:
-        calendar_month_move(m_date, id == command::MONTH_NEXT ? 1 : -1);
+    case calendar_cmd::MONTH_PREVIOUS:
+    case calendar_cmd::MONTH_NEXT:
+        calendar_month_move(m_date, id == calendar_cmd::MONTH_NEXT ? 1 : -1);
         refresh();
         return true;
-    case command::STORE:
+    case calendar_cmd::STORE:
         if (m_options & calendar_options::NO_STORE)
             return true;
         m_stored = true;
@@ -339,14 +339,14 @@ bool CalendarWindow::key_unhandled(int32_t key, uint32_t modifiers)
 void CalendarWindow::before_modal()
 {
     refresh();
-    if (g_start_hook)
-        g_start_hook(*this);
+    if (g_calendar_start_hook)
+        g_calendar_start_hook(*this);
 }
 
 void CalendarWindow::on_close()
 {
     INI_Archive archive;
-    if (!archive.file().is_empty() && archive.enter_path(SETTINGS_SECTION)) {
+    if (!archive.file().is_empty() && archive.enter_path(CALENDAR_SETTINGS_SECTION)) {
         archive.storing_set(true);
         options_exchange(archive);
     }

@@ -27,7 +27,7 @@ constexpr double DIALOG_HEIGHT_EM = 19;
 const char* const PATH_BALLOON = "The filepath of the file where the window's image will be saved.  The extension "
                                  "determines the image's type.  The following types are supported:  ";
 
-CaptureDialogShownHook g_shown_hook = nullptr;
+CaptureDialogShownHook g_capture_dialog_shown_hook = nullptr;
 
 String path_field_text(const String& path)
 {
@@ -56,7 +56,7 @@ double factor_parse(const String& text)
 
 } // namespace
 
-void capture_dialog_shown_hook_set(CaptureDialogShownHook hook) { g_shown_hook = hook; }
+void capture_dialog_shown_hook_set(CaptureDialogShownHook hook) { g_capture_dialog_shown_hook = hook; }
 
 CaptureDialog::CaptureDialog(CaptureChoice& choice)
     : m_choice(choice)
@@ -161,8 +161,8 @@ bool CaptureDialog::button_pressed(Control* control)
 void CaptureDialog::before_modal()
 {
     DialogWindow::before_modal();
-    if (g_shown_hook)
-        g_shown_hook(*this);
+    if (g_capture_dialog_shown_hook)
+        g_capture_dialog_shown_hook(*this);
 }
 
 bool capture_dialog_run(WindowBase& window, CaptureChoice& choice)

@@ -24,9 +24,9 @@
 
 namespace {
 
-constexpr const char* SETTINGS_SECTION = "CharacterMap";
+constexpr const char* CHARACTER_MAP_SETTINGS_SECTION = "CharacterMap";
 constexpr int32_t ENCODINGS_SYSTEM_DEFAULT = 0x1;
-CharacterMapStartHook g_start_hook = nullptr;
+CharacterMapStartHook g_character_map_start_hook = nullptr;
 
 bool unicode_code_page(int32_t code_page)
 {
@@ -62,7 +62,7 @@ String character_map_balloon_text(int32_t byte, char16_t unit)
     return String(text);
 }
 
-void character_map_start_hook_set(CharacterMapStartHook hook) { g_start_hook = hook; }
+void character_map_start_hook_set(CharacterMapStartHook hook) { g_character_map_start_hook = hook; }
 
 // ---- The buttons ----
 
@@ -221,7 +221,7 @@ bool CharacterMapWindow::open(WindowBase* owner)
     // The stored client width, else half the screen; eleven lines high.
     int32_t width = 0;
     INI_Archive archive;
-    if (!archive.file().is_empty() && archive.enter_path(SETTINGS_SECTION))
+    if (!archive.file().is_empty() && archive.enter_path(CHARACTER_MAP_SETTINGS_SECTION))
         archive.int_exchange("ClientWidth", width);
     if (width <= 50)
         width = os::screen_size_get().width / 2;
@@ -394,8 +394,8 @@ void CharacterMapWindow::before_modal()
     controls_enable_update();
     if (CharacterButton* button = button_get(m_initial))
         button->focus_request(true);
-    if (g_start_hook)
-        g_start_hook(*this);
+    if (g_character_map_start_hook)
+        g_character_map_start_hook(*this);
 }
 
 void CharacterMapWindow::on_close()
@@ -407,7 +407,7 @@ void CharacterMapWindow::on_close()
 void CharacterMapWindow::settings_exchange(bool loading)
 {
     INI_Archive archive;
-    if (archive.file().is_empty() || !archive.enter_path(SETTINGS_SECTION))
+    if (archive.file().is_empty() || !archive.enter_path(CHARACTER_MAP_SETTINGS_SECTION))
         return;
     archive.storing_set(!loading);
     options_exchange(archive);

@@ -897,9 +897,9 @@ bool NumberInputWindow::input_number(WindowBase* owner, const String& caption, c
 
 namespace {
 
-std::u16string units_of(const String& wide) { return std::u16string(wide.data_wide(), size_t(wide.length_wide())); }
+std::u16string choice_units_of(const String& wide) { return std::u16string(wide.data_wide(), size_t(wide.length_wide())); }
 
-String wide_of(const std::u16string& text)
+String choice_wide_of(const std::u16string& text)
 {
     String out;
     out.assign_wide(text.data(), int32_t(text.size()));
@@ -915,9 +915,9 @@ String widened(const String& narrow)
 
 int32_t path_index(const std::vector<String>& paths, const String& path)
 {
-    const std::u16string wanted = units_of(path);
+    const std::u16string wanted = choice_units_of(path);
     for (size_t i = 0; i < paths.size(); ++i)
-        if (units_of(paths[i]) == wanted)
+        if (choice_units_of(paths[i]) == wanted)
             return int32_t(i);
     return -1;
 }
@@ -1001,20 +1001,20 @@ void ListManagerDialog::entry_delete()
     if (!selected_path(path, index))
         return;
     if (file_exists_wide(path)) {
-        const std::u16string item = units_of(widened(m_item));
-        const std::u16string question = u"Are you sure you want to delete the " + item + u" \"" + units_of(path) + u"\"?";
+        const std::u16string item = choice_units_of(widened(m_item));
+        const std::u16string question = u"Are you sure you want to delete the " + item + u" \"" + choice_units_of(path) + u"\"?";
         MessageWindow window;
         window.answer_add(MessageAnswer { String("`Delete") });
         window.answer_cancel_add(ANSWER_STYLE_IMAGE);
-        if (window.run_wide(this, wide_of(u"Delete " + item + u"?"), wide_of(question),
+        if (window.run_wide(this, choice_wide_of(u"Delete " + item + u"?"), choice_wide_of(question),
                             message_flags::ICON_QUESTION | message_flags::CANCELLABLE | message_flags::FIRST_DEFAULT)
             != 0)
             return;
         last_error_clear();
         if (!file_delete_wide(path, 0)) {
-            const std::u16string reason = units_of(last_error_text_get_wide());
+            const std::u16string reason = choice_units_of(last_error_text_get_wide());
             message_box_show_wide(String(u"Error"),
-                                  wide_of(u"The " + item + u" \"" + units_of(path) + u"\" could not be deleted.\r\n\r\n"
+                                  choice_wide_of(u"The " + item + u" \"" + choice_units_of(path) + u"\" could not be deleted.\r\n\r\n"
                                           + reason),
                                   0, this, message_flags::ICON_ERROR);
             return;
@@ -1051,11 +1051,11 @@ void ListManagerDialog::entry_rename()
     if (!rename_name_get(path_file_name_get_wide(path), name) || name.length_wide() == 0)
         return;
     const String target = path_join_wide(path_directory_get_wide(path), name);
-    if (units_of(target) == units_of(path))
+    if (choice_units_of(target) == choice_units_of(path))
         return;
     last_error_clear();
     if (!file_move_wide(path, target, FILE_MOVE_FAIL_IF_EXISTS)) {
-        message_box_show_wide(String(u"Error"), wide_of(u"Rename failed.\r\n\r\n" + units_of(last_error_text_get_wide())),
+        message_box_show_wide(String(u"Error"), choice_wide_of(u"Rename failed.\r\n\r\n" + choice_units_of(last_error_text_get_wide())),
                               0, this, message_flags::ICON_ERROR);
         return;
     }

@@ -25,7 +25,7 @@ constexpr const char* SETTINGS_SECTION = "ClipboardInspector";
 constexpr double SPLITTER_START = 0.28;
 constexpr int32_t SPLITTER_PIXELS = 6;
 
-ClipboardInspectorWindow::ShownHook g_shown_hook = nullptr;
+ClipboardInspectorWindow::ShownHook g_clipboard_inspector_shown_hook = nullptr;
 
 bool text_format_is(uint32_t f)
 {
@@ -35,7 +35,7 @@ bool text_format_is(uint32_t f)
 
 } // namespace
 
-void ClipboardInspectorWindow::shown_hook_set(ShownHook hook) { g_shown_hook = hook; }
+void ClipboardInspectorWindow::shown_hook_set(ShownHook hook) { g_clipboard_inspector_shown_hook = hook; }
 
 ClipboardInspectorWindow::ClipboardInspectorWindow()
 {
@@ -388,8 +388,8 @@ void ClipboardInspectorWindow::run(WindowBase* owner)
     open_activate();
     refresh();
     (void)activate();
-    if (g_shown_hook)
-        g_shown_hook(*this);
+    if (g_clipboard_inspector_shown_hook)
+        g_clipboard_inspector_shown_hook(*this);
     modal_loop_run();
 }
 

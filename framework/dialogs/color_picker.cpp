@@ -29,7 +29,7 @@ constexpr double MAP_SIDE_EM = 9.0;
 // the height follows the controls.
 constexpr double CLIENT_WIDTH_CHARACTERS = 98.8;
 constexpr double AVERAGE_CHARACTER_EM = 0.38;
-constexpr const char* SETTINGS_SECTION = "ColorPicker";
+constexpr const char* COLOR_PICKER_SETTINGS_SECTION = "ColorPicker";
 
 ColorPickerStartHook g_start_hook = nullptr;
 
@@ -297,7 +297,7 @@ bool ColorPickerWindow::open(WindowBase* owner, const String& caller_title)
 void ColorPickerWindow::settings_exchange(bool loading)
 {
     INI_Archive archive;
-    if (archive.file().is_empty() || !archive.enter_path(SETTINGS_SECTION))
+    if (archive.file().is_empty() || !archive.enter_path(COLOR_PICKER_SETTINGS_SECTION))
         return;
     archive.storing_set(!loading);
     options_exchange(archive);

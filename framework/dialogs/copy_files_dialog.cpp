@@ -26,7 +26,7 @@ namespace {
 constexpr const char* CAPTION = "Copy Files";
 constexpr uint32_t TEXT_VIEW_WIDE = 8192;
 
-CopyFilesShownHook g_shown_hook = nullptr;
+CopyFilesShownHook g_copy_files_dialog_shown_hook = nullptr;
 
 String wide(const char* ascii)
 {
@@ -35,8 +35,8 @@ String wide(const char* ascii)
     return out;
 }
 
-void append(String& text, const String& wide_text) { text.append_wide(wide_text.data_wide(), wide_text.length_wide()); }
-void append(String& text, const char16_t* units) { text.append_wide(units, int32_t(std::char_traits<char16_t>::length(units))); }
+void copy_text_append(String& text, const String& wide_text) { text.append_wide(wide_text.data_wide(), wide_text.length_wide()); }
+void copy_text_append(String& text, const char16_t* units) { text.append_wide(units, int32_t(std::char_traits<char16_t>::length(units))); }
 
 bool abort_asked(int32_t done, int32_t total)
 {
@@ -59,7 +59,7 @@ String trimmed(const String& text)
 
 } // namespace
 
-void copy_files_shown_hook_set(CopyFilesShownHook hook) { g_shown_hook = hook; }
+void copy_files_shown_hook_set(CopyFilesShownHook hook) { g_copy_files_dialog_shown_hook = hook; }
 
 CopyFilesDialog::CopyFilesDialog(CommandImage* icon)
 {
@@ -131,8 +131,8 @@ int32_t CopyFilesDialog::mode_get() const
 void CopyFilesDialog::before_modal()
 {
     DialogWindow::before_modal();
-    if (g_shown_hook)
-        g_shown_hook(*this);
+    if (g_copy_files_dialog_shown_hook)
+        g_copy_files_dialog_shown_hook(*this);
 }
 
 int32_t files_copy(WindowBase* owner, std::vector<String>& files, const String& problems, CommandImage* icon,
@@ -142,7 +142,7 @@ int32_t files_copy(WindowBase* owner, std::vector<String>& files, const String& 
         LongMessageWindow window;
         String message = wide("The following problems occurred in the file specification.");
         if (!files.empty()) {
-            append(message, u"  Continue anyway?");
+            copy_text_append(message, u"  Continue anyway?");
             window.answer_add(MessageAnswer { String("Continue"), String() });
             window.answer_add(MessageAnswer { String("Cancel"), String() });
         } else {
@@ -194,7 +194,7 @@ int32_t files_copy(WindowBase* owner, std::vector<String>& files, const String& 
             continue;
         if (!directory_create_wide(destination)) {
             String failure = wide("Failed to create the destination folder.\r\n\r\n");
-            append(failure, last_error_text_get_wide());
+            copy_text_append(failure, last_error_text_get_wide());
             message_box_show_wide(wide(CAPTION), failure, 0, owner, message_flags::ICON_ERROR);
             continue;
         }
@@ -207,16 +207,16 @@ int32_t files_copy(WindowBase* owner, std::vector<String>& files, const String& 
     progress_window_open(owner, String(CAPTION), String("Copying..."), icon, 0);
     String log;
     operation_log_header_append(u"File Copy Operation\r\n", log, 0);
-    append(log, u"\r\nDestination: ");
-    append(log, destination);
-    append(log, u"\r\n");
+    copy_text_append(log, u"\r\nDestination: ");
+    copy_text_append(log, destination);
+    copy_text_append(log, u"\r\n");
     if (keep) {
-        append(log, u"Common Root: ");
-        append(log, root);
-        append(log, u"\r\n");
+        copy_text_append(log, u"Common Root: ");
+        copy_text_append(log, root);
+        copy_text_append(log, u"\r\n");
     }
     CopyFilesCounts counts;
-    append(log, files_copy_run(files, destination, mode, keep, counts, abort_asked));
+    copy_text_append(log, files_copy_run(files, destination, mode, keep, counts, abort_asked));
     operation_log_footer_append_now(log, OPERATION_LOG_NO_BLANK_LINES);
     progress_window_close();
     text_view_show(owner, wide(CAPTION), log, icon, TEXT_VIEW_WIDE);

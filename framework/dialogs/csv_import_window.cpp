@@ -20,24 +20,24 @@ namespace {
 constexpr int32_t IMPORT_COLUMN = 0;
 constexpr int32_t TABLE_COLUMN = 1;
 constexpr int32_t COMMAND_CLEAR = 11075;
-constexpr const char* CAPTION = "Import From CSV File";
+constexpr const char* CSV_IMPORT_WINDOW_CAPTION = "Import From CSV File";
 
-CsvImportShownHook g_shown_hook = nullptr;
+CsvImportShownHook g_csv_import_window_shown_hook = nullptr;
 
 // The window with the hook called once its modal loop is about to run.
 class CsvImportRun : public CsvImportWindow {
 public:
     int32_t modal_loop_run() override
     {
-        if (g_shown_hook)
-            g_shown_hook(*this);
+        if (g_csv_import_window_shown_hook)
+            g_csv_import_window_shown_hook(*this);
         return CsvImportWindow::modal_loop_run();
     }
 };
 
 } // namespace
 
-void csv_import_shown_hook_set(CsvImportShownHook hook) { g_shown_hook = hook; }
+void csv_import_shown_hook_set(CsvImportShownHook hook) { g_csv_import_window_shown_hook = hook; }
 
 CsvImportWindow::CsvImportWindow()
 {
@@ -144,7 +144,7 @@ bool csv_import_mapping_ask(TableControl& table, const Deque<String>& names_wide
     window.columns_set(names_wide, 1200);
     WindowBase* owner = table.window_get();
     for (;;) {
-        if (!window.open(owner, String(CAPTION)))
+        if (!window.open(owner, String(CSV_IMPORT_WINDOW_CAPTION)))
             return false;
         if (CheckboxControl* box = window.checkbox_get())
             box->enabled_set(table.row_count_get() > 0);
@@ -152,7 +152,7 @@ bool csv_import_mapping_ask(TableControl& table, const Deque<String>& names_wide
             return false;
         mapping = window.mapping_get();
         if (const char* refusal = CsvImportWindow::mapping_check(mapping)) {
-            message_box_show(String(CAPTION), String(refusal), 0, owner, message_flags::ICON_ERROR);
+            message_box_show(String(CSV_IMPORT_WINDOW_CAPTION), String(refusal), 0, owner, message_flags::ICON_ERROR);
             continue;
         }
         CheckboxControl* box = window.checkbox_get();
@@ -202,7 +202,7 @@ void CsvCharsetWindow::dropdown_choice_changed(Control* control, int32_t choice)
 bool csv_import_charset_ask(WindowBase* owner, int32_t& code_page)
 {
     CsvCharsetWindow window(code_page);
-    if (window.run_modal(owner, String(CAPTION)) != DIALOG_RESULT_OK)
+    if (window.run_modal(owner, String(CSV_IMPORT_WINDOW_CAPTION)) != DIALOG_RESULT_OK)
         return false;
     code_page = window.code_page_chosen();
     return true;

@@ -24,10 +24,10 @@ constexpr const char16_t* VARIABLES[EDITBOX_VARIABLE_COUNT] = {
     u"{date}", u"{datetime}", u"{filename}", u"{filepath}", u"{page}", u"{time}",
 };
 
-constexpr const char* SETTINGS_SECTION = "Editbox";
+constexpr const char* DATETIME_FORMAT_SETTINGS_SECTION = "Editbox";
 constexpr const char* SETTING_LAST = "InsertDT";
 
-DatetimeFormatStartHook g_start_hook = nullptr;
+DatetimeFormatStartHook g_datetime_format_start_hook = nullptr;
 
 } // namespace
 
@@ -41,7 +41,7 @@ const char16_t* editbox_variable_get(int32_t index)
     return index >= 0 && index < EDITBOX_VARIABLE_COUNT ? VARIABLES[index] : nullptr;
 }
 
-void datetime_format_start_hook_set(DatetimeFormatStartHook hook) { g_start_hook = hook; }
+void datetime_format_start_hook_set(DatetimeFormatStartHook hook) { g_datetime_format_start_hook = hook; }
 
 DatetimeFormatDialog::DatetimeFormatDialog(const DateTime& moment, const String& prompt, int32_t options)
 {
@@ -68,14 +68,14 @@ DatetimeFormatDialog::DatetimeFormatDialog(const DateTime& moment, const String&
 
 void DatetimeFormatDialog::before_modal()
 {
-    if (g_start_hook)
-        g_start_hook(*this);
+    if (g_datetime_format_start_hook)
+        g_datetime_format_start_hook(*this);
 }
 
 bool datetime_format_choose(WindowBase* caller, String& pattern, const DateTime& moment, const String* prompt,
                             const String* title, int32_t options)
 {
-    const int32_t last = global_ini_read_int(SETTINGS_SECTION, SETTING_LAST, -1);
+    const int32_t last = global_ini_read_int(DATETIME_FORMAT_SETTINGS_SECTION, SETTING_LAST, -1);
     const bool always = options & datetime_format_options::ALWAYS_ASK;
     if (!always && !prompt_date_format_get() && datetime_pattern_get(last) != nullptr) {
         pattern = String(datetime_pattern_get(last));
@@ -92,7 +92,7 @@ bool datetime_format_choose(WindowBase* caller, String& pattern, const DateTime&
     if (chosen < 0)
         return false;
     pattern = dialog.list_get().entry_alias_get(chosen);
-    global_ini_write_int(SETTINGS_SECTION, SETTING_LAST, chosen);
+    global_ini_write_int(DATETIME_FORMAT_SETTINGS_SECTION, SETTING_LAST, chosen);
     if (!always && dialog.always_ask_get() != nullptr)
         prompt_date_format_set(dialog.always_ask_get()->checked_get());
     return true;

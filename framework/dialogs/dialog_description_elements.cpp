@@ -40,17 +40,17 @@ constexpr uint32_t FLAG_FIXED_WIDTH = 0x1000000;
 constexpr uint32_t FLAG_BUTTON_GROUP = 0x80000000;
 constexpr uint32_t FLAG_CENTERED_BUTTON = 0x1100080;
 constexpr uint32_t FLAG_NEW_ROW = 0x400000;
-constexpr int32_t ALIGN_CENTERED = 97;
-constexpr int32_t ALIGN_RIGHT = 98;
+constexpr int32_t DIALOG_DESCRIPTION_ELEMENTS_ALIGN_CENTERED = 97;
+constexpr int32_t DIALOG_DESCRIPTION_ELEMENTS_ALIGN_RIGHT = 98;
 constexpr int32_t STYLE_BOLD = 1;
 constexpr int32_t STYLE_ITALICS = 2;
 constexpr int32_t STYLE_UNDERLINE = 4;
 
 constexpr int32_t COMMAND_LIST_ADD = 11325;
-constexpr int32_t COMMAND_LIST_DELETE = 11327;
+constexpr int32_t DESCRIPTION_LIST_DELETE = 11327;
 constexpr int32_t COMMAND_LIST_MOVE_UP = 11018;
 constexpr int32_t COMMAND_LIST_MOVE_DOWN = 11019;
-constexpr int32_t COMMAND_LIST_RENAME = 11345;
+constexpr int32_t DESCRIPTION_LIST_RENAME = 11345;
 
 // The storage codes of a list's storage keyword; other texts keep the text storage.
 constexpr int32_t LIST_STORAGE_TEXT = 2;
@@ -212,9 +212,9 @@ Control* ElementBuilder::text_create(const DescriptionElement& element, String& 
     }
     StaticEditbox* label = m_builder.text_add(element.layout_flags | FLAG_FIXED_WIDTH, properties.text_get("text"));
     if (properties.has("center"))
-        label->text_box.alignment_set(ALIGN_CENTERED);
+        label->text_box.alignment_set(DIALOG_DESCRIPTION_ELEMENTS_ALIGN_CENTERED);
     else if (properties.has("right"))
-        label->text_box.alignment_set(ALIGN_RIGHT);
+        label->text_box.alignment_set(DIALOG_DESCRIPTION_ELEMENTS_ALIGN_RIGHT);
     if (properties.number_get("style", 0) == 1)
         label->description_style_set();
     return label;
@@ -407,13 +407,13 @@ Control* ElementBuilder::list_create(const DescriptionElement& element)
         };
         static const FeatureButton FEATURES[] = {
             {feature_button::ADD, "Add", COMMAND_LIST_ADD, "Add a new entry to the list.", 0},
-            {feature_button::DELETE, "Delete", COMMAND_LIST_DELETE, "Delete the current entry.",
+            {feature_button::DELETE, "Delete", DESCRIPTION_LIST_DELETE, "Delete the current entry.",
              listbox_feature::WHILE_SELECTION},
             {feature_button::MOVE, "Move Up", COMMAND_LIST_MOVE_UP, "Move the current entry up.",
              listbox_feature::WHILE_SELECTION},
             {feature_button::MOVE, "Move Down", COMMAND_LIST_MOVE_DOWN, "Move the current entry down.",
              listbox_feature::WHILE_SELECTION},
-            {feature_button::RENAME, "Rename", COMMAND_LIST_RENAME,
+            {feature_button::RENAME, "Rename", DESCRIPTION_LIST_RENAME,
              "Rename the current entry.  Press Enter when you are done.", listbox_feature::WHILE_SELECTION},
         };
         const uint32_t wanted = description_feature_buttons(*buttons);

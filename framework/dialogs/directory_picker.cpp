@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double BUTTON_SCALE = 1.175;
+constexpr double DIRECTORY_PICKER_BUTTON_SCALE = 1.175;
 
 using folder_text::join;
 using folder_text::units_of;
@@ -30,7 +30,7 @@ bool blank(const std::u16string& name)
     return true;
 }
 
-void position_add(ControlPositionList& list, Control* control, uint32_t flags)
+void directory_picker_position_add(ControlPositionList& list, Control* control, uint32_t flags)
 {
     ControlPosition entry;
     entry.control = control;
@@ -38,11 +38,11 @@ void position_add(ControlPositionList& list, Control* control, uint32_t flags)
     list.add(entry);
 }
 
-DirectoryPickerStartHook g_start_hook = nullptr;
+DirectoryPickerStartHook g_directory_picker_start_hook = nullptr;
 
 } // namespace
 
-void directory_picker_start_hook_set(DirectoryPickerStartHook hook) { g_start_hook = hook; }
+void directory_picker_start_hook_set(DirectoryPickerStartHook hook) { g_directory_picker_start_hook = hook; }
 
 // ---- DirectoryTree ----
 
@@ -255,9 +255,9 @@ DirectoryPicker::DirectoryPicker()
 {
     m_ok.ok_setup();
     m_ok.default_set(true);
-    m_ok.font_scale_set(BUTTON_SCALE);
+    m_ok.font_scale_set(DIRECTORY_PICKER_BUTTON_SCALE);
     m_cancel.cancel_setup();
-    m_cancel.font_scale_set(BUTTON_SCALE);
+    m_cancel.font_scale_set(DIRECTORY_PICKER_BUTTON_SCALE);
     m_network_button.setup("Add Network Resources", stock_image_named("Network"), COMMAND_NETWORK_SEARCH,
                            "Search for network computers.");
     m_tree.name_set("Tree");
@@ -274,12 +274,12 @@ void DirectoryPicker::layout_prepare()
 {
     m_row_list.clear();
     ControlPositionList list;
-    position_add(list, &m_prompt, ROW_NEW);
-    position_add(list, &m_tree, ROW_NEW);
-    position_add(list, &m_network_button, ROW_NEW | (m_network_searched ? ROW_SKIP : 0));
-    position_add(list, &m_divider, ROW_NEW);
-    position_add(list, &m_ok, ROW_COLLECT_BUTTONS | ROW_NEW);
-    position_add(list, &m_cancel, 0);
+    directory_picker_position_add(list, &m_prompt, ROW_NEW);
+    directory_picker_position_add(list, &m_tree, ROW_NEW);
+    directory_picker_position_add(list, &m_network_button, ROW_NEW | (m_network_searched ? ROW_SKIP : 0));
+    directory_picker_position_add(list, &m_divider, ROW_NEW);
+    directory_picker_position_add(list, &m_ok, ROW_COLLECT_BUTTONS | ROW_NEW);
+    directory_picker_position_add(list, &m_cancel, 0);
     ControlPosition end;
     list.add(end);
     m_row_list = list;
@@ -331,8 +331,8 @@ bool DirectoryPicker::run(WindowBase* owner, const String& initial_path, bool wi
 void DirectoryPicker::before_modal()
 {
     DialogWindow::before_modal();
-    if (g_start_hook)
-        g_start_hook(*this);
+    if (g_directory_picker_start_hook)
+        g_directory_picker_start_hook(*this);
 }
 
 void DirectoryPicker::controls_enable_update()

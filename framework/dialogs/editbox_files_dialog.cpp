@@ -7,18 +7,18 @@
 
 namespace {
 
-constexpr const char* SECTION = "Editbox";
+constexpr const char* EDITBOX_FILES_DIALOG_SECTION = "Editbox";
 constexpr const char* KEY_MODE = "DropMode";
 constexpr int32_t GROUP_WHAT = 1;
 constexpr int32_t GROUP_WHERE = 2;
 // The first mode of each "What" choice, in the order of its buttons.
 constexpr int32_t WHAT_MODES[4] = { 0, 6, 3, 10 };
 
-EditboxFilesDialogStartHook g_start_hook = nullptr;
+EditboxFilesDialogStartHook g_editbox_files_dialog_start_hook = nullptr;
 
 } // namespace
 
-void editbox_files_dialog_start_hook_set(EditboxFilesDialogStartHook hook) { g_start_hook = hook; }
+void editbox_files_dialog_start_hook_set(EditboxFilesDialogStartHook hook) { g_editbox_files_dialog_start_hook = hook; }
 
 EditboxFilesDialog::EditboxFilesDialog(const String& message, bool has_selection, bool empty)
 {
@@ -73,18 +73,18 @@ void EditboxFilesDialog::mode_set(int32_t mode)
 void EditboxFilesDialog::before_modal()
 {
     DialogWindow::before_modal();
-    if (g_start_hook)
-        g_start_hook(*this);
+    if (g_editbox_files_dialog_start_hook)
+        g_editbox_files_dialog_start_hook(*this);
 }
 
 int32_t editbox_files_insert_choose(Window* owner, const String& caption, const String& message, bool has_selection,
                                     bool empty)
 {
     EditboxFilesDialog dialog(message, has_selection, empty);
-    dialog.mode_set(global_ini_read_int(SECTION, KEY_MODE, 0));
+    dialog.mode_set(global_ini_read_int(EDITBOX_FILES_DIALOG_SECTION, KEY_MODE, 0));
     if (dialog.run_modal(owner, caption) != DIALOG_RESULT_OK)
         return -1;
     const int32_t mode = dialog.mode_get();
-    (void)global_ini_write_int(SECTION, KEY_MODE, mode); // an unwritable settings file only loses the default
+    (void)global_ini_write_int(EDITBOX_FILES_DIALOG_SECTION, KEY_MODE, mode); // an unwritable settings file only loses the default
     return mode;
 }

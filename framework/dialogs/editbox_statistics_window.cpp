@@ -11,11 +11,11 @@
 
 namespace {
 
-EditboxStatisticsWindow::ShownHook g_shown_hook = nullptr;
+EditboxStatisticsWindow::ShownHook g_editbox_statistics_window_shown_hook = nullptr;
 
 } // namespace
 
-void EditboxStatisticsWindow::shown_hook_set(ShownHook hook) { g_shown_hook = hook; }
+void EditboxStatisticsWindow::shown_hook_set(ShownHook hook) { g_editbox_statistics_window_shown_hook = hook; }
 
 EditboxStatisticsWindow::EditboxStatisticsWindow(const String& report)
     : m_report(report)
@@ -65,8 +65,8 @@ bool EditboxStatisticsWindow::command(int32_t id, os::LParam argument)
 
 void EditboxStatisticsWindow::shown()
 {
-    if (g_shown_hook)
-        g_shown_hook(*this);
+    if (g_editbox_statistics_window_shown_hook)
+        g_editbox_statistics_window_shown_hook(*this);
 }
 
 int32_t EditboxStatisticsWindow::show(WindowBase* owner, const String& caption)

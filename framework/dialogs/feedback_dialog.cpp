@@ -32,14 +32,14 @@ constexpr int32_t BODY_LENGTH_MAX = 1048576;
 
 std::atomic<FeedbackDialogHook> g_hook { nullptr };
 
-const char* text_or_empty(const char* text) { return text ? text : ""; }
+const char* feedback_dialog_text_or_empty(const char* text) { return text ? text : ""; }
 
 String argument_or(const String& argument, const char* fallback)
 {
     String text = argument;
     text.trim_start();
     text.trim_end();
-    return text.is_empty() ? String(text_or_empty(fallback)) : text;
+    return text.is_empty() ? String(feedback_dialog_text_or_empty(fallback)) : text;
 }
 
 void error_show(FeedbackDialog& dialog, WindowBase* owner, Control* field, const char* text)
@@ -57,12 +57,12 @@ FeedbackDialog::FeedbackDialog(const String& support_mailbox, const String& supp
     , m_web_address(argument_or(support_web_address, product_identity().support_page))
 {
     const ProductIdentity& identity = product_identity();
-    const char* company = text_or_empty(identity.maker_name);
+    const char* company = feedback_dialog_text_or_empty(identity.maker_name);
     size_default_set(DEFAULT_WIDTH_EM, DEFAULT_HEIGHT_EM);
     title_set(String(CAPTION));
     DialogBuilder& builder = builder_get();
 
-    builder.description_add(String(text_or_empty(identity.support_invitation)));
+    builder.description_add(String(feedback_dialog_text_or_empty(identity.support_invitation)));
 
     builder.label_add(ROW_NEW, String("Your Email:"));
     m_address = builder.history_add(0);
@@ -95,7 +95,7 @@ FeedbackDialog::FeedbackDialog(const String& support_mailbox, const String& supp
         nullptr, 0);
     m_buttons[UPDATE_CHECK] = builder.button_add(0, String("Check For Update"));
     m_buttons[UPDATE_CHECK]->balloon_help_set(
-        nullptr, string_format("Check for a new version of %s.", text_or_empty(identity.product_name)).data(), nullptr,
+        nullptr, string_format("Check for a new version of %s.", feedback_dialog_text_or_empty(identity.product_name)).data(), nullptr,
         0);
     m_buttons[SUPPORT_SITE] = builder.button_add(0, String("Visit Support Site"));
     m_buttons[SUPPORT_SITE]->balloon_help_set(
@@ -185,7 +185,7 @@ String feedback_mailto_make(const String& mailbox)
 
 String feedback_settings_path()
 {
-    return string_format("\\HKCU\\Software\\%s\\Corvane\\Feedback", text_or_empty(product_identity().maker_name));
+    return string_format("\\HKCU\\Software\\%s\\Corvane\\Feedback", feedback_dialog_text_or_empty(product_identity().maker_name));
 }
 
 void feedback_dialog_hook_set(FeedbackDialogHook hook) { g_hook = hook; }
@@ -219,7 +219,7 @@ int32_t feedback_dialog_run(WindowBase* owner, const String& support_mailbox, co
             FeedbackWindowSet windows(owner);
             feedback_mail_owner_set(owner);
             const bool aborted = feedback_send(&windows, body, address,
-                                               String(text_or_empty(product_identity().feedback_form)),
+                                               String(feedback_dialog_text_or_empty(product_identity().feedback_form)),
                                                dialog.support_mailbox_get());
             feedback_mail_owner_set(nullptr);
             if (aborted)

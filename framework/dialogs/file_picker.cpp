@@ -23,13 +23,13 @@ using folder_text::join;
 using folder_text::units_of;
 using folder_text::wide_of;
 
-constexpr double BUTTON_SCALE = 1.175;
+constexpr double FILE_PICKER_BUTTON_SCALE = 1.175;
 constexpr int32_t FOLDER_NAME_MAX = 32767;
 constexpr uint32_t DELETE_TO_TRASH = 128;
 
-FilePickerStartHook g_start_hook = nullptr;
+FilePickerStartHook g_file_picker_start_hook = nullptr;
 
-void position_add(ControlPositionList& list, Control* control, uint32_t flags)
+void file_picker_position_add(ControlPositionList& list, Control* control, uint32_t flags)
 {
     ControlPosition entry;
     entry.control = control;
@@ -91,7 +91,7 @@ String caller_text(const std::u16string& units, bool wide)
 
 } // namespace
 
-void file_picker_start_hook_set(FilePickerStartHook hook) { g_start_hook = hook; }
+void file_picker_start_hook_set(FilePickerStartHook hook) { g_file_picker_start_hook = hook; }
 
 // ---- FilePickerTable ----
 
@@ -113,10 +113,10 @@ FilePicker::FilePicker()
     m_path_field.name_set("CurrentFilepath");
     m_ok.setup("Accept", stock_image_named("Accept"), COMMAND_DIALOG_OK, nullptr);
     m_ok.name_set("AcceptButton");
-    m_ok.font_scale_set(BUTTON_SCALE);
+    m_ok.font_scale_set(FILE_PICKER_BUTTON_SCALE);
     m_cancel.setup("Cancel", stock_image_named("Cancel"), COMMAND_CANCEL, nullptr);
     m_cancel.name_set("CancelButton");
-    m_cancel.font_scale_set(BUTTON_SCALE);
+    m_cancel.font_scale_set(FILE_PICKER_BUTTON_SCALE);
     m_tree.name_set("Tree");
     m_tree.collapsable_set(true);
     m_table.name_set("FileTable");
@@ -155,14 +155,14 @@ void FilePicker::layout_prepare()
 {
     m_row_list.clear();
     ControlPositionList list;
-    position_add(list, &m_path_label, 0x1000000);
-    position_add(list, &m_path_field, 0);
-    position_add(list, &m_ok, 0x1000000);
-    position_add(list, &m_cancel, 0x1000000);
-    position_add(list, &m_tree, 0x40400004);
-    position_add(list, &m_splitter, 0);
-    position_add(list, &m_table, 16);
-    position_add(list, &m_status, ROW_NEW);
+    file_picker_position_add(list, &m_path_label, 0x1000000);
+    file_picker_position_add(list, &m_path_field, 0);
+    file_picker_position_add(list, &m_ok, 0x1000000);
+    file_picker_position_add(list, &m_cancel, 0x1000000);
+    file_picker_position_add(list, &m_tree, 0x40400004);
+    file_picker_position_add(list, &m_splitter, 0);
+    file_picker_position_add(list, &m_table, 16);
+    file_picker_position_add(list, &m_status, ROW_NEW);
     ControlPosition end;
     list.add(end);
     m_row_list = list;
@@ -222,8 +222,8 @@ void FilePicker::build()
 void FilePicker::before_modal()
 {
     DialogWindow::before_modal();
-    if (g_start_hook)
-        g_start_hook(*this);
+    if (g_file_picker_start_hook)
+        g_file_picker_start_hook(*this);
 }
 
 void FilePicker::settings_exchange(bool saving)

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr const char* SETTINGS_SECTION = "FontPicker";
+constexpr const char* FONT_PICKER_SETTINGS_SECTION = "FontPicker";
 constexpr uint32_t ROW_NEW_GROUP_1 = 0x410000;
 constexpr uint32_t ROW_NEW_FIXED = 0x1400000;
 constexpr uint32_t ROW_BUTTONS = 0x80400000;
@@ -206,7 +206,7 @@ bool FontPicker::run(Window* owner, FontSpec& spec, int32_t flags)
     // The stored client size, else the default size.
     int32_t stored_x = 0, stored_y = 0;
     INI_Archive archive;
-    if (!archive.file().is_empty() && archive.enter_path(SETTINGS_SECTION)) {
+    if (!archive.file().is_empty() && archive.enter_path(FONT_PICKER_SETTINGS_SECTION)) {
         archive.int_exchange("ClientX", stored_x);
         archive.int_exchange("ClientY", stored_y);
     }
@@ -281,7 +281,7 @@ void FontPicker::before_modal()
 void FontPicker::on_close()
 {
     INI_Archive archive;
-    if (has_handle() && !is_minimized() && !archive.file().is_empty() && archive.enter_path(SETTINGS_SECTION)) {
+    if (has_handle() && !is_minimized() && !archive.file().is_empty() && archive.enter_path(FONT_PICKER_SETTINGS_SECTION)) {
         archive.storing_set(true);
         Size client = client_size_get();
         archive.int_exchange("ClientX", client.width);

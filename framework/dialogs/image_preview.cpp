@@ -18,7 +18,7 @@
 
 namespace {
 
-namespace cmd = image_preview_command;
+namespace preview_cmd = image_preview_command;
 
 constexpr int32_t REPEAT_MS = 180;
 constexpr int32_t SAVE_QUALITY = 100;
@@ -70,21 +70,21 @@ void ImagePreviewWindow::toolbar_build()
         if (item)
             item->repeat_interval = REPEAT_MS;
     };
-    bar.item_add(ToolItem::KIND_BUTTON, cmd::COPY, 0, String("Copy the image to the clipboard."), String("Copy"), 0);
-    bar.item_add(ToolItem::KIND_BUTTON, cmd::SAVE_AS, 0, String("Save the image to a file of your choosing."),
+    bar.item_add(ToolItem::KIND_BUTTON, preview_cmd::COPY, 0, String("Copy the image to the clipboard."), String("Copy"), 0);
+    bar.item_add(ToolItem::KIND_BUTTON, preview_cmd::SAVE_AS, 0, String("Save the image to a file of your choosing."),
                  String("Save As"), 0);
     bar.gap_after_last();
     bar.text_add(String(" Scale: "), 0);
-    glyph_button(3, cmd::ZOOM_OUT, "Make the image appear smaller.", "Zoom Out");
+    glyph_button(3, preview_cmd::ZOOM_OUT, "Make the image appear smaller.", "Zoom Out");
     m_scale_field = static_cast<ComboboxControl*>(
-        bar.combobox_add(9, cmd::SCALE_FIELD, String("Scale"), String("Scale"), 0)->control.get());
-    glyph_button(2, cmd::ZOOM_IN, "Make the image appear larger.", "Zoom In");
+        bar.combobox_add(9, preview_cmd::SCALE_FIELD, String("Scale"), String("Scale"), 0)->control.get());
+    glyph_button(2, preview_cmd::ZOOM_IN, "Make the image appear larger.", "Zoom In");
     bar.gap_after_last();
     bar.text_add(String(" Frame: "), 0);
-    glyph_button(27, cmd::PREVIOUS_FRAME, "Go to the previous image in the file.", "Previous Frame");
+    glyph_button(27, preview_cmd::PREVIOUS_FRAME, "Go to the previous image in the file.", "Previous Frame");
     m_frame_field = static_cast<ComboboxControl*>(
-        bar.combobox_add(12, cmd::FRAME_FIELD, String("Frame"), String("Frame"), 0)->control.get());
-    glyph_button(23, cmd::NEXT_FRAME, "Go to the next image in the file.", "Next Frame");
+        bar.combobox_add(12, preview_cmd::FRAME_FIELD, String("Frame"), String("Frame"), 0)->control.get());
+    glyph_button(23, preview_cmd::NEXT_FRAME, "Go to the next image in the file.", "Next Frame");
     frame_items_show();
     fields_update();
 }
@@ -97,8 +97,8 @@ void ImagePreviewWindow::frame_items_show()
     for (int32_t i = 0; i < bar.item_count(); ++i) {
         ToolItem* item = bar.item_at(i);
         const bool frame_item = (item->kind == ToolItem::KIND_TEXT && item->text == String(" Frame: "))
-            || item->command == cmd::PREVIOUS_FRAME || item->command == cmd::FRAME_FIELD
-            || item->command == cmd::NEXT_FRAME;
+            || item->command == preview_cmd::PREVIOUS_FRAME || item->command == preview_cmd::FRAME_FIELD
+            || item->command == preview_cmd::NEXT_FRAME;
         if (!frame_item)
             continue;
         const uint32_t flags = hidden ? (item->flags | ToolItem::HIDDEN) : (item->flags & ~ToolItem::HIDDEN);
@@ -257,9 +257,9 @@ void ImagePreviewWindow::image_paint(Canvas& canvas)
 bool ImagePreviewWindow::command(int32_t id, os::LParam argument)
 {
     switch (id) {
-    case cmd::ZOOM_IN: scale_set(m_scale + 1.0); return true;
-    case cmd::ZOOM_OUT: scale_set(m_scale - 1.0); return true;
-    case cmd::SCALE_FIELD:
+    case preview_cmd::ZOOM_IN: scale_set(m_scale + 1.0); return true;
+    case preview_cmd::ZOOM_OUT: scale_set(m_scale - 1.0); return true;
+    case preview_cmd::SCALE_FIELD:
         if (m_scale_field) {
             const String text = m_scale_field->text_get();
             char* end = nullptr;
@@ -270,15 +270,15 @@ bool ImagePreviewWindow::command(int32_t id, os::LParam argument)
                 fields_update();
         }
         return true;
-    case cmd::FRAME_FIELD:
+    case preview_cmd::FRAME_FIELD:
         if (m_frame_field)
             frame_set(std::atoi(m_frame_field->text_get().data()) - 1);
         fields_update();
         return true;
-    case cmd::PREVIOUS_FRAME: frame_step(-1); return true;
-    case cmd::NEXT_FRAME: frame_step(1); return true;
-    case cmd::COPY: copy(); return true;
-    case cmd::SAVE_AS: {
+    case preview_cmd::PREVIOUS_FRAME: frame_step(-1); return true;
+    case preview_cmd::NEXT_FRAME: frame_step(1); return true;
+    case preview_cmd::COPY: copy(); return true;
+    case preview_cmd::SAVE_AS: {
         String path;
         if (file_dialog_run(handle_get(), FILE_DIALOG_SAVE, path,
                             String(u"Image Files (*.bmp;*.gif;*.jpg;*.png and others)|*.bmp;*.gif;*.jpg;*.jpeg;*.png;*.tif;*.tiff"),

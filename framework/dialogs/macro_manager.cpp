@@ -13,8 +13,8 @@ namespace {
 
 constexpr int32_t COLUMN_SLOT = 0;
 constexpr int32_t COLUMN_MACRO = 1;
-constexpr int32_t COMMAND_OK = 11021;
-constexpr int32_t COMMAND_CANCEL = 11022;
+constexpr int32_t MACRO_MANAGER_COMMAND_OK = 11021;
+constexpr int32_t MACRO_MANAGER_COMMAND_CANCEL = 11022;
 
 MacroManagerWindow::ShownHook g_shown_hook = nullptr;
 
@@ -44,8 +44,8 @@ MacroManagerWindow::MacroManagerWindow()
     table.column_tip_set(2, String("The hotkey to play the macro (cannot be changed)."));
     table.column_tip_set(3, String("The hotkey to begin recording over the macro (cannot be changed)."));
     button_mode_set(0);
-    button_add(String("OK"), COMMAND_OK, String("Save changes and exit."), nullptr)->font_scale_set(1.175);
-    button_add(String("Cancel"), COMMAND_CANCEL, String("Exit without saving."), nullptr)->font_scale_set(1.175);
+    button_add(String("OK"), MACRO_MANAGER_COMMAND_OK, String("Save changes and exit."), nullptr)->font_scale_set(1.175);
+    button_add(String("Cancel"), MACRO_MANAGER_COMMAND_CANCEL, String("Exit without saving."), nullptr)->font_scale_set(1.175);
     help_button_add(String(), String("macro manager"))->font_scale_set(1.175);
     enter_is_ok();
     settings_set(String("Macros"), global_ini_path());
@@ -134,13 +134,13 @@ bool MacroManagerWindow::command(int32_t id, os::LParam argument)
         modal_result_set(m_result);
         (void)close(0);
         return true;
-    case COMMAND_OK:
+    case MACRO_MANAGER_COMMAND_OK:
         macros_store();
         m_result = 0;
         modal_result_set(0);
         (void)close(0);
         return true;
-    case COMMAND_CANCEL:
+    case MACRO_MANAGER_COMMAND_CANCEL:
         m_result = 0;
         modal_result_set(0);
         (void)close(0);

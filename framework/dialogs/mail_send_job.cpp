@@ -19,7 +19,7 @@ using namespace message_flags;
 std::atomic<MailSendJobPrepareHook> g_prepare_hook { nullptr };
 WindowBase* g_feedback_owner = nullptr;
 
-WindowBase* owner_valid(WindowBase* owner) { return owner && WindowBase::is_valid(owner) ? owner : nullptr; }
+WindowBase* mail_send_job_owner_valid(WindowBase* owner) { return owner && WindowBase::is_valid(owner) ? owner : nullptr; }
 
 // The message's progress on the window it was started with (nothing once another window is current):
 // the stage text as the sub-text, the fraction on the bar; true when the user aborted.
@@ -65,7 +65,7 @@ bool MailSendJob::run()
 {
     if (!message)
         return false;
-    WindowBase* parent = owner_valid(owner);
+    WindowBase* parent = mail_send_job_owner_valid(owner);
     ProgressWindow* window = nullptr;
     if (show_progress) {
         String text = status_text;
@@ -79,7 +79,7 @@ bool MailSendJob::run()
     const bool sent = send(window);
     if (window)
         progress_window_close();
-    parent = owner_valid(owner);
+    parent = mail_send_job_owner_valid(owner);
     if (message->cancelled) {
         if (show_aborted)
             message_box_show(String("Aborted"), String("The email delivery was aborted by the user."), 0, parent,

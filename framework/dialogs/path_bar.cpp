@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr char PATH_SEPARATOR = '/';
+constexpr char PATH_BAR_SEPARATOR = '/';
 
 } // namespace
 
@@ -85,7 +85,7 @@ String PathBarControl::path_up_to(int32_t index) const
 {
     String path;
     for (int32_t i = 1; i <= index && i < button_count(); i += 2) {
-        path.append_bytes(&PATH_SEPARATOR, 1);
+        path.append_bytes(&PATH_BAR_SEPARATOR, 1);
         path.append(m_buttons[size_t(i)]->text_get());
     }
     return path;
@@ -168,7 +168,7 @@ void PathBarControl::choice_apply(const String& choice)
 {
     // The elements before the open level, then the choice.
     String path = path_up_to(m_open_child - 1);
-    path.append_bytes(&PATH_SEPARATOR, 1);
+    path.append_bytes(&PATH_BAR_SEPARATOR, 1);
     path.append(choice);
     path_chosen(path);
     list_close();

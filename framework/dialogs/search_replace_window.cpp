@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr const char* SECTION = "Search";
+constexpr const char* SEARCH_REPLACE_WINDOW_SECTION = "Search";
 constexpr int32_t FIELD_LIMIT = 4096;
 constexpr int32_t HISTORY_ENTRIES = 25;
 constexpr double BUTTON_FONT_SCALE = 1.175;
@@ -113,17 +113,17 @@ bool ends_with(const String& text, bool wide, const char* suffix)
     return true;
 }
 
-SearchReplaceShownHook g_shown_hook = nullptr;
+SearchReplaceShownHook g_search_replace_window_shown_hook = nullptr;
 
 } // namespace
 
-void search_replace_shown_hook_set(SearchReplaceShownHook hook) { g_shown_hook = hook; }
+void search_replace_shown_hook_set(SearchReplaceShownHook hook) { g_search_replace_window_shown_hook = hook; }
 
 void SearchReplaceWindow::before_modal()
 {
     DialogWindow::before_modal();
-    if (g_shown_hook)
-        g_shown_hook(*this);
+    if (g_search_replace_window_shown_hook)
+        g_search_replace_window_shown_hook(*this);
 }
 
 SearchReplaceWindow::SearchReplaceWindow()
@@ -276,7 +276,7 @@ bool SearchReplaceWindow::open(WindowBase* owner, SearchSpec& spec, uint32_t ope
     }
     m_search->name_set(wide ? "Search2" : "Search");
     m_replacement->name_set(wide ? "Replace2" : "Replace");
-    position_place_set(String(SECTION), String("WindowPosition"));
+    position_place_set(String(SEARCH_REPLACE_WINDOW_SECTION), String("WindowPosition"));
     keep_position_set(no_settings);
 
     interface_fill();
@@ -432,7 +432,7 @@ void SearchReplaceWindow::settings_exchange(bool loading)
     if (no_settings || !m_search)
         return;
     INI_Archive archive;
-    if (archive.file().is_empty() || !archive.enter_path(SECTION))
+    if (archive.file().is_empty() || !archive.enter_path(SEARCH_REPLACE_WINDOW_SECTION))
         return;
     archive.storing_set(!loading);
     m_search->options_exchange(archive);

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint32_t REGEX_CASELESS = 0x8;
+constexpr uint32_t SEARCH_SPEC_REGEX_CASELESS = 0x8;
 constexpr uint32_t REGEX_SUBSTITUTE_GLOBAL = 0x100;
 
 String to_wide(const String& narrow, int code_page)
@@ -116,7 +116,7 @@ template <typename Ch> struct SearchRun {
         Regex& r = regex();
         if (r.is_compiled())
             return true;
-        const uint32_t options = spec.case_sensitive ? 0 : REGEX_CASELESS;
+        const uint32_t options = spec.case_sensitive ? 0 : SEARCH_SPEC_REGEX_CASELESS;
         if constexpr (sizeof(Ch) == 1)
             return r.compile(search.data(), options);
         else

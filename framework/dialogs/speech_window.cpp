@@ -12,7 +12,7 @@
 
 namespace {
 
-SpeechWindowStartHook g_start_hook = nullptr;
+SpeechWindowStartHook g_speech_window_start_hook = nullptr;
 
 constexpr int32_t GLYPH_SKIP_BACK = 33;
 constexpr int32_t GLYPH_PAUSE = 16;
@@ -38,7 +38,7 @@ void button_make(ButtonControl& button, int32_t glyph, int32_t id, const char* t
 
 } // namespace
 
-void speech_window_start_hook_set(SpeechWindowStartHook hook) { g_start_hook = hook; }
+void speech_window_start_hook_set(SpeechWindowStartHook hook) { g_speech_window_start_hook = hook; }
 
 SpeechWindow::SpeechWindow()
 {
@@ -159,8 +159,8 @@ bool speech_window_run(WindowBase* caller, const String& text)
         if (client.width < window.width_wanted())
             window.client_size_set(Size{window.width_wanted(), client.height});
     }
-    if (g_start_hook && window.has_handle())
-        g_start_hook(window);
+    if (g_speech_window_start_hook && window.has_handle())
+        g_speech_window_start_hook(window);
     if (window.has_handle())
         window.run();
     return true;

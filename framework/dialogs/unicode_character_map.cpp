@@ -34,16 +34,16 @@
 #include <iterator>
 #include <string>
 
-namespace command = unicode_map_command;
+namespace unicode_map_cmd = unicode_map_command;
 
 namespace {
 
-constexpr const char* SETTINGS_SECTION = "CharMapUnicode";
+constexpr const char* UNICODE_CHARACTER_MAP_SETTINGS_SECTION = "CharMapUnicode";
 constexpr int32_t FOLDER_CHARACTERS = 0;
 constexpr int32_t FOLDER_FAVORITES = 1;
 constexpr int32_t FOLDER_FILTER = 2;
 constexpr size_t FAVORITES_MAX_BYTES = 2 * 0x10000; // every code of the plane once
-UnicodeCharacterMapStartHook g_start_hook = nullptr;
+UnicodeCharacterMapStartHook g_unicode_character_map_start_hook = nullptr;
 
 bool is_combining(char16_t c)
 {
@@ -107,7 +107,7 @@ std::vector<char16_t> unicode_character_list(const FontCoverage* coverage)
     return list;
 }
 
-void unicode_character_map_start_hook_set(UnicodeCharacterMapStartHook hook) { g_start_hook = hook; }
+void unicode_character_map_start_hook_set(UnicodeCharacterMapStartHook hook) { g_unicode_character_map_start_hook = hook; }
 
 // ---- The grid ----
 
@@ -450,8 +450,8 @@ void grid_context(UnicodeCharGrid&, char16_t code, Menu& menu, void* data)
 {
     auto* window = static_cast<UnicodeCharacterMapWindow*>(data);
     window->context_character_set(code);
-    menu.option_add(String("Insert character\tDbl Click"), command::INSERT_CHARACTER, nullptr, 0);
-    MenuOption* favorite = menu.option_add(String("Favorite"), command::FAVORITE_TOGGLE, nullptr, 0);
+    menu.option_add(String("Insert character\tDbl Click"), unicode_map_cmd::INSERT_CHARACTER, nullptr, 0);
+    MenuOption* favorite = menu.option_add(String("Favorite"), unicode_map_cmd::FAVORITE_TOGGLE, nullptr, 0);
     if (favorite != nullptr)
         favorite->checked_set(window->is_favorite(code));
 }
@@ -496,7 +496,7 @@ UnicodeCharacterMapWindow::UnicodeCharacterMapWindow(bool insert)
         m_ranges->entry_selected_set(i, true);
     }
     m_go_to = b.button_add(ROW_NEW | ROW_FIXED_WIDTH, String("Go To"));
-    m_go_to->command_set(BUTTON_CLICK, command::GO_TO);
+    m_go_to->command_set(BUTTON_CLICK, unicode_map_cmd::GO_TO);
     m_go_to->balloon_help_set(nullptr, "Jump to the first character in the selected range.", nullptr, 0);
     b.folder_begin(String("Options"));
     m_show_hex = b.checkbox_add(ROW_NEW, String("Show hex value"));
@@ -631,13 +631,13 @@ void UnicodeCharacterMapWindow::favorites_grid_rebuild()
 bool UnicodeCharacterMapWindow::command(int32_t id, os::LParam argument)
 {
     switch (id) {
-    case command::INSERT:
+    case unicode_map_cmd::INSERT:
         if (current_text()->text_get().is_empty())
             return true;
         accept(current_text()->text_get());
         end_with(DIALOG_RESULT_OK);
         return true;
-    case command::FAVORITE_TOGGLE: {
+    case unicode_map_cmd::FAVORITE_TOGGLE: {
         if (m_context == 0)
             return true;
         const auto at = std::find(m_favorites.begin(), m_favorites.end(), m_context);
@@ -651,11 +651,11 @@ bool UnicodeCharacterMapWindow::command(int32_t id, os::LParam argument)
             favorites_grid_rebuild();
         return true;
     }
-    case command::INSERT_CHARACTER:
+    case unicode_map_cmd::INSERT_CHARACTER:
         if (m_context != 0)
             character_insert(m_context);
         return true;
-    case command::GO_TO:
+    case unicode_map_cmd::GO_TO:
         if (m_ranges->current_index_get() >= 0)
             range_go_to(m_ranges->current_index_get());
         return true;
@@ -666,7 +666,7 @@ bool UnicodeCharacterMapWindow::command(int32_t id, os::LParam argument)
 bool UnicodeCharacterMapWindow::button_pressed(Control* control)
 {
     if (control == m_go_to) {
-        command(command::GO_TO, 0);
+        command(unicode_map_cmd::GO_TO, 0);
         return true;
     }
     return DialogWindow::button_pressed(control);
@@ -742,8 +742,8 @@ void UnicodeCharacterMapWindow::before_modal()
     if (m_characters->present_only)
         characters_build();
     controls_enable_update();
-    if (g_start_hook)
-        g_start_hook(*this);
+    if (g_unicode_character_map_start_hook)
+        g_unicode_character_map_start_hook(*this);
 }
 
 void UnicodeCharacterMapWindow::on_close()
@@ -760,7 +760,7 @@ void UnicodeCharacterMapWindow::settings_exchange(bool loading)
         return;
     INI_Archive archive;
     archive.file_set(zuvadodi_ini_path());
-    if (!archive.file().is_empty() && archive.enter_path(SETTINGS_SECTION)) {
+    if (!archive.file().is_empty() && archive.enter_path(UNICODE_CHARACTER_MAP_SETTINGS_SECTION)) {
         archive.storing_set(!loading);
         options_exchange(archive);
         // The unchecked ranges, by their first codes.

@@ -52,7 +52,7 @@ constexpr UnitCategory CATEGORIES[UNIT_CATEGORY_COUNT] = {
     category("Velocity", VELOCITY), category("Volume", VOLUME),
 };
 
-UnitConverterStartHook g_start_hook = nullptr;
+UnitConverterStartHook g_unit_converter_start_hook = nullptr;
 
 double factor_parse(const String& text)
 {
@@ -74,7 +74,7 @@ double unit_ratio(const String& from_factor, const String& to_factor)
     return to / from;
 }
 
-void unit_converter_start_hook_set(UnitConverterStartHook hook) { g_start_hook = hook; }
+void unit_converter_start_hook_set(UnitConverterStartHook hook) { g_unit_converter_start_hook = hook; }
 
 UnitConverterDialog::UnitConverterDialog(int32_t category)
 {
@@ -130,8 +130,8 @@ void UnitConverterDialog::controls_enable_update()
 void UnitConverterDialog::before_modal()
 {
     controls_enable_update();
-    if (g_start_hook)
-        g_start_hook(*this);
+    if (g_unit_converter_start_hook)
+        g_unit_converter_start_hook(*this);
 }
 
 // ---- The calculator's side ----

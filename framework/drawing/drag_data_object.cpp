@@ -10,7 +10,7 @@ namespace {
 constexpr uint32_t FORMAT_TEXT = 1;
 constexpr uint32_t FORMAT_UNICODETEXT = 13;
 constexpr uint32_t FORMAT_HDROP = 15;
-constexpr uint32_t EFFECT_BITS = os::DROPEFFECT_COPY | os::DROPEFFECT_MOVE | os::DROPEFFECT_LINK;
+constexpr uint32_t DRAG_DATA_OBJECT_EFFECT_BITS = os::DROPEFFECT_COPY | os::DROPEFFECT_MOVE | os::DROPEFFECT_LINK;
 
 bool g_drag_permitted = true;
 
@@ -109,7 +109,7 @@ void drag_permission_set(bool allowed) { g_drag_permitted = allowed; }
 
 bool drag_run(DragDataObject& object)
 {
-    const uint32_t allowed = object.allowed_effects & EFFECT_BITS;
+    const uint32_t allowed = object.allowed_effects & DRAG_DATA_OBJECT_EFFECT_BITS;
     if (allowed == 0 || object.formats.count() == 0 || os::drag_source_is_running() || !drag_permission_get())
         return false;
     try {

@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr int32_t TABLE_START_ENTRIES = 50;
-constexpr double TABLE_LOAD = 4;
-constexpr double TABLE_GROWTH = 2.5;
+constexpr int32_t FONT_DATA_TABLE_START_ENTRIES = 50;
+constexpr double FONT_DATA_TABLE_LOAD = 4;
+constexpr double FONT_DATA_TABLE_GROWTH = 2.5;
 constexpr int32_t KERNING_PAIRS_MAX = 32768;
 
 int32_t narrow_length(const char* text, int32_t max_length) { return cstr_length_max(text, max_length); }
@@ -40,7 +40,7 @@ KerningBuffer& kerning_buffer()
     return buffer;
 }
 
-void table_start(HashTable<int32_t, int32_t>& table) { table.ensure_bucket_count(TABLE_START_ENTRIES); }
+void table_start(HashTable<int32_t, int32_t>& table) { table.ensure_bucket_count(FONT_DATA_TABLE_START_ENTRIES); }
 
 } // namespace
 
@@ -145,14 +145,14 @@ int32_t FontData::kerning_positioning_find(uint32_t first, uint32_t second) cons
     if (first > 0xFFFF || second > 0xFFFF)
         return 0;
     const int32_t key = int32_t(first << 16 | second);
-    m_positioning_pairs.ensure_bucket_count(TABLE_START_ENTRIES);
+    m_positioning_pairs.ensure_bucket_count(FONT_DATA_TABLE_START_ENTRIES);
     if (const int32_t* known = m_positioning_pairs.find(key))
         return *known;
     int amount = 0;
     if (!os::kerning_pair_positioning_get(m_positioning_dc, font_get(), char16_t(first), char16_t(second), amount))
         return 0; // not cached: the context may come back
     m_positioning_pairs.set(key, amount);
-    m_positioning_pairs.grow_if_needed(TABLE_LOAD, TABLE_GROWTH);
+    m_positioning_pairs.grow_if_needed(FONT_DATA_TABLE_LOAD, FONT_DATA_TABLE_GROWTH);
     return amount;
 }
 
@@ -407,7 +407,7 @@ int32_t FontData::wide_width_measure(int32_t code_point, const char16_t* units, 
             width = size.width;
     }
     wide_widths.set(code_point, width);
-    wide_widths.grow_if_needed(TABLE_LOAD, TABLE_GROWTH);
+    wide_widths.grow_if_needed(FONT_DATA_TABLE_LOAD, FONT_DATA_TABLE_GROWTH);
     return width;
 }
 

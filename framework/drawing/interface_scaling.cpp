@@ -13,22 +13,22 @@ namespace {
 
 // The constants are exact as the interface has always used them: 1/72 to 14 places, and 1/60 with a
 // last digit 8.
-constexpr double INVERSE_72 = 0.01388888888889;
+constexpr double INTERFACE_SCALING_INVERSE_72 = 0.01388888888889;
 constexpr double INVERSE_60 = 0.016666666666668;
 
-int32_t to_int(double v) { return static_cast<int32_t>(std::clamp(v, -2.0e9, 2.0e9)); }
+int32_t interface_scaling_to_int(double v) { return static_cast<int32_t>(std::clamp(v, -2.0e9, 2.0e9)); }
 
 } // namespace
 
 double em_pixels_exact_get(double x, const Canvas* canvas)
 {
-    double pixels = drawing_internal::screen_dpi_y() * x * control_font_size_get() * INVERSE_72;
+    double pixels = drawing_internal::screen_dpi_y() * x * control_font_size_get() * INTERFACE_SCALING_INVERSE_72;
     if (canvas)
         pixels *= canvas->scale_y_get();
     return pixels;
 }
 
-int32_t em_pixels_get(double x, const Canvas* canvas) { return to_int(em_pixels_exact_get(x, canvas)); }
+int32_t em_pixels_get(double x, const Canvas* canvas) { return interface_scaling_to_int(em_pixels_exact_get(x, canvas)); }
 
 int32_t em_line_width_get(const Canvas* canvas) { return std::max(1, em_pixels_get(0.067, canvas)); }
 
@@ -46,7 +46,7 @@ double gap_factor_scaled() { return interface_setting_number_get(SETTING_GAP_FAC
 
 int32_t control_border_pixels()
 {
-    return std::max(1, to_int(std::floor(screen_canvas_get().point_scale_get() * control_font_size_get() *
+    return std::max(1, interface_scaling_to_int(std::floor(screen_canvas_get().point_scale_get() * control_font_size_get() *
                                          interface_setting_number_get(SETTING_BORDER_THICKNESS) * 0.41)));
 }
 

@@ -34,7 +34,7 @@ String wide_string_of(const std::u16string& text)
 }
 
 // Narrow (ANSI) text as UTF-16.
-std::u16string wide_of(const String& text)
+std::u16string printing_wide_of(const String& text)
 {
     String wide;
     multibyte_to_wide(text.data(), text.length(), wide, 0);
@@ -296,9 +296,9 @@ String TextPrintJob::fields_replace(const String& text) const
     replace_all(out, u"{filename}", u16_of(name_wide));
     replace_all(out, u"{filepath}", u16_of(path_wide));
     replace_all(out, u"{page}", ascii16(std::to_string(current_page)));
-    replace_all(out, u"{datetime}", wide_of(date_time_text));
-    replace_all(out, u"{date}", wide_of(date_text));
-    replace_all(out, u"{time}", wide_of(time_text));
+    replace_all(out, u"{datetime}", printing_wide_of(date_time_text));
+    replace_all(out, u"{date}", printing_wide_of(date_text));
+    replace_all(out, u"{time}", printing_wide_of(time_text));
     return wide_string_of(out);
 }
 

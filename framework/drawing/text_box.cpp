@@ -18,18 +18,18 @@ namespace {
 
 constexpr const char* BREAK_AFTER_DEFAULT = " -;>\t/\\";
 
-bool is_high_surrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool is_low_surrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool text_box_is_high_surrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool text_box_is_low_surrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 // A negative length (or INT32_MAX) means up to the terminating zero.
-int32_t length_of(const char* text, int32_t length)
+int32_t text_box_length_of(const char* text, int32_t length)
 {
     if (!text)
         return 0;
     return length < 0 || length == INT32_MAX ? cstr_length(text) : length;
 }
 
-int32_t length_of(const char16_t* text, int32_t length)
+int32_t text_box_length_of(const char16_t* text, int32_t length)
 {
     if (!text)
         return 0;
@@ -247,13 +247,13 @@ void TextBox::text_set(const String& text)
 
 void TextBox::text_set_narrow(const char* text, int32_t length)
 {
-    m_text = units_of_narrow(text ? text : "", length_of(text, length));
+    m_text = units_of_narrow(text ? text : "", text_box_length_of(text, length));
     text_changed();
 }
 
 void TextBox::text_set_wide(const char16_t* text, int32_t length)
 {
-    m_text = units_of_wide(text ? text : u"", length_of(text, length));
+    m_text = units_of_wide(text ? text : u"", text_box_length_of(text, length));
     text_changed();
 }
 
@@ -269,7 +269,7 @@ void TextBox::units_append(const String& units)
 
 void TextBox::text_append(const char* text, int32_t length)
 {
-    length = length_of(text, length);
+    length = text_box_length_of(text, length);
     if (length <= 0)
         return;
     if (text_length_get() == 0)
@@ -280,7 +280,7 @@ void TextBox::text_append(const char* text, int32_t length)
 
 void TextBox::text_append_wide(const char16_t* text, int32_t length)
 {
-    length = length_of(text, length);
+    length = text_box_length_of(text, length);
     if (length <= 0)
         return;
     if (text_length_get() == 0)
@@ -306,7 +306,7 @@ bool TextBox::units_replace(int32_t position, int32_t removed, const String& uni
 
 bool TextBox::insert(int32_t position, const char* text, int32_t length)
 {
-    length = length_of(text, length);
+    length = text_box_length_of(text, length);
     if (length <= 0)
         return false;
     position = std::clamp(position, 0, text_length_get());
@@ -315,7 +315,7 @@ bool TextBox::insert(int32_t position, const char* text, int32_t length)
 
 bool TextBox::insert_wide(int32_t position, const char16_t* text, int32_t length)
 {
-    length = length_of(text, length);
+    length = text_box_length_of(text, length);
     if (length <= 0)
         return false;
     position = std::clamp(position, 0, text_length_get());
@@ -349,13 +349,13 @@ bool TextBox::units_replace_cut(int32_t position, int32_t n, const String& units
 
 bool TextBox::replace(const char* source, int32_t position, int32_t n, int32_t max_length)
 {
-    const int32_t length = length_of(source, -1);
+    const int32_t length = text_box_length_of(source, -1);
     return units_replace_cut(position, n, units_of_narrow(source ? source : "", length), length, max_length);
 }
 
 bool TextBox::replace_wide(const char16_t* source, int32_t position, int32_t n, int32_t max_length)
 {
-    const int32_t length = length_of(source, -1);
+    const int32_t length = text_box_length_of(source, -1);
     return units_replace_cut(position, n, units_of_wide(source ? source : u"", length), length, max_length);
 }
 
@@ -693,8 +693,8 @@ int32_t TextBox::char_next()
     }
     m_it_pos += 1;
     m_it_left -= 1;
-    if (m_encoding == TEXT_BOX_WIDE && !m_password && is_high_surrogate(c) && m_it_left > 0 &&
-        is_low_surrogate(unit_at(m_it_pos))) {
+    if (m_encoding == TEXT_BOX_WIDE && !m_password && text_box_is_high_surrogate(c) && m_it_left > 0 &&
+        text_box_is_low_surrogate(unit_at(m_it_pos))) {
         m_it_pos += 1;
         m_it_left -= 1;
         m_it_extra = 1;

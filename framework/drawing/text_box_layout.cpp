@@ -18,8 +18,8 @@
 
 namespace {
 
-bool is_high_surrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool is_low_surrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool text_box_layout_is_high_surrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool text_box_layout_is_low_surrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 int16_t advance16(int64_t v) { return int16_t(std::clamp<int64_t>(v, -32768, 32767)); }
 
@@ -146,7 +146,7 @@ bool TextBox::line_break(TextBoxLine& line, int32_t p, FontData*& font, FontStat
             continue;
         }
         int32_t units = 1;
-        const bool pair = wide && is_high_surrogate(c) && p + 1 < n && is_low_surrogate(unit_at(p + 1));
+        const bool pair = wide && text_box_layout_is_high_surrogate(c) && p + 1 < n && text_box_layout_is_low_surrogate(unit_at(p + 1));
         if (pair)
             units = 2;
         if (c == ' ' && !previous_space) {
@@ -161,7 +161,7 @@ bool TextBox::line_break(TextBoxLine& line, int32_t p, FontData*& font, FontStat
             w = font->abc[c & 0xFF];
         else if (pair)
             w = font->pair_abc_wide_get(char16_t(c), char16_t(unit_at(p + 1)), hdc);
-        else if (!is_low_surrogate(c))
+        else if (!text_box_layout_is_low_surrogate(c))
             w = font->char_abc_wide_get(char16_t(c), hdc);
         int64_t width = w.total();
         int64_t overhang = 0;
@@ -336,7 +336,7 @@ void TextBox::positions_compute(int32_t first, int32_t last)
                 ++q;
                 continue;
             }
-            const bool pair = wide && !m_password && is_high_surrogate(c) && q + 1 < end && is_low_surrogate(unit_at(q + 1));
+            const bool pair = wide && !m_password && text_box_layout_is_high_surrogate(c) && q + 1 < end && text_box_layout_is_low_surrogate(unit_at(q + 1));
             const int32_t units = pair ? 2 : 1;
             AbcWidth w;
             if (m_password)
@@ -347,7 +347,7 @@ void TextBox::positions_compute(int32_t first, int32_t last)
                 w = font->abc[c & 0xFF];
             else if (pair)
                 w = font->pair_abc_wide_get(char16_t(c), char16_t(unit_at(q + 1)), hdc);
-            else if (!is_low_surrogate(c))
+            else if (!text_box_layout_is_low_surrogate(c))
                 w = font->char_abc_wide_get(char16_t(c), hdc);
             int64_t advance = w.total();
             const bool proportional = !m_password && font->fixed_width <= 0;
@@ -402,7 +402,7 @@ void TextBox::justify_line(TextBoxLine& line, int32_t target, bool words)
         characters.push_back(q);
         if (c == ' ')
             spaces.push_back(q);
-        q += (wide && is_high_surrogate(c) && q + 1 < end && is_low_surrogate(unit_at(q + 1))) ? 2 : 1;
+        q += (wide && text_box_layout_is_high_surrogate(c) && q + 1 < end && text_box_layout_is_low_surrogate(unit_at(q + 1))) ? 2 : 1;
     }
     const bool by_words = words && d >= 0 && !spaces.empty();
     const std::vector<int32_t>& targets = by_words ? spaces : characters;

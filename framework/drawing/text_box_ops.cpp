@@ -10,7 +10,7 @@
 
 namespace {
 
-bool is_unset(const Rect& r) { return r.left == TEXT_BOX_UNSET; }
+bool text_box_ops_is_unset(const Rect& r) { return r.left == TEXT_BOX_UNSET; }
 
 } // namespace
 
@@ -166,10 +166,10 @@ void TextBox::block_selection_set(Point first, Point second)
 
 bool TextBox::selection_hit(Point point) const
 {
-    if (!is_unset(block_selection))
-        return !is_unset(block_highlight_rect) && block_highlight_rect.contains(point);
+    if (!text_box_ops_is_unset(block_selection))
+        return !text_box_ops_is_unset(block_highlight_rect) && block_highlight_rect.contains(point);
     if (index_invalid(selection_start))
         return false;
     return std::any_of(std::begin(highlight_rects), std::end(highlight_rects),
-                       [&](const Rect& r) { return !is_unset(r) && r.contains(point); });
+                       [&](const Rect& r) { return !text_box_ops_is_unset(r) && r.contains(point); });
 }

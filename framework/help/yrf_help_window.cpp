@@ -117,7 +117,7 @@ String wide_of_ansi(const String& text)
     return wide;
 }
 
-String narrow_of_wide(const String& wide)
+String yrf_help_window_narrow_of_wide(const String& wide)
 {
     String out;
     string_wide_to_multibyte(wide, out, 1252, "?", 0);
@@ -609,7 +609,7 @@ bool YRFHelpWindow::tree_event_notify(Control* tree, int32_t event, void* branch
     if (tree == &m_toc && !m_filling && (event == TREE_REASON_KEY || event == TREE_REASON_MOUSE)) {
         TreeControlBranch* current = m_toc.current_get(); // the event carries the branch left
         if (current)
-            m_viewer.toc_jump(narrow_of_wide(m_toc.branch_path_get(current, 0)), 0);
+            m_viewer.toc_jump(yrf_help_window_narrow_of_wide(m_toc.branch_path_get(current, 0)), 0);
         return false;
     }
     return Window::tree_event_notify(tree, event, branch, flags);

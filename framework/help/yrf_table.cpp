@@ -19,7 +19,7 @@ constexpr int32_t CELLS_MAX = 1024;
 // Rounds of sharing out the difference between the columns' widths and the table's.
 constexpr int32_t WIDTH_ROUNDS = 10;
 
-int32_t saturate(int64_t value)
+int32_t yrf_table_saturate(int64_t value)
 {
     return value < INT32_MIN ? INT32_MIN : (value > INT32_MAX ? INT32_MAX : int32_t(value));
 }
@@ -182,15 +182,15 @@ int32_t yrf_width_apply(const YRFWidthSpec& spec, int32_t available, float chara
         int64_t low = std::max<int64_t>(spec.minimum, int64_t(spec.minimum_percent) * available / 100);
         if (spec.minimum_chars != 0)
             low = std::max<int64_t>(low, int64_t(float(spec.minimum_chars) * character_width));
-        *minimum = saturate(low);
+        *minimum = yrf_table_saturate(low);
     }
     if (maximum) {
         int64_t high = std::min<int64_t>(spec.maximum, int64_t(spec.maximum_percent) * available / 100);
         if (spec.maximum_chars != 0)
             high = std::min<int64_t>(high, int64_t(float(spec.maximum_chars) * character_width));
-        *maximum = saturate(high);
+        *maximum = yrf_table_saturate(high);
     }
-    return saturate(width);
+    return yrf_table_saturate(width);
 }
 
 bool YRFLayout::table_run(YRFCommand& command)
@@ -248,7 +248,7 @@ bool YRFLayout::table_lay_out(YRFCommand& command)
     const int64_t available = int64_t(right_limit()) - saved_il - m_list_indent - table.border[YRF_SIDE_LEFT]
         - table.border[YRF_SIDE_RIGHT] - table.margin[YRF_SIDE_LEFT] - table.margin[YRF_SIDE_RIGHT];
     const float character_width = float(m_document.format_var(YRF_VAR_FS).to_double()) * 0.38f;
-    const int32_t table_width = yrf_width_apply(table.width, saturate(available), character_width);
+    const int32_t table_width = yrf_width_apply(table.width, yrf_table_saturate(available), character_width);
     std::vector<ColumnWidth> columns(static_cast<size_t>(column_count));
     for (size_t i = 0; i < columns.size() && i < table.columns.size(); ++i)
         columns[i].spec = table.columns[i].width;
@@ -256,17 +256,17 @@ bool YRFLayout::table_lay_out(YRFCommand& command)
         widths_compute(columns, table_width, character_width);
 
     // 6. Rows.
-    const int32_t left = saturate(int64_t(m_list_indent) + saved_il + table.margin[YRF_SIDE_LEFT]);
-    const int32_t top = saturate(int64_t(var(YRF_VAR_CY)) + table.margin[YRF_SIDE_TOP]);
-    const int32_t inner_left = saturate(int64_t(left) + table.border[YRF_SIDE_LEFT]);
+    const int32_t left = yrf_table_saturate(int64_t(m_list_indent) + saved_il + table.margin[YRF_SIDE_LEFT]);
+    const int32_t top = yrf_table_saturate(int64_t(var(YRF_VAR_CY)) + table.margin[YRF_SIDE_TOP]);
+    const int32_t inner_left = yrf_table_saturate(int64_t(left) + table.border[YRF_SIDE_LEFT]);
     int64_t inner_width = 0;
     for (const ColumnWidth& column : columns)
         inner_width += column.width;
-    const int32_t right = saturate(inner_left + inner_width + table.border[YRF_SIDE_RIGHT] - 1);
+    const int32_t right = yrf_table_saturate(inner_left + inner_width + table.border[YRF_SIDE_RIGHT] - 1);
     if (table.border[YRF_SIDE_TOP] > 0)
-        m_page->fill_add(Rect(left, top, right, saturate(int64_t(top) + table.border[YRF_SIDE_TOP] - 1)),
+        m_page->fill_add(Rect(left, top, right, yrf_table_saturate(int64_t(top) + table.border[YRF_SIDE_TOP] - 1)),
                          Color(uint32_t(table.border_color[YRF_SIDE_TOP])));
-    int32_t y = saturate(int64_t(top) + table.border[YRF_SIDE_TOP]);
+    int32_t y = yrf_table_saturate(int64_t(top) + table.border[YRF_SIDE_TOP]);
     const int32_t rows_top = y;
     const int32_t pad_top = table.padding[YRF_SIDE_TOP] + table.spacing[YRF_SIDE_TOP];
     const int32_t pad_bottom = table.padding[YRF_SIDE_BOTTOM] + table.spacing[YRF_SIDE_BOTTOM];
@@ -280,17 +280,17 @@ bool YRFLayout::table_lay_out(YRFCommand& command)
         for (int32_t col = 0; col < column_count; ++col) {
             const int32_t column_width = columns[size_t(col)].width;
             const int32_t width = column_width - (col < column_count - 1 ? table.divider_x : 0);
-            const int32_t cell_left = saturate(x);
-            const int32_t cell_right = saturate(x + width - 1);
+            const int32_t cell_left = yrf_table_saturate(x);
+            const int32_t cell_right = yrf_table_saturate(x + width - 1);
             var_set(YRF_VAR_IH, 0);
             var_set(YRF_VAR_IL, 0);
             var_set(YRF_VAR_IR, 0);
             m_list_indent
-                = saturate(x + table.padding[YRF_SIDE_LEFT] + table.spacing[YRF_SIDE_LEFT]);
+                = yrf_table_saturate(x + table.padding[YRF_SIDE_LEFT] + table.spacing[YRF_SIDE_LEFT]);
             // The right limit is the layout width less one: the cell's right edge less its padding.
-            m_document.set_layout_width(saturate(int64_t(cell_right) + 1 - table.padding[YRF_SIDE_RIGHT]
+            m_document.set_layout_width(yrf_table_saturate(int64_t(cell_right) + 1 - table.padding[YRF_SIDE_RIGHT]
                                                  - table.spacing[YRF_SIDE_RIGHT]));
-            const int32_t cell_top = saturate(int64_t(row_top) + pad_top);
+            const int32_t cell_top = yrf_table_saturate(int64_t(row_top) + pad_top);
             var_set(YRF_VAR_CY, cell_top);
             var_set(YRF_VAR_PARALINE, 0);
             line_new(m_page->item_count());
@@ -311,13 +311,13 @@ bool YRFLayout::table_lay_out(YRFCommand& command)
             const int32_t before = var(YRF_VAR_CY);
             line_end_if_content();
             height += int64_t(var(YRF_VAR_CY)) - before;
-            tallest = std::max(tallest, saturate(height));
+            tallest = std::max(tallest, yrf_table_saturate(height));
 
             DrawItem& item = m_page->item_get(band);
             const int32_t background = var(YRF_VAR_CELLB);
             if (background >= 0 && background <= 0xFFFFFF) {
                 item.color = Color(uint32_t(background));
-                item.rect.bottom = saturate(int64_t(cell_top) + height - 1 + pad_bottom);
+                item.rect.bottom = yrf_table_saturate(int64_t(cell_top) + height - 1 + pad_bottom);
             } else {
                 item.kind = DRAW_NOTHING;
             }
@@ -330,8 +330,8 @@ bool YRFLayout::table_lay_out(YRFCommand& command)
             m_list_indent = saved_indent;
             x += column_width;
         }
-        const int32_t row_height = saturate(int64_t(tallest) + pad_top + pad_bottom + table.divider_y);
-        const int32_t row_bottom = saturate(int64_t(row_top) + row_height - 1);
+        const int32_t row_height = yrf_table_saturate(int64_t(tallest) + pad_top + pad_bottom + table.divider_y);
+        const int32_t row_bottom = yrf_table_saturate(int64_t(row_top) + row_height - 1);
         for (int32_t band : bands) {
             DrawItem& item = m_page->item_get(band);
             if (item.kind != DRAW_FILL)
@@ -339,7 +339,7 @@ bool YRFLayout::table_lay_out(YRFCommand& command)
             item.rect.bottom = row_bottom;
             item_moved(item);
         }
-        y = saturate(int64_t(row_top) + row_height);
+        y = yrf_table_saturate(int64_t(row_top) + row_height);
     };
 
     const int32_t body_rows = int32_t(cells.rows.size());
@@ -369,7 +369,7 @@ bool YRFLayout::table_lay_out(YRFCommand& command)
         int64_t boundary = inner_left;
         for (int32_t col = 0; col < column_count - 1; ++col) {
             boundary += columns[size_t(col)].width;
-            const int32_t line_x = saturate(boundary - table.divider_x / 2);
+            const int32_t line_x = yrf_table_saturate(boundary - table.divider_x / 2);
             m_page->line_add(Rect(line_x, rows_top, line_x, rows_bottom));
         }
     }
@@ -377,16 +377,16 @@ bool YRFLayout::table_lay_out(YRFCommand& command)
         m_page->fill_add(Rect(left, top, inner_left - 1, rows_bottom),
                          Color(uint32_t(table.border_color[YRF_SIDE_LEFT])));
     if (table.border[YRF_SIDE_RIGHT] > 0)
-        m_page->fill_add(Rect(saturate(int64_t(right) - table.border[YRF_SIDE_RIGHT] + 1), top, right, rows_bottom),
+        m_page->fill_add(Rect(yrf_table_saturate(int64_t(right) - table.border[YRF_SIDE_RIGHT] + 1), top, right, rows_bottom),
                          Color(uint32_t(table.border_color[YRF_SIDE_RIGHT])));
     if (table.border[YRF_SIDE_BOTTOM] > 0) {
-        m_page->fill_add(Rect(left, y, right, saturate(int64_t(y) + table.border[YRF_SIDE_BOTTOM] - 1)),
+        m_page->fill_add(Rect(left, y, right, yrf_table_saturate(int64_t(y) + table.border[YRF_SIDE_BOTTOM] - 1)),
                          Color(uint32_t(table.border_color[YRF_SIDE_BOTTOM])));
-        y = saturate(int64_t(y) + table.border[YRF_SIDE_BOTTOM]);
+        y = yrf_table_saturate(int64_t(y) + table.border[YRF_SIDE_BOTTOM]);
     }
 
     // 8. Below the table.
-    var_set(YRF_VAR_CY, saturate(int64_t(y) + table.margin[YRF_SIDE_BOTTOM]));
+    var_set(YRF_VAR_CY, yrf_table_saturate(int64_t(y) + table.margin[YRF_SIDE_BOTTOM]));
     line_new(m_page->item_count());
     var_add(YRF_VAR_DOCPARA, 1);
     var_add(YRF_VAR_TOPICPARA, 1);

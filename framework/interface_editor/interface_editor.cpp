@@ -58,7 +58,7 @@ constexpr uint32_t MODIFIERS_MASK = 0x7; // Shift, Ctrl, Alt
 constexpr uint32_t MODIFIER_CTRL = 0x2;
 
 const char* const TITLE = "Corvane Configuration";
-const char* const SECTION = "ConfigEditor";
+const char* const INTERFACE_EDITOR_SECTION = "ConfigEditor";
 const char* const SKIN_PAGE = "Skin";
 const char* const SPELL_PAGE = "Spell Checker";
 constexpr double SIZE_FRACTION = 0.85;
@@ -145,7 +145,7 @@ InterfaceEditor::InterfaceEditor()
     keep_values_set(true);
     help_topic_set(String(), String("interface editor"));
     title_set(interface_editor_title_get());
-    position_place_set(String(SECTION), String("CVConfigEditorPosition"));
+    position_place_set(String(INTERFACE_EDITOR_SECTION), String("CVConfigEditorPosition"));
 }
 
 InterfaceEditor::~InterfaceEditor()
@@ -806,12 +806,12 @@ void InterfaceEditor::settings_reset_all_to_defaults()
 void InterfaceEditor::state_exchange_file(bool store)
 {
     if (store) {
-        (void)global_ini_write_path(SECTION, "ExportFilepath", m_export_path);
-        (void)global_ini_write_path(SECTION, "ExportSkinFilepath", m_skin_export_path);
+        (void)global_ini_write_path(INTERFACE_EDITOR_SECTION, "ExportFilepath", m_export_path);
+        (void)global_ini_write_path(INTERFACE_EDITOR_SECTION, "ExportSkinFilepath", m_skin_export_path);
         return;
     }
-    (void)global_ini_read_path(SECTION, "ExportFilepath", m_export_path);
-    (void)global_ini_read_path(SECTION, "ExportSkinFilepath", m_skin_export_path);
+    (void)global_ini_read_path(INTERFACE_EDITOR_SECTION, "ExportFilepath", m_export_path);
+    (void)global_ini_read_path(INTERFACE_EDITOR_SECTION, "ExportSkinFilepath", m_skin_export_path);
 }
 
 void InterfaceEditor::skin_save()

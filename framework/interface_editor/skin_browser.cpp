@@ -20,9 +20,9 @@
 namespace {
 
 constexpr int32_t FONT_TEXT_LIMIT = 256;
-constexpr int32_t CONTROL_FONT_SIZE = 1;
+constexpr int32_t SKIN_BROWSER_CONTROL_FONT_SIZE = 1;
 
-void (*g_start_hook)(SkinBrowser&) = nullptr;
+void (*g_skin_browser_start_hook)(SkinBrowser&) = nullptr;
 
 String face_setting_get(int32_t number) { return setting_text_get(number); }
 
@@ -48,7 +48,7 @@ SkinBrowser::SkinBrowser(const String& caption, const String& message) : m_capti
     m_saved_skin = skin_name_get();
     for (int32_t number : SKIN_BROWSER_FACE_SETTINGS)
         m_saved_faces.push_back(face_setting_get(number));
-    m_saved_size = setting_get_double(CONTROL_FONT_SIZE);
+    m_saved_size = setting_get_double(SKIN_BROWSER_CONTROL_FONT_SIZE);
 }
 
 SkinBrowser::~SkinBrowser() = default;
@@ -126,8 +126,8 @@ bool SkinBrowser::run(WindowBase* owner)
 void SkinBrowser::before_modal()
 {
     DialogWindow::before_modal();
-    if (g_start_hook)
-        g_start_hook(*this);
+    if (g_skin_browser_start_hook)
+        g_skin_browser_start_hook(*this);
     if (on_start)
         on_start(*this);
 }
@@ -200,7 +200,7 @@ void SkinBrowser::editbox_changed(Control* control)
 
 // ---- Openers ----
 
-void skin_browser_start_hook_set(void (*hook)(SkinBrowser&)) { g_start_hook = hook; }
+void skin_browser_start_hook_set(void (*hook)(SkinBrowser&)) { g_skin_browser_start_hook = hook; }
 
 void skin_browser_show(WindowBase* owner)
 {

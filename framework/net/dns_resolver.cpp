@@ -42,7 +42,7 @@ Detection& detection()
     return state;
 }
 
-uint16_t read_u16(const String& bytes, int32_t position)
+uint16_t dns_resolver_read_u16(const String& bytes, int32_t position)
 {
     return uint16_t(bytes.byte_at(position) << 8 | bytes.byte_at(position + 1));
 }
@@ -50,7 +50,7 @@ uint16_t read_u16(const String& bytes, int32_t position)
 // The name as the question carries it: without a single trailing dot, case ignored on comparison.
 bool question_matches(const String& reply, const String& name, int type)
 {
-    if (read_u16(reply, 4) != 1)
+    if (dns_resolver_read_u16(reply, 4) != 1)
         return false;
     String asked;
     int asked_type = 0;
@@ -267,11 +267,11 @@ int DNS_Resolver::query_send(int type, const String& name, DNS_ResponseList& lis
         IP_Address sender;
         int sender_port = 0;
         socket.last_sender_get(sender, sender_port);
-        bool taken = reply.length() >= DNS_HEADER_SIZE && (read_u16(reply, 2) & 0x8000) &&
-                     read_u16(reply, 0) == id && sender_port == socket.remote_port && servers_contain(asked, sender) &&
+        bool taken = reply.length() >= DNS_HEADER_SIZE && (dns_resolver_read_u16(reply, 2) & 0x8000) &&
+                     dns_resolver_read_u16(reply, 0) == id && sender_port == socket.remote_port && servers_contain(asked, sender) &&
                      question_matches(reply, name, type);
         if (taken) {
-            if (!(read_u16(reply, 2) & 0x0200))
+            if (!(dns_resolver_read_u16(reply, 2) & 0x0200))
                 return dns_response_parse(reply, list);
             return tcp_exchange(query, name, type, list, start);
         }
@@ -316,8 +316,8 @@ int DNS_Resolver::tcp_exchange(const String& query, const String& name, int type
         return DNS_ERROR_FETCH;
     tcp.close();
     // The stream is the server's own, but the answer must still be to this query.
-    uint16_t id = read_u16(query, 0);
-    if (read_u16(reply, 0) != id || !(read_u16(reply, 2) & 0x8000) || !question_matches(reply, name, type))
+    uint16_t id = dns_resolver_read_u16(query, 0);
+    if (dns_resolver_read_u16(reply, 0) != id || !(dns_resolver_read_u16(reply, 2) & 0x8000) || !question_matches(reply, name, type))
         return DNS_ERROR_INVALID_RESPONSE;
     return dns_response_parse(reply, list);
 }

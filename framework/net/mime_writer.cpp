@@ -86,7 +86,7 @@ String wide_of_utf8_path(const String& path)
     return wide;
 }
 
-String utf8_of_wide(const String& wide)
+String mime_writer_utf8_of_wide(const String& wide)
 {
     String utf8;
     wide_to_multibyte(wide.data_wide(), wide.length_wide(), utf8, CODE_PAGE_UTF8, "?", 0);
@@ -127,7 +127,7 @@ std::string utf8_name_of(const String& name)
         return std::string(name.data() + 1, size_t(name.length() - 1));
     String wide;
     multibyte_to_wide(name.data(), name.length(), wide, CP_ACP);
-    return std_of(utf8_of_wide(wide));
+    return std_of(mime_writer_utf8_of_wide(wide));
 }
 
 // An extended parameter value (RFC 2231): charset, empty language, and the bytes outside the attribute
@@ -303,7 +303,7 @@ void mime_attachment_part_write_wide(ByteWriter& stream, const String& name_wide
     mime_header_text_encode_wide(name_wide, name);
     String type = content_type;
     if (type.is_empty()) {
-        const String utf8 = utf8_of_wide(name_wide);
+        const String utf8 = mime_writer_utf8_of_wide(name_wide);
         type = String(mime_type_of_file(utf8));
     }
     mime_attachment_part_write(stream, name, data, boundary, content_id, type, charset);
@@ -537,7 +537,7 @@ bool mime_message_write(EmailMessage& message)
         if (zipping) {
             zip.password = message.zip_password;
             zip_path_wide = temp_file_name_get_wide(String(), String(), 0);
-            const String zip_path = String(("|" + std_of(utf8_of_wide(zip_path_wide))).c_str());
+            const String zip_path = String(("|" + std_of(mime_writer_utf8_of_wide(zip_path_wide))).c_str());
             if (zip_path_wide.is_empty() || !zip.open(zip_path, nullptr, 0)) {
                 if (!zip_path_wide.is_empty())
                     file_delete_wide(zip_path_wide, 0);
@@ -575,7 +575,7 @@ bool mime_message_write(EmailMessage& message)
                 message.log_format(">Attached files errors:\r\n%s", report.data());
             for (int32_t i = 0; i < files.count(); ++i) {
                 const String& path = *files.at(i);
-                const String utf8 = utf8_of_wide(path);
+                const String utf8 = mime_writer_utf8_of_wide(path);
                 if (zipping) {
                     if (!zip.file_add(path, ZIP_ADD_BARE_NAME | ZIP_ADD_WIDE, String()))
                         message.log_format(">Failed to zip attachment: %s\r\n", utf8.data());

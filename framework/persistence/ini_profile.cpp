@@ -66,7 +66,7 @@ String string_of(const std::u16string& text)
     return out;
 }
 
-std::u16string trimmed(const std::u16string& text)
+std::u16string ini_profile_trimmed(const std::u16string& text)
 {
     size_t start = 0;
     size_t end = text.size();
@@ -443,8 +443,8 @@ bool ini_profile_string_probe(String* out, const String& section, const String& 
     std::u16string text;
     if (!file_text_read(path_wide, text))
         return false;
-    const std::u16string section_name = trimmed(u16_of(section));
-    const std::u16string key_name = trimmed(u16_of(key));
+    const std::u16string section_name = ini_profile_trimmed(u16_of(section));
+    const std::u16string key_name = ini_profile_trimmed(u16_of(key));
     const Place place = place_find(text, section_name, &key_name);
     if (!place.key_found)
         return false;
@@ -531,8 +531,8 @@ bool ini_profile_string_set(const String& section, const String* key, const Stri
         last_error_set(ERROR_INVALID_PARAMETER);
         return false;
     }
-    const std::u16string section_name = trimmed(u16_of(section));
-    const std::u16string key_name = key ? trimmed(u16_of(*key)) : std::u16string();
+    const std::u16string section_name = ini_profile_trimmed(u16_of(section));
+    const std::u16string key_name = key ? ini_profile_trimmed(u16_of(*key)) : std::u16string();
     const std::u16string new_value = value ? one_line(*value) : std::u16string();
     return ini_file_edit(path_wide, [&](std::u16string& text) {
         if (!key) {
@@ -567,10 +567,10 @@ bool ini_profile_strings_set(const String& section, const String* keys, const St
             return false;
         }
     }
-    const std::u16string section_name = trimmed(u16_of(section));
+    const std::u16string section_name = ini_profile_trimmed(u16_of(section));
     return ini_file_edit(path_wide, [&](std::u16string& text) {
         for (int32_t i = 0; i < count; ++i)
-            key_set_in_text(text, section_name, trimmed(u16_of(keys[i])), one_line(values[i]));
+            key_set_in_text(text, section_name, ini_profile_trimmed(u16_of(keys[i])), one_line(values[i]));
         return count > 0;
     });
 }

@@ -30,7 +30,7 @@ String display(const String& path)
     return native;
 }
 
-String wide_of(const String& narrow)
+String project_application_wide_of(const String& narrow)
 {
     String wide;
     path_to_wide(narrow, wide);
@@ -100,7 +100,7 @@ void ProjectApplication::caption_update()
 {
     String text;
     if (project_open_flag && !project_path.is_empty())
-        text = wide_of(full_path_on_caption ? project_path : path_file_name_get(project_path));
+        text = project_application_wide_of(full_path_on_caption ? project_path : path_file_name_get(project_path));
     if (!caption_override(text)) {
         String caption(application_name_wide);
         if (!text.is_empty()) {
@@ -834,7 +834,7 @@ int32_t ProjectApplication::string_message_wide(uint32_t code, const String& tex
 {
     if (code != PROJECT_PATH_QUERY || text_wide.length_wide() == 0 || !project_open_flag || project_path.is_empty())
         return 0;
-    return text_wide.compare_wide_nocase(wide_of(project_path)) == 0 ? 1 : 0;
+    return text_wide.compare_wide_nocase(project_application_wide_of(project_path)) == 0 ? 1 : 0;
 }
 
 int32_t ProjectApplication::project_state_word(bool secondary)

@@ -25,7 +25,7 @@ using namespace path_detail;
 
 namespace {
 
-bool is_blank_wide(const String& text)
+bool directory_is_blank_wide(const String& text)
 {
     for (int32_t i = 0; i < text.length_wide(); ++i)
         if (text.wide_at(i) != u' ' && text.wide_at(i) != u'\t')
@@ -197,7 +197,7 @@ const MountEntry* mount_find(const std::vector<MountEntry>& mounts, const String
 
 bool directory_exists_wide(const String& path)
 {
-    if (is_blank_wide(path))
+    if (directory_is_blank_wide(path))
         return false;
     std::string native;
     struct stat info;
@@ -216,7 +216,7 @@ bool directory_exists(const String& path)
 
 bool directory_create_wide(const String& path_given)
 {
-    if (is_blank_wide(path_given)) {
+    if (directory_is_blank_wide(path_given)) {
         last_error_set(ERROR_DIRECTORY);
         return false;
     }

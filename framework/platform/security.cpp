@@ -15,13 +15,13 @@ using namespace path_detail;
 
 namespace {
 
-int default_runner(const std::vector<std::string>& arguments)
+int security_default_runner(const std::vector<std::string>& arguments)
 {
     const uint32_t code = process_run_argv(arguments, PROCESS_WAIT, String(), nullptr);
     return code == PROCESS_NOT_STARTED ? -1 : int(code);
 }
 
-std::atomic<PowerCommandRunner> g_runner { default_runner };
+std::atomic<PowerCommandRunner> g_security_runner { security_default_runner };
 
 enum class ObjectKind { File, Folder };
 
@@ -69,7 +69,7 @@ bool privilege_set(const char* privilege_name, bool enable, void* token)
 
 PowerCommandRunner power_command_runner_set(PowerCommandRunner runner)
 {
-    return g_runner.exchange(runner ? runner : default_runner);
+    return g_security_runner.exchange(runner ? runner : security_default_runner);
 }
 
 bool system_shutdown(int kind, uint32_t options, uint32_t reason)
@@ -103,7 +103,7 @@ bool system_shutdown(int kind, uint32_t options, uint32_t reason)
     }
     if ((options & SHUTDOWN_FORCE) && arguments[0] == "systemctl")
         arguments.push_back("--check-inhibitors=no");
-    const int code = g_runner.load()(arguments);
+    const int code = g_security_runner.load()(arguments);
     if (code != 0) {
         if (last_error_get() == ERROR_SUCCESS)
             last_error_set(ERROR_ACCESS_DENIED);

@@ -52,7 +52,7 @@ FrameworkCommandHooks g_hooks;
 bool g_interface_handler_added = false;
 
 // ASCII text (the product identity's, the messages built here) as UTF-16.
-String wide_of_ascii(const char* text)
+String command_dispatch_wide_of_ascii(const char* text)
 {
     String wide;
     for (const char* c = text; c && *c; ++c)
@@ -108,7 +108,7 @@ bool product_file_open(const char* name)
     if (!name || !*name)
         return false;
     String path = program_directory_get_wide();
-    path_append_wide(path, wide_of_ascii(name));
+    path_append_wide(path, command_dispatch_wide_of_ascii(name));
     return shell_open_wide(path, String());
 }
 
@@ -117,7 +117,7 @@ bool product_page_open()
     const char* page = product_identity().product_page;
     if (!product_identity_address_is_set(page))
         return false;
-    return shell_open_wide(wide_of_ascii(page), String());
+    return shell_open_wide(command_dispatch_wide_of_ascii(page), String());
 }
 
 void key_type_command(WindowBase& window, os::LParam argument)

@@ -35,7 +35,7 @@ void* g_modal_start_data = nullptr;
 // Longest owner or modal-child chain walked; a longer one is a broken link, not a real chain.
 constexpr int32_t CHAIN_LIMIT = 256;
 
-std::u16string class_name_wide(String const& name)
+std::u16string lifecycle_class_name_wide(String const& name)
 {
     String wide;
     if (!string_multibyte_to_wide(name, wide, 1252))
@@ -190,7 +190,7 @@ bool WindowBase::handle_create(uint32_t style, uint32_t ex_style)
         state_set(WINDOW_STATE_NO_MINIMIZE, !(style & os::WS_MINIMIZEBOX));
     }
     String const class_name = m_class_name.length() > 0 ? m_class_name : framework_window_class_name_get();
-    std::u16string const class_wide = class_name_wide(class_name);
+    std::u16string const class_wide = lifecycle_class_name_wide(class_name);
     std::optional<os::WindowClass> window_class = os::window_class_find(class_wide);
     if (class_wide.empty() || !window_class)
         return false;

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int32_t CHAIN_LIMIT = 256;
+constexpr int32_t WINDOW_MINMAX_CHAIN_LIMIT = 256;
 constexpr uint32_t FADE_INTERVAL_MS = 50;
 constexpr int32_t PUMP_LIMIT = 1000;
 constexpr int32_t GUARD_MINIMIZING = 1;
@@ -88,7 +88,7 @@ void WindowBase::sound_play(const char* name, uint32_t flags)
 bool WindowBase::chain_minmax_idle()
 {
     WindowBase* w = owner_top_get();
-    for (int32_t depth = 0; depth < CHAIN_LIMIT && w && is_valid(w); ++depth, w = w->m_modal_child) {
+    for (int32_t depth = 0; depth < WINDOW_MINMAX_CHAIN_LIMIT && w && is_valid(w); ++depth, w = w->m_modal_child) {
         if (w->m_minmax_guard != 0)
             return false;
     }
@@ -98,7 +98,7 @@ bool WindowBase::chain_minmax_idle()
 void WindowBase::chain_minimized_mark(bool minimized, uint32_t flags)
 {
     WindowBase* w = this;
-    for (int32_t depth = 0; depth < CHAIN_LIMIT && w && is_valid(w); ++depth) {
+    for (int32_t depth = 0; depth < WINDOW_MINMAX_CHAIN_LIMIT && w && is_valid(w); ++depth) {
         WindowBase* next = w->m_modal_child;
         if (w->is_minimized() != minimized) {
             w->state_set(WINDOW_STATE_MINIMIZED, minimized);
@@ -183,7 +183,7 @@ bool WindowBase::minimize_set(bool minimized, uint32_t flags)
 void WindowBase::minimize_normally(uint32_t flags)
 {
     WindowBase* top = this;
-    for (int32_t depth = 0; depth < CHAIN_LIMIT && top->m_owner && is_valid(top->m_owner) && top->m_owner->has_handle(); ++depth)
+    for (int32_t depth = 0; depth < WINDOW_MINMAX_CHAIN_LIMIT && top->m_owner && is_valid(top->m_owner) && top->m_owner->has_handle(); ++depth)
         top = top->m_owner;
     if (top->state_has(WINDOW_STATE_PINNED))
         return;
@@ -221,7 +221,7 @@ void WindowBase::minimized_finish(uint32_t flags)
 bool WindowBase::minimize_to_tray(uint32_t flags)
 {
     WindowBase* top = this;
-    for (int32_t depth = 0; depth < CHAIN_LIMIT && top->m_owner && is_valid(top->m_owner) && top->has_handle()
+    for (int32_t depth = 0; depth < WINDOW_MINMAX_CHAIN_LIMIT && top->m_owner && is_valid(top->m_owner) && top->has_handle()
          && !is_child_window(top->m_handle);
          ++depth)
         top = top->m_owner;

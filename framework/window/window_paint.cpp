@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t FRAME_CHANGE_FLAGS = 0x337; // no size, move, order or activation; frame changed
+constexpr uint32_t WINDOW_PAINT_FRAME_CHANGE_FLAGS = 0x337; // no size, move, order or activation; frame changed
 
 os::Rect exclusive_of(Rect const& rect) { return { rect.left, rect.top, rect.right + 1, rect.bottom + 1 }; }
 Rect inclusive_of(os::Rect const& rect) { return { rect.left, rect.top, rect.right - 1, rect.bottom - 1 }; }
@@ -148,7 +148,7 @@ void WindowBase::frame_change_apply(bool force)
     if (!has_handle())
         return;
     if (force || is_shown_unminimized())
-        os::window_position_set(m_handle, {}, 0, 0, 0, 0, FRAME_CHANGE_FLAGS);
+        os::window_position_set(m_handle, {}, 0, 0, 0, 0, WINDOW_PAINT_FRAME_CHANGE_FLAGS);
     else
         state2_set(WINDOW_STATE2_FRAME_CHANGE_PENDING, true);
 }

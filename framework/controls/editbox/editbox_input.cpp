@@ -19,7 +19,7 @@ namespace units = editbox_units;
 namespace {
 
 constexpr uint32_t TICK_MOUSE_SELECTION = 0x1;
-constexpr uint32_t TICK_BLINK = 0x2;
+constexpr uint32_t EDITBOX_INPUT_TICK_BLINK = 0x2;
 constexpr uint32_t MOUSE_SECOND_PRESS = 0x400;
 constexpr uint32_t BLINK_PHASE_MS = 200;
 constexpr uint32_t VK_LBUTTON_CODE = 0x01;
@@ -465,7 +465,7 @@ void EditboxControl::focus_tabbed_in()
 void EditboxControl::tick()
 {
     const uint32_t reasons = tick_reasons_get();
-    if (reasons & TICK_BLINK) {
+    if (reasons & EDITBOX_INPUT_TICK_BLINK) {
         if (!selection_exists()) {
             selection_blink_set(false);
         } else {

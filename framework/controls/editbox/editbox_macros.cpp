@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* SECTION = "Macros";
+constexpr const char* EDITBOX_MACROS_SECTION = "Macros";
 
 struct Recording {
     bool on = false;
@@ -27,12 +27,12 @@ Recording& recording()
 
 int32_t macro_count_get()
 {
-    return std::max(MACRO_HOTKEY_SLOTS, global_ini_read_int(SECTION, "NumMacros", 0));
+    return std::max(MACRO_HOTKEY_SLOTS, global_ini_read_int(EDITBOX_MACROS_SECTION, "NumMacros", 0));
 }
 
 void macro_count_set(int32_t count)
 {
-    global_ini_write_int(SECTION, "NumMacros", count);
+    global_ini_write_int(EDITBOX_MACROS_SECTION, "NumMacros", count);
 }
 
 bool macro_number_valid(int32_t number)
@@ -53,13 +53,13 @@ bool macro_text_read(int32_t number, String& text)
 {
     text.clear();
     const String key = macro_key_name(number);
-    return !key.is_empty() && global_ini_read_string(SECTION, key.data(), text);
+    return !key.is_empty() && global_ini_read_string(EDITBOX_MACROS_SECTION, key.data(), text);
 }
 
 bool macro_text_write(int32_t number, const String& text)
 {
     const String key = macro_key_name(number);
-    return !key.is_empty() && global_ini_write_string(SECTION, key.data(), text);
+    return !key.is_empty() && global_ini_write_string(EDITBOX_MACROS_SECTION, key.data(), text);
 }
 
 bool macro_load(int32_t number, std::vector<KeyStroke>& keystrokes)

@@ -25,7 +25,7 @@
 namespace {
 
 constexpr int32_t SETTING_SEPARATE_FOCUS = 58;
-constexpr int32_t SETTING_BLACK_CONTROL_EDGE = 29;
+constexpr int32_t TREE_VIEW_SETTING_BLACK_CONTROL_EDGE = 29;
 constexpr int32_t SETTING_TREE_HIDE_LINKAGE = 122;
 constexpr int32_t SETTING_TREE_DRAW_LINKAGE = 124;
 constexpr int32_t COLOR_TREE_FURLER_BACKGROUND = 75;
@@ -604,7 +604,7 @@ void TreeControl::paint(Canvas& canvas)
         surface->offsetx -= m_scroll_x;
         surface->offsety -= m_scroll_y;
     }
-    if (setting_get_bool(SETTING_BLACK_CONTROL_EDGE))
+    if (setting_get_bool(TREE_VIEW_SETTING_BLACK_CONTROL_EDGE))
         frame_draw(canvas, field, 0, Color(0), 1, 0);
     m_fade_fraction = 1.0f;
     if (m_fade_state == 2 || m_fade_state == 3) {

@@ -25,10 +25,10 @@
 
 namespace {
 
-constexpr uint32_t MOD_SHIFT = 1;
-constexpr uint32_t MOD_CTRL = 2;
-constexpr uint32_t MOD_ALT = 4;
-constexpr uint32_t MODS = MOD_SHIFT | MOD_CTRL | MOD_ALT;
+constexpr uint32_t TABLE_MOUSE_MOD_SHIFT = 1;
+constexpr uint32_t TABLE_MOUSE_MOD_CTRL = 2;
+constexpr uint32_t TABLE_MOUSE_MOD_ALT = 4;
+constexpr uint32_t MODS = TABLE_MOUSE_MOD_SHIFT | TABLE_MOUSE_MOD_CTRL | TABLE_MOUSE_MOD_ALT;
 constexpr uint32_t MOUSE_LEFT_HELD = 0x8;
 constexpr uint32_t DRAG_SELECTION_STEP_MS = 111;
 constexpr int32_t DROP_FOLDER_DEPTH_MAX = 32;
@@ -209,11 +209,11 @@ bool TableControl::mouse_left_down(int32_t x, int32_t y, uint32_t modifiers)
         return false;
     m_left_held = true;
     m_pressed_row = row_display_position(row);
-    if (m_selection_mode == 2 && (modifiers & MOD_SHIFT)) {
+    if (m_selection_mode == 2 && (modifiers & TABLE_MOUSE_MOD_SHIFT)) {
         rows_extend_select(m_pressed_row, column >= 0 ? column : m_focus_column, true);
         return true;
     }
-    if (m_selection_mode == 2 && (modifiers & MOD_CTRL)) {
+    if (m_selection_mode == 2 && (modifiers & TABLE_MOUSE_MOD_CTRL)) {
         row_selected_toggle(row);
         focus_cell_set(row, column >= 0 ? column : m_focus_column, table_focus::NO_EDIT | table_focus::CLAMP_COLUMN);
         return true;
@@ -273,7 +273,7 @@ bool TableControl::mouse_left_click(int32_t x, int32_t y, uint32_t modifiers)
     m_pressed_row = row_display_position(row_at_point(Point { x, y })) >= 0 ? m_pressed_row : -1;
     if (!enabled_get())
         return false;
-    if ((modifiers & MODS) == MOD_ALT && (m_table_flags & table_flag::PICK_CELLS)) {
+    if ((modifiers & MODS) == TABLE_MOUSE_MOD_ALT && (m_table_flags & table_flag::PICK_CELLS)) {
         int32_t position = -1;
         int32_t column = -1;
         if (cell_at_point(Point { x, y }, position, column) && column_is_editable(column)) {

@@ -330,7 +330,7 @@ void chars_load(FaceEntry& e)
     }
 }
 
-void cairo_color_set(cairo_t* cr, Color c)
+void font_cairo_color_set(cairo_t* cr, Color c)
 {
     cairo_set_source_rgb(cr, color_red(c) / 255.0, color_green(c) / 255.0, color_blue(c) / 255.0);
 }
@@ -619,7 +619,7 @@ bool ext_text_out(DeviceContextHandle handle, int x, int y, unsigned options, Re
     }
     cairo_translate(cr, origin.x, origin.y);
     cairo_rotate(cr, -angle);
-    cairo_color_set(cr, st.text_color);
+    font_cairo_color_set(cr, st.text_color);
     cairo_set_scaled_font(cr, f.scaled);
     cairo_show_glyphs(cr, glyphs.data(), int(glyphs.size()));
     // Underline and strike-out as solid bars under and through the run.

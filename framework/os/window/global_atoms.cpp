@@ -37,13 +37,13 @@ std::string path_get()
     return folder.empty() ? std::string() : folder + "/corvane-global-atoms";
 }
 
-int table_open()
+int global_atoms_table_open()
 {
     std::string path = path_get();
     return path.empty() ? -1 : shared_table_open(path, FILE_SIZE_MAX, LOCK_EX);
 }
 
-int hex_value(char c)
+int global_atoms_hex_value(char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -84,7 +84,7 @@ std::vector<Slot> table_read(int fd)
             std::string bytes;
             bool good = digits && hex.size() % 2 == 0;
             for (std::size_t i = 0; good && i < hex.size(); i += 2) {
-                int high = hex_value(hex[i]), low = hex_value(hex[i + 1]);
+                int high = global_atoms_hex_value(hex[i]), low = global_atoms_hex_value(hex[i + 1]);
                 good = high >= 0 && low >= 0;
                 bytes += char(high * 16 + low);
             }
@@ -137,7 +137,7 @@ std::uint16_t atom_add(std::u16string_view name, bool exact)
     if (!name_acceptable(name))
         return 0;
     std::lock_guard guard(g_lock);
-    int fd = table_open();
+    int fd = global_atoms_table_open();
     if (fd < 0)
         return 0;
     std::vector<Slot> slots = table_read(fd);
@@ -182,7 +182,7 @@ std::uint16_t global_atom_find(std::u16string_view name)
     if (!name_acceptable(name))
         return 0;
     std::lock_guard guard(g_lock);
-    int fd = table_open();
+    int fd = global_atoms_table_open();
     if (fd < 0)
         return 0;
     std::vector<Slot> slots = table_read(fd);
@@ -196,7 +196,7 @@ std::optional<std::u16string> global_atom_name_get(std::uint16_t atom)
     if (atom < ATOM_FIRST)
         return std::nullopt;
     std::lock_guard guard(g_lock);
-    int fd = table_open();
+    int fd = global_atoms_table_open();
     if (fd < 0)
         return std::nullopt;
     std::vector<Slot> slots = table_read(fd);
@@ -212,7 +212,7 @@ bool global_atom_delete(std::uint16_t atom)
     if (atom < ATOM_FIRST)
         return false;
     std::lock_guard guard(g_lock);
-    int fd = table_open();
+    int fd = global_atoms_table_open();
     if (fd < 0)
         return false;
     std::vector<Slot> slots = table_read(fd);

@@ -20,8 +20,8 @@ constexpr std::size_t NAME_LENGTH_MAX = 255;
 constexpr std::size_t TABLE_ENTRIES_MAX = REGISTERED_MESSAGE_LAST - REGISTERED_MESSAGE_FIRST + 1;
 constexpr std::size_t TABLE_FILE_SIZE_MAX = TABLE_ENTRIES_MAX * (NAME_LENGTH_MAX + 1);
 
-std::mutex g_lock;
-std::string g_path_override;
+std::mutex g_message_registry_lock;
+std::string g_message_registry_path_override;
 // Names known to this process: folded to lower case for look-up, as registered for reading back.
 std::unordered_map<std::string, std::uint32_t> g_ids;
 std::unordered_map<std::uint32_t, std::string> g_names;
@@ -53,7 +53,7 @@ int shared_table_open(std::string const& path, std::size_t size_max, int lock_ki
 }
 
 namespace {
-std::mutex g_folder_lock; // apart from g_lock: the table path is found while g_lock is held
+std::mutex g_folder_lock; // apart from g_message_registry_lock: the table path is found while g_message_registry_lock is held
 std::string g_folder_override;
 } // namespace
 
@@ -63,7 +63,7 @@ void private_runtime_folder_set(std::string const& folder)
         std::lock_guard guard(g_folder_lock);
         g_folder_override = folder;
     }
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(g_message_registry_lock);
     g_ids.clear();
     g_names.clear();
 }
@@ -92,8 +92,8 @@ namespace {
 
 std::string table_path()
 {
-    if (!g_path_override.empty())
-        return g_path_override;
+    if (!g_message_registry_path_override.empty())
+        return g_message_registry_path_override;
     std::string folder = private_runtime_folder();
     return folder.empty() ? std::string() : folder + "/corvane-registered-names";
 }
@@ -106,7 +106,7 @@ int table_open(int lock_kind)
 }
 
 // Reads every line of the table into the caches; returns the number of lines.
-std::size_t table_read(int fd)
+std::size_t message_registry_table_read(int fd)
 {
     std::string content;
     char buffer[4096];
@@ -148,13 +148,13 @@ std::uint32_t name_register(std::string_view name)
     if (!name_is_acceptable(name))
         return 0;
     std::string folded = fold(name);
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(g_message_registry_lock);
     if (auto it = g_ids.find(folded); it != g_ids.end())
         return it->second;
     int fd = table_open(LOCK_EX);
     if (fd < 0)
         return 0;
-    std::size_t count = table_read(fd);
+    std::size_t count = message_registry_table_read(fd);
     std::uint32_t id = 0;
     if (auto it = g_ids.find(folded); it != g_ids.end()) {
         id = it->second;
@@ -186,13 +186,13 @@ std::optional<std::string> registered_name_get(std::uint32_t id)
 {
     if (id < REGISTERED_MESSAGE_FIRST || id > REGISTERED_MESSAGE_LAST)
         return std::nullopt;
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(g_message_registry_lock);
     if (auto it = g_names.find(id); it != g_names.end())
         return it->second;
     int fd = table_open(LOCK_SH);
     if (fd < 0)
         return std::nullopt;
-    table_read(fd);
+    message_registry_table_read(fd);
     close(fd);
     if (auto it = g_names.find(id); it != g_names.end())
         return it->second;
@@ -206,8 +206,8 @@ bool is_registered(std::uint32_t id)
 
 void message_registry_path_set(std::string const& path)
 {
-    std::lock_guard guard(g_lock);
-    g_path_override = path;
+    std::lock_guard guard(g_message_registry_lock);
+    g_message_registry_path_override = path;
     g_ids.clear();
     g_names.clear();
 }

@@ -14,7 +14,7 @@ namespace os::detail {
 
 namespace {
 
-constexpr long XDND_VERSION = 5;
+constexpr long X11_DROP_XDND_VERSION = 5;
 
 } // namespace
 
@@ -34,7 +34,7 @@ void X11Backend::drop_target_changed(WindowRecord& top_level, bool any)
     if (!native)
         return;
     if (any) {
-        long version = XDND_VERSION;
+        long version = X11_DROP_XDND_VERSION;
         XChangeProperty(m_display, native, atom_named("XdndAware"), XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<unsigned char const*>(&version), 1);
     } else {
@@ -136,7 +136,7 @@ bool X11Backend::xdnd_client_message(XClientMessageEvent& event)
         m_xdnd = {};
         m_xdnd.source = source;
         m_xdnd.window = event.window;
-        m_xdnd.version = int(std::min<long>((event.data.l[1] >> 24) & 0xFF, XDND_VERSION));
+        m_xdnd.version = int(std::min<long>((event.data.l[1] >> 24) & 0xFF, X11_DROP_XDND_VERSION));
         if (event.data.l[1] & 1) {
             // More than three types: the full list is a property of the source window.
             m_xdnd.types = atom_list_property(source, atom_named("XdndTypeList"));

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int CODE_PAGE_BYTES = -1;
+constexpr int MARKUP_ESCAPE_CODE_PAGE_BYTES = -1;
 
 void append_cstr(String& out, const char* text)
 {
@@ -160,7 +160,7 @@ namespace {
 // controls: the XML_ESCAPE_CONTROLS form; otherwise the code-page form.
 void xml_escape_with(String& text, bool controls, int code_page)
 {
-    if (!controls && code_page != CODE_PAGE_BYTES)
+    if (!controls && code_page != MARKUP_ESCAPE_CODE_PAGE_BYTES)
         code_page_resolve(&code_page);
     const auto* p = reinterpret_cast<const uint8_t*>(text.data());
     const int32_t n = text.length();
@@ -175,7 +175,7 @@ void xml_escape_with(String& text, bool controls, int code_page)
             continue; // XML 1.0 holds no other control character, not even as a reference
         else if (c == '\n' || c == '\r' || (c >= 32 && c <= 127) || (controls && (c == '\t' || c >= 0x80)))
             out.append_bytes(&c, 1);
-        else if (controls || c < 0x80 || code_page == CODE_PAGE_BYTES)
+        else if (controls || c < 0x80 || code_page == MARKUP_ESCAPE_CODE_PAGE_BYTES)
             append_decimal_reference(out, c);
         else if (char_to_wide_char(c, &unit, code_page))
             append_decimal_reference(out, unit);
@@ -189,7 +189,7 @@ void xml_escape_with(String& text, bool controls, int code_page)
 
 bool xml_escape(String& text, uint32_t flags)
 {
-    xml_escape_with(text, flags & XML_ESCAPE_CONTROLS, CODE_PAGE_BYTES);
+    xml_escape_with(text, flags & XML_ESCAPE_CONTROLS, MARKUP_ESCAPE_CODE_PAGE_BYTES);
     return true;
 }
 
@@ -261,7 +261,7 @@ bool text_escape_by_kind(int kind, String& text, uint32_t flags)
     case 9:
         return decode ? sql_quotes_undouble(text) : sql_quotes_double(text);
     case 12:
-        return decode ? html_entities_decode(text, CODE_PAGE_BYTES) : xml_escape(text, flags);
+        return decode ? html_entities_decode(text, MARKUP_ESCAPE_CODE_PAGE_BYTES) : xml_escape(text, flags);
     case 13:
         return decode ? c_string_unescape(text, flags) : c_string_escape(text, flags);
     default:

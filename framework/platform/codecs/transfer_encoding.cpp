@@ -12,12 +12,12 @@
 namespace {
 
 constexpr char BASE64_ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr char HEX_UPPER[] = "0123456789ABCDEF";
+constexpr char TRANSFER_ENCODING_HEX_UPPER[] = "0123456789ABCDEF";
 constexpr int32_t BASE64_LINE = 72;
 constexpr int32_t QP_LINE_BREAK_AT = 75; // characters kept before a soft break
 constexpr int32_t QP_LINE_LIMIT = 74;    // longer lines are broken
 constexpr int32_t UU_LINE_BYTES = 45;
-constexpr int64_t STRING_LENGTH_MAX = 0x7FFFFF00;
+constexpr int64_t TRANSFER_ENCODING_STRING_LENGTH_MAX = 0x7FFFFF00;
 
 // -1: not in the alphabet; -2: the padding "=".
 struct Base64DecodeTable {
@@ -113,7 +113,7 @@ bool qp_byte_is_kept(uint8_t c, QuotedPrintableMode mode)
 
 void append_qp_escape(String& out, uint8_t c)
 {
-    const char escape[3] = {'=', HEX_UPPER[c >> 4], HEX_UPPER[c & 0xF]};
+    const char escape[3] = {'=', TRANSFER_ENCODING_HEX_UPPER[c >> 4], TRANSFER_ENCODING_HEX_UPPER[c & 0xF]};
     out.append_bytes(escape, 3);
 }
 
@@ -237,7 +237,7 @@ void base64_encode_append(const void* bytes, int32_t length, MemoryStream& strea
     const int64_t n = length > 0 ? length : 0;
     const int64_t symbols = (n + 2) / 3 * 4;
     const int64_t breaks = lines == Base64Lines::Every72 ? symbols / BASE64_LINE : 0;
-    if (symbols == 0 || int64_t(stream.size()) + symbols + 2 * breaks > STRING_LENGTH_MAX)
+    if (symbols == 0 || int64_t(stream.size()) + symbols + 2 * breaks > TRANSFER_ENCODING_STRING_LENGTH_MAX)
         return;
     uint8_t* out = stream.grow(int32_t(symbols + 2 * breaks));
     stream.seek(stream.size());
@@ -293,7 +293,7 @@ void base64_encode_in_place(String& text, Base64Lines lines)
     const int64_t groups = (n + 2) / 3;
     const int64_t group_line = lines == Base64Lines::Every72 ? BASE64_LINE / 4 : 0;
     const int64_t total = groups * 4 + (group_line ? groups / group_line * 2 : 0);
-    if (total == 0 || total > STRING_LENGTH_MAX) {
+    if (total == 0 || total > TRANSFER_ENCODING_STRING_LENGTH_MAX) {
         text.empty();
         return;
     }

@@ -164,7 +164,7 @@ endfunction()
 # test file a program of its own (one that other targets name, or with compile definitions of its own);
 # TEMBROLA_TEST_UNITY=OFF does so for all.
 option(TEMBROLA_TEST_UNITY "Compile the test files of a folder as one program, in batches" ON)
-set(TEMBROLA_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity batch")
+set(TEMBROLA_TEST_UNITY_BATCH 16 CACHE STRING "Test files per unity batch")
 function(cv_test_program out name)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})

@@ -8,4 +8,7 @@ work=$(mktemp -d /tmp/tembrola-fuzz.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 dirs=("$work")
 [ -d "$seeds" ] && dirs+=("$seeds")
-exec "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "${dirs[@]}"
+# Run as a child (not exec) so that the trap removes the corpus folder when the run ends.
+status=0
+"$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "${dirs[@]}" || status=$?
+exit "$status"

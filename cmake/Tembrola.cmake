@@ -78,7 +78,7 @@ if(TEMBROLA_UNITY)
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL cv_unity_separate)
 endif()
 
-# The sanitizer test tree links its libraries as shared objects: some five hundred test executables
+# The sanitizer test tree links its libraries as shared objects: its test, fuzz and benchmark programs
 # then each carry their own code alone, instead of a static copy of the framework of some 50 MB each, and
 # link in a fraction of the time.
 option(TEMBROLA_SHARED_LIBRARIES "Build the libraries as shared objects (the sanitizer test tree's default)" ${TEMBROLA_SANITIZE})
@@ -207,7 +207,7 @@ function(cv_test_program out name)
   set(${out} ${program} PARENT_SCOPE)
 endfunction()
 
-# A test from tests/<folder>/<name>.cpp; ctest runs it whole as one test named NAME, with the given
+# A test from tests/<folder>/<name>.cpp; ctest runs its tests as one test named NAME, with the given
 # labels. A test that hangs ends as a failure after five minutes instead of holding the run.
 function(cv_test name)
   if(NOT TEMBROLA_TESTS OR TEMBROLA_FUZZ_BUILD)
